@@ -1,0 +1,65 @@
+# Helpers shared by the libraries' CMakeLists.
+
+# dravo_sources(<out> <dir>...): the .cpp and .h files directly inside each directory
+# (relative to the current source directory). New files are picked up on the next build.
+function(dravo_sources out)
+  set(result)
+  foreach(d IN LISTS ARGN)
+    file(GLOB s CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND result ${s})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# dravo_library(<name> DIRS <dir>... [LIBS <lib>...] [PRIVATE_LIBS <lib>...] [AUTOMOC])
+function(dravo_library name)
+  cmake_parse_arguments(A "AUTOMOC" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  dravo_sources(src ${A_DIRS})
+  list(FILTER src INCLUDE REGEX "\\.cpp$")
+  if(NOT src)
+    # Nothing compiled yet: a header-only interface library keeps dependants linking.
+    dravo_sources(hdr ${A_DIRS})
+    add_library(${name} INTERFACE ${hdr})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+    return()
+  endif()
+  dravo_sources(src ${A_DIRS})
+  add_library(${name} STATIC ${src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  if(A_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
+# dravo_tests(<name> DIRS <dir>... LIBS <lib>... [GUI] [AUTOMOC])
+# One GoogleTest executable from the given test directories; each test case becomes a CTest test.
+# Tests find their fixtures through the DRAVO_TEST_DATA (tests/data of the first directory),
+# DRAVO_SOURCE_DIR and DRAVO_BINARY_DIR definitions.
+function(dravo_tests name)
+  cmake_parse_arguments(A "GUI;AUTOMOC" "" "DIRS;LIBS" ${ARGN})
+  dravo_sources(src ${A_DIRS})
+  if(NOT src)
+    return()
+  endif()
+  add_executable(${name} ${src})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} dravo_testmain_gui)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} dravo_testmain)
+  endif()
+  list(GET A_DIRS 0 first)
+  target_compile_definitions(${name} PRIVATE
+    DRAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${first}/data"
+    DRAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    DRAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(A_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()

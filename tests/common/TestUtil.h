@@ -1,0 +1,53 @@
+// Helpers for tests that compare with real tools and use temporary files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace dravo::test {
+
+struct ToolResult {
+    int exitCode = -1;          // -1 when the program could not be started or crashed
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a program with an argument vector (no shell), optionally feeding stdin.
+ToolResult runTool(const QString &program, const QStringList &args,
+                   const QByteArray &input = QByteArray(), int timeoutMs = 120000);
+
+// Full path of a tool on PATH, or an empty string.
+QString findTool(const QString &program);
+
+#ifdef DRAVO_TEST_DATA
+// A fixture file below the calling library's tests/data directory.
+inline QString dataPath(const QString &relative)
+{
+    return QStringLiteral(DRAVO_TEST_DATA "/") + relative;
+}
+#endif
+
+#ifdef DRAVO_SOURCE_DIR
+// Absolute path below the repository root; "../shared/fixtures/svd/STM32F103.svd" reaches the
+// shared fixtures beside the checkout.
+inline QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(DRAVO_SOURCE_DIR "/") + relative;
+}
+#endif
+
+// Writes bytes to a file, creating parent directories; fails the test on error.
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+} // namespace dravo::test
+
+// A test that needs a real tool: the test fails (never silently passes) when it is missing.
+#define DRAVO_REQUIRE_TOOL(tool)                                                           \
+    do {                                                                                   \
+        if (::dravo::test::findTool(tool).isEmpty())                                       \
+            GTEST_FAIL() << "required tool '" << (tool)                                   \
+                         << "' is not installed (scripts/install-deps installs it)";       \
+    } while (0)
