@@ -34,32 +34,40 @@ function(dravo_library name)
   endif()
 endfunction()
 
-# dravo_tests(<name> DIRS <dir>... LIBS <lib>... [GUI] [AUTOMOC])
-# One GoogleTest executable from the given test directories; each test case becomes a CTest test.
-# Tests find their fixtures through the DRAVO_TEST_DATA (tests/data of the first directory),
-# DRAVO_SOURCE_DIR and DRAVO_BINARY_DIR definitions.
+# dravo_tests(<lib> DIRS <dir>... LIBS <lib>... [GUI] [AUTOMOC])
+# One GoogleTest executable per test file (<lib>_<file>), so a file that does not build yet
+# holds back only itself; each test case becomes a CTest test. Tests find their fixtures through
+# DRAVO_TEST_DATA (tests/data of the first directory), DRAVO_SOURCE_DIR and DRAVO_BINARY_DIR.
+# Helpers shared by several test files of one library go in a file named *Fixture.cpp/.h or
+# *Support.cpp/.h; they are compiled into every executable of that library.
 function(dravo_tests name)
   cmake_parse_arguments(A "GUI;AUTOMOC" "" "DIRS;LIBS" ${ARGN})
   dravo_sources(src ${A_DIRS})
-  if(NOT src)
-    return()
-  endif()
-  add_executable(${name} ${src})
-  if(A_GUI)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} dravo_testmain_gui)
-  else()
-    target_link_libraries(${name} PRIVATE ${A_LIBS} dravo_testmain)
-  endif()
+  set(support ${src})
+  list(FILTER support INCLUDE REGEX "(Fixture|Support)\\.(cpp|h)$")
+  list(FILTER src INCLUDE REGEX "\\.cpp$")
+  list(FILTER src EXCLUDE REGEX "(Fixture|Support)\\.cpp$")
   list(GET A_DIRS 0 first)
-  target_compile_definitions(${name} PRIVATE
-    DRAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${first}/data"
-    DRAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    DRAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  if(A_AUTOMOC)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  foreach(file IN LISTS src)
+    get_filename_component(stem ${file} NAME_WE)
+    set(exe ${name}_${stem})
+    add_executable(${exe} ${file} ${support})
+    if(A_GUI)
+      target_link_libraries(${exe} PRIVATE ${A_LIBS} dravo_testmain_gui)
+    else()
+      target_link_libraries(${exe} PRIVATE ${A_LIBS} dravo_testmain)
+    endif()
+    target_compile_definitions(${exe} PRIVATE
+      DRAVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${first}/data"
+      DRAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      DRAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(A_AUTOMOC)
+      set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    endif()
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${stem}."
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  endforeach()
 endfunction()
