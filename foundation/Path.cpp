@@ -1,0 +1,442 @@
+#include "foundation/Path.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The 8-bit text of a path as the operating system takes it (the locale's encoding), and back.
+QString fromEightBit(const char *text)
+{
+    return text ? QFile::decodeName(text) : QString();
+}
+
+QString absoluteCleanPath(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+QStringList components(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The directory part of a path as written ("." for a bare name), as QFileInfo::path gives it.
+QString dirPartAsWritten(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+// Creates a directory and its missing ancestors; results are not looked at.
+void recursiveMkdir(const QDir &dir)
+{
+    if (dir.isRoot() || dir.exists())
+        return;
+    recursiveMkdir(QDir(QDir::cleanPath(dir.absolutePath() + QStringLiteral("/.."))));
+    QDir().mkdir(dir.absolutePath());
+}
+
+} // namespace
+
+// ---- PathData ----
+
+PathData::PathData(const QString &path)
+{
+    setPath(path);
+}
+
+PathData::~PathData()
+{
+    delete info;
+}
+
+void PathData::setPath(const QString &path)
+{
+    osFormReady = false;
+    text = path;
+    Path::removeRelativePaths(text);
+    canonicalFormReady = false;
+    canonical = text;
+    osBytes.clear();
+    canonicalBytes.clear();
+    deleteFileInfo();
+}
+
+QFileInfo &PathData::fileInfo()
+{
+    if (!info) {
+        makeOsFormReady();
+        info = new QFileInfo(text);
+    }
+    return *info;
+}
+
+void PathData::deleteFileInfo()
+{
+    delete info;
+    info = nullptr;
+}
+
+void PathData::makeOsFormReady()
+{
+    if (!osFormReady) {
+        text = Path::toOsPath(text);
+        osFormReady = true;
+        osBytes.clear();
+    }
+}
+
+void PathData::makeCanonicalFormReady()
+{
+    if (!canonicalFormReady) {
+        canonical = Path::toCanonicalPath(canonical);
+        canonicalFormReady = true;
+        canonicalBytes.clear();
+    }
+}
+
+// ---- Path: construction and assignment ----
+
+Path::Path()
+    : d(new PathData)
+{
+}
+
+Path::Path(const QString &path)
+    : d(new PathData(path))
+{
+}
+
+Path::Path(const char *path)
+    : d(new PathData(fromEightBit(path)))
+{
+}
+
+Path::Path(const std::string &path)
+    : d(new PathData(fromEightBit(path.c_str())))
+{
+}
+
+Path::Path(const Path &other)
+    : d(other.d)
+{
+    ++d->refCount;
+}
+
+Path::~Path()
+{
+    release();
+}
+
+void Path::release()
+{
+    if (--d->refCount == 0)
+        delete d;
+}
+
+Path &Path::operator=(const Path &other)
+{
+    ++other.d->refCount; // first, so that self-assignment cannot free the data
+    release();
+    d = other.d;
+    return *this;
+}
+
+void Path::detach()
+{
+    if (d->refCount <= 1)
+        return;
+    auto *copy = new PathData;
+    copy->text = d->text;
+    copy->canonical = d->canonical;
+    copy->osFormReady = d->osFormReady;
+    copy->canonicalFormReady = d->canonicalFormReady;
+    --d->refCount;
+    d = copy;
+}
+
+void Path::setPath(const QString &path)
+{
+    detach();
+    d->setPath(path);
+}
+
+void Path::setPath(const char *path)
+{
+    setPath(fromEightBit(path));
+}
+
+void Path::setPath(const std::string &path)
+{
+    setPath(fromEightBit(path.c_str()));
+}
+
+Path Path::operator+(const QString &text) const
+{
+    return Path(osPathQString() + text);
+}
+
+Path &Path::operator+=(const QString &text)
+{
+    setPath(osPathQString() + text);
+    return *this;
+}
+
+// ---- forms ----
+
+QString Path::osPathQString() const
+{
+    d->makeOsFormReady();
+    return d->text;
+}
+
+const char *Path::osPath() const
+{
+    d->makeOsFormReady();
+    if (d->osBytes.isNull())
+        d->osBytes = QFile::encodeName(d->text);
+    return d->osBytes.constData();
+}
+
+QString Path::canonicalPathQString() const
+{
+    d->makeCanonicalFormReady();
+    return d->canonical;
+}
+
+const char *Path::canonicalPath() const
+{
+    d->makeCanonicalFormReady();
+    if (d->canonicalBytes.isNull())
+        d->canonicalBytes = QFile::encodeName(d->canonical);
+    return d->canonicalBytes.constData();
+}
+
+// ---- comparison ----
+
+bool Path::operator==(const Path &other) const
+{
+    if (d == other.d)
+        return true;
+    d->makeCanonicalFormReady();
+    other.d->makeCanonicalFormReady();
+    return d->canonical == other.d->canonical;
+}
+
+bool Path::operator!=(const Path &other) const
+{
+    return !(*this == other);
+}
+
+bool Path::operator<(const Path &other) const
+{
+    if (d == other.d)
+        return false;
+    d->makeCanonicalFormReady();
+    other.d->makeCanonicalFormReady();
+    // QString's operator< compares UTF-16 code units, independent of the locale.
+    return d->canonical < other.d->canonical;
+}
+
+bool Path::equal(const QString &a, const QString &b)
+{
+    return toCanonicalPath(a) == toCanonicalPath(b);
+}
+
+// ---- file information ----
+
+QString Path::filePath() const
+{
+    return d->fileInfo().filePath();
+}
+
+QString Path::fileName() const
+{
+    return d->fileInfo().fileName();
+}
+
+QString Path::baseName() const
+{
+    return d->fileInfo().baseName();
+}
+
+QString Path::extension(bool complete) const
+{
+    return complete ? d->fileInfo().completeSuffix() : d->fileInfo().suffix();
+}
+
+QString Path::dirPath(bool absolute) const
+{
+    return absolute ? d->fileInfo().absolutePath() : d->fileInfo().path();
+}
+
+QDir Path::dir(bool absolute) const
+{
+    return QDir(dirPath(absolute));
+}
+
+bool Path::isDir() const
+{
+    return d->fileInfo().isDir();
+}
+
+bool Path::exists() const
+{
+    return d->fileInfo().exists();
+}
+
+bool Path::writable() const
+{
+    return d->fileInfo().isWritable();
+}
+
+bool Path::readable() const
+{
+    return d->fileInfo().isReadable();
+}
+
+quint32 Path::size() const
+{
+    return quint32(d->fileInfo().size());
+}
+
+QDateTime Path::created() const
+{
+    QFileInfo &fi = d->fileInfo();
+    fi.refresh();
+    return fi.birthTime().isValid() ? fi.birthTime() : fi.metadataChangeTime();
+}
+
+QDateTime Path::lastModified() const
+{
+    QFileInfo &fi = d->fileInfo();
+    fi.refresh();
+    return fi.lastModified();
+}
+
+QDateTime Path::lastRead() const
+{
+    QFileInfo &fi = d->fileInfo();
+    fi.refresh();
+    return fi.lastRead();
+}
+
+QStringList Path::dirPathQStringList(bool absolute) const
+{
+    return components(dirPath(absolute));
+}
+
+QStringList Path::filePathQStringList(bool absolute) const
+{
+    return components(absolute ? d->fileInfo().absoluteFilePath() : d->fileInfo().filePath());
+}
+
+// ---- static path functions ----
+
+void Path::removeRelativePaths(QString &s)
+{
+    const QChar slash = QLatin1Char('/');
+    const QChar dot = QLatin1Char('.');
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = s.indexOf(dot, from);
+        if (p < 0)
+            break;
+        if (p == 0 || s.at(p - 1) != slash) {
+            from = p + 1;
+            continue;
+        }
+        const qsizetype len = s.size();
+        const bool nextIsDot = p + 1 < len && s.at(p + 1) == dot;
+        if (nextIsDot && (p + 2 == len || s.at(p + 2) == slash)) {
+            // A parent reference: remove "/component/.." when a separator precedes the component.
+            qsizetype q = -1;
+            for (qsizetype i = p - 3; i >= 0; --i) {
+                if (s.at(i) == slash) {
+                    q = i;
+                    break;
+                }
+            }
+            if (q < 0) {
+                from = p + 1;
+            } else if (q == 0 && p + 2 == len) {
+                s = QString(slash); // "/a/.." is the root, not the empty path
+                from = 1;
+            } else {
+                s.remove(q, p + 2 - q);
+                from = q;
+            }
+        } else if (p + 1 == len || s.at(p + 1) == slash) {
+            // A "." component: remove the separator and the dot, but never the root itself.
+            if (p == 1 && p + 1 == len) {
+                s = QString(slash);
+                from = 1;
+            } else {
+                s.remove(p - 1, 2);
+                from = p - 1;
+            }
+        } else {
+            from = p + 1; // a name that merely begins with a dot
+        }
+    }
+    for (qsizetype i = 0; i < s.size() - 1;) {
+        if (s.at(i) == slash && s.at(i + 1) == slash)
+            s.remove(i, 1);
+        else
+            ++i;
+    }
+}
+
+QString Path::normalised(const QString &path)
+{
+    QString s = path;
+    removeRelativePaths(s);
+    return s;
+}
+
+bool Path::relativeDirPath(const QString &from, const QString &to, QString &out)
+{
+    out = QString();
+    if (to == QLatin1String("."))
+        return true;
+    const QStringList fromParts = components(absoluteCleanPath(from));
+    const QStringList toParts = components(absoluteCleanPath(to));
+    qsizetype i = 0;
+    while (i < fromParts.size() && i < toParts.size() && fromParts.at(i) == toParts.at(i))
+        ++i;
+    if (i == 0)
+        return false;
+    QString result;
+    for (qsizetype k = i; k < fromParts.size(); ++k)
+        result += QStringLiteral("../");
+    for (qsizetype k = i; k < toParts.size(); ++k)
+        result += toParts.at(k) + QLatin1Char('/');
+    if (!result.isEmpty()) {
+        result.chop(1);
+        out = result;
+    }
+    return true;
+}
+
+bool Path::relativeFilePath(const QString &from, const QString &file, QString &out)
+{
+    QString rel;
+    if (!relativeDirPath(from, dirPartAsWritten(file), rel))
+        return false;
+    const QString name = QFileInfo(file).fileName();
+    out = rel.isEmpty() ? name : rel + QLatin1Char('/') + name;
+    return true;
+}
+
+QString Path::relativeFilePath(const QString &from, const QString &file)
+{
+    QString out;
+    if (relativeFilePath(from, file, out))
+        return out;
+    return absoluteCleanPath(file);
+}
+
+void Path::ensureDirExists(const QString &filePath)
+{
+    recursiveMkdir(QDir(QFileInfo(filePath).absolutePath()));
+}
