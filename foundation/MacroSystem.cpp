@@ -1,0 +1,282 @@
+#include "foundation/MacroSystem.h"
+
+#include "foundation/Path.h"
+#include "foundation/Release.h"
+
+#include <QDateTime>
+
+#include <sys/utsname.h>
+
+MacroSystem *macroSystem = nullptr;
+
+MacroPropertyClass::MacroPropertyClass(const QString &name, bool system, const QString &description)
+    : PropertyClass(QStringLiteral("$(") + name + QLatin1Char(')'), PropertyClass::String, QString(),
+                    system ? QStringLiteral("System Macro Values") : QStringLiteral("Build Macro Values"),
+                    QStringLiteral("$(") + name + QLatin1Char(')'), description, QString())
+    , m_macroName(name)
+{
+}
+
+QString MacroSystem::hostOS()
+{
+    return QStringLiteral("linux");
+}
+
+QString MacroSystem::hostArch()
+{
+    utsname u;
+    if (uname(&u) != 0)
+        return QString();
+    return QString::fromLatin1(u.machine);
+}
+
+QString MacroSystem::hostEXE()
+{
+    return QString();
+}
+
+QString MacroSystem::hostDLL()
+{
+    return QStringLiteral(".so");
+}
+
+MacroSystem::MacroSystem()
+{
+    setSystemMacro(QStringLiteral("Date"), QString(), QStringLiteral("Day Month Year e.g. 21 June 2011."));
+    setSystemMacro(QStringLiteral("DateYear"), QString(), QStringLiteral("Year e.g. 2011."));
+    setSystemMacro(QStringLiteral("DateMonth"), QString(), QStringLiteral("Month e.g. June."));
+    setSystemMacro(QStringLiteral("DateDay"), QString(), QStringLiteral("Day e.g. 21."));
+    setSystemMacro(QStringLiteral("Time"), QString(), QStringLiteral("Hour:Minutes:Seconds e.g. 15:34:03."));
+    setSystemMacro(QStringLiteral("TimeHour"), QString(), QStringLiteral("Hour e.g. 15."));
+    setSystemMacro(QStringLiteral("TimeMinute"), QString(), QStringLiteral("Minute e.g. 34."));
+    setSystemMacro(QStringLiteral("TimeSecond"), QString(), QStringLiteral("Second e.g. 03."));
+    setSystemMacro(QStringLiteral("HostArch"), hostArch(),
+                   QStringLiteral("The CPU architecture that DravoOmbrel is running on e.g. x86."));
+    setSystemMacro(QStringLiteral("HostOS"), hostOS(),
+                   QStringLiteral("The name of the operating system that DravoOmbrel is running on e.g. win."));
+    setSystemMacro(QStringLiteral("Micro"), QString::fromLatin1(Get_PLATFORM()),
+                   QStringLiteral("The DravoWorks target e.g. ARM."));
+    setSystemMacro(QStringLiteral("TargetID"), QString::number(Get_TARGET_PROCESSOR()),
+                   QStringLiteral("ID number representing the DravoWorks target."));
+    setSystemMacro(QStringLiteral("HostEXE"), hostEXE(),
+                   QStringLiteral("The file extension for executables on the CPU that DravoOmbrel is running "
+                                  "on e.g. .exe."));
+    setSystemMacro(QStringLiteral("HostDLL"), hostDLL(),
+                   QStringLiteral("The file extension for dynamic link libraries on the CPU that DravoOmbrel "
+                                  "is running on e.g. .dll."));
+}
+
+// Reference grammar, one pass over the text:
+//   $(name)           the macro's value, or the reference as written when it is defined nowhere
+//   $(name:default)   the value, else the default (expanded again by the next pass)
+//   $(name::literal)  the value, else the literal text, which no further pass expands
+// Parentheses nest inside a reference. A pass is followed by another only when some reference
+// of it held the macro character and the pass changed the text.
+QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, bool useGlobal,
+                                   bool useSystem) const
+{
+    const QChar mc = QLatin1Char(macroCharacter);
+    const QChar open = QLatin1Char('(');
+    const QChar close = QLatin1Char(')');
+    const QChar colon = QLatin1Char(':');
+
+    QString work = text;
+    for (int pass = 1;; ++pass) {
+        QString result;
+        result.reserve(work.size());
+        bool rescan = false;
+        const qsizetype n = work.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = work.at(i);
+            if (c != mc || i + 1 >= n || work.at(i + 1) != open) {
+                result += c;
+                ++i;
+                continue;
+            }
+            QString reference;
+            int depth = 1;
+            qsizetype j = i + 2;
+            bool closed = false;
+            for (; j < n; ++j) {
+                const QChar ch = work.at(j);
+                if (ch == close) {
+                    if (--depth == 0) {
+                        closed = true;
+                        break;
+                    }
+                } else if (ch == open) {
+                    ++depth;
+                }
+                if (ch == mc)
+                    rescan = true;
+                reference += ch;
+            }
+            if (!closed) {
+                // Unterminated: drop the macro character and copy the rest from the '('.
+                ++i;
+                continue;
+            }
+
+            QString name;
+            QString replacement;
+            const qsizetype sep = reference.indexOf(colon);
+            if (sep < 0) {
+                name = reference;
+                replacement = QString(mc) + open + reference + close;
+            } else if (sep + 1 < reference.size() && reference.at(sep + 1) == colon) {
+                name = reference.left(sep);
+                replacement = reference.mid(sep + 2);
+                rescan = false;
+            } else {
+                name = reference.left(sep);
+                replacement = reference.mid(sep + 1);
+            }
+
+            const QString *value = nullptr;
+            auto it = macros.constFind(name);
+            if (it != macros.constEnd()) {
+                value = &it.value();
+            } else if (useGlobal && (it = m_global.constFind(name)) != m_global.constEnd()) {
+                value = &it.value();
+            } else if (useSystem && (it = m_system.constFind(name)) != m_system.constEnd()) {
+                value = &it.value();
+            }
+            if (value) {
+                QString dynamic;
+                result += dynamicMacro(name, dynamic) ? dynamic : *value;
+            } else {
+                result += replacement;
+            }
+            i = j + 1;
+        }
+        if (!rescan || result == work || pass >= maxPasses)
+            return result;
+        work = result;
+    }
+}
+
+QString MacroSystem::systemMacro(const QString &name) const
+{
+    return m_system.value(name);
+}
+
+QString MacroSystem::globalMacro(const QString &name) const
+{
+    auto it = m_global.constFind(name);
+    return it != m_global.constEnd() ? it.value() : systemMacro(name);
+}
+
+void MacroSystem::setSystemMacro(const QString &name, const QString &value, const QString &description)
+{
+    if (!description.isEmpty()) {
+        m_ownedDescriptions.push_back(std::make_unique<MacroPropertyClass>(name, true, description));
+        m_descriptions.append(m_ownedDescriptions.back().get());
+    }
+    m_system.insert(name, value);
+}
+
+void MacroSystem::setSystemMacroPath(const QString &name, const Path &path, const QString &description)
+{
+    setSystemMacro(name, path.osPathQString(), description);
+}
+
+void MacroSystem::setGlobalMacro(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        m_global.remove(name);
+    else
+        m_global.insert(name, value);
+}
+
+MacroSystem::MacroMap MacroSystem::overwriteMacros(const MacroMap &base, const MacroMap &overriding) const
+{
+    MacroMap result = base;
+    for (auto it = overriding.constBegin(); it != overriding.constEnd(); ++it)
+        result.insert(it.key(), it.value());
+    return result;
+}
+
+MacroSystem::MacroMap MacroSystem::macrosFromStringList(const QStringList &list) const
+{
+    MacroMap result;
+    for (const QString &item : list) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            result.insert(item, QString());
+        else
+            result.insert(item.left(eq), item.mid(eq + 1));
+    }
+    return result;
+}
+
+QStringList MacroSystem::stringListFromMacros(const MacroMap &macros) const
+{
+    QStringList result;
+    for (auto it = macros.constBegin(); it != macros.constEnd(); ++it)
+        result.append(it.key().trimmed() + QLatin1Char('=') + it.value());
+    return result;
+}
+
+QString MacroSystem::escape(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('\\'))
+            result += QLatin1Char('\\');
+        result += c;
+    }
+    return result;
+}
+
+QString MacroSystem::stringFromStringList(const QStringList &list)
+{
+    QString result;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            result += QLatin1Char(';');
+        result += escape(list.at(i));
+    }
+    return result;
+}
+
+QStringList MacroSystem::stringListFromString(const QString &text, bool keepEmpty)
+{
+    QStringList result;
+    QString item;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < n) {
+            item += text.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            if (keepEmpty || !item.isEmpty())
+                result.append(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (keepEmpty || !item.isEmpty())
+        result.append(item);
+    return result;
+}
+
+bool MacroSystem::dynamicMacro(const QString &name, QString &value)
+{
+    static const struct {
+        const char *name;
+        const char *pattern;
+    } formats[] = {
+        {"Date", "d MMMM yyyy"}, {"DateYear", "yyyy"}, {"DateMonth", "MM"}, {"DateDay", "dd"},
+        {"Time", "hh:mm:ss"},    {"TimeHour", "hh"},   {"TimeMinute", "mm"}, {"TimeSecond", "ss"},
+    };
+    for (const auto &f : formats) {
+        if (name == QLatin1String(f.name)) {
+            value = QDateTime::currentDateTime().toString(QString::fromLatin1(f.pattern));
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,102 @@
+// The program's table of $(Name) text macros, their expansion, and the text form of lists.
+#pragma once
+
+#include "properties/PropertyClass.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class Path;
+
+// Describes one macro for the property views: save name and short text "$(name)", group
+// "System Macro Values" or "Build Macro Values".
+class MacroPropertyClass : public PropertyClass
+{
+public:
+    MacroPropertyClass(const QString &name, bool system, const QString &description);
+
+    // The bare macro name, without "$(" and ")".
+    const QString &macroName() const { return m_macroName; }
+
+private:
+    QString m_macroName;
+};
+
+class MacroSystem
+{
+public:
+    using MacroMap = QMap<QString, QString>;
+
+    // Expansion stops after this many passes and returns the text it has, so a definition that
+    // reaches itself through a default cannot hang a build.
+    static constexpr int maxPasses = 100;
+
+    // Empty tables, then the fourteen system macros (dates and times, host, platform).
+    MacroSystem();
+    MacroSystem(const MacroSystem &) = delete;
+    MacroSystem &operator=(const MacroSystem &) = delete;
+
+    // Expands every $(Name), $(Name:default) and $(Name::literal) reference of the text from the
+    // caller's map, then (when asked) the global and the system macros. Never fails: an unknown
+    // name without a default stays as written.
+    QString replaceMacros(const MacroMap &macros, const QString &text, bool useGlobal,
+                          bool useSystem) const;
+
+    // The stored system macro or an empty text; dates and times are not computed here.
+    QString systemMacro(const QString &name) const;
+    // The global macro, else the system macro, else an empty text.
+    QString globalMacro(const QString &name) const;
+    MacroMap systemMacros() const { return m_system; }
+    MacroMap globalMacros() const { return m_global; }
+
+    // A non-empty description appends one more description entry (also for a name described
+    // before); the value is stored even when empty.
+    void setSystemMacro(const QString &name, const QString &value, const QString &description);
+    void setSystemMacroPath(const QString &name, const Path &path, const QString &description);
+    // An empty value removes the global macro.
+    void setGlobalMacro(const QString &name, const QString &value);
+
+    // The descriptions of the system macros in the order they were set.
+    const PropertyClassList &descriptions() const { return m_descriptions; }
+
+    MacroMap overwriteMacros(const MacroMap &base, const MacroMap &overriding) const;
+    // "name=value" items: the name is the text before the first '=', nothing is trimmed, and a
+    // later item replaces an earlier one of the same name.
+    MacroMap macrosFromStringList(const QStringList &list) const;
+    // One "name=value" item per entry in name order, the name trimmed.
+    QStringList stringListFromMacros(const MacroMap &macros) const;
+
+    // List text form: items joined by ';', with a backslash before every ';' and backslash.
+    static QString escape(const QString &text);
+    static QString stringFromStringList(const QStringList &list);
+    // Splits at unescaped ';'; a backslash takes the next character literally (a final backslash
+    // stays). Empty items are kept only with keepEmpty.
+    static QStringList stringListFromString(const QString &text, bool keepEmpty);
+
+    // For Date, DateYear, DateMonth, DateDay, Time, TimeHour, TimeMinute and TimeSecond: the
+    // current local date or time in that name's format; false for any other name.
+    static bool dynamicMacro(const QString &name, QString &value);
+
+    // The host facts behind HostOS, HostArch, HostEXE and HostDLL.
+    static QString hostOS();
+    static QString hostArch(); // the machine name as uname reports it
+    static QString hostEXE();
+    static QString hostDLL();
+
+    // The character that introduces references. A caller may change it for one expansion and
+    // must put '$' back before any other expansion runs.
+    char macroCharacter = '$';
+
+private:
+    PropertyClassList m_descriptions;
+    std::vector<std::unique_ptr<MacroPropertyClass>> m_ownedDescriptions;
+    MacroMap m_system;
+    MacroMap m_global;
+};
+
+// The program's one macro table: created first at start-up and kept for the whole run.
+extern MacroSystem *macroSystem;
