@@ -1,0 +1,394 @@
+#include "expr/loadfile/LoadFileReaders.h"
+
+#include "foundation/HException.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Value of each character as a hex digit, 0xFF for anything else.
+constexpr std::array<uint8_t, 256> hexDigitTable()
+{
+    std::array<uint8_t, 256> t{};
+    for (auto &v : t)
+        v = 0xFF;
+    for (int c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = uint8_t(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[size_t(c)] = uint8_t(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[size_t(c)] = uint8_t(c - 'a' + 10);
+    return t;
+}
+constexpr std::array<uint8_t, 256> hexDigit = hexDigitTable();
+
+[[noreturn]] void fail(const char *message)
+{
+    throw HException(message);
+}
+
+// Appends runs of bytes to the current section, or starts a new section where a run does not
+// follow on at the current section's end.
+class SectionBuilder
+{
+public:
+    explicit SectionBuilder(LoadFileSections &sections) : m_sections(sections) {}
+
+    void append(uint32_t address, const uint8_t *bytes, uint32_t n)
+    {
+        if (n == 0)
+            return;
+        // 64-bit end: a section ending at 4 GiB is not continued by bytes at address 0.
+        if (!m_current || uint64_t(m_current->address()) + m_current->length() != address) {
+            m_current = new ExpandingLoadFileSection("", address);
+            m_sections.add(m_current);
+        }
+        std::memcpy(m_current->expand(n), bytes, n);
+    }
+
+private:
+    LoadFileSections &m_sections;
+    ExpandingLoadFileSection *m_current = nullptr;
+};
+
+uint32_t bigEndian(const char *&pos, uint8_t *sum, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | getAsciiHexByte(pos, sum);
+    return v;
+}
+
+// One line-oriented parser per format. parse() returns false when the file's data has ended.
+class SRecordParser
+{
+public:
+    explicit SRecordParser(SectionBuilder &out, StandardLoadFile &file) : m_out(out), m_file(file) {}
+    static constexpr int bufferSize = 530;
+
+    bool parse(const char *p)
+    {
+        if (*p != 'S')
+            fail("no leading 'S' character");
+        ++p;
+        const char type = *p;
+        if (type)
+            ++p;
+        uint8_t sum = 0;
+        const uint8_t count = getAsciiHexByte(p, &sum);
+        uint8_t data[256];
+        switch (type) {
+        case '0':
+            for (int i = 0, n = uint8_t(count - 1); i < n; ++i)
+                getAsciiHexByte(p, &sum);
+            break;
+        case '1':
+        case '2':
+        case '3': {
+            const int addressBytes = type - '1' + 2;
+            const uint32_t address = bigEndian(p, &sum, addressBytes);
+            const int n = uint8_t(count - addressBytes - 1);
+            for (int i = 0; i < n; ++i)
+                data[i] = getAsciiHexByte(p, &sum);
+            checksum(p, sum);
+            m_out.append(address, data, uint32_t(n));
+            ++m_dataRecords;
+            return true;
+        }
+        case '5':
+            if (bigEndian(p, &sum, 2) != m_dataRecords)
+                fail("incorrect data record count");
+            break;
+        case '7':
+        case '8':
+        case '9':
+            m_file.setEntryPoint(bigEndian(p, &sum, '9' - type + 2));
+            break;
+        default:
+            break;
+        }
+        checksum(p, sum);
+        return true;
+    }
+
+    bool atEnd() { return true; }
+
+private:
+    static void checksum(const char *&p, uint8_t sum)
+    {
+        if (getAsciiHexByte(p, nullptr) != uint8_t(~sum))
+            fail("invalid checksum");
+    }
+
+    SectionBuilder &m_out;
+    StandardLoadFile &m_file;
+    uint16_t m_dataRecords = 0;
+};
+
+class IntelHexParser
+{
+public:
+    explicit IntelHexParser(SectionBuilder &out, StandardLoadFile &file) : m_out(out), m_file(file) {}
+    static constexpr int bufferSize = 530;
+
+    bool parse(const char *p)
+    {
+        if (*p != ':')
+            fail("missing record mark in hex file");
+        ++p;
+        uint8_t sum = 0;
+        const uint8_t count = getAsciiHexByte(p, &sum);
+        const uint32_t offset = bigEndian(p, &sum, 2);
+        const uint8_t type = getAsciiHexByte(p, &sum);
+        uint8_t data[256];
+        switch (type) {
+        case 0:
+            for (int i = 0; i < count; ++i)
+                data[i] = getAsciiHexByte(p, &sum);
+            checksum(p, sum);
+            m_out.append(((uint32_t(m_upperLinear) << 16) + offset) + (uint32_t(m_segmentBase) << 4), data, count);
+            return true;
+        case 1:
+            checksum(p, sum);
+            m_ended = true;
+            return false;
+        case 2:
+            m_segmentBase = uint16_t(bigEndian(p, &sum, 2));
+            break;
+        case 3: {
+            // Start segment address: CS then IP, a real-mode address.
+            const uint32_t cs = bigEndian(p, &sum, 2);
+            const uint32_t ip = bigEndian(p, &sum, 2);
+            m_file.setEntryPoint((cs << 4) + ip);
+            break;
+        }
+        case 4:
+            m_upperLinear = uint16_t(bigEndian(p, &sum, 2));
+            break;
+        case 5:
+            m_file.setEntryPoint(bigEndian(p, &sum, 4));
+            break;
+        default:
+            break;
+        }
+        checksum(p, sum);
+        return true;
+    }
+
+    bool atEnd() { return m_ended; }
+    static constexpr const char *endError = "invalid end of file in hex file";
+
+private:
+    static void checksum(const char *&p, uint8_t sum)
+    {
+        if (uint8_t(sum + getAsciiHexByte(p, nullptr)) != 0)
+            fail("invalid checksum");
+    }
+
+    SectionBuilder &m_out;
+    StandardLoadFile &m_file;
+    uint16_t m_upperLinear = 0;
+    uint16_t m_segmentBase = 0;
+    bool m_ended = false;
+};
+
+class TIHexParser
+{
+public:
+    explicit TIHexParser(SectionBuilder &out, StandardLoadFile &) : m_out(out) {}
+    static constexpr int bufferSize = 64;
+
+    bool parse(const char *p)
+    {
+        if (*p == '@') {
+            uint32_t address = 0;
+            for (++p; uint8_t(*p) > 32 && uint8_t(*p) < 128; ++p) {
+                const uint8_t v = hexDigit[uint8_t(*p)];
+                if (v == 0xFF)
+                    fail("invalid address");
+                address = (address << 4) | v;
+            }
+            m_address = address;
+            return true;
+        }
+        if (*p == 'q') {
+            m_ended = true;
+            return false;
+        }
+        // n bytes of two digits each, after the first one separator character each.
+        const int n = int((std::strlen(p) + 1) / 3);
+        uint8_t data[bufferSize];
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                ++p;
+            data[i] = getAsciiHexByte(p, nullptr);
+        }
+        m_out.append(m_address, data, uint32_t(n));
+        m_address += uint32_t(n);
+        return true;
+    }
+
+    bool atEnd() { return m_ended; }
+    static constexpr const char *endError = "unexpected end of file";
+
+private:
+    SectionBuilder &m_out;
+    uint32_t m_address = 0;
+    bool m_ended = false;
+};
+
+class HexListingParser
+{
+public:
+    explicit HexListingParser(SectionBuilder &out, StandardLoadFile &) : m_out(out) {}
+    static constexpr int bufferSize = 64;
+
+    bool parse(const char *p)
+    {
+        const size_t length = std::strlen(p);
+        if (length <= 7)
+            fail("invalid address");
+        const uint32_t address = bigEndian(p, nullptr, 4);
+        const int n = int((length - 8) / 3);
+        uint8_t data[bufferSize];
+        for (int i = 0; i < n; ++i) {
+            if (*p++ != ' ')
+                fail("invalid seperator");
+            data[i] = getAsciiHexByte(p, nullptr);
+        }
+        m_out.append(address, data, uint32_t(n));
+        return true;
+    }
+
+    bool atEnd() { return true; }
+
+private:
+    SectionBuilder &m_out;
+};
+
+// The common frame: the file is read as lines of at most bufferSize - 1 characters (a longer
+// line is parsed in pieces, each as a line of its own), counted from 1; an error inside a
+// line gets " : line N".
+template<typename Parser>
+void readLines(const QString &fileName, LoadFileSections &sections, StandardLoadFile &file)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("cannot open ") + fileName);
+    const QByteArray content = f.readAll();
+    f.close();
+
+    SectionBuilder out(sections);
+    Parser parser(out, file);
+    // Two terminating zeros: a parser that has just passed the end of the text sees another.
+    char line[Parser::bufferSize + 2] = {};
+    const char *pos = content.constData();
+    const char *const end = pos + content.size();
+    int lineNumber = 1;
+    try {
+        while (pos < end) {
+            const size_t room = std::min<size_t>(size_t(end - pos), Parser::bufferSize - 1);
+            const void *nl = std::memchr(pos, '\n', room);
+            const size_t n = nl ? size_t(static_cast<const char *>(nl) - pos) + 1 : room;
+            std::memcpy(line, pos, n);
+            line[n] = line[n + 1] = 0;
+            pos += n;
+            if (!parser.parse(line))
+                return;
+            ++lineNumber;
+        }
+        if (!parser.atEnd()) {
+            if constexpr (requires { Parser::endError; })
+                fail(Parser::endError);
+        }
+    } catch (const HException &e) {
+        throw HException(e.message() + QStringLiteral(" : line %1").arg(lineNumber));
+    }
+}
+
+} // namespace
+
+uint8_t getAsciiHexByte(const char *&pos, uint8_t *sum)
+{
+    const uint8_t high = hexDigit[uint8_t(*pos++)];
+    if (high == 0xFF)
+        fail("invalid ASCII encoded byte");
+    const uint8_t low = hexDigit[uint8_t(*pos++)];
+    if (low == 0xFF)
+        fail("invalid ASCII encoded byte");
+    const uint8_t byte = uint8_t((high << 4) | low);
+    if (sum)
+        *sum = uint8_t(*sum + byte);
+    return byte;
+}
+
+BinaryLoadFile::BinaryLoadFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("cannot open ") + fileName);
+    const qint64 size = QFileInfo(fileName).size();
+    if (size < 0 || size > qint64(0xFFFFFFFFu))
+        throw HException(QStringLiteral("cannot read ") + fileName);
+    m_size = uint32_t(size);
+    m_content.reset(new uint8_t[m_size ? m_size : 1]);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = f.read(reinterpret_cast<char *>(m_content.get()) + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    if (done < size)
+        throw HException(QStringLiteral("cannot read ") + fileName);
+}
+
+void BinaryLoadFile::setLoadAddress(uint32_t address)
+{
+    if (address == m_loadAddress)
+        return;
+    invalidateLoadFileSections();
+    m_loadAddress = address;
+}
+
+bool BinaryLoadFile::createLoadFileSections()
+{
+    m_sections.add(new StandardLoadFileSection("data", m_loadAddress, m_size, m_content.get()));
+    return true;
+}
+
+TextLoadFile::TextLoadFile(const QString &fileName, Format format)
+    : m_fileName(fileName)
+    , m_format(format)
+{
+    read();
+}
+
+void TextLoadFile::read()
+{
+    switch (m_format) {
+    case SRecord: readLines<SRecordParser>(m_fileName, m_sections, *this); break;
+    case IntelHex: readLines<IntelHexParser>(m_fileName, m_sections, *this); break;
+    case TIHex: readLines<TIHexParser>(m_fileName, m_sections, *this); break;
+    case HexListing: readLines<HexListingParser>(m_fileName, m_sections, *this); break;
+    }
+}
+
+bool TextLoadFile::createLoadFileSections()
+{
+    // The constructor built the sections; only after they were invalidated (which empties the
+    // list) is the file read again.
+    if (!m_sections.sections().isEmpty())
+        return true;
+    try {
+        read();
+    } catch (const HException &) {
+        m_sections.clear();
+        return false;
+    }
+    return true;
+}
