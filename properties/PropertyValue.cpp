@@ -1,0 +1,368 @@
+#include "properties/PropertyValue.h"
+
+#include "properties/PropertyTextPrivate.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QSet>
+#include <QtGlobal>
+
+namespace {
+
+// Stand-in for the foundation's string-list codec until it is available to this library:
+// items joined by ";", with ";" and "\" inside an item escaped by "\".
+QString encodeList(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QString();
+    QString text = QStringLiteral(""); // a list of one empty item is the empty, non-null text
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            text += u';';
+        for (QChar c : list.at(i)) {
+            if (c == u';' || c == u'\\')
+                text += u'\\';
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The inverse: "\" takes the next character literally (a final "\" is itself), an unescaped
+// ";" ends an item; empty items are kept only with keepEmpty.
+QStringList decodeList(const QString &text, bool keepEmpty)
+{
+    QStringList items;
+    QString item;
+    auto finish = [&] {
+        if (keepEmpty || !item.isEmpty())
+            items.append(item);
+        item.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size())
+            item += text.at(++i);
+        else if (c == u';')
+            finish();
+        else
+            item += c;
+    }
+    finish();
+    return items;
+}
+
+bool isChoiceType(const PropertyClass *c)
+{
+    return c && (c->type() == PropertyClass::Boolean || c->type() == PropertyClass::Enumeration);
+}
+
+} // namespace
+
+// ---- PropertyValue ------------------------------------------------------------------------
+
+PropertyValue::PropertyValue(PropertyClass *propertyClass)
+    : m_readOnly(propertyClass ? propertyClass->readOnly() : true)
+    , m_visible(propertyClass != nullptr)
+    , m_propertyClass(propertyClass)
+{
+    Q_ASSERT_X(propertyClass, "PropertyValue", "a value needs a property class");
+}
+
+PropertyValue::PropertyValue() = default;
+
+PropertyValue::~PropertyValue()
+{
+    delete m_actionGroup.data();
+}
+
+bool PropertyValue::readOnly() const
+{
+    return m_readOnly;
+}
+
+bool PropertyValue::inherited() const
+{
+    return true;
+}
+
+void PropertyValue::setPropertyValue(const QString &)
+{
+}
+
+QString PropertyValue::propertyValue() const
+{
+    return QString();
+}
+
+void PropertyValue::setPropertyClass(PropertyClass *propertyClass)
+{
+    if (!propertyClass)
+        return;
+    m_propertyClass = propertyClass;
+    m_readOnly = propertyClass->readOnly();
+    setPropertyValue(propertyClass->defaultValue());
+    m_visible = true;
+}
+
+QString PropertyValue::effectiveText() const
+{
+    QString text = propertyValue();
+    if (text.isEmpty() && m_propertyClass)
+        return m_propertyClass->defaultValue();
+    return text;
+}
+
+void PropertyValue::setValue(const QString &text)
+{
+    setPropertyValue(text);
+}
+
+void PropertyValue::setValue(const char *text)
+{
+    setPropertyValue(text ? QString::fromUtf8(text) : QString());
+}
+
+QString PropertyValue::toString() const
+{
+    return propertyValue();
+}
+
+void PropertyValue::setValue(const QStringList &list)
+{
+    setPropertyValue(encodeList(list));
+}
+
+QStringList PropertyValue::toStringList(bool keepEmpty) const
+{
+    return decodeList(effectiveText(), keepEmpty);
+}
+
+void PropertyValue::setValue(int n)
+{
+    const PropertyClass *c = m_propertyClass;
+    const PropertyClass::Type type = c ? c->type() : PropertyClass::Custom;
+    switch (type) {
+    case PropertyClass::Boolean:
+    case PropertyClass::Enumeration: {
+        const QStringList choices = c->enumerates();
+        if (n >= 0 && n < choices.size()) {
+            setPropertyValue(choices.at(n));
+        } else {
+            qWarning("PropertyValue::setValue(int): Setting an enumeration to a value which "
+                     "isn't in its enumerates");
+            setPropertyValue(QString());
+        }
+        break;
+    }
+    case PropertyClass::IntegerHex:
+        setPropertyValue(toHexString(n, c->maximum()));
+        break;
+    case PropertyClass::Integer:
+    case PropertyClass::IntegerRange:
+        setPropertyValue(QString::number(n));
+        break;
+    default:
+        qWarning("PropertyValue::setValue(int): Setting a non-integer property");
+        break;
+    }
+}
+
+int PropertyValue::toInt() const
+{
+    const QString text = effectiveText();
+    if (isChoiceType(m_propertyClass))
+        return qMax(0, int(m_propertyClass->enumerates().indexOf(text)));
+    int n = 0;
+    return PropertyText::parseIntegerLiteral(text, &n) ? n : 0;
+}
+
+void PropertyValue::setValue(bool on)
+{
+    // The warning names the integer setter, which does the work.
+    if (!m_propertyClass || m_propertyClass->type() != PropertyClass::Boolean)
+        qWarning("PropertyValue::setValue(int): Setting a non-Boolean property");
+    setValue(on ? 1 : 0);
+}
+
+bool PropertyValue::toBool() const
+{
+    const QString text = effectiveText();
+    if (m_propertyClass) {
+        const qsizetype index = m_propertyClass->enumerates().indexOf(text);
+        if (index == 0)
+            return false;
+        if (index == 1)
+            return true;
+    }
+    const QString lower = text.toLower();
+    return lower == u"true" || lower == u"yes" || lower == u"1";
+}
+
+void PropertyValue::setValue(const QRect &rect)
+{
+    setPropertyValue(QStringLiteral("%1,%2,%3,%4")
+                         .arg(rect.left())
+                         .arg(rect.top())
+                         .arg(rect.width())
+                         .arg(rect.height()));
+}
+
+QRect PropertyValue::toRect() const
+{
+    const QString text = propertyValue();
+    if (text.isNull())
+        return QRect();
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 4)
+        return QRect();
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        if (!PropertyText::parseSignedDecimal(parts.at(i), &n[i]))
+            return QRect();
+    }
+    return QRect(n[0], n[1], n[2], n[3]);
+}
+
+void PropertyValue::setValue(const QColor &colour)
+{
+    setPropertyValue(colour.isValid() ? colour.name(QColor::HexRgb)
+                                      : QStringLiteral("Automatic"));
+}
+
+QColor PropertyValue::toColor() const
+{
+    const QString text = effectiveText();
+    if (text == u"Automatic")
+        return QColor();
+    return QColor::fromString(text);
+}
+
+void PropertyValue::setValue(const QFont &font)
+{
+    setPropertyValue(font.toString());
+}
+
+QFont PropertyValue::toFont(const QFont &fallback) const
+{
+    const QString text = effectiveText();
+    if (text.isEmpty())
+        return fallback;
+    QFont font;
+    QFont parsed;
+    if (parsed.fromString(text))
+        font = parsed;
+    return font;
+}
+
+void PropertyValue::setToDefault()
+{
+    setPropertyValue(m_propertyClass ? m_propertyClass->defaultValue() : QString());
+}
+
+QActionGroup *PropertyValue::actionGroup()
+{
+    if (m_actionGroup)
+        return m_actionGroup;
+    if (!isChoiceType(m_propertyClass))
+        return nullptr;
+    // Actions need the GUI application; command-line programs get no group.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    auto *group = new QActionGroup(QCoreApplication::instance());
+    group->setExclusive(true);
+    m_actionGroup = group;
+    const QString stored = propertyValue();
+    const QStringList choices = m_propertyClass->enumerates();
+    for (const QString &choice : choices)
+        new EnvironmentAction(group, this, choice, stored == choice);
+    return group;
+}
+
+// ---- SimplePropertyValue ------------------------------------------------------------------
+
+SimplePropertyValue::SimplePropertyValue(PropertyClass *propertyClass)
+    : PropertyValue(propertyClass)
+{
+    setReadOnly(true);
+    setTransient(true);
+}
+
+SimplePropertyValue::SimplePropertyValue(PropertyClass *propertyClass, const QString &text)
+    : SimplePropertyValue(propertyClass)
+{
+    setPropertyValue(text);
+}
+
+SimplePropertyValue::SimplePropertyValue(PropertyClass *propertyClass, int n)
+    : SimplePropertyValue(propertyClass)
+{
+    setValue(n);
+}
+
+void SimplePropertyValue::setPropertyValue(const QString &text)
+{
+    m_text = text;
+}
+
+QString SimplePropertyValue::propertyValue() const
+{
+    return m_text;
+}
+
+// ---- PropertyValueList --------------------------------------------------------------------
+
+PropertyValueList::PropertyValueList(bool transient)
+    : m_transient(transient)
+{
+}
+
+PropertyValueList::~PropertyValueList()
+{
+    // A value listed twice (through a plain append) is deleted once.
+    QSet<PropertyValue *> deleted;
+    for (PropertyValue *value : std::as_const(*this)) {
+        if (value && value->transient() && !deleted.contains(value)) {
+            deleted.insert(value);
+            delete value;
+        }
+    }
+    clear();
+}
+
+PropertyValue *PropertyValueList::find(const PropertyClass *propertyClass) const
+{
+    for (PropertyValue *value : *this) {
+        if (value && value->propertyClass() == propertyClass)
+            return value;
+    }
+    return nullptr;
+}
+
+void PropertyValueList::appendUnique(PropertyValue *value)
+{
+    if (!value || !value->propertyClass()) {
+        qWarning("Bad property value in PropertyValueList::appendUnique");
+        return;
+    }
+    if (!find(value->propertyClass()))
+        append(value);
+}
+
+// ---- EnvironmentAction --------------------------------------------------------------------
+
+EnvironmentAction::EnvironmentAction(QActionGroup *group, PropertyValue *value,
+                                     const QString &choice, bool on)
+    : QAction(group)
+    , m_value(value)
+    , m_choice(choice)
+{
+    setCheckable(true);
+    setText(choice);
+    setChecked(on);
+    // Connected after the initial state, so that only later switches write the value.
+    connect(this, &QAction::toggled, this, [this](bool checked) {
+        if (checked && m_value)
+            m_value->setPropertyValue(m_choice);
+    });
+}

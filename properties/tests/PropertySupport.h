@@ -1,0 +1,45 @@
+// Helpers shared by the property tests: warning capture and a fake message catalogue.
+#pragma once
+
+#include "properties/StringProvider.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace dravo::test {
+
+// Collects the texts of qWarning messages issued while it lives (other message types pass
+// through to the previous handler).
+class WarningCapture
+{
+public:
+    WarningCapture();
+    ~WarningCapture();
+    WarningCapture(const WarningCapture &) = delete;
+    WarningCapture &operator=(const WarningCapture &) = delete;
+
+    QStringList take();
+
+private:
+    QtMessageHandler m_previous;
+};
+
+// A StringProvider over a fixed table; installs itself as stringProvider while it lives.
+class FakeCatalogue : public StringProvider
+{
+public:
+    explicit FakeCatalogue(QHash<QString, QString> entries = {});
+    ~FakeCatalogue() override;
+
+    QString message(const QString &key) const override;
+    void set(const QString &key, const QString &text) { m_entries.insert(key, text); }
+
+    mutable QStringList asked; // keys looked up, in order
+
+private:
+    QHash<QString, QString> m_entries;
+    StringProvider *m_previous;
+};
+
+} // namespace dravo::test
