@@ -2,55 +2,14 @@
 
 #include "properties/PropertyTextPrivate.h"
 
+#include "foundation/MacroSystem.h"
+
 #include <QActionGroup>
 #include <QGuiApplication>
 #include <QSet>
 #include <QtGlobal>
 
 namespace {
-
-// Stand-in for the foundation's string-list codec until it is available to this library:
-// items joined by ";", with ";" and "\" inside an item escaped by "\".
-QString encodeList(const QStringList &list)
-{
-    if (list.isEmpty())
-        return QString();
-    QString text = QStringLiteral(""); // a list of one empty item is the empty, non-null text
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i)
-            text += u';';
-        for (QChar c : list.at(i)) {
-            if (c == u';' || c == u'\\')
-                text += u'\\';
-            text += c;
-        }
-    }
-    return text;
-}
-
-// The inverse: "\" takes the next character literally (a final "\" is itself), an unescaped
-// ";" ends an item; empty items are kept only with keepEmpty.
-QStringList decodeList(const QString &text, bool keepEmpty)
-{
-    QStringList items;
-    QString item;
-    auto finish = [&] {
-        if (keepEmpty || !item.isEmpty())
-            items.append(item);
-        item.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\' && i + 1 < text.size())
-            item += text.at(++i);
-        else if (c == u';')
-            finish();
-        else
-            item += c;
-    }
-    finish();
-    return items;
-}
 
 bool isChoiceType(const PropertyClass *c)
 {
@@ -130,12 +89,16 @@ QString PropertyValue::toString() const
 
 void PropertyValue::setValue(const QStringList &list)
 {
-    setPropertyValue(encodeList(list));
+    QString text = MacroSystem::stringFromStringList(list);
+    // A list of one empty item is the empty text; only the empty list is the null text.
+    if (text.isNull() && !list.isEmpty())
+        text = QStringLiteral("");
+    setPropertyValue(text);
 }
 
 QStringList PropertyValue::toStringList(bool keepEmpty) const
 {
-    return decodeList(effectiveText(), keepEmpty);
+    return MacroSystem::stringListFromString(effectiveText(), keepEmpty);
 }
 
 void PropertyValue::setValue(int n)
