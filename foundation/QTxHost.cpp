@@ -1,0 +1,336 @@
+#include "foundation/QTxHost.h"
+
+#include "foundation/Cipher.h"
+#include "foundation/Path.h"
+#include "foundation/QTxProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <dlfcn.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+QString g_applicationDirectory;
+QString g_rootDirectory;
+
+constexpr int kKeyLength = 8;
+QByteArray g_credentialKey;
+
+QString canonicalOrClean(const QString &dir)
+{
+    const QString canonical = QDir(dir).canonicalPath();
+    return canonical.isEmpty() ? QDir::cleanPath(dir) : canonical;
+}
+
+// The key in use: set by setCredentialKey, else read from (or created in) the installation's
+// key file. Without a usable file the key is random for this run only, so nothing is ever
+// enciphered under a key that is written into the program.
+const QByteArray &credentialKey()
+{
+    if (g_credentialKey.size() != kKeyLength) {
+        const QString file = QTx::credentialKeyFile();
+        if (file.isEmpty() || !QTx::loadCredentialKey(file)) {
+            QByteArray key(kKeyLength, '\0');
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()),
+                                                  kKeyLength / 4);
+            g_credentialKey = key;
+        }
+    }
+    return g_credentialKey;
+}
+
+} // namespace
+
+// ---- Locations -------------------------------------------------------------------------
+
+void QTx::setApplicationPath(const char *programPath, int levels)
+{
+    const QString dir = QFileInfo(QFile::decodeName(programPath)).absolutePath();
+    g_applicationDirectory = Path::toOsPath(canonicalOrClean(dir));
+    QString root = g_applicationDirectory;
+    for (int i = 0; i < levels; ++i)
+        root = QDir::cleanPath(root + QLatin1String("/.."));
+    g_rootDirectory = Path::toOsPath(canonicalOrClean(root));
+}
+
+QString QTx::applicationDirectory()
+{
+    return g_applicationDirectory;
+}
+
+QString QTx::rootDirectory()
+{
+    return g_rootDirectory;
+}
+
+QString QTx::appPath()
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!exe.isEmpty())
+        return exe;
+    const QStringList args = QCoreApplication::arguments();
+    return args.isEmpty() ? QString() : args.first();
+}
+
+QString QTx::appDir()
+{
+    return QFileInfo(appPath()).absolutePath();
+}
+
+QString QTx::osDir()
+{
+    return QStringLiteral("/");
+}
+
+QString QTx::osRoot()
+{
+    return QStringLiteral("/");
+}
+
+QString QTx::tmpDir()
+{
+    // A variable that is set but empty would name the file-system root; it is passed over.
+    for (const char *name : {"TMP", "TEMP", "TMPDIR"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return qEnvironmentVariable(name);
+    }
+    return QStringLiteral("/tmp");
+}
+
+QString QTx::userHomeDirectory()
+{
+    if (!qEnvironmentVariableIsSet("HOME"))
+        return QString();
+    return qEnvironmentVariable("HOME");
+}
+
+QString QTx::userDocumentsDirectory()
+{
+    return userHomeDirectory() + QLatin1String("/Documents");
+}
+
+QString QTx::userDesktopDirectory()
+{
+    return userHomeDirectory() + QLatin1String("/Desktop");
+}
+
+QString QTx::userLocalAppDataDirectory(const QString &name)
+{
+    return userHomeDirectory() + QLatin1String("/.") + name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString QTx::userRoamingAppDataDirectory(const QString &)
+{
+    return QLatin1String("");
+}
+
+QString QTx::osApplicationDirectory()
+{
+    return QStringLiteral("/usr/share");
+}
+
+void QTx::getVolumeInformation(const QString &, QString &volumeName, VolumeType &type)
+{
+    volumeName = QString();
+    type = VolumeUnknown;
+}
+
+// ---- Shared libraries ------------------------------------------------------------------
+
+void *QTx::loadDLL(const char *fileName)
+{
+    return ::dlopen(fileName, RTLD_LAZY);
+}
+
+const char *QTx::getloadDLLerror()
+{
+    return ::dlerror();
+}
+
+void *QTx::getDLLAddress(void *handle, const char *symbol)
+{
+    return handle ? ::dlsym(handle, symbol) : nullptr;
+}
+
+void QTx::unloadDLL(void *handle)
+{
+    if (handle)
+        ::dlclose(handle);
+}
+
+// ---- Time --------------------------------------------------------------------------------
+
+uint32_t QTx::ticks()
+{
+    return OS_ticks();
+}
+
+void QTx::sleep(unsigned milliseconds)
+{
+    OS_sleep(milliseconds);
+}
+
+uint32_t OS_ticks()
+{
+    timeval tv;
+    ::gettimeofday(&tv, nullptr);
+    return static_cast<uint32_t>(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
+}
+
+void OS_sleep(unsigned milliseconds)
+{
+    timespec left{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) < 0 && errno == EINTR) {
+    }
+}
+
+// ---- Host questions ----------------------------------------------------------------------
+
+bool OS_osIsWin9X()
+{
+    return false;
+}
+
+bool OS_userIsAdministrator()
+{
+    return ::geteuid() == 0;
+}
+
+const char *OS_nativeArchitectureString()
+{
+    return "x86";
+}
+
+int cdprintf(const char *, ...)
+{
+    return 0;
+}
+
+bool QTx::getProxyServerAndPort(QString &, int &)
+{
+    return false;
+}
+
+bool QTx::stringContainsUnicode(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return true;
+    }
+    return false;
+}
+
+// ---- Desktop actions ---------------------------------------------------------------------
+
+bool QTx::openInExplorer(const Path &path)
+{
+    const QString target = path.isDir() ? path.osPathQString() : path.dirPath(true);
+    return spawnProcess({QStringLiteral("xdg-open"), target}, false, QString(), false, nullptr,
+                        nullptr) >= 0;
+}
+
+bool QTx::openSystemBrowser(const QString &)
+{
+    return false;
+}
+
+void QTx::soundAlert()
+{
+}
+
+bool QTx::sendMail(const QString &, const QString &, const QString &)
+{
+    return false;
+}
+
+// ---- Credential text ---------------------------------------------------------------------
+
+bool QTx::setCredentialKey(const QByteArray &key)
+{
+    if (key.size() != kKeyLength)
+        return false;
+    g_credentialKey = key;
+    return true;
+}
+
+QString QTx::credentialKeyFile()
+{
+    if (g_rootDirectory.isEmpty())
+        return QString();
+    return g_rootDirectory + QLatin1String("/etc/credential.key");
+}
+
+bool QTx::loadCredentialKey(const QString &keyFile)
+{
+    QFile file(keyFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = file.read(64).trimmed();
+        if (text.size() != 2 * kKeyLength)
+            return false;
+        for (const char c : text) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return false;
+        }
+        g_credentialKey = QByteArray::fromHex(text);
+        return true;
+    }
+
+    // A fresh installation: make its key. NewOnly keeps a key that another program wrote
+    // meanwhile; the file is private to its owner from the start.
+    QByteArray key(kKeyLength, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), kKeyLength / 4);
+    QDir().mkpath(QFileInfo(keyFile).absolutePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return file.exists() && loadCredentialKey(keyFile);
+    }
+    const QByteArray text = key.toHex().toUpper() + '\n';
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        return false;
+    }
+    file.close();
+    g_credentialKey = key;
+    return true;
+}
+
+QString QTx::encipherString(const QString &text)
+{
+    const QByteArray plain = text.toLatin1();
+    const qsizetype length = (plain.size() / 8) * 8 + 8;
+    QByteArray block(length, '\0');
+    std::memcpy(block.data(), plain.constData(), size_t(plain.size()));
+    const auto *key = reinterpret_cast<const unsigned char *>(credentialKey().constData());
+    auto *bytes = reinterpret_cast<unsigned char *>(block.data());
+    for (qsizetype i = 0; i < length; i += 8)
+        mth_des(MTH_DES_ENCIPHER, key, bytes + i, bytes + i);
+    return QString::fromLatin1(block.toHex().toUpper());
+}
+
+QString QTx::decipherString(const QString &hex)
+{
+    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    const qsizetype whole = (bytes.size() / 8) * 8;
+    const auto *key = reinterpret_cast<const unsigned char *>(credentialKey().constData());
+    auto *data = reinterpret_cast<unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < whole; i += 8)
+        mth_des(MTH_DES_DECIPHER, key, data + i, data + i);
+    qsizetype end = 0;
+    while (end < whole && bytes[end] != '\0')
+        ++end;
+    return QString::fromLatin1(bytes.constData(), end);
+}
