@@ -1,0 +1,604 @@
+#include "foundation/XMLDocument.h"
+
+#include "foundation/XMLParser.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+XMLNode::~XMLNode() = default;
+
+void XMLNode::appendChild(XMLNode *child)
+{
+    if (!child)
+        return;
+    if (!m_firstChild) {
+        m_firstChild = child;
+    } else {
+        XMLNode *last = m_firstChild;
+        while (last->m_nextSibling)
+            last = last->m_nextSibling;
+        last->m_nextSibling = child;
+    }
+    for (XMLNode *n = child; n; n = n->m_nextSibling)
+        n->m_parent = this;
+}
+
+void XMLNode::prependChild(XMLNode *child)
+{
+    if (!child)
+        return;
+    child->m_nextSibling = m_firstChild;
+    child->m_parent = this;
+    m_firstChild = child;
+}
+
+void XMLNode::removeChild(XMLNode *child)
+{
+    if (!child || !m_firstChild)
+        return;
+    if (m_firstChild == child) {
+        m_firstChild = child->m_nextSibling;
+        return;
+    }
+    for (XMLNode *n = m_firstChild; n->m_nextSibling; n = n->m_nextSibling) {
+        if (n->m_nextSibling == child) {
+            n->m_nextSibling = child->m_nextSibling;
+            return;
+        }
+    }
+}
+
+void XMLNode::replaceChild(XMLNode *old, XMLNode *replacement)
+{
+    if (!old || !replacement)
+        return;
+    XMLNode **link = &m_firstChild;
+    while (*link && *link != old)
+        link = &(*link)->m_nextSibling;
+    if (!*link)
+        return; // not a child: nothing to replace
+    replacement->m_nextSibling = old->m_nextSibling;
+    replacement->m_parent = this;
+    *link = replacement;
+}
+
+void XMLNode::reparentChildrenAfter(XMLNode *after, XMLNode *chain)
+{
+    if (!chain)
+        return;
+    XMLNode *last = chain;
+    for (XMLNode *n = chain;; n = n->m_nextSibling) {
+        n->m_parent = this;
+        last = n;
+        if (!n->m_nextSibling)
+            break;
+    }
+    if (!m_firstChild) {
+        m_firstChild = chain;
+    } else if (!after) {
+        last->m_nextSibling = m_firstChild;
+        m_firstChild = chain;
+    } else {
+        last->m_nextSibling = after->m_nextSibling;
+        after->m_nextSibling = chain;
+    }
+}
+
+char *XMLNode::mkString(const char *text, std::size_t length)
+{
+    if (length > UINT32_MAX - 1)
+        throw std::bad_alloc();
+    char *copy = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
+    if (length)
+        std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+char *XMLNode::mkString(const char *text)
+{
+    return mkString(text, text ? std::strlen(text) : 0);
+}
+
+XMLElement *XMLNode::toElement()
+{
+    return m_kind == ElementNode ? static_cast<XMLElement *>(this) : nullptr;
+}
+
+const XMLElement *XMLNode::toElement() const
+{
+    return m_kind == ElementNode ? static_cast<const XMLElement *>(this) : nullptr;
+}
+
+static bool elementNamed(const XMLNode *n, const char *tagName)
+{
+    if (!n->isElement())
+        return false;
+    if (!tagName)
+        return true;
+    const char *tag = static_cast<const XMLElement *>(n)->tagName();
+    return tag && std::strcmp(tag, tagName) == 0;
+}
+
+XMLElement *XMLNode::firstChildElement(const char *tagName) const
+{
+    for (XMLNode *n = m_firstChild; n; n = n->m_nextSibling)
+        if (elementNamed(n, tagName))
+            return static_cast<XMLElement *>(n);
+    return nullptr;
+}
+
+XMLElement *XMLNode::nextSiblingElement(const char *tagName) const
+{
+    for (XMLNode *n = m_nextSibling; n; n = n->m_nextSibling)
+        if (elementNamed(n, tagName))
+            return static_cast<XMLElement *>(n);
+    return nullptr;
+}
+
+int XMLAttributeList::size() const
+{
+    int count = 0;
+    for (const XMLAttribute *a = m_first; a; a = a->next)
+        ++count;
+    return count;
+}
+
+XMLElement::XMLElement(const char *tagName) : XMLNode(ElementNode), m_tag(tagName) {}
+
+XMLElement::~XMLElement()
+{
+    m_attributes.m_first = m_attributes.m_last = nullptr;
+}
+
+void XMLElement::setTagName(const char *name)
+{
+    m_tag = name;
+}
+
+const char *XMLElement::tagName() const
+{
+    return m_tag;
+}
+
+void XMLElement::setAttribute(const char *name, const char *value)
+{
+    for (XMLAttribute *a = m_attributes.m_first; a; a = a->next) {
+        if (std::strcmp(a->name, name) == 0) {
+            a->value = value;
+            return;
+        }
+    }
+    auto *entry = new XMLAttribute;
+    entry->name = name;
+    entry->value = value;
+    entry->next = nullptr;
+    if (m_attributes.m_last)
+        m_attributes.m_last->next = entry;
+    else
+        m_attributes.m_first = entry;
+    m_attributes.m_last = entry;
+}
+
+void XMLElement::removeAttribute(const char *name)
+{
+    XMLAttribute *previous = nullptr;
+    for (XMLAttribute *a = m_attributes.m_first; a; previous = a, a = a->next) {
+        if (std::strcmp(a->name, name) == 0) {
+            (previous ? previous->next : m_attributes.m_first) = a->next;
+            if (m_attributes.m_last == a)
+                m_attributes.m_last = previous;
+            return;
+        }
+    }
+}
+
+bool XMLElement::hasAttribute(const char *name) const
+{
+    for (const XMLAttribute *a = m_attributes.m_first; a; a = a->next)
+        if (std::strcmp(a->name, name) == 0)
+            return true;
+    return false;
+}
+
+const char *XMLElement::attribute(const char *name) const
+{
+    for (const XMLAttribute *a = m_attributes.m_first; a; a = a->next)
+        if (std::strcmp(a->name, name) == 0)
+            return a->value;
+    return nullptr;
+}
+
+const XMLAttributeList &XMLElement::getAttributeList() const
+{
+    return m_attributes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+XMLDocument::XMLDocument(bool keepText) : m_keepText(keepText) {}
+
+XMLDocument::~XMLDocument() = default;
+
+XMLElement *XMLDocument::mkXMLElement(const char *name)
+{
+    return new XMLElement(name);
+}
+
+XMLElement *XMLDocument::rootElement() const
+{
+    return m_root ? m_root->toElement() : nullptr;
+}
+
+void XMLDocument::setError(const char *format, const char *argument)
+{
+    std::snprintf(m_errorText, ErrorTextSize, format, argument);
+}
+
+bool XMLDocument::load(const char *path)
+{
+    FILE *file = std::fopen(path, "rb");
+    if (!file) {
+        setError("couldn't read %s", path);
+        m_errorLine = 0;
+        return false;
+    }
+    const bool ok = load(file);
+    std::fclose(file);
+    return ok;
+}
+
+bool XMLDocument::load(FILE *file)
+{
+    std::vector<char> buffer;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            buffer.resize(std::size_t(size));
+            buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
+        }
+    }
+    if (buffer.empty()) {
+        // Not seekable (a pipe): read to the end.
+        std::clearerr(file);
+        char chunk[65536];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            buffer.insert(buffer.end(), chunk, chunk + n);
+    }
+    if (std::ferror(file)) {
+        setError("couldn't read %s", "file");
+        m_errorLine = 0;
+        return false;
+    }
+    return loadFromBuffer(buffer.data(), buffer.size());
+}
+
+bool XMLDocument::loadFromString(const char *text)
+{
+    return loadFromBuffer(text, text ? std::strlen(text) : 0);
+}
+
+bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
+{
+    if (const void *zero = length ? std::memchr(text, '\0', length) : nullptr)
+        length = static_cast<const char *>(zero) - text;
+    Pool *previous = Pool::setCurrentPool(this);
+    XMLParser parser(m_keepText);
+    try {
+        m_root = parser.parse(this, text, text + length);
+    } catch (...) {
+        Pool::setCurrentPool(previous);
+        throw;
+    }
+    Pool::setCurrentPool(previous);
+    switch (parser.error()) {
+    case XMLParser::NoError:
+        return true;
+    case XMLParser::BadName:
+        setError("%s", "bad tagName");
+        break;
+    default:
+        setError("%s", "tagName mismatch");
+        break;
+    }
+    m_errorLine = parser.line();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+void xmlEscapeBytes(std::string &out, const char *text)
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    if (!text)
+        return;
+    const char *run = text;
+    for (const char *p = text;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool special = c < 0x20 || c == 0x7F || c == '&' || c == '"' || c == '<' || c == '>';
+        if (!special)
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case 0:
+            return;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default:
+            // Control bytes as references to the unsigned byte; bytes from 0x80 up (UTF-8)
+            // pass through as they are.
+            out += "&#x";
+            if (c >= 0x10)
+                out += hexDigits[c >> 4];
+            out += hexDigits[c & 0xF];
+            out += ';';
+            break;
+        }
+    }
+}
+
+static bool hasTextChild(const XMLNode *node)
+{
+    for (const XMLNode *c = node->firstChild(); c; c = c->nextSibling())
+        if (c->isData())
+            return true;
+    return false;
+}
+
+// Elements with text among their children are written inline, children in order and without
+// added blanks or newlines, so that text is never altered; data files (no text nodes) get one
+// element per line, indented by depth.
+void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned depth,
+                            bool inlineContent) const
+{
+    if (!inlineContent)
+        out.append(std::size_t(depth) * m_indentWidth, ' ');
+    switch (node->kind()) {
+    case XMLNode::ElementNode: {
+        const auto *element = static_cast<const XMLElement *>(node);
+        const char *tag = element->tagName();
+        if (!tag)
+            tag = "";
+        out += '<';
+        out += tag;
+        for (const XMLAttribute &a : element->getAttributeList()) {
+            out += ' ';
+            out += a.name;
+            out += "=\"";
+            xmlEscapeBytes(out, a.value);
+            out += '"';
+        }
+        const XMLNode *child = element->firstChild();
+        if (!child) {
+            out += "/>";
+        } else if (inlineContent || hasTextChild(element)) {
+            out += '>';
+            for (; child; child = child->nextSibling())
+                writeNode(out, child, 0, true);
+            out += "</";
+            out += tag;
+            out += '>';
+        } else {
+            out += '>';
+            if (m_indentWidth)
+                out += '\n';
+            for (; child; child = child->nextSibling())
+                writeNode(out, child, depth + 1, false);
+            out.append(std::size_t(depth) * m_indentWidth, ' ');
+            out += "</";
+            out += tag;
+            out += '>';
+        }
+        if (!inlineContent && m_indentWidth)
+            out += '\n';
+        break;
+    }
+    case XMLNode::DataNode:
+        xmlEscapeBytes(out, static_cast<const XMLData *>(node)->data());
+        break;
+    case XMLNode::CommentNode: {
+        const char *text = static_cast<const XMLComment *>(node)->comment();
+        out += "<!--";
+        out += text ? text : "";
+        out += "-->";
+        break;
+    }
+    case XMLNode::CDATASectionNode: {
+        const char *text = static_cast<const XMLCDATASection *>(node)->CDATASection();
+        out += "<![CDATA[";
+        out += text ? text : "";
+        out += "]]>";
+        break;
+    }
+    }
+}
+
+void XMLDocument::writeDocument(std::string &out)
+{
+    if (m_version || m_encoding) {
+        out += "<?xml ";
+        if (m_version) {
+            out += " version=\"";
+            out += m_version;
+            out += '"';
+        }
+        if (m_encoding) {
+            out += " encoding=\"";
+            out += m_encoding;
+            out += '"';
+        }
+        out += " ?>\n";
+    }
+    if (m_docType) {
+        out += "<!DOCTYPE ";
+        out += m_docType;
+        out += ">\n";
+    }
+    if (m_root)
+        writeNode(out, m_root, 0, false);
+}
+
+std::string XMLDocument::toBytes(unsigned indentWidth)
+{
+    m_indentWidth = indentWidth;
+    std::string out;
+    writeDocument(out);
+    return out;
+}
+
+std::string XMLDocument::toBytes(const XMLNode *node, unsigned depth, unsigned indentWidth)
+{
+    m_indentWidth = indentWidth;
+    std::string out;
+    if (node)
+        writeNode(out, node, depth, false);
+    return out;
+}
+
+bool XMLDocument::save(const char *path, unsigned indentWidth)
+{
+    const std::string bytes = toBytes(indentWidth);
+    QSaveFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+        || !file.commit()) {
+        setError("couldn't write %s", path);
+        return false;
+    }
+    return true;
+}
+
+bool XMLDocument::save(FILE *file, unsigned indentWidth)
+{
+    const std::string bytes = toBytes(indentWidth);
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+void XMLDocument::save(FILE *file, const XMLNode *node, unsigned depth)
+{
+    if (!node)
+        return;
+    std::string out;
+    writeNode(out, node, depth, false);
+    std::fwrite(out.data(), 1, out.size(), file);
+}
+
+void XMLDocument::saveString(FILE *file, const char *text)
+{
+    std::string out;
+    xmlEscapeBytes(out, text);
+    std::fwrite(out.data(), 1, out.size(), file);
+}
+
+const char *XMLDocument::xmlDocumentType(const char *path)
+{
+    static char buffer[1025];
+    FILE *file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    const std::size_t n = std::fread(buffer, 1, 1024, file);
+    std::fclose(file);
+    buffer[n] = '\0';
+    const char *end = buffer + n;
+    char *p = buffer;
+    for (;;) {
+        p = static_cast<char *>(std::memchr(p, '<', end - p));
+        if (!p)
+            return nullptr;
+        if (p + 1 < end && p[1] == '?') {
+            ++p;
+            continue;
+        }
+        break;
+    }
+    if (end - (p + 1) < 9 || std::memcmp(p + 1, "!DOCTYPE ", 9) != 0)
+        return nullptr;
+    p += 10;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+        ++p;
+    char *name = p;
+    while (p < end
+           && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')
+               || *p == '_'))
+        ++p;
+    if (p >= end)
+        return nullptr;
+    *p = '\0';
+    return name;
+}
+
+XMLNode *XMLDocument::cloneNode(const XMLNode *node, XMLNode *parent)
+{
+    if (!node)
+        return nullptr;
+    XMLNode *copy = nullptr;
+    switch (node->kind()) {
+    case XMLNode::ElementNode: {
+        const auto *element = static_cast<const XMLElement *>(node);
+        XMLElement *e = mkXMLElement(element->tagName());
+        for (const XMLAttribute &a : element->getAttributeList())
+            e->setAttribute(a.name, a.value);
+        copy = e;
+        break;
+    }
+    case XMLNode::DataNode:
+        copy = new XMLData(static_cast<const XMLData *>(node)->data());
+        break;
+    case XMLNode::CommentNode:
+        copy = new XMLComment(static_cast<const XMLComment *>(node)->comment());
+        break;
+    case XMLNode::CDATASectionNode:
+        copy = new XMLCDATASection(static_cast<const XMLCDATASection *>(node)->CDATASection());
+        break;
+    }
+    if (parent)
+        parent->appendChild(copy);
+    // Children are linked directly rather than through appendChild, which walks the list.
+    XMLNode *last = nullptr;
+    for (const XMLNode *child = node->firstChild(); child; child = child->nextSibling()) {
+        XMLNode *c = cloneNode(child, nullptr);
+        if (!c)
+            continue;
+        c->setParent(copy);
+        if (last)
+            last->setNextSibling(c);
+        else
+            copy->appendChild(c);
+        last = c;
+    }
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool QXMLDocument::load(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    FILE *file = std::fopen(local.constData(), "rb");
+    if (!file) {
+        setError("couldn't read %s", path.toLatin1().constData());
+        setErrorLine(0);
+        return false;
+    }
+    const bool ok = XMLDocument::load(file);
+    std::fclose(file);
+    return ok;
+}
+
+bool QXMLDocument::save(const QString &path, unsigned indentWidth)
+{
+    return XMLDocument::save(QFile::encodeName(path).constData(), indentWidth);
+}

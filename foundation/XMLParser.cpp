@@ -1,0 +1,430 @@
+#include "foundation/XMLParser.h"
+
+#include "foundation/XMLDocument.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool isWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Name characters: ASCII letters, digits, '_', ':' and '-' (not '.').
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+        || c == ':' || c == '-';
+}
+
+bool isAttributeNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' || c == ':';
+}
+
+const char *findSequence(const char *from, const char *end, const char *sequence, std::size_t length)
+{
+    const char *found = std::search(from, end, sequence, sequence + length);
+    return found == end ? nullptr : found;
+}
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char *appendUtf8(char *out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        *out++ = char(cp);
+    } else if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Decodes the reference that starts at p (an '&') and ends before end. On success writes the
+// bytes at out, advances p past the ';' and returns the new out; otherwise returns null.
+//
+// Named: &lt; &gt; &quot; &amp; &apos;. Numeric: &#<decimal>; or &#x<hex>; (either case).
+// Values from 0xFFFFFF80 up are the sign-extended bytes that earlier versions wrote for bytes
+// 0x80-0xFF and give that byte back; other values give the UTF-8 form of the code point.
+// Zero, surrogates and values beyond U+10FFFF are not references: they stay as written.
+char *decodeReference(const char *&p, const char *end, char *out)
+{
+    const char *semicolon = static_cast<const char *>(std::memchr(p, ';', end - p));
+    if (!semicolon)
+        return nullptr;
+    const char *body = p + 1;
+    const std::size_t length = semicolon - body;
+    auto named = [&](const char *word, char value) -> char * {
+        if (length == std::strlen(word) && std::memcmp(body, word, length) == 0) {
+            *out = value;
+            p = semicolon + 1;
+            return out + 1;
+        }
+        return nullptr;
+    };
+    if (length >= 2 && length <= 4 && body[0] != '#') {
+        char *r;
+        if ((r = named("lt", '<')) || (r = named("gt", '>')) || (r = named("quot", '"'))
+            || (r = named("amp", '&')) || (r = named("apos", '\'')))
+            return r;
+        return nullptr;
+    }
+    if (length < 2 || body[0] != '#')
+        return nullptr;
+    const bool hex = body[1] == 'x';
+    const char *digits = body + (hex ? 2 : 1);
+    if (digits == semicolon || semicolon - digits > 10)
+        return nullptr;
+    uint64_t value = 0;
+    for (const char *d = digits; d != semicolon; ++d) {
+        const int v = digitValue(*d);
+        if (v < 0 || v >= (hex ? 16 : 10))
+            return nullptr;
+        value = value * (hex ? 16 : 10) + uint64_t(v);
+    }
+    if (value > 0xFFFFFFFFu)
+        return nullptr;
+    if (value >= 0xFFFFFF80u) {
+        *out++ = char(value & 0xFF);
+    } else {
+        if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return nullptr;
+        out = appendUtf8(out, uint32_t(value));
+    }
+    p = semicolon + 1;
+    return out;
+}
+
+} // namespace
+
+char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageReturns)
+{
+    const std::size_t length = end - begin;
+    const bool plain = !std::memchr(begin, '&', length)
+        && !(removeCarriageReturns && std::memchr(begin, '\r', length));
+    if (plain)
+        return XMLNode::mkString(begin, length);
+    // A decoded reference is never longer than the reference itself.
+    char *result = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
+    char *out = result;
+    for (const char *p = begin; p < end;) {
+        const char c = *p;
+        if (c == '&') {
+            if (char *next = decodeReference(p, end, out)) {
+                out = next;
+                continue;
+            }
+        } else if (c == '\r' && removeCarriageReturns) {
+            ++p;
+            continue;
+        }
+        *out++ = c;
+        ++p;
+    }
+    *out = '\0';
+    return result;
+}
+
+int XMLParser::lineAt(const char *position)
+{
+    // The counter grows each time the cursor moves onto a newline, so the first byte of the
+    // input is never counted.
+    if (position > m_linePosition) {
+        const char *to = std::min(position + 1, m_end);
+        if (to > m_linePosition + 1)
+            m_line += int(std::count(m_linePosition + 1, to, '\n'));
+        m_linePosition = position;
+    }
+    return m_line;
+}
+
+void XMLParser::skipWhitespace()
+{
+    while (m_cursor < m_end && isWhitespace(*m_cursor))
+        ++m_cursor;
+}
+
+void XMLParser::readName()
+{
+    m_start = m_cursor;
+    while (m_cursor < m_end && isNameChar(*m_cursor))
+        ++m_cursor;
+    m_tokenEnd = m_cursor;
+}
+
+// A name read matches a word when it is a prefix of it (so an empty name matches every word).
+bool XMLParser::nameMatches(const char *word, std::size_t wordLength) const
+{
+    const std::size_t length = m_tokenEnd - m_start;
+    return length <= wordLength && std::memcmp(m_start, word, length) == 0;
+}
+
+void XMLParser::append(XMLNode *node)
+{
+    Open &open = m_stack.back();
+    node->m_parent = open.element;
+    if (open.lastChild)
+        open.lastChild->m_nextSibling = node;
+    else
+        open.element->m_firstChild = node;
+    open.lastChild = node;
+}
+
+void XMLParser::closeElement()
+{
+    XMLElement *element = m_stack.back().element;
+    m_stack.pop_back();
+    if (!m_stack.empty())
+        append(element);
+    else
+        m_result = element;
+}
+
+XMLParser::Step XMLParser::fail(Error error)
+{
+    m_error = error;
+    return Stop;
+}
+
+XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *end)
+{
+    m_document = document;
+    m_text = m_cursor = text;
+    m_end = end;
+    m_line = 0;
+    m_linePosition = text;
+    m_error = NoError;
+    m_noRoot = false;
+    m_result = nullptr;
+    m_stack.clear();
+
+    skipWhitespace();
+    while (m_cursor < m_end && *m_cursor == '<') {
+        const char *markup = m_cursor;
+        lineAt(markup);
+        ++m_cursor;
+        Step step;
+        const char c = peek();
+        if (c == '?')
+            step = processingInstruction();
+        else if (c == '!' && m_end - m_cursor >= 3 && m_cursor[1] == '-' && m_cursor[2] == '-')
+            step = comment(markup);
+        else if (c == '!')
+            step = declaration(markup);
+        else if (c == '/') {
+            ++m_cursor;
+            step = endTag();
+        } else
+            step = startTag(markup);
+        if (step == Stop)
+            break;
+        characterData();
+    }
+    m_stack.clear();
+    return m_noRoot ? nullptr : m_result;
+}
+
+// <?xml version="..." encoding="..."?>; any other processing instruction is read as character
+// data after its name.
+XMLParser::Step XMLParser::processingInstruction()
+{
+    ++m_cursor;
+    readName();
+    skipWhitespace();
+    if (!nameMatches("xml"))
+        return Continue;
+    while (m_cursor < m_end && *m_cursor != '?') {
+        const char *before = m_cursor;
+        readName();
+        const char *name = m_start;
+        const std::size_t nameLength = m_tokenEnd - m_start;
+        skipWhitespace();
+        if (peek() == '=') {
+            ++m_cursor;
+            skipWhitespace();
+            if (peek() != '"') {
+                m_noRoot = true;
+                return Stop;
+            }
+            const char *value = ++m_cursor;
+            const char *quote = static_cast<const char *>(std::memchr(value, '"', m_end - value));
+            const char *valueEnd = quote ? quote : m_end;
+            m_cursor = quote ? quote + 1 : m_end;
+            skipWhitespace();
+            if (nameLength == 7 && std::memcmp(name, "version", 7) == 0)
+                m_document->m_version = XMLNode::mkString(value, valueEnd - value);
+            else if (nameLength == 8 && std::memcmp(name, "encoding", 8) == 0)
+                m_document->m_encoding = XMLNode::mkString(value, valueEnd - value);
+        } else if (m_cursor == before) {
+            ++m_cursor; // a stray character where a name belongs: skip it
+        }
+    }
+    if (peek() == '?')
+        ++m_cursor;
+    if (peek() == '>')
+        ++m_cursor;
+    return Continue;
+}
+
+XMLParser::Step XMLParser::comment(const char *markup)
+{
+    const char *text = markup + 4;
+    const char *close = findSequence(text, m_end, "-->", 3);
+    if (!close) {
+        m_cursor = m_end;
+        return Continue;
+    }
+    if (m_keepText && !m_stack.empty()) {
+        auto *node = new XMLComment(XMLNode::mkString(text, close - text));
+        node->m_line = lineAt(markup);
+        append(node);
+    }
+    m_cursor = close + 3;
+    return Continue;
+}
+
+// <![CDATA[...]]> and <!DOCTYPE name>; other declarations are read as character data.
+XMLParser::Step XMLParser::declaration(const char *markup)
+{
+    ++m_cursor;
+    readName();
+    skipWhitespace();
+    if (nameMatches("[CDATA[")) {
+        if (m_cursor < m_end)
+            ++m_cursor;
+        readName();
+        skipWhitespace();
+        if (m_cursor < m_end)
+            ++m_cursor;
+        const char *text = m_cursor;
+        const char *close = findSequence(text, m_end, "]]>", 3);
+        if (!close) {
+            m_cursor = m_end;
+            return Continue;
+        }
+        if (!m_stack.empty()) {
+            auto *node = new XMLCDATASection(XMLNode::mkString(text, close - text));
+            node->m_line = lineAt(markup);
+            append(node);
+        }
+        m_cursor = close + 3;
+    } else if (nameMatches("DOCTYPE")) {
+        readName();
+        const char *name = m_start;
+        const std::size_t nameLength = m_tokenEnd - m_start;
+        skipWhitespace();
+        if (peek() == '>') {
+            m_document->m_docType = XMLNode::mkString(name, nameLength);
+            ++m_cursor;
+        }
+    }
+    return Continue;
+}
+
+// Called with the cursor after "</".
+XMLParser::Step XMLParser::endTag()
+{
+    if (peek() == '>') {
+        ++m_cursor;
+        if (!m_stack.empty())
+            closeElement();
+        return Continue;
+    }
+    readName();
+    skipWhitespace();
+    if (!m_stack.empty()) {
+        const Open &open = m_stack.back();
+        if (!nameMatches(open.tag, open.tagLength))
+            return fail(TagMismatch);
+    }
+    if (peek() == '>') {
+        if (!m_stack.empty())
+            closeElement();
+        ++m_cursor;
+    }
+    return Continue;
+}
+
+XMLParser::Step XMLParser::startTag(const char *markup)
+{
+    readName();
+    const std::size_t tagLength = m_tokenEnd - m_start;
+    char *tag = XMLNode::mkString(m_start, tagLength);
+    skipWhitespace();
+    XMLElement *element = m_document->mkXMLElement(tag);
+    element->m_line = lineAt(markup);
+    m_stack.push_back(Open{element, tag, tagLength, nullptr});
+
+    while (m_cursor < m_end) {
+        const char c = *m_cursor;
+        if (c == '>') {
+            ++m_cursor;
+            return Continue;
+        }
+        if (c == '/') {
+            ++m_cursor;
+            if (peek() == '>') {
+                ++m_cursor;
+                closeElement();
+                return Continue;
+            }
+            return endTag();
+        }
+        if (!isAttributeNameStart(c))
+            return fail(BadName);
+        readName();
+        const char *name = m_start;
+        const std::size_t nameLength = m_tokenEnd - m_start;
+        skipWhitespace();
+        if (peek() != '=')
+            continue;
+        ++m_cursor;
+        skipWhitespace();
+        if (peek() != '"')
+            continue;
+        const char *value = ++m_cursor;
+        const char *quote = static_cast<const char *>(std::memchr(value, '"', m_end - value));
+        const char *valueEnd = quote ? quote : m_end;
+        char *decoded = decode(value, valueEnd, false);
+        m_cursor = quote ? quote + 1 : m_end;
+        skipWhitespace();
+        element->setAttribute(XMLNode::mkString(name, nameLength), decoded);
+    }
+    return Continue;
+}
+
+void XMLParser::characterData()
+{
+    const char *text = m_cursor;
+    const char *next = static_cast<const char *>(std::memchr(text, '<', m_end - text));
+    if (!next)
+        next = m_end;
+    if (m_keepText && !m_stack.empty()) {
+        auto *node = new XMLData(decode(text, next, true));
+        node->m_line = lineAt(text);
+        append(node);
+    }
+    m_cursor = next;
+}

@@ -1,0 +1,73 @@
+// The parser behind XMLDocument's load operations: a practical subset of XML 1.0 read in one pass.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class XMLDocument;
+class XMLElement;
+class XMLNode;
+
+class XMLParser
+{
+public:
+    enum Error { NoError = 0, BadName = 1, TagMismatch = 2 };
+
+    explicit XMLParser(bool keepText) : m_keepText(keepText) {}
+
+    // Parses [text, end) into nodes made in the current pool; returns the root (the last
+    // top-level element closed), or null. Elements still open at the end are dropped.
+    XMLNode *parse(XMLDocument *document, const char *text, const char *end);
+
+    int error() const { return m_error; }
+    // The line counter at the cursor (0-based), as reported with an error.
+    int line() { return lineAt(m_cursor); }
+
+    // Decodes entity and character references of [begin, end) into a new zero-terminated string
+    // in the current pool; removeCarriageReturns drops the 0x0D bytes of the input.
+    static char *decode(const char *begin, const char *end, bool removeCarriageReturns);
+
+private:
+    struct Open
+    {
+        XMLElement *element;
+        const char *tag;
+        std::size_t tagLength;
+        XMLNode *lastChild;
+    };
+
+    enum Step { Continue, Stop };
+
+    int lineAt(const char *position);
+    char peek() const { return m_cursor < m_end ? *m_cursor : '\0'; }
+    void skipWhitespace();
+    void readName();
+    bool nameMatches(const char *word, std::size_t wordLength) const;
+    template<std::size_t N>
+    bool nameMatches(const char (&word)[N]) const { return nameMatches(word, N - 1); }
+
+    Step processingInstruction();
+    Step comment(const char *markup);
+    Step declaration(const char *markup);
+    Step endTag();
+    Step startTag(const char *markup);
+    void characterData();
+
+    void append(XMLNode *node);
+    void closeElement();
+    Step fail(Error error);
+
+    XMLDocument *m_document = nullptr;
+    bool m_keepText;
+    const char *m_text = nullptr;
+    const char *m_end = nullptr;
+    const char *m_cursor = nullptr;
+    const char *m_start = nullptr;       // the last name read: [m_start, m_tokenEnd)
+    const char *m_tokenEnd = nullptr;
+    int m_line = 0;
+    const char *m_linePosition = nullptr; // newlines are counted up to and including this byte
+    int m_error = NoError;
+    bool m_noRoot = false;
+    XMLNode *m_result = nullptr;
+    std::vector<Open> m_stack;
+};

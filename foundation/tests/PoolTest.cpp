@@ -1,0 +1,171 @@
+// The arena allocator: rounding, block sizes, reuse of released blocks and the current pool.
+#include "foundation/Pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Small : PoolObject
+{
+    int value = 0;
+};
+
+char *bytes(void *p)
+{
+    return static_cast<char *>(p);
+}
+
+} // namespace
+
+TEST(Pool, RoundingAndBlockSizes)
+{
+    struct Case
+    {
+        uint32_t size;
+        uint32_t consumed;     // bytes taken from a fresh block
+        uint32_t blockSize;
+    };
+    const Case cases[] = {
+        {0, 0, 8192}, {1, 8, 8192}, {8, 8, 8192}, {9, 16, 8192}, {8192, 8192, 8192},
+        {8193, 8200, 8200}, {10000, 10000, 10000}, {10001, 10008, 10008},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        // Fresh blocks only: an allocation first takes a block from the heap or the released list,
+        // where a bigger block may be reused, so the block size is at least the expected one.
+        Pool pool;
+        void *p = pool.allocate(c.size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(pool.usedBytes(), c.consumed);
+        EXPECT_GE(pool.capacityBytes(), c.blockSize);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    }
+
+    Pool pool;
+    void *a = pool.allocate(0);
+    void *b = pool.allocate(0);
+    EXPECT_EQ(a, b) << "a zero-size allocation consumes nothing";
+    char *nine = bytes(pool.allocate(9));
+    char *one = bytes(pool.allocate(1));
+    EXPECT_EQ(nine + 16, one);
+}
+
+TEST(Pool, FillsBlocksThenTakesNewOnes)
+{
+    // Drain the released list's small blocks into a holder so the pool below gets exact blocks.
+    Pool holder;
+    while (Pool::releasedBlockCount())
+        holder.allocate(8192 * 64);
+
+    Pool pool;
+    char *first = bytes(pool.allocate(8));
+    for (int i = 1; i < 1024; ++i)
+        EXPECT_EQ(bytes(pool.allocate(8)), first + 8 * i);
+    EXPECT_EQ(pool.blockCount(), 1u);
+    EXPECT_EQ(pool.usedBytes(), 8192u);
+    char *next = bytes(pool.allocate(8));
+    EXPECT_EQ(pool.blockCount(), 2u);
+    EXPECT_EQ(pool.capacityBytes(), 8192u);
+    EXPECT_TRUE(next < first || next >= first + 8192) << "the 1,025th allocation is in a new block";
+
+    // A large request gets its own block; later small ones come from that block, not the old one.
+    pool.allocate(20000);
+    EXPECT_EQ(pool.capacityBytes(), 20000u);
+    EXPECT_EQ(pool.blockCount(), 3u);
+}
+
+TEST(Pool, ReleasedBlocksAreReusedFirstFit)
+{
+    Pool holder;
+    while (Pool::releasedBlockCount())
+        holder.allocate(8192 * 64);
+
+    const void *big;
+    const void *small;
+    {
+        Pool a;
+        std::memset(a.allocate(100), 0x11, 100);
+        small = a.headBlockData();
+        a.allocate(30000);
+        big = a.headBlockData();
+        a.clear();
+        EXPECT_EQ(a.blockCount(), 0u);
+        EXPECT_EQ(a.usedBytes(), 0u);
+        EXPECT_EQ(Pool::releasedBlockCount(), 2u);
+        // Usable again after clear().
+        EXPECT_NE(a.allocate(8), nullptr);
+        EXPECT_EQ(Pool::releasedBlockCount(), 1u);
+    }
+    EXPECT_EQ(Pool::releasedBlockCount(), 2u);
+
+    // The most recently released block of sufficient size comes first: the 8,192-byte block of
+    // the destroyed pool (released last), filled with 0xFE.
+    Pool b;
+    const unsigned char *p = static_cast<const unsigned char *>(b.allocate(16));
+    EXPECT_EQ(static_cast<const void *>(p), small);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ(p[i], Pool::ReleasedFill) << i;
+
+    // A request above 8,192 bytes skips the small block and takes the big one with its full size.
+    Pool c;
+    c.allocate(9000);
+    EXPECT_EQ(c.headBlockData(), big);
+    EXPECT_EQ(c.capacityBytes(), 30000u);
+    c.allocate(8);
+    EXPECT_EQ(c.blockCount(), 1u) << "small requests are served from the larger reused block";
+    EXPECT_EQ(c.usedBytes(), 9008u);
+}
+
+TEST(Pool, OversizedRequestsFailWithoutDamage)
+{
+    Pool pool;
+    pool.allocate(24);
+    // Rounding up would wrap to 0 and hand out storage of no size.
+    EXPECT_THROW(pool.allocate(UINT32_MAX - 3), std::bad_alloc);
+    EXPECT_THROW(pool.allocate(UINT32_MAX), std::bad_alloc);
+    EXPECT_EQ(pool.usedBytes(), 24u);
+    EXPECT_EQ(pool.capacityBytes(), 8192u);
+    EXPECT_THROW(Pool_allocator<uint64_t>().allocate(std::size_t(1) << 62), std::bad_alloc);
+}
+
+TEST(Pool, CurrentPoolServesPoolObjects)
+{
+    Pool *before = Pool::setCurrentPool(nullptr);
+
+    // No current pool: a default pool is made current and keeps serving.
+    auto *first = new Small;
+    Pool *defaultPool = Pool::currentPool();
+    ASSERT_NE(defaultPool, nullptr);
+    auto *second = new Small;
+    EXPECT_EQ(bytes(second), bytes(first) + 8);
+
+    Pool mine;
+    EXPECT_EQ(Pool::setCurrentPool(&mine), defaultPool);
+    auto *inMine = new Small;
+    EXPECT_EQ(static_cast<const void *>(inMine), mine.headBlockData());
+    delete inMine; // runs the destructor, frees nothing
+    EXPECT_EQ(mine.usedBytes(), 8u);
+
+    // Containers with the pool allocator draw from the current pool.
+    {
+        std::vector<int, Pool_allocator<int>> v;
+        for (int i = 0; i < 100; ++i)
+            v.push_back(i);
+        EXPECT_EQ(v[99], 99);
+    }
+    EXPECT_GT(mine.usedBytes(), 400u);
+
+    EXPECT_EQ(Pool::setCurrentPool(defaultPool), &mine);
+    auto *third = new Small;
+    EXPECT_EQ(bytes(third), bytes(second) + 8) << "putting the previous pool back restores it";
+
+    {
+        Pool temporary;
+        Pool::setCurrentPool(&temporary);
+    }
+    EXPECT_EQ(Pool::currentPool(), nullptr) << "a destroyed pool does not stay current";
+    Pool::setCurrentPool(before);
+}

@@ -1,0 +1,209 @@
+// The own XML parser: the subset it accepts, entity decoding, errors and line numbers.
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLParser.h"
+#include "foundation/tests/XMLSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct ParseCase
+{
+    const char *name;
+    const char *input;
+    bool keepText;
+    const char *tree;        // dumpXML of the root
+};
+
+const ParseCase parseCases[] = {
+    {"ampersand in attribute", "<a x=\"1&amp;2\"/>", false, "a{x=1&2}"},
+    {"numeric and named references", "<a>&#x41;&#66;&lt;&gt;&quot;&apos;&amp;</a>", true, "a[\"AB<>\"'&\"]"},
+    {"upper-case hex digits", "<a x=\"&#x4A;&#X4a;\"/>", false, "a{x=J&#X4a;}"},
+    {"code points become UTF-8", "<a x=\"&#8211;&#xe9;&#x1F600;\"/>", false,
+     "a{x=\xE2\x80\x93\xC3\xA9\xF0\x9F\x98\x80}"},
+    {"sign-extended bytes of older files", "<a x=\"&#xffffffe9;&#xffffff80;\"/>", false, "a{x=\xE9\x80}"},
+    {"references that are not decoded",
+     "<a x=\"&unknown; &#0; &#xD800; &#x110000; &#; &#x; &#12a; &lt &#xfffffffff;\"/>", false,
+     "a{x=&unknown; &#0; &#xD800; &#x110000; &#; &#x; &#12a; &lt &#xfffffffff;}"},
+    {"decoding is one pass", "<a x=\"&amp;lt;\">&amp;amp;</a>", true, "a{x=&lt;}[\"&amp;\"]"},
+    {"CDATA without text nodes", "<a><![CDATA[<x>]]></a>", false, "a[C\"<x>\"]"},
+    {"empty texts around markup", "<a><b/></a>", true, "a[\"\" b \"\"]"},
+    {"text dropped", "<a>text<b/></a>", false, "a[b]"},
+    {"text kept", "<a>text<b/></a>", true, "a[\"text\" b \"\"]"},
+    {"comments kept with text", "<!--out--><a><!--in--></a><!--after-->", true, "a[\"\" !in \"\"]"},
+    {"comments dropped without text", "<a><!--in--><b/></a>", false, "a[b]"},
+    {"carriage returns leave text only", "<a x=\"1\r2\">t\r\nu</a>", true, "a{x=1\r2}[\"t\nu\"]"},
+    {"end tag by prefix", "<ab><c></c></a>", false, "ab[c]"},
+    {"empty end tag", "<a><b></></a>", false, "a[b]"},
+    {"last top-level element is the root", "<a/><b/>", false, "b"},
+    {"unclosed root", "<a><b/>", false, "(none)"},
+    {"not XML", "hello <a/>", false, "(none)"},
+    {"empty input", "", false, "(none)"},
+    {"declaration value in single quotes", "<?xml version='1.0'?><a/>", false, "(none)"},
+    {"other processing instruction", "<?xml-stylesheet href=\"s\"?><a/>", false, "a"},
+    {"internal DTD subset is skipped", "<!DOCTYPE a [ <!ELEMENT a EMPTY> ]><a k=\"v\"/>", false, "a{k=v}"},
+    {"repeated attribute keeps the last value", "<a x=\"1\" y=\"2\" x=\"3\"/>", false, "a{x=3,y=2}"},
+    {"attribute without value ignored", "<a b c=\"1\"/>", false, "a{c=1}"},
+    {"attribute value to end of text", "<a x=\"1", false, "(none)"},
+    {"unterminated comment", "<a><!-- x", true, "(none)"},
+    {"whitespace in tags", "<a  x = \"1\"  ><b\n/></a >", false, "a{x=1}[b]"},
+    {"element children in order", "<r><a/><b><c/></b><d/></r>", false, "r[a b[c] d]"},
+};
+
+} // namespace
+
+TEST(XMLParse, Trees)
+{
+    for (const ParseCase &c : parseCases) {
+        SCOPED_TRACE(c.name);
+        XMLDocument document(c.keepText);
+        EXPECT_TRUE(document.loadFromString(c.input)) << document.errorText();
+        EXPECT_EQ(dumpXML(document.root()), c.tree);
+    }
+}
+
+TEST(XMLParse, Errors)
+{
+    struct Case
+    {
+        const char *input;
+        const char *message;
+        int line;
+        const char *root;
+    };
+    const Case cases[] = {
+        {"<a my.attr=\"1\"/>", "bad tagName", 0, "(none)"},
+        {"<a x='1'/>", "bad tagName", 0, "(none)"},
+        {"<a 1=\"2\"/>", "bad tagName", 0, "(none)"},
+        {"<r>\n<a/>\n\n</b>", "tagName mismatch", 3, "(none)"},
+        {"<x/>\n<r><a></ab></r>", "tagName mismatch", 1, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        XMLDocument document(false);
+        EXPECT_FALSE(document.loadFromString(c.input));
+        EXPECT_STREQ(document.errorText(), c.message);
+        EXPECT_EQ(document.errorLine(), c.line);
+        EXPECT_EQ(dumpXML(document.root()), c.root);
+    }
+}
+
+TEST(XMLParse, DeclarationAndDocumentType)
+{
+    XMLDocument document(false);
+    ASSERT_TRUE(document.loadFromString("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>\n"
+                                        "<!DOCTYPE DravoOmbrel_Project_File>\n<solution/>"));
+    EXPECT_STREQ(document.version(), "1.0");
+    EXPECT_STREQ(document.encoding(), "UTF-8");
+    EXPECT_STREQ(document.docType(), "DravoOmbrel_Project_File");
+
+    // A stray character inside the declaration must not stall the parser.
+    XMLDocument stray(false);
+    ASSERT_TRUE(stray.loadFromString("<?xml version=\"1.0\" ; encoding=\"x\"?><a/>"));
+    EXPECT_STREQ(stray.encoding(), "x");
+    EXPECT_EQ(dumpXML(stray.root()), "a");
+}
+
+TEST(XMLParse, LineNumbers)
+{
+    XMLDocument document(true);
+    ASSERT_TRUE(document.loadFromString("<?xml version=\"1.0\"?>\n<a>\n  <b/>text\n<!--c-->\n<![CDATA[x]]></a>"));
+    const XMLNode *a = document.root();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->line(), 1);
+    std::string lines;
+    for (const XMLNode *n = a->firstChild(); n; n = n->nextSibling())
+        lines += dumpXML(n) + "@" + std::to_string(n->line()) + " ";
+    // A text node starting with a newline stands on that newline.
+    EXPECT_EQ(lines, "\"\n  \"@2 b@2 \"text\n\"@2 !c@3 \"\n\"@4 C\"x\"@4 \"\"@4 ");
+}
+
+TEST(XMLParse, EveryTruncationLoadsWithoutReadingPastTheEnd)
+{
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Board_Memory_Definition_File>\n"
+        "<root a=\"&amp;&#x41;\"><!-- c --><![CDATA[d]]><e f=\"g\"/>t&lt;</root>";
+    for (bool keepText : {false, true}) {
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            // Exactly n bytes with no terminating zero behind them.
+            auto bytes = std::make_unique<char[]>(n ? n : 1);
+            std::copy(text.begin(), text.begin() + n, bytes.get());
+            XMLDocument document(keepText);
+            document.loadFromBuffer(bytes.get(), n);
+            if (n == text.size()) {
+                EXPECT_EQ(dumpXML(document.root()),
+                          keepText ? "root{a=&A}[\"\" ! c  \"\" C\"d\" \"\" e{f=g} \"t<\"]"
+                                   : "root{a=&A}[C\"d\" e{f=g}]");
+            }
+        }
+    }
+}
+
+TEST(XMLParse, FilesAndDocumentTypeProbe)
+{
+    QTemporaryDir dir;
+    auto file = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        dravo::test::writeFile(path, bytes);
+        return path.toStdString();
+    };
+    const std::string project = file("p.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE DravoOmbrel_Project_File>\r\n<solution/>");
+    const std::string commentFirst = file("c.xml", "<!-- x --><!DOCTYPE T><a/>");
+    const std::string noMarkup = file("n.xml", "plain text");
+    const std::string longName = file("l.xml", "<!DOCTYPE " + QByteArray(1014, 'N'));
+    const std::string missing = dir.filePath("missing.xml").toStdString();
+
+    EXPECT_STREQ(XMLDocument::xmlDocumentType(project.c_str()), "DravoOmbrel_Project_File");
+    EXPECT_EQ(XMLDocument::xmlDocumentType(commentFirst.c_str()), nullptr);
+    EXPECT_EQ(XMLDocument::xmlDocumentType(noMarkup.c_str()), nullptr);
+    EXPECT_EQ(XMLDocument::xmlDocumentType(longName.c_str()), nullptr);
+    EXPECT_EQ(XMLDocument::xmlDocumentType(missing.c_str()), nullptr);
+
+    QXMLDocument document(false);
+    ASSERT_TRUE(document.load(QString::fromStdString(project))) << document.errorText();
+    EXPECT_STREQ(document.docType(), "DravoOmbrel_Project_File");
+    EXPECT_EQ(dumpXML(document.root()), "solution");
+
+    EXPECT_FALSE(document.load(missing.c_str()));
+    EXPECT_EQ(document.errorText(), "couldn't read " + missing);
+    EXPECT_EQ(document.errorLine(), 0);
+}
+
+TEST(XMLParse, SubclassMakesTheElements)
+{
+    struct CountingElement : XMLElement
+    {
+        using XMLElement::XMLElement;
+        int mark = 7;
+    };
+    struct Document : XMLDocument
+    {
+        int made = 0;
+        XMLElement *mkXMLElement(const char *name) override
+        {
+            ++made;
+            return new CountingElement(name);
+        }
+    } document;
+    ASSERT_TRUE(document.loadFromString("<a><b/><c/></a>"));
+    EXPECT_EQ(document.made, 3);
+    EXPECT_EQ(static_cast<CountingElement *>(document.rootElement()->firstChildElement("c"))->mark, 7);
+    XMLNode *copy = document.cloneNode(document.root(), nullptr);
+    EXPECT_EQ(document.made, 6);
+    EXPECT_EQ(dumpXML(copy), "a[b c]");
+}
+
+TEST(XMLParse, DecodeIsSinglePass)
+{
+    Pool pool;
+    Pool *previous = Pool::setCurrentPool(&pool);
+    const std::string in = "&amp;lt; &lt;&amp;gt;";
+    EXPECT_STREQ(XMLParser::decode(in.data(), in.data() + in.size(), false), "&lt; <&gt;");
+    Pool::setCurrentPool(previous);
+}
