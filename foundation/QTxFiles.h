@@ -1,0 +1,79 @@
+// Host file and directory services: directory chains, copies with times and permissions,
+// removal, permission bits, temporary files, comparison and path texts. Every function is
+// synchronous and reports failure by its result (false, -1, null or an empty text); none throws.
+// Paths reach the operating system in the locale's 8-bit encoding.
+#pragma once
+
+#include <QDateTime>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace QTx {
+
+// Directories.
+
+// Creates the directory and every missing ancestor; true when it exists afterwards.
+bool makeDir(const QDir &dir);
+bool makeDir(const QString &path);
+// The directory above the argument's absolute path (the current directory for a directory
+// directly below the root).
+QDir parentDir(const QDir &dir);
+// Removes an empty directory.
+bool removeDir(const QString &path);
+// Changes the process's current directory.
+bool changeDir(const QString &path);
+// The sum of the sizes of every entry below the directory (hidden ones too), counting each
+// subdirectory's own entry size and its contents. Symbolic links count their own size and are
+// not followed. The flag has no effect.
+qint64 dirSize(const QString &path, bool unused = false);
+// Appends the absolute path of every file below the directory whose last extension is exactly
+// `extension` (no dot, case-sensitive). Symbolic links to directories are not descended.
+void findFiles(const QString &path, const QString &extension, QStringList &files);
+// Copies the tree below `source` into the existing directory `destination`, without entries
+// whose names begin with '.'. False at the first failure, leaving what was copied.
+bool copyDir(const QString &source, const QString &destination);
+
+// Files.
+
+bool removeFile(const QString &path);
+// Copies one file with its access and modification times and its permission bits less the
+// file-creation mask. A destination that is a directory receives the source's file name.
+// The bytes go to a temporary file beside the target that is renamed over it only when the
+// whole copy succeeded, so a failure never leaves a partial or freshly dated target.
+bool copyFile(const QString &source, const QString &destination, bool makeDirectories);
+// Gives the destination the source's times and permission bits less the file-creation mask.
+bool copyFileModeAndTime(const QString &source, const QString &destination);
+// Sets or clears the owner-write bit, keeping the others.
+bool setWriteable(const QString &path, bool writeable);
+// Creates or truncates the file (mode 0600), writes the bytes, sets both times to `modified`
+// (seconds since 1970 UTC) and, with readOnly, clears the owner-write bit. False when the file
+// cannot be created or written.
+bool createFile(const QString &path, qint64 size, const char *bytes, bool readOnly, qint32 modified);
+// Not supported on this host: always false.
+bool setFileTimes(const QString &path, const QDateTime &created, const QDateTime &modified,
+                  const QDateTime &read);
+// The modification time broken down as UTC and read back as local time; 0 when unreadable.
+quint32 getUTCModificationTime(const QString &path);
+// Creates a new empty file named "<directory>/tmpXXXXXX" exclusively (mode 0600) and returns
+// its name; the caller overwrites it. An empty directory means the temporary directory.
+// Returns an empty text when no file can be created.
+QString getTemporaryFilename(const QString &directory);
+FILE *fopen(const QString &path, const char *mode);
+// open(2) with the encoded path; -1 on failure.
+int open(const QString &path, int flags, int mode = 0666);
+// True when both files exist, have the same size and the same bytes.
+bool filesMatch(const QString &a, const QString &b);
+
+// Path texts.
+
+// Backslashes become '/', then one trailing '/' is removed.
+void formatPath(QString &path);
+// The absolute, cleaned path when `absolute` is set, else the text, then formatPath.
+QString simplifyPath(const QString &path, bool absolute);
+// Names are case-sensitive on this host: the text unchanged.
+QString correctPathCapitalisation(const QString &path);
+
+} // namespace QTx
