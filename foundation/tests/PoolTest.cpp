@@ -58,7 +58,7 @@ TEST(Pool, FillsBlocksThenTakesNewOnes)
     // Drain the released list's small blocks into a holder so the pool below gets exact blocks.
     Pool holder;
     while (Pool::releasedBlockCount())
-        holder.allocate(8192 * 64);
+        holder.allocate(Pool::BlockSize);
 
     Pool pool;
     char *first = bytes(pool.allocate(8));
@@ -81,7 +81,7 @@ TEST(Pool, ReleasedBlocksAreReusedFirstFit)
 {
     Pool holder;
     while (Pool::releasedBlockCount())
-        holder.allocate(8192 * 64);
+        holder.allocate(Pool::BlockSize);
 
     const void *big;
     const void *small;
