@@ -123,11 +123,12 @@ TEST(Pool, OversizedRequestsFailWithoutDamage)
 {
     Pool pool;
     pool.allocate(24);
+    const uint32_t capacity = pool.capacityBytes();
     // Rounding up would wrap to 0 and hand out storage of no size.
     EXPECT_THROW(pool.allocate(UINT32_MAX - 3), std::bad_alloc);
     EXPECT_THROW(pool.allocate(UINT32_MAX), std::bad_alloc);
     EXPECT_EQ(pool.usedBytes(), 24u);
-    EXPECT_EQ(pool.capacityBytes(), 8192u);
+    EXPECT_EQ(pool.capacityBytes(), capacity);
     EXPECT_THROW(Pool_allocator<uint64_t>().allocate(std::size_t(1) << 62), std::bad_alloc);
 }
 
