@@ -7,6 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+// Readable QString values in test failure messages ("(null)" for the null text).
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    if (s.isNull())
+        *os << "(null)";
+    else
+        *os << '"' << s.toStdString() << '"';
+}
+
 namespace dravo::test {
 
 // Collects the texts of qWarning messages issued while it lives (other message types pass

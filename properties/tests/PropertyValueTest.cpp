@@ -443,3 +443,11 @@ TEST(PropertyValueList, DeletesExactlyItsTransientValues)
     EXPECT_EQ(Counted::alive, 2); // the two values owned here survive
     EXPECT_FALSE(PropertyValueList().transient());
 }
+
+TEST(PropertyValueState, NoActionGroupWithoutAGuiApplication)
+{
+    // Command-line programs run a QCoreApplication: no actions can exist there.
+    PropertyClass flag(QStringLiteral("Flag"), QString(), QString(), QString(), QString(), true);
+    SimplePropertyValue v(&flag);
+    EXPECT_EQ(v.actionGroup(), nullptr);
+}
