@@ -1,0 +1,313 @@
+#include "expr/loadfile/CodeBuffer.h"
+
+#include "foundation/HException.h"
+
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+const char hexDigits[] = "0123456789ABCDEF";
+}
+
+std::unique_ptr<CodeBuffer> CodeBuffer::make(const QString &type, const QString &fileName)
+{
+    if (type == QLatin1String("hex"))
+        return std::make_unique<IntelHexBuffer>(fileName);
+    if (type == QLatin1String("lst"))
+        return std::make_unique<HexBuffer>(fileName);
+    if (type == QLatin1String("srec"))
+        return std::make_unique<SRecordBuffer>(fileName);
+    if (type == QLatin1String("bin"))
+        return std::make_unique<BinaryBuffer>(fileName);
+    if (type == QLatin1String("tek"))
+        return std::make_unique<TekHexBuffer>(fileName);
+    if (type == QLatin1String("txt"))
+        return std::make_unique<TIHexBuffer>(fileName);
+    return nullptr;
+}
+
+CodeBuffer::CodeBuffer(const QString &fileName)
+    : m_fileName(fileName)
+    , m_file(std::make_unique<QSaveFile>(fileName))
+{
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw HException(QStringLiteral("cannot open ") + fileName);
+    m_out.reserve(1 << 20);
+}
+
+// Without a completed endRecord the temporary is discarded and the named file left alone.
+CodeBuffer::~CodeBuffer() = default;
+
+void CodeBuffer::putHex(uint32_t value, int digits)
+{
+    char text[8] = {};
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[i] = hexDigits[value & 0xF];
+    m_out.append(text, digits);
+}
+
+void CodeBuffer::flush()
+{
+    if (m_file && !m_out.isEmpty())
+        m_file->write(m_out);
+    m_out.clear();
+}
+
+void CodeBuffer::finish()
+{
+    if (!m_file)
+        return;
+    flush();
+    const bool ok = m_file->commit();
+    m_file.reset();
+    if (!ok)
+        throw HException(QStringLiteral("cannot write ") + m_fileName);
+}
+
+void RecordCodeBuffer::setAddress(uint32_t address)
+{
+    if (address == m_address)
+        return;
+    breakRecord();
+    m_address = m_recordStart = address;
+}
+
+void RecordCodeBuffer::addByte(unsigned byte)
+{
+    m_record[m_address - m_recordStart] = uint8_t(byte);
+    ++m_address;
+    if (m_address - m_recordStart == sizeof m_record || breaksBefore(m_address))
+        breakRecord();
+}
+
+void RecordCodeBuffer::breakRecord()
+{
+    const uint32_t count = m_address - m_recordStart;
+    if (count) {
+        writeRecord(m_record, int(count));
+        m_recordStart = m_address;
+    }
+}
+
+// Hex listing: "AAAAAAAA XX XX ...".
+void HexBuffer::writeRecord(const uint8_t *bytes, int count)
+{
+    putHex(m_recordStart, 8);
+    for (int i = 0; i < count; ++i) {
+        put(' ');
+        putHex(bytes[i], 2);
+    }
+    putLine();
+}
+
+void HexBuffer::endRecord(uint32_t)
+{
+    breakRecord();
+    finish();
+}
+
+void IntelHexBuffer::putByte(uint8_t b)
+{
+    putHex(b, 2);
+    m_checksum = uint8_t(m_checksum + b);
+}
+
+void IntelHexBuffer::putChecksum()
+{
+    putHex(uint8_t(-m_checksum), 2);
+    putLine();
+    m_checksum = 0;
+}
+
+void IntelHexBuffer::writeRecord(const uint8_t *bytes, int count)
+{
+    if ((m_recordStart >> 16) != (m_extendedAddress >> 16)) {
+        put(':');
+        for (uint8_t b : {uint8_t(2), uint8_t(0), uint8_t(0), uint8_t(4)})
+            putByte(b);
+        putByte(uint8_t(m_recordStart >> 24));
+        putByte(uint8_t(m_recordStart >> 16));
+        putChecksum();
+        m_extendedAddress = m_recordStart;
+    }
+    put(':');
+    putByte(uint8_t(count));
+    putByte(uint8_t(m_recordStart >> 8));
+    putByte(uint8_t(m_recordStart));
+    putByte(0);
+    for (int i = 0; i < count; ++i)
+        putByte(bytes[i]);
+    putChecksum();
+}
+
+void IntelHexBuffer::endRecord(uint32_t)
+{
+    breakRecord();
+    put(":00000001FF");
+    putLine();
+    finish();
+}
+
+SRecordBuffer::SRecordBuffer(const QString &fileName)
+    : RecordCodeBuffer(fileName)
+{
+    // The standard header: a 16-bit address field of 0 and the name, so the count (name + 3)
+    // stays within one byte.
+    QByteArray name = fileName.toLocal8Bit().left(252);
+    writeSRecord('0', 0, 2, reinterpret_cast<const uint8_t *>(name.constData()), int(name.size()));
+}
+
+void SRecordBuffer::writeSRecord(char type, uint32_t address, int addressBytes, const uint8_t *bytes, int count)
+{
+    put('S');
+    put(type);
+    const uint8_t length = uint8_t(count + addressBytes + 1);
+    putHex(length, 2);
+    m_checksum = length;
+    for (int i = addressBytes - 1; i >= 0; --i) {
+        const uint8_t b = uint8_t(address >> (8 * i));
+        putHex(b, 2);
+        m_checksum = uint8_t(m_checksum + b);
+    }
+    for (int i = 0; i < count; ++i) {
+        putHex(bytes[i], 2);
+        m_checksum = uint8_t(m_checksum + bytes[i]);
+    }
+    putHex(uint8_t(~m_checksum), 2);
+    putLine();
+}
+
+void SRecordBuffer::writeRecord(const uint8_t *bytes, int count)
+{
+    // 0xFFFFFF itself goes into an S3 record.
+    const int addressBytes = m_recordStart <= 0xFFFF ? 2 : m_recordStart <= 0xFFFFFE ? 3 : 4;
+    m_widestAddress = std::max(m_widestAddress, addressBytes);
+    writeSRecord(char('1' + addressBytes - 2), m_recordStart, addressBytes, bytes, count);
+}
+
+void SRecordBuffer::endRecord(uint32_t entry)
+{
+    breakRecord();
+    // S7, S8 or S9, wide enough for both the data records and the entry address.
+    int addressBytes = m_widestAddress;
+    if (entry > 0xFFFFFF)
+        addressBytes = 4;
+    else if (entry > 0xFFFF)
+        addressBytes = std::max(addressBytes, 3);
+    writeSRecord(char('9' - (addressBytes - 2)), entry, addressBytes, nullptr, 0);
+    finish();
+}
+
+void TIHexBuffer::writeRecord(const uint8_t *bytes, int count)
+{
+    if (m_recordStart != m_lastEnd) {
+        // Every significant digit (at least 4): the address may lie anywhere in 32 bits.
+        put('@');
+        int digits = 4;
+        while (digits < 8 && (m_recordStart >> (4 * digits)))
+            ++digits;
+        putHex(m_recordStart, digits);
+        putLine();
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            put(' ');
+        putHex(bytes[i], 2);
+    }
+    putLine();
+    m_lastEnd = m_recordStart = m_address;
+}
+
+void TIHexBuffer::endRecord(uint32_t)
+{
+    breakRecord();
+    put('q');
+    putLine();
+    finish();
+}
+
+// "%" length(2) type(1) checksum(2) address-length(1) address data, checksum = sum of the
+// values of all hex digits after "%" but its own two.
+void TekHexBuffer::writeTekRecord(int type, uint32_t address, const uint8_t *bytes, int count)
+{
+    int addressLength = 1;
+    while (addressLength < 8 && (address >> (4 * addressLength)))
+        ++addressLength;
+    const int length = 6 + addressLength + 2 * count;
+    char body[64];
+    int n = 0;
+    auto digit = [&](unsigned v) { body[n++] = hexDigits[v & 0xF]; };
+    digit(unsigned(length) >> 4);
+    digit(unsigned(length));
+    digit(unsigned(type));
+    digit(0); // checksum, filled in below
+    digit(0);
+    digit(unsigned(addressLength));
+    for (int i = addressLength - 1; i >= 0; --i)
+        digit(address >> (4 * i));
+    for (int i = 0; i < count; ++i) {
+        digit(bytes[i] >> 4);
+        digit(bytes[i]);
+    }
+    unsigned sum = 0;
+    for (int i = 0; i < n; ++i)
+        if (i != 3 && i != 4)
+            sum += unsigned(body[i] <= '9' ? body[i] - '0' : body[i] - 'A' + 10);
+    body[3] = hexDigits[(sum >> 4) & 0xF];
+    body[4] = hexDigits[sum & 0xF];
+    put('%');
+    put(body, n);
+    putLine();
+}
+
+void TekHexBuffer::writeRecord(const uint8_t *bytes, int count)
+{
+    writeTekRecord(6, m_recordStart, bytes, count);
+    m_recordStart = m_address;
+}
+
+void TekHexBuffer::endRecord(uint32_t entry)
+{
+    breakRecord();
+    m_address = m_recordStart = entry;
+    writeTekRecord(8, entry, nullptr, 0);
+    finish();
+}
+
+BinaryBuffer::~BinaryBuffer() = default;
+
+void BinaryBuffer::addByte(unsigned byte)
+{
+    if (!m_written) {
+        m_lowest = m_highest = m_address;
+        m_written = true;
+    }
+    m_lowest = std::min(m_lowest, m_address);
+    m_highest = std::max(m_highest, m_address);
+    auto &page = m_pages[m_address / 4096];
+    if (!page) {
+        page.reset(new uint8_t[4096]);
+        std::memset(page.get(), 0xFF, 4096);
+    }
+    page[m_address % 4096] = uint8_t(byte);
+    ++m_address;
+}
+
+void BinaryBuffer::endRecord(uint32_t)
+{
+    static const QByteArray zeroPage(4096, '\0');
+    if (m_written) {
+        for (uint64_t a = m_lowest; a <= m_highest;) {
+            const uint32_t offset = uint32_t(a % 4096);
+            const uint32_t n = uint32_t(std::min<uint64_t>(4096 - offset, uint64_t(m_highest) - a + 1));
+            const auto it = m_pages.find(uint32_t(a / 4096));
+            const char *src = it != m_pages.end() ? reinterpret_cast<const char *>(it->second.get())
+                                                  : zeroPage.constData();
+            put(src + offset, n);
+            flushIfFull();
+            a += n;
+        }
+    }
+    finish();
+}

@@ -1,0 +1,166 @@
+// Writers of memory images in six formats, fed an address and then bytes in order.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class QSaveFile;
+
+// Calling order: setAddress(start); addByte(b) per byte, the address advancing by one;
+// setAddress(a) wherever the next byte is elsewhere; endRecord(entry) once; then destroy.
+// The file is written to a temporary and replaces the named file only when endRecord
+// completes, so a failed or abandoned save leaves an existing file as it was.
+class CodeBuffer
+{
+public:
+    // The writer for a type: "hex" Intel hex, "lst" hex listing, "srec" Motorola S-records,
+    // "bin" raw binary, "tek" Tektronix extended hex, "txt" TI-TXT; null for another type.
+    // Throws HException "cannot open <fileName>" when the file cannot be created.
+    static std::unique_ptr<CodeBuffer> make(const QString &type, const QString &fileName);
+
+    CodeBuffer(const CodeBuffer &) = delete;
+    CodeBuffer &operator=(const CodeBuffer &) = delete;
+    virtual ~CodeBuffer();
+
+    virtual void setAddress(uint32_t address) = 0;
+    // The low 8 bits of byte count.
+    virtual void addByte(unsigned byte) = 0;
+    // Writes what is pending and the format's end, then completes the file. Throws HException
+    // "cannot write <fileName>" when the data cannot be stored.
+    virtual void endRecord(uint32_t entry) = 0;
+
+protected:
+    // Throws HException "cannot open <fileName>".
+    explicit CodeBuffer(const QString &fileName);
+
+    void put(char c) { m_out.append(c); }
+    void put(const char *text) { m_out.append(text); }
+    void put(const char *bytes, qsizetype n) { m_out.append(bytes, n); }
+    // The low `digits` hex digits of value, upper case.
+    void putHex(uint32_t value, int digits);
+    void putLine() { m_out.append('\n'); flushIfFull(); }
+    void flushIfFull()
+    {
+        if (m_out.size() >= (1 << 20))
+            flush();
+    }
+    void flush();
+    // Flushes and commits the file.
+    void finish();
+
+    uint32_t m_address = 0;
+    QString m_fileName;
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_out;
+};
+
+// Common frame of the text formats: up to 16 consecutive bytes per record; a jump to another
+// address, or a full buffer, writes the record.
+class RecordCodeBuffer : public CodeBuffer
+{
+public:
+    void setAddress(uint32_t address) override;
+    void addByte(unsigned byte) override;
+
+protected:
+    using CodeBuffer::CodeBuffer;
+    // Writes the record of the buffered bytes, if any, and starts the next at the address.
+    void breakRecord();
+    virtual void writeRecord(const uint8_t *bytes, int count) = 0;
+    virtual bool breaksBefore(uint32_t) const { return false; }
+
+    uint8_t m_record[16] = {};
+    uint32_t m_recordStart = 0;
+};
+
+class HexBuffer : public RecordCodeBuffer
+{
+public:
+    explicit HexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) {}
+    void endRecord(uint32_t entry) override;
+
+private:
+    void writeRecord(const uint8_t *bytes, int count) override;
+};
+
+class IntelHexBuffer : public RecordCodeBuffer
+{
+public:
+    explicit IntelHexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) {}
+    void endRecord(uint32_t entry) override;
+
+private:
+    void writeRecord(const uint8_t *bytes, int count) override;
+    // No record straddles a 64 KiB boundary.
+    bool breaksBefore(uint32_t address) const override { return (address & 0xFFFF) == 0; }
+    void putByte(uint8_t b);
+    void putChecksum();
+
+    uint32_t m_extendedAddress = 0;
+    uint8_t m_checksum = 0;
+};
+
+// S1/S2/S3 by the record's address; the termination record is S7, S8 or S9 as wide as the
+// widest data record or the entry address needs.
+class SRecordBuffer : public RecordCodeBuffer
+{
+public:
+    // Writes the S0 header: address 0000 and the file name (at most 252 bytes of it).
+    explicit SRecordBuffer(const QString &fileName);
+    void endRecord(uint32_t entry) override;
+
+private:
+    void writeRecord(const uint8_t *bytes, int count) override;
+    void writeSRecord(char type, uint32_t address, int addressBytes, const uint8_t *bytes, int count);
+
+    uint8_t m_checksum = 0;
+    int m_widestAddress = 2; // address bytes of the widest data record written
+};
+
+class TIHexBuffer : public RecordCodeBuffer
+{
+public:
+    explicit TIHexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) {}
+    void endRecord(uint32_t entry) override;
+
+private:
+    void writeRecord(const uint8_t *bytes, int count) override;
+
+    uint32_t m_lastEnd = 0xFFFFFFFFu;
+};
+
+class TekHexBuffer : public RecordCodeBuffer
+{
+public:
+    explicit TekHexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) {}
+    void endRecord(uint32_t entry) override;
+
+private:
+    void writeRecord(const uint8_t *bytes, int count) override;
+    void writeTekRecord(int type, uint32_t address, const uint8_t *bytes, int count);
+};
+
+// Collects bytes in 4 KiB pages and writes lowest..highest address at the end: gaps inside a
+// written page as 0xFF, whole unwritten pages as 0x00.
+class BinaryBuffer : public CodeBuffer
+{
+public:
+    explicit BinaryBuffer(const QString &fileName) : CodeBuffer(fileName) {}
+    ~BinaryBuffer() override;
+
+    void setAddress(uint32_t address) override { m_address = address; }
+    void addByte(unsigned byte) override;
+    void endRecord(uint32_t entry) override;
+
+private:
+    uint32_t m_lowest = 0xFFFFFFFFu;
+    uint32_t m_highest = 0;
+    bool m_written = false;
+    std::map<uint32_t, std::unique_ptr<uint8_t[]>> m_pages;
+};

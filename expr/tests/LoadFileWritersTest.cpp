@@ -1,0 +1,188 @@
+#include "expr/loadfile/CodeBuffer.h"
+#include "expr/loadfile/LoadFileFactory.h"
+#include "expr/loadfile/LoadFileReaders.h"
+#include "foundation/HException.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+using dravo::test::readFile;
+
+// One block of bytes at an address; the writer is fed in the documented order.
+struct Block { uint32_t address; std::vector<uint8_t> bytes; };
+
+std::vector<uint8_t> counting(size_t n, uint8_t first = 0)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(first + i);
+    return v;
+}
+
+class LoadFileWriters : public testing::Test
+{
+protected:
+    QByteArray write(const char *type, const std::vector<Block> &blocks, uint32_t entry = 0,
+                     const QString &name = "out")
+    {
+        const QString path = dir.filePath(name);
+        auto buffer = CodeBuffer::make(type, path);
+        EXPECT_TRUE(buffer);
+        if (!buffer)
+            return {};
+        for (const Block &b : blocks) {
+            buffer->setAddress(b.address);
+            for (uint8_t byte : b.bytes)
+                buffer->addByte(byte);
+        }
+        buffer->endRecord(entry);
+        buffer.reset();
+        return readFile(path);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(LoadFileWriters, IntelHexRecords)
+{
+    EXPECT_EQ(write("hex", {{0x08000000, {1, 2, 3, 4}}}),
+              ":020000040800F2\n:0400000001020304F2\n:00000001FF\n");
+    // No record straddles 64 KiB.
+    EXPECT_EQ(write("hex", {{0xFFF8, counting(16)}}),
+              ":08FFF8000001020304050607E5\n:020000040001F9\n:0800000008090A0B0C0D0E0F9C\n:00000001FF\n");
+    // A jump starts a new record; a jump back below 64 KiB writes the extended address 0 again.
+    EXPECT_EQ(write("hex", {{0x10, {0xAA}}, {0x20010, {0xBB}}, {0x30, {0xCC}}}),
+              ":01001000AA45\n:020000040002F8\n:01001000BB34\n:020000040000FA\n:01003000CC03\n:00000001FF\n");
+}
+
+TEST_F(LoadFileWriters, SRecordRecordWidthsAndTermination)
+{
+    struct Case { const char *name; std::vector<Block> blocks; uint32_t entry; QByteArray tail; };
+    const Case cases[] = {
+        {"S1 and S9", {{0xFFFF, {0x11}}}, 0x1234, "S104FFFF11EC\nS9031234B6\n"},
+        {"S2 and S8", {{0x10000, {0x22}}}, 0x10000, "S20501000022D7\nS804010000FA\n"},
+        {"S3 at 0xFFFFFF", {{0xFFFFFF, {0x33}}}, 0, "S30600FFFFFF33C9\nS70500000000FA\n"},
+        // The entry decides too: an ARM flash address after S1 data needs S7.
+        {"ARM entry", {{0x100, {0x44}}}, 0x08000101, "S104010044B6\nS70508000101F0\n"},
+        {"entry above 64 KiB", {{0x100, {0x44}}}, 0x12345, "S104010044B6\nS80401234592\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = write("srec", c.blocks, c.entry, "o");
+        EXPECT_EQ(text.mid(text.indexOf('\n') + 1), c.tail);
+    }
+    // The header is the standard S0: count, address 0000, the name and the checksum; a long
+    // name is cut to 252 bytes so that the count stays in one byte.
+    auto header = [&](const QString &name) {
+        const QString path = dir.filePath(name);
+        CodeBuffer::make("srec", path)->endRecord(0);
+        const QByteArray text = readFile(path);
+        return text.left(text.indexOf('\n'));
+    };
+    const QByteArray shortHeader = header("o");
+    EXPECT_EQ(shortHeader.left(8), "S0" + QByteArray::number(dir.filePath("o").size() + 3, 16).toUpper() + "0000");
+    EXPECT_TRUE(shortHeader.endsWith("2F6F" + QByteArray::number(uint8_t(~[&] {
+        uint8_t sum = uint8_t(dir.filePath("o").size() + 3);
+        for (char ch : dir.filePath("o").toLocal8Bit())
+            sum = uint8_t(sum + ch);
+        return sum;
+    }()), 16).toUpper().rightJustified(2, '0')));
+    const QByteArray longHeader = header(QString(250, 'n'));
+    EXPECT_TRUE(longHeader.startsWith("S0FF0000")) << longHeader.constData();
+    EXPECT_EQ(longHeader.size(), 2 + 2 + 4 + 2 * 252 + 2);
+}
+
+TEST_F(LoadFileWriters, TIHexSharesAddressLinesAndKeepsAllAddressDigits)
+{
+    EXPECT_EQ(write("txt", {{0x1000, counting(32)}, {0x2000, {0xEE}}}),
+              "@1000\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
+              "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F\n@2000\nEE\nq\n");
+    EXPECT_EQ(write("txt", {{0x08000000, {1}}, {0x12, {2}}}), "@8000000\n01\n@0012\n02\nq\n");
+}
+
+TEST_F(LoadFileWriters, TektronixRecords)
+{
+    const QByteArray text = write("tek", {{0x1000, counting(16)}, {0x80000000, {0xAB}}}, 0x80000000);
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("%2A6")) << lines[0].constData();
+    EXPECT_EQ(lines[0].mid(6, 5), "41000");
+    EXPECT_EQ(lines[1].left(4), "%106");
+    EXPECT_EQ(lines[1].mid(6, 9), "880000000");
+    EXPECT_EQ(lines[2], "%0E826880000000");
+    for (const QByteArray &line : lines.mid(0, 3)) {
+        unsigned sum = 0;
+        for (int i = 1; i < line.size(); ++i)
+            if (i != 4 && i != 5)
+                sum += QByteArray(1, line[i]).toUInt(nullptr, 16);
+        EXPECT_EQ(line.mid(4, 2).toUInt(nullptr, 16), sum & 0xFF) << line.constData();
+        EXPECT_EQ(line.mid(1, 2).toInt(nullptr, 16), line.size() - 1) << line.constData();
+    }
+}
+
+TEST_F(LoadFileWriters, BinaryFillsGapsByPage)
+{
+    const QByteArray bin = write("bin", {{0x100, {0x11}}, {0x2100, {0x22}}});
+    ASSERT_EQ(bin.size(), 0x2001);
+    EXPECT_EQ(uint8_t(bin[0]), 0x11);
+    EXPECT_EQ(uint8_t(bin[0x2000]), 0x22);
+    EXPECT_EQ(bin.mid(1, 0xEFF), QByteArray(0xEFF, '\xFF'));
+    EXPECT_EQ(bin.mid(0xF00, 0x1000), QByteArray(0x1000, '\0'));
+    EXPECT_EQ(bin.mid(0x1F00, 0x100), QByteArray(0x100, '\xFF'));
+    EXPECT_EQ(write("bin", {}), QByteArray());
+    EXPECT_EQ(write("bin", {{0xFFFFFFFE, {1, 2}}}), QByteArray("\x01\x02", 2));
+}
+
+TEST_F(LoadFileWriters, OurReadersReadWhatWeWrite)
+{
+    const std::vector<Block> blocks = {{0x08000000, counting(100, 7)}, {0x0800FFF0, counting(40)}, {0x20000000, {9, 8}}};
+    struct Case { const char *writer; const char *reader; };
+    for (const Case c : {Case{"hex", "ihex"}, Case{"srec", "srec"}, Case{"txt", "tihex"}, Case{"lst", "hex"}}) {
+        SCOPED_TRACE(c.writer);
+        write(c.writer, blocks, 0x08000101);
+        LoadFileFactory factory;
+        std::unique_ptr<LoadFileInterface> file(factory.create(dir.filePath("out"), c.reader));
+        const auto &sections = file->loadFileSections().sections();
+        ASSERT_EQ(sections.size(), 3);
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(sections[i]->address(), blocks[i].address);
+            EXPECT_EQ(std::vector<uint8_t>(sections[i]->data(false), sections[i]->data(false) + sections[i]->length()),
+                      blocks[i].bytes);
+        }
+        if (QByteArray(c.writer) == "srec") {
+            EXPECT_EQ(file->entryPoint(), 0x08000101u);
+        }
+    }
+}
+
+TEST_F(LoadFileWriters, UnknownTypeAndUnwritableFile)
+{
+    EXPECT_EQ(CodeBuffer::make("elf", dir.filePath("x")), nullptr);
+    const QString bad = dir.filePath("no/such/dir/out.hex");
+    for (const char *type : {"hex", "lst", "srec", "bin", "tek", "txt"}) {
+        try {
+            CodeBuffer::make(type, bad);
+            ADD_FAILURE() << type << ": no error";
+        } catch (const HException &e) {
+            EXPECT_EQ(e.message(), "cannot open " + bad);
+        }
+    }
+    // A save abandoned before its end leaves the old file alone.
+    const QString path = dir.filePath("keep.hex");
+    dravo::test::writeFile(path, "old");
+    {
+        auto buffer = CodeBuffer::make("hex", path);
+        buffer->setAddress(0);
+        buffer->addByte(1);
+    }
+    EXPECT_EQ(readFile(path), "old");
+}
+
+} // namespace
