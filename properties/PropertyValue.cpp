@@ -285,7 +285,7 @@ PropertyValueList::~PropertyValueList()
     // A value listed twice (through a plain append) is deleted once.
     QSet<PropertyValue *> deleted;
     for (PropertyValue *value : std::as_const(*this)) {
-        if (value && value->transient() && !deleted.contains(value)) {
+        if (value && !deleted.contains(value) && value->transient()) {
             deleted.insert(value);
             delete value;
         }
