@@ -1,0 +1,226 @@
+#include "foundation/ArgParse.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+
+ErrorReporter *report = nullptr;
+
+ErrorReporter::ErrorReporter(std::string name, std::ostream &out)
+    : programName(std::move(name))
+    , stream(&out)
+{
+}
+
+std::ostream &ErrorReporter::error()
+{
+    ++errorCount;
+    return *stream << programName << ": error: ";
+}
+
+std::ostream &ErrorReporter::warning()
+{
+    ++warningCount;
+    return *stream << programName << ": warning: ";
+}
+
+std::ostream &ErrorReporter::fatal()
+{
+    return *stream << programName << ": fatal: ";
+}
+
+namespace {
+
+ErrorReporter &fallbackReporter()
+{
+    static ErrorReporter reporter(std::string(), std::cerr);
+    return reporter;
+}
+
+} // namespace
+
+ArgParse::ArgParse()
+    : m_reporter(report ? report : &fallbackReporter())
+{
+}
+
+ArgParse::~ArgParse() = default;
+
+void ArgParse::registerOption(const char *name, const Option &option)
+{
+    m_options.insert_or_assign(name, option);
+}
+
+void ArgParse::onOptionSetFlag(const char *name, bool *flag, int pass)
+{
+    Option o;
+    o.kind = 0;
+    o.flagTarget = flag;
+    o.pass = pass;
+    registerOption(name, o);
+}
+
+void ArgParse::onOptionCall(const char *name, Handler handler, int pass)
+{
+    Option o;
+    o.kind = 0;
+    o.hasHandler = true;
+    o.handler = handler;
+    o.pass = pass;
+    registerOption(name, o);
+}
+
+void ArgParse::onOptionGetArgAndCall(const char *name, bool attached, Handler handler, int pass)
+{
+    Option o;
+    o.kind = attached ? 2 : 1;
+    o.hasHandler = true;
+    o.handler = handler;
+    o.pass = pass;
+    registerOption(name, o);
+}
+
+void ArgParse::onOptionGetArg(const char *name, bool attached, const char **value, bool *flag, int pass)
+{
+    Option o;
+    o.kind = attached ? 2 : 1;
+    o.valueTarget = value;
+    o.flagTarget = flag;
+    o.pass = pass;
+    registerOption(name, o);
+}
+
+std::ostream &ArgParse::error()
+{
+    return m_reporter->error();
+}
+
+void ArgParse::parse(int count, char **vector, int pass)
+{
+    for (int i = 0; i < count; ++i) {
+        const char *word = vector[i];
+        const char *value = nullptr;
+        auto it = m_options.find(word);
+        if (it != m_options.end()) {
+            const Option &o = it->second;
+            if (o.kind == 1) {
+                if (i + 1 >= count) {
+                    error() << "expected argument for option " << word << '\n';
+                    return;
+                }
+                value = vector[++i];
+            } else if (o.kind == 2) {
+                value = word + std::strlen(it->first);
+            }
+        } else {
+            for (it = m_options.begin(); it != m_options.end(); ++it) {
+                const size_t length = std::strlen(it->first);
+                if (it->second.kind == 2 && length > 0 && std::strncmp(word, it->first, length) == 0) {
+                    value = word + length;
+                    break;
+                }
+            }
+            if (it == m_options.end()) {
+                if (word[0] == '@')
+                    parseArgsFromIndirectFile(word + 1, pass);
+                else if (word[0] == '-')
+                    error() << "unrecognised option " << word << '\n';
+                else if (pass == 1)
+                    onArgument(word);
+                continue;
+            }
+        }
+
+        const Option &o = it->second;
+        if (o.pass != pass)
+            continue;
+        if (o.hasHandler) {
+            (this->*o.handler)(it->first, value);
+        } else {
+            if (o.flagTarget)
+                *o.flagTarget = true;
+            if (o.valueTarget)
+                *o.valueTarget = value;
+        }
+    }
+}
+
+void ArgParse::parse(const char *line, int pass)
+{
+    std::vector<char *> words;
+    const int count = argifyLine(nullptr, 0, line, words);
+    if (count > 0)
+        parse(count, words.data(), pass);
+}
+
+void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
+{
+    if (m_indirectDepth >= maxIndirectDepth) {
+        error() << "too many indirect files" << '\n';
+        return;
+    }
+    std::FILE *file = std::fopen(fileName, "r");
+    if (!file) {
+        const int code = errno;
+        error() << "can't open indirect file " << fileName << ": " << std::strerror(code) << '\n';
+        return;
+    }
+    ++m_indirectDepth;
+    // A line longer than the buffer is read in pieces, each handled and counted as a line.
+    char buffer[1024];
+    int lineNumber = 0;
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        ++lineNumber;
+        if (buffer[0] == '#')
+            continue;
+        std::vector<char *> words;
+        const int count = argifyLine(fileName, lineNumber, buffer, words);
+        if (count > 0)
+            parse(count, words.data(), pass);
+    }
+    std::fclose(file);
+    --m_indirectDepth;
+}
+
+int ArgParse::argifyLine(const char *fileName, int lineNumber, const char *line, std::vector<char *> &words)
+{
+    const size_t first = words.size();
+    auto store = [&](const char *start, size_t length) {
+        auto buffer = std::make_unique<char[]>(length + 1);
+        std::memcpy(buffer.get(), start, length);
+        buffer[length] = '\0';
+        words.push_back(buffer.get());
+        m_words.push_back(std::move(buffer));
+    };
+
+    const char *p = line;
+    for (;;) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0' || *p == '\n')
+            break;
+        if (*p == '"') {
+            const char *start = ++p;
+            while (*p && *p != '"' && *p != '\n')
+                ++p;
+            if (*p != '"') {
+                if (fileName)
+                    error() << "unterminated string in indirect file " << fileName << "(" << lineNumber << ")" << '\n';
+                else
+                    error() << "unterminated string in command line" << '\n';
+                const size_t made = words.size() - first;
+                words.resize(first);
+                m_words.erase(m_words.end() - std::ptrdiff_t(made), m_words.end());
+                return 0;
+            }
+            store(start, size_t(p - start));
+            ++p;
+        } else {
+            const char *start = p;
+            while (*p && *p != ' ' && *p != '\n')
+                ++p;
+            store(start, size_t(p - start));
+        }
+    }
+    return int(words.size() - first);
+}
