@@ -219,6 +219,8 @@ void cutLines(const char *text, qsizetype size, F line)
 void appendQStringLines(const QByteArray &text, QStringList &lines)
 {
     const char *data = text.constData();
+    // One line per line end at most, plus a final piece.
+    lines.reserve(lines.size() + text.count('\n') + text.count('\r') + 1);
     cutLines(data, text.size(), [&](qsizetype start, qsizetype length) {
         lines.append(length == 0 ? QString() : QString::fromLatin1(data + start, length));
     });
