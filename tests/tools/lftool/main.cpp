@@ -1,0 +1,108 @@
+// lftool dump FILE [TYPE] [LOADADDR]
+//   Reads a load file (TYPE "bin", "ihex", "hex", "tihex" or "srec"; detected from the name when
+//   absent or "detect"; LOADADDR places a binary file) and prints one line "ADDR LEN" (hex) per
+//   section, then "entry ADDR" or "entry none". Section N's bytes go to secN.bin in the current
+//   directory.
+// lftool write TYPE OUT ADDR IN.bin [ENTRY]
+//   Writes IN.bin at ADDR to OUT with the writer of TYPE ("hex", "lst", "srec", "bin", "tek",
+//   "txt"): setAddress(ADDR), addByte per byte, endRecord(ENTRY or 0).
+#include "expr/loadfile/CodeBuffer.h"
+#include "expr/loadfile/LoadFile.h"
+#include "expr/loadfile/LoadFileFactory.h"
+#include "foundation/HException.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: lftool dump FILE [TYPE] [LOADADDR]\n"
+                         "       lftool write TYPE OUT ADDR IN.bin [ENTRY]\n");
+    return 2;
+}
+
+uint32_t number(const QString &text)
+{
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok, 0);
+    if (!ok || v > 0xFFFFFFFFu)
+        throw HException(QStringLiteral("not a 32-bit number: ") + text);
+    return uint32_t(v);
+}
+
+int dump(const QStringList &args)
+{
+    LoadFileFactory *factory = LoadFileFactory::instance();
+    QByteArray type = args.size() > 1 ? args[1].toLatin1() : QByteArray("detect");
+    if (type == "detect") {
+        const char *detected = factory->detect(args[0]);
+        if (!detected)
+            throw HException(QStringLiteral("cannot detect the type of ") + args[0]);
+        type = detected;
+    }
+    std::unique_ptr<LoadFileInterface, void (*)(LoadFileInterface *)> file(
+        factory->create(args[0], type.constData()),
+        [](LoadFileInterface *f) { LoadFileFactory::instance()->destroy(f); });
+    if (!file)
+        throw HException(QStringLiteral("unknown type ") + QString::fromLatin1(type));
+    if (!file->hasLoadAddress())
+        file->setLoadAddress(args.size() > 2 ? number(args[2]) : 0);
+    int n = 0;
+    for (const LoadFileSectionInterface *s : file->loadFileSections().sections()) {
+        std::printf("%08X %08X\n", unsigned(s->address()), unsigned(s->length()));
+        QFile out(QStringLiteral("sec%1.bin").arg(n++));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(reinterpret_cast<const char *>(s->data(false)), s->length()) != qint64(s->length()))
+            throw HException(QStringLiteral("cannot write ") + out.fileName());
+    }
+    if (file->hasEntryPoint())
+        std::printf("entry %08X\n", unsigned(file->entryPoint()));
+    else
+        std::printf("entry none\n");
+    return 0;
+}
+
+int write(const QStringList &args)
+{
+    QFile in(args[3]);
+    if (!in.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("cannot open ") + args[3]);
+    const QByteArray bytes = in.readAll();
+    const uint32_t address = number(args[2]);
+    const uint32_t entry = args.size() > 4 ? number(args[4]) : 0;
+    auto buffer = CodeBuffer::make(args[0], args[1]);
+    if (!buffer)
+        throw HException(QStringLiteral("unknown writer type ") + args[0]);
+    buffer->setAddress(address);
+    for (char b : bytes)
+        buffer->addByte(uint8_t(b));
+    buffer->endRecord(entry);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("dump") && args.size() >= 1 && args.size() <= 3)
+            return dump(args);
+        if (command == QLatin1String("write") && args.size() >= 4 && args.size() <= 5)
+            return write(args);
+    } catch (const HException &e) {
+        std::fprintf(stderr, "lftool: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}
