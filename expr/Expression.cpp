@@ -1,0 +1,291 @@
+#include "expr/Expression.h"
+
+#include "expr/BaseType.h"
+#include "expr/ExpressionParser.h"
+
+namespace {
+
+[[noreturn]] void fail(const char *message)
+{
+    throw ParserException(QString::fromLatin1(message));
+}
+
+MarkerType *requireMarker(const ExpressionType &value, const char *message)
+{
+    if (value.getType() != ExpressionType::Marker)
+        fail(message);
+    return value.getMarker();
+}
+
+} // namespace
+
+Expression::~Expression() = default;
+
+QString ConstantExpression::dump() const
+{
+    return QStringLiteral("Constant(") + m_value.toStr(10, false, false, nullptr) + QLatin1Char(')');
+}
+
+IdentifierExpression::IdentifierExpression(const QString &name, ExpressionParser *parser)
+    : m_name(name), m_name8(name.toLatin1()), m_parser(parser)
+{
+}
+
+ExpressionType IdentifierExpression::evaluate() const
+{
+    return ExpressionType(m_parser->getIdentifier(m_name8.constData()));
+}
+
+QString IdentifierExpression::dump() const
+{
+    return QStringLiteral("Identifier(") + m_name + QLatin1Char(')');
+}
+
+ExpressionType ScopedIdentifierExpression::evaluate() const
+{
+    return ExpressionType(m_parser->getScopedIdentifier(m_names));
+}
+
+QString ScopedIdentifierExpression::dump() const
+{
+    return QStringLiteral("Identifier(") + m_names.join(QStringLiteral("::")) + QLatin1Char(')');
+}
+
+RegisterExpression::RegisterExpression(const QString &name, ExpressionParser *parser)
+    : m_name(name), m_name8(name.toLatin1()), m_parser(parser)
+{
+}
+
+ExpressionType RegisterExpression::evaluate() const
+{
+    return ExpressionType(m_parser->getRegister(m_name8.constData()));
+}
+
+QString RegisterExpression::dump() const
+{
+    return QStringLiteral("Identifier(") + m_name + QLatin1Char(')');
+}
+
+QString UnaryExpression::dump() const
+{
+    return QLatin1String(prefix()) + QLatin1Char('(') + m_operand->dump() + QLatin1Char(')');
+}
+
+ExpressionType LogicalNotExpression::evaluate() const
+{
+    return !m_operand->evaluate();
+}
+
+ExpressionType BitNotExpression::evaluate() const
+{
+    return ~m_operand->evaluate();
+}
+
+ExpressionType NegateExpression::evaluate() const
+{
+    return -m_operand->evaluate();
+}
+
+BinaryExpression::BinaryExpression(ExpressionPtr left, ExpressionPtr right)
+    : m_left(left.release()), m_right(right.release()), m_ownsLeft(true)
+{
+}
+
+BinaryExpression::BinaryExpression(Expression *sharedLeft, ExpressionPtr right)
+    : m_left(sharedLeft), m_right(right.release()), m_ownsLeft(false)
+{
+}
+
+BinaryExpression::~BinaryExpression()
+{
+    if (m_ownsLeft)
+        delete m_left;
+    delete m_right;
+}
+
+QString BinaryExpression::dump() const
+{
+    return QLatin1String(prefix()) + QLatin1Char('(') + m_left->dump() + QLatin1Char(',')
+        + m_right->dump() + QLatin1Char(')');
+}
+
+// The right operand is evaluated before the left one.
+#define DRAVO_BINARY_EVALUATE(Name, op)                                                    \
+    ExpressionType Name::evaluate() const                                                  \
+    {                                                                                      \
+        ExpressionType r = m_right->evaluate();                                            \
+        ExpressionType l = m_left->evaluate();                                             \
+        return l op std::move(r);                                                          \
+    }
+
+DRAVO_BINARY_EVALUATE(PlusExpression, +)
+DRAVO_BINARY_EVALUATE(MinusExpression, -)
+DRAVO_BINARY_EVALUATE(MultiplyExpression, *)
+DRAVO_BINARY_EVALUATE(DivideExpression, /)
+DRAVO_BINARY_EVALUATE(ModExpression, %)
+DRAVO_BINARY_EVALUATE(BitAndExpression, &)
+DRAVO_BINARY_EVALUATE(BitOrExpression, |)
+DRAVO_BINARY_EVALUATE(BitXorExpression, ^)
+DRAVO_BINARY_EVALUATE(EqExpression, ==)
+DRAVO_BINARY_EVALUATE(NeExpression, !=)
+DRAVO_BINARY_EVALUATE(LtExpression, <)
+DRAVO_BINARY_EVALUATE(LeExpression, <=)
+DRAVO_BINARY_EVALUATE(GtExpression, >)
+DRAVO_BINARY_EVALUATE(GeExpression, >=)
+DRAVO_BINARY_EVALUATE(LshiftExpression, <<)
+DRAVO_BINARY_EVALUATE(RshiftExpression, >>)
+#undef DRAVO_BINARY_EVALUATE
+
+namespace {
+
+// Whether the left operand of && or || is true, or throws the operator's own error for a
+// kind that the operator rejects (floating, string, none).
+bool leftTruth(const ExpressionType &l)
+{
+    switch (l.getType()) {
+    case ExpressionType::Boolean:
+        return l.getBoolean();
+    case ExpressionType::Integer:
+    case ExpressionType::UInteger:
+        return l.rawBits() != 0;
+    default:
+        fail("unsupported binary numeric operation");
+    }
+}
+
+} // namespace
+
+ExpressionType LogicalAndExpression::evaluate() const
+{
+    ExpressionType l = m_left->evaluate();
+    l.evaluate();
+    if (!leftTruth(l)) {
+        // The result is decided: a false value of the left operand's kind and size.
+        ExpressionType same = l;
+        return l && same;
+    }
+    ExpressionType r = m_right->evaluate();
+    return l && std::move(r);
+}
+
+ExpressionType LogicalOrExpression::evaluate() const
+{
+    ExpressionType l = m_left->evaluate();
+    l.evaluate();
+    if (leftTruth(l)) {
+        ExpressionType same = l;
+        return l || same;
+    }
+    ExpressionType r = m_right->evaluate();
+    return l || std::move(r);
+}
+
+ExpressionType LeftSquareBracketExpression::evaluate() const
+{
+    const ExpressionType object = m_left->evaluate();
+    MarkerType *marker = requireMarker(object, "bad expression type");
+    ExpressionType index = m_right->evaluate();
+    if (index.getType() == ExpressionType::Marker)
+        index = m_parser->getValue(index.getMarker());
+    if (index.getType() != ExpressionType::Integer && index.getType() != ExpressionType::UInteger)
+        fail("bad index type");
+    return m_parser->getDereference(marker, static_cast<unsigned>(index.getInteger()));
+}
+
+ExpressionType DotExpression::evaluate() const
+{
+    const ExpressionType object = m_left->evaluate();
+    MarkerType *marker = requireMarker(object, "bad expression type");
+    if (auto *name = dynamic_cast<const IdentifierExpression *>(m_right))
+        return m_parser->getDereference(marker, name->name().toLatin1().constData());
+    if (auto *scoped = dynamic_cast<const ScopedIdentifierExpression *>(m_right))
+        return m_parser->getDereference(marker, scoped->names());
+    fail("identifier expected");
+}
+
+ExpressionType AssignExpression::evaluate() const
+{
+    const ExpressionType target = m_left->evaluate();
+    MarkerType *marker = requireMarker(target, "bad expression type");
+    ExpressionType value = m_right->evaluate();
+    if (value.getType() == ExpressionType::Marker)
+        value = m_parser->getValue(value.getMarker());
+    return m_parser->assign(marker, value);
+}
+
+ExpressionType AddressofExpression::evaluate() const
+{
+    const ExpressionType object = m_operand->evaluate();
+    return m_parser->getAddressof(requireMarker(object, "cannot take address of a constant"));
+}
+
+QString AddressofExpression::dump() const
+{
+    return QLatin1Char('&') + m_operand->dump();
+}
+
+ExpressionType SizeofExpression::evaluate() const
+{
+    const ExpressionType object = m_operand->evaluate();
+    return m_parser->getSizeof(requireMarker(object, "cannot determine sizeof of a constant"));
+}
+
+QString SizeofExpression::dump() const
+{
+    return QStringLiteral("sizeof(") + m_operand->dump() + QLatin1Char(')');
+}
+
+CastExpression::CastExpression(std::unique_ptr<BaseType> type, ExpressionPtr operand,
+                               ExpressionParser *parser)
+    : m_type(std::move(type)), m_operand(std::move(operand)), m_parser(parser)
+{
+}
+
+CastExpression::~CastExpression() = default;
+
+ExpressionType CastExpression::evaluate() const
+{
+    return m_parser->cast(m_type.get(), m_operand->evaluate());
+}
+
+QString CastExpression::dump() const
+{
+    return QLatin1Char('(') + m_type->dump() + QLatin1Char(')') + m_operand->dump();
+}
+
+ExpressionType AddressofLineExpression::evaluate() const
+{
+    return m_parser->getAddressofLine(m_fileName, m_line);
+}
+
+QString AddressofLineExpression::dump() const
+{
+    return QStringLiteral("addressof(\"") + m_fileName + QStringLiteral("\", ")
+        + QString::number(m_line) + QLatin1Char(')');
+}
+
+CallExpression::~CallExpression()
+{
+    m_function.reset();
+    for (ExpressionPtr &argument : m_arguments)
+        argument.reset();
+}
+
+ExpressionType CallExpression::evaluate() const
+{
+    const ExpressionType function = m_function->evaluate();
+    MarkerType *marker = requireMarker(function, "function expected");
+    QList<ExpressionType> values;
+    values.reserve(qsizetype(m_arguments.size()));
+    for (const ExpressionPtr &argument : m_arguments)
+        values.append(argument->evaluate());
+    return m_parser->callFunction(marker, values);
+}
+
+QString CallExpression::dump() const
+{
+    QString text = m_function->dump() + QLatin1Char('(');
+    for (const ExpressionPtr &argument : m_arguments)
+        text += argument->dump();
+    return text + QLatin1Char(')');
+}

@@ -1,0 +1,529 @@
+#include "expr/ExpressionParser.h"
+
+namespace {
+
+[[noreturn]] void fail(const char *message)
+{
+    throw ParserException(QString::fromLatin1(message));
+}
+
+// The text of a string token without its quotes.
+QString unquoted(const QString &token)
+{
+    return token.mid(1, token.size() - 2);
+}
+
+// An operation node over a target that the enclosing assignment owns.
+ExpressionPtr compoundOperation(int code, Expression *target, ExpressionPtr value)
+{
+    switch (code) {
+    case Tok::PlusAssign: return std::make_unique<PlusExpression>(target, std::move(value));
+    case Tok::MinusAssign: return std::make_unique<MinusExpression>(target, std::move(value));
+    case Tok::StarAssign: return std::make_unique<MultiplyExpression>(target, std::move(value));
+    case Tok::SlashAssign: return std::make_unique<DivideExpression>(target, std::move(value));
+    case Tok::PercentAssign: return std::make_unique<ModExpression>(target, std::move(value));
+    case Tok::ShlAssign: return std::make_unique<LshiftExpression>(target, std::move(value));
+    case Tok::ShrAssign: return std::make_unique<RshiftExpression>(target, std::move(value));
+    case Tok::AmpAssign: return std::make_unique<BitAndExpression>(target, std::move(value));
+    case Tok::CaretAssign: return std::make_unique<BitXorExpression>(target, std::move(value));
+    case Tok::PipeAssign: return std::make_unique<BitOrExpression>(target, std::move(value));
+    default: fail("operator not supported");
+    }
+}
+
+ExpressionPtr binaryOperation(int code, ExpressionPtr l, ExpressionPtr r)
+{
+    switch (code) {
+    case Tok::OrOr: return std::make_unique<LogicalOrExpression>(std::move(l), std::move(r));
+    case Tok::AndAnd: return std::make_unique<LogicalAndExpression>(std::move(l), std::move(r));
+    case Tok::Pipe: return std::make_unique<BitOrExpression>(std::move(l), std::move(r));
+    case Tok::Caret: return std::make_unique<BitXorExpression>(std::move(l), std::move(r));
+    case Tok::Amp: return std::make_unique<BitAndExpression>(std::move(l), std::move(r));
+    case Tok::EqEq: return std::make_unique<EqExpression>(std::move(l), std::move(r));
+    case Tok::NotEq: return std::make_unique<NeExpression>(std::move(l), std::move(r));
+    case Tok::Lt: return std::make_unique<LtExpression>(std::move(l), std::move(r));
+    case Tok::Le: return std::make_unique<LeExpression>(std::move(l), std::move(r));
+    case Tok::Gt: return std::make_unique<GtExpression>(std::move(l), std::move(r));
+    case Tok::Ge: return std::make_unique<GeExpression>(std::move(l), std::move(r));
+    case Tok::Shl: return std::make_unique<LshiftExpression>(std::move(l), std::move(r));
+    case Tok::Shr: return std::make_unique<RshiftExpression>(std::move(l), std::move(r));
+    case Tok::Plus: return std::make_unique<PlusExpression>(std::move(l), std::move(r));
+    case Tok::Minus: return std::make_unique<MinusExpression>(std::move(l), std::move(r));
+    case Tok::Star: return std::make_unique<MultiplyExpression>(std::move(l), std::move(r));
+    case Tok::Slash: return std::make_unique<DivideExpression>(std::move(l), std::move(r));
+    case Tok::Percent: return std::make_unique<ModExpression>(std::move(l), std::move(r));
+    default: fail("operator not supported"); // ',', '?', '>>>'
+    }
+}
+
+ExpressionPtr integerOne()
+{
+    return std::make_unique<IntegerConstantExpression>(ExpressionType(1LL, 8u));
+}
+
+} // namespace
+
+ExpressionParser::ExpressionParser(Lexer *lexer) : lexer(lexer) {}
+
+ExpressionParser::~ExpressionParser() = default;
+
+ExpressionType ExpressionParser::getAddressof(MarkerType *)
+{
+    fail("addressof not implemented");
+}
+
+ExpressionType ExpressionParser::getSizeof(MarkerType *)
+{
+    fail("sizeof not implemented");
+}
+
+ExpressionType ExpressionParser::getAddressofLine(const QString &, unsigned)
+{
+    fail("addressof not implemented");
+}
+
+ExpressionType ExpressionParser::callFunction(MarkerType *, QList<ExpressionType> &)
+{
+    fail("function calling not implemented");
+}
+
+ExpressionPtr ExpressionParser::parseText(const QString &text, int *consumed)
+{
+    lexer->reset(text);
+    ExpressionPtr root = expression(-4);
+    if (consumed)
+        *consumed = lexer->position;
+    return root;
+}
+
+Expression *ExpressionParser::parse(const char *text, int *consumed)
+{
+    if (!text || !*text)
+        return nullptr;
+    return parseText(QString::fromLatin1(text), consumed).release();
+}
+
+Expression *ExpressionParser::parse(const QString &text, int *consumed)
+{
+    if (text.isEmpty())
+        return nullptr;
+    return parseText(text, consumed).release();
+}
+
+ExpressionType ExpressionParser::parseAndEvaluate(const char *text, int *consumed)
+{
+    if (!text || !*text)
+        return ExpressionType();
+    return parseText(QString::fromLatin1(text), consumed)->evaluate();
+}
+
+ExpressionType ExpressionParser::parseAndEvaluate(const QString &text, int *consumed)
+{
+    if (text.isEmpty())
+        return ExpressionType();
+    return parseText(text, consumed)->evaluate();
+}
+
+Expression *ExpressionParser::parseExpression(int level)
+{
+    return expression(level).release();
+}
+
+Expression *ExpressionParser::parseExpr10()
+{
+    return unary().release();
+}
+
+Expression *ExpressionParser::parsePostfix(Expression *e)
+{
+    return postfix(ExpressionPtr(e)).release();
+}
+
+Expression *ExpressionParser::parseIdentifier(bool global)
+{
+    return identifier(global).release();
+}
+
+Expression *ExpressionParser::parseCast()
+{
+    return castAfterParenthesis().release();
+}
+
+BaseType *ExpressionParser::parseSimpleType()
+{
+    return simpleType().release();
+}
+
+BaseType *ExpressionParser::parseStructType()
+{
+    return structType().release();
+}
+
+BaseType *ExpressionParser::parseRegisterType()
+{
+    return registerType().release();
+}
+
+BaseType *ExpressionParser::parsePostfixType(BaseType *type)
+{
+    return postfixType(std::unique_ptr<BaseType>(type)).release();
+}
+
+ExpressionPtr ExpressionParser::expression(int level)
+{
+    auto operand = [this, level]() { return level >= 9 ? unary() : expression(level + 1); };
+    ExpressionPtr tree = operand();
+    while (lexer->currentToken != Tok::End && lexer->currentPrecedence == level) {
+        const int code = lexer->currentToken;
+        lexer->gettok();
+        ExpressionPtr right = operand();
+        if (level == -3) {
+            Expression *target = tree.get();
+            ExpressionPtr operation = compoundOperation(code, target, std::move(right));
+            tree = std::make_unique<AssignExpression>(std::move(tree), std::move(operation), this);
+        } else if (level == -2) {
+            tree = std::make_unique<AssignExpression>(std::move(tree), std::move(right), this);
+        } else {
+            tree = binaryOperation(code, std::move(tree), std::move(right));
+        }
+    }
+    return tree;
+}
+
+ExpressionPtr ExpressionParser::unary()
+{
+    ExpressionPtr result;
+    switch (lexer->currentToken) {
+    case Tok::Decimal:
+        result = std::make_unique<IntegerConstantExpression>(
+            ExpressionType(static_cast<long long>(lexer->intTok()), 8u));
+        lexer->gettok();
+        break;
+    case Tok::Hex:
+    case Tok::Binary:
+        result = std::make_unique<IntegerConstantExpression>(
+            ExpressionType(static_cast<long long>(lexer->uintTok()), 8u));
+        lexer->gettok();
+        break;
+    case Tok::Float:
+        result = std::make_unique<FloatConstantExpression>(ExpressionType(lexer->doubleTok(), 8u));
+        lexer->gettok();
+        break;
+    case Tok::String:
+        result = std::make_unique<StringConstantExpression>(
+            ExpressionType(unquoted(lexer->currentText), 0));
+        lexer->gettok();
+        break;
+    case Tok::Identifier:
+        if (lexer->identIs("sizeof")) {
+            lexer->gettok();
+            if (lexer->currentToken != Tok::LParen)
+                fail("'(' expected");
+            lexer->gettok();
+            ExpressionPtr operand = expression(-4);
+            if (lexer->currentToken != Tok::RParen)
+                fail("')' expected");
+            result = std::make_unique<SizeofExpression>(std::move(operand), this);
+            lexer->gettok();
+        } else if (lexer->identIs("addressof")) {
+            lexer->gettok();
+            if (lexer->currentToken != Tok::LParen)
+                fail("'(' expected");
+            lexer->gettok();
+            if (lexer->currentToken != Tok::String)
+                fail("string expected");
+            const QString file = unquoted(lexer->currentText);
+            lexer->gettok();
+            if (lexer->currentToken != Tok::Comma)
+                fail("',' expected");
+            lexer->gettok();
+            if (lexer->currentToken != Tok::Decimal)
+                fail("int expected");
+            const auto line = static_cast<uint32_t>(lexer->intTok());
+            lexer->gettok();
+            if (lexer->currentToken != Tok::RParen)
+                fail("')' expected");
+            result = std::make_unique<AddressofLineExpression>(file, line, this);
+            lexer->gettok();
+        } else {
+            result = identifier(false);
+        }
+        break;
+    case Tok::Scope:
+        lexer->gettok();
+        result = identifier(true);
+        break;
+    case Tok::Register:
+        result = std::make_unique<RegisterExpression>(lexer->currentText.mid(1), this);
+        lexer->gettok();
+        break;
+    case Tok::LParen:
+        lexer->gettok();
+        result = castAfterParenthesis();
+        if (!result) {
+            result = expression(-4);
+            if (lexer->currentToken != Tok::RParen)
+                fail("')' expected");
+            lexer->gettok();
+        }
+        break;
+    case Tok::PlusPlus:
+    case Tok::MinusMinus: {
+        const bool plus = lexer->currentToken == Tok::PlusPlus;
+        lexer->gettok();
+        ExpressionPtr target = unary();
+        Expression *shared = target.get();
+        ExpressionPtr operation;
+        if (plus)
+            operation = std::make_unique<PlusExpression>(shared, integerOne());
+        else
+            operation = std::make_unique<MinusExpression>(shared, integerOne());
+        result = std::make_unique<AssignExpression>(std::move(target), std::move(operation), this);
+        break;
+    }
+    case Tok::Tilde:
+        lexer->gettok();
+        result = std::make_unique<BitNotExpression>(unary());
+        break;
+    case Tok::Not:
+        lexer->gettok();
+        result = std::make_unique<LogicalNotExpression>(unary());
+        break;
+    case Tok::Minus:
+        lexer->gettok();
+        result = std::make_unique<NegateExpression>(unary());
+        break;
+    case Tok::Plus:
+        lexer->gettok();
+        result = unary();
+        break;
+    case Tok::Star: {
+        lexer->gettok();
+        ExpressionPtr operand = unary();
+        result = std::make_unique<LeftSquareBracketExpression>(
+            std::move(operand),
+            std::make_unique<ConstantExpression>(ExpressionType(0ULL, 2u)), this);
+        break;
+    }
+    case Tok::Amp:
+        lexer->gettok();
+        result = std::make_unique<AddressofExpression>(unary(), this);
+        break;
+    default:
+        fail("expression expected");
+    }
+    return postfix(std::move(result));
+}
+
+ExpressionPtr ExpressionParser::postfix(ExpressionPtr e)
+{
+    for (;;) {
+        switch (lexer->currentToken) {
+        case Tok::LBracket: {
+            lexer->gettok();
+            ExpressionPtr index = expression(-4);
+            if (lexer->currentToken != Tok::RBracket)
+                fail("expected ']'");
+            e = std::make_unique<LeftSquareBracketExpression>(std::move(e), std::move(index), this);
+            lexer->gettok();
+            break;
+        }
+        case Tok::Dot:
+        case Tok::Arrow: {
+            lexer->gettok();
+            ExpressionPtr member = identifier(false);
+            e = std::make_unique<DotExpression>(std::move(e), std::move(member), this);
+            break;
+        }
+        case Tok::PlusPlus:
+        case Tok::MinusMinus: {
+            Expression *shared = e.get();
+            ExpressionPtr operation;
+            if (lexer->currentToken == Tok::PlusPlus)
+                operation = std::make_unique<PlusExpression>(shared, integerOne());
+            else
+                operation = std::make_unique<MinusExpression>(shared, integerOne());
+            e = std::make_unique<AssignExpression>(std::move(e), std::move(operation), this);
+            lexer->gettok();
+            break;
+        }
+        case Tok::LParen: {
+            lexer->gettok();
+            // Arguments are unary expressions; commas are optional separators.
+            std::vector<ExpressionPtr> arguments;
+            while (lexer->currentToken != Tok::RParen) {
+                arguments.push_back(unary());
+                if (lexer->currentToken == Tok::Comma)
+                    lexer->gettok();
+            }
+            e = std::make_unique<CallExpression>(std::move(e), std::move(arguments), this);
+            lexer->gettok();
+            break;
+        }
+        default:
+            return e;
+        }
+    }
+}
+
+ExpressionPtr ExpressionParser::identifier(bool global)
+{
+    if (lexer->currentToken != Tok::Identifier)
+        fail("identifier expected");
+    QStringList names{lexer->currentText};
+    lexer->gettok();
+    while (lexer->currentToken == Tok::Scope) {
+        lexer->gettok();
+        if (lexer->currentToken != Tok::Identifier)
+            fail("identifier expected after '::'");
+        names.append(lexer->currentText);
+        lexer->gettok();
+    }
+    if (names.size() == 1 && !global)
+        return std::make_unique<IdentifierExpression>(names.first(), this);
+    return std::make_unique<ScopedIdentifierExpression>(names, this);
+}
+
+ExpressionPtr ExpressionParser::castAfterParenthesis()
+{
+    if (lexer->currentToken != Tok::Identifier)
+        return nullptr;
+    std::unique_ptr<BaseType> type;
+    if (lexer->identIs("struct"))
+        type = structType();
+    else if (lexer->identIs("register"))
+        type = registerType();
+    else
+        type = simpleType();
+    if (!type)
+        return nullptr;
+    type = postfixType(std::move(type));
+    if (lexer->currentToken != Tok::RParen)
+        fail("')' expected");
+    lexer->gettok();
+    ExpressionPtr operand = expression(-4);
+    return std::make_unique<CastExpression>(std::move(type), std::move(operand), this);
+}
+
+std::unique_ptr<BaseType> ExpressionParser::simpleType()
+{
+    std::unique_ptr<BaseType> result;
+    bool modifier = false;
+    bool isUnsigned = false;
+    bool longSeen = false;
+    while (lexer->currentToken == Tok::Identifier) {
+        if (lexer->identIs("long")) {
+            if (longSeen)
+                result = std::make_unique<SimpleType>(SimpleType::LongLong, isUnsigned);
+            longSeen = modifier = true;
+        } else if (lexer->identIs("int")) {
+            result = std::make_unique<SimpleType>(SimpleType::Int, isUnsigned);
+        } else if (lexer->identIs("short")) {
+            result = std::make_unique<SimpleType>(SimpleType::Short, isUnsigned);
+        } else if (lexer->identIs("char")) {
+            result = std::make_unique<SimpleType>(SimpleType::Char, isUnsigned);
+        } else if (lexer->identIs("unsigned")) {
+            isUnsigned = modifier = true;
+        } else if (lexer->identIs("signed") || lexer->identIs("const") || lexer->identIs("volatile")) {
+            modifier = true;
+        } else if (isUserTypeName(lexer->strTok())) {
+            result = std::make_unique<UserType>(lexer->currentText);
+        } else {
+            break;
+        }
+        lexer->gettok();
+        if (result)
+            return result; // the first base word ends the type
+    }
+    if (result)
+        return result;
+    if (!modifier)
+        return nullptr;
+    return std::make_unique<SimpleType>(longSeen ? SimpleType::Long : SimpleType::Int, isUnsigned);
+}
+
+std::unique_ptr<BaseType> ExpressionParser::structType()
+{
+    lexer->gettok();
+    if (lexer->currentToken == Tok::Identifier) {
+        const QString name = QStringLiteral("struct ") + lexer->currentText;
+        if (!isUserTypeName(name.toLatin1().constData()))
+            fail("struct type not found");
+        lexer->gettok();
+        return std::make_unique<UserType>(name);
+    }
+    if (lexer->currentToken != Tok::LBrace)
+        fail("'{' expected");
+    lexer->gettok();
+    auto structure = std::make_unique<StructType>();
+    while (lexer->currentToken != Tok::RBrace) {
+        std::unique_ptr<BaseType> fieldType = simpleType();
+        if (!fieldType)
+            fail("struct parse error");
+        auto field = std::make_unique<FieldType>();
+        if (lexer->currentToken == Tok::Identifier) {
+            field->name = lexer->currentText;
+            lexer->gettok();
+        }
+        if (lexer->currentToken == Tok::Colon) {
+            lexer->gettok();
+            if (lexer->currentToken != Tok::Decimal)
+                fail("integer must follow ':'");
+            field->bits = static_cast<int32_t>(lexer->intTok());
+            lexer->gettok();
+        }
+        if (lexer->currentToken != Tok::Semicolon)
+            fail("';' expected");
+        field->type = fieldType.release();
+        structure->fields.append(field.release());
+        lexer->gettok();
+    }
+    lexer->gettok();
+    return structure;
+}
+
+std::unique_ptr<BaseType> ExpressionParser::registerType()
+{
+    lexer->gettok();
+    if (lexer->currentToken != Tok::Decimal)
+        fail("size expected");
+    auto reg = std::make_unique<RegisterType>(static_cast<int32_t>(lexer->intTok()));
+    lexer->gettok();
+    while (lexer->currentToken != Tok::Semicolon) {
+        if (lexer->currentToken != Tok::String && lexer->currentToken != Tok::Identifier)
+            fail("fieldname expected");
+        auto field = std::make_unique<BitFieldType>();
+        field->name = lexer->currentText;
+        lexer->gettok();
+        if (lexer->currentToken != Tok::Decimal)
+            fail("bitoffset expected");
+        field->bitOffset = static_cast<int32_t>(lexer->intTok());
+        lexer->gettok();
+        if (lexer->currentToken != Tok::Decimal)
+            fail("bitsize expected");
+        field->bitSize = static_cast<int32_t>(lexer->intTok());
+        reg->fields.append(field.release());
+        lexer->gettok();
+    }
+    lexer->gettok();
+    return reg;
+}
+
+std::unique_ptr<BaseType> ExpressionParser::postfixType(std::unique_ptr<BaseType> type)
+{
+    for (;;) {
+        if (lexer->currentToken == Tok::Star) {
+            type = std::make_unique<PointerType>(std::move(type));
+            lexer->gettok();
+        } else if (lexer->currentToken == Tok::LBracket) {
+            lexer->gettok();
+            ExpressionPtr bound = expression(-4);
+            type = std::make_unique<ArrayType>(std::move(type), std::move(bound));
+            if (lexer->currentToken != Tok::RBracket)
+                fail("']' expected");
+            lexer->gettok();
+        } else {
+            return type;
+        }
+    }
+}

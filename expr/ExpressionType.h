@@ -1,0 +1,126 @@
+// The typed value that expressions evaluate to, with the operators of the expression language.
+#pragma once
+
+#include "expr/ParserException.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class ExpressionType;
+
+// A debugged object (variable, register, memory location) that a marker value refers to. The
+// object's lifetime belongs to whoever created it: values never destroy it.
+class MarkerType
+{
+public:
+    virtual QString getValueAsString() = 0;
+    virtual ExpressionType getValue() = 0;
+    virtual bool equiv(const MarkerType *other) const = 0;
+    virtual bool lt(const MarkerType *other) const = 0;
+    virtual void setValue(const QString &text) = 0;
+    virtual ~MarkerType() = default;
+};
+
+// Shared by every copy of one marker value; freed with the last copy.
+struct MarkerHolder
+{
+    int refCount;
+    MarkerType *marker;
+};
+
+// A boolean, signed or unsigned integer, floating number, text or marker value.
+//
+// The left operand of a binary operator decides the kind and size of the result and the right
+// operand is read in the left operand's kind. Integer payloads keep all 64 bits; the size is
+// applied when the value is read. Integer arithmetic wraps modulo 2^64 (no undefined
+// behaviour); INT64_MIN / -1 gives INT64_MIN and INT64_MIN % -1 gives 0. Operators report
+// failures by throwing ParserException.
+class ExpressionType
+{
+public:
+    enum Type : int { Boolean = 0, Integer = 1, UInteger = 2, String = 3, Marker = 4, Floating = 5, None = 6 };
+
+    ExpressionType();
+    ExpressionType(bool b);
+    ExpressionType(long long v, unsigned sizeInBytes, unsigned sizeInBits = 0);
+    ExpressionType(unsigned long long v, unsigned sizeInBytes, unsigned sizeInBits = 0);
+    ExpressionType(double d, unsigned sizeInBytes);
+    ExpressionType(const QString &s, int sizeInBytes);
+    // At most n characters of text up to its first NUL, each taken as one 8-bit character.
+    ExpressionType(const char *text, int n);
+    ExpressionType(MarkerType *marker);
+    // The value typed by the user for an object of the prototype's kind. For a marker
+    // prototype this writes the text to the object (MarkerType::setValue).
+    ExpressionType(const ExpressionType &prototype, const QString &text, int unused);
+    ExpressionType(const ExpressionType &other);
+    ExpressionType(ExpressionType &&other) noexcept;
+    ExpressionType &operator=(const ExpressionType &other);
+    ExpressionType &operator=(ExpressionType &&other) noexcept;
+    ~ExpressionType();
+
+    Type getType() const { return m_type; }
+    MarkerType *getMarker() const;
+    bool getBoolean() const { return (m_bits & 0xFF) != 0; }
+    long long getInteger() const;
+    unsigned long long getUInteger() const;
+    double getFloating() const;
+    QString getString() const { return m_string; }
+    int getSizeInBytes() const { return m_sizeInBytes; }
+    int getSizeInBits() const { return m_sizeInBits; }
+    void setSizeInBytes(int size) { m_sizeInBytes = size; }
+    // Relabels the kind; an integer or boolean of 4 bytes made Floating has its low 32 bits
+    // read as an IEEE single.
+    void setType(Type t);
+    bool isNumberType() const;
+    bool equiv(const ExpressionType &other) const;
+    // Replaces a marker value by its object's current value.
+    void evaluate();
+
+    // Display text in radix 2 to 36, or the character of the low 16 bits with asCharacter.
+    QString toStr(int radix, bool asUnsigned, bool asCharacter, const char *floatFormat) const;
+    const char *TypeToString(bool byteName) const;
+
+    ExpressionType operator-();
+    ExpressionType operator~();
+    ExpressionType operator!();
+    ExpressionType operator+(ExpressionType right);
+    ExpressionType operator-(ExpressionType right);
+    ExpressionType operator*(ExpressionType right);
+    ExpressionType operator/(ExpressionType right);
+    ExpressionType operator%(ExpressionType right);
+    ExpressionType operator&(ExpressionType right);
+    ExpressionType operator|(ExpressionType right);
+    ExpressionType operator^(ExpressionType right);
+    ExpressionType operator&&(ExpressionType right);
+    ExpressionType operator||(ExpressionType right);
+    ExpressionType operator==(ExpressionType right);
+    ExpressionType operator!=(ExpressionType right);
+    ExpressionType operator<(ExpressionType right);
+    ExpressionType operator>(ExpressionType right);
+    ExpressionType operator<=(ExpressionType right);
+    ExpressionType operator>=(ExpressionType right);
+    ExpressionType operator<<(ExpressionType right);
+    ExpressionType operator>>(ExpressionType right);
+
+    // The raw 64-bit payload (the double's bit pattern for Floating, 0 for String/Marker/None).
+    uint64_t rawBits() const { return m_bits; }
+
+private:
+    enum class Arith { Add, Sub, Mul, Div, Mod, And, Or, Xor, LogAnd, LogOr };
+    enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
+
+    ExpressionType arithmetic(Arith op, ExpressionType &right);
+    ExpressionType compare(Cmp op, ExpressionType &right);
+    ExpressionType shift(bool left, ExpressionType &right);
+    unsigned truthByte() const { return static_cast<unsigned>(m_bits & 0xFF); }
+    double storedDouble() const;
+    void release();
+
+    Type m_type = None;
+    uint64_t m_bits = 0;
+    MarkerHolder *m_holder = nullptr;
+    int m_sizeInBytes = 2;
+    int m_sizeInBits = 0;
+    QString m_string;
+};

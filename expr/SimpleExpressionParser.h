@@ -1,0 +1,46 @@
+// Evaluates constant expressions written in settings, memory maps and XML conditions
+// ("0x2000+0x400", "1<<12", "2==2"). Every hook that needs symbols, registers or memory
+// fails, so only literals and operators evaluate.
+#pragma once
+
+#include "expr/ExpressionParser.h"
+
+#include <QString>
+
+#include <memory>
+
+class SimpleExpressionParser : public ExpressionParser
+{
+public:
+    SimpleExpressionParser();
+    ~SimpleExpressionParser() override;
+
+    // The shared instance, created on first use and kept for the run.
+    static SimpleExpressionParser *instance();
+
+    // The value of the text; ok is false (and the result 0 / false) when the text does not
+    // evaluate or gives a value of the wrong kind. Text after a complete expression is
+    // ignored. getBoolean accepts only a boolean value (a comparison, !, && or || of booleans).
+    unsigned long long getUInteger(const char *text, bool &ok);
+    long long getInteger(const char *text, bool &ok);
+    bool getBoolean(const char *text, bool &ok);
+    unsigned long long getUInteger(const QString &text, bool &ok);
+    long long getInteger(const QString &text, bool &ok);
+    bool getBoolean(const QString &text, bool &ok);
+
+    MarkerType *getScopedIdentifier(const QStringList &names) override;
+    MarkerType *getIdentifier(const char *name) override;
+    MarkerType *getRegister(const char *name) override;
+    bool isUserTypeName(const char *name) override;
+    ExpressionType cast(BaseType *type, const ExpressionType &value) override;
+    ExpressionType getDereference(MarkerType *object, unsigned index) override;
+    ExpressionType getDereference(MarkerType *object, const char *member) override;
+    ExpressionType getDereference(MarkerType *object, const QStringList &member) override;
+    ExpressionType assign(MarkerType *target, const ExpressionType &value) override;
+    ExpressionType getValue(MarkerType *object) override;
+
+private:
+    template <typename Text> bool evaluateText(const Text &text, ExpressionType &value);
+
+    std::unique_ptr<CStyleLexer> m_lexer;
+};
