@@ -1,6 +1,7 @@
 #include "foundation/QTxFiles.h"
 
 #include "foundation/Path.h"
+#include "foundation/QTxHost.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,17 +45,6 @@ mode_t creationMask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// The temporary directory: TMP, TEMP and TMPDIR in that order, else /tmp.
-QString temporaryDirectory()
-{
-    for (const char *name : {"TMP", "TEMP", "TMPDIR"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QStringLiteral("/tmp");
 }
 
 // Writes all of the bytes, resuming after interrupted or partial writes.
@@ -344,7 +334,7 @@ quint32 getUTCModificationTime(const QString &path)
 
 QString getTemporaryFilename(const QString &directory)
 {
-    const QString dir = directory.isEmpty() ? temporaryDirectory() : directory;
+    const QString dir = directory.isEmpty() ? tmpDir() : directory;
     QByteArray name = encoded(dir + QStringLiteral("/tmpXXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC); // exclusive creation, mode 0600
     if (fd < 0)
