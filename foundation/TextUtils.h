@@ -1,0 +1,74 @@
+// Presenting values as text: colours, XML-safe text, thousands separators, byte counts, shortened
+// paths, numbered menu entries, command words, string lists, text encodings, checked DOM loading.
+// GUI-dependent helpers (pixel-width shortening, fonts, pixmap overlays) are in
+// foundation/gui/TextUtilsGui.h.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QDomDocument;
+
+// Unit system of the size functions: 0 = 1000 and "k"/"M", 1 = 1024 and "K"/"M",
+// 2 = 1024 and "ki"/"Mi". The mega divisor is the square of the divisor.
+enum SizeUnitFormat { SizeUnitDecimal = 0, SizeUnitBinary = 1, SizeUnitIEC = 2 };
+
+// Style of abbreviateFileName: 1 gives "name -- shortened directory"; 0 shortens the path.
+enum AbbrevFormat { AbbrevPath = 0, AbbrevNameFirst = 1 };
+
+// "Automatic" for an invalid colour, else "#rrggbb" in lower case.
+QString qEncodeColor(const QColor &color);
+// An invalid colour for exactly "Automatic", else the colour the text names.
+QColor qDecodeColor(const QString &text);
+
+// & > < " ' as entity references and the middle dot U+00B7 as "&#183;" (a reference every XML
+// parser reads; the undeclared "&middot;" makes strict parsers reject the whole file).
+QString xmlEscapeEntities(const QString &text);
+// One left-to-right pass over &amp; &lt; &gt; &quot; &apos;, &nbsp; (a plain space), &middot;
+// and numeric references; a decoded character is never decoded again, so "&amp;lt;" gives
+// "&lt;". Other references stay as they are.
+QString xmlUnescapeEntities(const QString &text);
+
+// Thousands separators: 1234567 gives "1,234,567"; withSign adds "+" or "-" (nothing for 0).
+// Without withSign a negative value is plain decimal ("-1234567").
+QString qCommaize(long value, bool withSign = false);
+QString qCommaizeUint(unsigned long value);
+
+// "1.5 KB" style: one truncated decimal in kilo units, or mega units above the squared divisor;
+// with bytesBelowUnit, counts below the divisor give "1 byte" / "N bytes".
+QString kbSize(unsigned bytes, SizeUnitFormat format, const QString &unit, bool space,
+               bool bytesBelowUnit);
+// Megabytes ("3 MB", "1.5 MiB") at and above one mega unit, else kbSize with the unit "B".
+QString bSize(unsigned bytes, SizeUnitFormat format, bool bytesBelowUnit);
+// Whole kilo units plus one ("1 KB" for 1 to 1023 bytes), "0 KB" for 0.
+QString coarseKBSize(unsigned bytes, SizeUnitFormat format, const QString &unit, bool space);
+
+QString emdash();
+QString ldquot();
+QString rdquot();
+
+// Shortens a path to about maxLength characters with "..." in place of leading directories.
+QString abbreviateFileName(const QString &path, AbbrevFormat format, int maxLength);
+
+// "&<index+1> text" for index 0 to 8 when the environment numbers menus; else the text.
+QString numberedMenuText(int index, const QString &text);
+
+// The words of a command text: blanks outside double quotes separate words, quotes are dropped,
+// \" is a literal quote; empty words are dropped.
+QStringList dequotify(const QString &text);
+
+// Removes every entry equal to the entry after it (runs of equal neighbours become one).
+void uniq(QStringList &list);
+
+// The file as text in the locale's encoding split at line feeds (empty entries kept); an empty
+// list when the file cannot be read.
+QStringList fileToQStringList(const QString &fileName);
+
+// "Default" followed by the names of the encodings offered for text files that have a codec here.
+QStringList knownCodecList();
+
+// Fills the document from the file; throws HException when the file cannot be read, is not
+// well-formed ("<message> line: N column: M") or is not of the document type typeName.
+void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,
+                              const QString &typeName);

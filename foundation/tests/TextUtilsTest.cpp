@@ -1,0 +1,251 @@
+// Text presentation helpers: numbers, sizes, XML entities, paths, command words, codecs, DOM loading.
+#include "foundation/TextUtils.h"
+
+#include "foundation/HException.h"
+#include "properties/EnvironmentSettings.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+
+#include <climits>
+
+using namespace dravo::test;
+
+TEST(TextUtils, Commaize)
+{
+    struct Case
+    {
+        long value;
+        bool withSign;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, true, "0"}, {0, false, "0"}, {999, true, "+999"}, {-5, false, "-5"},
+        {-1234567, false, "-1234567"}, {1234567, false, "1,234,567"}, {1000, false, "1,000"},
+        {-1234, true, "-1,234"}, {1000001, true, "+1,000,001"}, {100200, false, "100,200"},
+        {LONG_MIN, true, "-9,223,372,036,854,775,808"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qCommaize(c.value, c.withSign), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(qCommaizeUint(ULONG_MAX), "18,446,744,073,709,551,615");
+}
+
+TEST(TextUtils, Sizes)
+{
+    struct Case
+    {
+        QString actual;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {kbSize(1, SizeUnitBinary, "B", true, true), "1 byte"},
+        {kbSize(0, SizeUnitBinary, "B", true, true), "0 bytes"},
+        {kbSize(1023, SizeUnitBinary, "B", true, true), "1023 bytes"},
+        {kbSize(1023, SizeUnitBinary, "B", true, false), "0.9 KB"},
+        {kbSize(1536, SizeUnitBinary, "B", true, false), "1.5 KB"},
+        {kbSize(1536, SizeUnitIEC, "B", false, false), "1.5kiB"},
+        {kbSize(1048576, SizeUnitBinary, "B", true, false), "1,024.0 KB"},
+        {kbSize(1048577, SizeUnitBinary, "B", true, false), "1.0 MB"},
+        {kbSize(123456789, SizeUnitDecimal, "B", true, false), "123.4 MB"},
+        {kbSize(999999, SizeUnitDecimal, "", true, false), "999.9 k"},
+        {kbSize(4294967295u, SizeUnitBinary, "B", true, false), "4,095.9 MB"},
+        {bSize(3145728, SizeUnitBinary, false), "3 MB"},
+        {bSize(1572864, SizeUnitIEC, false), "1.5 MiB"},
+        {bSize(500, SizeUnitDecimal, true), "500 bytes"},
+        {bSize(1536, SizeUnitBinary, false), "1.5 KB"},
+        {bSize(1048575, SizeUnitBinary, false), "1,023.9 KB"},
+        {bSize(4294967295u, SizeUnitDecimal, false), "4,294.9 MB"},
+        {coarseKBSize(0, SizeUnitBinary, "B", true), "0 KB"},
+        {coarseKBSize(1, SizeUnitBinary, "B", true), "1 KB"},
+        {coarseKBSize(1024, SizeUnitBinary, "B", true), "2 KB"},
+        {coarseKBSize(2048, SizeUnitDecimal, "B", false), "3kB"},
+        {coarseKBSize(4294967295u, SizeUnitDecimal, "B", true), "4,294,968 kB"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, QString::fromLatin1(c.expected));
+    EXPECT_EQ(emdash(), "--");
+    EXPECT_EQ(ldquot(), "\"");
+    EXPECT_EQ(rdquot(), "\"");
+}
+
+TEST(TextUtils, XmlEntities)
+{
+    const QString dot = QString(QChar(0x00B7));
+    EXPECT_EQ(xmlEscapeEntities("a&b<c>d\"e'f" + dot), "a&amp;b&lt;c&gt;d&quot;e&apos;f&#183;");
+    // Texts that hold references themselves come back unchanged: one decoding pass.
+    const QString texts[] = {
+        "&lt;", "&amp;lt;", "&middot; &nbsp; &#183;", "x < y && z > \"w\" 'v'", "a" + dot + "b",
+        "\xC3\xA9\xE2\x80\x93", "&", "&&;", "&#;", "",
+    };
+    for (const QString &t : texts)
+        EXPECT_EQ(xmlUnescapeEntities(xmlEscapeEntities(t)), t) << t.toStdString();
+
+    struct Case
+    {
+        const char *in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"&middot;", dot},           // written by older versions
+        {"a&nbsp;b", "a b"},
+        {"&amp;lt;", "&lt;"},
+        {"&#183;&#xB7;&#x2013;", dot + dot + QChar(0x2013)},
+        {"&#x1F600;", QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"&unknown; &#0; &#xD800; &#+1; &#x 1; &lt", "&unknown; &#0; &#xD800; &#+1; &#x 1; &lt"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(xmlUnescapeEntities(QString::fromUtf8(c.in)), c.out) << c.in;
+}
+
+TEST(TextUtils, Colors)
+{
+    EXPECT_EQ(qEncodeColor(QColor()), "Automatic");
+    EXPECT_EQ(qEncodeColor(QColor(0xAB, 0x0C, 0xFF)), "#ab0cff");
+    EXPECT_FALSE(qDecodeColor("Automatic").isValid());
+    EXPECT_EQ(qDecodeColor("#ab0cff"), QColor(0xAB, 0x0C, 0xFF));
+    EXPECT_EQ(qDecodeColor("red"), QColor(Qt::red));
+    EXPECT_FALSE(qDecodeColor("automatic").isValid());
+}
+
+TEST(TextUtils, AbbreviateFileName)
+{
+    struct Case
+    {
+        const char *path;
+        AbbrevFormat format;
+        int maxLength;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"/home/user/projects/src/main.c", AbbrevPath, 20, "/ho.../src/main.c"},
+        {"/home/user/projects/src/main.c", AbbrevPath, 30, "/home/user/projects/src/main.c"},
+        {"/home/user/projects/src/main.c", AbbrevPath, 5, "main.c"},
+        {"/home/user/projects/src/main.c", AbbrevPath, 12, "main.c"},
+        {"/home/user/projects/src/main.c", AbbrevPath, 13, "/ho.../main.c"},
+        {"\\\\server\\share\\dir\\deep\\file.c", AbbrevPath, 25, "\\\\server\\...\\deep\\file.c"},
+        {"/home/user/projects/src/main.c", AbbrevNameFirst, 20, "main.c -- /ho.../src"},
+        {"/a/b.c", AbbrevNameFirst, 20, "b.c -- /a"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(abbreviateFileName(c.path, c.format, c.maxLength), c.result) << c.path << " " << c.maxLength;
+}
+
+TEST(TextUtils, NumberedMenuText)
+{
+    struct BoolValue : PropertyValue
+    {
+        using PropertyValue::PropertyValue;
+        QString text;
+        void setPropertyValue(const QString &t) override { text = t; }
+        QString propertyValue() const override { return text; }
+    };
+    EnvironmentSettings *saved = environment;
+    EXPECT_EQ(numberedMenuText(0, "Open"), "Open") << "no environment: not numbered";
+
+    PropertyClass numberMenus("Environment/Number Menus", PropertyClass::Boolean);
+    BoolValue value(&numberMenus);
+    EnvironmentSettings settings;
+    settings.numberMenus = &value;
+    environment = &settings;
+    value.setValue(QStringLiteral("Yes"));
+    EXPECT_EQ(numberedMenuText(0, "Open"), "&1 Open");
+    EXPECT_EQ(numberedMenuText(8, "Last"), "&9 Last");
+    EXPECT_EQ(numberedMenuText(9, "Open"), "Open");
+    EXPECT_EQ(numberedMenuText(-1, "Open"), "Open");
+    value.setValue(QStringLiteral("No"));
+    EXPECT_EQ(numberedMenuText(0, "Open"), "Open");
+    settings.numberMenus = nullptr;
+    environment = saved;
+}
+
+TEST(TextUtils, DequotifyAndUniq)
+{
+    struct Case
+    {
+        const char *text;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"gcc \"two words\" say\\\"hi", {"gcc", "two words", "say\"hi"}},
+        {"  a   b  ", {"a", "b"}},
+        {"a\tb \"\" c", {"a\tb", "c"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"back\\slash \"open", {"back\\slash", "open"}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dequotify(c.text), c.words) << c.text;
+
+    QStringList list{"a", "a", "b", "a", "c", "c", "c"};
+    uniq(list);
+    EXPECT_EQ(list, QStringList({"a", "b", "a", "c"}));
+}
+
+TEST(TextUtils, FileToQStringList)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("f"), "one\n\ntwo\n");
+    EXPECT_EQ(fileToQStringList(dir.filePath("f")), QStringList({"one", "", "two", ""}));
+    EXPECT_TRUE(fileToQStringList(dir.filePath("missing")).isEmpty());
+}
+
+TEST(TextUtils, KnownCodecList)
+{
+    const QStringList list = knownCodecList();
+    // Every candidate except JIS7 has a codec in Qt 6's Core5Compat on this host.
+    const QStringList expected{
+        "Default", "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5",
+        "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-8-i", "ISO-8859-9", "ISO-8859-10",
+        "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16", "CP 874", "CP 1250", "CP 1251",
+        "CP 1252", "CP 1253", "CP 1254", "CP 1255", "CP 1256", "CP 1257", "CP 1258", "IBM 850",
+        "IBM 866", "Big5", "Big5-HKSCS", "eucJP", "eucKR", "GB2312", "GBK", "GB18030",
+        "Shift-JIS", "TSCII", "UTF-8", "UTF-16", "KOI8-R", "KOI8-U", "Apple Roman", "TIS-620",
+        "HP-Roman8"};
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(list.size(), 44);
+}
+
+TEST(TextUtils, LoadQDomDocumentFromFile)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("ok.xml"), "<!DOCTYPE Menus>\n<menus/>");
+    writeFile(dir.filePath("plain.xml"), "<menus/>");
+    writeFile(dir.filePath("bad.xml"), "<menus>\n  <a></b>\n</menus>");
+
+    QDomDocument document;
+    EXPECT_NO_THROW(loadQDomDocumentFromFile(document, dir.filePath("ok.xml"), "Menus"));
+    EXPECT_EQ(document.documentElement().tagName(), "menus");
+
+    struct Case
+    {
+        const char *file;
+        const char *type;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing.xml", "Menus", "Cannot open " + dir.filePath("missing.xml") + " for reading"},
+        {"ok.xml", "Other", "Cannot load " + dir.filePath("ok.xml") + ".<p>The document is not of type Other."},
+        {"plain.xml", "Menus", "Cannot load " + dir.filePath("plain.xml") + ".<p>The document is not of type Menus."},
+    };
+    for (const Case &c : cases) {
+        QDomDocument d;
+        try {
+            loadQDomDocumentFromFile(d, dir.filePath(c.file), c.type);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const HException &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    QDomDocument d;
+    EXPECT_NO_THROW(loadQDomDocumentFromFile(d, dir.filePath("plain.xml"), ""));
+    try {
+        loadQDomDocumentFromFile(d, dir.filePath("bad.xml"), "");
+        ADD_FAILURE() << "bad.xml loaded";
+    } catch (const HException &e) {
+        EXPECT_TRUE(e.message().endsWith(" line: 2 column: 9")) << e.message().toStdString();
+    }
+}
