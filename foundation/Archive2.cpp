@@ -1,0 +1,218 @@
+#include "foundation/Archive2.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kHeaderSize = 8;
+constexpr int kCopyBlock = 1024;
+
+void putLe32(unsigned char *p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+uint32_t getLe32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// A member name may be used as a path below the installation directory only when it is
+// relative and never climbs out.
+bool safeName(const QByteArray &name)
+{
+    if (name.startsWith('/'))
+        return false;
+    for (const QByteArray &component : name.split('/')) {
+        if (component == "..")
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Archive2::setError(const char *format, const QString &name)
+{
+    std::snprintf(errorText, sizeof errorText, format, QFile::encodeName(name).constData());
+}
+
+bool Archive2::addMember(const QString &sourcePath, const QString &name, int32_t offset,
+                         int32_t size, bool readOnly, int32_t mtime)
+{
+    return addMember(sourcePath, QFile::encodeName(name), offset, size, readOnly, mtime);
+}
+
+bool Archive2::addMember(const QString &sourcePath, const QByteArray &name, int32_t offset,
+                         int32_t size, bool readOnly, int32_t mtime)
+{
+    // A name with a zero byte would be cut when read back; one of 1,024 bytes or more leaves
+    // no room for the terminator. Neither is stored rather than stored as another name.
+    if (name.size() >= ArchiveChunk2::kNameField || name.contains('\0'))
+        return false;
+    ArchiveChunk2 member;
+    member.name = name;
+    member.offset = offset;
+    member.size = size;
+    member.readOnly = readOnly;
+    member.mtime = mtime;
+    member.sourcePath = sourcePath;
+    members.append(member);
+    count = int32_t(members.size());
+    return true;
+}
+
+const ArchiveChunk2 *Archive2::findMember(const QByteArray &name) const
+{
+    for (const ArchiveChunk2 &member : members) {
+        if (member.name == name)
+            return &member;
+    }
+    return nullptr;
+}
+
+const ArchiveChunk2 *Archive2::findMember(const QString &name) const
+{
+    return findMember(QFile::encodeName(name));
+}
+
+int Archive2::write(const QString &archiveName)
+{
+    static const char writeError[] = "FATAL: write error on %s.\n";
+    static const char readError[] = "FATAL: read error on %s.\n";
+
+    fileName = archiveName;
+    file = std::fopen(QFile::encodeName(archiveName).constData(), "w+b");
+    if (!file) {
+        setError(writeError, fileName);
+        return 3;
+    }
+
+    unsigned char header[kHeaderSize];
+    putLe32(header, magic);
+    putLe32(header + 4, uint32_t(count));
+    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
+        setError(writeError, fileName);
+        return 3;
+    }
+
+    // Offsets are signed 32-bit numbers in the file: an archive whose data would reach beyond
+    // them cannot be written correctly.
+    int64_t dataOffset = kHeaderSize + int64_t(ArchiveChunk2::kRecordSize) * members.size();
+    for (const ArchiveChunk2 &member : members) {
+        if (member.size < 0 || dataOffset + member.size > std::numeric_limits<int32_t>::max()) {
+            setError(writeError, fileName);
+            return 3;
+        }
+        unsigned char record[ArchiveChunk2::kRecordSize] = {};
+        std::memcpy(record, member.name.constData(), size_t(member.name.size()));
+        putLe32(record + 1024, uint32_t(dataOffset));
+        putLe32(record + 1028, uint32_t(member.size));
+        record[1032] = member.readOnly ? 1 : 0;
+        putLe32(record + 1036, uint32_t(member.mtime));
+        if (std::fwrite(record, 1, sizeof record, file) != sizeof record) {
+            setError(writeError, fileName);
+            return 3;
+        }
+        dataOffset += member.size;
+    }
+
+    for (const ArchiveChunk2 &member : members) {
+        FILE *source = std::fopen(QFile::encodeName(member.sourcePath).constData(), "rb");
+        if (!source) {
+            setError(readError, member.sourcePath);
+            return 3;
+        }
+        if (std::fseek(source, member.offset, SEEK_SET) != 0) {
+            std::fclose(source);
+            setError(readError, member.sourcePath);
+            return 3;
+        }
+        char block[kCopyBlock];
+        for (int32_t left = member.size; left > 0;) {
+            const size_t n = size_t(qMin<int32_t>(left, kCopyBlock));
+            if (std::fread(block, 1, n, source) != n) {
+                std::fclose(source);
+                setError(readError, member.sourcePath);
+                return 3;
+            }
+            if (std::fwrite(block, 1, n, file) != n) {
+                std::fclose(source);
+                setError(writeError, fileName);
+                return 3;
+            }
+            left -= int32_t(n);
+        }
+        std::fclose(source);
+    }
+    if (std::fflush(file) != 0) {
+        setError(writeError, fileName);
+        return 3;
+    }
+    return 0;
+}
+
+int Archive2::open(FILE *stream, const QString &archiveName)
+{
+    fileName = archiveName;
+    members.clear();
+    count = 0;
+    file = stream;
+    if (!stream)
+        return 0;
+
+    if (std::fseek(stream, 0, SEEK_END) != 0)
+        return 1;
+    const int64_t fileSize = std::ftell(stream);
+    if (fileSize < 0 || std::fseek(stream, 0, SEEK_SET) != 0)
+        return 1;
+
+    unsigned char header[kHeaderSize];
+    if (std::fread(header, 1, sizeof header, stream) != sizeof header)
+        return 1;
+    magic = getLe32(header);
+    const int32_t declared = int32_t(getLe32(header + 4));
+    if (magic != kMagic || declared < 0)
+        return 1;
+
+    // Member data lies after the header and the whole table, inside the file.
+    const int64_t dataStart = kHeaderSize + int64_t(ArchiveChunk2::kRecordSize) * declared;
+    for (int32_t i = 0; i < declared; ++i) {
+        unsigned char record[ArchiveChunk2::kRecordSize];
+        if (std::fread(record, 1, sizeof record, stream) != sizeof record)
+            return 2;
+        const void *zero = std::memchr(record, 0, ArchiveChunk2::kNameField);
+        if (!zero)
+            return 2;
+        const QByteArray name(reinterpret_cast<const char *>(record),
+                              static_cast<const unsigned char *>(zero) - record);
+        const int32_t offset = int32_t(getLe32(record + 1024));
+        const int32_t size = int32_t(getLe32(record + 1028));
+        if (size < 0 || offset < dataStart || int64_t(offset) + size > fileSize || !safeName(name))
+            return 2;
+        addMember(archiveName, name, offset, size, record[1032] != 0, int32_t(getLe32(record + 1036)));
+    }
+    return 0;
+}
+
+void Archive2::close()
+{
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+void Archive2::remove()
+{
+    close();
+    if (!fileName.isEmpty())
+        QFile::remove(fileName);
+    fileName.clear();
+}
