@@ -3,6 +3,7 @@
 #include "properties/PropertyTextPrivate.h"
 
 #include "foundation/MacroSystem.h"
+#include "foundation/TextUtils.h"
 
 #include <QActionGroup>
 #include <QGuiApplication>
@@ -189,16 +190,12 @@ QRect PropertyValue::toRect() const
 
 void PropertyValue::setValue(const QColor &colour)
 {
-    setPropertyValue(colour.isValid() ? colour.name(QColor::HexRgb)
-                                      : QStringLiteral("Automatic"));
+    setPropertyValue(qEncodeColor(colour));
 }
 
 QColor PropertyValue::toColor() const
 {
-    const QString text = effectiveText();
-    if (text == u"Automatic")
-        return QColor();
-    return QColor::fromString(text);
+    return qDecodeColor(effectiveText());
 }
 
 void PropertyValue::setValue(const QFont &font)
