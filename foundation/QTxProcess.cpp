@@ -148,6 +148,8 @@ int runChild(char *const argv[], bool wait, const char *workingDirectory, bool c
     }
 
     if (collected) {
+        // A larger pipe lets a fast writer run longer between our reads (fewer wake-ups).
+        ::fcntl(outPipe[0], F_SETPIPE_SZ, 1 << 20);
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         for (;;) {
             const int n = ::poll(fds, 2, kPollMilliseconds);
@@ -219,8 +221,6 @@ void cutLines(const char *text, qsizetype size, F line)
 void appendQStringLines(const QByteArray &text, QStringList &lines)
 {
     const char *data = text.constData();
-    // One line per line end at most, plus a final piece.
-    lines.reserve(lines.size() + text.count('\n') + text.count('\r') + 1);
     cutLines(data, text.size(), [&](qsizetype start, qsizetype length) {
         lines.append(length == 0 ? QString() : QString::fromLatin1(data + start, length));
     });
