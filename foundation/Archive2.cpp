@@ -87,6 +87,7 @@ int Archive2::write(const QString &archiveName)
     static const char writeError[] = "FATAL: write error on %s.\n";
     static const char readError[] = "FATAL: read error on %s.\n";
 
+    close();
     fileName = archiveName;
     file = std::fopen(QFile::encodeName(archiveName).constData(), "w+b");
     if (!file) {
@@ -160,6 +161,8 @@ int Archive2::write(const QString &archiveName)
 
 int Archive2::open(FILE *stream, const QString &archiveName)
 {
+    if (file && file != stream)
+        close();
     fileName = archiveName;
     members.clear();
     count = 0;

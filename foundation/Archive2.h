@@ -57,6 +57,8 @@ public:
     const ArchiveChunk2 *findMember(const QByteArray &name) const;
     const ArchiveChunk2 *findMember(const QString &name) const;
 
+    // An archive file still open from an earlier write or open is closed first by both.
+    //
     // Writes the archive to the named file and leaves it open in `file`. 0 on success, 3 on a
     // failure with the message in errorText ("FATAL: write error on <archive>.\n" or
     // "FATAL: read error on <member source>.\n"); the partly written file then stays.
