@@ -1,0 +1,266 @@
+#include "foundation/Settings.h"
+
+#include "foundation/QTxFiles.h"
+#include "foundation/TextUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// XML 1.0 cannot hold most control characters, not even as references: one of them would make
+// the whole file unreadable, so they are left out. A carriage return is kept as a reference
+// (a literal one would be read back as a line feed).
+QString xmlSafe(const QString &escaped)
+{
+    QString out;
+    out.reserve(escaped.size());
+    for (const QChar c : escaped) {
+        const char16_t u = c.unicode();
+        if (u == '\r')
+            out += QLatin1String("&#13;");
+        else if ((u < 0x20 && u != '\t' && u != '\n') || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString escapeName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c; break;
+        }
+    }
+    return xmlSafe(out);
+}
+
+// The file as text: UTF-8, or, for files that earlier versions wrote in a non-UTF-8 locale
+// encoding, that encoding (Latin-1 when the locale itself is UTF-8). "&middot;", which no DTD
+// declares, and "&nbsp;" are mapped before parsing.
+QString fileText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QTextCodec *locale = QTextCodec::codecForLocale();
+        text = locale && locale->mibEnum() != 106 ? locale->toUnicode(bytes) : QString::fromLatin1(bytes);
+    }
+    text.replace(QLatin1String("&middot;"), QLatin1String("&#183;"));
+    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    return text;
+}
+
+QByteArray hostPath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+Settings::Settings() = default;
+
+Settings::~Settings()
+{
+    // Merge rather than overwrite: another program may have written the file since.
+    if (!m_path.isEmpty())
+        sync();
+}
+
+void Settings::setPath(const Path &path)
+{
+    m_path = path;
+    load();
+}
+
+QDateTime Settings::currentFileTime() const
+{
+    const QFileInfo info(m_path.osPathQString());
+    return info.exists() ? info.lastModified() : QDateTime();
+}
+
+bool Settings::load()
+{
+    const QDateTime time = currentFileTime();
+    if (!load(m_path, m_entries))
+        return false;
+    m_fileTime = time;
+    m_modified = false;
+    return true;
+}
+
+void Settings::commitSaved()
+{
+    // Saved changes are no longer this store's own: merging them again later would undo what
+    // other programs wrote after this save.
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->state == Setting::Removed) {
+            it = m_entries.erase(it);
+        } else {
+            it->state = Setting::Unchanged;
+            ++it;
+        }
+    }
+    m_fileTime = currentFileTime();
+    m_modified = false;
+}
+
+bool Settings::save()
+{
+    if (!save(m_path, m_entries))
+        return false;
+    commitSaved();
+    return true;
+}
+
+bool Settings::sync()
+{
+    const QDateTime time = currentFileTime();
+    const bool changedOnDisk = time.toMSecsSinceEpoch() != m_fileTime.toMSecsSinceEpoch()
+        || time.isValid() != m_fileTime.isValid();
+    if (changedOnDisk) {
+        if (m_modified) {
+            // A file that cannot be read is replaced by everything this store holds, never by
+            // this store's changes alone.
+            SettingsMap merged;
+            if (!load(m_path, merged))
+                merged = m_entries;
+            mergeChanges(merged, m_entries);
+            if (save(m_path, merged)) {
+                m_entries = merged;
+                commitSaved();
+            } else {
+                // Keep this store's changes marked, so that the next sync writes them again.
+                for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+                    if (it->state != Setting::Unchanged)
+                        merged.insert(it.key(), *it);
+                m_entries = merged;
+            }
+        } else if (load(m_path, m_entries)) {
+            m_fileTime = time;
+        }
+    } else if (m_modified) {
+        save();
+    }
+    return true;
+}
+
+QString Settings::readEntry(const QString &name, const QString &defaultValue, bool *found) const
+{
+    const auto it = m_entries.constFind(name);
+    const bool present = it != m_entries.cend() && it->state != Setting::Removed;
+    if (found)
+        *found = present;
+    return present ? it->value : defaultValue;
+}
+
+bool Settings::writeEntry(const QString &name, const QString &value)
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.cend() || it->value != value || it->state == Setting::Removed) {
+        m_entries.insert(name, Setting(value, Setting::Changed));
+        m_modified = true;
+    }
+    return true;
+}
+
+bool Settings::removeEntry(const QString &name)
+{
+    const auto it = m_entries.find(name);
+    if (it != m_entries.end()) {
+        it->state = Setting::Removed;
+        m_modified = true;
+    }
+    return true;
+}
+
+bool Settings::load(const Path &path, SettingsMap &map)
+{
+    QFile file(path.osPathQString());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(fileText(file.readAll()));
+    SettingsMap read;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement
+            || reader.name() != QLatin1String("setting"))
+            continue;
+        const QString name = reader.attributes().value(QLatin1String("name")).toString();
+        const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (!name.isEmpty())
+            read.insert(name, Setting(value, Setting::Unchanged));
+    }
+    if (reader.hasError())
+        return false;
+    map = read;
+    return true;
+}
+
+QByteArray Settings::format(const SettingsMap &map)
+{
+    QString text = QStringLiteral("<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n");
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it->state == Setting::Removed)
+            continue;
+        text += QLatin1String("  <setting name=\"") + escapeName(it.key()) + QLatin1String("\">")
+            + xmlSafe(xmlEscapeEntities(it->value)) + QLatin1String("</setting>\n");
+    }
+    text += QLatin1String("</settings>\n");
+    return text.toUtf8();
+}
+
+bool Settings::save(const Path &path, const SettingsMap &map)
+{
+    const QString target = path.osPathQString();
+    if (target.isEmpty())
+        return false;
+    const QString fresh = target + QLatin1String(".new");
+    const QString backup = target + QLatin1String(".bak");
+    QTx::makeDir(QFileInfo(target).absolutePath());
+
+    QFile file(fresh);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = format(map);
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(fresh);
+        return false;
+    }
+
+    // The present file stays in place until the rename replaces it in one step, so another
+    // program never finds the file missing; the backup is a second link to it (or a copy).
+    QFile::remove(backup);
+    if (::link(hostPath(target).constData(), hostPath(backup).constData()) != 0)
+        QFile::copy(target, backup);
+    if (std::rename(hostPath(fresh).constData(), hostPath(target).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    return true;
+}
+
+bool Settings::mergeChanges(SettingsMap &target, const SettingsMap &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it->state == Setting::Changed)
+            target.insert(it.key(), Setting(it->value, Setting::Unchanged));
+        else if (it->state == Setting::Removed)
+            target.remove(it.key());
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+// A store of named text values kept in one XML file (settings.xml), shared safely by several
+// running programs: each store remembers what it changed or removed and lays exactly that over
+// what the others wrote meanwhile.
+#pragma once
+
+#include "foundation/Path.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+class Setting
+{
+public:
+    enum State {
+        Unchanged = 0, // as read from or written to the file
+        Changed = 1,   // set by this program since the last load or save
+        Removed = 2,   // removed by this program; kept so that the next sync removes it from the file
+    };
+
+    Setting(const QString &value = QString(), State state = Unchanged) : value(value), state(state) {}
+
+    QString value;
+    State state;
+};
+
+using SettingsMap = QMap<QString, Setting>;
+
+// The file, with lines ending in a line feed and UTF-8 text:
+//   <!DOCTYPE DravoWorks_Settings_File>
+//   <settings>
+//     <setting name="NAME">VALUE</setting>      one per entry not Removed, in name order
+//   </settings>
+// Nothing here throws or reports to the user; failures show as false results, and a failed read
+// or write leaves the entries and the file as they were.
+class Settings
+{
+public:
+    Settings();
+    // Synchronises (merging with what other programs wrote, saving only when modified).
+    virtual ~Settings();
+
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    // Sets the file and loads it; a missing or unreadable file leaves the entries as they were.
+    void setPath(const Path &path);
+    const Path &path() const { return m_path; }
+
+    // Replaces the entries by the file's; false (entries unchanged) when it cannot be read.
+    bool load();
+    // Writes the entries; on success they all become Unchanged and Removed ones are dropped.
+    bool save();
+    // Takes in what another program wrote since this store last loaded or saved and writes this
+    // store's changes over it. Always true.
+    bool sync();
+
+    // The value, or defaultValue when the name is absent or removed; found tells which.
+    QString readEntry(const QString &name, const QString &defaultValue = QString(),
+                      bool *found = nullptr) const;
+    // Always true. Marks the store modified only when the value really changes.
+    bool writeEntry(const QString &name, const QString &value);
+    // Always true.
+    bool removeEntry(const QString &name);
+
+    bool isModified() const { return m_modified; }
+    const SettingsMap &entries() const { return m_entries; }
+
+    // Reads a file into map (all Unchanged); false, with map untouched, when the file cannot be
+    // opened or is not well-formed.
+    static bool load(const Path &path, SettingsMap &map);
+    // Writes map to P.new, keeps the present file as P.bak and renames P.new to P, so P always
+    // exists and is always complete. False when P.new cannot be written or renamed.
+    static bool save(const Path &path, const SettingsMap &map);
+    // Applies changes to target: Changed entries are set (as Unchanged), Removed ones removed.
+    static bool mergeChanges(SettingsMap &target, const SettingsMap &changes);
+    // The file's bytes for map.
+    static QByteArray format(const SettingsMap &map);
+
+private:
+    QDateTime currentFileTime() const;
+    void commitSaved();
+
+    SettingsMap m_entries;
+    Path m_path;
+    QDateTime m_fileTime; // the file's modification time when last loaded or saved; null before
+    bool m_modified = false;
+};

@@ -1,0 +1,291 @@
+// The settings file: exact format, loading, safe replacement and synchronisation between programs.
+#include "foundation/Settings.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace dravo::test;
+
+namespace {
+
+const QByteArray header = "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n";
+const QByteArray footer = "</settings>\n";
+
+QByteArray settingsFile(const QByteArray &lines)
+{
+    return header + lines + footer;
+}
+
+QString peerTool()
+{
+    return QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/settings_peer/settings_peer");
+}
+
+// Waits until the file system clock has moved on, so that a following write gets a new
+// modification time even on coarse-grained file systems.
+void letTheClockTick(const QString &path)
+{
+    const QDateTime before = QFileInfo(path).lastModified();
+    for (int i = 0; i < 200 && QDateTime::currentDateTime() <= before.addMSecs(10); ++i)
+        QThread::msleep(5);
+}
+
+std::string entriesText(const Settings &s)
+{
+    std::string out;
+    for (auto it = s.entries().cbegin(); it != s.entries().cend(); ++it)
+        out += it.key().toStdString() + "=" + it->value.toStdString() + "/" + std::to_string(it->state) + " ";
+    return out;
+}
+
+} // namespace
+
+TEST(Settings, ExactFormatAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/dir/settings.xml");
+    const QString dot = QString(QChar(0x00B7));
+    {
+        Settings s;
+        s.setPath(Path(path));
+        EXPECT_TRUE(s.entries().isEmpty());
+        s.writeEntry("Environment/Splash Screen", "Yes");
+        s.writeEntry("Special", "a&b<c>d\"e'f" + dot + "g");
+        s.writeEntry("Name \"quoted\" & <odd>", "v");
+        s.writeEntry("Text/Literal", "&lt; &amp;amp; &middot;");
+        s.writeEntry("Unicode", QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80"));
+        s.writeEntry("Lines", "one\ntwo\r\nthree\ttab\x01");
+        s.writeEntry("Empty", "");
+        s.writeEntry("Gone", "x");
+        s.removeEntry("Gone");
+        EXPECT_TRUE(s.sync());
+        EXPECT_FALSE(s.isModified());
+    }
+    const QByteArray expected = settingsFile(
+        "  <setting name=\"Empty\"></setting>\n"
+        "  <setting name=\"Environment/Splash Screen\">Yes</setting>\n"
+        "  <setting name=\"Lines\">one\ntwo&#13;\nthree\ttab</setting>\n"
+        "  <setting name=\"Name &quot;quoted&quot; &amp; &lt;odd>\">v</setting>\n"
+        "  <setting name=\"Special\">a&amp;b&lt;c&gt;d&quot;e&apos;f&#183;g</setting>\n"
+        "  <setting name=\"Text/Literal\">&amp;lt; &amp;amp;amp; &amp;middot;</setting>\n"
+        "  <setting name=\"Unicode\">caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80</setting>\n");
+    EXPECT_EQ(readFile(path), expected);
+
+    // Other parsers read the file, and read the values as they were set.
+    DRAVO_REQUIRE_TOOL("xmllint");
+    const ToolResult lint = runTool("xmllint", {"--noout", path});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err.constData();
+    const ToolResult special = runTool("xmllint", {"--xpath", "string(//setting[@name='Special'])", path});
+    EXPECT_EQ(QString::fromUtf8(special.out), "a&b<c>d\"e'f" + dot + "g\n");
+
+    Settings back;
+    back.setPath(Path(path));
+    EXPECT_EQ(back.readEntry("Special"), "a&b<c>d\"e'f" + dot + "g");
+    EXPECT_EQ(back.readEntry("Text/Literal"), "&lt; &amp;amp; &middot;");
+    EXPECT_EQ(back.readEntry("Name \"quoted\" & <odd>"), "v");
+    EXPECT_EQ(back.readEntry("Unicode"), QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80"));
+    EXPECT_EQ(back.readEntry("Lines"), "one\ntwo\r\nthree\ttab");
+    bool found = true;
+    EXPECT_EQ(back.readEntry("Empty", "default", &found), "");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(back.readEntry("Gone", "default", &found), "default");
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(back.isModified());
+}
+
+TEST(Settings, LoadingFiles)
+{
+    QTemporaryDir dir;
+    const QString dot = QString(QChar(0x00B7));
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool loads;
+        const char *entries;
+    };
+    const Case cases[] = {
+        {"earlier versions' entities", settingsFile("  <setting name=\"a\">x&middot;y&nbsp;z</setting>\n"), true,
+         "a=x\xC2\xB7y z/0 "},
+        {"names missing or empty, duplicates", settingsFile("<setting>no name</setting><setting name=\"\">e</setting>"
+                                                             "<setting name=\"d\">1</setting><setting name=\"d\">2</setting>"),
+         true, "d=2/0 "},
+        {"any root, nested settings", "<other><group><setting name=\"n\">v</setting></group></other>", true, "n=v/0 "},
+        {"whitespace values", settingsFile("<setting name=\"w\">  </setting><setting name=\"c\"><![CDATA[<x>]]></setting>"),
+         true, "c=<x>/0 w=  /0 "},
+        {"Latin-1 file of an earlier version", settingsFile("<setting name=\"l\">caf\xE9</setting>"), true, "l=caf\xC3\xA9/0 "},
+        {"not well-formed", settingsFile("<setting name=\"a\">1</setting><broken>"), false, ""},
+        {"truncated", "<!DOCTYPE DravoWorks_Settings_File>\n<settings>\n  <setting name=\"a\">1</set", false, ""},
+        {"undeclared entity", settingsFile("<setting name=\"a\">&euro;</setting>"), false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("s.xml");
+        writeFile(path, c.file);
+        Settings s;
+        s.writeEntry("previous", "kept");
+        s.setPath(Path(path));
+        EXPECT_EQ(entriesText(s), c.loads ? std::string(c.entries) : std::string("previous=kept/1 "));
+    }
+    SettingsMap map{{"k", Setting("v")}};
+    EXPECT_FALSE(Settings::load(Path(dir.filePath("missing.xml")), map));
+    EXPECT_EQ(map.size(), 1);
+}
+
+TEST(Settings, EntriesAndModifiedFlag)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.xml");
+    writeFile(path, settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
+    Settings s;
+    s.setPath(Path(path));
+    s.writeEntry("a", "1");
+    EXPECT_FALSE(s.isModified()) << "writing the stored value changes nothing";
+    s.removeEntry("zzz");
+    EXPECT_FALSE(s.isModified());
+    const QDateTime before = QFileInfo(path).lastModified();
+    s.sync();
+    EXPECT_EQ(QFileInfo(path).lastModified(), before) << "an unmodified store writes nothing";
+
+    s.removeEntry("b");
+    EXPECT_TRUE(s.isModified());
+    EXPECT_EQ(s.readEntry("b", "def"), "def");
+    s.writeEntry("b", "2");
+    EXPECT_EQ(entriesText(s), "a=1/0 b=2/1 ") << "writing a removed name revives it as changed";
+    s.removeEntry("b");
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(entriesText(s), "a=1/0 ") << "saved entries are no longer this store's changes";
+
+    // P.bak is the version before, and no P.new is left.
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n"));
+    EXPECT_EQ(readFile(path + ".bak"),
+              settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
+    EXPECT_FALSE(QFile::exists(path + ".new"));
+
+    SettingsMap target{{"keep", Setting("k")}, {"drop", Setting("d")}, {"over", Setting("o")}};
+    const SettingsMap changes{{"over", Setting("new", Setting::Changed)},
+                              {"drop", Setting("", Setting::Removed)},
+                              {"same", Setting("s", Setting::Unchanged)},
+                              {"add", Setting("a", Setting::Changed)}};
+    Settings::mergeChanges(target, changes);
+    std::string merged;
+    for (auto it = target.cbegin(); it != target.cend(); ++it)
+        merged += it.key().toStdString() + "=" + it->value.toStdString() + "/" + std::to_string(it->state) + " ";
+    EXPECT_EQ(merged, "add=a/0 keep=k/0 over=new/0 ");
+}
+
+TEST(Settings, FirstSyncCreatesDirectoryAndFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a/b/settings.xml");
+    Settings s;
+    s.setPath(Path(path));
+    s.sync();
+    EXPECT_FALSE(QFile::exists(path)) << "nothing to write";
+    s.writeEntry("x", "1");
+    s.sync();
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"x\">1</setting>\n"));
+    EXPECT_FALSE(s.isModified());
+}
+
+TEST(Settings, SaveThatCannotWriteLeavesEverything)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.xml");
+    writeFile(path, settingsFile("  <setting name=\"a\">1</setting>\n"));
+    Settings s;
+    s.setPath(Path(path));
+    s.writeEntry("b", "2");
+    // A directory where P.new belongs makes the save fail.
+    ASSERT_TRUE(QDir().mkpath(path + ".new"));
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(s.isModified());
+    s.sync();
+    EXPECT_TRUE(s.isModified());
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n"));
+    ASSERT_TRUE(QDir().rmdir(path + ".new"));
+    s.sync();
+    EXPECT_FALSE(s.isModified());
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
+}
+
+// Program A changes X and removes Y while program B changes Z and saves: A's sync keeps B's Z.
+TEST(Settings, TwoProgramsShareOneFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.xml");
+    writeFile(path, settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">x0</setting>\n"
+                                 "  <setting name=\"Y\">y0</setting>\n  <setting name=\"Z\">z0</setting>\n"));
+    letTheClockTick(path);
+
+    Settings a;
+    a.setPath(Path(path));
+    a.writeEntry("X", "from A");
+    a.removeEntry("Y");
+
+    const ToolResult b = runTool(peerTool(), {path, "set", "Z", "from B", "sync"});
+    ASSERT_EQ(b.exitCode, 0) << "build the settings_peer tool: " << b.err.constData();
+    const QByteArray afterB = settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">x0</setting>\n"
+                                           "  <setting name=\"Y\">y0</setting>\n  <setting name=\"Z\">from B</setting>\n");
+    ASSERT_EQ(readFile(path), afterB);
+    letTheClockTick(path);
+
+    a.sync();
+    const QByteArray merged = settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"X\">from A</setting>\n"
+                                           "  <setting name=\"Z\">from B</setting>\n");
+    EXPECT_EQ(readFile(path), merged);
+    EXPECT_EQ(readFile(path + ".bak"), afterB);
+    EXPECT_EQ(a.readEntry("Z"), "from B");
+    letTheClockTick(path);
+
+    // B later changes X again; A, now unmodified, takes it in and must not write its own older
+    // X back, neither on a later change of another name nor when it is destroyed.
+    ASSERT_EQ(runTool(peerTool(), {path, "set", "X", "B again"}).exitCode, 0);
+    letTheClockTick(path);
+    a.writeEntry("W", "w");
+    a.sync();
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"K\">keep</setting>\n  <setting name=\"W\">w</setting>\n"
+                                           "  <setting name=\"X\">B again</setting>\n  <setting name=\"Z\">from B</setting>\n"));
+    letTheClockTick(path);
+
+    {
+        Settings c;
+        c.setPath(Path(path));
+        ASSERT_EQ(runTool(peerTool(), {path, "remove", "K"}).exitCode, 0);
+        letTheClockTick(path);
+    } // c was not modified: destroying it keeps B's removal
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"W\">w</setting>\n"
+                                           "  <setting name=\"X\">B again</setting>\n  <setting name=\"Z\">from B</setting>\n"));
+}
+
+TEST(Settings, UnreadableFileIsReplacedByEverythingTheStoreHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.xml");
+    writeFile(path, settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"));
+    letTheClockTick(path);
+    Settings s;
+    s.setPath(Path(path));
+    s.writeEntry("c", "3");
+    writeFile(path, "<settings><setting name=\"a\">broken");
+    letTheClockTick(path);
+    s.sync();
+    EXPECT_EQ(readFile(path), settingsFile("  <setting name=\"a\">1</setting>\n  <setting name=\"b\">2</setting>\n"
+                                           "  <setting name=\"c\">3</setting>\n"));
+    EXPECT_EQ(readFile(path + ".bak"), "<settings><setting name=\"a\">broken");
+    EXPECT_FALSE(s.isModified());
+
+    // A deleted file is written again by a modified store.
+    ASSERT_TRUE(QFile::remove(path));
+    s.writeEntry("d", "4");
+    s.sync();
+    EXPECT_TRUE(readFile(path).contains("<setting name=\"d\">4</setting>"));
+    EXPECT_TRUE(readFile(path).contains("<setting name=\"a\">1</setting>"));
+}
