@@ -8,7 +8,139 @@
 
 #include <bitset>
 
+// A pattern of atoms (a character or a class) each with an optional * + ? quantifier.
+struct LexerPattern
+{
+    struct Atom {
+        std::bitset<128> ascii; // which ASCII characters the atom matches
+        bool otherChars = false; // whether it matches characters above 127
+        int min = 1, max = 1;   // max -1: unbounded
+    };
+    std::vector<Atom> atoms;
+
+    bool matches(const Atom &a, char16_t c) const { return c < 128 ? a.ascii.test(c) : a.otherChars; }
+
+    // The end of the match that the regex engine would report (greedy, backtracking), or -1.
+    qsizetype matchFrom(const QString &text, size_t atom, qsizetype pos) const
+    {
+        if (atom == atoms.size())
+            return pos;
+        const Atom &a = atoms[atom];
+        qsizetype count = 0;
+        while ((a.max < 0 || count < a.max) && pos + count < text.size()
+               && matches(a, text.at(pos + count).unicode()))
+            ++count;
+        for (; count >= a.min; --count) {
+            const qsizetype end = matchFrom(text, atom + 1, pos + count);
+            if (end >= 0)
+                return end;
+        }
+        return -1;
+    }
+};
+
 namespace {
+
+// Adds the characters of an escape (\d, \s, \w or an escaped punctuation character) to a
+// set; false for an escape this matcher does not know.
+bool addEscape(QChar e, std::bitset<128> &set)
+{
+    const char16_t c = e.unicode();
+    if (c == 'd') {
+        for (char16_t d = '0'; d <= '9'; ++d)
+            set.set(d);
+    } else if (c == 's') {
+        for (char16_t w : {u' ', u'\t', u'\n', u'\v', u'\f', u'\r'})
+            set.set(w);
+    } else if (c == 'w') {
+        for (char16_t d = 0; d < 128; ++d)
+            if ((d >= '0' && d <= '9') || (d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z') || d == '_')
+                set.set(d);
+    } else if (c < 128 && !e.isLetterOrNumber()) {
+        set.set(c);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Compiles the supported subset; null for anything else (alternation, groups, anchors,
+// counted repeats, non-ASCII or the dot), which the regex engine then handles.
+std::shared_ptr<const LexerPattern> compileSimple(const QString &p)
+{
+    auto pattern = std::make_shared<LexerPattern>();
+    qsizetype i = 0;
+    while (i < p.size()) {
+        LexerPattern::Atom atom;
+        const char16_t c = p.at(i).unicode();
+        if (c >= 128)
+            return nullptr;
+        if (c == '[') {
+            ++i;
+            bool negate = false;
+            if (i < p.size() && p.at(i) == QLatin1Char('^')) {
+                negate = true;
+                ++i;
+            }
+            std::bitset<128> set;
+            bool first = true;
+            while (i < p.size() && (p.at(i) != QLatin1Char(']') || first)) {
+                first = false;
+                char16_t lo = p.at(i).unicode();
+                if (lo >= 128 || lo == '[')
+                    return nullptr;
+                if (lo == '\\') {
+                    if (i + 1 >= p.size() || !addEscape(p.at(i + 1), set))
+                        return nullptr;
+                    i += 2;
+                    continue;
+                }
+                if (i + 2 < p.size() && p.at(i + 1) == QLatin1Char('-') && p.at(i + 2) != QLatin1Char(']')) {
+                    const char16_t hi = p.at(i + 2).unicode();
+                    if (hi >= 128 || hi == '\\' || hi < lo)
+                        return nullptr;
+                    for (char16_t x = lo; x <= hi; ++x)
+                        set.set(x);
+                    i += 3;
+                    continue;
+                }
+                set.set(lo);
+                ++i;
+            }
+            if (i >= p.size())
+                return nullptr;
+            ++i; // ']'
+            atom.ascii = negate ? ~set : set;
+            atom.otherChars = negate;
+        } else if (c == '\\') {
+            if (i + 1 >= p.size() || !addEscape(p.at(i + 1), atom.ascii))
+                return nullptr;
+            i += 2;
+        } else if (QStringLiteral(".^$|?*+(){}]").contains(QChar(c))) {
+            return nullptr;
+        } else {
+            atom.ascii.set(c);
+            ++i;
+        }
+        if (i < p.size()) {
+            const QChar q = p.at(i);
+            if (q == QLatin1Char('*') || q == QLatin1Char('+') || q == QLatin1Char('?')) {
+                atom.min = q == QLatin1Char('+') ? 1 : 0;
+                atom.max = q == QLatin1Char('?') ? 1 : -1;
+                ++i;
+                if (i < p.size() && (p.at(i) == QLatin1Char('?') || p.at(i) == QLatin1Char('+')
+                                     || p.at(i) == QLatin1Char('{')))
+                    return nullptr; // lazy or possessive forms
+            } else if (q == QLatin1Char('{')) {
+                return nullptr;
+            }
+        }
+        pattern->atoms.push_back(atom);
+    }
+    if (pattern->atoms.empty())
+        return nullptr;
+    return pattern;
+}
 
 // The text a pattern stands for when it is plain text, or false when it uses any regular
 // expression syntax.
@@ -73,6 +205,8 @@ void Lexer::addToken(const char *pattern, int code, int precedence)
     token.code = code;
     token.precedence = precedence;
     token.isLiteral = literalText(text, token.literal);
+    if (!token.isLiteral)
+        token.compiled = compileSimple(text);
     tokens.append(token);
     m_indexValid = false;
 }
@@ -113,6 +247,13 @@ bool Lexer::matchAt(const LexerToken &token, int &length) const
             return true;
         }
         return false;
+    }
+    if (token.compiled) {
+        const qsizetype end = token.compiled->matchFrom(input, 0, position);
+        if (end <= position)
+            return false;
+        length = int(end - position);
+        return true;
     }
     const QRegularExpressionMatch m = token.pattern.match(
         input, position, QRegularExpression::NormalMatch,

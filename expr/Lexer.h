@@ -8,7 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+struct LexerPattern;
 
 // One table entry: a pattern, the token code delivered when it matches and the binary-operator
 // precedence delivered with the code.
@@ -21,6 +24,10 @@ struct LexerToken
     // compared directly instead of being run as a regular expression.
     bool isLiteral = false;
     QString literal;
+    // Set when the pattern is a plain sequence of characters and classes with * + ?
+    // quantifiers, which a small backtracking matcher runs faster than the regex engine (with
+    // the same result); other patterns go to QRegularExpression.
+    std::shared_ptr<const LexerPattern> compiled;
 };
 
 // Token codes of the C-style table. 0 is the end of the input and 2 white space, which gettok

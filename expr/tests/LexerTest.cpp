@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <clocale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,44 @@ TEST(Lexer, OwnTablesKeepTableOrder)
     lexer.addToken("#", 5, 10); // added after use: the table is consulted afresh
     lexer.reset(QStringLiteral("#"));
     EXPECT_EQ(lexer.currentToken, 5);
+}
+
+// Simple patterns run on the lexer's own matcher; it must agree with the regex engine,
+// backtracking included.
+TEST(Lexer, OwnMatcherAgreesWithTheRegexEngine)
+{
+    const char *const patterns[] = {
+        "[\\s]+", "\"[^\"]*\"", "0x[0-9A-Fa-f]*", "0b[0-1]*", "\\d+\\.\\d+", "\\d+",
+        "[A-Za-z_$][A-Za-z_0-9$]*", "@[A-Za-z_0-9]*", "[a-c]*a", "a?ab", "x[^y]*y", "\\w+\\s?\\d*",
+        "[-a]+", "[]a]+", "a|b", "(ab)+", "a{2}", "[a-c]+?",
+    };
+    const char alphabet[] = "ab0x1.9 \"yc_$@-]\t";
+    std::mt19937 rng(7);
+    for (const char *pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const QRegularExpression re(QString::fromLatin1(pattern));
+        ASSERT_TRUE(re.isValid());
+        Lexer lexer;
+        lexer.addToken(pattern, 1, 10);
+        for (int n = 0; n < 400; ++n) {
+            QString text;
+            const int length = int(rng() % 8) + 1;
+            for (int i = 0; i < length; ++i)
+                text += QLatin1Char(alphabet[rng() % (sizeof alphabet - 1)]);
+            const QRegularExpressionMatch m =
+                re.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            const QString expected = m.hasMatch() ? m.captured(0) : QString();
+            QString got;
+            lexer.input = text;
+            lexer.position = 0;
+            try {
+                lexer.nexttok();
+                got = lexer.currentText;
+            } catch (const ParserException &) {
+            }
+            EXPECT_EQ(got.toStdString(), expected.toStdString()) << "text '" << text.toStdString() << "'";
+        }
+    }
 }
 
 } // namespace
