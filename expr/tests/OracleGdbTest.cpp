@@ -1,0 +1,371 @@
+// Integer expressions against gdb's C evaluator and against gcc -fwrapv: the same randomly
+// generated expressions (fixed seed) must give the same signed 64-bit results; hex display
+// per size must match gdb's p/z.
+#include "expr/SimpleExpressionParser.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace dravo::test;
+
+namespace {
+
+QString gdbProgram()
+{
+    if (!findTool(QStringLiteral("gdb")).isEmpty())
+        return QStringLiteral("gdb");
+    return QStringLiteral("gdb-multiarch");
+}
+
+// A generated expression in the two spellings: ours (plain literals) and C's (every literal
+// cast to long long). The value, computed with C's rules and wrap-around, only steers the
+// generator away from division by zero and INT64_MIN / -1.
+struct Node {
+    std::string ours, c;
+    int64_t value = 0;
+    bool isBool = false;
+    int level = 11; // 11 primary, 10 unary, 0-9 the binary levels
+};
+
+class Generator
+{
+public:
+    explicit Generator(uint64_t seed) : m_rng(seed) {}
+
+    Node expression(int depth)
+    {
+        if (depth == 0 || pick(5) == 0)
+            return literal();
+        switch (pick(6)) {
+        case 0:
+            return unary(depth);
+        default:
+            return binary(depth);
+        }
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    uint64_t bits() { return m_rng(); }
+
+    static Node wrap(Node n)
+    {
+        n.ours = "(" + n.ours + ")";
+        n.c = "(" + n.c + ")";
+        n.level = 11;
+        return n;
+    }
+
+    Node literal()
+    {
+        Node n;
+        uint64_t v;
+        std::string text;
+        char buf[32];
+        switch (pick(5)) {
+        case 0:
+            v = uint64_t(pick(21));
+            text = std::to_string(v);
+            break;
+        case 1:
+            v = bits() >> 1;
+            text = std::to_string(v);
+            break;
+        case 2:
+            v = bits();
+            std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(v));
+            text = buf;
+            break;
+        case 3:
+            v = bits() >> pick(64);
+            std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+            text = buf;
+            break;
+        default:
+            v = uint64_t(pick(4096));
+            std::snprintf(buf, sizeof buf, "0%llo", static_cast<unsigned long long>(v));
+            text = v == 0 ? "0" : buf;
+            break;
+        }
+        n.ours = text;
+        n.c = "(long long)" + text;
+        n.value = static_cast<int64_t>(v);
+        return n;
+    }
+
+    Node integerNode(int depth)
+    {
+        for (;;) {
+            Node n = expression(depth);
+            if (!n.isBool)
+                return n;
+        }
+    }
+
+    Node boolNode(int depth)
+    {
+        for (int tries = 0; tries < 20; ++tries) {
+            Node n = expression(depth);
+            if (n.isBool)
+                return n;
+        }
+        Node l = integerNode(0), r = integerNode(0);
+        return make(std::move(l), "<", std::move(r));
+    }
+
+    Node unary(int depth)
+    {
+        static const char *const ops[] = {"-", "~", "!"};
+        const std::string op = ops[pick(3)];
+        Node operand = op == "~" ? integerNode(depth - 1) : expression(depth - 1);
+        if (operand.level < 10 || (op == "-" && operand.ours[0] == '-'))
+            operand = wrap(operand);
+        Node n;
+        n.ours = op + operand.ours;
+        n.c = op + operand.c;
+        n.level = 10;
+        const uint64_t v = static_cast<uint64_t>(operand.value);
+        if (op == "-") {
+            n.value = static_cast<int64_t>(uint64_t(0) - v);
+        } else if (op == "~") {
+            n.value = static_cast<int64_t>(~v);
+        } else {
+            n.value = v == 0;
+            n.isBool = true;
+        }
+        return n;
+    }
+
+    static int levelOf(const std::string &op)
+    {
+        static const std::map<std::string, int> levels = {
+            {"||", 0}, {"&&", 1}, {"|", 2}, {"^", 3}, {"&", 4}, {"==", 5}, {"!=", 5},
+            {"<", 6}, {"<=", 6}, {">", 6}, {">=", 6}, {"<<", 7}, {">>", 7},
+            {"+", 8}, {"-", 8}, {"*", 9}, {"/", 9}, {"%", 9}};
+        return levels.at(op);
+    }
+
+    // Joins two operands, adding the parentheses that C's (and our) precedences need and,
+    // now and then, some that they do not.
+    Node make(Node l, const std::string &op, Node r)
+    {
+        const int level = levelOf(op);
+        if (l.level < level || pick(10) == 0)
+            l = wrap(l);
+        if (r.level <= level || pick(10) == 0)
+            r = wrap(r);
+        Node n;
+        n.ours = l.ours + " " + op + " " + r.ours;
+        n.c = l.c + " " + op + " " + r.c;
+        n.level = level;
+        const uint64_t a = static_cast<uint64_t>(l.value), b = static_cast<uint64_t>(r.value);
+        const int64_t sa = l.value, sb = r.value;
+        if (op == "+") n.value = static_cast<int64_t>(a + b);
+        else if (op == "-") n.value = static_cast<int64_t>(a - b);
+        else if (op == "*") n.value = static_cast<int64_t>(a * b);
+        else if (op == "/") n.value = sa / sb;
+        else if (op == "%") n.value = sa % sb;
+        else if (op == "&") n.value = static_cast<int64_t>(a & b);
+        else if (op == "|") n.value = static_cast<int64_t>(a | b);
+        else if (op == "^") n.value = static_cast<int64_t>(a ^ b);
+        else if (op == "<<") n.value = static_cast<int64_t>(a << (b & 63));
+        else if (op == ">>") n.value = sa >> (b & 63);
+        else {
+            if (op == "==") n.value = sa == sb;
+            else if (op == "!=") n.value = sa != sb;
+            else if (op == "<") n.value = sa < sb;
+            else if (op == "<=") n.value = sa <= sb;
+            else if (op == ">") n.value = sa > sb;
+            else if (op == ">=") n.value = sa >= sb;
+            else if (op == "&&") n.value = sa && sb;
+            else n.value = sa || sb;
+            // Our && and || keep an integer left operand's kind; comparisons give booleans.
+            n.isBool = (op != "&&" && op != "||") || l.isBool;
+            // C gives these an int; widen it so that a shift of the result is 64-bit, as ours.
+            n.c = "(long long)(" + n.c + ")";
+        }
+        return n;
+    }
+
+    // Our operators take the kind from the left operand, so booleans appear on the left only
+    // where the boolean rules agree with C's: comparisons, && and || between booleans.
+    Node binary(int depth)
+    {
+        static const char *const ops[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>",
+                                          "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+        const std::string op = ops[pick(18)];
+        if (op == "<<" || op == ">>") {
+            Node l = integerNode(depth - 1);
+            Node count = integerNode(depth - 1);
+            Node mask;
+            mask.ours = "63";
+            mask.c = "(long long)63";
+            mask.value = 63;
+            return make(std::move(l), op, make(std::move(count), "&", std::move(mask)));
+        }
+        const bool relational = levelOf(op) == 5 || levelOf(op) == 6 || levelOf(op) <= 1;
+        if (relational && pick(4) == 0) {
+            Node l = boolNode(depth - 1);
+            Node r = boolNode(depth - 1);
+            return make(std::move(l), op, std::move(r));
+        }
+        Node l = integerNode(depth - 1);
+        for (;;) {
+            Node r = expression(depth - 1);
+            if ((op == "/" || op == "%")
+                && (r.value == 0 || (l.value == std::numeric_limits<int64_t>::min() && r.value == -1)))
+                continue;
+            return make(std::move(l), op, std::move(r));
+        }
+    }
+
+    std::mt19937_64 m_rng;
+};
+
+std::vector<Node> generate(int count)
+{
+    Generator generator(20261221);
+    std::vector<Node> out;
+    while (int(out.size()) < count)
+        out.push_back(generator.expression(4));
+    return out;
+}
+
+// Runs "print" of each expression through gdb, a few hundred per run; the values by index,
+// or the error text gdb printed for it.
+std::vector<std::string> gdbValues(const std::vector<std::string> &expressions, const QString &format)
+{
+    std::vector<std::string> values(expressions.size());
+    const size_t perRun = 400;
+    static const QRegularExpression line(QStringLiteral("@(\\d+)@\\s*\\$\\d+ = ([^\\n@]*)"));
+    for (size_t first = 0; first < expressions.size(); first += perRun) {
+        QStringList args{QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                         QStringLiteral("set language c")};
+        const size_t end = std::min(expressions.size(), first + perRun);
+        for (size_t i = first; i < end; ++i) {
+            args << QStringLiteral("-ex") << QStringLiteral("echo @%1@").arg(i);
+            args << QStringLiteral("-ex") << QStringLiteral("print%1 %2").arg(format, QString::fromStdString(expressions[i]));
+        }
+        const ToolResult r = runTool(gdbProgram(), args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        auto it = line.globalMatch(QString::fromLatin1(r.out));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            values[m.captured(1).toULongLong()] = m.captured(2).trimmed().toStdString();
+        }
+    }
+    return values;
+}
+
+std::string ours(const std::string &text)
+{
+    try {
+        const ExpressionType v = SimpleExpressionParser::instance()->parseAndEvaluate(text.c_str(), nullptr);
+        if (v.getType() != ExpressionType::Integer && v.getType() != ExpressionType::Boolean)
+            return std::string("kind ") + v.TypeToString(false);
+        return std::to_string(v.getInteger());
+    } catch (const ParserException &e) {
+        return "error: " + e.getCause().toStdString();
+    }
+}
+
+const int expressionCount = 2000;
+
+TEST(OracleGdb, GeneratedIntegerExpressionsMatchGdb)
+{
+    if (findTool(QStringLiteral("gdb")).isEmpty())
+        DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    const std::vector<Node> nodes = generate(expressionCount);
+    std::vector<std::string> texts;
+    for (const Node &n : nodes)
+        texts.push_back(n.c);
+    const std::vector<std::string> expected = gdbValues(texts, QString());
+    int mismatches = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string got = ours(nodes[i].ours);
+        if (got != expected[i] && ++mismatches <= 10)
+            ADD_FAILURE() << "#" << i << ": " << nodes[i].ours << "\n  ours " << got << ", gdb '"
+                          << expected[i] << "' for " << nodes[i].c;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(OracleGdb, GeneratedIntegerExpressionsMatchGccFolding)
+{
+    DRAVO_REQUIRE_TOOL("gcc");
+    const std::vector<Node> nodes = generate(expressionCount);
+    QByteArray source = "#include <stdio.h>\nint main(void)\n{\n    long long v[] = {\n";
+    for (const Node &n : nodes)
+        source += "        (long long)(" + QByteArray::fromStdString(n.c) + "),\n";
+    source += "    };\n    for (unsigned i = 0; i < sizeof v / sizeof v[0]; ++i)\n"
+              "        printf(\"%lld\\n\", v[i]);\n    return 0;\n}\n";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("fold.c")), source);
+    const QString exe = dir.filePath(QStringLiteral("fold"));
+    ToolResult r = runTool(QStringLiteral("gcc"), {QStringLiteral("-fwrapv"), QStringLiteral("-w"),
+                                                   QStringLiteral("-O1"), dir.filePath(QStringLiteral("fold.c")),
+                                                   QStringLiteral("-o"), exe});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = runTool(exe, {});
+    ASSERT_EQ(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_GE(lines.size(), qsizetype(nodes.size()));
+    int mismatches = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string expected = lines[qsizetype(i)].toStdString();
+        const std::string got = ours(nodes[i].ours);
+        if (got != expected && ++mismatches <= 10)
+            ADD_FAILURE() << "#" << i << ": " << nodes[i].ours << "\n  ours " << got << ", gcc " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(OracleGdb, HexDisplayMatchesPrintZPerSize)
+{
+    if (findTool(QStringLiteral("gdb")).isEmpty())
+        DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    struct Type {
+        const char *name;
+        unsigned size;
+        bool isUnsigned;
+    };
+    const Type types[] = {{"char", 1, false},  {"unsigned char", 1, true}, {"short", 2, false},
+                          {"unsigned short", 2, true}, {"int", 4, false}, {"unsigned int", 4, true},
+                          {"long long", 8, false}, {"unsigned long long", 8, true}};
+    std::mt19937_64 rng(42);
+    std::vector<std::string> texts;
+    std::vector<ExpressionType> values;
+    for (const Type &t : types) {
+        std::vector<int64_t> samples = {0, 1, -1, -2, 127, 128, 255, 256, -32768,
+                                        std::numeric_limits<int64_t>::min(),
+                                        std::numeric_limits<int64_t>::max()};
+        for (int i = 0; i < 25; ++i)
+            samples.push_back(static_cast<int64_t>(rng() >> (rng() % 64)) * ((i & 1) ? -1 : 1));
+        for (int64_t v : samples) {
+            texts.push_back("(" + std::string(t.name) + ")(long long)" + std::to_string(v));
+            values.push_back(t.isUnsigned ? ExpressionType(static_cast<unsigned long long>(v), t.size)
+                                          : ExpressionType(static_cast<long long>(v), t.size));
+        }
+    }
+    const std::vector<std::string> expected = gdbValues(texts, QStringLiteral("/z"));
+    int mismatches = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string got = values[i].toStr(16, false, false, nullptr).toStdString();
+        if (got != expected[i] && ++mismatches <= 10)
+            ADD_FAILURE() << texts[i] << ": ours " << got << ", gdb " << expected[i];
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace
