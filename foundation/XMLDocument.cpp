@@ -1,5 +1,6 @@
 #include "foundation/XMLDocument.h"
 
+#include "foundation/QTxFiles.h"
 #include "foundation/XMLParser.h"
 
 #include <QFile>
@@ -586,8 +587,7 @@ XMLNode *XMLDocument::cloneNode(const XMLNode *node, XMLNode *parent)
 
 bool QXMLDocument::load(const QString &path)
 {
-    const QByteArray local = QFile::encodeName(path);
-    FILE *file = std::fopen(local.constData(), "rb");
+    FILE *file = QTx::fopen(path, "rb");
     if (!file) {
         setError("couldn't read %s", path.toLatin1().constData());
         setErrorLine(0);
