@@ -51,7 +51,7 @@ void CodeBuffer::flush()
 {
     if (m_file && !m_out.isEmpty())
         m_file->write(m_out);
-    m_out.clear();
+    m_out.resize(0); // keeps the capacity
 }
 
 void CodeBuffer::finish()
@@ -77,7 +77,7 @@ void RecordCodeBuffer::addByte(unsigned byte)
 {
     m_record[m_address - m_recordStart] = uint8_t(byte);
     ++m_address;
-    if (m_address - m_recordStart == sizeof m_record || breaksBefore(m_address))
+    if (m_address - m_recordStart == sizeof m_record || (m_boundaryMask && !(m_address & m_boundaryMask)))
         breakRecord();
 }
 
@@ -90,15 +90,41 @@ void RecordCodeBuffer::breakRecord()
     }
 }
 
+namespace {
+
+// Composes one text line in place; the longest is an S0 header of 255 bytes (520 characters).
+struct Line
+{
+    char text[528];
+    int n = 0;
+    void hex(uint32_t value, int digits)
+    {
+        for (int i = digits - 1; i >= 0; --i)
+            text[n + i] = hexDigits[(value >> (4 * (digits - 1 - i))) & 0xF];
+        n += digits;
+    }
+    void byte(uint8_t b)
+    {
+        text[n++] = hexDigits[b >> 4];
+        text[n++] = hexDigits[b & 0xF];
+    }
+    void put(char c) { text[n++] = c; }
+};
+
+} // namespace
+
 // Hex listing: "AAAAAAAA XX XX ...".
 void HexBuffer::writeRecord(const uint8_t *bytes, int count)
 {
-    putHex(m_recordStart, 8);
+    Line line;
+    line.hex(m_recordStart, 8);
     for (int i = 0; i < count; ++i) {
-        put(' ');
-        putHex(bytes[i], 2);
+        line.put(' ');
+        line.byte(bytes[i]);
     }
-    putLine();
+    line.put('\n');
+    put(line.text, line.n);
+    flushIfFull();
 }
 
 void HexBuffer::endRecord(uint32_t)
@@ -107,38 +133,30 @@ void HexBuffer::endRecord(uint32_t)
     finish();
 }
 
-void IntelHexBuffer::putByte(uint8_t b)
-{
-    putHex(b, 2);
-    m_checksum = uint8_t(m_checksum + b);
-}
-
-void IntelHexBuffer::putChecksum()
-{
-    putHex(uint8_t(-m_checksum), 2);
-    putLine();
-    m_checksum = 0;
-}
-
 void IntelHexBuffer::writeRecord(const uint8_t *bytes, int count)
 {
+    Line line;
+    auto record = [&](std::initializer_list<uint8_t> head, const uint8_t *data, int n) {
+        uint8_t sum = 0;
+        line.put(':');
+        for (uint8_t b : head) {
+            line.byte(b);
+            sum = uint8_t(sum + b);
+        }
+        for (int i = 0; i < n; ++i) {
+            line.byte(data[i]);
+            sum = uint8_t(sum + data[i]);
+        }
+        line.byte(uint8_t(-sum));
+        line.put('\n');
+    };
     if ((m_recordStart >> 16) != (m_extendedAddress >> 16)) {
-        put(':');
-        for (uint8_t b : {uint8_t(2), uint8_t(0), uint8_t(0), uint8_t(4)})
-            putByte(b);
-        putByte(uint8_t(m_recordStart >> 24));
-        putByte(uint8_t(m_recordStart >> 16));
-        putChecksum();
+        record({2, 0, 0, 4, uint8_t(m_recordStart >> 24), uint8_t(m_recordStart >> 16)}, nullptr, 0);
         m_extendedAddress = m_recordStart;
     }
-    put(':');
-    putByte(uint8_t(count));
-    putByte(uint8_t(m_recordStart >> 8));
-    putByte(uint8_t(m_recordStart));
-    putByte(0);
-    for (int i = 0; i < count; ++i)
-        putByte(bytes[i]);
-    putChecksum();
+    record({uint8_t(count), uint8_t(m_recordStart >> 8), uint8_t(m_recordStart), 0}, bytes, count);
+    put(line.text, line.n);
+    flushIfFull();
 }
 
 void IntelHexBuffer::endRecord(uint32_t)
@@ -160,22 +178,25 @@ SRecordBuffer::SRecordBuffer(const QString &fileName)
 
 void SRecordBuffer::writeSRecord(char type, uint32_t address, int addressBytes, const uint8_t *bytes, int count)
 {
-    put('S');
-    put(type);
+    Line line;
+    line.put('S');
+    line.put(type);
     const uint8_t length = uint8_t(count + addressBytes + 1);
-    putHex(length, 2);
-    m_checksum = length;
+    line.byte(length);
+    uint8_t sum = length;
     for (int i = addressBytes - 1; i >= 0; --i) {
         const uint8_t b = uint8_t(address >> (8 * i));
-        putHex(b, 2);
-        m_checksum = uint8_t(m_checksum + b);
+        line.byte(b);
+        sum = uint8_t(sum + b);
     }
     for (int i = 0; i < count; ++i) {
-        putHex(bytes[i], 2);
-        m_checksum = uint8_t(m_checksum + bytes[i]);
+        line.byte(bytes[i]);
+        sum = uint8_t(sum + bytes[i]);
     }
-    putHex(uint8_t(~m_checksum), 2);
-    putLine();
+    line.byte(uint8_t(~sum));
+    line.put('\n');
+    put(line.text, line.n);
+    flushIfFull();
 }
 
 void SRecordBuffer::writeRecord(const uint8_t *bytes, int count)
@@ -201,21 +222,24 @@ void SRecordBuffer::endRecord(uint32_t entry)
 
 void TIHexBuffer::writeRecord(const uint8_t *bytes, int count)
 {
+    Line line;
     if (m_recordStart != m_lastEnd) {
         // Every significant digit (at least 4): the address may lie anywhere in 32 bits.
-        put('@');
+        line.put('@');
         int digits = 4;
         while (digits < 8 && (m_recordStart >> (4 * digits)))
             ++digits;
-        putHex(m_recordStart, digits);
-        putLine();
+        line.hex(m_recordStart, digits);
+        line.put('\n');
     }
     for (int i = 0; i < count; ++i) {
         if (i)
-            put(' ');
-        putHex(bytes[i], 2);
+            line.put(' ');
+        line.byte(bytes[i]);
     }
-    putLine();
+    line.put('\n');
+    put(line.text, line.n);
+    flushIfFull();
     m_lastEnd = m_recordStart = m_address;
 }
 

@@ -73,10 +73,11 @@ protected:
     // Writes the record of the buffered bytes, if any, and starts the next at the address.
     void breakRecord();
     virtual void writeRecord(const uint8_t *bytes, int count) = 0;
-    virtual bool breaksBefore(uint32_t) const { return false; }
 
     uint8_t m_record[16] = {};
     uint32_t m_recordStart = 0;
+    // When not 0, a record also ends before every address whose bits under the mask are 0.
+    uint32_t m_boundaryMask = 0;
 };
 
 class HexBuffer : public RecordCodeBuffer
@@ -92,18 +93,14 @@ private:
 class IntelHexBuffer : public RecordCodeBuffer
 {
 public:
-    explicit IntelHexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) {}
+    // No record straddles a 64 KiB boundary.
+    explicit IntelHexBuffer(const QString &fileName) : RecordCodeBuffer(fileName) { m_boundaryMask = 0xFFFF; }
     void endRecord(uint32_t entry) override;
 
 private:
     void writeRecord(const uint8_t *bytes, int count) override;
-    // No record straddles a 64 KiB boundary.
-    bool breaksBefore(uint32_t address) const override { return (address & 0xFFFF) == 0; }
-    void putByte(uint8_t b);
-    void putChecksum();
 
     uint32_t m_extendedAddress = 0;
-    uint8_t m_checksum = 0;
 };
 
 // S1/S2/S3 by the record's address; the termination record is S7, S8 or S9 as wide as the
@@ -119,7 +116,6 @@ private:
     void writeRecord(const uint8_t *bytes, int count) override;
     void writeSRecord(char type, uint32_t address, int addressBytes, const uint8_t *bytes, int count);
 
-    uint8_t m_checksum = 0;
     int m_widestAddress = 2; // address bytes of the widest data record written
 };
 

@@ -1,0 +1,146 @@
+// Reading and writing a 16 MiB image as Intel hex and S-records, against objcopy doing the same
+// conversions on the same files; CRC-32 throughput over 16 MiB.
+#include "expr/loadfile/CodeBuffer.h"
+#include "expr/loadfile/Crc32.h"
+#include "expr/loadfile/LoadFile.h"
+#include "expr/loadfile/LoadFileFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t imageSize = 16u << 20;
+constexpr uint32_t imageAddress = 0x08000000;
+
+struct Files {
+    QTemporaryDir dir;
+    QByteArray payload;
+    QString bin, hex, srec;
+
+    Files()
+    {
+        payload.resize(imageSize);
+        QRandomGenerator rng(7);
+        rng.fillRange(reinterpret_cast<quint32 *>(payload.data()), imageSize / 4);
+        bin = dir.filePath("image.bin");
+        QFile f(bin);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(payload);
+        f.close();
+        hex = write("hex", "image.hex");
+        srec = write("srec", "image.srec");
+    }
+
+    QString write(const char *type, const char *name) const
+    {
+        const QString path = dir.filePath(name);
+        auto buffer = CodeBuffer::make(type, path);
+        buffer->setAddress(imageAddress);
+        for (char c : payload)
+            buffer->addByte(uint8_t(c));
+        buffer->endRecord(imageAddress + 1);
+        return path;
+    }
+};
+
+Files &files()
+{
+    static Files f;
+    return f;
+}
+
+void readImage(benchmark::State &state, const QString &path, const char *type)
+{
+    for (auto _ : state) {
+        std::unique_ptr<LoadFileInterface> file(LoadFileFactory::instance()->create(path, type));
+        benchmark::DoNotOptimize(file->loadFileSections().length());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
+}
+
+void writeImage(benchmark::State &state, const char *type)
+{
+    for (auto _ : state)
+        files().write(type, "out");
+    state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
+}
+
+void objcopy(benchmark::State &state, const QStringList &args)
+{
+    const QString tool = QStandardPaths::findExecutable("arm-none-eabi-objcopy");
+    if (tool.isEmpty()) {
+        state.SkipWithError("arm-none-eabi-objcopy is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.start(tool, args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("objcopy failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
+}
+
+void BM_ReadIntelHex(benchmark::State &state) { readImage(state, files().hex, "ihex"); }
+void BM_ReadSRecord(benchmark::State &state) { readImage(state, files().srec, "srec"); }
+void BM_WriteIntelHex(benchmark::State &state) { writeImage(state, "hex"); }
+void BM_WriteSRecord(benchmark::State &state) { writeImage(state, "srec"); }
+
+void BM_ObjcopyReadIntelHex(benchmark::State &state)
+{
+    objcopy(state, {"-I", "ihex", "-O", "binary", files().hex, files().dir.filePath("o.bin")});
+}
+void BM_ObjcopyReadSRecord(benchmark::State &state)
+{
+    objcopy(state, {"-I", "srec", "-O", "binary", files().srec, files().dir.filePath("o.bin")});
+}
+void BM_ObjcopyWriteIntelHex(benchmark::State &state)
+{
+    objcopy(state, {"-I", "binary", "-O", "ihex", "--change-addresses", "0x08000000", files().bin,
+                    files().dir.filePath("o.hex")});
+}
+void BM_ObjcopyWriteSRecord(benchmark::State &state)
+{
+    objcopy(state, {"-I", "binary", "-O", "srec", "--change-addresses", "0x08000000", files().bin,
+                    files().dir.filePath("o.srec")});
+}
+
+void BM_Crc32(benchmark::State &state)
+{
+    const QByteArray &data = files().payload;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc_crc32(data.constData(), int32_t(data.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+
+BENCHMARK(BM_ReadIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjcopyReadIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjcopyReadSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjcopyWriteIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjcopyWriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
