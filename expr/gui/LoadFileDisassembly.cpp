@@ -1,0 +1,112 @@
+#include "expr/gui/LoadFileDisassembly.h"
+
+#include "expr/FileMappings.h"
+#include "expr/loadfile/LoadFile.h"
+#include "expr/loadfile/LoadFileFactory.h"
+#include "foundation/HException.h"
+#include "foundation/Release.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ui/docking/OmbrelMessageBox.h"
+
+#include <vector>
+
+namespace {
+
+// The option of DisassemblyCodeEdit2 that load-file views use.
+constexpr unsigned loadFileViewFlags = 0x10000;
+
+// Gives a load file back to the factory that made it, on every path out.
+struct LoadFileHolder {
+    LoadFileFactory *factory;
+    LoadFileInterface *file;
+    ~LoadFileHolder() { factory->destroy(file); }
+};
+
+} // namespace
+
+LoadFileFileType::LoadFileFileType(const QString &description, const char *loadFileType)
+    : FileType(description, true, FileType::Disassemble), m_loadFileType(loadFileType)
+{
+}
+
+bool LoadFileFileType::disassemble(const Path &path, ProjectElement *)
+{
+    if (!ombrelWindow)
+        return true;
+    if (CodeEdit *open = ombrelWindow->findOpenFile(path, CodeEdit::DisassemblyKind)) {
+        ombrelWindow->focusWindow(open);
+        return true;
+    }
+    auto *view = new LoadFileDisassemblyCodeEdit(ombrelWindow, path, nullptr, loadFileViewFlags);
+    view->setLoadFileType(m_loadFileType);
+    view->generate(true);
+    view->setWindowTitle(path.fileName());
+    ombrelWindow->addWindow(view);
+    return true;
+}
+
+void registerLoadFileTypes(FileTypes &fileTypes)
+{
+    struct Row {
+        const char *extension;
+        const char *description;
+        const char *type;
+    };
+    static const Row rows[] = {
+        {"bin", "Binary load file", "bin"},
+        {"rom", "Binary load file", "bin"},
+        {"hex", "Intel Hex load file", "ihex"},
+        {"lst", "Hex load file", "hex"},
+        {"txt", "TI Hex load file", "tihex"},
+        {"s19", "Motorola S-Record load file", "srec"},
+        {"srec", "Motorola S-Record load file", "srec"},
+    };
+    for (const Row &r : rows)
+        fileTypes.add(QString::fromLatin1(r.extension), new LoadFileFileType(QString::fromLatin1(r.description), r.type));
+}
+
+LoadFileDisassemblyCodeEdit::LoadFileDisassemblyCodeEdit(QWidget *parent, const Path &path,
+                                                         FileMappings *mappings, unsigned flags)
+    : DisassemblyCodeEdit2(parent, path, mappings, flags)
+{
+}
+
+LoadFileDisassemblyCodeEdit::~LoadFileDisassemblyCodeEdit() = default;
+
+void LoadFileDisassemblyCodeEdit::generate(bool reportErrors)
+{
+    try {
+        LoadFileFactory *factory = LoadFileFactory::instance();
+        LoadFileHolder holder{factory, factory->create(filePath().osPathQString(), m_loadFileType)};
+        if (!holder.file)
+            throw HException(QStringLiteral("unknown load file type"));
+        const LoadFileSections &sections = holder.file->loadFileSections();
+
+        // The view must not point at the old mappings while the new ones are filled.
+        setLineMappings(nullptr);
+        m_mappings = std::make_unique<FileMappings>();
+        QStringList lines;
+        auto *arm = qobject_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
+        for (const LoadFileSectionInterface *section : sections.sections()) {
+            if (arm)
+                arm->disassemble(section->address(), section->length(), section->data(false), lines,
+                                 m_mappings.get());
+        }
+        m_mappings->create();
+        setLineMappings(m_mappings.get());
+        setText(lines);
+    } catch (const HException &e) {
+        if (reportErrors)
+            OmbrelMessageBox::popup(OmbrelMessageBox::Critical, nullptr, QString::fromUtf8(Get_OMBREL_BRANDING()),
+                                    QStringLiteral("Disassembly failure"),
+                                    QStringLiteral("Disassembler returned status: ") + e.message(), 1);
+        setLineMappings(nullptr);
+        m_mappings.reset();
+        clear();
+    }
+}
+
+void LoadFileDisassemblyCodeEdit::updateAfterBuild()
+{
+    generate(false);
+}

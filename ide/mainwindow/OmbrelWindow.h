@@ -1,0 +1,69 @@
+// The IDE main window and its product and ARM specialisations.
+#pragma once
+
+#include "foundation/Path.h"
+#include "ide/editor/CodeEdit.h"
+#include "project/FileType.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <cstdint>
+
+class FileMappings;
+class QTabWidget;
+
+class OmbrelWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The first main window made becomes ombrelWindow until it is destroyed.
+    explicit OmbrelWindow(QWidget *parent = nullptr);
+    ~OmbrelWindow() override;
+
+    // The open document window of that path and kind, or null.
+    virtual CodeEdit *findOpenFile(const Path &path, CodeEdit::Kind kind);
+    // Brings the document window to the front and gives it the focus.
+    virtual void focusWindow(QWidget *window);
+    // Takes a new document window (the main window becomes its parent) and shows it.
+    virtual void addWindow(QWidget *window);
+
+    QList<QWidget *> documentWindows() const;
+    // The registry of file types; its handler is this window.
+    FileTypes &fileTypes() { return m_fileTypes; }
+
+private:
+    QTabWidget *m_documents;
+    QList<QPointer<QWidget>> m_windows;
+    FileTypes m_fileTypes;
+};
+
+// The global pointer to the IDE main window; null in programs without one.
+extern OmbrelWindow *ombrelWindow;
+
+class DravoOmbrelWindow : public OmbrelWindow
+{
+    Q_OBJECT
+public:
+    explicit DravoOmbrelWindow(QWidget *parent = nullptr);
+
+    // Asks the user for a load address ("Specify Load Address"); false when the user cancels
+    // or the text is not an unsigned C integer literal (0x hexadecimal, leading 0 octal, else
+    // decimal).
+    virtual bool getLoadAddress(uint32_t &address);
+};
+
+class ARMDravoOmbrelWindow : public DravoOmbrelWindow
+{
+    Q_OBJECT
+public:
+    explicit ARMDravoOmbrelWindow(QWidget *parent = nullptr);
+
+    // Disassembles the bytes as code placed at the address, appends the listing lines to lines
+    // and records each line (1-based number in the list) with its address in the mappings
+    // (when given). Until the ARM disassembler is linked in, each line shows one little-endian
+    // word (or the trailing bytes) in hexadecimal.
+    virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
+                             FileMappings *mappings);
+};
