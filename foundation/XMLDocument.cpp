@@ -361,69 +361,90 @@ static bool hasTextChild(const XMLNode *node)
 
 // Elements with text among their children are written inline, children in order and without
 // added blanks or newlines, so that text is never altered; data files (no text nodes) get one
-// element per line, indented by depth.
+// element per line, indented by depth. The walk keeps its own stack, so deeply nested documents
+// cannot exhaust the call stack.
 void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned depth,
                             bool inlineContent) const
 {
-    if (!inlineContent)
-        out.append(std::size_t(depth) * m_indentWidth, ' ');
-    switch (node->kind()) {
-    case XMLNode::ElementNode: {
-        const auto *element = static_cast<const XMLElement *>(node);
-        const char *tag = element->tagName();
-        if (!tag)
-            tag = "";
-        out += '<';
-        out += tag;
-        for (const XMLAttribute &a : element->getAttributeList()) {
-            out += ' ';
-            out += a.name;
-            out += "=\"";
-            xmlEscapeBytes(out, a.value);
-            out += '"';
-        }
-        const XMLNode *child = element->firstChild();
-        if (!child) {
-            out += "/>";
-        } else if (inlineContent || hasTextChild(element)) {
+    struct Open
+    {
+        const XMLElement *element;
+        const XMLNode *next; // the next child to write
+        unsigned depth;
+        bool inlineContent; // this element is inside mixed content
+        bool mixed;         // its children are written inline
+    };
+    std::vector<Open> stack;
+
+    // Writes a node's start; an element with children is left open on the stack.
+    auto start = [&](const XMLNode *n, unsigned d, bool inl) {
+        if (!inl)
+            out.append(std::size_t(d) * m_indentWidth, ' ');
+        switch (n->kind()) {
+        case XMLNode::ElementNode: {
+            const auto *element = static_cast<const XMLElement *>(n);
+            const char *tag = element->tagName();
+            out += '<';
+            out += tag ? tag : "";
+            for (const XMLAttribute &a : element->getAttributeList()) {
+                out += ' ';
+                out += a.name;
+                out += "=\"";
+                xmlEscapeBytes(out, a.value);
+                out += '"';
+            }
+            if (!element->firstChild()) {
+                out += "/>";
+                if (!inl && m_indentWidth)
+                    out += '\n';
+                return;
+            }
+            const bool mixed = inl || hasTextChild(element);
             out += '>';
-            for (; child; child = child->nextSibling())
-                writeNode(out, child, 0, true);
-            out += "</";
-            out += tag;
-            out += '>';
-        } else {
-            out += '>';
-            if (m_indentWidth)
+            if (!mixed && m_indentWidth)
                 out += '\n';
-            for (; child; child = child->nextSibling())
-                writeNode(out, child, depth + 1, false);
-            out.append(std::size_t(depth) * m_indentWidth, ' ');
-            out += "</";
-            out += tag;
-            out += '>';
+            stack.push_back(Open{element, element->firstChild(), d, inl, mixed});
+            return;
         }
-        if (!inlineContent && m_indentWidth)
+        case XMLNode::DataNode:
+            xmlEscapeBytes(out, static_cast<const XMLData *>(n)->data());
+            return;
+        case XMLNode::CommentNode: {
+            const char *text = static_cast<const XMLComment *>(n)->comment();
+            out += "<!--";
+            out += text ? text : "";
+            out += "-->";
+            return;
+        }
+        case XMLNode::CDATASectionNode: {
+            const char *text = static_cast<const XMLCDATASection *>(n)->CDATASection();
+            out += "<![CDATA[";
+            out += text ? text : "";
+            out += "]]>";
+            return;
+        }
+        }
+    };
+
+    start(node, depth, inlineContent);
+    while (!stack.empty()) {
+        Open &open = stack.back();
+        if (const XMLNode *child = open.next) {
+            open.next = child->nextSibling();
+            const bool mixed = open.mixed;
+            const unsigned childDepth = mixed ? 0 : open.depth + 1;
+            start(child, childDepth, mixed); // may grow the stack: open is not used after this
+            continue;
+        }
+        if (!open.mixed)
+            out.append(std::size_t(open.depth) * m_indentWidth, ' ');
+        const char *tag = open.element->tagName();
+        out += "</";
+        out += tag ? tag : "";
+        out += '>';
+        if (!open.inlineContent && m_indentWidth)
             out += '\n';
-        break;
-    }
-    case XMLNode::DataNode:
-        xmlEscapeBytes(out, static_cast<const XMLData *>(node)->data());
-        break;
-    case XMLNode::CommentNode: {
-        const char *text = static_cast<const XMLComment *>(node)->comment();
-        out += "<!--";
-        out += text ? text : "";
-        out += "-->";
-        break;
-    }
-    case XMLNode::CDATASectionNode: {
-        const char *text = static_cast<const XMLCDATASection *>(node)->CDATASection();
-        out += "<![CDATA[";
-        out += text ? text : "";
-        out += "]]>";
-        break;
-    }
+        stack.pop_back();
     }
 }
 
@@ -543,42 +564,56 @@ const char *XMLDocument::xmlDocumentType(const char *path)
 
 XMLNode *XMLDocument::cloneNode(const XMLNode *node, XMLNode *parent)
 {
+    auto copyOne = [this](const XMLNode *n) -> XMLNode * {
+        switch (n->kind()) {
+        case XMLNode::ElementNode: {
+            const auto *element = static_cast<const XMLElement *>(n);
+            XMLElement *e = mkXMLElement(element->tagName());
+            for (const XMLAttribute &a : element->getAttributeList())
+                e->setAttribute(a.name, a.value);
+            return e;
+        }
+        case XMLNode::DataNode:
+            return new XMLData(static_cast<const XMLData *>(n)->data());
+        case XMLNode::CommentNode:
+            return new XMLComment(static_cast<const XMLComment *>(n)->comment());
+        case XMLNode::CDATASectionNode:
+            return new XMLCDATASection(static_cast<const XMLCDATASection *>(n)->CDATASection());
+        }
+        return nullptr;
+    };
     if (!node)
         return nullptr;
-    XMLNode *copy = nullptr;
-    switch (node->kind()) {
-    case XMLNode::ElementNode: {
-        const auto *element = static_cast<const XMLElement *>(node);
-        XMLElement *e = mkXMLElement(element->tagName());
-        for (const XMLAttribute &a : element->getAttributeList())
-            e->setAttribute(a.name, a.value);
-        copy = e;
-        break;
-    }
-    case XMLNode::DataNode:
-        copy = new XMLData(static_cast<const XMLData *>(node)->data());
-        break;
-    case XMLNode::CommentNode:
-        copy = new XMLComment(static_cast<const XMLComment *>(node)->comment());
-        break;
-    case XMLNode::CDATASectionNode:
-        copy = new XMLCDATASection(static_cast<const XMLCDATASection *>(node)->CDATASection());
-        break;
-    }
+    XMLNode *copy = copyOne(node);
     if (parent)
         parent->appendChild(copy);
-    // Children are linked directly rather than through appendChild, which walks the list.
-    XMLNode *last = nullptr;
-    for (const XMLNode *child = node->firstChild(); child; child = child->nextSibling()) {
-        XMLNode *c = cloneNode(child, nullptr);
-        if (!c)
+
+    // Copies the subtree with its own stack (no recursion) and links each new child directly
+    // behind the previous one rather than through appendChild, which walks the list.
+    struct Pending
+    {
+        const XMLNode *next; // the next source child to copy
+        XMLNode *copy;
+        XMLNode *lastChild;
+    };
+    std::vector<Pending> stack{{node->firstChild(), copy, nullptr}};
+    while (!stack.empty()) {
+        Pending &top = stack.back();
+        const XMLNode *source = top.next;
+        if (!source) {
+            stack.pop_back();
             continue;
-        c->setParent(copy);
-        if (last)
-            last->setNextSibling(c);
+        }
+        top.next = source->nextSibling();
+        XMLNode *c = copyOne(source);
+        c->setParent(top.copy);
+        if (top.lastChild)
+            top.lastChild->setNextSibling(c);
         else
-            copy->appendChild(c);
-        last = c;
+            top.copy->appendChild(c);
+        top.lastChild = c;
+        if (source->firstChild())
+            stack.push_back(Pending{source->firstChild(), c, nullptr});
     }
     return copy;
 }

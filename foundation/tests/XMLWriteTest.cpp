@@ -166,3 +166,26 @@ TEST(XMLTree, Operations)
     EXPECT_EQ(copy->firstChild()->parent(), copy);
     Pool::setCurrentPool(previous);
 }
+
+TEST(XMLWrite, DeepNestingNeedsNoCallStack)
+{
+    // Far deeper than the call stack could follow one frame per level.
+    const int depth = 300000;
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e>";
+    text += "<![CDATA[x]]>";
+    for (int i = 0; i < depth; ++i)
+        text += "</e>";
+    for (bool keepText : {false, true}) {
+        XMLDocument document(keepText);
+        ASSERT_TRUE(document.loadFromBuffer(text.data(), text.size())) << document.errorText();
+        // With text kept every element also holds empty text nodes, written as nothing.
+        const std::string &expected = text;
+        EXPECT_EQ(document.toBytes(0), expected);
+        Pool *previous = Pool::setCurrentPool(&document);
+        XMLNode *copy = document.cloneNode(document.root(), nullptr);
+        Pool::setCurrentPool(previous);
+        EXPECT_EQ(document.toBytes(copy, 0, 0), expected);
+    }
+}
