@@ -223,7 +223,8 @@ void SRecordBuffer::endRecord(uint32_t entry)
 void TIHexBuffer::writeRecord(const uint8_t *bytes, int count)
 {
     Line line;
-    if (m_recordStart != m_lastEnd) {
+    if (m_recordStart != m_lastEnd || !m_addressWritten) {
+        m_addressWritten = true;
         // Every significant digit (at least 4): the address may lie anywhere in 32 bits.
         line.put('@');
         int digits = 4;

@@ -129,6 +129,7 @@ private:
     void writeRecord(const uint8_t *bytes, int count) override;
 
     uint32_t m_lastEnd = 0xFFFFFFFFu;
+    bool m_addressWritten = false; // the first data line always gets an address line
 };
 
 class TekHexBuffer : public RecordCodeBuffer

@@ -106,6 +106,9 @@ TEST_F(LoadFileReaders, SectionsFollowOnOnlyFromTheCurrentSection)
          "1000:20 01 02 03 04; 2000:10 00 00 00 00; 1020:10 00 00 00 00; entry 1001"},
         {"srec S3 and S7", "srec", "S30908000000AABBCCDDE0\nS70508000101F0\n", "8000000:4 AA BB CC DD; entry 8000101"},
         {"srec S2 and S8", "srec", "S20601234501028D\nS80401234592\n", "12345:2 01 02; entry 12345"},
+        // A section that ends at 4 GiB is not continued at address 0.
+        {"srec at the top", "srec", "S309FFFFFFFC01020304F3\nS3090000000005060708DC\n",
+         "FFFFFFFC:4 01 02 03 04; 0:4 05 06 07 08; "},
         {"srec without termination", "srec", "S1051000AABB85\n", "1000:2 AA BB; "},
         {"srec CR LF", "srec", "S1051000AABB85\r\nS9030000FC\r\n", "1000:2 AA BB; entry 0"},
         {"ihex linear then segment", "ihex",

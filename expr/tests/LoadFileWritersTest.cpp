@@ -105,6 +105,7 @@ TEST_F(LoadFileWriters, TIHexSharesAddressLinesAndKeepsAllAddressDigits)
               "@1000\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
               "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F\n@2000\nEE\nq\n");
     EXPECT_EQ(write("txt", {{0x08000000, {1}}, {0x12, {2}}}), "@8000000\n01\n@0012\n02\nq\n");
+    EXPECT_EQ(write("txt", {{0xFFFFFFFF, {1}}}), "@FFFFFFFF\n01\nq\n");
 }
 
 TEST_F(LoadFileWriters, TektronixRecords)
