@@ -42,7 +42,7 @@ public:
     enum Type : int { Boolean = 0, Integer = 1, UInteger = 2, String = 3, Marker = 4, Floating = 5, None = 6 };
 
     ExpressionType();
-    ExpressionType(bool b);
+    explicit ExpressionType(bool b);
     ExpressionType(long long v, unsigned sizeInBytes, unsigned sizeInBits = 0);
     ExpressionType(unsigned long long v, unsigned sizeInBytes, unsigned sizeInBits = 0);
     ExpressionType(double d, unsigned sizeInBytes);
