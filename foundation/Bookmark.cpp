@@ -252,9 +252,9 @@ QString Bookmark::groupTitle(int field) const
     switch (field) {
     case Importance: return QString::fromLatin1(importanceTexts[importance()]);
     case Rating: return QString::fromLatin1(ratingTexts[validRating()]);
-    case LastVisited: return QTxDates::coarseDate(m_lastVisited.date());
-    case LastClosed: return QTxDates::coarseDate(m_lastClosed.date());
-    case Published: return QTxDates::coarseDate(m_pubDate.date());
+    case LastVisited: return QTx::coarseDate(m_lastVisited.date());
+    case LastClosed: return QTx::coarseDate(m_lastClosed.date());
+    case Published: return QTx::coarseDate(m_pubDate.date());
     case Pin: return m_pinned ? QStringLiteral("Pinned") : QStringLiteral("Unpinned");
     case Severity:
         return QString::fromLatin1(levelTexts[(m_level >= NoLevel && m_level <= Fatal) ? m_level : NoLevel]);

@@ -32,7 +32,7 @@ QString FindParameters::compactDescription() const
     return description.mid(2);
 }
 
-QString QTxSearch::literalRegularExpressionString(const QString &text)
+QString QTx::literalRegularExpressionString(const QString &text)
 {
     static const QString special = QStringLiteral("\\{}[]():?^$.+*,|");
     QString result;
@@ -45,7 +45,7 @@ QString QTxSearch::literalRegularExpressionString(const QString &text)
     return result;
 }
 
-QRegularExpression QTxSearch::constructSearchRegularExpression(const QString &text,
+QRegularExpression QTx::constructSearchRegularExpression(const QString &text,
                                                                bool regularExpression,
                                                                bool matchCase)
 {
@@ -56,19 +56,19 @@ QRegularExpression QTxSearch::constructSearchRegularExpression(const QString &te
                               options);
 }
 
-QRegularExpression QTxSearch::constructSearchRegularExpression(const QString &text,
+QRegularExpression QTx::constructSearchRegularExpression(const QString &text,
                                                                const FindParameters &parameters)
 {
     return constructSearchRegularExpression(text, parameters.has(FindParameters::RegularExpression),
                                             parameters.has(FindParameters::MatchCase));
 }
 
-QRegularExpression QTxSearch::constructSearchRegularExpression(const FindParameters &parameters)
+QRegularExpression QTx::constructSearchRegularExpression(const FindParameters &parameters)
 {
     return constructSearchRegularExpression(parameters.findText, parameters);
 }
 
-int QTxSearch::search(const QRegularExpression &expression, const QString &text, int start,
+int QTx::search(const QRegularExpression &expression, const QString &text, int start,
                       bool forward, bool wholeWord, QString &matched,
                       QRegularExpressionMatch *match)
 {
@@ -107,7 +107,7 @@ int QTxSearch::search(const QRegularExpression &expression, const QString &text,
     return -1;
 }
 
-int QTxSearch::search(const QRegularExpression &expression, const QString &text, int start,
+int QTx::search(const QRegularExpression &expression, const QString &text, int start,
                       const FindParameters &parameters, QString &matched,
                       QRegularExpressionMatch *match)
 {
@@ -115,7 +115,7 @@ int QTxSearch::search(const QRegularExpression &expression, const QString &text,
                   parameters.has(FindParameters::WholeWord), matched, match);
 }
 
-void QTxSearch::expandSearchResults(const QRegularExpressionMatch &match, QString &replacement)
+void QTx::expandSearchResults(const QRegularExpressionMatch &match, QString &replacement)
 {
     QString result;
     result.reserve(replacement.size());

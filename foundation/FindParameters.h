@@ -36,40 +36,36 @@ struct FindParameters
     QString compactDescription() const;
 };
 
-// The search-expression services of the host-service class QTx (which inherits them, so callers
-// write QTx::search). None of them fails: no match gives -1.
-class QTxSearch
-{
-public:
-    // The text with a backslash before every character special in a regular expression:
-    // \ { } [ ] ( ) : ? ^ $ . + * , |
-    static QString literalRegularExpressionString(const QString &text);
+// Search expressions of the host services. None of them fails: no match gives -1.
+namespace QTx {
 
-    // A non-greedy expression for the text: the text itself when regularExpression is set, else
-    // the text escaped to match literally; case-sensitive exactly when matchCase is set.
-    // Whole words are not part of the expression: search() applies them.
-    static QRegularExpression constructSearchRegularExpression(const QString &text,
-                                                               bool regularExpression,
-                                                               bool matchCase);
-    static QRegularExpression constructSearchRegularExpression(const QString &text,
-                                                               const FindParameters &parameters);
-    static QRegularExpression constructSearchRegularExpression(const FindParameters &parameters);
+// The text with a backslash before every character special in a regular expression:
+// \ { } [ ] ( ) : ? ^ $ . + * , |
+QString literalRegularExpressionString(const QString &text);
 
-    // Searches text from position start, forward or backward (the last match that starts at or
-    // before start), skipping empty matches and, with wholeWord, matches that touch a word
-    // character (ASCII letter, digit or '_') on either side. Returns the position and stores
-    // the matched text (and the match itself when asked), or returns -1 when there is no match
-    // or start is -1.
-    static int search(const QRegularExpression &expression, const QString &text, int start,
-                      bool forward, bool wholeWord, QString &matched,
-                      QRegularExpressionMatch *match = nullptr);
-    // Forward unless the Backward bit is set; whole words when the WholeWord bit is set.
-    static int search(const QRegularExpression &expression, const QString &text, int start,
-                      const FindParameters &parameters, QString &matched,
-                      QRegularExpressionMatch *match = nullptr);
+// A non-greedy expression for the text: the text itself when regularExpression is set, else
+// the text escaped to match literally; case-sensitive exactly when matchCase is set.
+// Whole words are not part of the expression: search() applies them.
+QRegularExpression constructSearchRegularExpression(const QString &text, bool regularExpression,
+                                                    bool matchCase);
+QRegularExpression constructSearchRegularExpression(const QString &text,
+                                                    const FindParameters &parameters);
+QRegularExpression constructSearchRegularExpression(const FindParameters &parameters);
 
-    // Replaces \0 (the whole match) to \9 (the captures) in the replacement template by the
-    // texts of the match, in one left-to-right pass: captured text that itself holds "\2" is
-    // not expanded again. A capture that did not take part gives the empty text.
-    static void expandSearchResults(const QRegularExpressionMatch &match, QString &replacement);
-};
+// Searches text from position start, forward or backward (the last match that starts at or
+// before start), skipping empty matches and, with wholeWord, matches that touch a word
+// character (ASCII letter, digit or '_') on either side. Returns the position and stores
+// the matched text (and the match itself when asked), or returns -1 when there is no match
+// or start is -1.
+int search(const QRegularExpression &expression, const QString &text, int start, bool forward,
+           bool wholeWord, QString &matched, QRegularExpressionMatch *match = nullptr);
+// Forward unless the Backward bit is set; whole words when the WholeWord bit is set.
+int search(const QRegularExpression &expression, const QString &text, int start,
+           const FindParameters &parameters, QString &matched, QRegularExpressionMatch *match = nullptr);
+
+// Replaces \0 (the whole match) to \9 (the captures) in the replacement template by the
+// texts of the match, in one left-to-right pass: captured text that itself holds "\2" is
+// not expanded again. A capture that did not take part gives the empty text.
+void expandSearchResults(const QRegularExpressionMatch &match, QString &replacement);
+
+} // namespace QTx

@@ -61,7 +61,7 @@ QDate QAzDate::gregorianDate(double dayNumber)
     return QDate(int(year), int(month), int(day));
 }
 
-QString QTxDates::friendlyDate(const QDate &date, bool shortForm, const QDate &today)
+QString QTx::friendlyDate(const QDate &date, bool shortForm, const QDate &today)
 {
     if (!date.isValid())
         return QString();
@@ -76,7 +76,7 @@ QString QTxDates::friendlyDate(const QDate &date, bool shortForm, const QDate &t
     return date.toString(shortForm ? QStringLiteral("MMM") : QStringLiteral("MMM d"));
 }
 
-QString QTxDates::coarseDate(const QDate &date, int *group, const QDate &today)
+QString QTx::coarseDate(const QDate &date, int *group, const QDate &today)
 {
     auto result = [group](const char *text, int number) {
         if (group)
@@ -111,7 +111,7 @@ QString QTxDates::coarseDate(const QDate &date, int *group, const QDate &today)
     return result("Ancient", -100);
 }
 
-QString QTxDates::shortDateTime(const QDateTime &dateTime)
+QString QTx::shortDateTime(const QDateTime &dateTime)
 {
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();

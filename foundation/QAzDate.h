@@ -47,24 +47,21 @@ private:
     QDateTime m_dateTime;
 };
 
-// The date services of the host-service class QTx (which inherits them, so callers write
-// QTx::friendlyDate). "today" defaults to the current local date; tests pass a fixed one.
-// None of them fails.
-class QTxDates
-{
-public:
-    // "Today", "Yesterday", the weekday name for a date in the current ISO week, "MMM yyyy" for
-    // another year, else "MMM" (short form) or "MMM d". An invalid date gives the empty text.
-    static QString friendlyDate(const QDate &date, bool shortForm,
-                                const QDate &today = QDate::currentDate());
+// Date texts of the host services. "today" defaults to the current local date; tests pass a
+// fixed one. None of them fails.
+namespace QTx {
 
-    // Coarse age group for grouping lists by date, from "Future" (group 1) through "Today" (0),
-    // "Yesterday" (-1), "Last Seven Days" (-2), "Last Week" (-10), "Two Weeks Ago" (-20),
-    // "Three Weeks Ago" (-30), "Last Month" (-40), "Older" (-50) to "Ancient" (-100). The group
-    // number is stored only when a pointer is given. An invalid (never set) date is "Ancient".
-    static QString coarseDate(const QDate &date, int *group = nullptr,
-                              const QDate &today = QDate::currentDate());
+// "Today", "Yesterday", the weekday name for a date in the current ISO week, "MMM yyyy" for
+// another year, else "MMM" (short form) or "MMM d". An invalid date gives the empty text.
+QString friendlyDate(const QDate &date, bool shortForm, const QDate &today = QDate::currentDate());
 
-    // "dd/mm/yyyy hh:mm", or "(not available)" unless both date and time are valid.
-    static QString shortDateTime(const QDateTime &dateTime);
-};
+// Coarse age group for grouping lists by date, from "Future" (group 1) through "Today" (0),
+// "Yesterday" (-1), "Last Seven Days" (-2), "Last Week" (-10), "Two Weeks Ago" (-20),
+// "Three Weeks Ago" (-30), "Last Month" (-40), "Older" (-50) to "Ancient" (-100). The group
+// number is stored only when a pointer is given. An invalid (never set) date is "Ancient".
+QString coarseDate(const QDate &date, int *group = nullptr, const QDate &today = QDate::currentDate());
+
+// "dd/mm/yyyy hh:mm", or "(not available)" unless both date and time are valid.
+QString shortDateTime(const QDateTime &dateTime);
+
+} // namespace QTx

@@ -18,7 +18,7 @@ TEST(Find, LiteralExpressionEscapesSpecialCharacters)
         {"plain text", "plain text"},
     };
     for (const Case &c : cases) {
-        const QString escaped = QTxSearch::literalRegularExpressionString(QString::fromLatin1(c.text));
+        const QString escaped = QTx::literalRegularExpressionString(QString::fromLatin1(c.text));
         EXPECT_EQ(escaped, QLatin1String(c.escaped)) << c.text;
         // The escaped text matches the original literally, as a whole.
         const QRegularExpression re(QStringLiteral("^(?:") + escaped + QStringLiteral(")$"));
@@ -65,9 +65,9 @@ TEST(Find, SearchHonoursCaseWholeWordsDirectionAndEmptyMatches)
         FindParameters p;
         p.flags = c.flags;
         p.findText = QString::fromUtf8(c.pattern);
-        const QRegularExpression re = QTxSearch::constructSearchRegularExpression(p);
+        const QRegularExpression re = QTx::constructSearchRegularExpression(p);
         QString matched;
-        EXPECT_EQ(QTxSearch::search(re, QString::fromUtf8(c.text), c.start, p, matched), c.position)
+        EXPECT_EQ(QTx::search(re, QString::fromUtf8(c.text), c.start, p, matched), c.position)
             << c.name;
         if (c.position >= 0) {
             EXPECT_EQ(matched, QString::fromUtf8(c.matched)) << c.name;
@@ -80,8 +80,8 @@ TEST(Find, NonLatinNeighbourBreaksWords)
     // Greek alpha before "a": above U+00FF counts as a non-word character.
     const QString text = QString(QChar(0x03b1)) + QStringLiteral("a b");
     QString matched;
-    const auto re = QTxSearch::constructSearchRegularExpression(QStringLiteral("a"), false, true);
-    EXPECT_EQ(QTxSearch::search(re, text, 0, true, true, matched), 1);
+    const auto re = QTx::constructSearchRegularExpression(QStringLiteral("a"), false, true);
+    EXPECT_EQ(QTx::search(re, text, 0, true, true, matched), 1);
 }
 
 TEST(Find, ExpandSearchResultsSubstitutesOnce)
@@ -103,7 +103,7 @@ TEST(Find, ExpandSearchResultsSubstitutesOnce)
         const auto m = re.match(QString::fromLatin1(c.subject));
         ASSERT_TRUE(m.hasMatch()) << c.name;
         QString replacement = QString::fromLatin1(c.replacement);
-        QTxSearch::expandSearchResults(m, replacement);
+        QTx::expandSearchResults(m, replacement);
         EXPECT_EQ(replacement, QLatin1String(c.expanded)) << c.name;
     }
 }
@@ -116,9 +116,9 @@ TEST(Find, ExpandedCaptureIsNotExpandedAgain)
     QString matched;
     QRegularExpressionMatch m;
     const QString text = QStringLiteral("path=C:\\2dir");
-    ASSERT_EQ(QTxSearch::search(re, text, 0, true, false, matched, &m), 0);
+    ASSERT_EQ(QTx::search(re, text, 0, true, false, matched, &m), 0);
     QString replacement = QStringLiteral("\\2=\\1");
-    QTxSearch::expandSearchResults(m, replacement);
+    QTx::expandSearchResults(m, replacement);
     EXPECT_EQ(replacement, QStringLiteral("C:\\2dir=path"));
 }
 

@@ -51,9 +51,9 @@ TEST(QAzDate, CoarseDateGroupsAgeFromNewestToOldest)
     };
     for (const Case &c : cases) {
         int group = 12345;
-        EXPECT_EQ(QTxDates::coarseDate(c.date, &group, c.today), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(QTx::coarseDate(c.date, &group, c.today), QLatin1String(c.text)) << c.name;
         EXPECT_EQ(group, c.group) << c.name;
-        EXPECT_EQ(QTxDates::coarseDate(c.date, nullptr, c.today), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(QTx::coarseDate(c.date, nullptr, c.today), QLatin1String(c.text)) << c.name;
     }
 }
 
@@ -80,18 +80,18 @@ TEST(QAzDate, FriendlyDateNamesRecentDays)
         {"invalid", wednesday, QDate(), false, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QTxDates::friendlyDate(c.date, c.shortForm, c.today), QLatin1String(c.text))
+        EXPECT_EQ(QTx::friendlyDate(c.date, c.shortForm, c.today), QLatin1String(c.text))
             << c.name;
 }
 
 TEST(QAzDate, ShortDateTimeNeedsBothParts)
 {
-    EXPECT_EQ(QTxDates::shortDateTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5))),
+    EXPECT_EQ(QTx::shortDateTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5))),
               QLatin1String("17/12/2026 09:05"));
-    EXPECT_EQ(QTxDates::shortDateTime(QDateTime(QDate(999, 1, 2), QTime(23, 59, 59))),
+    EXPECT_EQ(QTx::shortDateTime(QDateTime(QDate(999, 1, 2), QTime(23, 59, 59))),
               QLatin1String("02/01/999 23:59"));
-    EXPECT_EQ(QTxDates::shortDateTime(QDateTime()), QLatin1String("(not available)"));
-    EXPECT_EQ(QTxDates::shortDateTime(QDateTime(QDate(), QTime(9, 5))),
+    EXPECT_EQ(QTx::shortDateTime(QDateTime()), QLatin1String("(not available)"));
+    EXPECT_EQ(QTx::shortDateTime(QDateTime(QDate(), QTime(9, 5))),
               QLatin1String("(not available)"));
 }
 
