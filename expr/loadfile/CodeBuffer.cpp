@@ -31,6 +31,9 @@ CodeBuffer::CodeBuffer(const QString &fileName)
     : m_fileName(fileName)
     , m_file(std::make_unique<QSaveFile>(fileName))
 {
+    // Where no temporary can be made beside it (a writable file in a read-only directory) the
+    // file is written in place.
+    m_file->setDirectWriteFallback(true);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw HException(QStringLiteral("cannot open ") + fileName);
     m_out.reserve(1 << 20);
