@@ -87,8 +87,28 @@ ExpressionType ExpressionParser::callFunction(MarkerType *, QList<ExpressionType
     fail("function calling not implemented");
 }
 
+const int maximumNesting = 256;
+const int maximumSize = 10000;
+
+// The public parsing operations may be called by subclasses on a lexer they reset
+// themselves: an outermost call starts a fresh count.
+void ExpressionParser::startIfOutermost()
+{
+    if (m_nesting == 0)
+        m_budget = 0;
+}
+
+// Counts one operand or operator of the text being parsed.
+void ExpressionParser::spend()
+{
+    if (++m_budget > maximumSize)
+        fail("expression too long");
+}
+
 ExpressionPtr ExpressionParser::parseText(const QString &text, int *consumed)
 {
+    m_nesting = 0;
+    m_budget = 0;
     lexer->reset(text);
     ExpressionPtr root = expression(-4);
     if (consumed)
@@ -126,46 +146,55 @@ ExpressionType ExpressionParser::parseAndEvaluate(const QString &text, int *cons
 
 Expression *ExpressionParser::parseExpression(int level)
 {
+    startIfOutermost();
     return expression(level).release();
 }
 
 Expression *ExpressionParser::parseExpr10()
 {
+    startIfOutermost();
     return unary().release();
 }
 
 Expression *ExpressionParser::parsePostfix(Expression *e)
 {
+    startIfOutermost();
     return postfix(ExpressionPtr(e)).release();
 }
 
 Expression *ExpressionParser::parseIdentifier(bool global)
 {
+    startIfOutermost();
     return identifier(global).release();
 }
 
 Expression *ExpressionParser::parseCast()
 {
+    startIfOutermost();
     return castAfterParenthesis().release();
 }
 
 BaseType *ExpressionParser::parseSimpleType()
 {
+    startIfOutermost();
     return simpleType().release();
 }
 
 BaseType *ExpressionParser::parseStructType()
 {
+    startIfOutermost();
     return structType().release();
 }
 
 BaseType *ExpressionParser::parseRegisterType()
 {
+    startIfOutermost();
     return registerType().release();
 }
 
 BaseType *ExpressionParser::parsePostfixType(BaseType *type)
 {
+    startIfOutermost();
     return postfixType(std::unique_ptr<BaseType>(type)).release();
 }
 
@@ -174,6 +203,7 @@ ExpressionPtr ExpressionParser::expression(int level)
     auto operand = [this, level]() { return level >= 9 ? unary() : expression(level + 1); };
     ExpressionPtr tree = operand();
     while (lexer->currentToken != Tok::End && lexer->currentPrecedence == level) {
+        spend();
         const int code = lexer->currentToken;
         lexer->gettok();
         ExpressionPtr right = operand();
@@ -192,6 +222,18 @@ ExpressionPtr ExpressionParser::expression(int level)
 
 ExpressionPtr ExpressionParser::unary()
 {
+    struct Nesting {
+        int &depth;
+        explicit Nesting(int &d) : depth(d)
+        {
+            if (++depth > maximumNesting) {
+                --depth;
+                fail("expression too deeply nested");
+            }
+        }
+        ~Nesting() { --depth; }
+    } nesting(m_nesting);
+    spend();
     ExpressionPtr result;
     switch (lexer->currentToken) {
     case Tok::Decimal:

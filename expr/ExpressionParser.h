@@ -14,7 +14,9 @@
 //              | ('++' | '--' | '~' | '!' | '-' | '+' | '*' | '&') unary
 //   postfix   := '[' expr ']' | ('.' | '->') name | '++' | '--' | '(' { unary [','] } ')'
 //   cast      := '(' type ')' expr(-4)           a cast takes the whole rest of the text
-// Every failure throws ParserException.
+// Every failure throws ParserException. Text nested more than 256 operands deep, or with more
+// than 10,000 operands and operators, is rejected so that parsing, evaluating and destroying
+// a tree never exhausts the stack.
 #pragma once
 
 #include "expr/BaseType.h"
@@ -88,4 +90,9 @@ private:
     std::unique_ptr<BaseType> registerType();
     std::unique_ptr<BaseType> postfixType(std::unique_ptr<BaseType> type);
     ExpressionPtr parseText(const QString &text, int *consumed);
+    void spend();
+    void startIfOutermost();
+
+    int m_nesting = 0;
+    int m_budget = 0;
 };

@@ -205,6 +205,37 @@ TEST(Parser, ConsumedCountsTheFirstUnusedToken)
     EXPECT_EQ(consumed, 77);
 }
 
+// Input from files and users cannot exhaust the stack in parsing, evaluation or destruction.
+TEST(Parser, DeepAndLongTextsAreRejectedNotCrashed)
+{
+    auto repeat = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        std::string text;
+        const char *value;
+    };
+    const Case cases[] = {
+        {repeat("(", 200) + "7" + repeat(")", 200), "Integer:7/8"},
+        {repeat("- ", 100) + "7", "Integer:7/8"},
+        {repeat("(", 100000) + "7", "!expression too deeply nested"},
+        {repeat("~", 300) + "7", "!expression too deeply nested"},
+        {repeat("a[", 300) + "1", "!expression too deeply nested"},
+        {"0" + repeat("+1", 4000), "Integer:4000/8"},
+        {"0" + repeat("+1", 200000), "!expression too long"},
+        {"f(" + repeat("1 ", 20000) + ")", "!expression too long"},
+    };
+    RecordingParser parser;
+    for (const Case &c : cases) {
+        EXPECT_EQ(parser.valueOf(c.text.c_str()), c.value) << c.text.substr(0, 40);
+        // The same parser goes on working after a rejected text.
+        EXPECT_EQ(parser.valueOf("1+2"), "Integer:3/8");
+    }
+}
+
 TEST(Parser, TypeDescriptionsAreTheirOwnClasses)
 {
     RecordingParser parser;
