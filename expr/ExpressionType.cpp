@@ -447,7 +447,9 @@ ExpressionType ExpressionType::operator!()
     evaluate();
     switch (m_type) {
     case Boolean:
-        return ExpressionType(!getBoolean());
+        // The logical negation of the truth byte; for the usual 0 and 1 this is the byte
+        // XOR 1, and a relabelled byte such as 2 (true) gives false rather than a true 3.
+        return ExpressionType(truthByte() == 0);
     case Integer:
     case UInteger:
         return ExpressionType(m_bits == 0);

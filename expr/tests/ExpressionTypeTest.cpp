@@ -69,6 +69,14 @@ TEST(ExpressionType, ReadingInEachKind)
     }
 }
 
+// A boolean whose truth byte is not 0 or 1, as a relabelled integer has.
+ExpressionType relabelled(long long payload)
+{
+    ExpressionType v(payload, 1u);
+    v.setType(ExpressionType::Boolean);
+    return v;
+}
+
 TEST(ExpressionType, UnaryOperatorTable)
 {
     struct Case {
@@ -91,6 +99,9 @@ TEST(ExpressionType, UnaryOperatorTable)
         {"~", U(0xF0, 1), "UInteger:0xffffffffffffff0f/1"},
         {"~", F(1.0, 8), U_},
         {"!", B(true), "Boolean:false"},
+        {"!", relabelled(2), "Boolean:false"}, // not 2 XOR 1, which would still be true
+        {"!", relabelled(3), "Boolean:false"},
+        {"!", relabelled(256), "Boolean:true"}, // truth byte 0
         {"!", I(5, 4), "Boolean:false"},
         {"!", I(0, 4), "Boolean:true"},
         {"!", U(256, 1), "Boolean:false"}, // all 64 bits count, not the size
