@@ -216,6 +216,8 @@ void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &co
         const qreal d = s * 0.42;
         if (shape == QLatin1String("arrow-right"))
             tri << QPointF(c.x() - d * 0.6, c.y() - d) << QPointF(c.x() + d * 0.8, c.y()) << QPointF(c.x() - d * 0.6, c.y() + d);
+        else if (shape == QLatin1String("arrow-left"))
+            tri << QPointF(c.x() + d * 0.6, c.y() - d) << QPointF(c.x() - d * 0.8, c.y()) << QPointF(c.x() + d * 0.6, c.y() + d);
         else if (shape == QLatin1String("arrow-down"))
             tri << QPointF(c.x() - d, c.y() - d * 0.6) << QPointF(c.x() + d, c.y() - d * 0.6) << QPointF(c.x(), c.y() + d * 0.8);
         else if (shape == QLatin1String("arrow-up"))
@@ -341,6 +343,12 @@ const char *const header =
 
 int main(int argc, char **argv)
 {
+    // The offscreen platform wants a runtime directory; a private one keeps the build quiet.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 6)

@@ -92,30 +92,42 @@ TEST(Images, DamagedDataGivesAnEmptyPixmapEveryTime)
     }
 }
 
-// Writes a contact sheet of every image when DRAVO_IMAGE_SHEET names a file, for review.
+// Writes a contact sheet of every image, twice its size with its name, when DRAVO_IMAGE_SHEET
+// names a file (for review by eye; written as pages).
 TEST(Images, ContactSheet)
 {
     const QString out = qEnvironmentVariable("DRAVO_IMAGE_SHEET");
     if (out.isEmpty())
         GTEST_SKIP() << "set DRAVO_IMAGE_SHEET=<file.png> to write a contact sheet";
-    const int columns = 40;
-    QPixmap sheet(columns * 36, 4000);
+    const int cellWidth = 200, width = 8 * cellWidth;
+    QPixmap sheet(width, 20000);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    p.setFont(font);
     int x = 0, y = 0, rowHeight = 0;
     for (unsigned i = 0; i < imageCount; ++i) {
         const QPixmap *pm = imageTable[i].getter();
-        if (x + pm->width() > sheet.width()) {
+        const int w = std::min(pm->width() * 2, width), h = pm->height() * w / std::max(1, pm->width());
+        const int cells = (w + cellWidth - 1) / cellWidth;
+        if (x + cells * cellWidth > width) {
             x = 0;
-            y += rowHeight + 4;
+            y += rowHeight + 6;
             rowHeight = 0;
         }
-        p.drawPixmap(x, y, *pm);
-        x += std::max(pm->width(), 32) + 4;
-        rowHeight = std::max(rowHeight, pm->height());
+        p.drawPixmap(QRect(x, y, w, h), *pm);
+        p.drawText(QRect(x, y + h, cells * cellWidth, 12), Qt::AlignLeft, QString::fromLatin1(imageTable[i].name));
+        x += cells * cellWidth;
+        rowHeight = std::max(rowHeight, h + 12);
     }
     p.end();
-    EXPECT_TRUE(sheet.copy(0, 0, sheet.width(), y + rowHeight).save(out));
+    // Pages of a size an image viewer shows whole: <out>-1.png, <out>-2.png, ...
+    const int pageHeight = 1200, total = y + rowHeight;
+    for (int page = 0; page * pageHeight < total; ++page) {
+        const QString name = out.left(out.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("-%1.png").arg(page + 1);
+        EXPECT_TRUE(sheet.copy(0, page * pageHeight, width, std::min(pageHeight, total - page * pageHeight)).save(name));
+    }
 }
 
 } // namespace
