@@ -394,6 +394,9 @@ void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned dept
                 out += '"';
             }
             if (!element->firstChild()) {
+                // An element without name or attributes would otherwise read back as "</>".
+                if (!(tag && *tag) && element->getAttributeList().isEmpty())
+                    out += ' ';
                 out += "/>";
                 if (!inl && m_indentWidth)
                     out += '\n';

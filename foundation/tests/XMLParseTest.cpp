@@ -207,3 +207,45 @@ TEST(XMLParse, DecodeIsSinglePass)
     EXPECT_STREQ(XMLParser::decode(in.data(), in.data() + in.size(), false), "&lt; <&gt;");
     Pool::setCurrentPool(previous);
 }
+
+// Whatever the parser makes of damaged input, the writer's output of it reads back to a tree
+// that the writer writes the same way again.
+TEST(XMLParse, WriterOutputOfDamagedInputIsStable)
+{
+    const std::string seed =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Board_Memory_Definition_File>\n"
+        "<root name=\"r&amp;d\" x=\"&#8211;\">\n  <Register start=\"0x4000\" size=\"4\"><!-- c -->\n"
+        "    <BitField name=\"EN\" start=\"0\"/>t&lt;x&#x41;<![CDATA[<raw>]]>\n  </Register>\n"
+        "  <empty></empty>\xC3\xA9\r\n</root>\n";
+    const char alphabet[] = "<>/!?-=\"'&;#x[]Aa \n\r\x01\x80\xC3";
+    uint32_t random = 12345;
+    auto next = [&random] {
+        random = random * 1103515245u + 12345u;
+        return random >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seed;
+        for (int edits = 1 + int(next() % 4); edits > 0; --edits) {
+            const std::size_t at = next() % text.size();
+            const char c = alphabet[next() % (sizeof alphabet - 1)];
+            switch (next() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(text.begin() + at, c); break;
+            default: text.erase(at, 1); break;
+            }
+        }
+        const bool keepText = round % 2;
+        XMLDocument first(keepText);
+        if (!first.loadFromBuffer(text.data(), text.size()))
+            continue;
+        ++loaded;
+        // With text kept only the inline form (indent 0) is lossless.
+        const unsigned indent = keepText ? 0 : 2;
+        const std::string once = first.toBytes(indent);
+        XMLDocument second(keepText);
+        ASSERT_TRUE(second.loadFromString(once.c_str())) << second.errorText() << "\n" << text;
+        ASSERT_EQ(second.toBytes(indent), once) << "input:\n" << text;
+    }
+    EXPECT_GT(loaded, 1000) << "damaged inputs that load";
+}

@@ -38,6 +38,8 @@ TEST(XMLWrite, ExactOutput)
          "<r>&#xa;  <p>one <b>two</b> three<!--c--><![CDATA[x]]><i/></p>&#xa;</r>\n"},
         {"control bytes, UTF-8 and tabs", "<a x=\"&#xa;&#9;\xC3\xA9\">\xE2\x80\x93&#1;</a>", true, 0,
          "<a x=\"&#xa;&#x9;\xC3\xA9\">\xE2\x80\x93&#x1;</a>"},
+        // "</>" would read back as an end tag.
+        {"empty tag name", "<a>< /><>x</></a>", true, 0, "<a>< /><>x</></a>"},
         {"older files' sign-extended bytes", "<a x=\"&#xffffffc3;&#xffffffa9;\"/>", false, 0,
          "<a x=\"\xC3\xA9\"/>"},
     };
