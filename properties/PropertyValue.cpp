@@ -99,7 +99,13 @@ void PropertyValue::setValue(const QStringList &list)
 
 QStringList PropertyValue::toStringList(bool keepEmpty) const
 {
-    return MacroSystem::stringListFromString(effectiveText(), keepEmpty);
+    QStringList items = MacroSystem::stringListFromString(effectiveText(), keepEmpty);
+    // An empty item is the empty text, never the null one.
+    for (QString &item : items) {
+        if (item.isNull())
+            item = QStringLiteral("");
+    }
+    return items;
 }
 
 void PropertyValue::setValue(int n)

@@ -239,6 +239,8 @@ TEST(PropertyValueConversion, StringListsRoundTripWithEscapes)
         }
         EXPECT_EQ(v.toStringList(true), c.keep);
         EXPECT_EQ(v.toStringList(false), c.drop);
+        for (const QString &item : v.toStringList(true))
+            EXPECT_FALSE(item.isNull()) << "an empty item is the empty text";
     }
 
     // Texts not written by the encoder: a final lone "\" is itself, "\x" is x.
