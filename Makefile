@@ -1,6 +1,6 @@
 # The two set-up commands: `make test` and `make run`. Each installs what is missing,
 # configures (Ninja, ccache) and builds first.
-BUILD ?= build
+BUILD ?= _build
 JOBS ?= $(shell nproc)
 
 .PHONY: test run deps configure build

@@ -44,7 +44,8 @@ def main(root):
     errors = []
     for dirpath, dirnames, filenames in os.walk(root):
         rel_dir = os.path.relpath(dirpath, root)
-        if rel_dir.startswith((".git", "build")):
+        top = rel_dir.split(os.sep, 1)[0]
+        if top in (".git", "_build") or top.startswith("build-"):
             dirnames[:] = []
             continue
         for name in filenames:
