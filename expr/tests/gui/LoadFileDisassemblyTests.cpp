@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 namespace {
@@ -99,6 +101,18 @@ TEST_F(LoadFileDisassembly, ListsEverySectionInFileOrderAndMapsLines)
     EXPECT_TRUE(view->lineMappings()->lineNumberToPC(3, address, length));
     EXPECT_EQ(address, 0x1004u);
     EXPECT_FALSE(view->lineMappings()->lineNumberToPC(4, address, length)); // a header line
+
+    // The listing is painted: the window's picture holds text-coloured pixels.
+    window.resize(480, 200);
+    window.show();
+    const QImage shot = window.grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("DRAVO_GRAB_DIR"))
+        shot.save(qEnvironmentVariable("DRAVO_GRAB_DIR") + QStringLiteral("/load-file-disassembly.png"));
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 100);
 
     // Opening the same file again focuses the window instead of making a second one.
     EXPECT_EQ(openView(hex), view);
