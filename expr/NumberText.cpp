@@ -172,7 +172,7 @@ int parsehex(const char *text, unsigned char *buffer, int length, int limit)
 
 int parsehex2(const char *text, unsigned char *buffer, int maximum)
 {
-    if (!text)
+    if (!text || !buffer)
         return 0;
     int count = 0;
     const char *p = text;

@@ -1,6 +1,6 @@
 #include "expr/Expression.h"
 
-#include "RecordingParserSupport.h"
+#include "ExpressionRecordingSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "expr/ExpressionParser.h"
 
-#include "RecordingParserSupport.h"
+#include "ExpressionRecordingSupport.h"
 
 #include <gtest/gtest.h>
 

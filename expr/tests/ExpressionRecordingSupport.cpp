@@ -1,4 +1,4 @@
-#include "RecordingParserSupport.h"
+#include "ExpressionRecordingSupport.h"
 
 namespace exprtest {
 
