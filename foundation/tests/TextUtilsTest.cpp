@@ -34,6 +34,29 @@ TEST(TextUtils, Commaize)
     EXPECT_EQ(qCommaizeUint(ULONG_MAX), "18,446,744,073,709,551,615");
 }
 
+// The same grouping as Python's format(n, ","), over values around every power of ten.
+TEST(TextUtils, CommaizeMatchesPython)
+{
+    QStringList values;
+    for (long p = 1; p <= 1000000000000000000L; p *= 10)
+        for (long v : {p - 1, p, p + 1, p * 7 + 3})
+            values << QString::number(v) << QString::number(-v);
+    const QStringList args =
+        QStringList{"-c", "import sys\nfor v in sys.argv[1:]: print(format(int(v), ','))"} + values;
+    const ToolResult python = runTool("/usr/bin/python3", args);
+    ASSERT_EQ(python.exitCode, 0) << python.err.constData();
+    const QStringList expected = QString::fromLatin1(python.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const long v = values[i].toLong();
+        // Signed grouping: python's text, with "+" in front of positive values.
+        EXPECT_EQ(qCommaize(v, true), (v > 0 ? "+" : "") + expected[i]) << v;
+        if (v >= 0) {
+            EXPECT_EQ(qCommaize(v, false), expected[i]);
+        }
+    }
+}
+
 TEST(TextUtils, Sizes)
 {
     struct Case
