@@ -1,0 +1,73 @@
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Answers the next input dialog with the text, or cancels it when text is null.
+void answerInputDialog(const QString &text, QString *title, QString *label)
+{
+    QTimer::singleShot(0, qApp, [=] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        *title = dialog->windowTitle();
+        *label = dialog->labelText();
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+TEST(OmbrelWindow, LoadAddressIsReadAsACIntegerLiteral)
+{
+    DravoOmbrelWindow window;
+    struct Case {
+        const char *answer; // null: the user cancels
+        bool ok;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"0x20000000", true, 0x20000000u}, {"0X1f", true, 0x1f}, {"010", true, 8}, {"4096", true, 4096},
+        {" 0x10 ", true, 16},              {"0", true, 0},       {"0xFFFFFFFF", true, 0xffffffffu},
+        {"0x100000000", false, 0},         {"08", false, 0},     {"start", false, 0},
+        {"", false, 0},                    {nullptr, false, 0},
+    };
+    for (const Case &c : cases) {
+        QString title, label;
+        answerInputDialog(c.answer ? QString::fromLatin1(c.answer) : QString(), &title, &label);
+        uint32_t address = 0xdeadbeef;
+        EXPECT_EQ(window.getLoadAddress(address), c.ok) << (c.answer ? c.answer : "(cancel)");
+        EXPECT_EQ(address, c.ok ? c.address : 0xdeadbeefu) << (c.answer ? c.answer : "(cancel)");
+        EXPECT_EQ(title, QStringLiteral("Specify Load Address"));
+        EXPECT_EQ(label, QStringLiteral("Enter program load address:"));
+    }
+}
+
+TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
+{
+    OmbrelWindow window;
+    EXPECT_EQ(ombrelWindow, &window);
+    auto *text = new CodeEdit(nullptr, Path(QStringLiteral("/p/a.c")));
+    text->setWindowTitle(QStringLiteral("a.c"));
+    window.addWindow(text);
+    EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::TextKind), text);
+    EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::DisassemblyKind), nullptr);
+    EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/b.c")), CodeEdit::TextKind), nullptr);
+    window.focusWindow(text);
+    EXPECT_EQ(window.documentWindows(), QList<QWidget *>{text});
+    delete text; // a closed window is forgotten
+    EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::TextKind), nullptr);
+    EXPECT_TRUE(window.documentWindows().isEmpty());
+}
+
+} // namespace
