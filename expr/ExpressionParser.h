@@ -58,11 +58,11 @@ public:
     // The tree of the text, owned by the caller; null for a null or empty text (consumed is
     // then not written). consumed receives the index just past the last token read, which is
     // the first unused token when the text goes on after a complete expression.
-    Expression *parse(const char *text, int *consumed);
-    Expression *parse(const QString &text, int *consumed);
+    Expression *parse(const char *text, int *consumed = nullptr);
+    Expression *parse(const QString &text, int *consumed = nullptr);
     // The value of the text; the None value for a null or empty text.
-    ExpressionType parseAndEvaluate(const char *text, int *consumed);
-    ExpressionType parseAndEvaluate(const QString &text, int *consumed);
+    ExpressionType parseAndEvaluate(const char *text, int *consumed = nullptr);
+    ExpressionType parseAndEvaluate(const QString &text, int *consumed = nullptr);
 
     Expression *parseExpression(int level);
     Expression *parseExpr10();

@@ -75,6 +75,8 @@ public:
     int position = 0;
     QString input;
     QString currentText;
+    // The table in addToken order; change it only through addToken, which keeps the
+    // first-character index in step.
     QList<LexerToken> tokens;
 
 private:
