@@ -1,13 +1,18 @@
 #include "expr/NumberText.h"
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+using namespace dravo::test;
 
 namespace {
 
@@ -196,6 +201,55 @@ TEST(NumberText, IntegerToTextInEveryBase)
     const char *first = toStringFromuint64(1, 10);
     toStringFromint64(-2, 10);
     EXPECT_STREQ(first, "-2");
+}
+
+// Decimal, octal and hexadecimal text read and written as coreutils printf (C's strtoumax
+// prefixes and %o/%x/%u) does, and bytes to hex text as xxd does.
+TEST(NumberText, IntegerAndHexTextAgreeWithPrintfAndXxd)
+{
+    DRAVO_REQUIRE_TOOL("printf");
+    DRAVO_REQUIRE_TOOL("xxd");
+    std::mt19937_64 rng(1);
+    std::vector<uint64_t> values = {0, 1, 7, 8, ~0ull, 1ull << 63};
+    for (int i = 0; i < 60; ++i)
+        values.push_back(rng() >> (rng() % 64));
+    QStringList args{QStringLiteral("%u %u %u %d\\n")};
+    QByteArray expected;
+    for (uint64_t v : values) {
+        // printf reads our text forms; we read its output back.
+        args << QString::fromLatin1(toStringFromuint64(v, 10))
+             << QStringLiteral("0") + QString::fromLatin1(toStringFromuint64(v, 8))
+             << QStringLiteral("0x") + QString::fromLatin1(toStringFromuint64(v, 16))
+             << QStringLiteral("-0x") + QString::fromLatin1(toStringFromuint64(v >> 1, 16));
+    }
+    const ToolResult r = runTool(QStringLiteral("printf"), args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_GE(lines.size(), qsizetype(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QList<QByteArray> fields = lines[qsizetype(i)].split(' ');
+        ASSERT_EQ(fields.size(), 4);
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(fromStringTouint64(fields[f].constData()), values[i]) << fields[f].toStdString();
+        EXPECT_EQ(fromStringToint64(fields[3].constData()), -static_cast<int64_t>(values[i] >> 1));
+        EXPECT_STREQ(toStringFromint64(-static_cast<int64_t>(values[i] >> 1), 10), fields[3].constData());
+    }
+
+    Bytes bytes(300);
+    for (unsigned char &b : bytes)
+        b = static_cast<unsigned char>(rng());
+    std::vector<char> text(bytes.size() * 2 + 1);
+    binaryToASCIIHex(bytes.data(), text.data(), int(bytes.size()), false);
+    const ToolResult x = runTool(QStringLiteral("xxd"), {QStringLiteral("-p"), QStringLiteral("-u")},
+                                 QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    ASSERT_EQ(x.exitCode, 0);
+    EXPECT_EQ(QByteArray(text.data()), QByteArray(x.out).replace('\n', ""));
+    // parsehex reads xxd's lines (newlines between the digit pairs) back to the bytes.
+    Bytes back(bytes.size());
+    EXPECT_EQ(parsehex(x.out.constData(), back.data()), int(bytes.size()));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(ASCIIHex2Bin(x.out.constData(), back.data()), int(bytes.size()));
+    EXPECT_EQ(back, bytes);
 }
 
 TEST(NumberText, SignExtendFromAnyBit)
