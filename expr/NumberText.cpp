@@ -49,8 +49,8 @@ private:
 };
 
 // A format is accepted when it holds exactly one conversion of a double ("%%" aside) with
-// only flags, width, precision and an optional 'L'-free length: anything else (a %s, a %n,
-// a '*') would read arguments that are not there.
+// only flags, width, precision and an optional 'l': anything else (a %s, a %n, a '*', an 'L')
+// would read arguments that are not there.
 bool isSingleDoubleFormat(const char *format)
 {
     int conversions = 0;
@@ -62,12 +62,22 @@ bool isSingleDoubleFormat(const char *format)
             continue;
         while (*p && std::strchr("-+ #0'", *p))
             ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
+        // Width and precision of at most three digits: the text fits the buffer's order of
+        // size and no setting can make one conversion print a gigabyte of padding.
+        auto digits = [&p]() {
+            int n = 0;
+            while (*p >= '0' && *p <= '9') {
+                ++p;
+                ++n;
+            }
+            return n;
+        };
+        if (digits() > 3)
+            return false;
         if (*p == '.') {
             ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
+            if (digits() > 3)
+                return false;
         }
         if (*p == 'l')
             ++p;

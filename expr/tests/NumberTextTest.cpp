@@ -301,12 +301,13 @@ TEST(NumberText, DoubleTextSpecialValuesAndUnsafeFormats)
     EXPECT_STREQ(toStringFromDouble(-INFINITY, "%g"), "Inf");
     EXPECT_STREQ(toStringFromDouble(INFINITY, "%f"), "Inf");
     // A format that would read a missing argument falls back to %g instead of crashing.
-    for (const char *bad : {"%s", "%n%g", "%g %g", "%*g", "%d", "plain", "%Lg"}) {
+    for (const char *bad : {"%s", "%n%g", "%g %g", "%*g", "%d", "plain", "%Lg", "%999999999g", "%.1000f"}) {
         SCOPED_TRACE(bad);
         EXPECT_STREQ(toStringFromDouble(0.25, bad), "0.25");
     }
     EXPECT_STREQ(toStringFromDouble(0.25, "100%% of %5.1f"), "100% of   0.2");
     EXPECT_STREQ(toStringFromDouble(0.25, nullptr), "0.25");
+    EXPECT_EQ(std::strlen(toStringFromDouble(-1e300, "%999.999f")), 511u) << "cut to the buffer";
 }
 
 } // namespace
