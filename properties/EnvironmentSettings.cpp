@@ -2,7 +2,7 @@
 
 #include "foundation/FindParameters.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
+#include "foundation/UserData.h"
 
 #include <QHash>
 #include <QTimer>
@@ -39,22 +39,6 @@ bool sameText(const QString &a, const QString &b)
 }
 
 const QString emailAddressKey = QStringLiteral("/Email Address");
-
-// Stand-ins for the foundation's user data directories until they are available here:
-// DRAVOWORKS_ROOT_USER_DIR, else the owner's hidden directory in the home directory; the
-// product's directory beneath it.
-QString rootUserDataDirectory()
-{
-    const QString overridden = qEnvironmentVariable("DRAVOWORKS_ROOT_USER_DIR");
-    if (!overridden.isEmpty())
-        return overridden;
-    return QTx::userLocalAppDataDirectory(QString::fromUtf8(Get_OWNER()));
-}
-
-QString productUserDataDirectory()
-{
-    return rootUserDataDirectory() + QLatin1Char('/') + QString::fromUtf8(Get_PRODUCT_GENERIC_NAME());
-}
 
 } // namespace
 
@@ -124,11 +108,11 @@ void EnvironmentPropertyValue::removePropertyValue()
 // ---- EnvironmentSettings -------------------------------------------------------------------
 
 EnvironmentSettings::EnvironmentSettings()
-    : m_rootSettings(std::make_unique<EnvironmentStore>())
-    , m_productSettings(std::make_unique<EnvironmentStore>())
+    : m_rootSettings(std::make_unique<Settings>())
+    , m_productSettings(std::make_unique<Settings>())
 {
-    m_rootSettings->setPath(rootUserDataDirectory() + QStringLiteral("/settings.xml"));
-    m_productSettings->setPath(productUserDataDirectory() + QStringLiteral("/settings.xml"));
+    m_rootSettings->setPath(Path(rootUserDataDir() + QStringLiteral("/settings.xml")));
+    m_productSettings->setPath(Path(ombrelUserDataDir() + QStringLiteral("/settings.xml")));
     m_saveTimer = new QTimer(this);
     m_saveTimer->setObjectName(QStringLiteral("environment-settings-save-timer"));
     m_saveTimer->setSingleShot(false);
@@ -144,9 +128,10 @@ EnvironmentSettings::~EnvironmentSettings()
     m_values.clear();
     m_classes.clear();
     if (!m_saveEnabled) {
-        // Changes made with saving off are dropped, not written by the stores' destructors.
-        m_rootSettings->forgetFile();
-        m_productSettings->forgetFile();
+        // Changes made with saving off are dropped: a store without a file does not write
+        // itself when it goes.
+        m_rootSettings->setPath(Path());
+        m_productSettings->setPath(Path());
     }
     m_rootSettings.reset();
     m_productSettings.reset();
@@ -169,7 +154,7 @@ QList<EnvironmentPropertyValue *> EnvironmentSettings::settingsInOrder() const
     return list;
 }
 
-EnvironmentStore *EnvironmentSettings::getSettings(int scope) const
+Settings *EnvironmentSettings::getSettings(int scope) const
 {
     switch (scope) {
     case EnvironmentPropertyValue::RootScope:
@@ -185,7 +170,7 @@ QString EnvironmentSettings::readSetting(const EnvironmentPropertyValue *setting
 {
     const PropertyClass *c = setting->propertyClass();
     const QString defaultText = c ? c->defaultValue() : QString();
-    EnvironmentStore *store = getSettings(setting->scope());
+    Settings *store = getSettings(setting->scope());
     if (!store || !c)
         return defaultText;
     return store->readEntry(c->saveName(), defaultText);
@@ -196,7 +181,7 @@ void EnvironmentSettings::writeSetting(EnvironmentPropertyValue *setting, const 
     const PropertyClass *c = setting->propertyClass();
     if (!c)
         return;
-    if (EnvironmentStore *store = getSettings(setting->scope())) {
+    if (Settings *store = getSettings(setting->scope())) {
         if (sameText(text, c->defaultValue()))
             store->removeEntry(c->saveName());
         else
@@ -208,17 +193,17 @@ void EnvironmentSettings::writeSetting(EnvironmentPropertyValue *setting, const 
 void EnvironmentSettings::removeSetting(const EnvironmentPropertyValue *setting) const
 {
     const PropertyClass *c = setting->propertyClass();
-    EnvironmentStore *store = getSettings(setting->scope());
+    Settings *store = getSettings(setting->scope());
     if (c && store)
         store->removeEntry(c->saveName());
 }
 
 void EnvironmentSettings::writeOmbrelSetting(const QString &key, const QString &text)
 {
-    EnvironmentStore *store = m_productSettings.get();
+    Settings *store = m_productSettings.get();
     EnvironmentPropertyValue *setting = allSettings().value(key, nullptr);
     if (setting) {
-        if (EnvironmentStore *own = getSettings(setting->scope()))
+        if (Settings *own = getSettings(setting->scope()))
             store = own;
     }
     store->writeEntry(key, text);

@@ -2,8 +2,9 @@
 // settings stores, created at start-up, saved every 60 seconds and on request.
 #pragma once
 
-#include "properties/EnvironmentStore.h"
 #include "properties/PropertyValue.h"
+
+#include "foundation/Settings.h"
 
 #include <QMap>
 #include <QObject>
@@ -79,7 +80,7 @@ public:
     virtual void createEntries();
 
     // The store of a scope; none for a number other than 0 or 1.
-    EnvironmentStore *getSettings(int scope) const;
+    Settings *getSettings(int scope) const;
 
     // The setting's entry in its store, else its class default.
     QString readSetting(const EnvironmentPropertyValue *setting) const;
@@ -331,8 +332,8 @@ protected:
                                          EnvironmentPropertyValue::Scope scope);
 
 private:
-    std::unique_ptr<EnvironmentStore> m_rootSettings;
-    std::unique_ptr<EnvironmentStore> m_productSettings;
+    std::unique_ptr<Settings> m_rootSettings;
+    std::unique_ptr<Settings> m_productSettings;
     bool m_saveEnabled = true;
     QTimer *m_saveTimer = nullptr;
     std::vector<std::unique_ptr<PropertyClass>> m_classes;

@@ -1,6 +1,7 @@
 #include "EnvironmentFixture.h"
 
 #include "foundation/Release.h"
+#include "foundation/UserData.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -57,6 +58,7 @@ void EnvironmentTest::SetUp()
     m_hadRoot = qEnvironmentVariableIsSet("DRAVOWORKS_ROOT_USER_DIR");
     m_savedRoot = qgetenv("DRAVOWORKS_ROOT_USER_DIR");
     qputenv("DRAVOWORKS_ROOT_USER_DIR", home.path().toLocal8Bit());
+    setRootUserDataDir(home.path()); // the directory is cached once found
     catalogue = std::make_unique<FakeCatalogue>(readMessageCatalogue(guiDefinitionPath()));
     makeSettings();
 }
@@ -69,6 +71,7 @@ void EnvironmentTest::TearDown()
         qputenv("DRAVOWORKS_ROOT_USER_DIR", m_savedRoot);
     else
         qunsetenv("DRAVOWORKS_ROOT_USER_DIR");
+    setRootUserDataDir(QString());
 }
 
 void EnvironmentTest::makeSettings()

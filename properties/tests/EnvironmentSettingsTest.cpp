@@ -75,8 +75,8 @@ TEST_F(EnvironmentTest, EmptyStoresGiveTheDefaultsAndReadLazily)
 TEST_F(EnvironmentTest, StoresKeepOnlyNonDefaultTextsInTheirScope)
 {
     DRAVO_REQUIRE_TOOL("xmllint");
-    EXPECT_EQ(settings->getSettings(Root)->path(), rootStorePath());
-    EXPECT_EQ(settings->getSettings(Product)->path(), productStorePath());
+    EXPECT_EQ(settings->getSettings(Root)->path().osPathQString(), rootStorePath());
+    EXPECT_EQ(settings->getSettings(Product)->path().osPathQString(), productStorePath());
 
     settings->mainWindowState->setValue(QStringLiteral("Normal"));
     settings->outputWindowView->setValue(QStringLiteral("Tasks")); // the default: no entry
