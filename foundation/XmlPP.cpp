@@ -1,0 +1,316 @@
+#include "foundation/XmlPP.h"
+
+#include "foundation/MacroSystem.h"
+#include "foundation/Release.h"
+#include "foundation/XmlDomBuilder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <vector>
+
+namespace {
+
+// The program's macro table, or a private one in programs that made none.
+MacroSystem &macroTable()
+{
+    if (macroSystem)
+        return *macroSystem;
+    static MacroSystem fallback;
+    return fallback;
+}
+
+void warn(const QString &message)
+{
+    qWarning("%s", qUtf8Printable(message));
+}
+
+const QString prefix = QStringLiteral("XmlPP::processConditionals(): ");
+
+bool inValueList(const QString &list, const QString &value)
+{
+    return list.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(value);
+}
+
+QString expand(const XmlPP::MacroMap &macros, const QString &text)
+{
+    return macroTable().replaceMacros(macros, text, false, false);
+}
+
+// The macros of a "macros" attribute (line feeds removed) over a copy of base.
+XmlPP::MacroMap overridingMacros(const XmlPP::MacroMap &base, QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    MacroSystem &table = macroTable();
+    return table.overwriteMacros(base,
+                                 table.macrosFromStringList(MacroSystem::stringListFromString(text, false)));
+}
+
+} // namespace
+
+XmlPP::XmlPP()
+{
+    defines.insert(QStringLiteral("ide"), QString::fromLatin1(Get_OMBREL_NAME()));
+    defines.insert(QStringLiteral("platform"), QString::fromLatin1(Get_PLATFORM()));
+    defines.insert(QStringLiteral("release"), QString::fromLatin1(Get_SOFTWARE_RELEASE()));
+    defines.insert(QStringLiteral("host_os"), QStringLiteral("solaris"));
+    defines.insert(QStringLiteral("build"), QStringLiteral("RELEASE"));
+    defines.insert(QStringLiteral("host"), QStringLiteral("UNIX"));
+}
+
+XmlPP::~XmlPP() = default;
+
+bool XmlPP::setContent(QDomDocument &doc, const QString &text, QString *errorText, int *errorLine,
+                       int *errorColumn)
+{
+    return doc.setContent(text, false, errorText, errorLine, errorColumn);
+}
+
+bool XmlPP::load(const QString &path, const QString &macros, bool expandAll, QString &errorText,
+                 int *errorLine, int *errorColumn)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    MacroMap map;
+    if (!macros.isEmpty()) {
+        MacroSystem &table = macroTable();
+        map = table.overwriteMacros(
+            MacroMap(), table.macrosFromStringList(MacroSystem::stringListFromString(macros, false)));
+    }
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    const QString text = stream.readAll();
+    if (!setContent(document, text, &errorText, errorLine, errorColumn))
+        return false;
+    processConditionals(document, path, map, expandAll);
+    return true;
+}
+
+bool XmlPP::load(QXmlStreamReader &reader, bool expandAll, QString &errorText, int *errorLine,
+                 int *errorColumn)
+{
+    if (!buildDomDocument(reader, document, &errorText, errorLine, errorColumn))
+        return false;
+    MacroMap map;
+    processConditionals(document, QString(), map, expandAll);
+    return true;
+}
+
+bool XmlPP::loadFromString(const QString &text, bool expandAll, QString &errorText, int *errorLine,
+                           int *errorColumn)
+{
+    if (!document.setContent(text, false, &errorText, errorLine, errorColumn))
+        return false;
+    MacroMap map;
+    processConditionals(document, QString(), map, expandAll);
+    return true;
+}
+
+void XmlPP::define(const QString &name, const QString &value)
+{
+    defines.insert(name, value);
+}
+
+QString XmlPP::getdefine(const QString &name)
+{
+    return defines[name];
+}
+
+QString XmlPP::lookupEntering(const QString &name, MacroMap &macros)
+{
+    const auto it = defines.constFind(name);
+    if (it != defines.constEnd())
+        return it.value();
+    return macros[name];
+}
+
+void XmlPP::expandAllAttributes(QDomElement &element, const MacroMap &macros) const
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomAttr attribute = attributes.item(i).toAttr();
+        attribute.setValue(expand(macros, attribute.value()));
+    }
+}
+
+void XmlPP::replaceByContent(QDomElement &directive, QDomElement chosen, const QString &path,
+                             MacroMap &macros, bool expandAll)
+{
+    processConditionals(chosen.firstChild(), path, macros, expandAll);
+    QDomNode parent = directive.parentNode();
+    std::vector<QDomNode> children;
+    for (QDomNode c = chosen.firstChild(); !c.isNull(); c = c.nextSibling())
+        children.push_back(c);
+    for (const QDomNode &c : children)
+        parent.insertBefore(c, directive);
+    parent.removeChild(directive);
+}
+
+void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &macros, bool expandAll)
+{
+    QDomNode n = node;
+    while (!n.isNull()) {
+        QDomElement e = n.toElement();
+        const QDomNode next = n.nextSibling();
+        Outcome outcome = Keep;
+        QDomElement chosen = e;
+        if (!e.isNull()) {
+            if (expandAll) {
+                expandAllAttributes(e, macros);
+            } else if (e.hasAttribute(QStringLiteral("expand_attributes"))) {
+                const QStringList names = e.attribute(QStringLiteral("expand_attributes"))
+                                              .split(QLatin1Char(','), Qt::SkipEmptyParts);
+                e.removeAttribute(QStringLiteral("expand_attributes"));
+                for (const QString &name : names)
+                    e.setAttribute(name, expand(macros, e.attribute(name)));
+            }
+
+            const QString tag = e.tagName();
+            if (tag == QLatin1String("if") || tag == QLatin1String("ifnot")) {
+                const QDomNamedNodeMap attributes = e.attributes();
+                if (attributes.count() != 1) {
+                    warn(prefix + QStringLiteral("one condition required for <if[not]>"));
+                } else {
+                    const QDomAttr condition = attributes.item(0).toAttr();
+                    const bool match = inValueList(condition.value(), lookupEntering(condition.name(), macros));
+                    outcome = match == (tag == QLatin1String("if")) ? Replace : Drop;
+                }
+            } else if (tag == QLatin1String("ifdef") || tag == QLatin1String("ifndef")) {
+                const QString name = e.attribute(QStringLiteral("name"));
+                const bool defined = defines.contains(name) || macros.contains(name);
+                outcome = defined == (tag == QLatin1String("ifdef")) ? Replace : Drop;
+            } else if (tag == QLatin1String("switch")) {
+                const QString value = lookupEntering(e.attribute(QStringLiteral("name")), macros);
+                QDomElement match;
+                QDomElement lastDefault;
+                for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                    if (c.tagName() == QLatin1String("case")) {
+                        if (inValueList(c.attribute(QStringLiteral("value")), value)) {
+                            match = c;
+                            break;
+                        }
+                    } else if (c.tagName() == QLatin1String("default")) {
+                        lastDefault = c;
+                    }
+                }
+                chosen = !match.isNull() ? match : lastDefault;
+                outcome = chosen.isNull() ? Drop : Replace;
+            } else if (tag == QLatin1String("include")) {
+                n = include(e, path, macros, expandAll);
+                continue;
+            } else if (tag == QLatin1String("define") || tag == QLatin1String("define_macro")) {
+                if (!e.hasAttribute(QStringLiteral("name")) || !e.hasAttribute(QStringLiteral("value"))) {
+                    warn(prefix + QStringLiteral("missing name and/or value in <") + tag + QLatin1Char('>'));
+                } else if (tag == QLatin1String("define")) {
+                    defines.insert(e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("value")));
+                } else {
+                    macros.insert(e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("value")));
+                }
+                outcome = Drop;
+            } else if (tag == QLatin1String("expand_definition")) {
+                const QString name = e.attribute(QStringLiteral("name"));
+                QString value = defines[name];
+                if (value.isEmpty())
+                    value = macros[name];
+                if (value.isEmpty()) {
+                    outcome = Drop;
+                } else {
+                    // The text node has no children: the walk goes on with its next sibling.
+                    e.parentNode().replaceChild(e.ownerDocument().createTextNode(value), e);
+                    outcome = Done;
+                }
+            }
+        }
+
+        switch (outcome) {
+        case Keep:
+            processConditionals(n.firstChild(), path, macros, expandAll);
+            break;
+        case Drop:
+            n.parentNode().removeChild(n);
+            break;
+        case Replace:
+            replaceByContent(e, chosen, path, macros, expandAll);
+            break;
+        case Done:
+            break;
+        }
+        n = next;
+    }
+}
+
+QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, bool expandAll)
+{
+    const QDomNode next = e.nextSibling();
+    if (!e.hasAttribute(QStringLiteral("filename"))) {
+        warn(prefix + QStringLiteral("missing filename in <include>"));
+        processConditionals(e.firstChild(), path, macros, expandAll);
+        return next;
+    }
+    QString name = e.attribute(QStringLiteral("filename"));
+    if (e.hasAttribute(QStringLiteral("expand_macros")))
+        name = macroTable().replaceMacros(MacroMap(), name, false, true);
+    if (QFileInfo(name).isRelative())
+        name = QFileInfo(path).path() + QLatin1Char('/') + name;
+
+    const bool noRoot = e.hasAttribute(QStringLiteral("no_root"));
+    if (m_includeDepth >= maxIncludeDepth) {
+        warn(prefix + QStringLiteral("include nesting too deep in include file ") + name);
+        processConditionals(e.firstChild(), path, macros, expandAll);
+        return next;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(prefix + QStringLiteral("couldn't open include file ") + name);
+        processConditionals(e.firstChild(), path, macros, expandAll);
+        return next;
+    }
+    QDomDocument included;
+    includeDocuments.append(included);
+    QTextStream stream(&file);
+    const QString text = stream.readAll();
+    file.close();
+    QString errorText;
+    int line = 0;
+    int column = 0;
+    if (!setContent(included, text, &errorText, &line, &column) || included.documentElement().isNull()) {
+        warn(prefix + QStringLiteral("error \"") + errorText + QStringLiteral("\" in include file ") + name
+             + QStringLiteral(" line:") + QString::number(line) + QStringLiteral(" column:")
+             + QString::number(column));
+        if (noRoot)
+            replaceByContent(e, e, path, macros, expandAll);
+        else
+            processConditionals(e.firstChild(), path, macros, expandAll);
+        return next;
+    }
+
+    // The root moves into this document (as a copy owned by it).
+    QDomElement root = e.ownerDocument().importNode(included.documentElement(), true).toElement();
+    QDomNode parent = e.parentNode();
+    parent.replaceChild(root, e);
+
+    ++m_includeDepth;
+    if (e.hasAttribute(QStringLiteral("macros"))
+        && (expandAll || e.hasAttribute(QStringLiteral("expand_macros")))) {
+        MacroMap local = overridingMacros(macros, e.attribute(QStringLiteral("macros")));
+        expandAllAttributes(root, local);
+        processConditionals(root.firstChild(), name, local, true);
+    } else {
+        if (expandAll)
+            expandAllAttributes(root, macros);
+        processConditionals(root.firstChild(), name, macros, expandAll);
+    }
+    --m_includeDepth;
+
+    if (noRoot) {
+        std::vector<QDomNode> children;
+        for (QDomNode c = root.firstChild(); !c.isNull(); c = c.nextSibling())
+            children.push_back(c);
+        for (const QDomNode &c : children)
+            parent.insertBefore(c, root);
+        parent.removeChild(root);
+    }
+    return next;
+}
