@@ -173,7 +173,12 @@ QString EnvironmentSettings::readSetting(const EnvironmentPropertyValue *setting
     Settings *store = getSettings(setting->scope());
     if (!store || !c)
         return defaultText;
-    return store->readEntry(c->saveName(), defaultText);
+    bool found = false;
+    const QString text = store->readEntry(c->saveName(), defaultText, &found);
+    // An entry holds a text even when it is empty: a file cannot tell null from empty.
+    if (found && text.isNull())
+        return QStringLiteral("");
+    return text;
 }
 
 void EnvironmentSettings::writeSetting(EnvironmentPropertyValue *setting, const QString &text)

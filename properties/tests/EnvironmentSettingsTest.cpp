@@ -327,3 +327,13 @@ TEST_F(EnvironmentTest, RegistryListsOncePerClassAndFindsTheNewestValue)
     EXPECT_TRUE(g_globalPropertySettings.value("Other Page")->isEmpty());
     EXPECT_EQ(EnvironmentSettings::findProperty("Unknown/Key"), nullptr);
 }
+
+TEST_F(EnvironmentTest, SolutionDirectoryFollowsTheDocumentsDirectoryAtCreation)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    makeSettings();
+    qputenv("HOME", savedHome);
+    EXPECT_EQ(settings->solutionDirectory->propertyClass()->defaultValue(),
+              home.path() + QStringLiteral("/Documents/DravoWorks Projects/"));
+}
