@@ -1,0 +1,515 @@
+#include "foundation/XMLPP2.h"
+
+#include "expr/SimpleExpressionParser.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxFiles.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The program's macro table, or a private one in programs that made none.
+MacroSystem &macroTable()
+{
+    if (macroSystem)
+        return *macroSystem;
+    static MacroSystem fallback;
+    return fallback;
+}
+
+const QString prefix = QStringLiteral("XmlPP::processConditionals(): ");
+
+// Attribute texts of the own model are UTF-8 bytes; a null value reads as a null text.
+QString text(const char *bytes)
+{
+    return bytes ? QString::fromUtf8(bytes) : QString();
+}
+
+QString attribute(const XMLElement *e, const char *name)
+{
+    return text(e->attribute(name));
+}
+
+const char *poolCopy(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    return XMLNode::mkString(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QString expand(const XMLPP2::MacroMap &macros, const QString &value)
+{
+    return macroTable().replaceMacros(macros, value, false, false);
+}
+
+bool inValueList(const QString &list, const QString &value)
+{
+    return list.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(value);
+}
+
+XMLPP2::MacroMap overridingMacros(const XMLPP2::MacroMap &base, QString value)
+{
+    value.remove(QLatin1Char('\n'));
+    MacroSystem &table = macroTable();
+    return table.overwriteMacros(base,
+                                 table.macrosFromStringList(MacroSystem::stringListFromString(value, false)));
+}
+
+QString upperHex(quint32 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper();
+}
+
+// Calls visit for each combination (first list slowest) up to limit combinations; false when
+// the limit cut the run short.
+bool forEachCombination(const QList<QStringList> &lists, quint64 limit,
+                        const std::function<void(const QStringList &)> &visit)
+{
+    for (const QStringList &l : lists)
+        if (l.isEmpty())
+            return true;
+    std::vector<qsizetype> position(std::size_t(lists.size()), 0);
+    QStringList combination;
+    for (const QStringList &l : lists)
+        combination.append(l.first());
+    for (quint64 count = 0;; ++count) {
+        if (count == limit)
+            return false;
+        visit(combination);
+        qsizetype i = lists.size() - 1;
+        for (; i >= 0; --i) {
+            const std::size_t k = std::size_t(i);
+            if (++position[k] < lists[i].size()) {
+                combination[i] = lists[i][position[k]];
+                break;
+            }
+            position[k] = 0;
+            combination[i] = lists[i].first();
+        }
+        if (i < 0)
+            return true;
+    }
+}
+
+// Puts node (without siblings of its own) right after after, in after's parent or, for
+// top-level nodes, in the top-level chain.
+void insertAfter(XMLNode *after, XMLNode *node)
+{
+    node->setNextSibling(nullptr);
+    if (XMLNode *parent = after->parent()) {
+        parent->reparentChildrenAfter(after, node);
+    } else {
+        node->setParent(nullptr);
+        node->setNextSibling(after->nextSibling());
+        after->setNextSibling(node);
+    }
+}
+
+// Makes the document's pool current for the lifetime of the guard.
+struct CurrentPool
+{
+    explicit CurrentPool(Pool *pool) : previous(Pool::setCurrentPool(pool)) {}
+    ~CurrentPool() { Pool::setCurrentPool(previous); }
+    Pool *previous;
+};
+
+// Depth counter of nested includes.
+struct Nesting
+{
+    explicit Nesting(int &depth) : depth(depth) { ++depth; }
+    ~Nesting() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
+XMLPP2::XMLPP2() : QXMLDocument(false) {}
+
+XMLPP2::~XMLPP2() = default;
+
+bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
+{
+    FILE *file = QTx::fopen(path, "rb");
+    if (!file) {
+        setError("couldn't read %s", path.toLatin1().constData());
+        setErrorLine(0);
+        return false;
+    }
+    const bool ok = XMLDocument::load(file);
+    std::fclose(file);
+    if (!ok)
+        return false;
+    CurrentPool current(this);
+    const MacroMap map = macroTable().macrosFromStringList(macros.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    processConditionals(root(), path, map, expandAll);
+    return true;
+}
+
+QList<QStringList> XMLPP2::doit(const QList<QStringList> &lists)
+{
+    QList<QStringList> result;
+    forEachCombination(lists, ~quint64(0), [&](const QStringList &c) { result.append(c); });
+    return result;
+}
+
+void XMLPP2::expandAttributeMacros(XMLElement *element, const MacroMap &macros)
+{
+    for (const XMLAttribute &a : element->getAttributeList()) {
+        if (!a.value || !std::strchr(a.value, '$'))
+            continue;
+        const QByteArray result = expand(macros, text(a.value)).toUtf8();
+        if (result != QByteArray(a.value))
+            element->setAttribute(a.name, XMLNode::mkString(result.constData(), std::size_t(result.size())));
+    }
+}
+
+XMLElement *XMLPP2::copyElementAndExpandAttributeMacros(const XMLElement *element, const MacroMap &macros)
+{
+    XMLElement *copy = mkXMLElement(element->tagName());
+    for (const XMLAttribute &a : element->getAttributeList())
+        copy->setAttribute(XMLNode::mkString(a.name), poolCopy(expand(macros, text(a.value))));
+    XMLNode *last = nullptr;
+    for (XMLNode *c = element->firstChild(); c; c = c->nextSibling()) {
+        if (!c->isElement())
+            continue;
+        XMLElement *child = copyElementAndExpandAttributeMacros(c->toElement(), macros);
+        child->setParent(copy);
+        if (last)
+            last->setNextSibling(child);
+        else
+            copy->appendChild(child);
+        last = child;
+    }
+    return copy;
+}
+
+void XMLPP2::remove(XMLElement *element)
+{
+    if (XMLNode *parent = element->parent())
+        parent->removeChild(element);
+    else if (root() == element)
+        setRoot(element->nextSibling());
+}
+
+void XMLPP2::moveChildrenAfter(XMLNode *from, XMLNode *after)
+{
+    std::vector<XMLNode *> children;
+    for (XMLNode *c = from->firstChild(); c; c = c->nextSibling())
+        children.push_back(c);
+    for (XMLNode *c : children) {
+        from->removeChild(c);
+        insertAfter(after, c);
+        after = c;
+    }
+}
+
+void XMLPP2::replaceByContent(XMLElement *directive, XMLElement *chosen, const QString &path,
+                              const MacroMap &macros, bool expandAll)
+{
+    processConditionals(directive->firstChild(), path, macros, expandAll);
+    moveChildrenAfter(chosen, directive);
+    remove(directive);
+}
+
+void XMLPP2::stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last)
+{
+    for (XMLNode *c = loop->firstChild(); c && c->isElement(); c = c->nextSibling()) {
+        XMLElement *copy = copyElementAndExpandAttributeMacros(c->toElement(), loopMacros);
+        insertAfter(*last, copy);
+        *last = copy;
+    }
+}
+
+XMLNode *XMLPP2::finishGenerate(XMLElement *directive, XMLNode *)
+{
+    // The copies stand right after the directive, so its next sibling is the first of them.
+    XMLNode *next = directive->nextSibling();
+    remove(directive);
+    return next;
+}
+
+XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
+{
+    if (!e->hasAttribute("index") || !e->hasAttribute("start") || !e->hasAttribute("end")
+        || !e->hasAttribute("incr") || !e->firstChild()) {
+        warning(prefix + QStringLiteral("<for index=\"i\" start=\"0\" end=\"32\" incr=\"1\">"));
+        XMLNode *next = e->nextSibling();
+        remove(e);
+        return next;
+    }
+    SimpleExpressionParser *parser = SimpleExpressionParser::instance();
+    bool ok = false;
+    // Failed evaluations count as 0, as the values come.
+    qint64 offset = 0;
+    if (e->hasAttribute("add"))
+        offset = parser->getInteger(expand(macros, attribute(e, "add")), ok);
+    else if (e->hasAttribute("sub"))
+        offset = -parser->getInteger(expand(macros, attribute(e, "sub")), ok);
+    const qint64 mul = e->hasAttribute("mul") ? parser->getInteger(expand(macros, attribute(e, "mul")), ok) : 1;
+    const quint32 start = quint32(parser->getUInteger(attribute(e, "start"), ok));
+    const quint32 end = quint32(parser->getUInteger(attribute(e, "end"), ok));
+    const quint32 incr = quint32(parser->getUInteger(attribute(e, "incr"), ok));
+    const QString index = attribute(e, "index");
+
+    XMLNode *last = e;
+    if (incr == 0 && start < end) {
+        warning(prefix + QStringLiteral("<for index=\"") + index
+                + QStringLiteral("\"> never ends (incr is 0); no copies made"));
+        return finishGenerate(e, last);
+    }
+    unsigned count = 0;
+    // A 64-bit counter: a step past 0xFFFFFFFF ends the loop instead of wrapping round.
+    for (quint64 i = start; i < end; i += incr) {
+        if (count++ == maxLoopIterations) {
+            warning(prefix + QStringLiteral("<for index=\"") + index + QStringLiteral("\"> stopped after ")
+                    + QString::number(maxLoopIterations) + QStringLiteral(" iterations"));
+            break;
+        }
+        const quint32 value = quint32(i);
+        const quint32 ap = value * quint32(mul) + quint32(offset);
+        MacroMap loop;
+        loop.insert(index, QString::number(value));
+        loop.insert(index + QStringLiteral("_alpha"), QString(QChar(char16_t(65 + value))));
+        loop.insert(index + QStringLiteral("_hex"), upperHex(value));
+        loop.insert(index + QStringLiteral("_ap"), QString::number(ap));
+        loop.insert(index + QStringLiteral("_ap_hex"), upperHex(ap));
+        stampChildren(e, loop, &last);
+    }
+    return finishGenerate(e, last);
+}
+
+XMLNode *XMLPP2::foreachLoop(XMLElement *e)
+{
+    QStringList names;
+    QList<QStringList> lists;
+    for (const XMLAttribute &a : e->getAttributeList()) {
+        names.append(text(a.name));
+        lists.append(text(a.value).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+    XMLNode *last = e;
+    const bool complete = forEachCombination(lists, maxLoopIterations, [&](const QStringList &values) {
+        MacroMap loop;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            loop.insert(names[i], values[i]);
+        stampChildren(e, loop, &last);
+    });
+    if (!complete)
+        warning(prefix + QStringLiteral("<foreach> stopped after ") + QString::number(maxLoopIterations)
+                + QStringLiteral(" combinations"));
+    return finishGenerate(e, last);
+}
+
+XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, bool expandAll)
+{
+    XMLNode *next = e->nextSibling();
+    if (!e->hasAttribute("filename")) {
+        warning(prefix + QStringLiteral("missing filename in <include>"));
+        processConditionals(e->firstChild(), path, macros, expandAll);
+        return next;
+    }
+    QString name = macroTable().replaceMacros(MacroMap(), attribute(e, "filename"), false, true);
+    if (QFileInfo(name).isRelative())
+        name = QFileInfo(path).path() + QLatin1Char('/') + name;
+    const bool noRoot = e->hasAttribute("no_root");
+
+    // A failed include stays; with no_root its own children take its place.
+    auto failed = [&]() {
+        if (noRoot)
+            replaceByContent(e, e, path, macros, expandAll);
+        else
+            processConditionals(e->firstChild(), path, macros, expandAll);
+        return next;
+    };
+    if (m_includeDepth >= maxIncludeDepth) {
+        warning(prefix + QStringLiteral("include nesting too deep in include file ") + name);
+        return failed();
+    }
+
+    XMLNode *ownRoot = root();
+    const bool ok = QXMLDocument::load(name);
+    XMLElement *included = ok ? rootElement() : nullptr;
+    setRoot(ownRoot);
+    if (!ok) {
+        warning(prefix + QStringLiteral("error \"") + QString::fromUtf8(errorText())
+                + QStringLiteral("\" in include file ") + name + QStringLiteral(" line:")
+                + QString::number(errorLine()));
+        return failed();
+    }
+    if (!included) {
+        warning(prefix + QStringLiteral("error: include file '%1' is empty").arg(name));
+        return failed();
+    }
+
+    bool wrapper = false;
+    if (ownRoot == e) {
+        included->setNextSibling(e->nextSibling());
+        included->setParent(nullptr);
+        setRoot(included);
+    } else {
+        e->parent()->replaceChild(e, included);
+        wrapper = noRoot || std::strcmp(included->tagName(), "envelope") == 0;
+    }
+
+    {
+        Nesting nesting(m_includeDepth);
+        if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros"))) {
+            const MacroMap local = overridingMacros(macros, attribute(e, "macros"));
+            expandAttributeMacros(included, local);
+            processConditionals(included->firstChild(), name, local, true);
+        } else {
+            if (expandAll)
+                expandAttributeMacros(included, macros);
+            processConditionals(included->firstChild(), name, macros, expandAll);
+        }
+    }
+
+    if (e->hasAttribute("inherit_attributes")) {
+        const QStringList inherited = attribute(e, "inherit_attributes").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &a : inherited) {
+            const QByteArray key = a.toUtf8();
+            included->setAttribute(XMLNode::mkString(key.constData()), e->attribute(key.constData()));
+        }
+    }
+    if (wrapper) {
+        moveChildrenAfter(included, included);
+        remove(included);
+    }
+    return next;
+}
+
+void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap macros, bool expandAll)
+{
+    XMLNode *n = node;
+    while (n) {
+        if (!n->isElement()) {
+            n = n->nextSibling();
+            continue;
+        }
+        XMLElement *e = n->toElement();
+        if (expandAll)
+            expandAttributeMacros(e, macros);
+        const char *rawTag = e->tagName();
+        const QByteArray tag(rawTag ? rawTag : "");
+        XMLNode *next = e->nextSibling();
+
+        enum { Keep, Drop, Replace, Moved } outcome = Keep;
+        if (tag == "if" || tag == "ifnot") {
+            const XMLAttributeList &attributes = e->getAttributeList();
+            if (attributes.size() != 1) {
+                warning(prefix + QStringLiteral("one condition required for <if[not]>"));
+            } else {
+                const XMLAttribute *a = attributes.first();
+                const bool match = inValueList(text(a->value), macros[text(a->name)]);
+                outcome = match == (tag == "if") ? Replace : Drop;
+            }
+        } else if (tag == "ifex") {
+            const QString expression = attribute(e, "expression");
+            if (!expression.isEmpty()) {
+                bool ok = false;
+                const bool value = SimpleExpressionParser::instance()->getBoolean(expand(macros, expression), ok);
+                outcome = ok && value ? Replace : Drop;
+            }
+        } else if (tag == "ifdef" || tag == "ifndef") {
+            const bool defined = macros.contains(attribute(e, "name"));
+            outcome = defined == (tag == "ifdef") ? Replace : Drop;
+        } else if (tag == "switch") {
+            if (!e->firstChild()) {
+                outcome = Drop;
+            } else {
+                const QString value = macros[attribute(e, "name")];
+                // Every branch is processed before the chosen one's children move.
+                processConditionals(e->firstChild(), path, macros, expandAll);
+                XMLElement *match = nullptr;
+                XMLElement *lastDefault = nullptr;
+                for (XMLElement *c = e->firstChildElement(); c; c = c->nextSiblingElement()) {
+                    const char *t = c->tagName();
+                    if (t && std::strcmp(t, "case") == 0) {
+                        if (inValueList(attribute(c, "value"), value)) {
+                            match = c;
+                            break;
+                        }
+                    } else if (t && std::strcmp(t, "default") == 0) {
+                        lastDefault = c;
+                    }
+                }
+                XMLElement *chosen = match ? match : lastDefault;
+                if (chosen) {
+                    moveChildrenAfter(chosen, e);
+                    remove(e);
+                    outcome = Moved;
+                } else {
+                    outcome = Drop;
+                }
+            }
+        } else if (tag == "include") {
+            n = include(e, path, macros, expandAll);
+            continue;
+        } else if (tag == "define") {
+            const QString name = attribute(e, "name");
+            SimpleExpressionParser *parser = SimpleExpressionParser::instance();
+            bool ok = false;
+            if (!e->hasAttribute("name")) {
+                warning(prefix + QStringLiteral("missing name in <define>"));
+            } else if (e->hasAttribute("value")) {
+                macros.insert(name, attribute(e, "value"));
+            } else if (e->hasAttribute("expression")) {
+                const quint32 v = quint32(parser->getUInteger(expand(macros, attribute(e, "expression")), ok));
+                if (ok)
+                    macros.insert(name, QString::number(v));
+            } else if (e->hasAttribute("hex_expression")) {
+                const quint32 v = quint32(parser->getUInteger(expand(macros, attribute(e, "hex_expression")), ok));
+                if (ok)
+                    macros.insert(name, upperHex(v));
+            } else {
+                warning(prefix + QStringLiteral("missing value or expression in <define>"));
+            }
+            outcome = Drop;
+        } else if (tag == "for") {
+            n = forLoop(e, macros);
+            continue;
+        } else if (tag == "xmldef") {
+            if (e->hasAttribute("name")) {
+                xmldefs.insert(attribute(e, "name"), e);
+                outcome = Drop;
+            }
+        } else if (tag == "xmlput") {
+            if (e->hasAttribute("name")) {
+                const QString name = attribute(e, "name");
+                XMLNode *fragment = xmldefs[name];
+                if (!fragment) {
+                    warning(prefix + QStringLiteral("xmlput cannot find xmldef named ") + name);
+                } else {
+                    XMLNode *copy = cloneNode(fragment, nullptr);
+                    if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros")))
+                        processConditionals(copy->firstChild(), path, overridingMacros(macros, attribute(e, "macros")), true);
+                    else
+                        processConditionals(copy->firstChild(), path, macros, expandAll);
+                    moveChildrenAfter(copy, e);
+                    remove(e);
+                    outcome = Moved;
+                }
+            }
+        } else if (tag == "foreach") {
+            n = foreachLoop(e);
+            continue;
+        }
+
+        switch (outcome) {
+        case Keep:
+            processConditionals(e->firstChild(), path, macros, expandAll);
+            break;
+        case Drop:
+            remove(e);
+            break;
+        case Replace:
+            replaceByContent(e, e, path, macros, expandAll);
+            break;
+        case Moved:
+            break;
+        }
+        n = next;
+    }
+}

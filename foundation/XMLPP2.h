@@ -1,0 +1,70 @@
+// The XML preprocessor over the own XML model: after loading a file it rewrites the tree by
+// its directive elements (if, ifnot, ifex, ifdef, ifndef, switch, include, define, for,
+// xmldef, xmlput, foreach). Readers of data files (memory maps, project templates, property
+// groups) derive from it and report problems through warning().
+#pragma once
+
+#include "foundation/XMLDocument.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class XMLPP2 : public QXMLDocument
+{
+public:
+    using MacroMap = QMap<QString, QString>;
+
+    // Includes nested deeper than this are refused with a warning (a file that includes itself
+    // would otherwise recurse until the stack overflows).
+    static constexpr int maxIncludeDepth = 32;
+    // A for or foreach element stamps out its children at most this many times; more (or a for
+    // that never ends) is cut short with a warning.
+    static constexpr unsigned maxLoopIterations = 65536;
+
+    XMLPP2();
+    ~XMLPP2() override;
+
+    using QXMLDocument::load;
+    // Reads and parses the file, then processes it with the macros of the text ("name=value"
+    // items separated by ';'). False with errorText()/errorLine() when the file cannot be read
+    // or parsed; problems inside directives go to warning() and never fail the load.
+    bool load(const QString &path, const QString &macros, bool expandAll);
+
+    // Processes node and its following siblings; path is the file that holds them.
+    void processConditionals(XMLNode *node, const QString &path, MacroMap macros, bool expandAll);
+
+    // Expands $(Name) references of every attribute value that holds a '$'; a changed value is
+    // stored as a pool copy.
+    void expandAttributeMacros(XMLElement *element, const MacroMap &macros);
+    // A copy of the element and its element descendants (other children are not copied) with
+    // expanded attribute values, all strings in the current pool.
+    XMLElement *copyElementAndExpandAttributeMacros(const XMLElement *element, const MacroMap &macros);
+
+    // Every combination taking one value from each list, the first list varying slowest. An
+    // empty list of lists gives one empty combination; an empty value list gives none.
+    static QList<QStringList> doit(const QList<QStringList> &lists);
+
+    virtual void warning(const QString &message) = 0;
+
+protected:
+    // Fragments recorded by xmldef, by name; kept for the object's life.
+    QMap<QString, XMLNode *> xmldefs;
+
+private:
+    void moveChildrenAfter(XMLNode *from, XMLNode *after);
+    void replaceByContent(XMLElement *directive, XMLElement *chosen, const QString &path,
+                          const MacroMap &macros, bool expandAll);
+    void remove(XMLElement *element);
+    // Inserts the copies of the loop element's children for one set of loop macros after
+    // *last, advancing *last.
+    void stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last);
+    XMLNode *include(XMLElement *element, const QString &path, MacroMap &macros, bool expandAll);
+    XMLNode *forLoop(XMLElement *element, const MacroMap &macros);
+    XMLNode *foreachLoop(XMLElement *element);
+    // Removes the directive and returns the node after it; inserted nodes follow it first.
+    XMLNode *finishGenerate(XMLElement *directive, XMLNode *last);
+
+    int m_includeDepth = 0;
+};
