@@ -1,0 +1,418 @@
+// Cross-checks which opcodes the decoder calls undefined against arm-none-eabi-objdump and
+// Capstone: all 16-bit Thumb halfwords, and per encoding row a sample of ARM words and Thumb-2
+// pairs plus uniformly random ones. Every disagreement must be listed, with its reason, in
+// tests/data/decoder-known-differences.txt; a listed one that no longer occurs fails too.
+// Opcodes the tools mark UNPREDICTABLE agree with either answer.
+//
+// DRAVO_PRINT_DIFFERENCES=1 prints the observed disagreements in the file's format.
+#include "arm/isa/ARMEncodingTable.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace ARM;
+using dravo::test::runTool;
+
+namespace {
+
+enum class Set { ARM, Thumb16, Thumb32 };
+
+const char *setName(Set s)
+{
+    return s == Set::ARM ? "arm" : s == Set::Thumb16 ? "thumb16" : "thumb32";
+}
+
+// The opcodes of one set laid out in a binary, with the offset of each opcode under test.
+struct Input {
+    QByteArray bytes;
+    std::vector<std::pair<unsigned, std::uint32_t>> opcodes; // offset, opcode (hw1 << 16 | hw2)
+};
+
+void append16(QByteArray &b, unsigned h)
+{
+    b.append(char(h & 0xFF));
+    b.append(char(h >> 8));
+}
+
+std::uint32_t sampleRow(const EncodingRow &r, std::mt19937 &random, std::uint32_t fixedMask,
+                        std::uint32_t fixedValue, bool *ok)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::uint32_t x = (random() & ~r.pattern.mask) | r.pattern.value;
+        x = (x & ~fixedMask) | fixedValue;
+        if (r.matches(x)) {
+            *ok = true;
+            return x;
+        }
+    }
+    *ok = false;
+    return 0;
+}
+
+const Input &armInput()
+{
+    static const Input input = [] {
+        Input in;
+        std::mt19937 random(2024);
+        std::vector<std::uint32_t> words;
+        for (const EncodingRow &r : encodingRows(EncodingTable::ARMConditional))
+            for (int n = 0; n < 64; ++n) {
+                bool ok = false;
+                std::uint32_t w = sampleRow(r, random, 0, 0, &ok);
+                if (ok && (w >> 28) == 15)
+                    w = (w & 0x0FFFFFFF) | (random() % 15) << 28;
+                if (ok)
+                    words.push_back(w);
+            }
+        for (const EncodingRow &r : encodingRows(EncodingTable::ARMUnconditional))
+            for (int n = 0; n < 64; ++n) {
+                bool ok = false;
+                const std::uint32_t w = sampleRow(r, random, 0xF0000000, 0xF0000000, &ok);
+                if (ok)
+                    words.push_back(w);
+            }
+        for (int n = 0; n < 6000; ++n)
+            words.push_back(random());
+        for (std::uint32_t w : words) {
+            in.opcodes.emplace_back(in.bytes.size(), w);
+            append16(in.bytes, w & 0xFFFF);
+            append16(in.bytes, w >> 16);
+        }
+        return in;
+    }();
+    return input;
+}
+
+const Input &thumb16Input()
+{
+    static const Input input = [] {
+        Input in;
+        // Halfwords from 0xE800 up begin 32-bit instructions (or are BL halves); they are
+        // covered by the 32-bit set and the unit tests.
+        for (unsigned h = 0; h < 0xE800; ++h) {
+            in.opcodes.emplace_back(in.bytes.size(), h);
+            append16(in.bytes, h);
+            if ((h & 0xFF00) == 0xBF00 && (h & 0xF) != 0)
+                for (int i = 0; i < 4; ++i)
+                    append16(in.bytes, 0x46C0); // an IT block of plain moves
+        }
+        return in;
+    }();
+    return input;
+}
+
+const Input &thumb32Input()
+{
+    static const Input input = [] {
+        Input in;
+        std::mt19937 random(2025);
+        std::vector<std::uint32_t> pairs;
+        for (const EncodingRow &r : encodingRows(EncodingTable::Thumb32))
+            for (int n = 0; n < 64; ++n) {
+                bool ok = false;
+                const std::uint32_t x = sampleRow(r, random, 0, 0, &ok);
+                if (ok)
+                    pairs.push_back(x);
+            }
+        while (pairs.size() < 16000) {
+            const std::uint32_t x = random();
+            if ((x >> 27) >= 0x1D)
+                pairs.push_back(x);
+        }
+        for (std::uint32_t x : pairs) {
+            in.opcodes.emplace_back(in.bytes.size(), x);
+            append16(in.bytes, x >> 16);
+            append16(in.bytes, x & 0xFFFF);
+        }
+        return in;
+    }();
+    return input;
+}
+
+const Input &inputOf(Set s)
+{
+    return s == Set::ARM ? armInput() : s == Set::Thumb16 ? thumb16Input() : thumb32Input();
+}
+
+Encoding ours(Set s, ARMInstructionSetArchitecture arch, std::uint32_t opcode)
+{
+    switch (s) {
+    case Set::ARM: return classifyARM(arch, opcode);
+    case Set::Thumb16: return classifyThumb16(arch, opcode);
+    case Set::Thumb32: break;
+    }
+    return classifyThumb32(arch, opcode >> 16, opcode & 0xFFFF);
+}
+
+bool isUndefined(Encoding e)
+{
+    return e == Encoding::ARMUndefinedInstruction || e == Encoding::ThumbUndefinedInstruction
+           || e == Encoding::Thumb2UndefinedInstruction || e == Encoding::NoCallback;
+}
+
+enum class Verdict { Undefined, Unpredictable, Decoded };
+
+struct Theirs {
+    Verdict verdict = Verdict::Undefined;
+    QString mnemonic; // normalised: lower case, no size suffix, no condition
+    QString text;
+};
+
+QString normaliseMnemonic(QString m)
+{
+    m = m.toLower();
+    const int dot = m.indexOf(u'.');
+    if (dot > 0)
+        m.truncate(dot);
+    static const char *const kConditions[] = {"eq", "ne", "cs", "cc", "hs", "lo", "mi", "pl",
+                                              "vs", "vc", "hi", "ls", "ge", "lt", "gt", "le"};
+    for (const char *c : kConditions)
+        if (m.size() > 3 && m.endsWith(QLatin1String(c))) {
+            m.chop(2);
+            break;
+        }
+    return m;
+}
+
+Theirs theirsFromObjdumpText(const QString &text)
+{
+    Theirs t;
+    t.text = text.trimmed();
+    qsizetype end = 0;
+    while (end < t.text.size() && !t.text[end].isSpace())
+        ++end;
+    const QString first = t.text.left(end);
+    // objdump marks what it cannot decode in several ways: an "<UNDEFINED>" comment, an
+    // "undefined" mnemonic, "<illegal ...>" or "<undefined>" operands and "??" size suffixes.
+    if (t.text.contains(QLatin1String("<UNDEFINED>")) || t.text.contains(QLatin1String("<illegal"))
+        || t.text.contains(QLatin1String("<undefined>")) || first.contains(QLatin1String("??"))
+        || first == QLatin1String("udf") || first == QLatin1String("undefined")
+        || t.text.startsWith(QLatin1Char('.'))) {
+        t.verdict = Verdict::Undefined;
+    } else if (t.text.contains(QLatin1String("<UNPREDICTABLE>"))) {
+        t.verdict = Verdict::Unpredictable;
+    } else {
+        t.verdict = Verdict::Decoded;
+        t.mnemonic = normaliseMnemonic(first);
+    }
+    return t;
+}
+
+struct Tool {
+    const char *name;
+    ARMInstructionSetArchitecture arch;
+    Set set;
+    const char *machine; // objdump -m value, or the Capstone mode
+};
+
+constexpr Tool kObjdumpRuns[] = {
+    {"objdump", v4T, Set::ARM, "armv4t"},          {"objdump", v5TE, Set::ARM, "armv5te"},
+    {"objdump", v6, Set::ARM, "armv6"},            {"objdump", v6T2, Set::ARM, "armv6t2"},
+    {"objdump", v7A, Set::ARM, "armv7"},           {"objdump", v4T, Set::Thumb16, "armv4t"},
+    {"objdump", v5TE, Set::Thumb16, "armv5te"},    {"objdump", v6, Set::Thumb16, "armv6"},
+    {"objdump", v6T2, Set::Thumb16, "armv6t2"},    {"objdump", v6M, Set::Thumb16, "armv6-m"},
+    {"objdump", v7A, Set::Thumb16, "armv7"},       {"objdump", v7EM, Set::Thumb16, "armv7e-m"},
+    {"objdump", v6T2, Set::Thumb32, "armv6t2"},    {"objdump", v6M, Set::Thumb32, "armv6-m"},
+    {"objdump", v7A, Set::Thumb32, "armv7"},       {"objdump", v7EM, Set::Thumb32, "armv7e-m"},
+};
+
+constexpr Tool kCapstoneRuns[] = {
+    {"capstone", v7A, Set::ARM, "arm"},
+    {"capstone", v7A, Set::Thumb16, "thumb"},
+    {"capstone", v7A, Set::Thumb32, "thumb"},
+    {"capstone", v7M, Set::Thumb16, "thumb-m"},
+    {"capstone", v7M, Set::Thumb32, "thumb-m"},
+};
+
+// offset -> their verdict, from one run of the tool over the set's binary.
+std::map<unsigned, Theirs> runObjdump(const Tool &tool, const QString &file)
+{
+    QStringList args = {QStringLiteral("-D"), QStringLiteral("-b"), QStringLiteral("binary"),
+                        QStringLiteral("-m"), QLatin1String(tool.machine)};
+    if (tool.set != Set::ARM)
+        args << QStringLiteral("-M") << QStringLiteral("force-thumb");
+    args << file;
+    const auto result = runTool(QStringLiteral("arm-none-eabi-objdump"), args);
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    std::map<unsigned, Theirs> out;
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*([0-9a-f]+):\\t[0-9a-f ]+\\t(.*)$"));
+    for (const QByteArray &raw : result.out.split('\n')) {
+        const auto m = line.match(QString::fromLatin1(raw));
+        if (m.hasMatch())
+            out[m.captured(1).toUInt(nullptr, 16)] = theirsFromObjdumpText(m.captured(2));
+    }
+    return out;
+}
+
+std::map<unsigned, Theirs> runCapstone(const Tool &tool, const QString &file)
+{
+    const QString script = QStringLiteral(DRAVO_TEST_DATA "/capstone_classify.py");
+    const QString unit = tool.set == Set::Thumb16 ? QStringLiteral("2") : QStringLiteral("4");
+    const auto result = runTool(QStringLiteral("/usr/bin/python3"),
+                                {script, file, QLatin1String(tool.machine), unit});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    std::map<unsigned, Theirs> out;
+    for (const QByteArray &raw : result.out.split('\n')) {
+        const QList<QByteArray> parts = raw.split(' ');
+        if (parts.size() != 2)
+            continue;
+        Theirs t;
+        t.text = QString::fromLatin1(parts[1]);
+        if (parts[1] == "UNDEFINED" || parts[1] == "udf" || parts[1] == "trap") { // trap: UDF #254
+            t.verdict = Verdict::Undefined;
+        } else {
+            t.verdict = Verdict::Decoded;
+            t.mnemonic = normaliseMnemonic(t.text);
+        }
+        out[parts[0].toUInt(nullptr, 16)] = t;
+    }
+    return out;
+}
+
+struct Observation {
+    int count = 0;
+    std::vector<std::string> samples;
+};
+
+// "tool set arch ours theirs"
+using Key = std::string;
+
+std::string hexOf(std::uint32_t v, Set s)
+{
+    char buf[16];
+    if (s == Set::Thumb32)
+        std::snprintf(buf, sizeof buf, "%04X %04X", v >> 16, v & 0xFFFF);
+    else
+        std::snprintf(buf, sizeof buf, s == Set::Thumb16 ? "%04X" : "%08X", v);
+    return buf;
+}
+
+std::map<Key, Observation> observe(const Tool &tool, bool objdump)
+{
+    QTemporaryDir dir;
+    const Input &input = inputOf(tool.set);
+    const QString file = dir.filePath(QStringLiteral("opcodes.bin"));
+    dravo::test::writeFile(file, input.bytes);
+    const auto theirs = objdump ? runObjdump(tool, file) : runCapstone(tool, file);
+    std::map<Key, Observation> found;
+    for (const auto &[offset, opcode] : input.opcodes) {
+        const auto it = theirs.find(offset);
+        if (it == theirs.end()) {
+            ADD_FAILURE() << tool.name << " printed nothing at offset " << offset;
+            continue;
+        }
+        const Theirs &t = it->second;
+        const Encoding e = ours(tool.set, tool.arch, opcode);
+        if (t.verdict == Verdict::Unpredictable
+            || isUndefined(e) == (t.verdict == Verdict::Undefined))
+            continue;
+        const std::string key = std::string(tool.name) + ' ' + setName(tool.set) + ' '
+                                + archToString(tool.arch).toStdString() + ' ' + encodingName(e)
+                                + ' '
+                                + (t.verdict == Verdict::Undefined ? std::string("UNDEFINED")
+                                                                   : t.mnemonic.toStdString());
+        Observation &o = found[key];
+        ++o.count;
+        if (o.samples.size() < 3)
+            o.samples.push_back(hexOf(opcode, tool.set) + " \"" + t.text.toStdString() + "\"");
+    }
+    return found;
+}
+
+// The known differences of one tool, expanded by architecture.
+std::map<Key, std::string> knownDifferences(const char *tool)
+{
+    QFile f(QStringLiteral(DRAVO_TEST_DATA "/decoder-known-differences.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << "known-differences file missing";
+    std::map<Key, std::string> known;
+    int lineNumber = 0;
+    while (!f.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int hash = line.indexOf(QLatin1Char('#'));
+        const QString reason = hash < 0 ? QString() : line.mid(hash + 1).trimmed();
+        const QStringList fields =
+            line.left(hash).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        EXPECT_EQ(fields.size(), 5) << "line " << lineNumber << ": tool set archs ours theirs";
+        EXPECT_FALSE(reason.isEmpty()) << "line " << lineNumber << " gives no reason";
+        if (fields.size() != 5 || fields[0] != QLatin1String(tool))
+            continue;
+        for (const QString &arch : fields[2].split(QLatin1Char(','))) {
+            EXPECT_NE(stringToArch(arch), unknownArchitecture)
+                << "line " << lineNumber << ": architecture " << arch.toStdString();
+            known[(QStringList{fields[0], fields[1], arch, fields[3], fields[4]}.join(u' '))
+                      .toStdString()] = reason.toStdString();
+        }
+    }
+    return known;
+}
+
+void compareWithTool(std::span<const Tool> runs, bool objdump)
+{
+    std::map<Key, Observation> observed;
+    for (const Tool &tool : runs)
+        for (auto &[key, o] : observe(tool, objdump))
+            observed[key] = o;
+
+    if (qEnvironmentVariableIsSet("DRAVO_PRINT_DIFFERENCES")) {
+        // Group the architectures of equal (tool, set, ours, theirs).
+        std::map<std::string, std::vector<std::string>> grouped;
+        for (const auto &[key, o] : observed) {
+            const QStringList f = QString::fromStdString(key).split(u' ');
+            grouped[(QStringList{f[0], f[1], QStringLiteral("%1"), f[3], f[4]}.join(u' '))
+                        .toStdString()]
+                .push_back(f[2].toStdString());
+        }
+        for (const auto &[pattern, archs] : grouped) {
+            std::string joined;
+            for (const std::string &a : archs)
+                joined += (joined.empty() ? "" : ",") + a;
+            std::printf("%s\n",
+                        QString::fromStdString(pattern).arg(QString::fromStdString(joined))
+                            .toStdString().c_str());
+        }
+    }
+
+    const auto known = knownDifferences(runs.front().name);
+    for (const auto &[key, o] : observed) {
+        if (known.count(key))
+            continue;
+        std::string samples;
+        for (const std::string &s : o.samples)
+            samples += "\n    " + s;
+        ADD_FAILURE() << "new difference: " << key << " (" << o.count << " opcodes)" << samples;
+    }
+    for (const auto &[key, reason] : known)
+        if (!observed.count(key))
+            ADD_FAILURE() << "listed difference no longer occurs: " << key << " (" << reason
+                          << ")";
+}
+
+TEST(DecoderOracle, UndefinedSetMatchesObjdump)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objdump");
+    compareWithTool(kObjdumpRuns, true);
+}
+
+TEST(DecoderOracle, UndefinedSetMatchesCapstone)
+{
+    DRAVO_REQUIRE_TOOL("/usr/bin/python3");
+    const auto probe = runTool(QStringLiteral("/usr/bin/python3"),
+                               {QStringLiteral("-c"), QStringLiteral("import capstone")});
+    ASSERT_EQ(probe.exitCode, 0) << "python3-capstone is not installed";
+    compareWithTool(kCapstoneRuns, false);
+}
+
+} // namespace
