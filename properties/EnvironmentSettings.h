@@ -16,12 +16,17 @@
 class QTimer;
 struct FindParameters;
 
+// A setting's QObject answers a cast by the name "PropertyValue" with its value part
+// (qobject_cast<PropertyValue *> too).
+Q_DECLARE_INTERFACE(PropertyValue, "PropertyValue")
+
 // One setting: a property value that reads its text from its store on first use, keeps it
 // cached, and writes every change straight into the in-memory store (the disk is written by
 // the periodic and explicit saves). It reaches its store through the global `environment`.
 class EnvironmentPropertyValue : public QObject, public PropertyValue
 {
     Q_OBJECT
+    Q_INTERFACES(PropertyValue)
 
 public:
     // Append only: stored with nothing, but other subsystems pass the numbers.

@@ -137,6 +137,12 @@ TEST_F(EnvironmentTest, SignalsOnlyForChangedTexts)
     state->setValue(QStringLiteral("Normal"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<EnvironmentPropertyValue *>(), state);
+    // Receivers that know only the QObject reach the value part by name.
+    QObject *object = state;
+    EXPECT_EQ(static_cast<PropertyValue *>(object->qt_metacast("PropertyValue")),
+              static_cast<PropertyValue *>(state));
+    EXPECT_EQ(qobject_cast<PropertyValue *>(object), static_cast<PropertyValue *>(state));
+    EXPECT_STREQ(object->metaObject()->className(), "EnvironmentPropertyValue");
     ASSERT_EQ(settingChanged.count(), 1);
     EXPECT_EQ(settingChanged.at(0).at(0).toString(), QStringLiteral("Environment/Main Window/State"));
     state->setValue(QStringLiteral("Normal"));
