@@ -163,20 +163,43 @@ enum class Verdict { Undefined, Unpredictable, Decoded };
 
 struct Theirs {
     Verdict verdict = Verdict::Undefined;
-    QString mnemonic; // normalised: lower case, no size suffix, no condition
+    QString mnemonic; // lower case, no size suffix
     QString text;
 };
 
-QString normaliseMnemonic(QString m)
+// Lower case, without a size suffix (".w", ".f32").
+QString baseMnemonic(QString m)
 {
     m = m.toLower();
     const int dot = m.indexOf(u'.');
     if (dot > 0)
         m.truncate(dot);
-    static const char *const kConditions[] = {"eq", "ne", "cs", "cc", "hs", "lo", "mi", "pl",
-                                              "vs", "vc", "hi", "ls", "ge", "lt", "gt", "le"};
-    for (const char *c : kConditions)
-        if (m.size() > 3 && m.endsWith(QLatin1String(c))) {
+    return m;
+}
+
+// The condition an opcode is printed with, or -1 for none (AL, or an unconditional encoding).
+int printedCondition(Set s, std::uint32_t opcode)
+{
+    switch (s) {
+    case Set::ARM: return (opcode >> 28) < 14 ? int(opcode >> 28) : -1;
+    case Set::Thumb16: return (opcode & 0xF000) == 0xD000 ? int((opcode >> 8) & 15) : -1;
+    case Set::Thumb32: break;
+    }
+    const bool conditionalBranch = (opcode & 0xF800D000) == 0xF0008000;
+    return conditionalBranch ? int((opcode >> 22) & 15) : -1;
+}
+
+// The mnemonic without the opcode's own condition suffix.
+QString withoutCondition(QString m, int condition)
+{
+    static const char *const kNames[14][2] = {
+        {"eq", "eq"}, {"ne", "ne"}, {"cs", "hs"}, {"cc", "lo"}, {"mi", "mi"}, {"pl", "pl"},
+        {"vs", "vs"}, {"vc", "vc"}, {"hi", "hi"}, {"ls", "ls"}, {"ge", "ge"}, {"lt", "lt"},
+        {"gt", "gt"}, {"le", "le"}};
+    if (condition < 0 || condition > 13)
+        return m;
+    for (const char *name : kNames[condition])
+        if (m.size() > 2 && m.endsWith(QLatin1String(name))) {
             m.chop(2);
             break;
         }
@@ -202,7 +225,7 @@ Theirs theirsFromObjdumpText(const QString &text)
         t.verdict = Verdict::Unpredictable;
     } else {
         t.verdict = Verdict::Decoded;
-        t.mnemonic = normaliseMnemonic(first);
+        t.mnemonic = baseMnemonic(first);
     }
     return t;
 }
@@ -272,7 +295,7 @@ std::map<unsigned, Theirs> runCapstone(const Tool &tool, const QString &file)
             t.verdict = Verdict::Undefined;
         } else {
             t.verdict = Verdict::Decoded;
-            t.mnemonic = normaliseMnemonic(t.text);
+            t.mnemonic = baseMnemonic(t.text);
         }
         out[parts[0].toUInt(nullptr, 16)] = t;
     }
@@ -297,7 +320,9 @@ std::string hexOf(std::uint32_t v, Set s)
     return buf;
 }
 
-std::map<Key, Observation> observe(const Tool &tool, bool objdump)
+// Also collects, when mnemonics is given, "set class mnemonic" of every opcode both decode.
+std::map<Key, Observation> observe(const Tool &tool, bool objdump,
+                                   std::map<Key, Observation> *mnemonics = nullptr)
 {
     QTemporaryDir dir;
     const Input &input = inputOf(tool.set);
@@ -313,6 +338,19 @@ std::map<Key, Observation> observe(const Tool &tool, bool objdump)
         }
         const Theirs &t = it->second;
         const Encoding e = ours(tool.set, tool.arch, opcode);
+        const std::string mnemonic =
+            withoutCondition(t.mnemonic, printedCondition(tool.set, opcode)).toStdString();
+        // objdump reads v4T's condition-15 space as Advanced SIMD; the decoder as conditional.
+        const bool v4tNever = tool.set == Set::ARM && tool.arch == v4T && (opcode >> 28) == 15;
+        if (mnemonics && t.verdict == Verdict::Decoded && !isUndefined(e) && !v4tNever) {
+            Observation &o = (*mnemonics)[std::string(setName(tool.set)) + ' ' + encodingName(e)
+                                          + ' ' + mnemonic];
+            ++o.count;
+            if (o.samples.size() < 3)
+                o.samples.push_back(archToString(tool.arch).toStdString() + ' '
+                                    + hexOf(opcode, tool.set) + " \"" + t.text.toStdString()
+                                    + "\"");
+        }
         if (t.verdict == Verdict::Unpredictable
             || isUndefined(e) == (t.verdict == Verdict::Undefined))
             continue;
@@ -320,7 +358,7 @@ std::map<Key, Observation> observe(const Tool &tool, bool objdump)
                                 + archToString(tool.arch).toStdString() + ' ' + encodingName(e)
                                 + ' '
                                 + (t.verdict == Verdict::Undefined ? std::string("UNDEFINED")
-                                                                   : t.mnemonic.toStdString());
+                                                                   : mnemonic);
         Observation &o = found[key];
         ++o.count;
         if (o.samples.size() < 3)
@@ -359,12 +397,47 @@ std::map<Key, std::string> knownDifferences(const char *tool)
     return known;
 }
 
+// Where both decode an opcode, objdump's mnemonic must be one the class can stand for
+// (tests/data/decoder-class-mnemonics.txt: "<set> <class> <mnemonic>...", "*" for any), so an
+// opcode handed to the wrong callback shows up even though neither side calls it undefined.
+void checkMnemonics(const std::map<Key, Observation> &observed)
+{
+    QFile f(QStringLiteral(DRAVO_TEST_DATA "/decoder-class-mnemonics.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << "class-mnemonics file missing";
+    std::set<std::string> allowed;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).section(u'#', 0, 0).trimmed();
+        const QStringList fields =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            allowed.insert((fields[0] + u' ' + fields[1] + u' ' + fields[i]).toStdString());
+    }
+    std::map<std::string, std::string> wanted; // "set class" -> mnemonics, for printing
+    for (const auto &[key, o] : observed) {
+        const QStringList f = QString::fromStdString(key).split(u' ');
+        wanted[(f[0] + u' ' + f[1]).toStdString()] += ' ' + f[2].toStdString();
+        if (allowed.count(key) || allowed.count((f[0] + u' ' + f[1] + QStringLiteral(" *")).toStdString()))
+            continue;
+        std::string samples;
+        for (const std::string &s : o.samples)
+            samples += "\n    " + s;
+        ADD_FAILURE() << "class and objdump mnemonic do not fit: " << key << " (" << o.count
+                      << " opcodes)" << samples;
+    }
+    if (qEnvironmentVariableIsSet("DRAVO_PRINT_DIFFERENCES"))
+        for (const auto &[cls, list] : wanted)
+            std::printf("MNEMONICS %s%s\n", cls.c_str(), list.c_str());
+}
+
 void compareWithTool(std::span<const Tool> runs, bool objdump)
 {
     std::map<Key, Observation> observed;
+    std::map<Key, Observation> mnemonics;
     for (const Tool &tool : runs)
-        for (auto &[key, o] : observe(tool, objdump))
+        for (auto &[key, o] : observe(tool, objdump, objdump ? &mnemonics : nullptr))
             observed[key] = o;
+    if (objdump)
+        checkMnemonics(mnemonics);
 
     if (qEnvironmentVariableIsSet("DRAVO_PRINT_DIFFERENCES")) {
         // Group the architectures of equal (tool, set, ours, theirs).
