@@ -1,0 +1,224 @@
+#include "foundation/XHTMLFile.h"
+
+#include "foundation/HException.h"
+#include "foundation/XmlPP.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace {
+
+// Pages are UTF-8 or, as this class writes them, Latin-1: bytes that are not valid UTF-8 are
+// read as Latin-1, so a saved page reads back with the same characters.
+QString decodePage(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+bool isSelfOrAncestor(const QDomNode &candidate, QDomNode node)
+{
+    for (; !node.isNull(); node = node.parentNode())
+        if (node == candidate)
+            return true;
+    return false;
+}
+
+} // namespace
+
+XHTMLFile::XHTMLFile()
+{
+    const QDate today = QDate::currentDate();
+    macros.insert(QStringLiteral("Day"), QString::number(today.day()));
+    macros.insert(QStringLiteral("Month"), today.toString(QStringLiteral("MMMM")));
+    macros.insert(QStringLiteral("Year"), QString::number(today.year()));
+    m_templateDocument.clear();
+    m_fileDocument.clear();
+}
+
+void XHTMLFile::loadFile(const QString &fileName, OutputType type)
+{
+    m_fileDocument = xhtmlLoad(fileName, type);
+}
+
+void XHTMLFile::loadTemplateFile(const QString &fileName)
+{
+    m_templateDocument = xhtmlLoad(fileName, Unspecified);
+}
+
+void XHTMLFile::clear()
+{
+    m_templateDocument.clear();
+    m_fileDocument.clear();
+}
+
+void XHTMLFile::addMacro(const QString &name, const QString &value)
+{
+    macros.insert(name, value);
+}
+
+QString XHTMLFile::title() const
+{
+    QDomNode found;
+    if (!findNode(m_fileDocument, QStringLiteral("title"), QString(), QString(), found))
+        return QString();
+    return found.toElement().text();
+}
+
+QDomNode XHTMLFile::findNode(const QString &tag, const QString &attributeName,
+                             const QString &attributeValue) const
+{
+    QDomNode found;
+    findNode(m_fileDocument, tag, attributeName, attributeValue, found);
+    return found;
+}
+
+bool XHTMLFile::findNode(const QDomNode &start, const QString &tag, const QString &attributeName,
+                         const QString &attributeValue, QDomNode &found)
+{
+    for (QDomNode n = start; !n.isNull(); n = n.nextSibling()) {
+        if (n.nodeName() == tag
+            && (attributeValue.isEmpty() || n.toElement().attribute(attributeName) == attributeValue)) {
+            found = n;
+            return true;
+        }
+        if (findNode(n.firstChild(), tag, attributeName, attributeValue, found))
+            return true;
+    }
+    return false;
+}
+
+void XHTMLFile::merge()
+{
+    if (m_templateDocument.isNull())
+        throw HException("no template file loaded");
+    const QDomDocument content = m_fileDocument;
+    m_fileDocument = m_templateDocument.cloneNode(true).toDocument();
+    generateFile(m_fileDocument, content);
+}
+
+void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
+{
+    for (QDomNode n = node; !n.isNull();) {
+        const QDomNode next = n.nextSibling();
+        QDomElement e = n.toElement();
+        QDomNode parent = n.parentNode();
+        if (!e.isNull() && e.tagName() == QLatin1String("import")) {
+            const QString type = e.attribute(QStringLiteral("element_type"));
+            const QString name = e.attribute(QStringLiteral("attribute_name"));
+            const QString value = e.attribute(QStringLiteral("attribute_value"));
+            const bool importRoot = !e.attribute(QStringLiteral("import_root")).isEmpty();
+            QDomNode found;
+            if (!findNode(content, type, name, value, found)) {
+                // From the template itself; never the import or one of its own ancestors.
+                if (findNode(m_fileDocument, type, name, value, found) && isSelfOrAncestor(found, e))
+                    found.clear();
+            }
+            if (found.isNull()) {
+                parent.removeChild(e);
+            } else {
+                const bool foreign = found.ownerDocument() != m_fileDocument;
+                QDomNode foundParent = found.parentNode();
+                if (importRoot) {
+                    const QDomNode moved = foreign ? m_fileDocument.importNode(found, true) : found;
+                    if (foreign)
+                        foundParent.removeChild(found);
+                    parent.replaceChild(moved, e);
+                } else {
+                    QDomDocumentFragment fragment = m_fileDocument.createDocumentFragment();
+                    std::vector<QDomNode> children;
+                    for (QDomNode c = found.firstChild(); !c.isNull(); c = c.nextSibling())
+                        children.push_back(c);
+                    for (const QDomNode &c : children) {
+                        fragment.appendChild(foreign ? m_fileDocument.importNode(c, true) : c);
+                        if (foreign)
+                            found.removeChild(c);
+                    }
+                    parent.replaceChild(fragment, e);
+                    found.parentNode().removeChild(found);
+                }
+            }
+        } else if (!e.isNull() && e.tagName() == QLatin1String("macro")) {
+            const auto it = macros.constFind(e.attribute(QStringLiteral("name")));
+            if (it != macros.constEnd())
+                parent.replaceChild(m_fileDocument.createTextNode(it.value()), e);
+            else
+                parent.removeChild(e);
+        } else {
+            generateFile(n.firstChild(), content);
+        }
+        n = next;
+    }
+}
+
+QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)
+{
+    XmlPP preprocessor;
+    if (type == Print)
+        preprocessor.define(QStringLiteral("output"), QStringLiteral("print"));
+    else if (type == Html)
+        preprocessor.define(QStringLiteral("output"), QStringLiteral("html"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("cannot open xml file ") + fileName);
+    QXmlStreamReader reader(decodePage(file.readAll()));
+    file.close();
+    QString errorText;
+    int line = 0;
+    int column = 0;
+    if (!preprocessor.load(reader, false, errorText, &line, &column))
+        throw HException(QStringLiteral("Cannot load xml file: ") + fileName + QStringLiteral(" - ")
+                         + (errorText.isEmpty() ? QStringLiteral("No error") : errorText)
+                         + QStringLiteral(", line ") + QString::number(line) + QStringLiteral(", col ")
+                         + QString::number(column));
+    return preprocessor.document;
+}
+
+void XHTMLFile::xhtmlSave(const QString &fileName, const QDomDocument &document, int indent)
+{
+    static const struct {
+        char16_t character;
+        const char *reference;
+    } references[] = {
+        {0x0095, "&#149;"},  {0x200A, "&#8202;"}, {0x2014, "&#8212;"}, {0x2018, "&#8216;"},
+        {0x2019, "&#8217;"}, {0x201C, "&#8220;"}, {0x201D, "&#8221;"}, {0x2122, "&#8482;"},
+        {0x221E, "&#8734;"}, {0x2265, "&#8805;"}, {0x00A0, "&nbsp;"},
+    };
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw HException(QStringLiteral("cannot open ") + fileName);
+    QByteArray out;
+    if (document.doctype().isNull() || document.doctype().name().isEmpty())
+        out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n";
+    QString text = document.toString(indent);
+    for (const auto &r : references)
+        text.replace(QChar(r.character), QLatin1String(r.reference));
+    out.reserve(out.size() + text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (code < 256)
+            out += char(code);
+        else
+            out += "&#" + QByteArray::number(uint(code)) + ';';
+    }
+    file.write(out);
+    if (!file.commit())
+        throw HException(QStringLiteral("cannot open ") + fileName);
+}
+
+void XHTMLFile::saveFile(const QString &fileName, int indent)
+{
+    xhtmlSave(fileName, m_fileDocument, indent);
+}
