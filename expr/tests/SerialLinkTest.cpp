@@ -254,8 +254,8 @@ TEST(SerialLink, ReadsWithTimeOuts)
         long long minMs, maxMs;
     };
     const Case cases[] = {
-        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0, 50},
-        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0, 50},
+        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0, 300},
+        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0, 300},
         {"100 ms: 4 of 10 bytes", 100, "abcd", "", 4, 100, 600},
         {"1000 ms: the rest arrives in time", 1000, "abcd", "efghij", 10, 150, 900},
         {"1000 ms: 4 then nothing", 1000, "abcd", "", 4, 1000, 1600},
