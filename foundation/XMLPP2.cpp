@@ -143,6 +143,7 @@ bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
     if (!ok)
         return false;
     CurrentPool current(this);
+    m_includeCount = 0;
     const MacroMap map = macroTable().macrosFromStringList(macros.split(QLatin1Char(';'), Qt::SkipEmptyParts));
     processConditionals(root(), path, map, expandAll);
     return true;
@@ -327,6 +328,13 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, b
         warning(prefix + QStringLiteral("include nesting too deep in include file ") + name);
         return failed();
     }
+    // Past the limit each include fails; the warning is given once per load.
+    if (m_includeCount >= maxIncludes) {
+        if (m_includeCount++ == maxIncludes)
+            warning(prefix + QStringLiteral("too many includes at include file ") + name);
+        return failed();
+    }
+    ++m_includeCount;
 
     XMLNode *ownRoot = root();
     const bool ok = QXMLDocument::load(name);

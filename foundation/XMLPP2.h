@@ -19,6 +19,9 @@ public:
     // Includes nested deeper than this are refused with a warning (a file that includes itself
     // would otherwise recurse until the stack overflows).
     static constexpr int maxIncludeDepth = 32;
+    // One load reads at most this many include files; a file that includes itself twice would
+    // otherwise read 2^32 files within the nesting bound.
+    static constexpr int maxIncludes = 4096;
     // A for or foreach element stamps out its children at most this many times; more (or a for
     // that never ends) is cut short with a warning.
     static constexpr unsigned maxLoopIterations = 65536;
@@ -67,4 +70,5 @@ private:
     XMLNode *finishGenerate(XMLElement *directive, XMLNode *last);
 
     int m_includeDepth = 0;
+    int m_includeCount = 0;
 };

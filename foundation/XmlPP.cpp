@@ -84,6 +84,7 @@ bool XmlPP::load(const QString &path, const QString &macros, bool expandAll, QSt
     const QString text = stream.readAll();
     if (!setContent(document, text, &errorText, errorLine, errorColumn))
         return false;
+    m_includeCount = 0;
     processConditionals(document, path, map, expandAll);
     return true;
 }
@@ -93,6 +94,7 @@ bool XmlPP::load(QXmlStreamReader &reader, bool expandAll, QString &errorText, i
 {
     if (!buildDomDocument(reader, document, &errorText, errorLine, errorColumn))
         return false;
+    m_includeCount = 0;
     MacroMap map;
     processConditionals(document, QString(), map, expandAll);
     return true;
@@ -103,6 +105,7 @@ bool XmlPP::loadFromString(const QString &text, bool expandAll, QString &errorTe
 {
     if (!document.setContent(text, false, &errorText, errorLine, errorColumn))
         return false;
+    m_includeCount = 0;
     MacroMap map;
     processConditionals(document, QString(), map, expandAll);
     return true;
@@ -256,11 +259,16 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
         name = QFileInfo(path).path() + QLatin1Char('/') + name;
 
     const bool noRoot = e.hasAttribute(QStringLiteral("no_root"));
-    if (m_includeDepth >= maxIncludeDepth) {
-        warn(prefix + QStringLiteral("include nesting too deep in include file ") + name);
+    // Past the include limit each include fails; that warning is given once per load.
+    if (m_includeDepth >= maxIncludeDepth || m_includeCount >= maxIncludes) {
+        if (m_includeDepth >= maxIncludeDepth)
+            warn(prefix + QStringLiteral("include nesting too deep in include file ") + name);
+        else if (m_includeCount++ == maxIncludes)
+            warn(prefix + QStringLiteral("too many includes at include file ") + name);
         processConditionals(e.firstChild(), path, macros, expandAll);
         return next;
     }
+    ++m_includeCount;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         warn(prefix + QStringLiteral("couldn't open include file ") + name);

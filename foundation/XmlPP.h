@@ -19,6 +19,9 @@ public:
     // Includes nested deeper than this are refused with a warning (a file that includes itself
     // would otherwise recurse until the stack overflows).
     static constexpr int maxIncludeDepth = 32;
+    // One load reads at most this many include files; a file that includes itself twice would
+    // otherwise read 2^32 files within the nesting bound.
+    static constexpr int maxIncludes = 4096;
 
     // An empty document and the predefined definitions ide, platform, release, host_os, build
     // and host.
@@ -69,4 +72,5 @@ private:
     QList<QDomDocument> includeDocuments;
     MacroMap defines;
     int m_includeDepth = 0;
+    int m_includeCount = 0;
 };

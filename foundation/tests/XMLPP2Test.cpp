@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace dravo::test;
 
 namespace {
@@ -111,6 +113,27 @@ TEST(XMLPP2Include, SelfInclusionStopsAtNestingLimit)
     EXPECT_EQ(levels, XMLPP2::maxIncludeDepth + 1);
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->tagName(), "include");
+}
+
+// A file that includes itself twice would read 2^32 files within the nesting bound.
+TEST(XMLPP2Include, IncludeCountIsBoundedPerLoad)
+{
+    Reader reader;
+    ASSERT_TRUE(reader.load(dir() + QStringLiteral("/twice.xml"), QString(), false));
+    int levels = 0;
+    std::vector<const XMLNode *> stack{reader.root()};
+    while (!stack.empty()) {
+        const XMLNode *n = stack.back();
+        stack.pop_back();
+        if (const XMLElement *e = n->toElement(); e && std::string(e->tagName()) == "level")
+            ++levels;
+        for (const XMLNode *c = n->firstChild(); c; c = c->nextSibling())
+            stack.push_back(c);
+    }
+    EXPECT_EQ(levels, XMLPP2::maxIncludes + 1);
+    EXPECT_EQ(reader.warnings.count(W + QStringLiteral("too many includes at include file ") + dir()
+                                    + QStringLiteral("/twice.xml")),
+              1);
 }
 
 // Loops that would run for ever or stamp out millions of copies stop at the cap.

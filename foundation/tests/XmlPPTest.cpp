@@ -88,6 +88,19 @@ TEST(XmlPPInclude, SelfInclusionStopsAtNestingLimit)
     EXPECT_EQ(e.tagName(), QStringLiteral("include")); // kept as a failed include
 }
 
+// A file that includes itself twice would read 2^32 files within the nesting bound.
+TEST(XmlPPInclude, IncludeCountIsBoundedPerLoad)
+{
+    WarningCapture capture;
+    XmlPP pp;
+    QString error;
+    ASSERT_TRUE(pp.load(dir() + QStringLiteral("/twice.xml"), QString(), false, error));
+    EXPECT_EQ(pp.document.elementsByTagName(QStringLiteral("level")).count(), XmlPP::maxIncludes + 1);
+    EXPECT_EQ(capture.messages().count(W + QStringLiteral("too many includes at include file ") + dir()
+                                       + QStringLiteral("/twice.xml")),
+              1);
+}
+
 TEST(XmlPPLoad, DefinitionsLastForTheObjectsLife)
 {
     XmlPP pp;
