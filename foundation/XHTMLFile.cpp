@@ -108,7 +108,7 @@ void XHTMLFile::merge()
 void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
 {
     for (QDomNode n = node; !n.isNull();) {
-        const QDomNode next = n.nextSibling();
+        QDomNode next = n.nextSibling();
         QDomElement e = n.toElement();
         QDomNode parent = n.parentNode();
         if (!e.isNull() && e.tagName() == QLatin1String("import")) {
@@ -125,6 +125,9 @@ void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
             if (found.isNull()) {
                 parent.removeChild(e);
             } else {
+                // Template content right after the import moves away: the walk goes on after it.
+                if (found == next)
+                    next = next.nextSibling();
                 const bool foreign = found.ownerDocument() != m_fileDocument;
                 QDomNode foundParent = found.parentNode();
                 if (importRoot) {

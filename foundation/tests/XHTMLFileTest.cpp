@@ -100,6 +100,17 @@ TEST(XHTMLFileMerge, TemplateTakesImportsAndMacros)
     EXPECT_EQ(file.templateFileDocument().elementsByTagName(QStringLiteral("import")).count(), 5);
 }
 
+// Template content that stands right after its import is taken, and the merge goes on after it.
+TEST(XHTMLFileMerge, FallbackRightAfterImportKeepsTheWalkGoing)
+{
+    XHTMLFile file;
+    file.addMacro(QStringLiteral("Product"), QStringLiteral("Dravo"));
+    file.loadTemplateFile(page("fallback.xhtml"));
+    file.loadFile(page("page.xhtml"), XHTMLFile::Html);
+    file.merge();
+    EXPECT_EQ(flat(file.fileDocument()), QStringLiteral("<html><body>spare text<p>Dravo</p></body></html>"));
+}
+
 TEST(XHTMLFileMerge, WithoutTemplateThrowsAndKeepsThePage)
 {
     XHTMLFile file;
