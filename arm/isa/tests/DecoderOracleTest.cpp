@@ -1,8 +1,10 @@
 // Cross-checks which opcodes the decoder calls undefined against arm-none-eabi-objdump and
-// Capstone: all 16-bit Thumb halfwords, and per encoding row a sample of ARM words and Thumb-2
-// pairs plus uniformly random ones. Every disagreement must be listed, with its reason, in
-// tests/data/decoder-known-differences.txt; a listed one that no longer occurs fails too.
-// Opcodes the tools mark UNPREDICTABLE agree with either answer.
+// Capstone: all 16-bit Thumb halfwords below 0xE800, and per encoding row a sample of ARM words
+// and Thumb-2 pairs plus uniformly random ones; where both decode, objdump's mnemonic must fit
+// the class. Which architecture has which instruction is checked against arm-none-eabi-as.
+// Every disagreement must be listed, with its reason, in tests/data/decoder-known-differences.txt;
+// a listed one that no longer occurs fails too. Opcodes the tools mark UNPREDICTABLE agree with
+// either answer.
 //
 // DRAVO_PRINT_DIFFERENCES=1 prints the observed disagreements in the file's format.
 #include "arm/isa/ARMEncodingTable.h"
@@ -429,36 +431,11 @@ void checkMnemonics(const std::map<Key, Observation> &observed)
             std::printf("MNEMONICS %s%s\n", cls.c_str(), list.c_str());
 }
 
-void compareWithTool(std::span<const Tool> runs, bool objdump)
+// Fails on every observed difference that the known-differences file does not list for the
+// tool, and on every listed one that was not observed.
+void reportAgainstKnown(const char *tool, const std::map<Key, Observation> &observed)
 {
-    std::map<Key, Observation> observed;
-    std::map<Key, Observation> mnemonics;
-    for (const Tool &tool : runs)
-        for (auto &[key, o] : observe(tool, objdump, objdump ? &mnemonics : nullptr))
-            observed[key] = o;
-    if (objdump)
-        checkMnemonics(mnemonics);
-
-    if (qEnvironmentVariableIsSet("DRAVO_PRINT_DIFFERENCES")) {
-        // Group the architectures of equal (tool, set, ours, theirs).
-        std::map<std::string, std::vector<std::string>> grouped;
-        for (const auto &[key, o] : observed) {
-            const QStringList f = QString::fromStdString(key).split(u' ');
-            grouped[(QStringList{f[0], f[1], QStringLiteral("%1"), f[3], f[4]}.join(u' '))
-                        .toStdString()]
-                .push_back(f[2].toStdString());
-        }
-        for (const auto &[pattern, archs] : grouped) {
-            std::string joined;
-            for (const std::string &a : archs)
-                joined += (joined.empty() ? "" : ",") + a;
-            std::printf("%s\n",
-                        QString::fromStdString(pattern).arg(QString::fromStdString(joined))
-                            .toStdString().c_str());
-        }
-    }
-
-    const auto known = knownDifferences(runs.front().name);
+    const auto known = knownDifferences(tool);
     for (const auto &[key, o] : observed) {
         if (known.count(key))
             continue;
@@ -471,6 +448,42 @@ void compareWithTool(std::span<const Tool> runs, bool objdump)
         if (!observed.count(key))
             ADD_FAILURE() << "listed difference no longer occurs: " << key << " (" << reason
                           << ")";
+}
+
+void printGrouped(const std::map<Key, Observation> &observed)
+{
+    if (!qEnvironmentVariableIsSet("DRAVO_PRINT_DIFFERENCES"))
+        return;
+    // Group the architectures of equal (tool, set, ours, theirs).
+    std::map<std::string, std::vector<std::string>> grouped;
+    for (const auto &[key, o] : observed) {
+        const QStringList f = QString::fromStdString(key).split(u' ');
+        grouped[(QStringList{f[0], f[1], QStringLiteral("%1"), f[3], f[4]}.join(u' '))
+                    .toStdString()]
+            .push_back(f[2].toStdString());
+    }
+    for (const auto &[pattern, archs] : grouped) {
+        std::string joined;
+        for (const std::string &a : archs)
+            joined += (joined.empty() ? "" : ",") + a;
+        std::printf("%s\n", QString::fromStdString(pattern)
+                                .arg(QString::fromStdString(joined))
+                                .toStdString()
+                                .c_str());
+    }
+}
+
+void compareWithTool(std::span<const Tool> runs, bool objdump)
+{
+    std::map<Key, Observation> observed;
+    std::map<Key, Observation> mnemonics;
+    for (const Tool &tool : runs)
+        for (auto &[key, o] : observe(tool, objdump, objdump ? &mnemonics : nullptr))
+            observed[key] = o;
+    if (objdump)
+        checkMnemonics(mnemonics);
+    printGrouped(observed);
+    reportAgainstKnown(runs.front().name, observed);
 }
 
 TEST(DecoderOracle, UndefinedSetMatchesObjdump)
@@ -489,3 +502,176 @@ TEST(DecoderOracle, UndefinedSetMatchesCapstone)
 }
 
 } // namespace
+
+// ---- Gating against the GNU assembler ----------------------------------------------------
+// objdump decodes Thumb code without regard to the architecture, so which architecture has an
+// instruction is checked against arm-none-eabi-as instead: each instruction of the gated
+// classes (and a few ungated ones) is assembled for every architecture, and "the assembler
+// accepts it and gives the same bytes as for v7" must agree with "the decoder decodes those
+// bytes for that architecture".
+
+struct GateCase {
+    Set set;
+    const char *text; // one instruction; lines separated by '\n'
+};
+
+constexpr GateCase kGateCases[] = {
+    // ARM.
+    {Set::ARM, "clz r0, r1"},           {Set::ARM, "blx r1"},
+    {Set::ARM, "bkpt #0"},              {Set::ARM, "qadd r0, r1, r2"},
+    {Set::ARM, "qdsub r0, r1, r2"},     {Set::ARM, "smlabb r0, r1, r2, r3"},
+    {Set::ARM, "smulwb r0, r1, r2"},    {Set::ARM, "smlalbb r0, r1, r2, r3"},
+    {Set::ARM, "ldrd r2, r3, [r0]"},    {Set::ARM, "strd r2, r3, [r0]"},
+    {Set::ARM, "mcrr p15, 0, r0, r1, c2"}, {Set::ARM, "mrrc p15, 0, r0, r1, c2"},
+    {Set::ARM, "sadd16 r0, r1, r2"},    {Set::ARM, "uhsub8 r0, r1, r2"},
+    {Set::ARM, "pkhbt r0, r1, r2"},     {Set::ARM, "ssat r0, #1, r1"},
+    {Set::ARM, "usat16 r0, #1, r1"},    {Set::ARM, "sel r0, r1, r2"},
+    {Set::ARM, "sxtb r0, r1"},          {Set::ARM, "uxtab16 r0, r1, r2"},
+    {Set::ARM, "rev r0, r1"},           {Set::ARM, "revsh r0, r1"},
+    {Set::ARM, "rbit r0, r1"},          {Set::ARM, "bfc r0, #0, #1"},
+    {Set::ARM, "bfi r0, r1, #0, #1"},   {Set::ARM, "ubfx r0, r1, #0, #1"},
+    {Set::ARM, "usad8 r0, r1, r2"},     {Set::ARM, "smlad r0, r1, r2, r3"},
+    {Set::ARM, "smmul r0, r1, r2"},     {Set::ARM, "smlald r0, r1, r2, r3"},
+    {Set::ARM, "cpsid i"},              {Set::ARM, "setend be"},
+    {Set::ARM, "srsdb sp!, #19"},       {Set::ARM, "rfeia r0"},
+    {Set::ARM, "mcrr2 p15, 0, r0, r1, c2"}, {Set::ARM, "ldc2 p1, c0, [r0]"},
+    {Set::ARM, "cdp2 p1, 0, c0, c0, c0, 0"}, {Set::ARM, "mcr2 p1, 0, r0, c0, c0, 0"},
+    {Set::ARM, "clrex"},                {Set::ARM, "dsb sy"},
+    {Set::ARM, "dmb sy"},               {Set::ARM, "isb sy"},
+    {Set::ARM, "movw r0, #1"},          {Set::ARM, "movt r0, #1"},
+    {Set::ARM, "mls r0, r1, r2, r3"},   {Set::ARM, "umaal r0, r1, r2, r3"},
+    {Set::ARM, "pld [r0]"},             {Set::ARM, "pli [r0]"},
+    {Set::ARM, "nop"},                  {Set::ARM, "yield"},
+    {Set::ARM, "wfe"},                  {Set::ARM, "wfi"},
+    {Set::ARM, "sev"},                  {Set::ARM, "dbg #0"},
+    {Set::ARM, "ldrex r0, [r1]"},       {Set::ARM, "strexb r0, r1, [r2]"},
+    {Set::ARM, "ldrexd r0, r1, [r2]"},  {Set::ARM, "bxj r0"},
+    {Set::ARM, "swp r0, r1, [r2]"},     {Set::ARM, "mul r0, r1, r2"},
+    {Set::ARM, "smull r0, r1, r2, r3"}, {Set::ARM, "mrs r0, cpsr"},
+    {Set::ARM, "msr cpsr_c, r0"},       {Set::ARM, "bx r0"},
+    {Set::ARM, "ldrh r0, [r1]"},        {Set::ARM, "svc #0"},
+    // 16-bit Thumb.
+    {Set::Thumb16, "bkpt #0"},          {Set::Thumb16, "blx r1"},
+    {Set::Thumb16, "bx r1"},            {Set::Thumb16, "cbz r0, .+4"},
+    {Set::Thumb16, "cbnz r0, .+4"},     {Set::Thumb16, "sxth r0, r1"},
+    {Set::Thumb16, "uxtb r0, r1"},      {Set::Thumb16, "rev r0, r1"},
+    {Set::Thumb16, "rev16 r0, r1"},     {Set::Thumb16, "revsh r0, r1"},
+    {Set::Thumb16, "setend be"},        {Set::Thumb16, "cpsid i"},
+    {Set::Thumb16, "cpsie if"},         {Set::Thumb16, "nop"},
+    {Set::Thumb16, "yield"},            {Set::Thumb16, "wfe"},
+    {Set::Thumb16, "wfi"},              {Set::Thumb16, "sev"},
+    {Set::Thumb16, "it eq\nmoveq r0, r1"}, {Set::Thumb16, "adds r0, r1, r2"},
+    {Set::Thumb16, "svc #0"},           {Set::Thumb16, "push {r4, lr}"},
+    {Set::Thumb16, "ldr r0, [r1, #4]"}, {Set::Thumb16, "mov r8, r9"},
+};
+
+struct GateRun {
+    ARMInstructionSetArchitecture arch;
+    Set set;
+    const char *march;
+};
+
+// v6M is assembled as v6S-M: Cortex-M0 and M1 have SVC, which plain v6-M lacks in the assembler.
+constexpr GateRun kGateRuns[] = {
+    {v4T, Set::ARM, "armv4t"},      {v5TE, Set::ARM, "armv5te"},    {v6, Set::ARM, "armv6"},
+    {v6T2, Set::ARM, "armv6t2"},    {v7R, Set::ARM, "armv7-r"},     {v7A, Set::ARM, "armv7-a"},
+    {v4T, Set::Thumb16, "armv4t"},  {v5TE, Set::Thumb16, "armv5te"}, {v6, Set::Thumb16, "armv6"},
+    {v6T2, Set::Thumb16, "armv6t2"}, {v6M, Set::Thumb16, "armv6s-m"}, {v7M, Set::Thumb16, "armv7-m"},
+    {v7EM, Set::Thumb16, "armv7e-m"}, {v7A, Set::Thumb16, "armv7-a"},
+};
+
+constexpr unsigned kGateSlot = 8; // bytes per instruction in the assembled image
+
+// Assembles the cases of one set (those not in skip) for an architecture. Returns the indexes
+// the assembler rejected; fills image (when given) with the bytes when nothing was rejected.
+std::set<std::size_t> assembleCases(const QTemporaryDir &dir, Set set, const char *march,
+                                    const std::set<std::size_t> &skip, QByteArray *image)
+{
+    QByteArray source = ".syntax unified\n";
+    source += set == Set::ARM ? ".arm\n" : ".thumb\n";
+    std::map<int, std::size_t> lineToCase;
+    int line = 3;
+    for (std::size_t i = 0; i < std::size(kGateCases); ++i) {
+        if (kGateCases[i].set != set || skip.count(i))
+            continue;
+        source += ".org " + QByteArray::number(unsigned(i * kGateSlot)) + "\n";
+        ++line;
+        for (const QByteArray &l : QByteArray(kGateCases[i].text).split('\n')) {
+            source += l + "\n";
+            lineToCase[line++] = i;
+        }
+    }
+    const QString s = dir.filePath(QStringLiteral("gate.s"));
+    const QString o = dir.filePath(QStringLiteral("gate.o"));
+    const QString bin = dir.filePath(QStringLiteral("gate.bin"));
+    dravo::test::writeFile(s, source);
+    QFile::remove(o);
+    const auto as = runTool(QStringLiteral("arm-none-eabi-as"),
+                            {QStringLiteral("-march=") + QLatin1String(march), s,
+                             QStringLiteral("-o"), o});
+    std::set<std::size_t> rejected;
+    static const QRegularExpression error(QStringLiteral(":(\\d+): Error:"));
+    for (const QByteArray &l : as.err.split('\n')) {
+        const auto m = error.match(QString::fromLatin1(l));
+        if (m.hasMatch() && lineToCase.count(m.captured(1).toInt()))
+            rejected.insert(lineToCase[m.captured(1).toInt()]);
+    }
+    if (rejected.empty() && image) {
+        EXPECT_EQ(as.exitCode, 0) << march << ": " << as.err.constData();
+        const auto copy = runTool(QStringLiteral("arm-none-eabi-objcopy"),
+                                  {QStringLiteral("-O"), QStringLiteral("binary"), o, bin});
+        EXPECT_EQ(copy.exitCode, 0) << copy.err.constData();
+        *image = dravo::test::readFile(bin);
+    }
+    return rejected;
+}
+
+std::uint32_t opcodeAt(const QByteArray &image, std::size_t index, Set set)
+{
+    const auto byte = [&](std::size_t k) -> std::uint32_t {
+        const std::size_t at = index * kGateSlot + k;
+        return at < std::size_t(image.size()) ? std::uint8_t(image[qsizetype(at)]) : 0;
+    };
+    const std::uint32_t low = byte(0) | byte(1) << 8;
+    return set == Set::Thumb16 ? low : low | (byte(2) | byte(3) << 8) << 16;
+}
+
+TEST(DecoderOracle, GatingMatchesTheAssembler)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-as");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");
+    QTemporaryDir dir;
+    std::map<Set, QByteArray> reference;
+    for (Set set : {Set::ARM, Set::Thumb16}) {
+        const auto rejected = assembleCases(dir, set, "armv7-a", {}, &reference[set]);
+        ASSERT_TRUE(rejected.empty()) << "a case does not assemble for v7-A";
+    }
+    std::map<Key, Observation> observed;
+    for (const GateRun &run : kGateRuns) {
+        const auto rejected = assembleCases(dir, run.set, run.march, {}, nullptr);
+        QByteArray image;
+        const auto again = assembleCases(dir, run.set, run.march, rejected, &image);
+        ASSERT_TRUE(again.empty()) << run.march;
+        for (std::size_t i = 0; i < std::size(kGateCases); ++i) {
+            const GateCase &c = kGateCases[i];
+            if (c.set != run.set)
+                continue;
+            const std::uint32_t opcode = opcodeAt(reference[c.set], i, c.set);
+            // Accepted means the same encoding as on v7 (the assembler may substitute another
+            // instruction, such as MOV r8, r8 for NOP before v6T2).
+            const bool accepted = !rejected.count(i) && opcodeAt(image, i, c.set) == opcode;
+            const Encoding e = ours(c.set, run.arch, opcode);
+            if (accepted != isUndefined(e))
+                continue;
+            const std::string mnemonic = QByteArray(c.text).split(' ').front().toStdString();
+            const std::string key = std::string("as ") + setName(c.set) + ' '
+                                    + archToString(run.arch).toStdString() + ' ' + encodingName(e)
+                                    + ' ' + (accepted ? mnemonic : std::string("UNDEFINED"));
+            Observation &o = observed[key];
+            ++o.count;
+            o.samples.push_back(hexOf(opcode, c.set) + " \"" + c.text + "\"");
+        }
+    }
+    printGrouped(observed);
+    reportAgainstKnown("as", observed);
+}
