@@ -155,8 +155,11 @@ void ArgParse::parse(const char *line, int pass)
 
 void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
 {
+    if (m_indirectOverflow)
+        return;
     if (m_indirectDepth >= maxIndirectDepth) {
         error() << "too many indirect files" << '\n';
+        m_indirectOverflow = true;
         return;
     }
     std::FILE *file = std::fopen(fileName, "r");
@@ -169,7 +172,7 @@ void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
     // A line longer than the buffer is read in pieces, each handled and counted as a line.
     char buffer[1024];
     int lineNumber = 0;
-    while (std::fgets(buffer, sizeof buffer, file)) {
+    while (!m_indirectOverflow && std::fgets(buffer, sizeof buffer, file)) {
         ++lineNumber;
         if (buffer[0] == '#')
             continue;
@@ -179,7 +182,8 @@ void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
             parse(count, words.data(), pass);
     }
     std::fclose(file);
-    --m_indirectDepth;
+    if (--m_indirectDepth == 0)
+        m_indirectOverflow = false;
 }
 
 int ArgParse::argifyLine(const char *fileName, int lineNumber, const char *line, std::vector<char *> &words)

@@ -111,6 +111,9 @@ private:
 
     std::map<const char *, Option, Cstring_greater> m_options;
     int m_indirectDepth = 0;
+    // Set when the depth limit was reached: every file still being read stops, so that a file
+    // naming itself more than once is not read an exponential number of times.
+    bool m_indirectOverflow = false;
     ErrorReporter *m_reporter;
     // Words split from lines: values handed out from them must stay valid after parsing.
     std::deque<std::unique_ptr<char[]>> m_words;
