@@ -86,6 +86,15 @@ TEST(ThumbDecode, ThirtyTwoBitClassesAndFields)
         {0xF7FF, 0xFFFE, "Thumb2BranchWithLink(-4)"},
         {0xF000, 0xB800, "Thumb2Branch(0)"},
         {0xF7FF, 0xEFFE, "Thumb2BranchWithLinkAndExchange(-4)"},
+        // I1 = not (J1 xor S), I2 = not (J2 xor S): the extremes of the 25-bit offset.
+        {0xF400, 0xD000, "Thumb2BranchWithLink(-16777216)"},
+        {0xF3FF, 0xD7FF, "Thumb2BranchWithLink(16777214)"},
+        {0xF000, 0xD000, "Thumb2BranchWithLink(12582912)"},
+        {0xF3FF, 0xC7FE, "Thumb2BranchWithLinkAndExchange(16777212)"},
+        {0xF3FF, 0xC7FF, "Thumb2UndefinedInstruction()"}, // BLX needs hw2[0] = 0
+        {0xF43F, 0xAFFF, "Thumb2BranchConditional(0, -2)"},
+        {0xF03F, 0xAFFF, "Thumb2BranchConditional(0, 1048574)"},
+        {0xF400, 0x8000, "Thumb2BranchConditional(0, -1048576)"},
         {0xF000, 0xE801, "Thumb2UndefinedInstruction()"},
         {0xF47F, 0xAFFE, "Thumb2BranchConditional(1, -4)"},
         {0xF000, 0x8000, "Thumb2BranchConditional(0, 0)"},
