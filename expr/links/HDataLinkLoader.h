@@ -25,6 +25,7 @@ struct _loader_info_t {
 class HDataLinkLoader
 {
 public:
+    // Wire codes that the loaders know: never renumber.
     enum Command : unsigned char {
         Open = 1,
         Close = 2,

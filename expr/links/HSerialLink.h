@@ -8,6 +8,7 @@
 class HSerialLink : public HDataLink
 {
 public:
+    // The values are kept in the settings of serial ports: append only.
     enum Parity { NoParity = 0, EvenParity = 1, OddParity = 2 };
     // Any value but 0 means two stop bits.
     enum StopBits { OneStopBit = 0, TwoStopBits = 1 };

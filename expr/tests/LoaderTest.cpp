@@ -439,7 +439,9 @@ TEST_F(Loader, PeekOfNothingReadsOnlyTheReply)
 {
     loader.answer(4, Answer().withTrailer("S"));
     HDataLinkLoader::peekBytes(link.get(), 0x20, 0, nullptr);
-    EXPECT_EQ(leftover(), QByteArray("S"));
+    unsigned char sentinel = 0;
+    EXPECT_EQ(link->read(&sentinel, 1), 1);
+    EXPECT_EQ(sentinel, 'S');
 }
 
 TEST_F(Loader, CrcAgreesWithTheHostAndAFailedReplyIsNoMatch)
