@@ -140,7 +140,10 @@ void HSerialLink::setBaudrate(unsigned baudRate)
         throwSystemError("tcsetattr", errno);
 }
 
-int HSerialLink::transfer(bool reading, unsigned char *bytes, int count, unsigned long timeout)
+// The loop of read and write: `move(done)` makes one non-blocking attempt at the bytes not yet
+// moved. Between attempts that move nothing, poll() waits for the port for the time left.
+template <typename Move>
+int HSerialLink::transfer(short events, int count, unsigned long timeout, Move move)
 {
     if (count <= 0)
         return 0;
@@ -148,8 +151,7 @@ int HSerialLink::transfer(bool reading, unsigned char *bytes, int count, unsigne
     int done = 0;
     bool hungUp = false;
     for (;;) {
-        const ssize_t n = reading ? ::read(m_fd, bytes + done, size_t(count - done))
-                                  : ::write(m_fd, bytes + done, size_t(count - done));
+        const ssize_t n = move(done);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return done;
         const int moved = n > 0 ? int(n) : 0;
@@ -164,7 +166,7 @@ int HSerialLink::transfer(bool reading, unsigned char *bytes, int count, unsigne
             return done;
         if (moved > 0)
             continue;
-        pollfd p{m_fd, short(reading ? POLLIN : POLLOUT), 0};
+        pollfd p{m_fd, events, 0};
         const int wait = int(std::min<unsigned long>(timeout - elapsed, INT_MAX));
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno != EINTR)
@@ -176,13 +178,14 @@ int HSerialLink::transfer(bool reading, unsigned char *bytes, int count, unsigne
 
 int HSerialLink::read(unsigned char *buffer, int count)
 {
-    return transfer(true, buffer, count, readTimeout);
+    return transfer(POLLIN, count, readTimeout,
+                    [&](int done) { return ::read(m_fd, buffer + done, size_t(count - done)); });
 }
 
 int HSerialLink::write(const unsigned char *data, int count)
 {
-    // transfer only reads from the buffer when writing.
-    return transfer(false, const_cast<unsigned char *>(data), count, writeTimeout);
+    return transfer(POLLOUT, count, writeTimeout,
+                    [&](int done) { return ::write(m_fd, data + done, size_t(count - done)); });
 }
 
 void HSerialLink::purge()

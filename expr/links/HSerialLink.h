@@ -57,7 +57,8 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
-    int transfer(bool reading, unsigned char *bytes, int count, unsigned long timeout);
+    template <typename Move>
+    int transfer(short events, int count, unsigned long timeout, Move move);
 
     int m_fd = -1;
 };
