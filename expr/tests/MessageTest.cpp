@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <sstream>
@@ -162,6 +163,53 @@ TEST(Message, ConstructionCopiesAndJoins)
     const HMessage joined = HMessage("0102") + HMessage("03");
     EXPECT_EQ(hexOf(joined), "01 02 03");
     EXPECT_EQ(joined.offset(), 0);
+}
+
+// A byte interface that hands out a fixed text, keeps what is written and counts its deaths.
+class ScriptedIO : public HIOInterface
+{
+public:
+    explicit ScriptedIO(int *deaths) : deaths(deaths) {}
+    ~ScriptedIO() override { ++*deaths; }
+    int read(unsigned char *buffer, int count) override
+    {
+        const int n = std::min(count, 3);
+        std::memcpy(buffer, "abc", size_t(n));
+        return n;
+    }
+    int write(const unsigned char *data, int count) override
+    {
+        written.append(reinterpret_cast<const char *>(data), size_t(count));
+        return count;
+    }
+    std::string written;
+    int *deaths;
+};
+
+class PassThrough : public HTransport
+{
+public:
+    using HTransport::HTransport;
+    int read(unsigned char *buffer, int count) override { return io->read(buffer, count); }
+    int write(const unsigned char *data, int count) override { return io->write(data, count); }
+};
+
+TEST(Message, MovesWholeBuffersThroughTransports)
+{
+    int deaths = 0;
+    auto *io = new ScriptedIO(&deaths);
+    {
+        PassThrough owning(io, true);
+        HMessage m(5);
+        EXPECT_EQ(m.read(&owning), 3);
+        EXPECT_EQ(hexOf(m).substr(0, 8), "61 62 63");
+        EXPECT_EQ(HMessage("0102").write(&owning), 2);
+        EXPECT_EQ(io->written, "\x01\x02");
+    }
+    EXPECT_EQ(deaths, 1);
+    ScriptedIO kept(&deaths);
+    { PassThrough borrowing(&kept, false); }
+    EXPECT_EQ(deaths, 1);
 }
 
 TEST(InternedString, EqualBytesGiveOneRecord)
