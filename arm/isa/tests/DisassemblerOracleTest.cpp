@@ -1,0 +1,123 @@
+// Our disassembly of real code (the .text of newlib and libgcc multilibs, split into ARM and
+// Thumb by their mapping symbols) against arm-none-eabi-objdump and Capstone on the same bytes.
+// Both texts are normalised (tests/data/disasm_normalise.py); every difference must be listed in
+// tests/data/disassembler-known-differences.txt with its reason, and every listed one must occur.
+#include "tests/common/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dravo::test;
+
+namespace {
+
+const QString kArmdis = QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/armdis/armdis");
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+struct Corpus {
+    const char *name;
+    const char *library;    // file name, found through the compiler's multilib selection
+    QStringList gccFlags;   // selects the multilib
+    bool thumb;
+    const char *arch;       // armdis --arch
+    const char *machine;    // objdump -m
+    const char *capstone;   // Capstone mode: arm, thumb or mclass
+};
+
+// Sizes are capped so that each run stays within seconds.
+constexpr int kMaxBytes = 400000;
+
+const Corpus kCorpora[] = {
+    {"arm-v4t", "libc.a", {}, false, "v4T", "armv4t", "arm"},
+    {"arm-v5te-vfp", "libm.a", {"-marm", "-march=armv5te+fp", "-mfloat-abi=hard"}, false, "v5TE",
+     "armv5te", "arm"},
+    {"libgcc-arm", "libgcc.a", {}, false, "v4T", "armv4t", "arm"},
+    {"libgcc-v5te", "libgcc.a", {"-marm", "-march=armv5te+fp", "-mfloat-abi=hard"}, false,
+     "v5TE", "armv5te", "arm"},
+    {"thumb-v4t", "libc.a", {"-mthumb", "-mfloat-abi=soft"}, true, "v4T", "armv4t", "thumb"},
+    {"thumb-v6m", "libc.a", {"-mthumb", "-march=armv6s-m", "-mfloat-abi=soft"}, true, "v6M",
+     "armv6s-m", "mclass"},
+    {"thumb-v7m", "libc.a", {"-mthumb", "-march=armv7-m", "-mfloat-abi=soft"}, true, "v7M",
+     "armv7", "mclass"},
+    {"thumb-v7em-dp", "libm.a", {"-mthumb", "-march=armv7e-m+fp.dp", "-mfloat-abi=hard"}, true,
+     "v7EM", "armv7e-m", "mclass"},
+    {"thumb-v7a-simd", "libm.a", {"-mthumb", "-march=armv7-a+simd", "-mfloat-abi=hard"}, true,
+     "v7A", "armv7", "thumb"},
+    {"libgcc-v7a-simd", "libgcc.a", {"-mthumb", "-march=armv7-a+simd", "-mfloat-abi=hard"}, true,
+     "v7A", "armv7", "thumb"},
+};
+
+class DisassemblerOracle : public ::testing::TestWithParam<Corpus>
+{
+};
+
+// Runs a program and fails the test (with its output) unless it exits with 0.
+ToolResult runOk(const QString &program, const QStringList &args)
+{
+    ToolResult r = runTool(program, args);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(program) << " " << qPrintable(args.join(' ')) << "\n"
+                             << r.out.left(20000).constData() << r.err.constData();
+    return r;
+}
+
+TEST_P(DisassemblerOracle, MatchesObjdumpAndCapstone)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objdump");
+    ASSERT_TRUE(QFile::exists(kPython)) << "Debian's python3 with python3-capstone is needed";
+    ASSERT_TRUE(QFile::exists(kArmdis)) << qPrintable(kArmdis);
+    const Corpus &c = GetParam();
+    const QString script = dataPath("disasm_oracle.py");
+    const QString known = dataPath("disassembler-known-differences.txt");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList gccArgs = c.gccFlags;
+    gccArgs << QStringLiteral("-print-file-name=%1").arg(c.library);
+    const ToolResult lib = runOk(findTool("arm-none-eabi-gcc"), gccArgs);
+    const QString library = QString::fromLocal8Bit(lib.out).trimmed();
+    ASSERT_TRUE(QFile::exists(library)) << qPrintable(library);
+
+    const QString bin = dir.filePath("code.bin");
+    runOk(kPython, {script, "corpus", library, bin, c.thumb ? "thumb" : "arm",
+                    QString::number(kMaxBytes)});
+    ASSERT_GT(QFile(bin).size(), 1000) << "too little code in " << qPrintable(library);
+
+    QStringList ours = {"--arch", c.arch};
+    if (c.thumb)
+        ours << "--thumb";
+    ours << "0x8000" << bin;
+    const ToolResult armdis = runOk(kArmdis, ours);
+    const QString oursFile = dir.filePath("ours.txt");
+    writeFile(oursFile, armdis.out);
+
+    QStringList od = {"-D", "-b", "binary", "-m", c.machine, "-M", "reg-names-std",
+                      "--adjust-vma=0x8000"};
+    if (c.thumb)
+        od << "-M" << "force-thumb";
+    od << bin;
+    const ToolResult objdump = runOk(findTool("arm-none-eabi-objdump"), od);
+    const QString odFile = dir.filePath("objdump.txt");
+    writeFile(odFile, objdump.out);
+
+    const QString state = c.thumb ? "thumb" : "arm";
+    const ToolResult vsObjdump =
+        runTool(kPython, {script, "compare", c.name, state, oursFile, odFile, known});
+    EXPECT_EQ(vsObjdump.exitCode, 0) << vsObjdump.out.constData() << vsObjdump.err.constData();
+
+    const ToolResult vsCapstone = runTool(
+        kPython, {script, "compare", QStringLiteral("capstone-") + c.name, state, oursFile,
+                  QStringLiteral("capstone:%1:%2:0x8000").arg(c.capstone, bin), known});
+    EXPECT_EQ(vsCapstone.exitCode, 0) << vsCapstone.out.constData() << vsCapstone.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, DisassemblerOracle, ::testing::ValuesIn(kCorpora),
+                         [](const auto &info) {
+                             QString n = QString::fromLatin1(info.param.name);
+                             return n.replace('-', '_').toStdString();
+                         });
+
+} // namespace

@@ -1,0 +1,254 @@
+"""Oracle checks of the disassembler against arm-none-eabi-objdump and Capstone.
+
+  disasm_oracle.py corpus LIB.a OUT.bin {arm|thumb} [MAXBYTES]
+      Writes the code of every member's .text whose mapping symbols ($a / $t) mark it as the
+      given instruction set, concatenated, to OUT.bin (data, $d, is left out).
+  disasm_oracle.py compare CORPUS {arm|thumb} OURS ORACLE KNOWN
+      OURS: armdis output; ORACLE: "objdump" output file or "capstone:MODE:BIN:ADDR" to run
+      Capstone in this process on BIN. Lines of KNOWN are "CORPUS<TAB>OPCODE<TAB>reason",
+      OPCODE a regular expression over the upper-case hexadecimal opcode (often just the
+      opcode); every line must still explain at least one difference.
+      Prints every difference not listed and every listed difference of CORPUS that did not
+      occur; exits 1 when there is any.
+"""
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from disasm_normalise import normalise  # noqa: E402
+
+
+def ar_members(path):
+    data = open(path, 'rb').read()
+    if not data.startswith(b'!<arch>\n'):
+        raise SystemExit('%s: not an archive' % path)
+    at = 8
+    while at + 60 <= len(data):
+        header = data[at:at + 60]
+        size = int(header[48:58].decode().strip())
+        name = header[:16].decode().strip()
+        body = data[at + 60:at + 60 + size]
+        if name not in ('/', '//') and body[:4] == b'\x7fELF':
+            yield body
+        at += 60 + size + (size & 1)
+
+
+def code_ranges(elf, want):
+    """Byte strings of .text covered by the wanted mapping symbol ('$a' or '$t')."""
+    if elf[4] != 1 or elf[5] != 1:
+        return []
+    shoff, = struct.unpack_from('<I', elf, 0x20)
+    shentsize, shnum, shstrndx = struct.unpack_from('<HHH', elf, 0x2E)
+    sections = [struct.unpack_from('<IIIIIIIIII', elf, shoff + i * shentsize)
+                for i in range(shnum)]
+    strtab_off = sections[shstrndx][4]
+
+    def name(off, base):
+        end = elf.index(b'\0', base + off)
+        return elf[base + off:end].decode('latin-1')
+
+    text_index = None
+    for i, s in enumerate(sections):
+        if name(s[0], strtab_off) == '.text' and s[1] == 1:
+            text_index = i
+    if text_index is None:
+        return []
+    text = sections[text_index]
+    body = elf[text[4]:text[4] + text[5]]
+    marks = []
+    for s in sections:
+        if s[1] != 2:  # SHT_SYMTAB
+            continue
+        strings = sections[s[6]][4]
+        for k in range(s[5] // 16):
+            st_name, st_value, _, _, _, st_shndx = struct.unpack_from('<IIIBBH', elf,
+                                                                       s[4] + k * 16)
+            n = name(st_name, strings)
+            if st_shndx == text_index and n[:2] in ('$a', '$t', '$d'):
+                marks.append((st_value, n[:2]))
+    marks.sort()
+    out = []
+    for i, (start, kind) in enumerate(marks):
+        end = marks[i + 1][0] if i + 1 < len(marks) else len(body)
+        if kind == want and end > start:
+            chunk = body[start:end]
+            align = 4 if want == '$a' else 2
+            out.append(chunk[:len(chunk) - len(chunk) % align])
+    return out
+
+
+def corpus(lib, out, state, maxbytes):
+    want = '$a' if state == 'arm' else '$t'
+    blob = bytearray()
+    for member in ar_members(lib):
+        for chunk in code_ranges(member, want):
+            blob += chunk
+            if maxbytes and len(blob) >= maxbytes:
+                break
+        if maxbytes and len(blob) >= maxbytes:
+            break
+    open(out, 'wb').write(bytes(blob[:maxbytes] if maxbytes else blob))
+
+
+def read_ours(path):
+    ours = {}
+    for line in open(path):
+        address, opcode, text = line.rstrip('\n').split('\t', 2)
+        ours[int(address, 16)] = (opcode, text)
+    return ours
+
+
+def read_objdump(path, arm):
+    theirs = {}
+    for line in open(path):
+        m = re.match(r'\s*([0-9a-f]+):\t([0-9a-f ]+)\t(.*)$', line.rstrip('\n'))
+        if not m:
+            continue
+        text, comment = m.group(3), None
+        if '@' in text:
+            text, comment = text.split('@', 1)
+        address = int(m.group(1), 16)
+        theirs[address] = normalise(text.replace('\t', ' '), comment, address, arm)
+    return theirs
+
+
+_DATA_PROCESSING = re.compile(r'(mov|mvn|and|orr|orn|eor|bic|add|sub|rsb|rsc|adc|sbc|cmp|cmn|tst|'
+                              r'teq)s?(eq|ne|cs|cc|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|hs|lo)?(\.w)?$')
+
+
+def _vfp_immediates():
+    """The 256 encodable VFP immediates by value (both precisions give the same numbers)."""
+    table = {}
+    for imm8 in range(256):
+        sign = -1.0 if imm8 & 0x80 else 1.0
+        b, cd = (imm8 >> 6) & 1, (imm8 >> 4) & 3
+        exponent = cd - 3 if b else cd + 1
+        table[sign * (16 + (imm8 & 15)) / 16.0 * 2.0 ** exponent] = imm8
+    return table
+
+
+_VFP_IMMEDIATES = _vfp_immediates()
+
+
+def capstone_text(address, mnemonic, ops, thumb):
+    """Capstone's spellings that differ from objdump's only in form: "#" before branch
+    targets, hs/lo condition names, signed data-processing immediates, adr offsets, the
+    three-operand 16-bit muls, floating-point immediates."""
+    mnemonic = re.sub(r'(?<=[a-z])hs(?=(\.[a-z0-9]+)*$)', 'cs', mnemonic)
+    mnemonic = re.sub(r'(?<=[a-z])lo(?=(\.[a-z0-9]+)*$)', 'cc', mnemonic)
+    if mnemonic.startswith('it'):
+        ops = {'hs': 'cs', 'lo': 'cc'}.get(ops, ops)
+    if re.match(r'(b|bl|blx|cbz|cbnz)(eq|ne|cs|cc|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)?(\.w|\.n)?$',
+                mnemonic):
+        ops = re.sub(r'#(-?0x[0-9a-f]+|-?\d+)$', r'\1', ops)
+    if _DATA_PROCESSING.match(mnemonic):
+        ops = re.sub(r'#-(0x[0-9a-f]+|\d+)$',
+                     lambda m: '#%d' % ((1 << 32) - int(m.group(1), 0)), ops)
+    if mnemonic.startswith('adr'):
+        m = re.match(r'(\w+), #(-?0x[0-9a-f]+|-?\d+)$', ops)
+        if m:
+            pc = ((address + 4) & ~3) if thumb else address + 8
+            ops = '%s, %d' % (m.group(1), (pc + int(m.group(2), 0)) & 0xFFFFFFFF)
+    if thumb and re.match(r'mul(s|eq|ne|cs|cc|mi|pl|vs|vc|hi|ls|ge|lt|gt|le)?$', mnemonic):
+        m = re.match(r'(\w+), (\w+), (\w+)$', ops)
+        if m and m.group(1) == m.group(3):
+            ops = '%s, %s' % (m.group(1), m.group(2))
+    if re.match(r'vmov\S*\.f(32|64)$', mnemonic):
+        m = re.search(r'#(-?[0-9.]+e[+-]?\d+)$', ops)
+        if m and float(m.group(1)) in _VFP_IMMEDIATES:
+            ops = ops[:m.start()] + '#%d' % _VFP_IMMEDIATES[float(m.group(1))]
+    return mnemonic + ' ' + ops, None
+
+
+def read_capstone(mode, path, base):
+    import capstone
+    modes = {'arm': capstone.CS_MODE_ARM, 'thumb': capstone.CS_MODE_THUMB,
+             'mclass': capstone.CS_MODE_THUMB | capstone.CS_MODE_MCLASS}
+    md = capstone.Cs(capstone.CS_ARCH_ARM, modes[mode])
+    md.skipdata = True
+    data = open(path, 'rb').read()
+    theirs = {}
+    thumb = mode != 'arm'
+    for insn in md.disasm(data, base):
+        ops = insn.op_str
+        # Literal operands: Capstone prints "[pc, #n]"; make them the absolute address.
+        m = re.search(r'\[pc(?:, #(-?0x[0-9a-f]+|-?\d+))?\]', ops)
+        if m and insn.mnemonic.startswith(('ldr', 'vldr', 'pld', 'pli')) and '!' not in ops:
+            pc = (insn.address + (4 if thumb else 8)) & ~3
+            target = (pc + int(m.group(1) or '0', 0)) & 0xFFFFFFFF
+            ops = ops[:m.start()] + hex(target) + ops[m.end():]
+        theirs[insn.address] = normalise(*capstone_text(insn.address, insn.mnemonic, ops,
+                                                        thumb), insn.address, not thumb)
+    return theirs
+
+
+def _thumb_two_operand(text):
+    """Thumb "mul rd, rm, rd" and "add rd, sp, rd" in their two-operand spelling."""
+    m = re.match(r'(mul\S*|add\S*) (\w+), (\w+), (\w+)$', text)
+    if m and m.group(2) == m.group(4) and (m.group(1).startswith('mul') or m.group(3) == 'sp'):
+        return '%s %s, %s' % (m.group(1), m.group(2), m.group(3))
+    return text
+
+
+def compare(name, state, ours_path, oracle, known_path):
+    ours = read_ours(ours_path)
+    if oracle.startswith('capstone:'):
+        _, mode, path, base = oracle.split(':')
+        theirs = read_capstone(mode, path, int(base, 0))
+    else:
+        theirs = read_objdump(oracle, state == 'arm')
+    known = {}
+    for line in open(known_path):
+        line = line.rstrip('\n')
+        if not line or line.startswith('#'):
+            continue
+        fields = line.split('\t')
+        if len(fields) < 3 or not fields[2].strip():
+            print('%s: listed difference without a reason: %r' % (known_path, line))
+            return 1
+        if fields[0] == name:
+            known[fields[1].upper()] = (re.compile(fields[1].upper() + '$'), fields[2])
+    seen = set()
+    new = []
+    compared = 0
+    for address, (opcode, text) in sorted(ours.items()):
+        if address not in theirs:
+            continue
+        compared += 1
+        a, b = normalise(text), theirs[address]
+        if state == 'thumb':
+            a, b = _thumb_two_operand(a), _thumb_two_operand(b)
+        if a == b:
+            continue
+        hit = next((k for k, (rx, _) in known.items() if rx.match(opcode.upper())), None)
+        if hit:
+            seen.add(hit)
+            continue
+        new.append('%s\t%s\t%s  |  ours: %s  |  oracle: %s' % (name, opcode, '', a, b))
+    gone = sorted(set(known) - seen)
+    print('%s: %d instructions compared, %d new differences, %d listed ones gone'
+          % (name, compared, len(new), len(gone)))
+    for line in new[:400]:
+        print('NEW ' + line)
+    for opcode in gone:
+        print('GONE %s\t%s\t%s' % (name, opcode, known[opcode][1]))
+    if compared == 0:
+        print('%s: nothing compared' % name)
+        return 1
+    return 1 if new or gone else 0
+
+
+def main(argv):
+    if len(argv) >= 5 and argv[1] == 'corpus':
+        corpus(argv[2], argv[3], argv[4], int(argv[5]) if len(argv) > 5 else 0)
+        return 0
+    if len(argv) == 7 and argv[1] == 'compare':
+        return compare(argv[2], argv[3], argv[4], argv[5], argv[6])
+    print(__doc__)
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
