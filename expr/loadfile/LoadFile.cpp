@@ -110,7 +110,15 @@ void LoadFileSections::getSectionAddressRanges(AddressRanges &ranges) const
     for (const LoadFileSectionInterface *s : m_sections) {
         if (s->length() == 0)
             continue;
-        ranges.add(s->address(), s->address() + (s->length() - 1), false);
+        // A section running past 0xFFFFFFFF puts its remaining bytes at the bottom of the
+        // address space: one range for each part, never one reversed range over the rest.
+        const uint64_t last = uint64_t(s->address()) + (s->length() - 1);
+        if (last > 0xFFFFFFFFu) {
+            ranges.add(s->address(), 0xFFFFFFFFu, false);
+            ranges.add(0, uint32_t(last), false);
+        } else {
+            ranges.add(s->address(), uint32_t(last), false);
+        }
     }
 }
 

@@ -89,7 +89,8 @@ public:
     uint32_t firstSectionStartAddress() const;
     uint32_t length() const;
     uint32_t eelength() const;
-    // One unmerged range per main section that holds bytes (an empty section places none).
+    // One unmerged range per main section that holds bytes (an empty section places none); a
+    // section running past 0xFFFFFFFF gives a second range for the bytes that wrap to 0.
     void getSectionAddressRanges(AddressRanges &ranges) const;
     void sort();
     // Deletes the main sections and empties the main list.
