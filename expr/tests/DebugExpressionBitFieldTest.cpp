@@ -4,12 +4,12 @@
 #include "expr/DebugExpressionParser.h"
 
 #include "DebugTargetSupport.h"
+#include "GccBitFieldSupport.h"
 
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -19,51 +19,6 @@ using debugtest::FakeTarget;
 using debugtest::TestMarker;
 
 namespace {
-
-struct Member {
-    int location = -1, byteSize = 0, bitSize = 0, bitOffset = 0;
-};
-
-// The DW_TAG_member entries of `readelf --debug-dump=info`, by name.
-std::map<QString, Member> members(const QByteArray &dump)
-{
-    std::map<QString, Member> out;
-    static const QRegularExpression attribute(
-        QStringLiteral("DW_AT_(name|byte_size|bit_size|bit_offset|data_member_location)\\s*:\\s*(?:\\(\\w+\\) )?(\\S+)"));
-    QString name;
-    Member m;
-    bool inMember = false;
-    const auto flush = [&] {
-        if (inMember && !name.isEmpty())
-            out[name] = m;
-        name.clear();
-        m = Member();
-    };
-    for (const QByteArray &raw : dump.split('\n')) {
-        const QString line = QString::fromLatin1(raw);
-        if (line.contains(QLatin1String("Abbrev Number"))) {
-            flush();
-            inMember = line.contains(QLatin1String("DW_TAG_member"));
-            continue;
-        }
-        const auto match = attribute.match(line);
-        if (!inMember || !match.hasMatch())
-            continue;
-        const QString key = match.captured(1), value = match.captured(2);
-        if (key == QLatin1String("name"))
-            name = value;
-        else if (key == QLatin1String("byte_size"))
-            m.byteSize = value.toInt();
-        else if (key == QLatin1String("bit_size"))
-            m.bitSize = value.toInt();
-        else if (key == QLatin1String("bit_offset"))
-            m.bitOffset = value.toInt();
-        else
-            m.location = value.toInt();
-    }
-    flush();
-    return out;
-}
 
 TEST(DebugExpressionBitField, BlocksDecodeAndEncodeGccBitFields)
 {
@@ -85,21 +40,11 @@ TEST(DebugExpressionBitField, BlocksDecodeAndEncodeGccBitFields)
     for (Endian::EndianType order : {Endian::Little, Endian::Big}) {
         const char *flag = order == Endian::Little ? "-mlittle-endian" : "-mbig-endian";
         SCOPED_TRACE(flag);
-        const QString object = dir.filePath(QStringLiteral("s%1.o").arg(int(order)));
-        const QString data = dir.filePath(QStringLiteral("s%1.bin").arg(int(order)));
-        ToolResult r = runTool(QStringLiteral("arm-none-eabi-gcc"),
-                               {QStringLiteral("-c"), QStringLiteral("-gdwarf-3"), QString::fromLatin1(flag),
-                                source, QStringLiteral("-o"), object});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        r = runTool(QStringLiteral("arm-none-eabi-objcopy"),
-                    {QStringLiteral("-O"), QStringLiteral("binary"), QStringLiteral("-j"), QStringLiteral(".data"),
-                     object, data});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QByteArray bytes = readFile(data);
-        r = runTool(QStringLiteral("readelf"), {QStringLiteral("--debug-dump=info"), object});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const std::map<QString, Member> layout = members(r.out);
-        ASSERT_EQ(layout.size(), values.size()) << r.out.toStdString();
+        const exprtest::GccBitFields gcc = exprtest::compileGccBitFields(source, flag);
+        ASSERT_TRUE(gcc.error.isEmpty()) << gcc.error.toStdString();
+        const QByteArray &bytes = gcc.data;
+        const auto &layout = gcc.members;
+        ASSERT_EQ(layout.size(), values.size());
 
         for (bool lazy : {false, true}) {
             SCOPED_TRACE(lazy ? "lazy" : "buffered");
