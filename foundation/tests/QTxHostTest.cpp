@@ -18,32 +18,7 @@ using namespace dravo::test;
 
 namespace {
 
-// Sets environment variables for one test and restores them afterwards.
-class EnvGuard
-{
-public:
-    ~EnvGuard()
-    {
-        for (const auto &[name, value] : saved_) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-    void set(const char *name, const char *value)
-    {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    std::map<std::string, std::optional<QByteArray>> saved_;
-};
+using EnvGuard = EnvironmentGuard;
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,32 +16,11 @@ namespace {
 
 // Sets environment variables for one test and restores them afterwards; the cached root user
 // data directory is cleared on both ends.
-class UserEnv
+class UserEnv : public dravo::test::EnvironmentGuard
 {
 public:
     UserEnv() { setRootUserDataDir(QString()); }
-    ~UserEnv()
-    {
-        for (const auto &[name, value] : saved_) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-        setRootUserDataDir(QString());
-    }
-    void set(const char *name, const char *value)
-    {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    std::map<std::string, std::optional<QByteArray>> saved_;
+    ~UserEnv() { setRootUserDataDir(QString()); }
 };
 
 } // namespace

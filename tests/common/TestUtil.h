@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
+#include <optional>
+#include <string>
+
 namespace dravo::test {
 
 struct ToolResult {
@@ -41,6 +45,37 @@ inline QString sourcePath(const QString &relative)
 // Writes bytes to a file, creating parent directories; fails the test on error.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Sets environment variables for one test and restores them when it goes out of scope.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard() = default;
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+    ~EnvironmentGuard()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+    // A null value unsets the variable.
+    void set(const char *name, const char *value)
+    {
+        if (!m_saved.count(name))
+            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    std::map<std::string, std::optional<QByteArray>> m_saved;
+};
 
 } // namespace dravo::test
 
