@@ -360,7 +360,13 @@ ExpressionPtr ExpressionParser::unary()
 ExpressionPtr ExpressionParser::postfix(ExpressionPtr e)
 {
     for (;;) {
-        switch (lexer->currentToken) {
+        const int code = lexer->currentToken;
+        // Each postfix operator counts like a binary one: a chain of them nests the tree as
+        // deeply as its length.
+        if (code == Tok::LBracket || code == Tok::Dot || code == Tok::Arrow || code == Tok::PlusPlus
+            || code == Tok::MinusMinus || code == Tok::LParen)
+            spend();
+        switch (code) {
         case Tok::LBracket: {
             lexer->gettok();
             ExpressionPtr index = expression(-4);
