@@ -283,6 +283,24 @@ void ARMInstructionSetDisassembler::VFPRegisterTransfer(bool single, unsigned op
         undefinedText();
         return;
     }
+    if ((opc1 & 4) && L) {
+        // The unsigned element reads: like the signed ones, with ".u8" or ".u16".
+        const unsigned dn = CRn + 16 * (opc2 >> 2 & 1);
+        const bool byte = opc1 & 2;
+        if (!byte && !(opc2 & 1)) {
+            undefinedText();
+            return;
+        }
+        mnemonicWithCondition("vmov");
+        add(byte ? ".u8 " : ".u16 ");
+        numberedReg(*this, Rt);
+        add(", ");
+        addDReg(dn);
+        add('[');
+        addNumber(byte ? ((opc1 & 1) << 2 | (opc2 & 3)) : ((opc1 & 1) << 1 | (opc2 >> 1 & 1)));
+        add(']');
+        return;
+    }
     if (opc1 & 4) {
         const unsigned size = (opc1 >> 1 & 1) << 1 | (opc2 & 1);
         if (size == 3) {

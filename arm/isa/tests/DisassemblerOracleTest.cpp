@@ -2,6 +2,7 @@
 // Thumb by their mapping symbols) against arm-none-eabi-objdump and Capstone on the same bytes.
 // Both texts are normalised (tests/data/disasm_normalise.py); every difference must be listed in
 // tests/data/disassembler-known-differences.txt with its reason, and every listed one must occur.
+#include "arm/isa/ARMEncodingTable.h"
 #include "tests/common/TestUtil.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <random>
 
 using namespace dravo::test;
 
@@ -115,6 +119,106 @@ TEST_P(DisassemblerOracle, MatchesObjdumpAndCapstone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DisassemblerOracle, ::testing::ValuesIn(kCorpora),
+                         [](const auto &info) {
+                             QString n = QString::fromLatin1(info.param.name);
+                             return n.replace('-', '_').toStdString();
+                         });
+
+// ---- Generated opcodes -------------------------------------------------------------------------
+// Every 16-bit Thumb halfword (IT left out: an IT block would change the text of the halfwords
+// after it), and random ARM and Thumb-2 words, up to kPerClass for each encoding class the
+// decoder gives them. Unpredictable forms print differently in each tool, so these compare only
+// where objdump (raising no flag) and Capstone agree with each other.
+
+constexpr int kPerClass = 300;
+
+QByteArray allThumbHalfwords()
+{
+    QByteArray out;
+    for (unsigned h = 0; h < 0xE800; ++h) {
+        if ((h & 0xFF00) == 0xBF00 && (h & 15) != 0)
+            continue;
+        out.append(static_cast<char>(h & 0xFF));
+        out.append(static_cast<char>(h >> 8));
+    }
+    return out;
+}
+
+QByteArray randomWordsPerClass(bool thumb)
+{
+    std::mt19937 random(12345);
+    std::map<ARM::Encoding, int> counts;
+    QByteArray out;
+    for (long i = 0; i < 20000000 && out.size() < 200 * kPerClass * 4; ++i) {
+        std::uint32_t w = random();
+        ARM::Encoding e;
+        if (thumb) {
+            if ((w >> 27) < 0x1D)
+                w |= 0xE8000000u; // a 32-bit Thumb-2 first halfword
+            e = ARM::classifyThumb32(ARM::v7A, w >> 16, w & 0xFFFF);
+        } else {
+            e = ARM::classifyARM(ARM::v7A, w);
+        }
+        if (e == ARM::Encoding::NoCallback || counts[e]++ >= kPerClass)
+            continue;
+        const std::uint32_t stored = thumb ? ((w & 0xFFFF) << 16 | w >> 16) : w;
+        for (int b = 0; b < 4; ++b)
+            out.append(static_cast<char>(stored >> (8 * b)));
+    }
+    return out;
+}
+
+struct Generated {
+    const char *name;
+    bool thumb;
+    QByteArray (*make)();
+};
+
+const Generated kGenerated[] = {
+    {"all-thumb-halfwords", true, allThumbHalfwords},
+    {"random-arm", false, [] { return randomWordsPerClass(false); }},
+    {"random-thumb2", true, [] { return randomWordsPerClass(true); }},
+};
+
+class DisassemblerGeneratedOracle : public ::testing::TestWithParam<Generated>
+{
+};
+
+TEST_P(DisassemblerGeneratedOracle, MatchesWhereObjdumpAndCapstoneAgree)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objdump");
+    ASSERT_TRUE(QFile::exists(kPython)) << "Debian's python3 with python3-capstone is needed";
+    ASSERT_TRUE(QFile::exists(kArmdis)) << qPrintable(kArmdis);
+    const Generated &g = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = dir.filePath("code.bin");
+    writeFile(bin, g.make());
+
+    QStringList ours;
+    if (g.thumb)
+        ours << "--thumb";
+    ours << "0x8000" << bin;
+    const QString oursFile = dir.filePath("ours.txt");
+    writeFile(oursFile, runOk(kArmdis, ours).out);
+
+    QStringList od = {"-D", "-b", "binary", "-m", "armv7", "-M", "reg-names-std",
+                      "--adjust-vma=0x8000"};
+    if (g.thumb)
+        od << "-M" << "force-thumb";
+    od << bin;
+    const QString odFile = dir.filePath("objdump.txt");
+    writeFile(odFile, runOk(findTool("arm-none-eabi-objdump"), od).out);
+
+    const ToolResult r = runTool(
+        kPython, {dataPath("disasm_oracle.py"), "agree", g.name, g.thumb ? "thumb" : "arm",
+                  oursFile, odFile,
+                  QStringLiteral("capstone:%1:%2:0x8000").arg(g.thumb ? "thumb" : "arm", bin),
+                  dataPath("disassembler-known-differences.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, DisassemblerGeneratedOracle, ::testing::ValuesIn(kGenerated),
                          [](const auto &info) {
                              QString n = QString::fromLatin1(info.param.name);
                              return n.replace('-', '_').toStdString();

@@ -65,11 +65,13 @@ def normalise(text, comment=None, address=None, arm=False):
     if comment:
         m = re.search(r'\((0x[0-9a-f]+)\)', comment.lower()) or \
             re.search(r'^\s*(0x[0-9a-f]+)\s*$', comment.lower())
-        if m and re.search(r'\[pc(, #-?(0x)?[0-9a-f]+)?\]', ops) and '!' not in ops:
-            ops = re.sub(r'\[pc(, #-?(0x)?[0-9a-f]+)?\]', m.group(1), ops)
+        if m and re.search(r'\[pc(, #-?(0x)?[0-9a-f]+)?\]$', ops):
+            ops = re.sub(r'\[pc(, #-?(0x)?[0-9a-f]+)?\]$', m.group(1), ops)
     ops = re.sub(r'\{([^}]*)\}', lambda m: _expand_list(m.group(1)), ops)
     ops = re.sub(r'\b(r13|r14|r15|ip|fp|sl|sb)\b', lambda m: _reg(m.group(1)), ops)
     ops = ops.replace('#+', '#').replace('#0.0', '#0')
+    if re.match(r'(svc|swi|bkpt|smc)', mnemonic) and re.match(r'(0x)?[0-9a-f]+$', ops):
+        ops = '#' + ops
     # Coprocessor operands: "p1, c8" and "1, cr8" are one operand pair.
     if re.match(r'(ldc|stc|mcr|mrc|cdp)', mnemonic):
         ops = re.sub(r'^(\d+), ', r'p\1, ', ops)
@@ -83,6 +85,18 @@ def normalise(text, comment=None, address=None, arm=False):
     ops = _NUM.sub(_num, ops)
     # Immediates with bit 31 set are one value, whichever sign a tool prints.
     ops = re.sub(r'#-(\d{6,})', lambda m: '#%d' % ((1 << 32) - int(m.group(1))), ops)
+    # Field letters of a status register are a set.
+    ops = re.sub(r'\b(cpsr|spsr)_([cxsf]+)\b',
+                 lambda m: m.group(1) + '_' + ''.join(c for c in 'cxsf' if c in m.group(2)), ops)
+    if not arm and address is not None:
+        m = re.match(r'(addw|subw)' + _CONDS + r'$', mnemonic)
+        am = re.match(r'(\w+), pc, #(\d+)$', ops)
+        if m and am and not (m.group(1) == 'subw' and am.group(2) == '0'):
+            value = int(am.group(2))
+            pc = (address + 4) & ~3
+            target = pc + (value if m.group(1) == 'addw' else -value)
+            mnemonic = 'adr' + (m.group(2) or '')
+            ops = '%s, %d' % (am.group(1), target & 0xFFFFFFFF)
     if arm and address is not None:
         m = re.match(r'(add|sub)' + _CONDS + r'$', mnemonic)
         am = re.match(r'(\w+), pc, #(\d+)$', ops)

@@ -10,6 +10,9 @@
       opcode); every line must still explain at least one difference.
       Prints every difference not listed and every listed difference of CORPUS that did not
       occur; exits 1 when there is any.
+  disasm_oracle.py agree CORPUS {arm|thumb} OURS OBJDUMP CAPSTONE KNOWN
+      The same, comparing only the instructions where objdump (not flagging them) and
+      Capstone agree with each other.
 """
 import os
 import re
@@ -100,7 +103,9 @@ def read_ours(path):
     return ours
 
 
-def read_objdump(path, arm):
+def read_objdump(path, arm, flagged=None):
+    """objdump's texts by address; addresses objdump marks unpredictable, undefined or illegal
+    go into the set flagged."""
     theirs = {}
     for line in open(path):
         m = re.match(r'\s*([0-9a-f]+):\t([0-9a-f ]+)\t(.*)$', line.rstrip('\n'))
@@ -110,6 +115,9 @@ def read_objdump(path, arm):
         if '@' in text:
             text, comment = text.split('@', 1)
         address = int(m.group(1), 16)
+        if flagged is not None and re.search(r'UNPREDICTABLE|<und>|illegal|undefined',
+                                             m.group(3)):
+            flagged.add(address)
         theirs[address] = normalise(text.replace('\t', ' '), comment, address, arm)
     return theirs
 
@@ -192,13 +200,7 @@ def _thumb_two_operand(text):
     return text
 
 
-def compare(name, state, ours_path, oracle, known_path):
-    ours = read_ours(ours_path)
-    if oracle.startswith('capstone:'):
-        _, mode, path, base = oracle.split(':')
-        theirs = read_capstone(mode, path, int(base, 0))
-    else:
-        theirs = read_objdump(oracle, state == 'arm')
+def read_known(known_path, name):
     known = {}
     for line in open(known_path):
         line = line.rstrip('\n')
@@ -206,10 +208,13 @@ def compare(name, state, ours_path, oracle, known_path):
             continue
         fields = line.split('\t')
         if len(fields) < 3 or not fields[2].strip():
-            print('%s: listed difference without a reason: %r' % (known_path, line))
-            return 1
+            raise SystemExit('%s: listed difference without a reason: %r' % (known_path, line))
         if fields[0] == name:
             known[fields[1].upper()] = (re.compile(fields[1].upper() + '$'), fields[2])
+    return known
+
+
+def report(name, state, ours, theirs, known):
     seen = set()
     new = []
     compared = 0
@@ -226,7 +231,7 @@ def compare(name, state, ours_path, oracle, known_path):
         if hit:
             seen.add(hit)
             continue
-        new.append('%s\t%s\t%s  |  ours: %s  |  oracle: %s' % (name, opcode, '', a, b))
+        new.append('%s\t%s\t  |  ours: %s  |  oracle: %s' % (name, opcode, a, b))
     gone = sorted(set(known) - seen)
     print('%s: %d instructions compared, %d new differences, %d listed ones gone'
           % (name, compared, len(new), len(gone)))
@@ -240,12 +245,44 @@ def compare(name, state, ours_path, oracle, known_path):
     return 1 if new or gone else 0
 
 
+def oracle_texts(oracle, state, flagged=None):
+    if oracle.startswith('capstone:'):
+        _, mode, path, base = oracle.split(':')
+        return read_capstone(mode, path, int(base, 0))
+    return read_objdump(oracle, state == 'arm', flagged)
+
+
+def compare(name, state, ours_path, oracle, known_path):
+    return report(name, state, read_ours(ours_path), oracle_texts(oracle, state),
+                  read_known(known_path, name))
+
+
+def agree(name, state, ours_path, objdump, capstone, known_path):
+    """Only where objdump and Capstone agree (and objdump raises no flag): for generated
+    opcodes, whose unpredictable forms the two tools print in their own ways."""
+    flagged = set()
+    a = oracle_texts(objdump, state, flagged)
+    b = oracle_texts(capstone, state)
+    theirs = {}
+    for address, text in a.items():
+        other = b.get(address)
+        if address in flagged or not text or other is None:
+            continue
+        if state == 'thumb':
+            text, other = _thumb_two_operand(text), _thumb_two_operand(other)
+        if text == other:
+            theirs[address] = text
+    return report(name, state, read_ours(ours_path), theirs, read_known(known_path, name))
+
+
 def main(argv):
     if len(argv) >= 5 and argv[1] == 'corpus':
         corpus(argv[2], argv[3], argv[4], int(argv[5]) if len(argv) > 5 else 0)
         return 0
     if len(argv) == 7 and argv[1] == 'compare':
         return compare(argv[2], argv[3], argv[4], argv[5], argv[6])
+    if len(argv) == 8 and argv[1] == 'agree':
+        return agree(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7])
     print(__doc__)
     return 2
 
