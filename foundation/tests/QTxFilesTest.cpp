@@ -116,7 +116,7 @@ TEST(QTxFilesCopy, AgreesWithCpPreserve)
     };
     QByteArray big(300000, '\0');
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 3);
+        big[i] = char((unsigned(i) * 7919u) >> 3);
     const Case cases[] = {
         {"plain.c", "int main(void) { return 0; }\n", 0644},
         {"script.sh", "#!/bin/sh\necho hi\n", 0755},

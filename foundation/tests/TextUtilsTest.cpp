@@ -38,7 +38,8 @@ TEST(TextUtils, Commaize)
 TEST(TextUtils, CommaizeMatchesPython)
 {
     QStringList values;
-    for (long p = 1; p <= 1000000000000000000L; p *= 10)
+    long p = 1;
+    for (int exponent = 0; exponent <= 18; ++exponent, p *= exponent <= 18 ? 10 : 1)
         for (long v : {p - 1, p, p + 1, p * 7 + 3})
             values << QString::number(v) << QString::number(-v);
     const QStringList args =

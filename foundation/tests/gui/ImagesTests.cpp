@@ -89,6 +89,7 @@ TEST(Images, DamagedDataGivesAnEmptyPixmapEveryTime)
         EXPECT_EQ(p->size(), QSize(0, 0));
         EXPECT_EQ(dravo::images::cachedPixmap(cache, nullptr, 0), p);
         EXPECT_EQ(dravo::images::decodedCount(), before + 1);
+        delete cache; // this test's own cache, unlike the getters' ones, does not live for the run
     }
 }
 
