@@ -38,11 +38,11 @@ bool VirtualMemory::translateAddress(unsigned accessSize, unsigned virtualAddres
         *physicalAddress = (descriptor & 0xFFF00000) + (virtualAddress & 0xFFFFF);
         *bytesLeftInPage = 0x100000 - (virtualAddress & 0xFFFFF);
         return true;
-    case 1: // coarse page table
+    case 1: // coarse page table: 256 entries indexed by VA[19:12]
         return translateAddress2(domain,
                                  (descriptor & 0xFFFFFC00) | ((virtualAddress >> 10) & 0x3FC),
                                  virtualAddress, physicalAddress, bytesLeftInPage);
-    default: // fine page table
+    default: // fine page table: 1024 entries indexed by VA[19:10]
         return translateAddress2(domain,
                                  (descriptor & 0xFFFFF000) | ((virtualAddress >> 8) & 0xFFC),
                                  virtualAddress, physicalAddress, bytesLeftInPage);
