@@ -222,6 +222,32 @@ TEST(Registers, NamesAndIdentifiers)
             << n;
 }
 
+TEST(Registers, NumbersPinTheNames)
+{
+    // The register numbers are identifiers the debugger and the views keep: they never change.
+    const char *const classic[] = {
+        "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12",
+        "r13", "r14", "r15", "cpsr", "r8_fiq", "r9_fiq", "r10_fiq", "r11_fiq", "r12_fiq",
+        "r13_fiq", "r14_fiq", "spsr_fiq", "r13_svc", "r14_svc", "spsr_svc", "r13_abt",
+        "r14_abt", "spsr_abt", "r13_irq", "r14_irq", "spsr_irq", "r13_und", "r14_und",
+        "spsr_und"};
+    {
+        RegisterModel model(true);
+        for (unsigned i = 0; i < 37; ++i) {
+            EXPECT_STREQ(ARMRegisters::getRegisterName(i), classic[i]) << i;
+            EXPECT_EQ(ARMRegisters::getRegisterIdentifier(classic[i]), i) << classic[i];
+        }
+    }
+    {
+        RegisterModel model(false);
+        const char *const cortexM[] = {"xpsr", "sp_main", "sp_process", "cfbp"};
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_STREQ(ARMRegisters::getRegisterName(16 + i), cortexM[i]) << 16 + i;
+        for (unsigned i = 20; i < 37; ++i)
+            EXPECT_STREQ(ARMRegisters::getRegisterName(i), "unknown") << i;
+    }
+}
+
 TEST(Registers, ModeTexts)
 {
     const std::pair<unsigned, const char *> modes[] = {
