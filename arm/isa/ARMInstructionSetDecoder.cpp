@@ -342,9 +342,9 @@ void ARMInstructionSetDecoder::decodeARMInstruction(unsigned opcode)
     }
 }
 
-void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned halfword)
+void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed)
 {
-    halfword &= 0xFFFF;
+    const unsigned halfword = passed & 0xFFFF;
     if (!ARM::hasThumb2(m_architecture)) {
         decode1(halfword);
         return;
@@ -357,7 +357,7 @@ void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned halfword)
         return;
     }
     if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111
-        m_thumb32FirstHalfword = halfword;
+        m_thumb32FirstHalfword = passed; // kept as passed; decode2 uses the low 16 bits
         m_thumb32Pending = true;
         return;
     }
