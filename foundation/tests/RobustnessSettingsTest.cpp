@@ -46,3 +46,23 @@ TEST(RobustnessSettings, DamagedFilesLoadOrAreRefused)
             ASSERT_EQ(again.value(it.key()).value, it->value) << input.toStdString();
     }
 }
+
+// Entities that expand a billion-fold are refused quickly instead of filling the memory.
+TEST(RobustnessSettings, EntityExpansionIsBounded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE settings [\n<!ENTITY l0 \"lollollollollollollol\">\n";
+    for (int i = 1; i < 10; ++i) {
+        QByteArray ten;
+        for (int k = 0; k < 10; ++k)
+            ten += "&l" + QByteArray::number(i - 1) + ";";
+        text += "<!ENTITY l" + QByteArray::number(i) + " \"" + ten + "\">\n";
+    }
+    text += "]>\n<settings><setting name=\"n\">&l9;</setting></settings>\n";
+    const Path path(dir.filePath(QStringLiteral("settings.xml")));
+    dravo::test::writeFile(path.osPathQString(), text);
+    SettingsMap read;
+    EXPECT_FALSE(Settings::load(path, read));
+    EXPECT_TRUE(read.isEmpty());
+}
