@@ -1,6 +1,7 @@
 // Our disassembly of real code (the .text of newlib and libgcc multilibs, split into ARM and
-// Thumb by their mapping symbols) against arm-none-eabi-objdump and Capstone on the same bytes.
-// Both texts are normalised (tests/data/disasm_normalise.py); every difference must be listed in
+// Thumb by their mapping symbols) against arm-none-eabi-objdump and Capstone on the same bytes,
+// and our UAL lines assembled again with arm-none-eabi-as. Texts are normalised
+// (tests/data/disasm_normalise.py); every difference must be listed in
 // tests/data/disassembler-known-differences.txt with its reason, and every listed one must occur.
 #include "arm/isa/ARMEncodingTable.h"
 #include "tests/common/TestUtil.h"
@@ -29,29 +30,30 @@ struct Corpus {
     const char *arch;       // armdis --arch
     const char *machine;    // objdump -m
     const char *capstone;   // Capstone mode: arm, thumb or mclass
+    const char *assembler;  // the .arch of the round trip through arm-none-eabi-as
 };
 
 // Sizes are capped so that each run stays within seconds.
 constexpr int kMaxBytes = 400000;
 
 const Corpus kCorpora[] = {
-    {"arm-v4t", "libc.a", {}, false, "v4T", "armv4t", "arm"},
+    {"arm-v4t", "libc.a", {}, false, "v4T", "armv4t", "arm", "armv4t"},
     {"arm-v5te-vfp", "libm.a", {"-marm", "-march=armv5te+fp", "-mfloat-abi=hard"}, false, "v5TE",
-     "armv5te", "arm"},
-    {"libgcc-arm", "libgcc.a", {}, false, "v4T", "armv4t", "arm"},
+     "armv5te", "arm", "armv5te"},
+    {"libgcc-arm", "libgcc.a", {}, false, "v4T", "armv4t", "arm", "armv4t"},
     {"libgcc-v5te", "libgcc.a", {"-marm", "-march=armv5te+fp", "-mfloat-abi=hard"}, false,
-     "v5TE", "armv5te", "arm"},
-    {"thumb-v4t", "libc.a", {"-mthumb", "-mfloat-abi=soft"}, true, "v4T", "armv4t", "thumb"},
+     "v5TE", "armv5te", "arm", "armv5te"},
+    {"thumb-v4t", "libc.a", {"-mthumb", "-mfloat-abi=soft"}, true, "v4T", "armv4t", "thumb", "armv4t"},
     {"thumb-v6m", "libc.a", {"-mthumb", "-march=armv6s-m", "-mfloat-abi=soft"}, true, "v6M",
-     "armv6s-m", "mclass"},
+     "armv6s-m", "mclass", "armv6s-m"},
     {"thumb-v7m", "libc.a", {"-mthumb", "-march=armv7-m", "-mfloat-abi=soft"}, true, "v7M",
-     "armv7", "mclass"},
+     "armv7", "mclass", "armv7-m"},
     {"thumb-v7em-dp", "libm.a", {"-mthumb", "-march=armv7e-m+fp.dp", "-mfloat-abi=hard"}, true,
-     "v7EM", "armv7e-m", "mclass"},
+     "v7EM", "armv7e-m", "mclass", "armv7e-m"},
     {"thumb-v7a-simd", "libm.a", {"-mthumb", "-march=armv7-a+simd", "-mfloat-abi=hard"}, true,
-     "v7A", "armv7", "thumb"},
+     "v7A", "armv7", "thumb", "armv7-a"},
     {"libgcc-v7a-simd", "libgcc.a", {"-mthumb", "-march=armv7-a+simd", "-mfloat-abi=hard"}, true,
-     "v7A", "armv7", "thumb"},
+     "v7A", "armv7", "thumb", "armv7-a"},
 };
 
 class DisassemblerOracle : public ::testing::TestWithParam<Corpus>
@@ -116,6 +118,13 @@ TEST_P(DisassemblerOracle, MatchesObjdumpAndCapstone)
         kPython, {script, "compare", QStringLiteral("capstone-") + c.name, state, oursFile,
                   QStringLiteral("capstone:%1:%2:0x8000").arg(c.capstone, bin), known});
     EXPECT_EQ(vsCapstone.exitCode, 0) << vsCapstone.out.constData() << vsCapstone.err.constData();
+
+    // Our UAL lines assembled again give back the bytes.
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-as");
+    const ToolResult roundTrip =
+        runTool(kPython, {script, "roundtrip", QStringLiteral("roundtrip-") + c.name, state,
+                          c.assembler, oursFile, bin, known, dir.path()});
+    EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.out.constData() << roundTrip.err.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DisassemblerOracle, ::testing::ValuesIn(kCorpora),
@@ -161,6 +170,12 @@ QByteArray randomWordsPerClass(bool thumb)
         }
         if (e == ARM::Encoding::NoCallback || counts[e]++ >= kPerClass)
             continue;
+        // A 16-bit nop before every other Thumb-2 word puts half of them at addresses 2
+        // modulo 4, where Align(PC, 4) differs from the PC.
+        if (thumb && (out.size() / 4) % 2) {
+            out.append(static_cast<char>(0x00));
+            out.append(static_cast<char>(0xBF));
+        }
         const std::uint32_t stored = thumb ? ((w & 0xFFFF) << 16 | w >> 16) : w;
         for (int b = 0; b < 4; ++b)
             out.append(static_cast<char>(stored >> (8 * b)));
@@ -216,6 +231,17 @@ TEST_P(DisassemblerGeneratedOracle, MatchesWhereObjdumpAndCapstoneAgree)
                   QStringLiteral("capstone:%1:%2:0x8000").arg(g.thumb ? "thumb" : "arm", bin),
                   dataPath("disassembler-known-differences.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.out.constData() << r.err.constData();
+
+    // Every halfword's text assembles back to the halfword. (Random words are mostly
+    // unpredictable register choices that the assembler refuses, so they are left out.)
+    if (g.make == allThumbHalfwords) {
+        DRAVO_REQUIRE_TOOL("arm-none-eabi-as");
+        const ToolResult roundTrip = runTool(
+            kPython, {dataPath("disasm_oracle.py"), "roundtrip",
+                      QStringLiteral("roundtrip-") + g.name, "thumb", "armv7-a", oursFile, bin,
+                      dataPath("disassembler-known-differences.txt"), dir.path()});
+        EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.out.constData() << roundTrip.err.constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, DisassemblerGeneratedOracle, ::testing::ValuesIn(kGenerated),

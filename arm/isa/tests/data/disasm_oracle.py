@@ -13,6 +13,11 @@
   disasm_oracle.py agree CORPUS {arm|thumb} OURS OBJDUMP CAPSTONE KNOWN
       The same, comparing only the instructions where objdump (not flagging them) and
       Capstone agree with each other.
+  disasm_oracle.py roundtrip CORPUS {arm|thumb} ARCH OURS BIN KNOWN WORKDIR
+      Assembles OURS (the armdis lines of BIN) with arm-none-eabi-as -march ARCH and compares
+      the bytes with BIN.
+  disasm_oracle.py roundtrip ... WORKDIR OBJDUMP CAPSTONE
+      The same for the instructions where objdump and Capstone agree (generated opcodes).
 """
 import os
 import re
@@ -275,12 +280,118 @@ def agree(name, state, ours_path, objdump, capstone, known_path):
     return report(name, state, read_ours(ours_path), theirs, read_known(known_path, name))
 
 
+_SKIP = re.compile(r'undefined opcode|\?\?\?|vtbl/vtbx|invalid register list|^$')
+_LABEL = re.compile(r'(?<![#\w-])0x[0-9A-F]{8}\b')
+
+
+def agreed_addresses(state, objdump, capstone):
+    flagged = set()
+    a = oracle_texts(objdump, state, flagged)
+    b = oracle_texts(capstone, state)
+    return {address for address, text in a.items()
+            if text and address not in flagged and b.get(address) == text}
+
+
+def roundtrip(name, state, arch, ours_path, bin_path, known_path, workdir, only=None):
+    """Assembles our UAL lines with arm-none-eabi-as (each at its own offset, address operands
+    written relative to the instruction) and compares the bytes with the original ones. A line
+    the assembler rejects is replaced by its bytes and reported. only: the addresses to check
+    (the others are assembled from their bytes)."""
+    import subprocess
+    ours = read_ours(ours_path)
+    original = open(bin_path, 'rb').read()
+    base = min(ours)
+    lines = sorted(ours.items())
+
+    def source(raw):
+        out = ['.syntax unified', '.arch ' + arch, '.thumb' if state == 'thumb' else '.arm',
+               '.fpu fpv5-d16' if arch.endswith('-m') else '.fpu neon-vfpv4',
+               '.text']
+        where = {}
+        for address, (opcode, text) in lines:
+            out.append('.org 0x%x' % (address - base))
+            if address in raw or _SKIP.search(text) or (only is not None and address not in only):
+                if len(opcode) == 4:
+                    out.append('.inst.n 0x%s' % opcode)
+                elif state == 'thumb':
+                    out.append('.inst.w 0x%s' % opcode)
+                else:
+                    out.append('.inst 0x%s' % opcode)
+            else:
+                out.append(_LABEL.sub(lambda m: '.%+d' % (int(m.group(0), 16) - address), text))
+            where[len(out)] = address
+        return '\n'.join(out) + '\n', where
+
+    raw = set()
+    errors = {}
+    for _ in range(4):
+        text, where = source(raw)
+        asm = os.path.join(workdir, name + '.s')
+        obj = os.path.join(workdir, name + '.o')
+        open(asm, 'w').write(text)
+        r = subprocess.run(['arm-none-eabi-as', '-o', obj, asm], capture_output=True, text=True)
+        failed = set()
+        for line in r.stderr.splitlines():
+            m = re.match(r'.*?:(\d+): Error: (.*)', line)
+            if m:
+                n = int(m.group(1))
+                # An .org that moves backwards blames the instruction before it.
+                address = where.get(n) or where.get(n - 1) or where.get(n + 1)
+                if address is not None and address not in raw:
+                    failed.add(address)
+                    errors.setdefault(address, m.group(2))
+        if r.returncode == 0:
+            break
+        if not failed:
+            print(r.stderr[:4000])
+            return 1
+        raw |= failed
+    else:
+        print('%s: the assembler still fails' % name)
+        return 1
+    binary = os.path.join(workdir, name + '.out')
+    subprocess.run(['arm-none-eabi-objcopy', '-O', 'binary', '-j', '.text', obj, binary],
+                   check=True)
+    produced = open(binary, 'rb').read()
+    known = read_known(known_path, name)
+    seen, new, compared = set(), [], 0
+    for address, (opcode, text) in lines:
+        if _SKIP.search(text) or (only is not None and address not in only):
+            continue
+        size = len(opcode) // 2
+        offset = address - base
+        compared += 1
+        if address in errors:
+            problem = 'rejected: ' + errors[address]
+        elif produced[offset:offset + size] != original[offset:offset + size]:
+            problem = 'assembles to %s' % produced[offset:offset + size].hex()
+        else:
+            continue
+        hit = next((k for k, (rx, _) in known.items() if rx.match(opcode.upper())), None)
+        if hit:
+            seen.add(hit)
+            continue
+        new.append('%s\t%s\t  |  %s  |  %s' % (name, opcode, text, problem))
+    gone = sorted(set(known) - seen)
+    print('%s: %d lines assembled, %d new differences, %d listed ones gone'
+          % (name, compared, len(new), len(gone)))
+    for line in new[:400]:
+        print('NEW ' + line)
+    for opcode in gone:
+        print('GONE %s\t%s\t%s' % (name, opcode, known[opcode][1]))
+    return 1 if new or gone or compared == 0 else 0
+
+
 def main(argv):
     if len(argv) >= 5 and argv[1] == 'corpus':
         corpus(argv[2], argv[3], argv[4], int(argv[5]) if len(argv) > 5 else 0)
         return 0
     if len(argv) == 7 and argv[1] == 'compare':
         return compare(argv[2], argv[3], argv[4], argv[5], argv[6])
+    if len(argv) == 9 and argv[1] == 'roundtrip':
+        return roundtrip(*argv[2:9])
+    if len(argv) == 11 and argv[1] == 'roundtrip':
+        return roundtrip(*argv[2:9], only=agreed_addresses(argv[3], argv[9], argv[10]))
     if len(argv) == 8 and argv[1] == 'agree':
         return agree(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7])
     print(__doc__)
