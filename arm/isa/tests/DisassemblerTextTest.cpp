@@ -447,10 +447,24 @@ TEST(DisassemblerThumb2, LoadsAndStores)
         {0xE82D, 0xC013, "srsdb #19!"},
         {0xE95F, 0x0100, "ldrd r0, r1, [pc, #-0]"},
         {0xE9DF, 0x0102, "ldrd r0, r1, 0x0000100C"},
+        // Coprocessor literals use the aligned Thumb PC (second halfword's address + 2).
+        {0xED9F, 0x3A03, "vldr s6, 0x00001010"},
+        {0xED9F, 0x3503, "ldc p5, c3, 0x00001010"},
     };
     Dis d;
     for (const Case &c : cases)
         EXPECT_EQ(d.thumb({c.hw1, c.hw2}), c.expected) << std::hex << c.hw1 << " " << c.hw2;
+}
+
+TEST(DisassemblerStdout, OneLinePerCallWithTheFirstHalfwordEmpty)
+{
+    ARMDisassembler d(ARM::v7A, ARM::unknownCoreType);
+    testing::internal::CaptureStdout();
+    d.disassembleToStdout(true, 0x1000, 0xE0810002);
+    d.disassembleToStdout(false, 0x1000, 0xF04F);
+    d.disassembleToStdout(false, 0x1002, 0x31FF);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "add r0, r1, r2\n\nmov.w r1, #0xFFFFFFFF\n");
 }
 
 // Symbol names come from outside (ELF files): a label must never run past the line buffer.
