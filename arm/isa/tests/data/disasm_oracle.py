@@ -24,6 +24,7 @@ import re
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from disasm_normalise import normalise  # noqa: E402
 
