@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
@@ -260,15 +262,16 @@ bool XMLDocument::load(const char *path)
 bool XMLDocument::load(FILE *file)
 {
     std::vector<char> buffer;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            buffer.resize(std::size_t(size));
-            buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
-        }
+    // Only a regular file's size is its length: a directory, which opens like a file, reports
+    // a size of 2^63 - 1 on some file systems.
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+        && std::fseek(file, 0, SEEK_SET) == 0) {
+        buffer.resize(std::size_t(info.st_size));
+        buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
     }
     if (buffer.empty()) {
-        // Not seekable (a pipe): read to the end.
+        // Not a regular file (a pipe), or one that is empty or shrank: read to the end.
         std::clearerr(file);
         char chunk[65536];
         std::size_t n;

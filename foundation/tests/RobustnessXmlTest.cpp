@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using dravo::test::Mutator;
 
 namespace {
@@ -112,4 +114,28 @@ TEST(RobustnessXml, DocumentTypeOfDamagedFiles)
             EXPECT_LE(std::strlen(type), 1024u);
         }
     }
+}
+
+// A directory opens like a file but has no contents to read; a pipe has contents but no size.
+TEST(RobustnessXml, DirectoriesAreRefusedAndPipesRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    XMLDocument document;
+    EXPECT_FALSE(document.load(QFile::encodeName(dir.path()).constData()));
+    EXPECT_STRNE(document.errorText(), "");
+    QXMLDocument qdocument;
+    EXPECT_FALSE(qdocument.load(dir.path()));
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const char text[] = "<a x=\"1\"><b/></a>";
+    ASSERT_EQ(::write(fds[1], text, sizeof text - 1), ssize_t(sizeof text - 1));
+    ::close(fds[1]);
+    FILE *stream = ::fdopen(fds[0], "rb");
+    ASSERT_TRUE(stream);
+    XMLDocument piped;
+    EXPECT_TRUE(piped.load(stream));
+    std::fclose(stream);
+    EXPECT_EQ(dumpXML(piped.root()), "a{x=1}[b]");
 }
