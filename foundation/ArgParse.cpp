@@ -181,6 +181,11 @@ void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
         if (count > 0)
             parse(count, words.data(), pass);
     }
+    // A directory opens but cannot be read: it is as unreadable as a file that cannot be opened.
+    if (std::ferror(file)) {
+        const int code = errno;
+        error() << "can't open indirect file " << fileName << ": " << std::strerror(code) << '\n';
+    }
     std::fclose(file);
     if (--m_indirectDepth == 0)
         m_indirectOverflow = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -103,4 +105,21 @@ TEST(RobustnessArgParse, DamagedIndirectFiles)
             ASSERT_NO_THROW(parser.parse(("@" + a).constData(), pass)) << i;
         out.str(std::string());
     }
+}
+
+// A directory opens like a file; reading it fails, which is reported like a file that cannot
+// be opened rather than taken for an empty file.
+TEST(RobustnessArgParse, DirectoryAsIndirectFileIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::ostringstream out;
+    ErrorReporter reporter("p", out);
+    CountingParser parser;
+    parser.setReporter(&reporter);
+    const std::string name = dir.path().toStdString();
+    parser.parse(("@" + name + " plain").c_str(), 1);
+    EXPECT_EQ(out.str(), "p: error: can't open indirect file " + name + ": " + std::strerror(EISDIR) + "\n");
+    EXPECT_EQ(reporter.errorCount, 1);
+    EXPECT_EQ(parser.received, 1); // the words after it are still parsed
 }
