@@ -56,6 +56,11 @@ const Corpus kCorpora[] = {
      "v7A", "armv7", "thumb", "armv7-a"},
 };
 
+void PrintTo(const Corpus &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DisassemblerOracle : public ::testing::TestWithParam<Corpus>
 {
 };
@@ -194,6 +199,11 @@ const Generated kGenerated[] = {
     {"random-arm", false, [] { return randomWordsPerClass(false); }},
     {"random-thumb2", true, [] { return randomWordsPerClass(true); }},
 };
+
+void PrintTo(const Generated &g, std::ostream *os)
+{
+    *os << g.name;
+}
 
 class DisassemblerGeneratedOracle : public ::testing::TestWithParam<Generated>
 {
