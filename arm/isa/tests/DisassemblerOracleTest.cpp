@@ -199,6 +199,31 @@ QByteArray randomWordsPerClass(bool thumb)
     return out;
 }
 
+// Random words of the VFP and Advanced SIMD spaces (ARM state), which the per-class sample
+// reaches only thinly: data processing, element and structure loads and stores, VFP data
+// processing, register transfers, and loads, stores and 64-bit transfers.
+QByteArray randomVfpSimd()
+{
+    std::mt19937 random(7);
+    auto bits = [&](int n) { return static_cast<std::uint32_t>(random()) & ((1u << n) - 1); };
+    QByteArray out;
+    auto put = [&](std::uint32_t w) {
+        for (int b = 0; b < 4; ++b)
+            out.append(static_cast<char>(w >> (8 * b)));
+    };
+    for (int i = 0; i < 20000; ++i)
+        put(0xF2000000 | bits(1) << 24 | bits(24));
+    for (int i = 0; i < 6000; ++i)
+        put(0xF4000000 | bits(1) << 23 | bits(1) << 21 | (bits(22) & ~(1u << 20)));
+    for (int i = 0; i < 8000; ++i)
+        put(0xEE000A00 | bits(4) << 20 | bits(8) << 12 | bits(1) << 8 | bits(3) << 5 | bits(4));
+    for (int i = 0; i < 6000; ++i)
+        put(0xEE000A10 | bits(4) << 20 | bits(8) << 12 | bits(1) << 8 | bits(3) << 5 | bits(4));
+    for (int i = 0; i < 6000; ++i)
+        put(0xEC000A00 | bits(1) << 24 | bits(4) << 20 | bits(8) << 12 | bits(1) << 8 | bits(8));
+    return out;
+}
+
 struct Generated {
     const char *name;
     bool thumb;
@@ -209,6 +234,7 @@ const Generated kGenerated[] = {
     {"all-thumb-halfwords", true, allThumbHalfwords},
     {"random-arm", false, [] { return randomWordsPerClass(false); }},
     {"random-thumb2", true, [] { return randomWordsPerClass(true); }},
+    {"random-vfp-simd", false, randomVfpSimd},
 };
 
 void PrintTo(const Generated &g, std::ostream *os)

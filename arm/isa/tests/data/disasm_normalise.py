@@ -106,6 +106,7 @@ def normalise(text, comment=None, address=None, arm=False):
             mnemonic = 'adr' + (m.group(2) or '')
             ops = '%s, %d' % (am.group(1), target & 0xFFFFFFFF)
     ops = re.sub(r'\[([a-z0-9]+), #0\]', r'[\1]', ops)
+    ops = re.sub(r'\[((?!pc\b)[a-z0-9]+), #-0\]', r'[\1]', ops)
     ops = re.sub(r'\[([a-z0-9]+)\], #0$', r'[\1]', ops)
     ops = re.sub(r'\s*,\s*', ', ', ops)
     ops = ops.replace('[ ', '[').replace(' ]', ']')
@@ -152,4 +153,9 @@ def _aliases(mnemonic, ops):
         sm = re.match(r'(\w+), \[sp, #-4\]!$', ops)
         if sm:
             mnemonic, ops = 'push' + (m.group(1) or ''), '{%s}' % sm.group(1)
+    m = re.match(r'vorr' + _CONDS + r'$', mnemonic)
+    if m:
+        sm = re.match(r'([dq]\d+), ([dq]\d+), ([dq]\d+)$', ops)
+        if sm and sm.group(2) == sm.group(3):
+            mnemonic, ops = 'vmov' + (m.group(1) or ''), '%s, %s' % (sm.group(1), sm.group(2))
     return (mnemonic + ' ' + ops).strip()
