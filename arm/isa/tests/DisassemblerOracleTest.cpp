@@ -199,22 +199,35 @@ QByteArray randomWordsPerClass(bool thumb)
     return out;
 }
 
-// Random words of the VFP and Advanced SIMD spaces (ARM state), which the per-class sample
-// reaches only thinly: data processing, element and structure loads and stores, VFP data
-// processing, register transfers, and loads, stores and 64-bit transfers.
-QByteArray randomVfpSimd()
+// Random words of the VFP and Advanced SIMD spaces, which the per-class sample reaches only
+// thinly: data processing, element and structure loads and stores, VFP data processing,
+// register transfers, and loads, stores and 64-bit transfers. Thumb-2 takes the same bodies in
+// its own layout, half of them at addresses 2 modulo 4.
+QByteArray randomVfpSimd(bool thumb)
 {
     std::mt19937 random(7);
     auto bits = [&](int n) { return static_cast<std::uint32_t>(random()) & ((1u << n) - 1); };
     QByteArray out;
+    int count = 0;
     auto put = [&](std::uint32_t w) {
+        if (thumb) {
+            if (count++ % 2) {
+                out.append(static_cast<char>(0x00));
+                out.append(static_cast<char>(0xBF));
+            }
+            w = (w & 0xFFFF) << 16 | w >> 16;
+        }
         for (int b = 0; b < 4; ++b)
             out.append(static_cast<char>(w >> (8 * b)));
     };
-    for (int i = 0; i < 20000; ++i)
-        put(0xF2000000 | bits(1) << 24 | bits(24));
-    for (int i = 0; i < 6000; ++i)
-        put(0xF4000000 | bits(1) << 23 | bits(1) << 21 | (bits(22) & ~(1u << 20)));
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t U = bits(1), body = bits(24);
+        put(thumb ? (0xEF000000 | U << 28 | body) : (0xF2000000 | U << 24 | body));
+    }
+    for (int i = 0; i < 6000; ++i) {
+        const std::uint32_t body = bits(1) << 23 | bits(1) << 21 | (bits(22) & ~(1u << 20));
+        put((thumb ? 0xF9000000 : 0xF4000000) | body);
+    }
     for (int i = 0; i < 8000; ++i)
         put(0xEE000A00 | bits(4) << 20 | bits(8) << 12 | bits(1) << 8 | bits(3) << 5 | bits(4));
     for (int i = 0; i < 6000; ++i)
@@ -234,7 +247,8 @@ const Generated kGenerated[] = {
     {"all-thumb-halfwords", true, allThumbHalfwords},
     {"random-arm", false, [] { return randomWordsPerClass(false); }},
     {"random-thumb2", true, [] { return randomWordsPerClass(true); }},
-    {"random-vfp-simd", false, randomVfpSimd},
+    {"random-vfp-simd", false, [] { return randomVfpSimd(false); }},
+    {"random-vfp-simd-thumb", true, [] { return randomVfpSimd(true); }},
 };
 
 void PrintTo(const Generated &g, std::ostream *os)
