@@ -40,7 +40,8 @@ PropertyClass *BuildSystem::addProperty(std::unique_ptr<PropertyClass> property)
 
 void BuildSystem::createLoadFileProperties(const QStringList &loadFileTypeNames)
 {
-    const QString types = (QStringList{QStringLiteral("Detect")} + loadFileTypeNames).join(QStringLiteral(", "));
+    const QStringList choices = QStringList{QStringLiteral("Detect")} + loadFileTypeNames;
+    const QString types = choices.join(QStringLiteral(", "));
     const QString external = QStringLiteral("External Build");
     const QString externalGroup = QStringLiteral("External Build Options");
     const QString debugger = QStringLiteral("Debugger");
@@ -50,10 +51,16 @@ void BuildSystem::createLoadFileProperties(const QStringList &loadFileTypeNames)
         addProperty(std::make_unique<PropertyClass>(QString::fromLatin1(name), type, page, group,
                                                     QString::fromLatin1(title), help, defaultValue));
     };
-    add("external_load_file_type", PropertyClass::Enumeration, external, externalGroup, "Load File Type",
-        QStringLiteral("The file type of the externally built executable. The options are <b>") + types
-            + QStringLiteral("</b>."),
-        QStringLiteral("Detect"));
+    // The two type properties offer "Detect" first, then the type names of the rules.
+    auto addType = [&](const char *name, const QString &page, const QString &group, const char *title,
+                       const QString &help) {
+        addProperty(std::make_unique<PropertyClass>(QString::fromLatin1(name), PropertyClass::Enumeration, choices,
+                                                    page, group, QString::fromLatin1(title), help,
+                                                    QStringLiteral("Detect")));
+    };
+    addType("external_load_file_type", external, externalGroup, "Load File Type",
+            QStringLiteral("The file type of the externally built executable. The options are <b>") + types
+                + QStringLiteral("</b>."));
     add("external_load_address", PropertyClass::String, external, externalGroup, "Load Address",
         QStringLiteral("The address to load the externally built executable."));
     add("external_start_address", PropertyClass::String, external, externalGroup, "Start Address",
@@ -62,9 +69,7 @@ void BuildSystem::createLoadFileProperties(const QStringList &loadFileTypeNames)
         QStringLiteral("Additional file to load on debug load. This property will have macro expansion applied to it."));
     add("debug_additional_load_file_address", PropertyClass::String, debugger, debuggerGroup,
         "Additional Load File Address", QStringLiteral("The address to load the additional load file."));
-    add("debug_additional_load_file_type", PropertyClass::Enumeration, debugger, debuggerGroup,
-        "Additional Load File Type",
-        QStringLiteral("The file type of the additional load file. The options are <b>") + types
-            + QStringLiteral("</b>."),
-        QStringLiteral("Detect"));
+    addType("debug_additional_load_file_type", debugger, debuggerGroup, "Additional Load File Type",
+            QStringLiteral("The file type of the additional load file. The options are <b>") + types
+                + QStringLiteral("</b>."));
 }

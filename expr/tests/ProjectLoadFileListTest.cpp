@@ -281,18 +281,43 @@ TEST_F(ProjectLoadFileListTest, AddressTexts)
 
 TEST_F(ProjectLoadFileListTest, LoadFilePropertiesOfTheBuildRules)
 {
-    const PropertyClass *type = builds.findProperty("external_load_file_type");
-    ASSERT_TRUE(type);
-    EXPECT_EQ(type->page(), "External Build");
-    EXPECT_EQ(type->shortDescription(), "Load File Type");
-    EXPECT_EQ(type->defaultValue(), "Detect");
-    EXPECT_TRUE(type->longDescription().startsWith("The file type of the externally built executable. The options are <b>Detect"));
-    EXPECT_TRUE(type->longDescription().endsWith("</b>."));
-    const PropertyClass *extra = builds.findProperty("debug_additional_load_file");
-    ASSERT_TRUE(extra);
-    EXPECT_EQ(extra->group(), "Debugger Options");
-    EXPECT_EQ(builds.findProperty("debug_additional_load_file_type")->defaultValue(), "Detect");
-    EXPECT_EQ(builds.properties().size(), 6);
+    const QStringList types = {"Detect", "bin", "ihex", "hex", "tihex", "srec"};
+    const QString external = "External Build", externalGroup = "External Build Options";
+    const QString debugger = "Debugger", debuggerGroup = "Debugger Options";
+    struct Case { const char *name; QString page, group, title, help, defaultValue; QStringList choices; };
+    const Case cases[] = {
+        {"external_load_file_type", external, externalGroup, "Load File Type",
+         "The file type of the externally built executable. The options are <b>", "Detect", types},
+        {"external_load_address", external, externalGroup, "Load Address",
+         "The address to load the externally built executable.", "", {}},
+        {"external_start_address", external, externalGroup, "Start Address",
+         "The address to start the externally built executable running from.", "", {}},
+        {"debug_additional_load_file", debugger, debuggerGroup, "Additional Load File",
+         "Additional file to load on debug load. This property will have macro expansion applied to it.", "", {}},
+        {"debug_additional_load_file_address", debugger, debuggerGroup, "Additional Load File Address",
+         "The address to load the additional load file.", "", {}},
+        {"debug_additional_load_file_type", debugger, debuggerGroup, "Additional Load File Type",
+         "The file type of the additional load file. The options are <b>", "Detect", types},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyClass *p = builds.findProperty(c.name);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->page(), c.page);
+        EXPECT_EQ(p->group(), c.group);
+        EXPECT_EQ(p->shortDescription(), c.title);
+        EXPECT_EQ(p->defaultValue(), c.defaultValue);
+        // The type properties are choices among "Detect" and the rules' types, which their
+        // help text lists in bold.
+        EXPECT_EQ(p->enumerates().join(", ").toStdString(), c.choices.join(", ").toStdString());
+        if (c.choices.isEmpty()) {
+            EXPECT_EQ(p->longDescription(), c.help);
+        } else {
+            EXPECT_TRUE(p->longDescription().startsWith(c.help + "Detect")) << p->longDescription().toStdString();
+            EXPECT_TRUE(p->longDescription().endsWith("srec</b>.")) << p->longDescription().toStdString();
+        }
+    }
+    EXPECT_EQ(builds.properties().size(), std::size(cases));
 }
 
 } // namespace
