@@ -1,6 +1,6 @@
 // Our disassembly of real code (the .text of newlib and libgcc multilibs, split into ARM and
 // Thumb by their mapping symbols) against arm-none-eabi-objdump and Capstone on the same bytes,
-// and our UAL lines assembled again with arm-none-eabi-as. Texts are normalised
+// and our UAL (and, for the older code, pre-UAL) lines assembled again with arm-none-eabi-as. Texts are normalised
 // (tests/data/disasm_normalise.py); every difference must be listed in
 // tests/data/disassembler-known-differences.txt with its reason, and every listed one must occur.
 #include "arm/isa/ARMEncodingTable.h"
@@ -141,6 +141,18 @@ TEST_P(DisassemblerOracle, MatchesObjdumpAndCapstone)
         runTool(kPython, {script, "roundtrip", QStringLiteral("roundtrip-") + c.name, state,
                           c.assembler, oursFile, bin, known, dir.path()});
     EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.out.constData() << roundTrip.err.constData();
+
+    // The pre-UAL lines of ARM code and of Thumb code without Thumb-2 assemble back in the
+    // older syntax.
+    if (!c.thumb || QByteArray(c.arch) == "v4T" || QByteArray(c.arch) == "v6M") {
+        ours.prepend("--pre-ual");
+        const QString preUalFile = dir.filePath("preual.txt");
+        writeFile(preUalFile, runOk(kArmdis, ours).out);
+        const ToolResult preUal =
+            runTool(kPython, {script, "roundtrip-preual", QStringLiteral("preual-") + c.name,
+                              state, c.assembler, preUalFile, bin, known, dir.path()});
+        EXPECT_EQ(preUal.exitCode, 0) << preUal.out.constData() << preUal.err.constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DisassemblerOracle, ::testing::ValuesIn(kCorpora),

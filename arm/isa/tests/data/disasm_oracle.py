@@ -16,6 +16,8 @@
   disasm_oracle.py roundtrip CORPUS {arm|thumb} ARCH OURS BIN KNOWN WORKDIR
       Assembles OURS (the armdis lines of BIN) with arm-none-eabi-as -march ARCH and compares
       the bytes with BIN.
+  disasm_oracle.py roundtrip-preual CORPUS {arm|thumb} ARCH OURS BIN KNOWN WORKDIR
+      The same for pre-UAL lines, assembled in the older (divided) syntax.
   disasm_oracle.py roundtrip ... WORKDIR OBJDUMP CAPSTONE
       The same for the instructions where objdump and Capstone agree (generated opcodes).
 """
@@ -293,7 +295,8 @@ def agreed_addresses(state, objdump, capstone):
             if text and address not in flagged and b.get(address) == text}
 
 
-def roundtrip(name, state, arch, ours_path, bin_path, known_path, workdir, only=None):
+def roundtrip(name, state, arch, ours_path, bin_path, known_path, workdir, only=None,
+              syntax='unified'):
     """Assembles our UAL lines with arm-none-eabi-as (each at its own offset, address operands
     written relative to the instruction) and compares the bytes with the original ones. A line
     the assembler rejects is replaced by its bytes and reported. only: the addresses to check
@@ -305,7 +308,7 @@ def roundtrip(name, state, arch, ours_path, bin_path, known_path, workdir, only=
     lines = sorted(ours.items())
 
     def source(raw):
-        out = ['.syntax unified', '.arch ' + arch, '.thumb' if state == 'thumb' else '.arm',
+        out = ['.syntax ' + syntax, '.arch ' + arch, '.thumb' if state == 'thumb' else '.arm',
                '.fpu fpv5-d16' if arch.endswith('-m') else '.fpu neon-vfpv4',
                '.text']
         where = {}
@@ -391,6 +394,8 @@ def main(argv):
         return compare(argv[2], argv[3], argv[4], argv[5], argv[6])
     if len(argv) == 9 and argv[1] == 'roundtrip':
         return roundtrip(*argv[2:9])
+    if len(argv) == 9 and argv[1] == 'roundtrip-preual':
+        return roundtrip(*argv[2:9], syntax='divided')
     if len(argv) == 11 and argv[1] == 'roundtrip':
         return roundtrip(*argv[2:9], only=agreed_addresses(argv[3], argv[9], argv[10]))
     if len(argv) == 8 and argv[1] == 'agree':
