@@ -144,6 +144,7 @@ bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
         return false;
     CurrentPool current(this);
     m_includeCount = 0;
+    m_fragmentPlacements = 0;
     const MacroMap map = macroTable().macrosFromStringList(macros.split(QLatin1Char(';'), Qt::SkipEmptyParts));
     processConditionals(root(), path, map, expandAll);
     return true;
@@ -489,7 +490,15 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
                 XMLNode *fragment = xmldefs[name];
                 if (!fragment) {
                     warning(prefix + QStringLiteral("xmlput cannot find xmldef named ") + name);
+                } else if (m_fragmentDepth >= maxFragmentDepth) {
+                    warning(prefix + QStringLiteral("xmlput nesting too deep at xmldef named ") + name);
+                } else if (m_fragmentPlacements >= maxFragmentPlacements) {
+                    // Past the limit each xmlput stays; the warning is given once per load.
+                    if (m_fragmentPlacements++ == maxFragmentPlacements)
+                        warning(prefix + QStringLiteral("too many xmlput at xmldef named ") + name);
                 } else {
+                    ++m_fragmentPlacements;
+                    Nesting nesting(m_fragmentDepth);
                     XMLNode *copy = cloneNode(fragment, nullptr);
                     if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros")))
                         processConditionals(copy->firstChild(), path, overridingMacros(macros, attribute(e, "macros")), true);

@@ -25,6 +25,11 @@ public:
     // A for or foreach element stamps out its children at most this many times; more (or a for
     // that never ends) is cut short with a warning.
     static constexpr unsigned maxLoopIterations = 65536;
+    // Fragments placed inside placed fragments deeper than this are refused with a warning (a
+    // fragment that places itself would otherwise recurse until the stack overflows), and one
+    // load places at most this many (one that places itself twice would double at each level).
+    static constexpr int maxFragmentDepth = 32;
+    static constexpr int maxFragmentPlacements = 65536;
 
     XMLPP2();
     ~XMLPP2() override;
@@ -71,4 +76,6 @@ private:
 
     int m_includeDepth = 0;
     int m_includeCount = 0;
+    int m_fragmentDepth = 0;
+    int m_fragmentPlacements = 0;
 };

@@ -136,6 +136,29 @@ TEST(XMLPP2Include, IncludeCountIsBoundedPerLoad)
               1);
 }
 
+// A fragment that places itself ends at the nesting limit; one that places itself twice at the
+// placement limit of the load. The xmlput where it stopped stays in the tree.
+TEST(XMLPP2Fragments, SelfPlacingFragmentsEnd)
+{
+    struct Case {
+        const char *file;
+        int levels;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"xmlput-self.xml", XMLPP2::maxFragmentDepth, W + QStringLiteral("xmlput nesting too deep at xmldef named f")},
+        {"xmlput-twice.xml", XMLPP2::maxFragmentPlacements, W + QStringLiteral("too many xmlput at xmldef named f")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Reader reader;
+        ASSERT_TRUE(reader.load(dir() + QLatin1Char('/') + QLatin1String(c.file), QString(), false));
+        EXPECT_EQ(countChildren(reader.root(), "level"), c.levels);
+        EXPECT_EQ(reader.warnings.count(c.warning), 1);
+        EXPECT_NE(reader.root()->firstChildElement("xmlput"), nullptr);
+    }
+}
+
 // Loops that would run for ever or stamp out millions of copies stop at the cap.
 TEST(XMLPP2Loops, HugeLoopsAreCapped)
 {
