@@ -235,9 +235,9 @@ constexpr EncodingRow kThumb16[] = {
     row("Miscellaneous 16-bit instructions", E::ThumbCompareWithZeroAndBranch, P(0xF500, 0xB100),
         F::ThumbCBZ),
     row("Miscellaneous 16-bit instructions", E::ThumbSignZeroExtend, P(0xFF00, 0xB200), F::V6),
-    // [7:6] = 10 has no reverse instruction: undefined.
-    row("Miscellaneous 16-bit instructions", E::ThumbReverseBytes, P(0xFF00, 0xBA00), F::V6,
-        {P(0x00C0, 0x0080)}),
+    // Every [7:6] value goes to the class, 2 included (no reverse instruction): the consumers
+    // decide what op 2 does (the disassembler shows "???").
+    row("Miscellaneous 16-bit instructions", E::ThumbReverseBytes, P(0xFF00, 0xBA00), F::V6),
     row("Miscellaneous 16-bit instructions", E::ThumbPushPopRegisterList, P(0xF600, 0xB400)),
     row("Miscellaneous 16-bit instructions", E::ThumbSetEndianness, P(0xFFF0, 0xB650), F::V6),
     row("Miscellaneous 16-bit instructions", E::ThumbChangeProcessorState, P(0xFFE8, 0xB660),

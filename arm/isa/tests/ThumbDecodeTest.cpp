@@ -42,7 +42,9 @@ TEST(ThumbDecode, SixteenBitClassesAndGates)
         {v6, 0xB2C8, "ThumbSignZeroExtend(3, 1, 0)"},
         {v5TE, 0xB2C8, "ThumbUndefinedInstruction()"},
         {v6, 0xBAC8, "ThumbReverseBytes(3, 1, 0)"},
-        {v6, 0xBA88, "ThumbUndefinedInstruction()"},
+        {v6, 0xBA88, "ThumbReverseBytes(2, 1, 0)"}, // op 2 is the consumer's to reject
+        {v7M, 0xBABF, "ThumbReverseBytes(2, 7, 7)"},
+        {v5TE, 0xBA88, "ThumbUndefinedInstruction()"},
         {v4T, 0xB5F0, "ThumbPushPopRegisterList(0, 1, 240)"},
         {v4T, 0xBD01, "ThumbPushPopRegisterList(1, 1, 1)"},
         {v6, 0xB658, "ThumbSetEndianness(1)"},
