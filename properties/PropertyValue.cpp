@@ -326,9 +326,23 @@ EnvironmentAction::EnvironmentAction(QActionGroup *group, PropertyValue *value,
     setCheckable(true);
     setText(choice);
     setChecked(on);
-    // Connected after the initial state, so that only later switches write the value.
-    connect(this, &QAction::toggled, this, [this](bool checked) {
-        if (checked && m_value)
-            m_value->setPropertyValue(m_choice);
+    // A user's choice arrives as a trigger, also for the action that is on already (an
+    // exclusive group keeps it on and emits no toggle), so the trigger stores the choice.
+    connect(this, &QAction::triggered, this, [this](bool checked) {
+        if (checked)
+            store();
     });
+}
+
+void EnvironmentAction::setOn(bool on)
+{
+    setChecked(on);
+    if (on)
+        store();
+}
+
+void EnvironmentAction::store()
+{
+    if (m_value)
+        m_value->setPropertyValue(m_choice);
 }

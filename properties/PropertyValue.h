@@ -141,6 +141,9 @@ private:
 };
 
 // A checkable action standing for one choice of a value: switching it on stores the choice.
+// The group is not refreshed from later writes of the value, so an action may show as on
+// while the value holds another choice; choosing that action (or setOn(true)) still stores
+// its choice.
 class EnvironmentAction : public QAction
 {
 public:
@@ -149,13 +152,16 @@ public:
     EnvironmentAction(QActionGroup *group, PropertyValue *value, const QString &choice,
                       bool on);
 
-    // Switches the action; switching it on stores the choice text in the value.
-    void setOn(bool on) { setChecked(on); }
+    // Switches the action; switching it on stores the choice text in the value, even when
+    // the action was on already. Switching it off leaves the value alone.
+    void setOn(bool on);
 
     PropertyValue *value() const { return m_value; }
     QString choice() const { return m_choice; }
 
 private:
+    void store();
+
     PropertyValue *m_value;
     QString m_choice;
 };

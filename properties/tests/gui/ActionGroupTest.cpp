@@ -52,6 +52,52 @@ TEST(PropertyValueActions, ExclusiveGroupStoresTheCheckedChoice)
     EXPECT_EQ(checkedTexts(group), QStringList{"Off"});
 }
 
+namespace {
+
+// Records every text written, so that lost and repeated writes both show.
+struct RecordingValue : SimplePropertyValue
+{
+    using SimplePropertyValue::SimplePropertyValue;
+    void setPropertyValue(const QString &text) override
+    {
+        writes.append(text);
+        SimplePropertyValue::setPropertyValue(text);
+    }
+    QStringList writes;
+};
+
+} // namespace
+
+TEST(PropertyValueActions, ChoosingTheActionShownOnStoresItsChoice)
+{
+    PropertyClass mode(QStringLiteral("Mode"), PropertyClass::Enumeration,
+                       QStringList{"Off", "On", "Auto"}, QString(), QString(), QString(),
+                       QString(), QStringLiteral("Auto"));
+    RecordingValue value(&mode, QStringLiteral("Off"));
+    QActionGroup *group = value.actionGroup();
+    ASSERT_NE(group, nullptr);
+    auto *off = static_cast<EnvironmentAction *>(group->actions().at(0));
+    auto *on = static_cast<EnvironmentAction *>(group->actions().at(1));
+    value.writes.clear();
+
+    // The value moves on behind the group; "Off" still shows as on.
+    value.setValue(QStringLiteral("On"));
+    ASSERT_TRUE(off->isChecked());
+    off->trigger();
+    EXPECT_EQ(value.toString(), QStringLiteral("Off")) << "the user's choice was dropped";
+    value.setValue(QStringLiteral("Auto"));
+    off->setOn(true);
+    EXPECT_EQ(value.toString(), QStringLiteral("Off"));
+
+    // Choosing another action writes once; switching off writes nothing.
+    value.writes.clear();
+    on->trigger();
+    EXPECT_EQ(value.writes, QStringList{"On"});
+    EXPECT_FALSE(off->isChecked());
+    on->setOn(false);
+    EXPECT_EQ(value.writes, QStringList{"On"});
+}
+
 TEST(PropertyValueActions, GroupForBooleansOnlyChoicesAndNoneOtherwise)
 {
     PropertyClass flag(QStringLiteral("Flag"), QString(), QString(), QString(), QString(), true);
