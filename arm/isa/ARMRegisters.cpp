@@ -42,8 +42,18 @@ unsigned ARMRegisters::nameToNumber(const QString &name)
 }
 
 unsigned ARMRegisters::sizeInBytes(unsigned) { return 4; }
-unsigned ARMRegisters::getValue(unsigned number) { return getRegister(Register(number)); }
-void ARMRegisters::setValue(unsigned number, unsigned value) { setRegister(Register(number), value); }
+// Numbers come from outside here (and nameToNumber gives 37 for an unknown name): one outside
+// the 37 slots reads 0 and is not written, instead of reaching past the register array.
+unsigned ARMRegisters::getValue(unsigned number)
+{
+    return number < numberOfRegisterSlots ? getRegister(Register(number)) : 0;
+}
+
+void ARMRegisters::setValue(unsigned number, unsigned value)
+{
+    if (number < numberOfRegisterSlots)
+        setRegister(Register(number), value);
+}
 unsigned ARMRegisters::pcIndex() { return 15; }
 unsigned ARMRegisters::getPC() { return getRegister(r15); }
 unsigned ARMRegisters::getSP() { return getCurrentModeRegister(CurrentSP); }

@@ -58,7 +58,8 @@ public:
     ARMRegisters();
     ~ARMRegisters() override = default;
 
-    // TargetRegisterInterface; register numbers are unbanked.
+    // TargetRegisterInterface; register numbers are unbanked. getValue/setValue read 0 for and
+    // do not write a number outside the 37 slots.
     int numRegisters() override;
     QString numberToName(unsigned number) override;
     unsigned nameToNumber(const QString &name) override;

@@ -130,6 +130,27 @@ TEST(Registers, EveryAccessGoesThroughTheVirtualPair)
     EXPECT_EQ(r.writes[ARMRegisters::r15], 1);
 }
 
+// Register numbers reach getValue/setValue from outside (the debugger, the views, scripts), and
+// nameToNumber gives 37 for an unknown name: such a number must not reach past the 37 slots.
+struct GuardedRegisters : ARMRegisters {
+    unsigned after[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
+};
+
+TEST(Registers, NumbersOutsideTheFileReadZeroAndWriteNothing)
+{
+    RegisterModel model(true);
+    GuardedRegisters r;
+    for (unsigned number : {r.nameToNumber(QStringLiteral("nonsense")), 38u, 40u, 0xFFFFFFFFu})
+        r.setValue(number, 0xDEADBEEF);
+    EXPECT_EQ(r.after[0], 0x11111111u);
+    EXPECT_EQ(r.after[1], 0x22222222u);
+    EXPECT_EQ(r.after[3], 0x44444444u);
+    for (unsigned number : {37u, 38u, 0xFFFFFFFFu})
+        EXPECT_EQ(r.getValue(number), 0u) << number;
+    r.setValue(36, 7); // the last slot still works
+    EXPECT_EQ(r.getValue(36), 7u);
+}
+
 TEST(Registers, ResetValues)
 {
     {
