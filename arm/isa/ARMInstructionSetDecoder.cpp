@@ -466,6 +466,9 @@ void ARMInstructionSetDecoder::decode1(unsigned halfword)
         return;
     default:
         ThumbUndefinedInstruction();
+        // The BLX suffix position (undefined on v4T) ends a pending BL/BLX prefix all the same.
+        if ((x >> 11) == 0x1D)
+            m_thumb32Pending = false;
         return;
     }
 }

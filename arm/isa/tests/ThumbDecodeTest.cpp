@@ -215,6 +215,13 @@ TEST(ThumbDecode, OldArchitecturesSeeBlAsTwoSixteenBitHalves)
             << archToString(arch).toStdString();
         EXPECT_EQ(d.m_condition, 14u); // never touched
     }
+
+    // On v4T the BLX suffix is undefined, but it still ends the prefix's pending state.
+    RecordingDecoder d(v4T);
+    d.decodeThumbInstruction(0xF000);
+    d.decodeThumbInstruction(0xE800);
+    EXPECT_EQ(d.takeCalls(), (Calls{"ThumbBLBLXprefix(0)", "ThumbUndefinedInstruction()"}));
+    EXPECT_FALSE(d.m_thumb32Pending);
 }
 
 TEST(ThumbDecode, UnknownArchitectureDecodesTheUnion)
