@@ -63,11 +63,19 @@ public:
                   const QString &shortDescription, const QString &longDescription,
                   bool defaultValue);
 
-    // A Color whose default is the colour's "#rrggbb" name. Pass a QColor, not a
-    // Qt::GlobalColor: the latter converts to bool and picks the Boolean form.
+    // A Color whose default is the colour's "#rrggbb" name.
     PropertyClass(const QString &saveName, const QString &page, const QString &group,
                   const QString &shortDescription, const QString &longDescription,
                   const QColor &defaultValue);
+    // The same for a named colour such as Qt::red, which would otherwise convert to bool and
+    // make a Boolean class.
+    PropertyClass(const QString &saveName, const QString &page, const QString &group,
+                  const QString &shortDescription, const QString &longDescription,
+                  Qt::GlobalColor defaultValue)
+        : PropertyClass(saveName, page, group, shortDescription, longDescription,
+                        QColor(defaultValue))
+    {
+    }
 
     // A property element: attributes "name", "type", "group", "short", "long", "default",
     // "minimum", "maximum", "enumeration", "specialvalue". An unknown or missing type gives

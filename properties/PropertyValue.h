@@ -59,7 +59,7 @@ public:
 
     // Choice types store the n-th choice (the null text and a warning when out of range),
     // IntegerHex its hex text, Integer and IntegerRange the decimal text; any other type only
-    // warns. Pass an int, not a Qt::GlobalColor, to get this form.
+    // warns.
     void setValue(int n);
     // Choice types: the index of the text among the choices (0 when absent); other types:
     // the text as a C integer literal (0 when it is not one or exceeds 32 bits).
@@ -75,6 +75,8 @@ public:
 
     // "Automatic" for an invalid colour, otherwise "#rrggbb".
     void setValue(const QColor &colour);
+    // A named colour such as Qt::red is a colour here, not the integer of its enumerator.
+    void setValue(Qt::GlobalColor colour) { setValue(QColor(colour)); }
     QColor toColor() const;
 
     // Qt's font description text; an empty effective text gives the fallback.

@@ -268,6 +268,25 @@ TEST(PropertyValueConversion, StringListsRoundTripWithEscapes)
     EXPECT_EQ(emptyBoth.toStringList(false), QStringList{});
 }
 
+// Named colours (Qt::red) are enumerators that would convert to bool or int and pick the
+// Boolean class form or the integer setter.
+TEST(PropertyValueConversion, NamedColoursAreColours)
+{
+    const PropertyClass red(QStringLiteral("C"), QString(), QString(), QString(), QString(),
+                            Qt::red);
+    EXPECT_EQ(red.type(), PropertyClass::Color);
+    EXPECT_EQ(red.defaultValue(), QStringLiteral("#ff0000"));
+    EXPECT_TRUE(red.enumerates().isEmpty());
+
+    PropertyClass colour(QStringLiteral("C"), PropertyClass::Color, QString(), QString(),
+                         QString(), QString(), QString());
+    SimplePropertyValue v(&colour);
+    WarningCapture warnings;
+    v.setValue(Qt::green);
+    EXPECT_EQ(v.toString(), QStringLiteral("#00ff00"));
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
 TEST(PropertyValueConversion, RectanglesColoursAndFonts)
 {
     PropertyClass custom(QStringLiteral("X"), PropertyClass::Custom, QString(), QString(),
