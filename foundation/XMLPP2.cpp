@@ -63,10 +63,10 @@ QString upperHex(quint32 value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
-// Calls visit for each combination (first list slowest) up to limit combinations; false when
-// the limit cut the run short.
+// Calls visit for each combination (first list slowest) up to limit combinations or until
+// visit returns false; false when the limit cut the run short.
 bool forEachCombination(const QList<QStringList> &lists, quint64 limit,
-                        const std::function<void(const QStringList &)> &visit)
+                        const std::function<bool(const QStringList &)> &visit)
 {
     for (const QStringList &l : lists)
         if (l.isEmpty())
@@ -78,7 +78,8 @@ bool forEachCombination(const QList<QStringList> &lists, quint64 limit,
     for (quint64 count = 0;; ++count) {
         if (count == limit)
             return false;
-        visit(combination);
+        if (!visit(combination))
+            return true;
         qsizetype i = lists.size() - 1;
         for (; i >= 0; --i) {
             const std::size_t k = std::size_t(i);
@@ -145,6 +146,8 @@ bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
     CurrentPool current(this);
     m_includeCount = 0;
     m_fragmentPlacements = 0;
+    m_loopElements = 0;
+    m_loopBudgetWarned = false;
     const MacroMap map = macroTable().macrosFromStringList(macros.split(QLatin1Char(';'), Qt::SkipEmptyParts));
     processConditionals(root(), path, map, expandAll);
     return true;
@@ -153,7 +156,10 @@ bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
 QList<QStringList> XMLPP2::doit(const QList<QStringList> &lists)
 {
     QList<QStringList> result;
-    forEachCombination(lists, ~quint64(0), [&](const QStringList &c) { result.append(c); });
+    forEachCombination(lists, ~quint64(0), [&](const QStringList &c) {
+        result.append(c);
+        return true;
+    });
     return result;
 }
 
@@ -171,6 +177,7 @@ void XMLPP2::expandAttributeMacros(XMLElement *element, const MacroMap &macros)
 XMLElement *XMLPP2::copyElementAndExpandAttributeMacros(const XMLElement *element, const MacroMap &macros)
 {
     XMLElement *copy = mkXMLElement(element->tagName());
+    ++m_loopElements;
     for (const XMLAttribute &a : element->getAttributeList())
         copy->setAttribute(XMLNode::mkString(a.name), poolCopy(expand(macros, text(a.value))));
     XMLNode *last = nullptr;
@@ -216,13 +223,21 @@ void XMLPP2::replaceByContent(XMLElement *directive, XMLElement *chosen, const Q
     remove(directive);
 }
 
-void XMLPP2::stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last)
+bool XMLPP2::stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last)
 {
+    if (m_loopElements >= maxLoopElements) {
+        if (!m_loopBudgetWarned)
+            warning(prefix + QLatin1Char('<') + text(loop->tagName()) + QStringLiteral("> stopped: loops made ")
+                    + QString::number(maxLoopElements) + QStringLiteral(" elements in this load"));
+        m_loopBudgetWarned = true;
+        return false;
+    }
     for (XMLNode *c = loop->firstChild(); c && c->isElement(); c = c->nextSibling()) {
         XMLElement *copy = copyElementAndExpandAttributeMacros(c->toElement(), loopMacros);
         insertAfter(*last, copy);
         *last = copy;
     }
+    return true;
 }
 
 XMLNode *XMLPP2::finishGenerate(XMLElement *directive, XMLNode *)
@@ -278,7 +293,8 @@ XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
         loop.insert(index + QStringLiteral("_hex"), upperHex(value));
         loop.insert(index + QStringLiteral("_ap"), QString::number(ap));
         loop.insert(index + QStringLiteral("_ap_hex"), upperHex(ap));
-        stampChildren(e, loop, &last);
+        if (!stampChildren(e, loop, &last))
+            break;
     }
     return finishGenerate(e, last);
 }
@@ -296,7 +312,7 @@ XMLNode *XMLPP2::foreachLoop(XMLElement *e)
         MacroMap loop;
         for (qsizetype i = 0; i < names.size(); ++i)
             loop.insert(names[i], values[i]);
-        stampChildren(e, loop, &last);
+        return stampChildren(e, loop, &last);
     });
     if (!complete)
         warning(prefix + QStringLiteral("<foreach> stopped after ") + QString::number(maxLoopIterations)

@@ -30,6 +30,9 @@ public:
     // load places at most this many (one that places itself twice would double at each level).
     static constexpr int maxFragmentDepth = 32;
     static constexpr int maxFragmentPlacements = 65536;
+    // All for and foreach elements of one load make at most this many elements (loops inside
+    // loops would otherwise multiply their counts); the rest make none, with one warning.
+    static constexpr quint64 maxLoopElements = quint64(1) << 18;
 
     XMLPP2();
     ~XMLPP2() override;
@@ -66,8 +69,9 @@ private:
                           const MacroMap &macros, bool expandAll);
     void remove(XMLElement *element);
     // Inserts the copies of the loop element's children for one set of loop macros after
-    // *last, advancing *last.
-    void stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last);
+    // *last, advancing *last; false (and nothing inserted) once the load's loops made
+    // maxLoopElements elements.
+    bool stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last);
     XMLNode *include(XMLElement *element, const QString &path, MacroMap &macros, bool expandAll);
     XMLNode *forLoop(XMLElement *element, const MacroMap &macros);
     XMLNode *foreachLoop(XMLElement *element);
@@ -78,4 +82,6 @@ private:
     int m_includeCount = 0;
     int m_fragmentDepth = 0;
     int m_fragmentPlacements = 0;
+    quint64 m_loopElements = 0;
+    bool m_loopBudgetWarned = false;
 };

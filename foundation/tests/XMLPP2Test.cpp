@@ -182,6 +182,19 @@ TEST(XMLPP2Loops, HugeLoopsAreCapped)
               QStringList{W + QStringLiteral("<foreach> stopped after 65536 combinations")});
 }
 
+// Loops inside loops multiply their counts: all loops of a load share one element budget, and
+// the walk goes on after the loops that it stopped.
+TEST(XMLPP2Loops, NestedLoopsShareOneBudget)
+{
+    Reader reader;
+    ASSERT_TRUE(reader.load(dir() + QStringLiteral("/for-nested.xml"), QString(), false));
+    const int copies = countChildren(reader.root(), "c");
+    EXPECT_GT(copies, int(XMLPP2::maxLoopElements / 2));
+    EXPECT_LE(copies, int(XMLPP2::maxLoopElements));
+    EXPECT_EQ(reader.warnings, QStringList{W + QStringLiteral("<for> stopped: loops made 262144 elements in this load")});
+    EXPECT_NE(reader.root()->firstChildElement("after"), nullptr);
+}
+
 TEST(XMLPP2Loops, CombinationsVaryLastFastest)
 {
     struct Case {
