@@ -225,6 +225,20 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
     if (::stat(encoded(to).constData(), &dst) == 0 && S_ISDIR(dst.st_mode))
         target = to + QLatin1Char('/') + QFileInfo(from).fileName();
 
+    // The copy replaces an existing target by a rename, so it must still honour what writing
+    // into the target would meet: a target that this process may not write is refused, and a
+    // symbolic link is written through to the file it names instead of being replaced.
+    struct stat link;
+    if (::lstat(encoded(target).constData(), &link) == 0) {
+        if (S_ISLNK(link.st_mode)) {
+            const QString resolved = QFileInfo(target).canonicalFilePath();
+            if (!resolved.isEmpty())
+                target = resolved;
+        }
+        if (::stat(encoded(target).constData(), &dst) == 0 && ::access(encoded(target).constData(), W_OK) != 0)
+            return false;
+    }
+
     const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -202,6 +203,85 @@ TEST(QTxFilesCopy, FailureLeavesNoPartialTarget)
     // A source that cannot be read (a directory) leaves nothing either.
     EXPECT_FALSE(QTx::copyFile(tmp.path() + QStringLiteral("/out"), tmp.path() + QStringLiteral("/dircopy"), false));
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/dircopy")));
+}
+
+// Replacing the target by a rename must not go further than writing into it would: cp refuses a
+// target it may not write and writes through a symbolic link, and so must the copy. Under root
+// both run as an unprivileged user, where the read-only target is refused.
+TEST(QTxFilesCopy, AgreesWithCpOnReadOnlyAndLinkedTargets)
+{
+    DRAVO_REQUIRE_TOOL("cp");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        DRAVO_REQUIRE_TOOL("setpriv");
+    constexpr uid_t nobody = 65534;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_EQ(::chmod(native(tmp.path()).constData(), 0777), 0);
+    const QString src = tmp.path() + QStringLiteral("/new.txt");
+    writeFile(src, "new contents\n");
+    ASSERT_EQ(::chmod(native(src).constData(), 0644), 0);
+
+    auto ourCopy = [&](const QString &to) {
+        if (!root)
+            return QTx::copyFile(src, to, false);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const bool dropped = ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+            ::_exit(dropped && QTx::copyFile(src, to, false) ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    auto cpCopy = [&](const QString &to) {
+        if (!root)
+            return runTool(QStringLiteral("cp"), {src, to}).exitCode == 0;
+        return runTool(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                   QStringLiteral("--clear-groups"), QStringLiteral("cp"), src, to})
+                   .exitCode
+            == 0;
+    };
+
+    struct Case {
+        const char *name;
+        mode_t realMode; // the file that receives the bytes
+        bool throughLink;
+    };
+    const Case cases[] = {
+        {"readonly", 0444, false},
+        {"linked", 0666, true},
+        {"linked-readonly", 0444, true},
+        {"writable", 0666, false},
+    };
+    for (const Case &c : cases) {
+        QByteArray realText[2];
+        bool result[2];
+        bool stillLink[2];
+        for (int who = 0; who < 2; ++who) {
+            const QString dir = tmp.path() + QLatin1Char('/') + QString::fromLatin1(c.name)
+                + (who ? QStringLiteral("-cp") : QStringLiteral("-ours"));
+            ASSERT_TRUE(QDir().mkpath(dir));
+            ASSERT_EQ(::chmod(native(dir).constData(), 0777), 0);
+            const QString real = dir + QStringLiteral("/real.txt");
+            writeFile(real, "old contents\n");
+            ASSERT_EQ(::chmod(native(real).constData(), c.realMode), 0);
+            QString target = real;
+            if (c.throughLink) {
+                target = dir + QStringLiteral("/link.txt");
+                ASSERT_EQ(::symlink("real.txt", native(target).constData()), 0);
+            }
+            result[who] = who ? cpCopy(target) : ourCopy(target);
+            realText[who] = readFile(real);
+            stillLink[who] = QFileInfo(target).isSymLink();
+            const QStringList expected = c.throughLink
+                ? QStringList{QStringLiteral("link.txt"), QStringLiteral("real.txt")}
+                : QStringList{QStringLiteral("real.txt")};
+            EXPECT_EQ(allEntries(dir), expected) << c.name << " left a file behind";
+        }
+        EXPECT_EQ(result[0], result[1]) << c.name;
+        EXPECT_EQ(realText[0], realText[1]) << c.name;
+        EXPECT_EQ(stillLink[0], stillLink[1]) << c.name;
+    }
 }
 
 TEST(QTxFilesTree, CopyDirSkipsHiddenAndAgreesWithFind)
