@@ -18,8 +18,8 @@ namespace QTx {
 // Creates the directory and every missing ancestor; true when it exists afterwards.
 bool makeDir(const QDir &dir);
 bool makeDir(const QString &path);
-// The directory above the argument's absolute path (the current directory for a directory
-// directly below the root).
+// The directory above the argument's absolute path; the root for a directory directly below
+// the root (and for the root itself), never the process's current directory.
 QDir parentDir(const QDir &dir);
 // Removes an empty directory.
 bool removeDir(const QString &path);
