@@ -586,8 +586,13 @@ ExpressionType ExpressionType::compare(Cmp op, ExpressionType &right)
     case UInteger:
         return ExpressionType(decide(m_bits, static_cast<uint64_t>(right.getUInteger())));
     case String: {
-        // A right operand that is not a string has a null text.
+        // A right operand that is not a string has a null text. A null text equals only a
+        // null text, never an empty one, so "" == 0 is false.
         const QString other = right.m_type == String ? right.m_string : QString();
+        if (op == Cmp::Eq || op == Cmp::Ne) {
+            const bool equal = m_string.isNull() == other.isNull() && m_string == other;
+            return ExpressionType(op == Cmp::Eq ? equal : !equal);
+        }
         return ExpressionType(decide(m_string, other));
     }
     default:

@@ -176,7 +176,9 @@ TEST(ExpressionType, BinaryOperatorTable)
         {S("abc"), "<", S("abd"), "Boolean:true"},
         {S("abc"), "==", S("abc"), "Boolean:true"},
         {S("5"), "==", I(5), "Boolean:false"},
-        {S(""), "==", I(5), "Boolean:true"}, // an empty text equals the null text of a non-string
+        {S(""), "==", I(5), "Boolean:false"}, // a string never equals a non-string
+        {S(""), "!=", I(5), "Boolean:true"},
+        {S(""), "==", S(""), "Boolean:true"},
         {S("x"), "!=", I(5), "Boolean:true"},
         {ExpressionType(), "==", ExpressionType(), C_},
         {ExpressionType(), "<", I(1), C_},
