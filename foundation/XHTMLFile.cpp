@@ -107,8 +107,10 @@ void XHTMLFile::merge()
 
 void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
 {
+    QDomNode next;
+    m_pendingNext.push_back(&next);
     for (QDomNode n = node; !n.isNull();) {
-        QDomNode next = n.nextSibling();
+        next = n.nextSibling();
         QDomElement e = n.toElement();
         QDomNode parent = n.parentNode();
         if (!e.isNull() && e.tagName() == QLatin1String("import")) {
@@ -125,9 +127,11 @@ void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
             if (found.isNull()) {
                 parent.removeChild(e);
             } else {
-                // Template content right after the import moves away: the walk goes on after it.
-                if (found == next)
-                    next = next.nextSibling();
+                // Template content that a walk would visit next moves away: that walk goes on
+                // after it.
+                for (QDomNode *pending : m_pendingNext)
+                    if (*pending == found)
+                        *pending = found.nextSibling();
                 const bool foreign = found.ownerDocument() != m_fileDocument;
                 QDomNode foundParent = found.parentNode();
                 if (importRoot) {
@@ -160,6 +164,7 @@ void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
         }
         n = next;
     }
+    m_pendingNext.pop_back();
 }
 
 QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 class XHTMLFile
 {
 public:
@@ -52,4 +54,7 @@ private:
     QMap<QString, QString> macros;
     QDomDocument m_templateDocument;
     QDomDocument m_fileDocument;
+    // The next node of each merge walk in progress, outermost first: template content that an
+    // import moves away may be one of them.
+    std::vector<QDomNode *> m_pendingNext;
 };

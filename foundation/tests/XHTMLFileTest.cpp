@@ -100,15 +100,28 @@ TEST(XHTMLFileMerge, TemplateTakesImportsAndMacros)
     EXPECT_EQ(file.templateFileDocument().elementsByTagName(QStringLiteral("import")).count(), 5);
 }
 
-// Template content that stands right after its import is taken, and the merge goes on after it.
-TEST(XHTMLFileMerge, FallbackRightAfterImportKeepsTheWalkGoing)
+// Template content that stands after its import (right after it, or after the import's
+// container) is taken, and the merge goes on with what followed that content.
+TEST(XHTMLFileMerge, FallbackFromTheTemplateKeepsTheWalkGoing)
 {
-    XHTMLFile file;
-    file.addMacro(QStringLiteral("Product"), QStringLiteral("Dravo"));
-    file.loadTemplateFile(page("fallback.xhtml"));
-    file.loadFile(page("page.xhtml"), XHTMLFile::Html);
-    file.merge();
-    EXPECT_EQ(flat(file.fileDocument()), QStringLiteral("<html><body>spare text<p>Dravo</p></body></html>"));
+    const struct {
+        const char *templateFile;
+        const char *merged;
+    } cases[] = {
+        {"fallback.xhtml", "<html><body>spare text<p>Dravo</p></body></html>"},
+        {"fallback-later.xhtml", "<html><body><div id=\"content\">default text</div><p>Dravo</p></body></html>"},
+        {"fallback-later-root.xhtml",
+         "<html><body><div id=\"content\"><div class=\"default\">default text</div></div><p>Dravo</p></body></html>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateFile);
+        XHTMLFile file;
+        file.addMacro(QStringLiteral("Product"), QStringLiteral("Dravo"));
+        file.loadTemplateFile(page(c.templateFile));
+        file.loadFile(page("page.xhtml"), XHTMLFile::Html);
+        file.merge();
+        EXPECT_EQ(flat(file.fileDocument()), QLatin1String(c.merged));
+    }
 }
 
 TEST(XHTMLFileMerge, WithoutTemplateThrowsAndKeepsThePage)
