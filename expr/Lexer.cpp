@@ -13,12 +13,20 @@ struct LexerPattern
 {
     struct Atom {
         std::bitset<128> ascii; // which ASCII characters the atom matches
-        bool otherChars = false; // whether it matches characters above 127
+        bool negated = false;    // a [^...] class: characters above 127 match unless listed
+        bool unicodeSpace = false; // the set holds \s, which also lists the non-ASCII blanks
         int min = 1, max = 1;   // max -1: unbounded
     };
     std::vector<Atom> atoms;
 
-    bool matches(const Atom &a, char16_t c) const { return c < 128 ? a.ascii.test(c) : a.otherChars; }
+    // White space is every character that QChar::isSpace accepts (a no-break space pasted from a
+    // document separates tokens like a blank); the other classes stay ASCII.
+    static bool matches(const Atom &a, char16_t c)
+    {
+        if (c < 128)
+            return a.ascii.test(c);
+        return a.negated != (a.unicodeSpace && QChar::isSpace(char32_t(c)));
+    }
 
     // The end of the match that the regex engine would report (greedy, backtracking), or -1.
     qsizetype matchFrom(const QString &text, size_t atom, qsizetype pos) const
@@ -42,10 +50,12 @@ struct LexerPattern
 namespace {
 
 // Adds the characters of an escape (\d, \s, \w or an escaped punctuation character) to a
-// set; false for an escape this matcher does not know.
-bool addEscape(QChar e, std::bitset<128> &set)
+// set; false for an escape this matcher does not know. \s also sets unicodeSpace.
+bool addEscape(QChar e, std::bitset<128> &set, bool &unicodeSpace)
 {
     const char16_t c = e.unicode();
+    if (c == 's')
+        unicodeSpace = true;
     if (c == 'd') {
         for (char16_t d = '0'; d <= '9'; ++d)
             set.set(d);
@@ -90,7 +100,7 @@ std::shared_ptr<const LexerPattern> compileSimple(const QString &p)
                 if (lo >= 128 || lo == '[')
                     return nullptr;
                 if (lo == '\\') {
-                    if (i + 1 >= p.size() || !addEscape(p.at(i + 1), set))
+                    if (i + 1 >= p.size() || !addEscape(p.at(i + 1), set, atom.unicodeSpace))
                         return nullptr;
                     i += 2;
                     continue;
@@ -111,9 +121,9 @@ std::shared_ptr<const LexerPattern> compileSimple(const QString &p)
                 return nullptr;
             ++i; // ']'
             atom.ascii = negate ? ~set : set;
-            atom.otherChars = negate;
+            atom.negated = negate;
         } else if (c == '\\') {
-            if (i + 1 >= p.size() || !addEscape(p.at(i + 1), atom.ascii))
+            if (i + 1 >= p.size() || !addEscape(p.at(i + 1), atom.ascii, atom.unicodeSpace))
                 return nullptr;
             i += 2;
         } else if (QStringLiteral(".^$|?*+(){}]").contains(QChar(c))) {

@@ -132,6 +132,20 @@ TEST(Lexer, UnrecognisedCharactersReportTheRestOfTheInput)
     EXPECT_EQ(lexer.currentToken, 28);
 }
 
+// White space is every character QChar::isSpace accepts: a no-break space or an ideographic
+// space pasted from a document separates tokens; other non-ASCII characters stay unrecognised.
+TEST(Lexer, NonAsciiBlanksAreWhiteSpace)
+{
+    const std::vector<Token> expected{{3, "1"}, {28, "+"}, {3, "2"}};
+    EXPECT_EQ(tokens("1\xa0+\xa0\xa0" "2"), expected);
+    CStyleLexer lexer;
+    lexer.reset(QString::fromUtf8("\u2003" "x\u3000"));
+    EXPECT_EQ(lexer.currentToken, 8);
+    lexer.gettok();
+    EXPECT_EQ(lexer.currentToken, 0);
+    EXPECT_EQ(lexError("x\xe9"), "unrecognised token: \xc3\xa9");
+}
+
 TEST(Lexer, EndOfInputKeepsTheLastPrecedenceAndText)
 {
     CStyleLexer lexer;
