@@ -32,7 +32,7 @@ public:
     static constexpr int maxFragmentPlacements = 65536;
     // All for and foreach elements of one load make at most this many elements (loops inside
     // loops would otherwise multiply their counts); the rest make none, with one warning.
-    static constexpr quint64 maxLoopElements = quint64(1) << 18;
+    static constexpr quint64 maxLoopElements = quint64(1) << 20;
 
     XMLPP2();
     ~XMLPP2() override;

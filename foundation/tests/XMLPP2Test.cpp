@@ -191,7 +191,7 @@ TEST(XMLPP2Loops, NestedLoopsShareOneBudget)
     const int copies = countChildren(reader.root(), "c");
     EXPECT_GT(copies, int(XMLPP2::maxLoopElements / 2));
     EXPECT_LE(copies, int(XMLPP2::maxLoopElements));
-    EXPECT_EQ(reader.warnings, QStringList{W + QStringLiteral("<for> stopped: loops made 262144 elements in this load")});
+    EXPECT_EQ(reader.warnings, QStringList{W + QStringLiteral("<for> stopped: loops made 1048576 elements in this load")});
     EXPECT_NE(reader.root()->firstChildElement("after"), nullptr);
 }
 
