@@ -108,7 +108,11 @@ void XHTMLFile::merge()
 void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
 {
     QDomNode next;
-    m_pendingNext.push_back(&next);
+    struct Pending {
+        std::vector<QDomNode *> &stack;
+        Pending(std::vector<QDomNode *> &s, QDomNode *next) : stack(s) { stack.push_back(next); }
+        ~Pending() { stack.pop_back(); }
+    } walk(m_pendingNext, &next);
     for (QDomNode n = node; !n.isNull();) {
         next = n.nextSibling();
         QDomElement e = n.toElement();
@@ -164,7 +168,6 @@ void XHTMLFile::generateFile(QDomNode node, const QDomDocument &content)
         }
         n = next;
     }
-    m_pendingNext.pop_back();
 }
 
 QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)
