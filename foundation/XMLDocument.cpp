@@ -255,6 +255,9 @@ bool XMLDocument::load(const char *path)
         return false;
     }
     const bool ok = load(file);
+    // A read error (a directory opens like a file) names the path, like a failed open.
+    if (!ok && std::ferror(file))
+        setError("couldn't read %s", path);
     std::fclose(file);
     return ok;
 }
@@ -635,6 +638,8 @@ bool QXMLDocument::load(const QString &path)
         return false;
     }
     const bool ok = XMLDocument::load(file);
+    if (!ok && std::ferror(file))
+        setError("couldn't read %s", path.toLatin1().constData());
     std::fclose(file);
     return ok;
 }

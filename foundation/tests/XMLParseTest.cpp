@@ -173,6 +173,13 @@ TEST(XMLParse, FilesAndDocumentTypeProbe)
     EXPECT_FALSE(document.load(missing.c_str()));
     EXPECT_EQ(document.errorText(), "couldn't read " + missing);
     EXPECT_EQ(document.errorLine(), 0);
+
+    // A directory opens but cannot be read: the message names it all the same.
+    const std::string directory = dir.path().toStdString();
+    EXPECT_FALSE(document.load(directory.c_str()));
+    EXPECT_EQ(document.errorText(), "couldn't read " + directory);
+    EXPECT_FALSE(document.load(dir.path()));
+    EXPECT_EQ(document.errorText(), "couldn't read " + directory);
 }
 
 TEST(XMLParse, SubclassMakesTheElements)
