@@ -366,6 +366,7 @@ TextLoadFile::TextLoadFile(const QString &fileName, Format format)
     , m_format(format)
 {
     read();
+    m_builtSections = m_sections.sections().size();
 }
 
 void TextLoadFile::read()
@@ -380,10 +381,13 @@ void TextLoadFile::read()
 
 bool TextLoadFile::createLoadFileSections()
 {
-    // The constructor built the sections; only after they were invalidated (which empties the
-    // list) is the file read again.
-    if (!m_sections.sections().isEmpty())
+    // The constructor built the sections, even when the file holds no data: hand them out
+    // without reading the file again. Only sections that were invalidated are read anew.
+    const bool built = m_builtSections >= 0 && m_sections.sections().size() == m_builtSections;
+    m_builtSections = -1;
+    if (built)
         return true;
+    m_sections.clear();
     try {
         read();
     } catch (const HException &) {

@@ -50,6 +50,9 @@ private:
 
     QString m_fileName;
     Format m_format;
+    // How many sections the constructor built (possibly none), until they are first handed
+    // out; -1 afterwards.
+    qsizetype m_builtSections = -1;
 };
 
 class IntelHexLoadFile : public TextLoadFile

@@ -218,4 +218,25 @@ TEST_F(LoadFileReaders, InvalidatedTextSectionsAreReadAgain)
     EXPECT_EQ(describe(*file), "1000:2 AA BB; 2000:2 CC DD; ");
 }
 
+// A valid file without data records was parsed completely by the constructor: asking for its
+// (no) sections must not read the file again, which may be gone or rewritten by then.
+TEST_F(LoadFileReaders, FilesWithoutDataAreNotReadAgain)
+{
+    const struct Case {
+        const char *type;
+        const char *text;
+    } cases[] = {
+        {"ihex", ":00000001FF\n"},
+        {"srec", "S0030000FC\nS9030000FC\n"},
+        {"tihex", "@1000\nq\n"},
+        {"hex", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        auto file = read(c.type, c.text);
+        ASSERT_TRUE(QFile::remove(dir.filePath("f")));
+        EXPECT_NO_THROW(EXPECT_TRUE(file->loadFileSections().sections().isEmpty()));
+    }
+}
+
 } // namespace
