@@ -203,7 +203,7 @@ QVariant Bookmark::field(int field) const
     case NoField: return QVariant(QString());
     case Title: return m_title;
     case Importance: return importance();
-    case Rating: return int(m_rating);
+    case Rating: return validRating(); // sorts as its group: out of range is unrated
     case Url: return m_url;
     case File: return fileNameOfUrl();
     case VisitCount: return int(m_visitCount);

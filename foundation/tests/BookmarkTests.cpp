@@ -186,6 +186,8 @@ TEST(Bookmark, GroupTitles)
         b.setField(B::Rating, c.rating);
         EXPECT_EQ(b.groupTitle(B::Importance), QLatin1String(c.importance)) << c.rating;
         EXPECT_EQ(b.groupTitle(B::Rating), QLatin1String(c.ratingGroup)) << c.rating;
+        // Sorting by rating reads the same value the group shows.
+        EXPECT_EQ(b.field(B::Rating).toInt(), c.rating >= 0 && c.rating <= 5 ? c.rating : 0) << c.rating;
     }
     Bookmark unrated;
     EXPECT_EQ(unrated.importance(), 3);
