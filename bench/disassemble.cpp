@@ -1,6 +1,7 @@
 // Disassembling the Thumb code of newlib's libc.a for v7-M (every member's .text, data left out
 // by the mapping symbols) with one disassembler object, line by line as a listing does, against
 // arm-none-eabi-objdump -D on the same bytes. Goal: at least as fast as objdump.
+#include "bench/BenchMain.h"
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 
 #include <benchmark/benchmark.h>
@@ -112,11 +113,4 @@ BENCHMARK(BM_ObjdumpThumb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DRAVO_BENCHMARK_QT_MAIN()

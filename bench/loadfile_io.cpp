@@ -1,5 +1,6 @@
 // Reading and writing a 16 MiB image as Intel hex and S-records, against objcopy doing the same
 // conversions on the same files; CRC-32 throughput over 16 MiB.
+#include "bench/BenchMain.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/Crc32.h"
 #include "expr/loadfile/LoadFile.h"
@@ -136,11 +137,4 @@ BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DRAVO_BENCHMARK_QT_MAIN()

@@ -1,5 +1,6 @@
 // Collecting a child's output against letting the child write to /dev/null itself: the
 // difference is the cost of the pipes, the reads and cutting about 21 MB into 3 million lines.
+#include "bench/BenchMain.h"
 #include "foundation/QTxProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -46,11 +47,4 @@ BENCHMARK(BM_ProcessRunCollectSeq)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DRAVO_BENCHMARK_QT_MAIN()
