@@ -1,5 +1,7 @@
 #include "foundation/FindParameters.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isWordCharacter(QChar c)
@@ -14,6 +16,68 @@ bool isWholeWord(const QString &text, qsizetype position, qsizetype length)
         return false;
     const qsizetype end = position + length;
     return end >= text.size() || !isWordCharacter(text.at(end));
+}
+
+// Searches are minimal: every quantifier matches as little as it can. Inverted greediness
+// gives that, but would turn a quantifier the user already wrote lazy ("*?") greedy again, so
+// the lazy markers are dropped first. Escapes, \Q..\E quotes and character classes are
+// skipped; a '?' straight after '(' opens group syntax and is no quantifier.
+QString withoutLazyMarkers(const QString &pattern)
+{
+    QString result;
+    result.reserve(pattern.size());
+    bool afterQuantifier = false;
+    bool afterOpenParen = false;
+    qsizetype braceStart = -1; // position in result of an unescaped '{'
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        const bool wasAfterQuantifier = afterQuantifier;
+        const bool wasAfterOpenParen = afterOpenParen;
+        afterQuantifier = false;
+        afterOpenParen = false;
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            if (pattern.at(i + 1) == QLatin1Char('Q')) {
+                const qsizetype end = pattern.indexOf(QLatin1String("\\E"), i + 2);
+                const qsizetype stop = end < 0 ? pattern.size() : end + 2;
+                result += pattern.mid(i, stop - i);
+                i = stop - 1;
+            } else {
+                result += c;
+                result += pattern.at(++i);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            // A class runs to the first ']' that is not its first character or escaped.
+            qsizetype j = i + 1;
+            if (j < pattern.size() && pattern.at(j) == QLatin1Char('^'))
+                ++j;
+            if (j < pattern.size() && pattern.at(j) == QLatin1Char(']'))
+                ++j;
+            for (; j < pattern.size() && pattern.at(j) != QLatin1Char(']'); ++j)
+                if (pattern.at(j) == QLatin1Char('\\'))
+                    ++j;
+            const qsizetype stop = std::min(j + 1, pattern.size());
+            result += pattern.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == QLatin1Char('?') && wasAfterQuantifier)
+            continue; // the lazy marker
+        if (c == QLatin1Char('*') || c == QLatin1Char('+') || (c == QLatin1Char('?') && !wasAfterOpenParen))
+            afterQuantifier = true;
+        if (c == QLatin1Char('('))
+            afterOpenParen = true;
+        if (c == QLatin1Char('{'))
+            braceStart = result.size();
+        if (c == QLatin1Char('}') && braceStart >= 0) {
+            static const QRegularExpression bounds(QStringLiteral("^\\{\\d+(,\\d*)?$"));
+            afterQuantifier = bounds.match(QStringView(result).mid(braceStart)).hasMatch();
+            braceStart = -1;
+        }
+        result += c;
+    }
+    return result;
 }
 
 } // namespace
@@ -52,7 +116,7 @@ QRegularExpression QTx::constructSearchRegularExpression(const QString &text,
     QRegularExpression::PatternOptions options = QRegularExpression::InvertedGreedinessOption;
     if (!matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
-    return QRegularExpression(regularExpression ? text : literalRegularExpressionString(text),
+    return QRegularExpression(regularExpression ? withoutLazyMarkers(text) : literalRegularExpressionString(text),
                               options);
 }
 
