@@ -2,6 +2,8 @@
 // (unified syntax only; the same bit layout for ARM and Thumb-2).
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned bits(unsigned x, int high, int low)
@@ -61,7 +63,15 @@ void ARMInstructionSetDisassembler::AdvancedSIMDRegisters(unsigned body, unsigne
 void ARMInstructionSetDisassembler::simdLine(const char *mnemonic, unsigned type, unsigned size,
                                              unsigned body, unsigned form)
 {
-    mnemonicWithCondition(mnemonic);
+    // A name that carries its own data type ("vrecpe.u32", "vcvt.f16.f32") takes the condition
+    // between the base name and the type, as every other name does.
+    if (const char *dot = std::strchr(mnemonic, '.')) {
+        m_text.put(mnemonic, static_cast<std::size_t>(dot - mnemonic));
+        mnemonicWithCondition("");
+        add(dot);
+    } else {
+        mnemonicWithCondition(mnemonic);
+    }
     // A size without a type ("size only") still takes its ".".
     if (type == SIMDNoType && size < SIMDNoSize)
         add('.');

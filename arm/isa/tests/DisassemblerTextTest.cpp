@@ -265,12 +265,24 @@ TEST(DisassemblerSimd, SystemForms)
     Dis d;
     for (const Case &c : cases)
         EXPECT_EQ(d.arm(c.opcode), c.expected) << std::hex << c.opcode;
-    // Inside an IT block the condition stands between the base name and the type.
+    // Inside an IT block the condition stands between the base name and the type, also for the
+    // names that carry a fixed type.
+    const Case inBlock[] = {
+        {0xEF024806, "vaddeq.i8 d4, d2, d6"},
+        {0xF920070F, "vld1eq.8 { d0 }, [r0]"},
+        {0xFFBB0442, "vrecpeeq.u32 q0, q1"},
+        {0xFFBB05C2, "vrsqrteeq.f32 q0, q1"},
+        {0xFFB60606, "vcvteq.f16.f32 d0, q3"},
+        {0xFFB60706, "vcvteq.f32.f16 q0, d6"},
+        {0xFFA20942, "vmuleq.f32 q0, q1, d2[0]"},
+        {0xEFB10302, "vexteq.8 d0, d1, d2, #3"},
+    };
     Dis t;
-    t.thumb({0xBF08});
-    EXPECT_EQ(t.thumb({0xEF02, 0x4806}, 0x1002), "vaddeq.i8 d4, d2, d6");
-    t.thumb({0xBF08});
-    EXPECT_EQ(t.thumb({0xF920, 0x070F}, 0x1002), "vld1eq.8 { d0 }, [r0]");
+    for (const Case &c : inBlock) {
+        t.thumb({0xBF08});
+        EXPECT_EQ(t.thumb({c.opcode >> 16, c.opcode & 0xFFFF}, 0x1002), c.expected)
+            << std::hex << c.opcode;
+    }
 }
 
 TEST(DisassemblerThumb, SixteenBitInBothSyntaxes)
