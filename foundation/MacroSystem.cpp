@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <vector>
+
 #include <sys/utsname.h>
 
 MacroSystem *macroSystem = nullptr;
@@ -86,37 +88,46 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
         result.reserve(work.size());
         bool rescan = false;
         const qsizetype n = work.size();
+        // One sweep finds the ')' that ends the reference opened by each '(' (the matching
+        // parenthesis) and counts the macro characters before each position, so that no
+        // reference, and above all no unterminated one, is scanned once for each '(' in it.
+        std::vector<qsizetype> closing(size_t(n), -1);
+        std::vector<qsizetype> marks(size_t(n) + 1, 0);
+        {
+            std::vector<qsizetype> opened;
+            for (qsizetype k = 0; k < n; ++k) {
+                const QChar ch = work.at(k);
+                marks[size_t(k) + 1] = marks[size_t(k)] + (ch == mc ? 1 : 0);
+                if (ch == open) {
+                    opened.push_back(k);
+                } else if (ch == close && !opened.empty()) {
+                    closing[size_t(opened.back())] = k;
+                    opened.pop_back();
+                }
+            }
+        }
         qsizetype i = 0;
         while (i < n) {
+            if (result.size() > maxLength) {
+                result += QStringView(work).mid(i);
+                return result;
+            }
             const QChar c = work.at(i);
             if (c != mc || i + 1 >= n || work.at(i + 1) != open) {
                 result += c;
                 ++i;
                 continue;
             }
-            QString reference;
-            int depth = 1;
-            qsizetype j = i + 2;
-            bool closed = false;
-            for (; j < n; ++j) {
-                const QChar ch = work.at(j);
-                if (ch == close) {
-                    if (--depth == 0) {
-                        closed = true;
-                        break;
-                    }
-                } else if (ch == open) {
-                    ++depth;
-                }
-                if (ch == mc)
-                    rescan = true;
-                reference += ch;
-            }
-            if (!closed) {
+            const qsizetype j = closing[size_t(i) + 1];
+            // A macro character inside the reference (or, unterminated, anywhere after it).
+            if (marks[size_t(j < 0 ? n : j)] > marks[size_t(i) + 2])
+                rescan = true;
+            if (j < 0) {
                 // Unterminated: drop the macro character and copy the rest from the '('.
                 ++i;
                 continue;
             }
+            const QString reference = work.mid(i + 2, j - (i + 2));
 
             QString name;
             QString replacement;

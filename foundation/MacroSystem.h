@@ -34,6 +34,10 @@ public:
     // Expansion stops after this many passes and returns the text it has, so a definition that
     // reaches itself through a default cannot hang a build.
     static constexpr int maxPasses = 100;
+    // Expansion also stops, returning the text it has with the rest of the pass's text as
+    // written, once the result passes this many characters, so that a definition doubling
+    // itself on every pass cannot exhaust the memory either.
+    static constexpr qsizetype maxLength = 1 << 20;
 
     // Empty tables, then the fourteen system macros (dates and times, host, platform).
     MacroSystem();

@@ -1,0 +1,48 @@
+// Macro text from project files and settings always expands in bounded time and memory, however
+// its definitions refer to themselves.
+#include "foundation/MacroSystem.h"
+
+#include "tests/common/Mutator.h"
+
+#include <gtest/gtest.h>
+
+using dravo::test::Mutator;
+using MacroMap = MacroSystem::MacroMap;
+
+TEST(RobustnessMacro, DefinitionsThatMultiplyThemselvesStop)
+{
+    MacroSystem ms;
+    struct Case {
+        const char *name;
+        QString value;
+        QString text;
+    };
+    const Case cases[] = {
+        {"doubling on every pass", QStringLiteral("$(A:$(A))$(A:$(A))"), QStringLiteral("$(A:$(A))")},
+        {"a marker that keeps the rescan on", QStringLiteral("$(A:$)$(A:$)$(A:$)"), QStringLiteral("$(A:$)")},
+        {"a large value named many times", QStringLiteral("$(A:$(A))").repeated(100000), QStringLiteral("$(A:$(A))")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MacroMap macros{{QStringLiteral("A"), c.value}};
+        const QString result = ms.replaceMacros(macros, c.text, false, false);
+        EXPECT_GT(result.size(), MacroSystem::maxLength);
+        EXPECT_LE(result.size(), 4 * MacroSystem::maxLength);
+    }
+}
+
+TEST(RobustnessMacro, DamagedTextAndDefinitions)
+{
+    MacroSystem ms;
+    ms.setGlobalMacro(QStringLiteral("G"), QStringLiteral("$(G:$(B))g"));
+    const QList<QByteArray> seeds = {"$(A)", "$(A:$(B))", "$(B::$(A))x", "$(A:$(A))y", "$($($(", "))$(A:", "$(Date)/$(HostOS)",
+                                     "pre $(G) $(C:$(A)$(B)) post", "$(A:$)$(B:$)"};
+    Mutator mutator(0x4d414331u, QByteArray("$():ABG"));
+    for (int i = 0; i < 800; ++i) {
+        const MacroMap macros{{QStringLiteral("A"), QString::fromLatin1(mutator.next(seeds))},
+                              {QStringLiteral("B"), QString::fromLatin1(mutator.next(seeds))}};
+        const QString text = QString::fromLatin1(mutator.next(seeds));
+        const QString result = ms.replaceMacros(macros, text, i % 2, i % 3);
+        ASSERT_LE(result.size(), 4 * MacroSystem::maxLength) << text.toStdString();
+    }
+}
