@@ -63,6 +63,9 @@ public:
     void setSystemMacroPath(const QString &name, const Path &path, const QString &description);
     // An empty value removes the global macro.
     void setGlobalMacro(const QString &name, const QString &value);
+    // Replaces the global macros as a whole; entries with an empty value are kept (defined as
+    // the empty text).
+    void setGlobalMacros(const MacroMap &macros) { m_global = macros; }
 
     // The descriptions of the system macros in the order they were set.
     const PropertyClassList &descriptions() const { return m_descriptions; }

@@ -20,15 +20,7 @@ void loadGlobalMacros(MacroSystem &macros)
 {
     if (!environment || !environment->globalMacros)
         return;
-    const MacroSystem::MacroMap wanted =
-        macros.macrosFromStringList(environment->globalMacros->toStringList(false));
-    const MacroSystem::MacroMap current = macros.globalMacros();
-    for (auto it = current.cbegin(); it != current.cend(); ++it) {
-        if (!wanted.contains(it.key()))
-            macros.setGlobalMacro(it.key(), QString());
-    }
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-        macros.setGlobalMacro(it.key(), it.value());
+    macros.setGlobalMacros(macros.macrosFromStringList(environment->globalMacros->toStringList(false)));
 }
 
 } // namespace

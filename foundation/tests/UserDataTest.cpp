@@ -141,7 +141,9 @@ TEST(UserDataMacros, GlobalMacrosReplacedFromTheEnvironmentSettings)
     EnvironmentSettings settings;
     PropertyClass cls(QStringLiteral("Environment/Macros/Global Macros"), PropertyClass::StringList, QString(),
                       QString(), QString(), QString());
-    SimplePropertyValue value(&cls, QStringLiteral("A=1;B=x=y;;C=a\\;b"));
+    // Items without a value are global macros with the empty value: found, so they expand to
+    // nothing and hide a system macro of the same name.
+    SimplePropertyValue value(&cls, QStringLiteral("A=1;B=x=y;;C=a\\;b;D;Platform="));
     settings.globalMacros = &value;
     environment = &settings;
     setupDefaultSystemMacros(QStringLiteral("/opt/kit"));
@@ -150,6 +152,11 @@ TEST(UserDataMacros, GlobalMacrosReplacedFromTheEnvironmentSettings)
 
     const MacroSystem::MacroMap expected{{QStringLiteral("A"), QStringLiteral("1")},
                                          {QStringLiteral("B"), QStringLiteral("x=y")},
-                                         {QStringLiteral("C"), QStringLiteral("a;b")}};
+                                         {QStringLiteral("C"), QStringLiteral("a;b")},
+                                         {QStringLiteral("D"), QString()},
+                                         {QStringLiteral("Platform"), QString()}};
     EXPECT_EQ(macros.globalMacros(), expected);
+    EXPECT_EQ(macros.replaceMacros({}, QStringLiteral("[$(A)][$(D)][$(Platform)]"), true, true),
+              QStringLiteral("[1][][]"));
+    EXPECT_EQ(macros.replaceMacros({}, QStringLiteral("$(Platform)"), false, true), QStringLiteral("arm"));
 }
