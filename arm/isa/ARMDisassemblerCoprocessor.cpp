@@ -164,9 +164,11 @@ void ARMInstructionSetDisassembler::vfpMultiple(bool single, bool P, bool, bool 
             add('!');
         add(", {");
     }
+    // A double-precision list holds at most 16 registers and ends at d31: lists that start in
+    // d16-d31 (VFPv3-D32 and Advanced SIMD code) are real lists, not invalid ones.
     const unsigned count = single ? offset8 : offset8 / 2;
     const bool invalid = single ? (offset8 == 0 || first + count > 32)
-                                : (offset8 < 2 || first + count > 32);
+                                : (offset8 < 2 || count > 16 || first + count > 32);
     if (invalid) {
         add("invalid register list");
     } else {

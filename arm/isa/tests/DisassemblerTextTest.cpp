@@ -194,6 +194,8 @@ TEST(DisassemblerCoprocessor, TransfersInBothSyntaxes)
         {0xECDD3A04, "vldmia sp, {s7, s8, s9, s10}", "fldmfds sp, {s7, s8, s9, s10}"},
         {0xECCD3B20, "vstmia sp, {invalid register list}", "fstmead sp, {invalid register list}"},
         {0xECC00B04, "vstmia r0, {d16, d17}", "fstmiad r0, {d16, d17}"},
+        {0xECB00B22, "vldmia r0!, {invalid register list}", "fldmiad r0!, {invalid register list}"},
+        {0xECB00A21, "vldmia r0!, {invalid register list}", "fldmias r0!, {invalid register list}"},
         {0xED0D3A01, "vstr s6, [sp, #-4]", "fsts s6, [sp, #-4]"},
         {0xEE232B30, "vmov.16 d3[2], r2", "vmov.16 d3[2], r2"},
         {0x0E032B30, "vmoveq.16 d3[0], r2", "vmoveq.16 d3[0], r2"},
@@ -314,6 +316,7 @@ TEST(DisassemblerThumb, SixteenBitInBothSyntaxes)
         {0xA001, "adr r0, 0x00001008", "adr r0, 0x00001008"},
         {0xDEFF, "undefined opcode", "undefined opcode"},
         {0xB400, "push {}", "push {}"},
+        {0xBA88, "??? r0, r1", "??? r0, r1"}, // the reserved reverse-bytes operation
     };
     Dis d;
     for (const Case &c : cases) {
@@ -350,7 +353,8 @@ TEST(DisassemblerThumb, ItBlockConditionsCarryFromLineToLine)
           {{0xF3BF, 0x8F4F}, "dsbeq sy"}, {{0xBF08}, "it eq"},
           {{0xF3AF, 0x8500}, "cpsie.w , #0"}, {{0xBF08}, "it eq"},
           {{0xF47F, 0xAFFE}, "bne.w 0x00001014"}, {{0xBF08}, "it eq"},
-          {{0xFB01, 0x3002}, "mlaeq r0, r1, r2, r3"}}},
+          {{0xFB01, 0x3002}, "mlaeq r0, r1, r2, r3"}, {{0xBF08}, "it eq"},
+          {{0xBA88}, "???eq r0, r1"}}},
     };
     for (const Case &c : cases) {
         Dis d;
