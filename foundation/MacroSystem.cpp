@@ -11,6 +11,14 @@
 
 MacroSystem *macroSystem = nullptr;
 
+MacroSystem &macroTable()
+{
+    if (macroSystem)
+        return *macroSystem;
+    static MacroSystem fallback;
+    return fallback;
+}
+
 MacroPropertyClass::MacroPropertyClass(const QString &name, bool system, const QString &description)
     : PropertyClass(QStringLiteral("$(") + name + QLatin1Char(')'), PropertyClass::String, QString(),
                     system ? QStringLiteral("System Macro Values") : QStringLiteral("Build Macro Values"),

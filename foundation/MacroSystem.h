@@ -107,3 +107,6 @@ private:
 
 // The program's one macro table: created first at start-up and kept for the whole run.
 extern MacroSystem *macroSystem;
+
+// The program's macro table, or a private one (system macros only) in programs that made none.
+MacroSystem &macroTable();

@@ -12,15 +12,6 @@
 
 namespace {
 
-// The program's macro table, or a private one in programs that made none.
-MacroSystem &macroTable()
-{
-    if (macroSystem)
-        return *macroSystem;
-    static MacroSystem fallback;
-    return fallback;
-}
-
 const QString prefix = QStringLiteral("XmlPP::processConditionals(): ");
 
 // Attribute texts of the own model are UTF-8 bytes; a null value reads as a null text.

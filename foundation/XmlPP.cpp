@@ -12,15 +12,6 @@
 
 namespace {
 
-// The program's macro table, or a private one in programs that made none.
-MacroSystem &macroTable()
-{
-    if (macroSystem)
-        return *macroSystem;
-    static MacroSystem fallback;
-    return fallback;
-}
-
 void warn(const QString &message)
 {
     qWarning("%s", qUtf8Printable(message));
