@@ -9,10 +9,10 @@ class HSerialLink : public HDataLink
 {
 public:
     // The values are kept in the settings of serial ports: append only.
-    enum Parity { NoParity = 0, EvenParity = 1, OddParity = 2 };
+    enum Parity : int { NoParity = 0, EvenParity = 1, OddParity = 2 };
     // Any value but 0 means two stop bits.
-    enum StopBits { OneStopBit = 0, TwoStopBits = 1 };
-    enum FlowControl { NoFlowControl = 0, XonXoffFlowControl = 1, RtsCtsFlowControl = 2 };
+    enum StopBits : int { OneStopBit = 0, TwoStopBits = 1 };
+    enum FlowControl : int { NoFlowControl = 0, XonXoffFlowControl = 1, RtsCtsFlowControl = 2 };
 
     // The port a serial loader target uses until its settings name another.
     static constexpr const char *defaultLoaderPort = "/dev/ttyS0";

@@ -30,9 +30,11 @@ constexpr int fillCount = int(sizeof fills / sizeof fills[0]);
 
 QPixmap *OmbrelLinearGradient::toolbuttonPixmap(Fill fill)
 {
-    static QHash<int, QPixmap *> cache;
+    // Kept for the program's life and never destroyed: a pixmap must not outlive the
+    // application object, and callers hold these pointers until exit.
+    static auto *cache = new QHash<int, QPixmap *>;
     const int key = (fill > NoFill && fill < fillCount) ? int(fill) : int(NoFill);
-    if (QPixmap *p = cache.value(key))
+    if (QPixmap *p = cache->value(key))
         return p;
     auto *pixmap = new QPixmap(16, 16);
     pixmap->fill(Qt::transparent);
@@ -46,6 +48,6 @@ QPixmap *OmbrelLinearGradient::toolbuttonPixmap(Fill fill)
         painter.setBrush(gradient);
         painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
     }
-    cache.insert(key, pixmap);
+    cache->insert(key, pixmap);
     return pixmap;
 }
