@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <cctype>
 #include <cerrno>
@@ -288,22 +289,21 @@ bool QTx::loadCredentialKey(const QString &keyFile)
         return true;
     }
 
-    // A fresh installation: make its key. NewOnly keeps a key that another program wrote
-    // meanwhile; the file is private to its owner from the start.
+    // A fresh installation: make its key. It is written completely into a private temporary
+    // file first and then linked into place, so a crash never leaves a torn key, and a key
+    // that another program placed meanwhile is kept (link fails on an existing name).
     QByteArray key(kKeyLength, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), kKeyLength / 4);
     QDir().mkpath(QFileInfo(keyFile).absolutePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return file.exists() && loadCredentialKey(keyFile);
-    }
-    const QByteArray text = key.toHex().toUpper() + '\n';
-    if (file.write(text) != text.size() || !file.flush()) {
-        file.close();
-        file.remove();
+    QTemporaryFile temp(keyFile + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) // created with mode 0600
         return false;
-    }
-    file.close();
+    const QByteArray text = key.toHex().toUpper() + '\n';
+    if (temp.write(text) != text.size() || !temp.flush())
+        return false;
+    if (::link(QFile::encodeName(temp.fileName()).constData(),
+               QFile::encodeName(keyFile).constData()) != 0)
+        return QFile::exists(keyFile) && loadCredentialKey(keyFile);
     g_credentialKey = key;
     return true;
 }

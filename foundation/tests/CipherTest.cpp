@@ -3,6 +3,7 @@
 
 #include "tests/common/TestUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -96,6 +97,9 @@ TEST(CipherCredential, FreshInstallationGetsAPrivateRandomKeyThatIsKept)
     ASSERT_TRUE(QTx::loadCredentialKey(first));
     const QByteArray text = readFile(first).trimmed();
     ASSERT_EQ(text.size(), 16);
+    // Written aside and linked into place: nothing but the key is left in its directory.
+    EXPECT_EQ(QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("credential.key")});
     EXPECT_EQ(runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), first}).out.trimmed(),
               "600");
     const QString enciphered = QTx::encipherString(QStringLiteral("pw"));
