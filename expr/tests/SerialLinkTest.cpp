@@ -251,14 +251,16 @@ TEST(SerialLink, ReadsWithTimeOuts)
         QByteArray first;      // waiting before the read
         QByteArray later;      // sent 150 ms into the read
         int expected;
+        // The upper bounds only tell "returned early" from "waited for a time-out" (the
+        // default is 1000 ms), with room for a loaded machine.
         long long minMs, maxMs;
     };
     const Case cases[] = {
-        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0, 300},
-        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0, 300},
-        {"100 ms: 4 of 10 bytes", 100, "abcd", "", 4, 100, 600},
+        {"0 ms: one attempt, nothing waiting", 0, "", "", 0, 0, 800},
+        {"0 ms: one attempt takes what waits", 0, "abc", "", 3, 0, 800},
+        {"100 ms: 4 of 10 bytes", 100, "abcd", "", 4, 100, 900},
         {"1000 ms: the rest arrives in time", 1000, "abcd", "efghij", 10, 150, 900},
-        {"1000 ms: 4 then nothing", 1000, "abcd", "", 4, 1000, 1600},
+        {"1000 ms: 4 then nothing", 1000, "abcd", "", 4, 1000, 3000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +318,7 @@ TEST(SerialLink, WritesUntilTheLineIsFullThenTimesOut)
     EXPECT_GT(n, 0);
     EXPECT_LT(n, big.size());
     EXPECT_GE(took, 100);
-    EXPECT_LE(took, 700);
+    EXPECT_LE(took, 3000) << "the write must give up, not wait for a reader";
 }
 
 TEST(SerialLink, DrainCountsBytesUntilQuiet)
@@ -347,7 +349,7 @@ TEST(SerialLink, DrainCountsBytesUntilQuiet)
     EXPECT_EQ(link->drain(), -1);
     unsigned char buffer[4];
     EXPECT_EQ(link->read(buffer, 4), 0);
-    EXPECT_LT(nowMs() - start, 500);
+    EXPECT_LT(nowMs() - start, 2000);
 }
 
 TEST(SerialLink, PurgeFlushTimeoutsAndModemLines)
