@@ -14,10 +14,10 @@ namespace {
 class FakeLoadFile : public StandardLoadFile
 {
 public:
-    struct Spec { uint32_t address; std::vector<uint8_t> bytes; };
+    struct SectionBytes { uint32_t address; std::vector<uint8_t> bytes; };
 
-    explicit FakeLoadFile(std::vector<Spec> specs, bool *destroyed = nullptr)
-        : m_specs(std::move(specs)), m_destroyed(destroyed) {}
+    explicit FakeLoadFile(std::vector<SectionBytes> sections, bool *destroyed = nullptr)
+        : m_contents(std::move(sections)), m_destroyed(destroyed) {}
     ~FakeLoadFile() override
     {
         if (m_destroyed)
@@ -31,7 +31,7 @@ public:
         ++creations;
         if (failCreation)
             return false;
-        for (const Spec &s : m_specs)
+        for (const SectionBytes &s : m_contents)
             m_sections.add(new StandardLoadFileSection("s", s.address, uint32_t(s.bytes.size()), s.bytes.data()));
         return true;
     }
@@ -40,7 +40,7 @@ public:
     bool failCreation = false;
 
 private:
-    std::vector<Spec> m_specs;
+    std::vector<SectionBytes> m_contents;
     bool *m_destroyed;
 };
 
@@ -220,7 +220,7 @@ TEST(LoadFileModel, ListSortsByFirstSectionAndFindsOverlapsBetweenFiles)
     EXPECT_FALSE(destroyedBorrowed);
     EXPECT_EQ(low.loadFileSections().sections().size(), 2); // still usable
 
-    struct Case { const char *name; std::vector<std::vector<FakeLoadFile::Spec>> files; bool overlap; };
+    struct Case { const char *name; std::vector<std::vector<FakeLoadFile::SectionBytes>> files; bool overlap; };
     const Case cases[] = {
         {"one file overlapping itself", {{{0x100, b16}, {0x108, b16}}}, false},
         {"one shared byte", {{{0x100, b16}}, {{0x10F, b16}}}, true},
