@@ -8,15 +8,6 @@
 
 namespace {
 
-QStringList captured;
-QtMessageHandler previousHandler = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        captured.append(message);
-}
-
 void dumpInto(QString &out, const QDomNode &node)
 {
     for (QDomNode n = node; !n.isNull(); n = n.nextSibling()) {
@@ -62,20 +53,4 @@ QString dumpDom(const QDomNode &node)
         dumpInto(out, copy);
     }
     return out;
-}
-
-WarningCapture::WarningCapture()
-{
-    captured.clear();
-    previousHandler = qInstallMessageHandler(capture);
-}
-
-WarningCapture::~WarningCapture()
-{
-    qInstallMessageHandler(previousHandler);
-}
-
-QStringList WarningCapture::messages() const
-{
-    return captured;
 }

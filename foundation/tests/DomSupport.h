@@ -1,6 +1,8 @@
 // Test helpers for Qt DOM results: a canonical text form and a capture of Qt warnings.
 #pragma once
 
+#include "tests/common/TestUtil.h"
+
 #include <QDomNode>
 #include <QString>
 #include <QStringList>
@@ -22,14 +24,4 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 // CDATA as <![CDATA[x]]>; processing instructions and the document type are left out.
 QString dumpDom(const QDomNode &node);
 
-// Collects the texts of qWarning messages while it lives (and lets no other message through).
-class WarningCapture
-{
-public:
-    WarningCapture();
-    ~WarningCapture();
-    WarningCapture(const WarningCapture &) = delete;
-    WarningCapture &operator=(const WarningCapture &) = delete;
-
-    QStringList messages() const;
-};
+using dravo::test::WarningCapture;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "properties/StringProvider.h"
+#include "tests/common/TestUtil.h"
 
 #include <QHash>
 #include <QString>
@@ -19,22 +20,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace dravo::test {
-
-// Collects the texts of qWarning messages issued while it lives (other message types pass
-// through to the previous handler).
-class WarningCapture
-{
-public:
-    WarningCapture();
-    ~WarningCapture();
-    WarningCapture(const WarningCapture &) = delete;
-    WarningCapture &operator=(const WarningCapture &) = delete;
-
-    QStringList take();
-
-private:
-    QtMessageHandler m_previous;
-};
 
 // A StringProvider over a fixed table; installs itself as stringProvider while it lives.
 class FakeCatalogue : public StringProvider

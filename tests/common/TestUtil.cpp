@@ -10,6 +10,48 @@
 
 namespace dravo::test {
 
+namespace {
+
+QStringList capturedWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void captureWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg) {
+        capturedWarnings.append(text);
+        return;
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
+
+WarningCapture::WarningCapture()
+{
+    capturedWarnings.clear();
+    previousHandler = qInstallMessageHandler(captureWarning);
+}
+
+WarningCapture::~WarningCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+    capturedWarnings.clear();
+}
+
+QStringList WarningCapture::messages() const
+{
+    return capturedWarnings;
+}
+
+QStringList WarningCapture::take()
+{
+    QStringList result = capturedWarnings;
+    capturedWarnings.clear();
+    return result;
+}
+
 ToolResult runTool(const QString &program, const QStringList &args, const QByteArray &input,
                    int timeoutMs)
 {

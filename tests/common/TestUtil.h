@@ -77,6 +77,21 @@ private:
     std::map<std::string, std::optional<QByteArray>> m_saved;
 };
 
+// Collects the texts of qWarning messages issued while it lives; other message types go on to
+// the handler that was installed before. Captures do not nest.
+class WarningCapture
+{
+public:
+    WarningCapture();
+    ~WarningCapture();
+    WarningCapture(const WarningCapture &) = delete;
+    WarningCapture &operator=(const WarningCapture &) = delete;
+
+    // The warnings so far; take() also forgets them.
+    QStringList messages() const;
+    QStringList take();
+};
+
 } // namespace dravo::test
 
 // A test that needs a real tool: the test fails (never silently passes) when it is missing.
