@@ -124,15 +124,7 @@ XMLPP2::~XMLPP2() = default;
 
 bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
 {
-    FILE *file = QTx::fopen(path, "rb");
-    if (!file) {
-        setError("couldn't read %s", path.toLatin1().constData());
-        setErrorLine(0);
-        return false;
-    }
-    const bool ok = XMLDocument::load(file);
-    std::fclose(file);
-    if (!ok)
+    if (!QXMLDocument::load(path))
         return false;
     CurrentPool current(this);
     m_includeCount = 0;
