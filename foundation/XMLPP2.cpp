@@ -2,7 +2,6 @@
 
 #include "expr/SimpleExpressionParser.h"
 #include "foundation/MacroSystem.h"
-#include "foundation/QTxFiles.h"
 
 #include <QFileInfo>
 
