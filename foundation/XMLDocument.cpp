@@ -8,6 +8,8 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/stat.h>
@@ -146,19 +148,31 @@ XMLElement *XMLNode::nextSiblingElement(const char *tagName) const
     return nullptr;
 }
 
-int XMLAttributeList::size() const
+// The attributes of a large element by name. Its storage comes from the current pool, like the
+// attributes it points to, and goes with the pool: its destructor is never run.
+class XMLAttributeIndex : public PoolObject
 {
-    int count = 0;
-    for (const XMLAttribute *a = m_first; a; a = a->next)
-        ++count;
-    return count;
-}
+public:
+    using Map = std::unordered_map<std::string_view, XMLAttribute *, std::hash<std::string_view>,
+                                   std::equal_to<std::string_view>,
+                                   Pool_allocator<std::pair<const std::string_view, XMLAttribute *>>>;
+    Map map;
+};
+
+namespace {
+
+// Up to this many attributes a search of the list is cheaper than keeping an index.
+constexpr uint32_t attributeIndexThreshold = 32;
+
+} // namespace
 
 XMLElement::XMLElement(const char *tagName) : XMLNode(ElementNode), m_tag(tagName) {}
 
 XMLElement::~XMLElement()
 {
     m_attributes.m_first = m_attributes.m_last = nullptr;
+    m_attributes.m_count = 0;
+    m_attributes.m_index = nullptr;
 }
 
 void XMLElement::setTagName(const char *name)
@@ -171,13 +185,24 @@ const char *XMLElement::tagName() const
     return m_tag;
 }
 
+XMLAttribute *XMLElement::find(const char *name) const
+{
+    if (m_attributes.m_index) {
+        const auto &map = m_attributes.m_index->map;
+        const auto it = map.find(std::string_view(name));
+        return it == map.end() ? nullptr : it->second;
+    }
+    for (XMLAttribute *a = m_attributes.m_first; a; a = a->next)
+        if (std::strcmp(a->name, name) == 0)
+            return a;
+    return nullptr;
+}
+
 void XMLElement::setAttribute(const char *name, const char *value)
 {
-    for (XMLAttribute *a = m_attributes.m_first; a; a = a->next) {
-        if (std::strcmp(a->name, name) == 0) {
-            a->value = value;
-            return;
-        }
+    if (XMLAttribute *a = find(name)) {
+        a->value = value;
+        return;
     }
     auto *entry = new XMLAttribute;
     entry->name = name;
@@ -188,6 +213,16 @@ void XMLElement::setAttribute(const char *name, const char *value)
     else
         m_attributes.m_first = entry;
     m_attributes.m_last = entry;
+    ++m_attributes.m_count;
+    if (XMLAttributeIndex *index = m_attributes.m_index) {
+        index->map.emplace(std::string_view(name), entry);
+    } else if (m_attributes.m_count > attributeIndexThreshold) {
+        index = new XMLAttributeIndex;
+        index->map.reserve(m_attributes.m_count * 2);
+        for (XMLAttribute *a = m_attributes.m_first; a; a = a->next)
+            index->map.emplace(std::string_view(a->name), a);
+        m_attributes.m_index = index;
+    }
 }
 
 void XMLElement::removeAttribute(const char *name)
@@ -198,6 +233,9 @@ void XMLElement::removeAttribute(const char *name)
             (previous ? previous->next : m_attributes.m_first) = a->next;
             if (m_attributes.m_last == a)
                 m_attributes.m_last = previous;
+            --m_attributes.m_count;
+            if (m_attributes.m_index)
+                m_attributes.m_index->map.erase(std::string_view(name));
             return;
         }
     }
@@ -205,18 +243,13 @@ void XMLElement::removeAttribute(const char *name)
 
 bool XMLElement::hasAttribute(const char *name) const
 {
-    for (const XMLAttribute *a = m_attributes.m_first; a; a = a->next)
-        if (std::strcmp(a->name, name) == 0)
-            return true;
-    return false;
+    return find(name) != nullptr;
 }
 
 const char *XMLElement::attribute(const char *name) const
 {
-    for (const XMLAttribute *a = m_attributes.m_first; a; a = a->next)
-        if (std::strcmp(a->name, name) == 0)
-            return a->value;
-    return nullptr;
+    const XMLAttribute *a = find(name);
+    return a ? a->value : nullptr;
 }
 
 const XMLAttributeList &XMLElement::getAttributeList() const

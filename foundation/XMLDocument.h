@@ -12,6 +12,7 @@
 #include <string>
 
 class XMLElement;
+class XMLAttributeIndex;
 class XMLData;
 class XMLComment;
 class XMLCDATASection;
@@ -85,7 +86,8 @@ struct XMLAttribute : public PoolObject
 };
 
 // The attributes of an element in insertion order; entries live in the pool that was current
-// when they were added.
+// when they were added. An element with many attributes also keeps an index of them by name
+// (in the pool too), so that adding each of them does not search all the others.
 class XMLAttributeList
 {
 public:
@@ -114,13 +116,15 @@ public:
     const_iterator begin() const { return const_iterator(m_first); }
     const_iterator end() const { return const_iterator(); }
     bool isEmpty() const { return !m_first; }
-    int size() const;
+    int size() const { return int(m_count); }
     const XMLAttribute *first() const { return m_first; }
 
 private:
     friend class XMLElement;
     XMLAttribute *m_first = nullptr;
     XMLAttribute *m_last = nullptr;
+    uint32_t m_count = 0;
+    XMLAttributeIndex *m_index = nullptr; // made once the list grows past a few dozen
 };
 
 class XMLElement : public XMLNode
@@ -142,6 +146,8 @@ public:
     virtual const XMLAttributeList &getAttributeList() const;
 
 private:
+    XMLAttribute *find(const char *name) const;
+
     const char *m_tag;
     XMLAttributeList m_attributes;
 };
