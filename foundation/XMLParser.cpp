@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -126,6 +127,10 @@ char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageR
         && !(removeCarriageReturns && std::memchr(begin, '\r', length));
     if (plain)
         return XMLNode::mkString(begin, length);
+    // Pool allocations are sized in 32 bits: a longer run is refused, as mkString refuses it,
+    // rather than given a truncated buffer.
+    if (length > UINT32_MAX - 1)
+        throw std::bad_alloc();
     // A decoded reference is never longer than the reference itself.
     char *result = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
     char *out = result;

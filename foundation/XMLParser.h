@@ -24,7 +24,8 @@ public:
     int line() { return lineAt(m_cursor); }
 
     // Decodes entity and character references of [begin, end) into a new zero-terminated string
-    // in the current pool; removeCarriageReturns drops the 0x0D bytes of the input.
+    // in the current pool; removeCarriageReturns drops the 0x0D bytes of the input. A run of
+    // 4 GiB or more does not fit a pool allocation and throws std::bad_alloc.
     static char *decode(const char *begin, const char *end, bool removeCarriageReturns);
 
 private:

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -213,6 +216,25 @@ TEST(XMLParse, DecodeIsSinglePass)
     const std::string in = "&amp;lt; &lt;&amp;gt;";
     EXPECT_STREQ(XMLParser::decode(in.data(), in.data() + in.size(), false), "&lt; <&gt;");
     Pool::setCurrentPool(previous);
+}
+
+// A run of 4 GiB or more is refused before anything is allocated or copied. The run is address
+// space only: untouched pages of an anonymous mapping take no memory, and with the reference at
+// its start decode reads nothing more before it must size its result.
+TEST(XMLParse, DecodeRefusesRunsBeyondPoolAllocations)
+{
+    const std::size_t length = std::size_t(1) << 32;
+    void *mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED) << "4 GiB of address space";
+    char *text = static_cast<char *>(mapping);
+    text[0] = '&';
+    Pool pool;
+    Pool *previous = Pool::setCurrentPool(&pool);
+    for (bool removeCarriageReturns : {false, true})
+        EXPECT_THROW(XMLParser::decode(text, text + length, removeCarriageReturns), std::bad_alloc);
+    Pool::setCurrentPool(previous);
+    ::munmap(mapping, length);
 }
 
 // Whatever the parser makes of damaged input, the writer's output of it reads back to a tree
