@@ -162,6 +162,13 @@ void ArgParse::parseArgsFromIndirectFile(const char *fileName, int pass)
         m_indirectOverflow = true;
         return;
     }
+    if (m_indirectDepth == 0)
+        m_indirectFiles = 0;
+    if (++m_indirectFiles > maxIndirectFiles) {
+        error() << "too many indirect files read" << '\n';
+        m_indirectOverflow = true;
+        return;
+    }
     std::FILE *file = std::fopen(fileName, "r");
     if (!file) {
         const int code = errno;

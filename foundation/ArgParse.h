@@ -55,6 +55,9 @@ public:
     };
 
     static constexpr int maxIndirectDepth = 100;
+    // Indirect files opened by one top-level parse, all depths together: files that each name
+    // the next more than once would otherwise be read an exponential number of times.
+    static constexpr int maxIndirectFiles = 10000;
 
     // Reports through the global `report` (or, when that is null, through a reporter on the
     // standard error stream with an empty program name).
@@ -111,8 +114,9 @@ private:
 
     std::map<const char *, Option, Cstring_greater> m_options;
     int m_indirectDepth = 0;
-    // Set when the depth limit was reached: every file still being read stops, so that a file
-    // naming itself more than once is not read an exponential number of times.
+    int m_indirectFiles = 0;
+    // Set when the depth or file limit was reached: every file still being read stops, so that
+    // a file naming itself more than once is not read an exponential number of times.
     bool m_indirectOverflow = false;
     ErrorReporter *m_reporter;
     // Words split from lines: values handed out from them must stay valid after parsing.

@@ -81,6 +81,53 @@ TEST(RobustnessArgParse, FileNamingItselfTwiceReportsOnceAndEnds)
     }
 }
 
+// Thirty distinct files, each naming the next one twice, would be read 2^30 times; the parse
+// stops at the limit on indirect files, with one error, whether the last file reads or not.
+TEST(RobustnessArgParse, ChainOfFilesNamingTheNextTwiceEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int length = 30;
+    auto name = [&](int i) { return dir.filePath(QStringLiteral("f%1.args").arg(i)).toStdString(); };
+    const std::string limitError = "p: error: too many indirect files read\n";
+    struct Case {
+        const char *name;
+        std::string last; // the text of the last file
+    };
+    const Case cases[] = {
+        {"last file readable", "-v\n"},
+        {"last file names a missing one", "@" + name(length) + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < length - 1; ++i) {
+            const std::string next = "@" + name(i + 1);
+            dravo::test::writeFile(QString::fromStdString(name(i)),
+                                   QByteArray::fromStdString("-v\n" + next + "\n" + next + " -v\n"));
+        }
+        dravo::test::writeFile(QString::fromStdString(name(length - 1)), QByteArray::fromStdString(c.last));
+        std::ostringstream out;
+        ErrorReporter reporter("p", out);
+        CountingParser parser;
+        parser.setReporter(&reporter);
+        ASSERT_NO_THROW(parser.parse(("@" + name(0) + " plain").c_str(), 1));
+        const std::string text = out.str();
+        ASSERT_GE(text.size(), limitError.size());
+        // The error ends the output and is the only one of its kind.
+        EXPECT_EQ(text.find("p: error: too many"), text.size() - limitError.size());
+        EXPECT_EQ(text.substr(text.size() - limitError.size()), limitError);
+        EXPECT_LE(reporter.errorCount, ArgParse::maxIndirectFiles + 1);
+        EXPECT_GT(parser.received, 0);
+
+        // The limit belongs to one parse: the next one reads the files again.
+        out.str(std::string());
+        const long before = parser.received;
+        ASSERT_NO_THROW(parser.parse(("@" + name(length - 2)).c_str(), 1));
+        EXPECT_EQ(out.str().find("too many"), std::string::npos) << out.str();
+        EXPECT_GT(parser.received, before);
+    }
+}
+
 TEST(RobustnessArgParse, DamagedIndirectFiles)
 {
     QTemporaryDir dir;
