@@ -23,16 +23,21 @@ void XMLNode::appendChild(XMLNode *child)
 {
     if (!child)
         return;
+    XMLNode *last = nullptr;
     if (!m_firstChild) {
         m_firstChild = child;
     } else {
-        XMLNode *last = m_firstChild;
+        last = m_firstChild;
         while (last->m_nextSibling)
             last = last->m_nextSibling;
         last->m_nextSibling = child;
     }
-    for (XMLNode *n = child; n; n = n->m_nextSibling)
+    child->m_previousSibling = last;
+    for (XMLNode *n = child; n; n = n->m_nextSibling) {
         n->m_parent = this;
+        if (n->m_nextSibling)
+            n->m_nextSibling->m_previousSibling = n;
+    }
 }
 
 void XMLNode::prependChild(XMLNode *child)
@@ -40,38 +45,52 @@ void XMLNode::prependChild(XMLNode *child)
     if (!child)
         return;
     child->m_nextSibling = m_firstChild;
+    child->m_previousSibling = nullptr;
+    if (m_firstChild)
+        m_firstChild->m_previousSibling = child;
     child->m_parent = this;
     m_firstChild = child;
 }
 
+bool XMLNode::findChild(XMLNode *child, XMLNode *&before) const
+{
+    before = nullptr;
+    if (!child || !m_firstChild)
+        return false;
+    if (m_firstChild == child)
+        return true;
+    before = child->m_previousSibling;
+    if (before && before->m_nextSibling == child && before->m_parent == this)
+        return true;
+    // Not recorded (links made by hand): search for it.
+    for (before = m_firstChild; before->m_nextSibling; before = before->m_nextSibling)
+        if (before->m_nextSibling == child)
+            return true;
+    return false;
+}
+
 void XMLNode::removeChild(XMLNode *child)
 {
-    if (!child || !m_firstChild)
+    XMLNode *before;
+    if (!findChild(child, before))
         return;
-    if (m_firstChild == child) {
-        m_firstChild = child->m_nextSibling;
-        return;
-    }
-    for (XMLNode *n = m_firstChild; n->m_nextSibling; n = n->m_nextSibling) {
-        if (n->m_nextSibling == child) {
-            n->m_nextSibling = child->m_nextSibling;
-            return;
-        }
-    }
+    (before ? before->m_nextSibling : m_firstChild) = child->m_nextSibling;
+    if (child->m_nextSibling)
+        child->m_nextSibling->m_previousSibling = before;
+    child->m_previousSibling = nullptr;
 }
 
 void XMLNode::replaceChild(XMLNode *old, XMLNode *replacement)
 {
-    if (!old || !replacement)
-        return;
-    XMLNode **link = &m_firstChild;
-    while (*link && *link != old)
-        link = &(*link)->m_nextSibling;
-    if (!*link)
+    XMLNode *before;
+    if (!replacement || !findChild(old, before))
         return; // not a child: nothing to replace
     replacement->m_nextSibling = old->m_nextSibling;
+    replacement->m_previousSibling = before;
+    if (replacement->m_nextSibling)
+        replacement->m_nextSibling->m_previousSibling = replacement;
     replacement->m_parent = this;
-    *link = replacement;
+    (before ? before->m_nextSibling : m_firstChild) = replacement;
 }
 
 void XMLNode::reparentChildrenAfter(XMLNode *after, XMLNode *chain)
@@ -84,16 +103,22 @@ void XMLNode::reparentChildrenAfter(XMLNode *after, XMLNode *chain)
         last = n;
         if (!n->m_nextSibling)
             break;
+        n->m_nextSibling->m_previousSibling = n;
     }
     if (!m_firstChild) {
         m_firstChild = chain;
+        chain->m_previousSibling = nullptr;
     } else if (!after) {
         last->m_nextSibling = m_firstChild;
         m_firstChild = chain;
+        chain->m_previousSibling = nullptr;
     } else {
         last->m_nextSibling = after->m_nextSibling;
         after->m_nextSibling = chain;
+        chain->m_previousSibling = after;
     }
+    if (last->m_nextSibling)
+        last->m_nextSibling->m_previousSibling = last;
 }
 
 char *XMLNode::mkString(const char *text, std::size_t length)

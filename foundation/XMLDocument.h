@@ -29,8 +29,11 @@ public:
     // Makes child the first child; its nextSibling becomes the old first child.
     virtual void prependChild(XMLNode *child);
     // Unlinks child from the children (if it is one); child keeps its parent and nextSibling.
+    // Takes constant time when the node before child is known (every linking operation of the
+    // model, setNextSibling included, records it); otherwise it searches the children.
     virtual void removeChild(XMLNode *child);
-    // Puts replacement in old's place (old must be a child); old keeps its own links.
+    // Puts replacement in old's place (old must be a child); old keeps its own links. Finds
+    // old the way removeChild finds its child.
     virtual void replaceChild(XMLNode *old, XMLNode *replacement);
     // Inserts the sibling chain starting at chain right after the child after (or as the
     // children when there are none); every node of the chain gets this node as parent.
@@ -52,7 +55,12 @@ public:
     XMLNode *nextSibling() const { return m_nextSibling; }
     XMLNode *firstChild() const { return m_firstChild; }
     void setParent(XMLNode *parent) { m_parent = parent; }
-    void setNextSibling(XMLNode *next) { m_nextSibling = next; }
+    void setNextSibling(XMLNode *next)
+    {
+        m_nextSibling = next;
+        if (next)
+            next->m_previousSibling = this;
+    }
 
     // Line of the node's first character, counted from 0; set by the parser only.
     int line() const { return m_line; }
@@ -70,8 +78,13 @@ protected:
 private:
     friend class XMLParser;
 
+    // Whether child is a child; before is the child ahead of it (null for the first).
+    bool findChild(XMLNode *child, XMLNode *&before) const;
+
     XMLNode *m_parent = nullptr;
     XMLNode *m_nextSibling = nullptr;
+    // The node last linked before this one; removeChild trusts it only after checking it.
+    XMLNode *m_previousSibling = nullptr;
     XMLNode *m_firstChild = nullptr;
     int m_line = 0;
     Kind m_kind;

@@ -190,6 +190,7 @@ void XMLParser::append(XMLNode *node)
 {
     Open &open = m_stack.back();
     node->m_parent = open.element;
+    node->m_previousSibling = open.lastChild;
     if (open.lastChild)
         open.lastChild->m_nextSibling = node;
     else
