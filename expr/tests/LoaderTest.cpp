@@ -346,7 +346,7 @@ TEST_F(Loader, OpenDiscardsStaleInputAndPausesOneSecondByDefault)
     loader.answer(1, Answer().withNotReady(1));
     const long long start = nowMs();
     EXPECT_TRUE(HDataLinkLoader::open(link.get()));
-    EXPECT_GE(nowMs() - start, 1000);
+    EXPECT_GE(nowMs() - start, 1000 - linktest::kClockSlackMs);
     EXPECT_EQ(loader.requests().size(), 2u);
 }
 

@@ -42,4 +42,8 @@ private:
 // Milliseconds of a steady clock, for measuring waits.
 long long nowMs();
 
+// Lower bounds on waits allow this much: the link measures its time-outs in whole milliseconds,
+// so a 100 ms wait may end 1 ms early on this clock.
+constexpr long long kClockSlackMs = 2;
+
 } // namespace linktest

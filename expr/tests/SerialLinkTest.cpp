@@ -283,7 +283,7 @@ TEST(SerialLink, ReadsWithTimeOuts)
             peer.join();
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(buffer), got), (c.first + c.later).left(got));
-        EXPECT_GE(took, c.minMs);
+        EXPECT_GE(took, c.minMs - linktest::kClockSlackMs);
         EXPECT_LE(took, c.maxMs);
     }
 }
@@ -297,7 +297,7 @@ TEST(SerialLink, WaitingForInputDoesNotSpin)
     const double cpu = threadCpuMs();
     const long long start = nowMs();
     EXPECT_EQ(link->read(buffer, 4), 0);
-    EXPECT_GE(nowMs() - start, 1000);
+    EXPECT_GE(nowMs() - start, 1000 - linktest::kClockSlackMs);
     EXPECT_LT(threadCpuMs() - cpu, 100.0) << "the read kept a core busy while waiting";
 }
 
@@ -317,7 +317,7 @@ TEST(SerialLink, WritesUntilTheLineIsFullThenTimesOut)
     const long long took = nowMs() - start;
     EXPECT_GT(n, 0);
     EXPECT_LT(n, big.size());
-    EXPECT_GE(took, 100);
+    EXPECT_GE(took, 100 - linktest::kClockSlackMs);
     EXPECT_LE(took, 3000) << "the write must give up, not wait for a reader";
 }
 
@@ -327,7 +327,7 @@ TEST(SerialLink, DrainCountsBytesUntilQuiet)
     auto link = openLink(pty);
     long long start = nowMs();
     EXPECT_EQ(link->drain(), 0);
-    EXPECT_GE(nowMs() - start, 250);
+    EXPECT_GE(nowMs() - start, 250 - linktest::kClockSlackMs);
 
     pty.send("abc");
     ASSERT_TRUE(pty.waitSlaveReadable(1000));
