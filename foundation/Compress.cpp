@@ -1,5 +1,6 @@
 #include "foundation/Compress.h"
 
+#include "foundation/Cipher.h"
 #include "foundation/Path.h"
 
 #include <QByteArray>
@@ -99,8 +100,7 @@ bool QTx::decompressFile(const Path &source, const Path &destination)
     if (rest.size() != size - qint64(sizeof kMagic) || rest.size() < 4)
         return false;
 
-    const auto *b = reinterpret_cast<const unsigned char *>(rest.constData());
-    const quint32 declared = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
+    const quint32 declared = fetch_be_4byte(reinterpret_cast<const unsigned char *>(rest.constData()));
     if (declared == 0 || declared > kMaxUncompressedLength)
         return false;
     const QByteArray data = inflateBounded(rest.constData() + 4, rest.size() - 4, declared);
