@@ -1,5 +1,7 @@
 #include "foundation/Path.h"
 
+#include "foundation/QTxFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,15 +27,6 @@ QStringList components(const QString &path)
 QString dirPartAsWritten(const QString &path)
 {
     return QFileInfo(path).path();
-}
-
-// Creates a directory and its missing ancestors; results are not looked at.
-void recursiveMkdir(const QDir &dir)
-{
-    if (dir.isRoot() || dir.exists())
-        return;
-    recursiveMkdir(QDir(QDir::cleanPath(dir.absolutePath() + QStringLiteral("/.."))));
-    QDir().mkdir(dir.absolutePath());
 }
 
 } // namespace
@@ -438,5 +431,5 @@ QString Path::relativeFilePath(const QString &from, const QString &file)
 
 void Path::ensureDirExists(const QString &filePath)
 {
-    recursiveMkdir(QDir(QFileInfo(filePath).absolutePath()));
+    QTx::makeDir(QFileInfo(filePath).absolutePath());
 }
