@@ -34,6 +34,14 @@ QString canonicalOrClean(const QString &dir)
     return canonical.isEmpty() ? QDir::cleanPath(dir) : canonical;
 }
 
+// A fresh key from the system's random source.
+QByteArray randomKey()
+{
+    QByteArray key(kKeyLength, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), kKeyLength / 4);
+    return key;
+}
+
 // The key in use: set by setCredentialKey, else read from (or created in) the installation's
 // key file. Without a usable file the key is random for this run only, so nothing is ever
 // enciphered under a key that is written into the program.
@@ -42,10 +50,7 @@ const QByteArray &credentialKey()
     if (g_credentialKey.size() != kKeyLength) {
         const QString file = QTx::credentialKeyFile();
         if (file.isEmpty() || !QTx::loadCredentialKey(file)) {
-            QByteArray key(kKeyLength, '\0');
-            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()),
-                                                  kKeyLength / 4);
-            g_credentialKey = key;
+            g_credentialKey = randomKey();
         }
     }
     return g_credentialKey;
@@ -292,8 +297,7 @@ bool QTx::loadCredentialKey(const QString &keyFile)
     // A fresh installation: make its key. It is written completely into a private temporary
     // file first and then linked into place, so a crash never leaves a torn key, and a key
     // that another program placed meanwhile is kept (link fails on an existing name).
-    QByteArray key(kKeyLength, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), kKeyLength / 4);
+    const QByteArray key = randomKey();
     QDir().mkpath(QFileInfo(keyFile).absolutePath());
     QTemporaryFile temp(keyFile + QStringLiteral(".XXXXXX"));
     if (!temp.open()) // created with mode 0600
