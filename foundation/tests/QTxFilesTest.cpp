@@ -462,13 +462,12 @@ TEST(QTxFilesTemp, TemporaryFileIsCreatedExclusively)
     EXPECT_TRUE(QTx::getTemporaryFilename(tmp.path() + QStringLiteral("/missing")).isEmpty());
 
     // Without a directory: the temporary directory from TMP.
-    const QByteArray oldTmp = qgetenv("TMP");
-    qputenv("TMP", native(tmp.path()));
-    const QString inTmp = QTx::getTemporaryFilename(QString());
-    if (oldTmp.isNull())
-        qunsetenv("TMP");
-    else
-        qputenv("TMP", oldTmp);
+    QString inTmp;
+    {
+        EnvironmentGuard env;
+        env.set("TMP", native(tmp.path()).constData());
+        inTmp = QTx::getTemporaryFilename(QString());
+    }
     EXPECT_EQ(QFileInfo(inTmp).path(), tmp.path());
     EXPECT_TRUE(QFileInfo(inTmp).isFile());
 }
@@ -481,20 +480,18 @@ TEST(QTxFilesTimes, UtcModificationTimeReadAsLocal)
     writeFile(f, "x");
     setModeAndTime(f, 0644, 1000000000);
 
-    const QByteArray oldTz = qgetenv("TZ");
     struct Zone {
         const char *tz;
         qint64 offset;
     };
-    for (const Zone &z : {Zone{"UTC0", 0}, Zone{"EST5", 5 * 3600}, Zone{"JST-9", -9 * 3600}}) {
-        qputenv("TZ", z.tz);
-        ::tzset();
-        EXPECT_EQ(qint64(QTx::getUTCModificationTime(f)), 1000000000 + z.offset) << z.tz;
+    {
+        EnvironmentGuard env;
+        for (const Zone &z : {Zone{"UTC0", 0}, Zone{"EST5", 5 * 3600}, Zone{"JST-9", -9 * 3600}}) {
+            env.set("TZ", z.tz);
+            ::tzset();
+            EXPECT_EQ(qint64(QTx::getUTCModificationTime(f)), 1000000000 + z.offset) << z.tz;
+        }
     }
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
     ::tzset();
     EXPECT_EQ(QTx::getUTCModificationTime(tmp.path() + QStringLiteral("/missing")), 0u);
 }
