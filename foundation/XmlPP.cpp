@@ -38,6 +38,18 @@ XmlPP::MacroMap overridingMacros(const XmlPP::MacroMap &base, QString text)
                                  table.macrosFromStringList(MacroSystem::stringListFromString(text, false)));
 }
 
+// Puts the children of from in node's place and removes node (from may be node itself).
+void replaceByChildren(const QDomNode &node, const QDomNode &from)
+{
+    QDomNode parent = node.parentNode();
+    std::vector<QDomNode> children;
+    for (QDomNode c = from.firstChild(); !c.isNull(); c = c.nextSibling())
+        children.push_back(c);
+    for (const QDomNode &c : children)
+        parent.insertBefore(c, node);
+    parent.removeChild(node);
+}
+
 } // namespace
 
 XmlPP::XmlPP()
@@ -133,13 +145,7 @@ void XmlPP::replaceByContent(QDomElement &directive, QDomElement chosen, const Q
                              MacroMap &macros, bool expandAll)
 {
     processConditionals(chosen.firstChild(), path, macros, expandAll);
-    QDomNode parent = directive.parentNode();
-    std::vector<QDomNode> children;
-    for (QDomNode c = chosen.firstChild(); !c.isNull(); c = c.nextSibling())
-        children.push_back(c);
-    for (const QDomNode &c : children)
-        parent.insertBefore(c, directive);
-    parent.removeChild(directive);
+    replaceByChildren(directive, chosen);
 }
 
 void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &macros, bool expandAll)
@@ -287,8 +293,7 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
 
     // The root moves into this document (as a copy owned by it).
     QDomElement root = e.ownerDocument().importNode(included.documentElement(), true).toElement();
-    QDomNode parent = e.parentNode();
-    parent.replaceChild(root, e);
+    e.parentNode().replaceChild(root, e);
 
     ++m_includeDepth;
     if (e.hasAttribute(QStringLiteral("macros"))
@@ -303,13 +308,7 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
     }
     --m_includeDepth;
 
-    if (noRoot) {
-        std::vector<QDomNode> children;
-        for (QDomNode c = root.firstChild(); !c.isNull(); c = c.nextSibling())
-            children.push_back(c);
-        for (const QDomNode &c : children)
-            parent.insertBefore(c, root);
-        parent.removeChild(root);
-    }
+    if (noRoot)
+        replaceByChildren(root, root);
     return next;
 }
