@@ -197,11 +197,11 @@ void XMLPP2::moveChildrenAfter(XMLNode *from, XMLNode *after)
     }
 }
 
-void XMLPP2::replaceByContent(XMLElement *directive, XMLElement *chosen, const QString &path,
-                              const MacroMap &macros, bool expandAll)
+void XMLPP2::replaceByContent(XMLElement *directive, const QString &path, const MacroMap &macros,
+                              bool expandAll)
 {
     processConditionals(directive->firstChild(), path, macros, expandAll);
-    moveChildrenAfter(chosen, directive);
+    moveChildrenAfter(directive, directive);
     remove(directive);
 }
 
@@ -222,7 +222,7 @@ bool XMLPP2::stampChildren(const XMLElement *loop, const MacroMap &loopMacros, X
     return true;
 }
 
-XMLNode *XMLPP2::finishGenerate(XMLElement *directive, XMLNode *)
+XMLNode *XMLPP2::finishGenerate(XMLElement *directive)
 {
     // The copies stand right after the directive, so its next sibling is the first of them.
     XMLNode *next = directive->nextSibling();
@@ -257,7 +257,7 @@ XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
     if (incr == 0 && start < end) {
         warning(prefix + QStringLiteral("<for index=\"") + index
                 + QStringLiteral("\"> never ends (incr is 0); no copies made"));
-        return finishGenerate(e, last);
+        return finishGenerate(e);
     }
     unsigned count = 0;
     // A 64-bit counter: a step past 0xFFFFFFFF ends the loop instead of wrapping round.
@@ -278,7 +278,7 @@ XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
         if (!stampChildren(e, loop, &last))
             break;
     }
-    return finishGenerate(e, last);
+    return finishGenerate(e);
 }
 
 XMLNode *XMLPP2::foreachLoop(XMLElement *e)
@@ -299,7 +299,7 @@ XMLNode *XMLPP2::foreachLoop(XMLElement *e)
     if (!complete)
         warning(prefix + QStringLiteral("<foreach> stopped after ") + QString::number(maxLoopIterations)
                 + QStringLiteral(" combinations"));
-    return finishGenerate(e, last);
+    return finishGenerate(e);
 }
 
 XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, bool expandAll)
@@ -318,7 +318,7 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, b
     // A failed include stays; with no_root its own children take its place.
     auto failed = [&]() {
         if (noRoot)
-            replaceByContent(e, e, path, macros, expandAll);
+            replaceByContent(e, path, macros, expandAll);
         else
             processConditionals(e->firstChild(), path, macros, expandAll);
         return next;
@@ -520,7 +520,7 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
             remove(e);
             break;
         case Replace:
-            replaceByContent(e, e, path, macros, expandAll);
+            replaceByContent(e, path, macros, expandAll);
             break;
         case Moved:
             break;

@@ -65,8 +65,9 @@ protected:
 
 private:
     void moveChildrenAfter(XMLNode *from, XMLNode *after);
-    void replaceByContent(XMLElement *directive, XMLElement *chosen, const QString &path,
-                          const MacroMap &macros, bool expandAll);
+    // Processes the directive's children and puts them in its place.
+    void replaceByContent(XMLElement *directive, const QString &path, const MacroMap &macros,
+                          bool expandAll);
     void remove(XMLElement *element);
     // Inserts the copies of the loop element's children for one set of loop macros after
     // *last, advancing *last; false (and nothing inserted) once the load's loops made
@@ -76,7 +77,7 @@ private:
     XMLNode *forLoop(XMLElement *element, const MacroMap &macros);
     XMLNode *foreachLoop(XMLElement *element);
     // Removes the directive and returns the node after it; inserted nodes follow it first.
-    XMLNode *finishGenerate(XMLElement *directive, XMLNode *last);
+    XMLNode *finishGenerate(XMLElement *directive);
 
     int m_includeDepth = 0;
     int m_includeCount = 0;
