@@ -1,6 +1,7 @@
 #include "foundation/Archive2.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cstring>
 #include <limits>
@@ -12,15 +13,12 @@ constexpr int kCopyBlock = 1024;
 
 void putLe32(unsigned char *p, uint32_t v)
 {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
+    qToLittleEndian<quint32>(v, p);
 }
 
 uint32_t getLe32(const unsigned char *p)
 {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return qFromLittleEndian<quint32>(p);
 }
 
 // A member name may be used as a path below the installation directory only when it is
