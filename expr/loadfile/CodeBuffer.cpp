@@ -42,14 +42,6 @@ CodeBuffer::CodeBuffer(const QString &fileName)
 // Without a completed endRecord the temporary is discarded and the named file left alone.
 CodeBuffer::~CodeBuffer() = default;
 
-void CodeBuffer::putHex(uint32_t value, int digits)
-{
-    char text[8] = {};
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[i] = hexDigits[value & 0xF];
-    m_out.append(text, digits);
-}
-
 void CodeBuffer::flush()
 {
     if (m_file && !m_out.isEmpty())

@@ -40,8 +40,6 @@ protected:
     void put(char c) { m_out.append(c); }
     void put(const char *text) { m_out.append(text); }
     void put(const char *bytes, qsizetype n) { m_out.append(bytes, n); }
-    // The low `digits` hex digits of value, upper case.
-    void putHex(uint32_t value, int digits);
     void putLine() { m_out.append('\n'); flushIfFull(); }
     void flushIfFull()
     {
