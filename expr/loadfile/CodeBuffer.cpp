@@ -257,7 +257,11 @@ void TekHexBuffer::writeTekRecord(int type, uint32_t address, const uint8_t *byt
     const int length = 6 + addressLength + 2 * count;
     char body[64];
     int n = 0;
-    auto digit = [&](unsigned v) { body[n++] = hexDigits[v & 0xF]; };
+    unsigned sum = 0; // the placeholder digits add 0
+    auto digit = [&](unsigned v) {
+        sum += v & 0xF;
+        body[n++] = hexDigits[v & 0xF];
+    };
     digit(unsigned(length) >> 4);
     digit(unsigned(length));
     digit(unsigned(type));
@@ -270,10 +274,6 @@ void TekHexBuffer::writeTekRecord(int type, uint32_t address, const uint8_t *byt
         digit(bytes[i] >> 4);
         digit(bytes[i]);
     }
-    unsigned sum = 0;
-    for (int i = 0; i < n; ++i)
-        if (i != 3 && i != 4)
-            sum += unsigned(body[i] <= '9' ? body[i] - '0' : body[i] - 'A' + 10);
     body[3] = hexDigits[(sum >> 4) & 0xF];
     body[4] = hexDigits[sum & 0xF];
     put('%');
