@@ -1,6 +1,7 @@
 #include "expr/loadfile/ProjectLoadFileList.h"
 
 #include "build/BuildSystem.h"
+#include "expr/NumberText.h"
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
@@ -67,15 +68,8 @@ uint32_t ProjectLoadFileList::addressFromText(const QString &text)
     }
     uint64_t value = 0;
     for (; i < t.size(); ++i) {
-        const char c = t[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = unsigned(c - 'A' + 10);
-        else
+        unsigned char digit;
+        if (!getValue(t[i], digit))
             break;
         if (digit >= base)
             break;
