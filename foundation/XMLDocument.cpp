@@ -1,6 +1,5 @@
 #include "foundation/XMLDocument.h"
 
-#include "foundation/QTxFiles.h"
 #include "foundation/XMLParser.h"
 
 #include <QFile>
@@ -689,17 +688,7 @@ XMLNode *XMLDocument::cloneNode(const XMLNode *node, XMLNode *parent)
 
 bool QXMLDocument::load(const QString &path)
 {
-    FILE *file = QTx::fopen(path, "rb");
-    if (!file) {
-        setError("couldn't read %s", path.toLatin1().constData());
-        setErrorLine(0);
-        return false;
-    }
-    const bool ok = XMLDocument::load(file);
-    if (!ok && std::ferror(file))
-        setError("couldn't read %s", path.toLatin1().constData());
-    std::fclose(file);
-    return ok;
+    return XMLDocument::load(QFile::encodeName(path).constData());
 }
 
 bool QXMLDocument::save(const QString &path, unsigned indentWidth)

@@ -183,6 +183,12 @@ TEST(XMLParse, FilesAndDocumentTypeProbe)
     EXPECT_EQ(document.errorText(), "couldn't read " + directory);
     EXPECT_FALSE(document.load(dir.path()));
     EXPECT_EQ(document.errorText(), "couldn't read " + directory);
+
+    // The message names a path outside Latin-1 as UTF-8, like every other text of the model.
+    const QString unicode = dir.filePath(QStringLiteral("na\u00efve-\u03a9.xml"));
+    EXPECT_FALSE(document.load(unicode));
+    EXPECT_EQ(QString::fromUtf8(document.errorText()), QStringLiteral("couldn't read ") + unicode);
+    EXPECT_EQ(document.errorLine(), 0);
 }
 
 TEST(XMLParse, SubclassMakesTheElements)
