@@ -16,6 +16,18 @@ void currentState(const Path &path, QDateTime &modified, qint64 &size)
     size = fi.exists() ? fi.size() : -1;
 }
 
+// Opens the file for a fresh read and returns its key, taken before reading so that a change
+// made while reading shows at the next call. Throws when the file cannot be opened.
+CachedFileInfo openForReading(QFile &file, const Path &path, const QString &tag)
+{
+    file.setFileName(path.osPathQString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("Cannot open ") + path.osPathQString());
+    CachedFileInfo key;
+    key.setFile(path, tag);
+    return key;
+}
+
 } // namespace
 
 void CachedFileInfo::setFile(const Path &p, const QString &t)
@@ -39,12 +51,8 @@ QString CachedTextFile::read(const Path &p, const QString &t)
 {
     if (isFile(p, t))
         return contents;
-    QFile file(p.osPathQString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw HException(QStringLiteral("Cannot open ") + p.osPathQString());
-    // The key is taken before reading, so a change made while reading shows at the next call.
-    CachedFileInfo key;
-    key.setFile(p, t);
+    QFile file;
+    const CachedFileInfo key = openForReading(file, p, t);
     QTextStream stream(&file);
     contents = stream.readAll();
     static_cast<CachedFileInfo &>(*this) = key;
@@ -55,11 +63,8 @@ QByteArray CachedBinaryFile::read(const Path &p, const QString &t)
 {
     if (isFile(p, t))
         return bytes;
-    QFile file(p.osPathQString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw HException(QStringLiteral("Cannot open ") + p.osPathQString());
-    CachedFileInfo key;
-    key.setFile(p, t);
+    QFile file;
+    const CachedFileInfo key = openForReading(file, p, t);
     bytes = file.readAll();
     static_cast<CachedFileInfo &>(*this) = key;
     return bytes;
