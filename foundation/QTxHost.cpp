@@ -56,6 +56,17 @@ const QByteArray &credentialKey()
     return g_credentialKey;
 }
 
+// Runs the first `length` bytes (a multiple of 8) through DES block by block under the
+// credential key; the key schedule is made once for all blocks.
+void desBlocks(QByteArray &bytes, qsizetype length, bool decipher)
+{
+    uint64_t roundKeys[16];
+    mth_des_schedule(reinterpret_cast<const unsigned char *>(credentialKey().constData()), roundKeys);
+    auto *data = reinterpret_cast<unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < length; i += 8)
+        store_be_nbyte(data + i, 8, mth_des_block(fetch_be_nbyte(data + i, 8), roundKeys, decipher));
+}
+
 } // namespace
 
 // ---- Locations -------------------------------------------------------------------------
@@ -318,10 +329,7 @@ QString QTx::encipherString(const QString &text)
     const qsizetype length = (plain.size() / 8) * 8 + 8;
     QByteArray block(length, '\0');
     std::memcpy(block.data(), plain.constData(), size_t(plain.size()));
-    const auto *key = reinterpret_cast<const unsigned char *>(credentialKey().constData());
-    auto *bytes = reinterpret_cast<unsigned char *>(block.data());
-    for (qsizetype i = 0; i < length; i += 8)
-        mth_des(MTH_DES_ENCIPHER, key, bytes + i, bytes + i);
+    desBlocks(block, length, false);
     return QString::fromLatin1(block.toHex().toUpper());
 }
 
@@ -329,10 +337,7 @@ QString QTx::decipherString(const QString &hex)
 {
     QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     const qsizetype whole = (bytes.size() / 8) * 8;
-    const auto *key = reinterpret_cast<const unsigned char *>(credentialKey().constData());
-    auto *data = reinterpret_cast<unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i < whole; i += 8)
-        mth_des(MTH_DES_DECIPHER, key, data + i, data + i);
+    desBlocks(bytes, whole, true);
     qsizetype end = 0;
     while (end < whole && bytes[end] != '\0')
         ++end;
