@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char *kShiftNames[4] = {"lsl", "lsr", "asr", "ror"};
-
 struct DataProcessingOp {
     const char *plain;
     const char *withS;

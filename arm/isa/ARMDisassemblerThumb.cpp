@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr const char *kBranchConditions[16] = {"eq", "ne", "cs", "cc", "mi", "pl", "vs", "vc",
-                                               "hi", "ls", "ge", "lt", "gt", "le", "",   "nv"};
-
 constexpr std::uint32_t align4(std::uint32_t x) { return x & ~3u; }
 
 constexpr std::uint32_t signExtend(std::uint32_t value, int bits)

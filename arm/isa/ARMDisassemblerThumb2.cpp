@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr const char *kBranchConditions[16] = {"eq", "ne", "cs", "cc", "mi", "pl", "vs", "vc",
-                                               "hi", "ls", "ge", "lt", "gt", "le", "",   "nv"};
-constexpr const char *kShiftNames[4] = {"lsl", "lsr", "asr", "ror"};
-
 constexpr std::uint32_t align4(std::uint32_t x) { return x & ~3u; }
 
 bool isMProfile(ARM::ARMInstructionSetArchitecture a)
@@ -60,7 +56,7 @@ void constantShift(ARMInstructionSetDisassembler &d, unsigned type, unsigned imm
         return;
     }
     d.add(", ");
-    d.add(kShiftNames[type & 3]);
+    d.dataProcessingShift(type);
     d.add(" #");
     d.addNumber(imm5 == 0 ? 32 : imm5);
 }

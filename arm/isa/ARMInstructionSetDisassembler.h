@@ -48,6 +48,13 @@ public:
     // The same into a buffer of its own, written with a newline to standard output.
     void disassembleToStdout(bool arm, unsigned address, unsigned opcode);
 
+    // Condition suffixes of branches and IT ("" for always, "nv" for 15) and shift names, shared
+    // by the ARM, Thumb and Thumb-2 texts.
+    static constexpr const char *kBranchConditions[16] = {"eq", "ne", "cs", "cc", "mi", "pl",
+                                                          "vs", "vc", "hi", "ls", "ge", "lt",
+                                                          "gt", "le", "",   "nv"};
+    static constexpr const char *kShiftNames[4] = {"lsl", "lsr", "asr", "ror"};
+
     // ---- Text primitives (append at the write position) ----
     void add(const char *text) { m_text.put(text); }
     void add(char c) { m_text.put(c); }
