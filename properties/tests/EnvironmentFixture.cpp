@@ -55,9 +55,8 @@ QString guiDefinitionPath()
 void EnvironmentTest::SetUp()
 {
     ASSERT_TRUE(home.isValid());
-    m_hadRoot = qEnvironmentVariableIsSet("DRAVOWORKS_ROOT_USER_DIR");
-    m_savedRoot = qgetenv("DRAVOWORKS_ROOT_USER_DIR");
-    qputenv("DRAVOWORKS_ROOT_USER_DIR", home.path().toLocal8Bit());
+    m_environment.emplace();
+    m_environment->set("DRAVOWORKS_ROOT_USER_DIR", home.path().toLocal8Bit().constData());
     setRootUserDataDir(home.path()); // the directory is cached once found
     catalogue = std::make_unique<FakeCatalogue>(readMessageCatalogue(guiDefinitionPath()));
     makeSettings();
@@ -67,10 +66,7 @@ void EnvironmentTest::TearDown()
 {
     dropSettings();
     catalogue.reset();
-    if (m_hadRoot)
-        qputenv("DRAVOWORKS_ROOT_USER_DIR", m_savedRoot);
-    else
-        qunsetenv("DRAVOWORKS_ROOT_USER_DIR");
+    m_environment.reset();
     setRootUserDataDir(QString());
 }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace dravo::test {
 
@@ -43,8 +44,8 @@ protected:
     std::unique_ptr<EnvironmentSettings> settings;
 
 private:
-    QByteArray m_savedRoot;
-    bool m_hadRoot = false;
+    // Restores DRAVOWORKS_ROOT_USER_DIR in TearDown.
+    std::optional<EnvironmentGuard> m_environment;
 };
 
 } // namespace dravo::test

@@ -336,10 +336,11 @@ TEST_F(EnvironmentTest, RegistryListsOncePerClassAndFindsTheNewestValue)
 
 TEST_F(EnvironmentTest, SolutionDirectoryFollowsTheDocumentsDirectoryAtCreation)
 {
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    makeSettings();
-    qputenv("HOME", savedHome);
+    {
+        EnvironmentGuard guard;
+        guard.set("HOME", home.path().toLocal8Bit().constData());
+        makeSettings();
+    }
     EXPECT_EQ(settings->solutionDirectory->propertyClass()->defaultValue(),
               home.path() + QStringLiteral("/Documents/DravoWorks Projects/"));
 }
