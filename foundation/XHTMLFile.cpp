@@ -195,23 +195,15 @@ QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)
 
 void XHTMLFile::xhtmlSave(const QString &fileName, const QDomDocument &document, int indent)
 {
-    static const struct {
-        char16_t character;
-        const char *reference;
-    } references[] = {
-        {0x0095, "&#149;"},  {0x200A, "&#8202;"}, {0x2014, "&#8212;"}, {0x2018, "&#8216;"},
-        {0x2019, "&#8217;"}, {0x201C, "&#8220;"}, {0x201D, "&#8221;"}, {0x2122, "&#8482;"},
-        {0x221E, "&#8734;"}, {0x2265, "&#8805;"}, {0x00A0, "&nbsp;"},
-    };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw HException(QStringLiteral("cannot open ") + fileName);
     QByteArray out;
     if (document.doctype().isNull() || document.doctype().name().isEmpty())
         out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n";
-    QString text = document.toString(indent);
-    for (const auto &r : references)
-        text.replace(QChar(r.character), QLatin1String(r.reference));
+    // Latin-1 bytes, except the no-break space ("&nbsp;") and 0x95 (a bullet in older pages);
+    // it and every character beyond Latin-1 as a decimal reference.
+    const QString text = document.toString(indent);
     out.reserve(out.size() + text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text[i].unicode();
@@ -219,7 +211,9 @@ void XHTMLFile::xhtmlSave(const QString &fileName, const QDomDocument &document,
             code = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        if (code < 256)
+        if (code == 0x00A0)
+            out += "&nbsp;";
+        else if (code < 256 && code != 0x0095)
             out += char(code);
         else
             out += "&#" + QByteArray::number(uint(code)) + ';';
