@@ -259,7 +259,6 @@ void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &co
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(body.left() + s * 0.1, body.top() + s * 0.1), s * 0.04, s * 0.04);
     } else if (shape == QLatin1String("alphabet")) {
-        const QRectF r(0, 0, w, h);
         p.setPen(QColor(0x2e, 0x34, 0x36));
         const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -268,7 +267,6 @@ void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &co
         const qreal step = qreal(w) / letters.size();
         for (int i = 0; i < letters.size(); ++i)
             p.drawText(QRectF(i * step, 0, step, h), Qt::AlignCenter, letters.mid(i, 1));
-        (void)r;
     } else {
         fail(QStringLiteral("images.txt:%1: %2: unknown shape '%3'").arg(e.line).arg(e.name, shape));
     }
