@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,17 +25,7 @@ const QString lftool = QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/lftool/lfto
 
 ToolResult run(const QString &program, const QStringList &args, const QString &workDir = QString())
 {
-    ToolResult r;
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
-        return r;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return r;
+    return dravo::test::runTool(program, args, QByteArray(), 120000, workDir);
 }
 
 #define RUN_OK(result, program, ...)                                                        \

@@ -53,10 +53,12 @@ QStringList WarningCapture::take()
 }
 
 ToolResult runTool(const QString &program, const QStringList &args, const QByteArray &input,
-                   int timeoutMs)
+                   int timeoutMs, const QString &workingDirectory)
 {
     ToolResult r;
     QProcess p;
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return r;

@@ -18,9 +18,11 @@ struct ToolResult {
     QByteArray err;
 };
 
-// Runs a program with an argument vector (no shell), optionally feeding stdin.
+// Runs a program with an argument vector (no shell), optionally feeding stdin, in the given
+// working directory (the test's own when empty).
 ToolResult runTool(const QString &program, const QStringList &args,
-                   const QByteArray &input = QByteArray(), int timeoutMs = 120000);
+                   const QByteArray &input = QByteArray(), int timeoutMs = 120000,
+                   const QString &workingDirectory = QString());
 
 // Full path of a tool on PATH, or an empty string.
 QString findTool(const QString &program);
