@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::uint32_t align4(std::uint32_t x) { return x & ~3u; }
 
-bool isMProfile(ARM::ARMInstructionSetArchitecture a)
-{
-    return a == ARM::v6M || a == ARM::v7M || a == ARM::v7EM;
-}
-
 // Base mnemonic, "s" when S, then the condition and ".w" when wide.
 void t2Mnemonic(ARMInstructionSetDisassembler &d, const char *base, bool S, bool wide)
 {
@@ -367,7 +362,7 @@ void ARMInstructionSetDisassembler::Thumb2MoveToStatusFromRegister(bool R, unsig
 {
     mnemonicWithCondition("msr");
     add(' ');
-    if (isMProfile(m_architecture))
+    if (!ARM::isARMnotCM(m_architecture))
         addSYSm(SYSm);
     else
         addMSRFieldMask(R, mask);
@@ -382,7 +377,7 @@ void ARMInstructionSetDisassembler::Thumb2MoveToRegisterFromStatus(bool R, unsig
     add(' ');
     addReg(Rd);
     add(", ");
-    if (isMProfile(m_architecture))
+    if (!ARM::isARMnotCM(m_architecture))
         addSYSm(SYSm);
     else
         add(R ? "spsr" : "cpsr");
