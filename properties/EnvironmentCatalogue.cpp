@@ -4,6 +4,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
+#include "properties/PropertyTextPrivate.h"
 
 namespace {
 
@@ -1067,7 +1068,7 @@ void EnvironmentSettings::createEntries()
                                   defaultNumber);
             break;
         case ChoiceForm: {
-            QStringList choices = text(row.choices).split(u';', Qt::SkipEmptyParts);
+            QStringList choices = PropertyText::splitChoices(text(row.choices));
             if (row.computed == BookmarkGradients)
                 choices = bookmarkGradientList();
             else if (row.computed == KnownCodecs)
