@@ -19,7 +19,14 @@ ProjectElement::Clock &changeClock()
     return c;
 }
 
+qsizetype liveElements = 0;
+
 } // namespace
+
+qsizetype ProjectElement::instances()
+{
+    return liveElements;
+}
 
 void ProjectElement::setClock(Clock c)
 {
@@ -38,15 +45,18 @@ ProjectElement::ProjectElement(const QString &tag)
                                    QStringLiteral("file")};
     const auto *found = std::find(std::begin(tags), std::end(tags), tag);
     m_kind = found == std::end(tags) ? Unknown : int(found - std::begin(tags));
+    ++liveElements;
 }
 
 ProjectElement::ProjectElement(const ProjectElement &other)
     : m_kind(other.m_kind), m_attributes(other.m_attributes)
 {
+    ++liveElements;
 }
 
 ProjectElement::~ProjectElement()
 {
+    --liveElements;
     // Children removed during a transaction that never ended are owned by nobody else.
     std::set<ProjectElement *> orphans;
     for (const ChildChange &c : m_childChanges)
@@ -100,6 +110,20 @@ bool ProjectElement::hasAttribute(const QString &name) const
 QStringList ProjectElement::attributes() const
 {
     return m_attributes.keys();
+}
+
+QStringList ProjectElement::visibleAttributes() const
+{
+    if (!m_inTransaction)
+        return m_attributes.keys();
+    QStringList names;
+    for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it)
+        if (!m_removed.count(it.key()) && !m_pending.contains(it.key()))
+            names.append(it.key());
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        names.append(it.key());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void ProjectElement::recordChange(const QString &name)

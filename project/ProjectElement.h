@@ -44,6 +44,8 @@ public:
     ProjectElement &operator=(const ProjectElement &) = delete;
     // Deletes every child with its subtree. The element is not unlinked from its parent.
     ~ProjectElement();
+    // The number of elements alive in the process (for leak checks).
+    static qsizetype instances();
 
     int kind() const { return m_kind; }
     bool isSolution() const { return m_kind == Solution; }
@@ -61,6 +63,8 @@ public:
     // The committed attribute names in ascending order.
     QStringList attributes() const;
     const QMap<QString, QString> &committedAttributes() const { return m_attributes; }
+    // The names present in the transaction view, in ascending order.
+    QStringList visibleAttributes() const;
     // flag is accepted for the callers' sake; nothing depends on it.
     void setAttribute(const QString &name, const QString &value, bool flag = false);
     void removeAttribute(const QString &name);

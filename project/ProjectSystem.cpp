@@ -504,7 +504,9 @@ void ProjectSystem::removeProperty(ProjectElement *element, const QString &saveN
     if (!child)
         return;
     child->removeAttribute(saveName);
-    if (child->committedAttributes().size() == 1 && child->committedAttributes().contains(nameKey)) {
+    // Counted as the open transaction sees them, so that a removal inside a transaction can
+    // take the child (and a rollback bring it back).
+    if (child->visibleAttributes() == QStringList{nameKey}) {
         element->removeChild(child);
         if (!element->inTransaction())
             delete child;
