@@ -66,15 +66,6 @@ MacroPropertyClass *BuildSystem::addMacroDescription(const char *name, const cha
     return macro;
 }
 
-QString BuildSystem::settingForExpanded(ProjectElement *element, const PropertyClass *property,
-                                        const QString &configuration)
-{
-    const QString text = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
-    // The element's own build macros come with the driver; until then the global and system
-    // macros apply.
-    return macroSystem ? macroSystem->replaceMacros({}, text, true, true) : text;
-}
-
 QString BuildSystem::output(ProjectElement *, const QString &, bool)
 {
     return QString();
