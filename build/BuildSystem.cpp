@@ -46,6 +46,11 @@ void BuildSystem::removePropertyClass(const QString &name)
         m_propertyClasses.erase(it);
 }
 
+void BuildSystem::removePropertyClassObject(PropertyClass *propertyClass)
+{
+    m_propertyClasses.removeAll(propertyClass);
+}
+
 PropertyClass *BuildSystem::own(PropertyClass *propertyClass)
 {
     m_owned.emplace_back(propertyClass);

@@ -69,6 +69,8 @@ public:
     static void findPropertyClasses(const QString &page, PropertyClassList &out);
     // Takes the first registration of name out of the registry; the class is not freed.
     static void removePropertyClass(const QString &name);
+    // Takes every registration of that very class out (its owner is going away).
+    static void removePropertyClassObject(PropertyClass *propertyClass);
     static const PropertyClassList &propertyClasses() { return m_propertyClasses; }
 
     // The same as findPropertyClass, under the name the load-file list uses.

@@ -38,7 +38,7 @@ bool BuildSystem::upToDate(const QString &directory, const QString &target, cons
             return false;
         }
         // Always read afresh: a step earlier in this build may have rewritten the file.
-        const QString key = QFileInfo(path).absoluteFilePath();
+        const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         m_fileTimes.insert(key, time);
         if (m_fileTimes.value(key) > targetTime) {
             if (!quiet)
