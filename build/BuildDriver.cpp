@@ -7,6 +7,7 @@
 #include "foundation/TextUtils.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "properties/MacroPropertyClass.h"
 
 namespace {
 

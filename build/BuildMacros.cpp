@@ -2,6 +2,7 @@
 #include "build/BuildSystem.h"
 
 #include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
 #include "project/ProjectElement.h"

@@ -2,6 +2,8 @@
 
 #include "build/BuildSystem.h"
 
+#include "properties/MacroPropertyClass.h"
+
 void BuildProjectServices::addPropertyClass(PropertyClass *propertyClass)
 {
     BuildSystem::addPropertyClass(propertyClass);

@@ -4,6 +4,7 @@
 #include "build/StandardPropertiesPrivate.h"
 
 #include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
 #include "project/ProjectSystem.h"
 
 #include <algorithm>

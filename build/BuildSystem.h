@@ -232,6 +232,10 @@ public:
     MacroPropertyClass *solutionNameMacro = nullptr;
     MacroPropertyClass *solutionPathMacro = nullptr;
 
+    // Makes the project load-file list read its settings and outputs through the global
+    // projectSystem and buildSystem; every build system does this when it is made.
+    static void installLoadFileSettings();
+
 protected:
     // Keeps a class this object made until the object is destroyed; returns it.
     PropertyClass *own(PropertyClass *propertyClass);

@@ -5,6 +5,7 @@
 #include "build/PropertyTablePrivate.h"
 
 #include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
 
 using namespace BuildPropertyTable;
 
@@ -139,6 +140,7 @@ const MacroRow<BuildSystem, MacroPropertyClass> buildMacros[] = {
 
 BuildSystem::BuildSystem()
 {
+    installLoadFileSettings();
     for (const Row<BuildSystem> &row : genericProperties)
         this->*row.member = ownAndRegister(make(row));
     for (const auto &row : buildMacros)

@@ -4,6 +4,7 @@
 
 #include "build/StandardBuildSystem.h"
 #include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
