@@ -186,3 +186,34 @@ TEST_F(MacroTest, ExpandedSettings)
 }
 
 } // namespace
+
+namespace {
+
+// The two forms of build_output_file_name store one value; an unset one reads the default of
+// the form it is read through. A new project reads the catalogue's defaults.
+TEST_F(MacroTest, DefaultsReadThroughTheProjectModel)
+{
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_lib, "Debug"), "$(OutDir)/$(ProjectName)$(LIB)");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_exe, "Debug"), "$(OutDir)/$(ProjectName)$(EXE)");
+    set(project, rules.build_output_file_name_lib, "out/libx.a");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_exe, "Debug"), "out/libx.a");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_lib, "Debug"), "out/libx.a");
+
+    const std::pair<const PropertyClass *, const char *> defaults[] = {
+        {rules.c_system_include_directories, "$(OmbrelDir)/include;$(PackagesDir)/include"},
+        {rules.c_user_include_directories, "."},
+        {rules.c_enforce_ansi_checking, "Yes"},
+        {rules.default_vector_section, ".vectors"},
+        {rules.link_IOLibraryName, "target"},
+        {rules.linker_printf_fmt_level, "int"},
+        {rules.arm_linker_jtag_pad_post_dr, "0"},
+        {rules.debug_command_arguments, "$(ProjectName)$(EXE)"},
+        {rules.compile_post_build_command, ""},
+    };
+    for (const auto &[property, value] : defaults)
+        EXPECT_EQ(system.settingFor(main, property, "Debug"), value) << property->saveName().toStdString();
+    // Expanded when read.
+    EXPECT_EQ(rules.settingForExpanded(main, rules.debug_command_arguments, "Debug"), "Blinky Board");
+}
+
+} // namespace
