@@ -198,7 +198,7 @@ QString BuildSystem::dotify(const QString &text) const
 int BuildSystem::buildJobCount(ProjectElement *element, const QString &configuration, int flags, bool dependencies,
                                bool batch)
 {
-    m_inProgress.clear();
+    m_countsInProgress.clear();
     if (element->isSolution())
         return solutionBuildJobCount(element, configuration, flags, batch);
     if (element->isProject() && dependencies)
@@ -231,12 +231,12 @@ int BuildSystem::projectBuildJobCount(ProjectElement *project, const QString &co
         if (excluded(this, project, current))
             continue;
         const Pair pair{project, current};
-        if (m_inProgress.contains(pair))
+        if (m_countsInProgress.contains(pair))
             continue;
-        m_inProgress.append(pair);
+        m_countsInProgress.append(pair);
         for (ProjectElement *dependency : directlyDependsOn(project, configuration))
             count += projectBuildJobCount(dependency, current, flags, batch, batchName);
-        m_inProgress.removeLast();
+        m_countsInProgress.removeLast();
         ++count;
     }
     return count;

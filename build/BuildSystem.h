@@ -258,6 +258,7 @@ private:
     PropertyClassList m_buildStepMacroClasses;
     QStringList m_buildStepMacroValues;
     QList<Pair> m_inProgress;
+    QList<Pair> m_countsInProgress;
     QSet<QString> m_cyclesReported;
     // A project configuration failed under KeepGoing; the build still ends as failed.
     bool m_keptGoingAfterFailure = false;

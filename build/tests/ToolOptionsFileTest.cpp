@@ -172,6 +172,19 @@ TEST(ToolOptionsFile, AttributesOfAnOption)
     }
 }
 
+// Every one of the fifteen type names is known by its exact spelling.
+TEST(ToolOptionsFile, TypeNames)
+{
+    QByteArray text = "<options>";
+    for (int t = PropertyClass::Boolean; t <= PropertyClass::Custom; ++t)
+        text += "<o tool=\"compiler\" type=\"" + PropertyClass::typeName(t).toUtf8() + "\"/>";
+    Reading r(text + "</options>");
+    ASSERT_EQ(r.compiler.size(), PropertyClass::Custom + 1);
+    for (int t = PropertyClass::Boolean; t <= PropertyClass::Custom; ++t)
+        EXPECT_EQ(int(r.compiler[t]->type()), t);
+    EXPECT_TRUE(r.problems.isEmpty());
+}
+
 // Through the standard rules: the options follow the 89 classes in the registry, before the
 // build-step macro descriptions; one that reuses a standard name stays in its list but is
 // shadowed for lookups by name.
