@@ -23,6 +23,7 @@ void TestHost::installAll(ESContext *context)
     biinst(context, g, Builtin("hostFive", "hostFive", 0, false, Five), fp, this);
     biinst(context, g, Builtin("hostSlots", "hostSlots", 2, false, Slots), fp, this);
     biinst(context, g, Builtin("hostSilent", "hostSilent", 0, false, Silent), fp, this);
+    biinst(context, g, Builtin("hostX", "hostX", 0, false, X), fp, this);
     biinst(context, g, Builtin("hostUnknown", "hostUnknown", 1, false, Unknown, "<p>Unknown.</p>"), fp, this);
     ESObject *makerPrototype = context->mkobj(context->objectPrototype, context->objectClass);
     mkbiobj(context, Builtin("HostMaker", "HostMaker", 1, true, Maker), makerPrototype, this);
@@ -54,6 +55,9 @@ void TestHost::call(ESContext *context, ESObject *function, ESObject *thisObject
         lastSlots.assign(args, args + 2);
         return;
     case Silent:
+        return;
+    case X:
+        args[0] = ESValue::fromString(name("x"));
         return;
     default:
         ESClass::call(context, function, thisObject, argc, args);
