@@ -24,6 +24,9 @@ void TestHost::installAll(ESContext *context)
     biinst(context, g, Builtin("hostSlots", "hostSlots", 2, false, Slots), fp, this);
     biinst(context, g, Builtin("hostSilent", "hostSilent", 0, false, Silent), fp, this);
     biinst(context, g, Builtin("hostX", "hostX", 0, false, X), fp, this);
+    biinst(context, g, Builtin("hostFrame", "hostFrame", 0, false, Frame), fp, this);
+    biinst(context, g, Builtin("hostScope", "hostScope", 0, false, Scope), fp, this);
+    biinst(context, g, Builtin("hostFail", "hostFail", 0, false, Fail), fp, this);
     biinst(context, g, Builtin("hostUnknown", "hostUnknown", 1, false, Unknown, "<p>Unknown.</p>"), fp, this);
     ESObject *makerPrototype = context->mkobj(context->objectPrototype, context->objectClass);
     mkbiobj(context, Builtin("HostMaker", "HostMaker", 1, true, Maker), makerPrototype, this);
@@ -56,6 +59,14 @@ void TestHost::call(ESContext *context, ESObject *function, ESObject *thisObject
         return;
     case Silent:
         return;
+    case Frame:
+        args[0] = ESValue::fromNumber(context->frameCount);
+        return;
+    case Scope:
+        args[0] = context->scopeChain ? context->scopeChain->value : ESValue();
+        return;
+    case Fail:
+        context->throwTypeError(QStringLiteral("host failure"));
     case X:
         args[0] = ESValue::fromString(name("x"));
         return;
