@@ -48,6 +48,16 @@ TEST(ESCode, ConstantTablesEnterEachValueOnceAndStopAt16Bits)
     ESString *s = ESStringPool::intern(QStringLiteral("tableName"));
     EXPECT_EQ(code->addString(s), 0u);
     EXPECT_EQ(code->addString(s), 0u);
+    // Nested function code: indexes count from 0 in each code object.
+    ESCode *f1 = new ESCode;
+    ESCode *f2 = new ESCode;
+    EXPECT_EQ(code->addFunction(f1), 0u);
+    EXPECT_EQ(code->addFunction(f2), 1u);
+    ESCode *other = new ESCode;
+    f1->ref();
+    EXPECT_EQ(other->addFunction(f1), 0u);
+    other->deref();
+    EXPECT_EQ(f1->refCount(), 1);
     for (int i = 3; i <= 0xffff; ++i)
         code->addNumber(i);
     EXPECT_EQ(code->numbers.size(), 0x10000u);
