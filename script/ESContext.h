@@ -227,7 +227,6 @@ public:
     bool pollIntervalElapsed();
 
 private:
-    friend class ESContextPrivate;
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)
