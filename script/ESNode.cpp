@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
+
 ESNode::~ESNode()
 {
     for (int i = 0; i < 4; ++i) {
@@ -86,10 +88,11 @@ QString dumpNode(const ESNode *n, const ESCode *code)
     if (n->kind == T_FUNCTION && !n->name)
         parts << QStringLiteral("-");
     const ESCode *inner = n->kind == T_FUNCTION ? n->code : code;
-    int last = -1;
+    // A statement list always shows both parts.
+    int last = n->kind == ';' ? 1 : -1;
     for (int i = 0; i < 4; ++i) {
         if (n->child[i] && !(n->kind == T_SWITCH && i == 1))
-            last = i;
+            last = std::max(last, i);
     }
     for (int i = 0; i <= last; ++i) {
         if (n->kind == T_SWITCH && i == 1)

@@ -518,11 +518,11 @@ ESNode *ESCompiler::memberexp()
     if (look() == T_NEW) {
         lex();
         std::unique_ptr<ESNode> constructor(memberexp());
-        ESNode *arguments = nullptr;
-        if (look() == '(')
-            arguments = args();
-        // Without arguments "new X" is "new X()"; a parenthesised call as X stays the callee.
-        if (arguments || constructor->kind == T_CALL)
+        const bool hasArguments = look() == '(';
+        ESNode *arguments = hasArguments ? args() : nullptr;
+        // "new X" without an argument list keeps X, except that a parenthesised call as X
+        // becomes the callee of an empty argument list ("new (f())" is "new (f())()").
+        if (hasArguments || constructor->kind == T_CALL)
             constructor.reset(node(T_CALL, constructor.release(), arguments));
         left.reset(node(T_NEW, constructor.release()));
     } else {
