@@ -86,6 +86,14 @@ void ESCompiler::plant(ESVmOpcode op, std::int32_t &chain, int line)
     chain = m_currentCode->length - 2;
 }
 
+// A jump to a known (backward) target, under the same 16-bit rules as a planted one.
+void ESCompiler::genjumpto(ESVmOpcode op, std::int32_t target, int line)
+{
+    if (target > 0xffff || m_currentCode->length + 1 >= 0xffff)
+        fatal(m_context, QStringLiteral("patch constant too large"));
+    m_currentCode->addInsn(op, unsigned(target), unsigned(line));
+}
+
 void ESCompiler::patch(std::int32_t chain)
 {
     patch(chain, m_currentCode->length);
@@ -93,6 +101,8 @@ void ESCompiler::patch(std::int32_t chain)
 
 void ESCompiler::patch(std::int32_t chain, std::int32_t target)
 {
+    if (chain == ESNode::EmptyChain)
+        return;
     if (chain > 0xffff || target > 0xffff)
         fatal(m_context, QStringLiteral("patch constant too large"));
     while (chain != ESNode::EmptyChain) {
@@ -836,7 +846,7 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         genexpr(n->child[0], true);
         plant(OP_JF, n->breakChain, line);
         genstmt(n->child[1], false);
-        gen1(OP_J, unsigned(top), line);
+        genjumpto(OP_J, top, line);
         patch(n->continueChain, top);
         n->continueChain = ESNode::EmptyChain;
         break;
@@ -846,7 +856,7 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         genstmt(n->child[0], false);
         const std::int32_t test = m_currentCode->length;
         genexpr(n->child[1], true);
-        gen1(OP_JT, unsigned(top), line);
+        genjumpto(OP_JT, top, line);
         patch(n->continueChain, test);
         n->continueChain = ESNode::EmptyChain;
         break;
@@ -862,14 +872,14 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         patch(entry);
         ESNode *condition = n->child[1];
         if (!condition) {
-            gen1(OP_J, unsigned(top), line);
+            genjumpto(OP_J, top, line);
         } else if (condition->kind == '<') {
             genexpr(condition->child[0], true);
             genexpr(condition->child[1], true);
-            gen1(OP_JLT, unsigned(top), line);
+            genjumpto(OP_JLT, top, line);
         } else {
             genexpr(condition, true);
-            gen1(OP_JT, unsigned(top), line);
+            genjumpto(OP_JT, top, line);
         }
         patch(n->continueChain, next);
         n->continueChain = ESNode::EmptyChain;
@@ -896,7 +906,7 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         const std::int32_t test = m_currentCode->length;
         patch(entry);
         genget(&enumeration.node);
-        gen1(OP_NEXT, unsigned(top), line);
+        genjumpto(OP_NEXT, top, line);
         patch(n->continueChain, test);
         n->continueChain = ESNode::EmptyChain;
         break;

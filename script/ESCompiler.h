@@ -100,6 +100,7 @@ private:
     void gen1(ESVmOpcode op, unsigned operand, int line);
     void gen2(ESVmOpcode op, unsigned operand1, unsigned operand2, int line);
     void plant(ESVmOpcode op, std::int32_t &chain, int line);
+    void genjumpto(ESVmOpcode op, std::int32_t target, int line);
     void patch(std::int32_t chain);
     void patch(std::int32_t chain, std::int32_t target);
     void gencond(ESNode *node, bool jumpIfTrue, std::int32_t &chain);
