@@ -116,23 +116,25 @@ void ESCode::setOperand(std::int32_t position, unsigned value)
 unsigned ESCode::addNumber(double value)
 {
     // Entries compare by bit pattern, so 0 and -0 (and distinct NaNs) stay apart.
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (std::memcmp(&numbers[i], &value, sizeof value) == 0)
-            return static_cast<unsigned>(i);
-    }
-    unsigned index = checkedIndex(numbers.size());
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto it = m_numberIndex.constFind(bits);
+    if (it != m_numberIndex.constEnd())
+        return it.value();
+    const unsigned index = checkedIndex(numbers.size());
     numbers.push_back(value);
+    m_numberIndex.insert(bits, index);
     return index;
 }
 
 unsigned ESCode::addString(ESString *string)
 {
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-        if (strings[i] == string)
-            return static_cast<unsigned>(i);
-    }
-    unsigned index = checkedIndex(strings.size());
+    auto it = m_stringIndex.constFind(string);
+    if (it != m_stringIndex.constEnd())
+        return it.value();
+    const unsigned index = checkedIndex(strings.size());
     strings.push_back(string);
+    m_stringIndex.insert(string, index);
     return index;
 }
 

@@ -4,6 +4,7 @@
 #include "script/ESObject.h"
 #include "script/ESOpcodes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -68,6 +69,8 @@ public:
 
 private:
     int m_refCount = 1;
+    QHash<quint64, unsigned> m_numberIndex;
+    QHash<const ESString *, unsigned> m_stringIndex;
 };
 
 // The listing line of the instruction at a position (without a line end), and the position of

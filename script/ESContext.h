@@ -2,7 +2,18 @@
 // environment and the conversions of the language.
 #pragma once
 
+#include "script/ESActivation.h"
 #include "script/ESErrors.h"
+#include "script/ESNativeArray.h"
+#include "script/ESNativeBoolean.h"
+#include "script/ESNativeDate.h"
+#include "script/ESNativeError.h"
+#include "script/ESNativeFunction.h"
+#include "script/ESNativeGlobal.h"
+#include "script/ESNativeMath.h"
+#include "script/ESNativeNumber.h"
+#include "script/ESNativeObject.h"
+#include "script/ESNativeString.h"
 #include "script/ESObject.h"
 #include "script/ESValue.h"
 
@@ -15,24 +26,8 @@
 #include <memory>
 #include <vector>
 
-class ESActivation;
 class ESClass;
 class ESCode;
-class ESNativeArray;
-class ESNativeBoolean;
-class ESNativeDate;
-class ESNativeError;
-class ESNativeEvalError;
-class ESNativeFunction;
-class ESNativeGlobal;
-class ESNativeMath;
-class ESNativeNumber;
-class ESNativeObject;
-class ESNativeRangeError;
-class ESNativeReferenceError;
-class ESNativeString;
-class ESNativeSyntaxError;
-class ESNativeTypeError;
 class ESString;
 
 // ToPrimitive hints.
