@@ -45,6 +45,8 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
     const std::int64_t index = arrayIndex(name);
     if (index < 0)
         return;
+    // The put may have grown the property table: look "length" up again.
+    length = object->ownProperty(g_lengthString);
     const std::uint32_t current = length ? context->toUint32(length->value) : 0;
     if (!length || std::uint64_t(index) >= current)
         setLength(object, double(index + 1));
