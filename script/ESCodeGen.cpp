@@ -193,19 +193,20 @@ ESString *ESCompiler::mktempnam()
     return ESStringPool::intern(QStringLiteral("CG%1").arg(counter++));
 }
 
-bool ESCompiler::sideEffectFree(const ESNode *n)
+bool ESCompiler::sideEffectFree(const ESNode *root)
 {
-    if (!n)
-        return true;
-    if (hasSideEffect(n->kind))
-        return false;
-    if (n->kind == T_FUNCTION)
-        return true;
-    for (int i = 0; i < 4; ++i) {
-        if (n->kind == T_SWITCH && i == 1)
+    std::vector<const ESNode *> pending{root};
+    while (!pending.empty()) {
+        const ESNode *n = pending.back();
+        pending.pop_back();
+        if (!n || n->kind == T_FUNCTION)
             continue;
-        if (!sideEffectFree(n->child[i]))
+        if (hasSideEffect(n->kind))
             return false;
+        for (int i = 0; i < 4; ++i) {
+            if (!(n->kind == T_SWITCH && i == 1))
+                pending.push_back(n->child[i]);
+        }
     }
     return true;
 }
@@ -813,10 +814,20 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
     const int line = n->line;
     bool expression = false;
     switch (n->kind) {
-    case ';':
-        genstmt(n->child[0], false);
-        genstmt(n->child[1], false);
+    case ';': {
+        // A list nests to the left as deep as it is long: walk its left spine, then generate
+        // the parts in source order. The inner list nodes are never jump targets.
+        std::vector<ESNode *> parts;
+        ESNode *spine = n;
+        while (spine && spine->kind == ';') {
+            parts.push_back(spine->child[1]);
+            spine = spine->child[0];
+        }
+        genstmt(spine, false);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            genstmt(*it, false);
         break;
+    }
     case T_WITH:
         genexpr(n->child[0], true);
         ++m_withDepth;

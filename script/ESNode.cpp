@@ -8,13 +8,27 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
+// Statement lists and element chains nest as deep as they are long, so the tree is freed with
+// a work list instead of recursion: every node deleted here has no children left.
 ESNode::~ESNode()
 {
-    for (int i = 0; i < 4; ++i) {
-        if (kind == T_SWITCH && i == 1)
-            continue;
-        delete child[i];
+    std::vector<ESNode *> pending;
+    auto detach = [&pending](ESNode *n) {
+        for (int i = 0; i < 4; ++i) {
+            ESNode *c = n->child[i];
+            n->child[i] = nullptr;
+            if (c && !(n->kind == T_SWITCH && i == 1))
+                pending.push_back(c);
+        }
+    };
+    detach(this);
+    while (!pending.empty()) {
+        ESNode *n = pending.back();
+        pending.pop_back();
+        detach(n);
+        delete n;
     }
 }
 

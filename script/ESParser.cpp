@@ -685,19 +685,23 @@ void ESCompiler::codevar(ESString *name, int attributes, bool rename)
     }
 }
 
-void ESCompiler::reset(ESNode *n)
+void ESCompiler::reset(ESNode *root)
 {
-    if (!n)
-        return;
-    n->breakChain = ESNode::EmptyChain;
-    n->continueChain = ESNode::EmptyChain;
-    for (int i = 0; i < 4; ++i) {
-        // The switch's default clause is reached through the clause chain as well.
-        if (n->kind == T_SWITCH && i == 1)
+    std::vector<ESNode *> pending{root};
+    while (!pending.empty()) {
+        ESNode *n = pending.back();
+        pending.pop_back();
+        if (!n)
             continue;
-        // Function bodies are generated (and reset) on their own.
+        n->breakChain = ESNode::EmptyChain;
+        n->continueChain = ESNode::EmptyChain;
+        // Function bodies are generated (and reset) on their own; the switch's default clause
+        // is reached through the clause chain as well.
         if (n->kind == T_FUNCTION)
             continue;
-        reset(n->child[i]);
+        for (int i = 0; i < 4; ++i) {
+            if (!(n->kind == T_SWITCH && i == 1))
+                pending.push_back(n->child[i]);
+        }
     }
 }

@@ -311,6 +311,19 @@ TEST(ESCodeGen, SixteenBitLimits)
     EXPECT_EQ(fatalText(context, repeated("x=1;", 17000) + QStringLiteral("x")), QStringLiteral("no fatal error: 1"));
 }
 
+// Statement lists and literals nest as deep as they are long; long ones compile and free without
+// deep recursion, and counts beyond 16 bits are refused.
+TEST(ESCodeGen, LongListsAndLiterals)
+{
+    ScriptContext context;
+    EXPECT_EQ(context.run(QStringLiteral("var n = 0;") + repeated("n++;", 200000) + QStringLiteral("n")),
+              QStringLiteral("200000"));
+    EXPECT_EQ(context.run(QStringLiteral("var a = [") + repeated("1,", 900) + QStringLiteral("1]; a.length")),
+              QStringLiteral("901"));
+    EXPECT_EQ(fatalText(context, QStringLiteral("[") + repeated("1,", 70000) + QStringLiteral("]")),
+              QStringLiteral("compiler error: operand too large"));
+}
+
 // Globals whose slot does not fit a 16-bit operand are reached by name.
 TEST(ESCodeGen, GlobalSlotsBeyondSixteenBits)
 {
