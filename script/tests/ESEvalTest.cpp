@@ -1,5 +1,6 @@
 // Compiling and running scripts end to end: eval, the Function constructor's back end, the
 // statements that the compiler makes run (try, throw, calls of any callee) and load.
+#include "script/ESCode.h"
 #include "script/ESCompiler.h"
 #include "script/ESContext.h"
 #include "script/ESNativeError.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,6 +53,11 @@ const EvalCase evalCases[] = {
     // Calls of any callee happen.
     {"immediately invoked function", "(function (v) { return v + 1; })(41)", "42"},
     {"call of a call's result", "function f() { return function () { return 'inner'; }; } f()()", "inner"},
+    {"continue in for-in goes on with the next name",
+     "var s = 0, seen = 0; for (var k in {a: 1, b: 2, c: 3}) { seen++; if (k == 'b') continue; s++; } s + ' of ' + seen", "2 of 3"},
+    {"default clause in a function with an activation object",
+     "function f(x) { var r; switch (x) { case 1: r = 'one'; break; default: r = 'dflt'; } return (function () { return r; })(); } f(1) + f(2)",
+     "onedflt"},
     {"this in a computed call is the global object", "var self = this; (function () { return this == self; })()", "true"},
 };
 
@@ -126,6 +133,27 @@ TEST(ESEval, FunctionConstructorBackEnd)
             EXPECT_EQ(context.describe(c), QStringLiteral("throw SyntaxError: line 1: expected , found an identifier"));
         }
     }
+}
+
+// The Function constructor always generates its body twice; the result equals the single
+// generation of the same body inside a function compiled from a script.
+TEST(ESEval, FunctionConstructorBodyCompilesLikeAScriptFunction)
+{
+    ScriptContext context;
+    const QString body = QStringLiteral("var s = 0; for (var i = 0; i < 9; i++) { if (i == n) break; s += i; } return s;");
+    ESCompiler compiler(context.get());
+    ESObject *made = compiler.parseFunction(QStringLiteral("n"), body);
+    EXPECT_EQ(callFunction(context, made, {4}), QStringLiteral("6"));
+    ESCompiler script(context.get());
+    script.setSource(QStringLiteral("function f(n) {") + body + QStringLiteral("}"));
+    ESCode *top = script.parse();
+    ASSERT_EQ(top->functions.size(), 1u);
+    const ESCode *fromScript = top->functions[0];
+    const ESCode *fromConstructor = made->callClosure->code;
+    ASSERT_EQ(fromConstructor->length, fromScript->length);
+    EXPECT_TRUE(std::equal(fromScript->code.begin(), fromScript->code.begin() + fromScript->length,
+                           fromConstructor->code.begin()));
+    top->deref();
 }
 
 TEST(ESEval, GlobalEval)

@@ -162,6 +162,7 @@ const ErrorCase errorCases[] = {
     {"two defaults", "switch (x) { default: default: }", "line 1: default case already defined"},
     {"try without clauses", "try { a(); }", "line 1: 'catch' or 'finally' clause expected after 'try'"},
     {"reserved word", "class", "line 1: expected an expression, found class"},
+    {"a function under if ends with the statement end", "if (x) function f() {} g()", "line 1: expected ; found an identifier"},
     {"error on line 3", "a;\nb;\n(", "line 3: expected an expression, found end of input"},
     {"unknown character", "x = #", "line 1: unknown character '#'"},
     {"newline in string", "x = 'a\nb'", "line 1: newline in string constant"},
