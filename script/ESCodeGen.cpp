@@ -177,6 +177,9 @@ void ESCompiler::resolve(ESString *name, ESLocation &location)
             }
         }
     }
+    // Inside a with or catch block a name may belong to its scope object.
+    if (m_currentFunction && m_currentFunction->insideWith)
+        return;
     int slot = m_global->findOwn(name);
     if (slot < 0)
         slot = m_global->properties.append(name, 0, g_undefined);

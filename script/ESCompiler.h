@@ -143,6 +143,8 @@ private:
     QList<ESNode *> m_enclosingStatements;
     int m_functionDepth = 0;
     int m_withDepth = 0;
+    // with and catch blocks being parsed.
+    int m_parseWithDepth = 0;
     int m_pass = 1;
     // Function nodes in the order their parse finished; compiled by parse and parseFunction.
     std::vector<ESNode *> m_functions;

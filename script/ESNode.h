@@ -58,6 +58,9 @@ public:
     // block, 1 the catch block, 2 the finally block), so that a jump out of it knows which
     // handlers and scopes to leave.
     std::int32_t tryPhase = 0;
+    // T_FUNCTION only: the function is defined inside a with or catch block (or inside such a
+    // function), so a name that it does not declare may be found on that scope object.
+    bool insideWith = false;
 
     // The tree as an S-expression: (kind child ...) with "nil" for an absent child in the
     // middle, identifiers bare, strings quoted, numbers by value (read from code, the code

@@ -175,7 +175,9 @@ ESNode *ESCompiler::stmt()
         accept('(');
         std::unique_ptr<ESNode> n(node(T_WITH, exp()));
         accept(')');
+        ++m_parseWithDepth;
         n->child[1] = stmt();
+        --m_parseWithDepth;
         return n.release();
     }
     case T_SWITCH:
@@ -292,7 +294,9 @@ ESNode *ESCompiler::trystmt()
         accept(T_IDENT);
         n->name = ESStringPool::get(m_tokenValue);
         accept(')');
+        ++m_parseWithDepth;
         n->child[1] = block();
+        --m_parseWithDepth;
         clause = true;
     }
     if (look() == T_FINALLY) {
@@ -342,6 +346,7 @@ ESNode *ESCompiler::fundecl(bool isExpression)
     function->name = name;
     function->parentFunction = m_currentFunction;
     function->code = code;
+    function->insideWith = m_parseWithDepth > 0 || (m_currentFunction && m_currentFunction->insideWith);
     // The enclosing code holds the new code object; CLOSURE names it by this index.
     function->functionIndex = int(m_currentCode->addFunction(code));
     m_currentCode = code;

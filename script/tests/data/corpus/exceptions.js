@@ -39,3 +39,11 @@ function nestedFinally() {
     try { try { s += 'a'; return s; } finally { s += 'b'; print('inner', s); } } finally { print('outer', s); }
 }
 print(nestedFinally());
+var keep;
+try { throw 'caught value'; } catch (e) { keep = function () { return e; }; }
+print(keep());
+function catchInFunction() {
+    var local = 'local';
+    try { throw 'x'; } catch (err) { return (function () { return err + local; })(); }
+}
+print(catchInFunction());
