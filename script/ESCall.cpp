@@ -24,9 +24,11 @@ struct FrameGuard
     ESObject **activationSlot;
     ESObject *activation;
     std::int32_t depth;
+    std::int32_t line;
 
     ~FrameGuard()
     {
+        context->currentLine = line;
         context->thisObject = thisObject;
         context->frameArguments = frameArguments;
         context->frameCount = frameCount;
@@ -119,7 +121,8 @@ void ESContext::callScript(ESObject *function, ESClosure *closure, ESObject *cal
                            std::int32_t base)
 {
     ESCode *code = closure->code;
-    FrameGuard guard{this, thisObject, frameArguments, frameCount, scopeChain, &m_activation, m_activation, base};
+    FrameGuard guard{this,         thisObject,   frameArguments, frameCount, scopeChain,
+                     &m_activation, m_activation, base,           currentLine};
     frameCount = n;
     frameArguments = stack + base;
     scopeChain = closure->scope;

@@ -238,7 +238,7 @@ private:
     void pop() { accumulator = stack[--stackDepth]; }
     void callScript(ESObject *function, ESClosure *closure, ESObject *thisObject, int n, int callerCount,
                     std::int32_t base);
-    void callValue(const ESValue &callee, ESObject *thisObject, int n);
+    void callValue(ESValue callee, ESObject *thisObject, int n);
     bool lessThan(ESValue l, ESValue r, bool orEqual);
     bool equal(ESValue l, ESValue r);
     ESValue arithmetic(int op, ESValue l, ESValue r);

@@ -204,7 +204,7 @@ ESObject *ESContext::mkenumeration(ESObject *object)
     return enumeration;
 }
 
-void ESContext::callValue(const ESValue &callee, ESObject *callThis, int n)
+void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
 {
     if (callee.kind != ESValue::Object || !callee.object->callClosure) {
         stackDepth -= n;
@@ -242,7 +242,7 @@ void ESContext::estmt(ESCode *code)
         --stackDepth;
     };
     // Calls with the arguments ending in the accumulator: it goes onto the stack first.
-    auto callWithAccumulator = [&](const ESValue &callee, ESObject *callThis, int n) {
+    auto callWithAccumulator = [&](const ESValue callee, ESObject *callThis, int n) {
         if (stackDepth >= stackLimit)
             extendStack();
         stack[stackDepth++] = accumulator;
@@ -596,34 +596,36 @@ void ESContext::estmt(ESCode *code)
                     accumulator = n;
                     break;
                 }
+                // The new value is computed before the slot is looked up again: converting an object
+                // may run script code that adds properties and moves the table.
                 case OP_INCG:
                 case OP_DECG: {
-                    ESValue &v = globalSlot(a, at);
-                    v = ESValue::fromNumber(ToNumber(v) + (op == OP_INCG ? 1 : -1));
+                    const double v = ToNumber(globalSlot(a, at)) + (op == OP_INCG ? 1 : -1);
+                    globalSlot(a, at) = ESValue::fromNumber(v);
                     break;
                 }
                 case OP_INCA:
                 case OP_DECA: {
-                    ESValue &v = frameArguments[a];
-                    v = ESValue::fromNumber(ToNumber(v) + (op == OP_INCA ? 1 : -1));
+                    const double v = ToNumber(frameArguments[a]) + (op == OP_INCA ? 1 : -1);
+                    frameArguments[a] = ESValue::fromNumber(v);
                     break;
                 }
                 case OP_INCL:
                 case OP_DECL: {
-                    ESValue &v = frameArguments[frameCount + std::int32_t(a)];
-                    v = ESValue::fromNumber(ToNumber(v) + (op == OP_INCL ? 1 : -1));
+                    const double v = ToNumber(frameArguments[frameCount + std::int32_t(a)]) + (op == OP_INCL ? 1 : -1);
+                    frameArguments[frameCount + std::int32_t(a)] = ESValue::fromNumber(v);
                     break;
                 }
                 case OP_INCM:
                 case OP_DECAM: {
-                    ESValue &v = activationEntry(a, at);
-                    v = ESValue::fromNumber(ToNumber(v) + (op == OP_INCM ? 1 : -1));
+                    const double v = ToNumber(activationEntry(a, at)) + (op == OP_INCM ? 1 : -1);
+                    activationEntry(a, at) = ESValue::fromNumber(v);
                     break;
                 }
                 case OP_INCLM:
                 case OP_DECLM: {
-                    ESValue &v = activationEntry(unsigned(frameCount) + a, at);
-                    v = ESValue::fromNumber(ToNumber(v) + (op == OP_INCLM ? 1 : -1));
+                    const double v = ToNumber(activationEntry(unsigned(frameCount) + a, at)) + (op == OP_INCLM ? 1 : -1);
+                    activationEntry(unsigned(frameCount) + a, at) = ESValue::fromNumber(v);
                     break;
                 }
                 case OP_PREINCX:

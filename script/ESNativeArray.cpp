@@ -29,6 +29,7 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
     ESProperty *length = object->ownProperty(g_lengthString);
     if (name == g_lengthString) {
         const std::uint32_t oldLength = length ? context->toUint32(length->value) : 0;
+        length = nullptr;
         const std::uint32_t newLength = context->toUint32(value);
         if (newLength < oldLength) {
             // Only the index properties that exist go, so a huge shrink costs nothing extra.
@@ -41,14 +42,14 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
         setLength(object, newLength);
         return;
     }
+    const ESValue oldLength = length ? length->value : ESValue();
+    const bool hadLength = length != nullptr;
+    length = nullptr; // the store below may move the table
     ESClass::put(context, object, name, value);
     const std::int64_t index = arrayIndex(name);
     if (index < 0)
         return;
-    // The put may have grown the property table: look "length" up again.
-    length = object->ownProperty(g_lengthString);
-    const std::uint32_t current = length ? context->toUint32(length->value) : 0;
-    if (!length || std::uint64_t(index) >= current)
+    if (!hadLength || std::uint64_t(index) >= context->toUint32(oldLength))
         setLength(object, double(index + 1));
 }
 

@@ -295,6 +295,18 @@ TEST_F(Calls, ScriptErrorsCarryTheLineOfTheFailingInstruction)
     EXPECT_EQ(showError(c(), r.value), QStringLiteral("TypeError: line 12: not a function object"));
 }
 
+TEST_F(Calls, ErrorsAfterACallReturnNameTheCallersLine)
+{
+    // valueOf runs on line 40; the failure that follows in the caller's instruction is on line 7.
+    ESObject *valueOf = function(assembleFunction(none, none, "@40\nUNDEFINED\nRET"));
+    ESObject *o = c()->mkobj(c()->objectPrototype, c()->objectClass);
+    c()->put(o, n("valueOf"), ESValue::fromObject(valueOf));
+    c()->put(c()->global, n("noDefault"), ESValue::fromObject(o));
+    const ESCompletion r = evaluate("@7\nGETW noDefault\nPOS\nRET");
+    ASSERT_EQ(r.type, ESCompletion::Throw);
+    EXPECT_EQ(showError(c(), r.value), QStringLiteral("TypeError: line 7: type error: no default value"));
+}
+
 TEST_F(Calls, HostCodeCallsScriptFunctions)
 {
     ESObject *add = function(assembleFunction({"a", "b"}, none, "GETA 0\nGETA 1\nADD\nRET"));

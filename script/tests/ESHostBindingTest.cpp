@@ -198,6 +198,25 @@ TEST_F(HostBinding, ForInSkipsTheEnginesOwnProperties)
     c()->put(o, n("a"), ESValue::fromNumber(1));
     EXPECT_EQ(forIn(ESValue::fromObject(o)), QStringList{QStringLiteral("a")});
 
+    // Own names b and a, one deleted, inherited enumerable names once each; the order is the
+    // pool's (by index), whatever the order of creation.
+    ESObject *proto = plain();
+    c()->put(proto, n("forInInherited"), ESValue::fromNumber(1));
+    c()->put(proto, n("forInB"), ESValue::fromNumber(1)); // shadowed below, listed once
+    c()->valinstant(proto, DontEnum, n("forInHidden"), ESValue::fromNumber(1));
+    ESObject *child = c()->mkobj(proto, c()->objectClass);
+    ESString *deleted = n("forInDeleted");
+    ESString *a = n("forInA");
+    c()->put(child, n("forInB"), ESValue::fromNumber(2));
+    c()->put(child, a, ESValue::fromNumber(3));
+    c()->put(child, deleted, ESValue::fromNumber(4));
+    c()->deleteProperty(child, deleted);
+    QStringList expected{QStringLiteral("forInInherited"), QStringLiteral("forInB"), QStringLiteral("forInA")};
+    std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) {
+        return ESStringPool::intern(x)->index < ESStringPool::intern(y)->index;
+    });
+    EXPECT_EQ(forIn(ESValue::fromObject(child)), expected);
+
     // Constructors on the global object, the error prototypes' name and message.
     const QStringList globals = forIn(ESValue::fromObject(c()->global));
     for (const char *builtin : {"Error", "TypeError", "RangeError", "NaN", "undefined", "Infinity", "TestHost"})
