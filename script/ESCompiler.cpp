@@ -6,6 +6,10 @@
 #include "script/ESNativeFunction.h"
 #include "script/ESString.h"
 
+#include "foundation/QTxHost.h"
+
+int flag_debug = 0;
+
 ESCompiler::ESCompiler(ESContext *context) : m_context(context), m_global(context->global) {}
 
 ESCompiler::~ESCompiler() = default;
@@ -36,6 +40,21 @@ void ESCompiler::error(const QString &message)
 void ESCompiler::fatal(ESContext *, const QString &message)
 {
     throw ESFatalError(QStringLiteral("compiler error: ") + message);
+}
+
+std::int32_t ESCompiler::printInsn(const ESObject *global, const ESCode *code, std::int32_t position)
+{
+    std::int32_t next = position + 1;
+    cdprintf("%s", qPrintable(esInsnText(global, code, position, &next)));
+    return next;
+}
+
+void ESCompiler::dumpcode()
+{
+    for (std::int32_t p = 0; p < m_currentCode->length;) {
+        p = printInsn(m_global, m_currentCode, p);
+        cdprintf("\n");
+    }
 }
 
 void ESCompiler::clearPending()
@@ -80,6 +99,10 @@ void ESCompiler::genfunction(ESNode *function, int line, bool always)
     // Jump operands and targets are 16 bits wide.
     if (code->length > 0xffff)
         fatal(m_context, QStringLiteral("patch constant too large"));
+    if (flag_debug & 2) {
+        cdprintf("\n\n");
+        dumpcode();
+    }
 }
 
 void ESCompiler::compilePending(int line)
@@ -117,6 +140,10 @@ ESCode *ESCompiler::parse()
         genstmtexpr(root.get());
         gen0(OP_RET, root->line);
         m_pass = 2;
+        if (flag_debug & 2) {
+            cdprintf("\n\n");
+            dumpcode();
+        }
         root.reset();
         clearPending();
         return top;

@@ -17,6 +17,10 @@ class ESContext;
 class ESObject;
 class ESString;
 
+// Debug switches of the compiler; bit value 2 prints the listing of every code object that a
+// compilation completes through the debug print routine. Zero, and nothing sets it.
+extern int flag_debug;
+
 // One compilation for one context: construct, then setSource and parse, or parseFunction.
 // Syntax errors leave as ESException holding a SyntaxError object whose message starts with
 // "line N: "; internal limits as ESFatalError "compiler error: ...". Declarations made before an
@@ -37,6 +41,12 @@ public:
     // that receives declarations and literals is returned through code (the caller owns one
     // reference). For tree dumps.
     std::unique_ptr<ESNode> parseTree(ESCode **code);
+
+    // The listing line of the instruction at the position, through the debug print routine;
+    // returns the position of the next instruction.
+    static std::int32_t printInsn(const ESObject *global, const ESCode *code, std::int32_t position);
+    // The listing of the current code object, one instruction a line.
+    void dumpcode();
 
     [[noreturn]] void error(const QString &message) override;
     [[noreturn]] static void fatal(ESContext *context, const QString &message);
