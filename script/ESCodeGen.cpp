@@ -857,8 +857,7 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
     }
     case T_WHILE: {
         const std::int32_t top = m_currentCode->length;
-        genexpr(n->child[0], true);
-        plant(OP_JF, n->breakChain, line);
+        gencond(n->child[0], false, n->breakChain);
         genstmt(n->child[1], false);
         genjumpto(OP_J, top, line);
         patch(n->continueChain, top);
@@ -884,17 +883,10 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         const std::int32_t next = m_currentCode->length;
         genexpr(n->child[2], false);
         patch(entry);
-        ESNode *condition = n->child[1];
-        if (!condition) {
-            genjumpto(OP_J, top, line);
-        } else if (condition->kind == '<') {
-            genexpr(condition->child[0], true);
-            genexpr(condition->child[1], true);
-            genjumpto(OP_JLT, top, line);
-        } else {
-            genexpr(condition, true);
-            genjumpto(OP_JT, top, line);
-        }
+        // Back to the top while the condition holds (always without one; JLT for a < b).
+        std::int32_t back = ESNode::EmptyChain;
+        gencond(n->child[1], true, back);
+        patch(back, top);
         patch(n->continueChain, next);
         n->continueChain = ESNode::EmptyChain;
         break;
