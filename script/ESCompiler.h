@@ -38,8 +38,8 @@ public:
     ESObject *parseFunction(const QString &parameters, const QString &body);
 
     // Parses the whole source into its tree without generating code; the top-level code object
-    // that receives declarations and literals is returned through code (the caller owns one
-    // reference). For tree dumps.
+    // that receives declarations and literals is returned through code, set before parsing
+    // starts (the caller owns one reference, also when parsing fails). For tree dumps.
     std::unique_ptr<ESNode> parseTree(ESCode **code);
 
     // The listing line of the instruction at the position, through the debug print routine;
@@ -54,6 +54,7 @@ public:
     // Sets both jump chains of the node and of all its descendants to empty.
     static void reset(ESNode *node);
 
+    // Makes the text the source and restarts the scan at line 1, outside any function body.
     void setSource(const QString &text);
 
     // Declares a name in the current scope: at top level an own property of the global object
