@@ -237,7 +237,6 @@ private:
     };
     // The instruction loop of estmt from pc, which it advances.
     void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
-    friend class ESContextPrivate;
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)

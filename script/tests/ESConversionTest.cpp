@@ -2,6 +2,7 @@
 // again to confirm every row that is not a documented deviation, and that every deviation row
 // still differs from node (a deviation that has gone must be removed from the table).
 #include "ESAssemblerSupport.h"
+#include "JsValueSupport.h"
 #include "TestHostSupport.h"
 
 #include "script/ESString.h"
@@ -18,74 +19,6 @@
 using namespace estest;
 
 namespace {
-
-// Inputs are JavaScript source texts: undefined, null, true, false, NaN, Infinity,
-// -Infinity, -0, JSON numbers and strings, t"..." (a string held as a non-interned Text), {}
-// and new Boolean(false).
-ESValue build(ESContext *c, const QString &input)
-{
-    if (input == QLatin1String("undefined"))
-        return ESValue();
-    if (input == QLatin1String("null"))
-        return g_null;
-    if (input == QLatin1String("true"))
-        return g_true;
-    if (input == QLatin1String("false"))
-        return g_false;
-    if (input == QLatin1String("NaN"))
-        return ESValue::fromNumber(NaN);
-    if (input == QLatin1String("Infinity"))
-        return ESValue::fromNumber(Infinity);
-    if (input == QLatin1String("-Infinity"))
-        return ESValue::fromNumber(-Infinity);
-    if (input == QLatin1String("-0"))
-        return ESValue::fromNumber(-0.0);
-    if (input == QLatin1String("{}"))
-        return ESValue::fromObject(c->mkobj(c->objectPrototype, c->objectClass));
-    if (input == QLatin1String("new Boolean(false)"))
-        return c->ToObject(g_false);
-    const bool text = input.startsWith(QLatin1String("t\""));
-    const QJsonArray parsed = QJsonDocument::fromJson(("[" + (text ? input.mid(1) : input) + "]").toUtf8()).array();
-    EXPECT_EQ(parsed.size(), 1) << "bad input " << input.toStdString();
-    if (parsed.isEmpty())
-        return ESValue();
-    if (parsed[0].isString()) {
-        return text ? c->mktext(parsed[0].toString())
-                    : ESValue::fromString(ESStringPool::intern(parsed[0].toString()));
-    }
-    return ESValue::fromNumber(input.toDouble());
-}
-
-// The node expression for an input (t"..." is an ordinary string there).
-QString nodeInput(const char *input)
-{
-    QString s = QString::fromUtf8(input);
-    return s.startsWith(QLatin1String("t\"")) ? s.mid(1) : QLatin1Char('(') + s + QLatin1Char(')');
-}
-
-// A number as node's String() writes it, with -0 shown as "-0"; read back for comparison.
-double readNumber(const QString &text)
-{
-    if (text == QLatin1String("NaN"))
-        return NaN;
-    if (text == QLatin1String("Infinity"))
-        return Infinity;
-    if (text == QLatin1String("-Infinity"))
-        return -Infinity;
-    if (text == QLatin1String("-0"))
-        return -0.0;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    EXPECT_TRUE(ok) << "not a number text: " << text.toStdString();
-    return d;
-}
-
-bool sameValue(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b))
-        return std::isnan(a) && std::isnan(b);
-    return a == b && std::signbit(a) == std::signbit(b);
-}
 
 struct Row
 {
