@@ -227,6 +227,16 @@ public:
     bool pollIntervalElapsed();
 
 private:
+    // A handler of a running try statement (TRY pushes it, ENDTRY removes it).
+    struct TryHandler
+    {
+        std::int32_t target;
+        std::int32_t depth;
+        ESValue accumulator;
+        ESObject *scope;
+    };
+    // The instruction loop of estmt from pc, which it advances.
+    void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)

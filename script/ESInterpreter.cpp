@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -212,11 +213,35 @@ void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
     call(callee.object, callThis, n);
 }
 
+// Runs the code with the handlers of its try statements: an exception that leaves the run while
+// a handler is active unwinds to the handler's stack depth, accumulator and scope chain (nested
+// calls have restored their frames) and enters it with the thrown value pushed.
 void ESContext::estmt(ESCode *code)
+{
+    std::vector<TryHandler> handlers;
+    std::int32_t pc = 0;
+    for (;;) {
+        try {
+            run(code, pc, handlers);
+            return;
+        } catch (const ESException &e) {
+            if (handlers.empty())
+                throw;
+            const TryHandler h = handlers.back();
+            handlers.pop_back();
+            stackDepth = h.depth;
+            accumulator = h.accumulator;
+            scopeChain = h.scope;
+            push(e.value);
+            pc = h.target;
+        }
+    }
+}
+
+void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers)
 {
     const std::uint8_t *bytes = code->code.data();
     const std::int32_t length = code->length;
-    std::int32_t pc = 0;
 
     auto stringAt = [&](unsigned i, std::int32_t at) -> ESString * {
         if (i >= code->strings.size())
@@ -725,6 +750,19 @@ void ESContext::estmt(ESCode *code)
             if (r)
                 pc = std::int32_t(a);
             break;
+        }
+        case OP_TRY:
+            handlers.push_back(TryHandler{std::int32_t(a), stackDepth, accumulator, scopeChain});
+            break;
+        case OP_ENDTRY:
+            if (handlers.empty())
+                invalidInstruction(code, at);
+            handlers.pop_back();
+            break;
+        case OP_THROW: {
+            const ESValue thrown = accumulator;
+            pop();
+            throw ESException(thrown);
         }
         case OP_RET:
             return;

@@ -17,7 +17,8 @@ enum class ESOperandFormat : std::uint8_t {
 // X(name, code, listing text, format, executable). Codes are the bytecode: append only.
 // Codes 73, 79 and 96 are listed but never generated; executing them is an invalid instruction.
 // 110 upwards extend the original set: the increments of a property ("... o k -> ... v"), which
-// the name forms 85-88 ("... n -> ... v") cannot express, and a call of a computed callee.
+// the name forms 85-88 ("... n -> ... v") cannot express, a call of a computed callee, and the
+// try statement's handlers and throw.
 #define ES_OPCODES(X)                                           \
     /* constants */                                             \
     X(NUM, 0, "NUM", Num, true)                                 \
@@ -143,7 +144,13 @@ enum class ESOperandFormat : std::uint8_t {
     X(POSTINCP, 111, "POSTINCP", None, true)                    \
     X(PREDECP, 112, "PREDECP", None, true)                      \
     X(POSTDECP, 113, "POSTDECP", None, true)                    \
-    X(CALLV, 114, "CALLV", Count, true)
+    X(CALLV, 114, "CALLV", Count, true)                         \
+    /* exception handling: TRY pushes a handler of the running code (the target is entered   \
+       with the thrown value pushed, the stack depth and scope chain as at TRY), ENDTRY     \
+       removes the newest one, THROW raises the accumulator as a script exception */        \
+    X(TRY, 115, "TRY", Target, true)                            \
+    X(ENDTRY, 116, "ENDTRY", None, true)                        \
+    X(THROW, 117, "THROW", None, true)
 
 enum ESVmOpcode : std::uint8_t {
 #define ES_OPCODE_ENUM(name, code, text, format, executable) OP_##name = code,
@@ -160,7 +167,7 @@ struct ESOpcodeInfo
 };
 
 // Highest opcode with a row; every byte above it is an invalid instruction.
-constexpr int ES_LAST_OPCODE = OP_CALLV;
+constexpr int ES_LAST_OPCODE = OP_THROW;
 
 // Information about an opcode byte (undefined values give a row with defined == false).
 const ESOpcodeInfo &esOpcodeInfo(int opcode);

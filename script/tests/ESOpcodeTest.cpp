@@ -93,6 +93,14 @@ const OpCase cases[] = {
     {"CALLX", Frame, "NUM_1\nNUM_2\nGETG %TestHost\nSTR add\nCALLX 2", "'base' | 3"},
     {"CALLV", Frame, "NUM_1\nNUM_2\nCLOSURE 0\nCALLV 2", "'base' | 3"},
     {"CALLV", Frame, "NUM_1\nCALLV 0", "throw TypeError: line 1: not a function object"},
+    // A handler is entered with the depth, accumulator and scope chain of its TRY and the thrown
+    // value pushed; errors raised by the engine reach it too.
+    {"TRY", Frame, "TRY h\nNUM_2\nNUM_1\nTHROW\nh:", "'base' | 1"},
+    {"TRY", Frame, "TRY h\nNUM_2\nNULL\nGETF x\nh:", "'base' | {message:\"line 1: can't convert null to an object\"}"},
+    {"TRY", Frame, "TRY h\nGETG %TestHost\nWITH\nNUM_4\nTHROW\nh:\nGETW tag", "'base' 4 | undefined"},
+    {"TRY", Frame, "GETG %TestHost\nWITH\nTRY h\nNUM_4\nTHROW\nh:\nGETW tag", "'base' 4 | 'H'"},
+    {"ENDTRY", Frame, "TRY h\nENDTRY\nNUM_1\nTHROW\nh:", "throw thrown 1"},
+    {"THROW", Frame, "NUM_3\nTHROW", "throw thrown 3"},
     {"GETW", Frame, "GETW gx", "'base' | 5"},
     {"GETW", Frame, "GETW missingName", "'base' | undefined"},
     {"GETF", Frame, "GETG %TestHost\nGETF tag", "'base' | 'H'"},
