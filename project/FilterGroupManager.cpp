@@ -12,10 +12,25 @@ FilterGroupManager &standardManager()
 
 } // namespace
 
+namespace {
+
+// The foundation asks whatever filterGroupManager holds at the time of the question.
+struct GlobalFilterGroups : FileFilterGroups
+{
+    QString matchExtension(const QString &extension) const override
+    {
+        return filterGroupManager ? filterGroupManager->matchExtension(extension)
+                                  : QStringLiteral("(Other Files)");
+    }
+} globalFilterGroups;
+
+} // namespace
+
 FilterGroupManager *filterGroupManager = &standardManager();
 
 FilterGroupManager::FilterGroupManager()
 {
+    fileFilterGroups = &globalFilterGroups;
     addGroup(QStringLiteral("C Source Files|c"));
     addGroup(QStringLiteral("C Header Files|h"));
     addGroup(QStringLiteral("C Files|c;h"));
@@ -69,6 +84,7 @@ void FilterGroupManager::addGroup(const QString &group, int)
         if (!m_extensions.contains(extension))
             m_extensions.insert(extension, name);
 }
+
 
 void FilterGroupManager::addGroup(const QString &description, const QStringList &extensions)
 {

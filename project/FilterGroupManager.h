@@ -1,13 +1,17 @@
 // The file-dialog filter groups: kinds of files by extension ("C Source Files|c").
 #pragma once
 
+#include "foundation/FileFilterGroups.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 // A group is one text: a description, "|", and extensions separated by ";" (no dots; "*"
 // stands for all files). The first group that lists an extension names it.
-class FilterGroupManager
+// Installs itself as the foundation's fileFilterGroups, answering through the global
+// filterGroupManager.
+class FilterGroupManager : public FileFilterGroups
 {
 public:
     // The standard groups, in order (the C++ groups and the assembler extension follow the
@@ -28,7 +32,7 @@ public:
     // Every group text in the order added, whatever the kind.
     QStringList filters(int kind = 0) const;
     // The description that names the extension (exact, case-sensitive), or "(Other Files)".
-    QString matchExtension(const QString &extension) const;
+    QString matchExtension(const QString &extension) const override;
     // Every extension of the global manager once, ascending, without empty ones.
     static QStringList allExtensions();
 
