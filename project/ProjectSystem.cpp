@@ -6,6 +6,7 @@
 #include "foundation/TextUtils.h"
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
+#include "properties/MacroPropertyClass.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 

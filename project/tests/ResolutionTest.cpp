@@ -4,6 +4,7 @@
 
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
+#include "properties/MacroPropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "tests/common/TestUtil.h"
 
