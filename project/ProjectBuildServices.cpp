@@ -1,5 +1,6 @@
 #include "project/ProjectBuildServices.h"
 
+#include "project/ProjectSystem.h"
 #include "properties/PropertyClass.h"
 
 namespace {
@@ -45,6 +46,17 @@ QList<MacroPropertyClass *> ProjectBuildServices::macroPropertyClasses() const
 }
 
 void ProjectBuildServices::getDependencies(ProjectElement *, const QString &, QStringList &)
+{
+}
+
+QString ProjectBuildServices::settingForExpanded(ProjectElement *element, const PropertyClass *property,
+                                                 const QString &configuration)
+{
+    const QString text = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
+    return macroTable().replaceMacros({}, text, true, true);
+}
+
+void ProjectBuildServices::message(Builder *, const QString &)
 {
 }
 

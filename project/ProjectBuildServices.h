@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class Builder;
 class MacroPropertyClass;
 class ProjectElement;
 class PropertyClass;
@@ -33,6 +34,12 @@ public:
     // Appends the files the element's build output depends on; none in the base.
     virtual void getDependencies(ProjectElement *element, const QString &configuration,
                                  QStringList &dependencies);
+    // The effective setting with the element's build macros and the $(Name) macros expanded;
+    // the base expands the global and system macros only.
+    virtual QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
+                                       const QString &configuration);
+    // Shows the text as an informational line of the builder's output; nothing in the base.
+    virtual void message(Builder *builder, const QString &text);
 
 private:
     QList<PropertyClass *> m_classes;
