@@ -5,6 +5,7 @@
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
+#include "project/PropertyValueGroupValue.h"
 #include "properties/PropertyValue.h"
 #include "tests/common/TestUtil.h"
 
@@ -167,6 +168,41 @@ TEST_F(ApplicableProperties, RowsAgreeWithTheExpectedLists)
             EXPECT_EQ(static_cast<ProjectPropertyValue *>(v)->node(), element);
         }
         EXPECT_EQ(got, cases.value(r.name));
+    }
+}
+
+// Property groups follow the class rows for a solution and for executables, when the groups
+// file is named.
+TEST_F(ApplicableProperties, PropertyGroupsForSolutionsAndExecutables)
+{
+    const struct {
+        const char *projectType;
+        const char *element;
+        bool named;
+        bool groups;
+    } rows[] = {
+        {"Executable", "P", true, true},
+        {"Externally Built Executable", "P", true, true},
+        {"Library", "P", true, false},
+        {"Executable", "S", true, true},
+        {"Executable", "F", true, false},
+        {"Executable", "P", false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.projectType) + " " + r.element + (r.named ? "" : " (no file)"));
+        ProjectElement *root = tree(std::make_unique<ARMProjectSystem>(), r.projectType, "");
+        if (r.named)
+            system->setProperty(root, "property_groups_file_path", "Common", dataPath("groups.xml"), false);
+        ProjectElement *element = elementNamed(root, r.element);
+        std::unique_ptr<PropertyValueList> values(system->applicableSettingsFor(element, "Debug"));
+        QStringList groups;
+        for (PropertyValue *v : *values)
+            if (auto *g = dynamic_cast<PropertyValueGroupValue *>(v)) {
+                groups.append(g->propertyClass()->shortDescription());
+                EXPECT_EQ(g->node(), element);
+            }
+        EXPECT_EQ(groups, r.groups ? QStringList({"Board", "Runtime"}) : QStringList());
+        EXPECT_FALSE(dynamic_cast<PropertyValueGroupValue *>(values->first())) << "the classes come first";
     }
 }
 
