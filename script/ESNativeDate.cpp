@@ -1,0 +1,8 @@
+#include "script/ESNativeDate.h"
+
+#include "script/ESContext.h"
+
+void ESNativeDate::install(ESContext *context)
+{
+    (void)context;
+}

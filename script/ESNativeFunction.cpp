@@ -1,0 +1,8 @@
+#include "script/ESNativeFunction.h"
+
+#include "script/ESContext.h"
+
+void ESNativeFunction::install(ESContext *context)
+{
+    (void)context;
+}
