@@ -78,10 +78,14 @@ bool matchesAny(const QList<QRegularExpression> &patterns, const QString &text)
 // (the order of "LC_ALL=C sort -f").
 void sortIgnoringCase(QStringList &names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = a.toUpper().compare(b.toUpper());
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    // Fold each name once, not at every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &n : std::as_const(names))
+        keyed.emplace_back(n.toUpper(), n);
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = keyed[size_t(i)].second;
 }
 
 } // namespace
