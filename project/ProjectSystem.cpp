@@ -337,14 +337,25 @@ QString ProjectSystem::settingFor(ProjectElement *element, const PropertyClass *
     QString value;
     const QString name = property->saveName();
     const bool list = isListProperty(property);
+    // The inheritance list depends only on the nearest solution at or above the level, which
+    // changes only where the walk reaches a solution.
+    ProjectElement *listSolution = nullptr;
+    QStringList inherited;
+    bool listKnown = false;
     for (ProjectElement *level = element; level; level = level->parent()) {
+        if (level->isSolution() && level != listSolution)
+            listKnown = false;
         if (level->numConfigurationElements() == 0)
             continue;
         if (level->getProperty(configuration, name, value, info) && !list)
             return value;
         if (configuration == commonName)
             continue;
-        const QStringList inherited = inheritedList(level, configuration);
+        if (!listKnown) {
+            listSolution = nearestSolution(level);
+            inherited = inheritedList(listSolution, configuration);
+            listKnown = true;
+        }
         for (const QString &j : inherited)
             if (level->getProperty(j, name, value, info) && !list)
                 return value;
