@@ -10,12 +10,11 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <limits>
 #include <vector>
 
-namespace {
+#include <sys/stat.h>
 
-constexpr qint64 noFileTime = std::numeric_limits<qint64>::min();
+namespace {
 
 // Makes a pool current for the lifetime of the guard.
 struct CurrentPool
@@ -37,16 +36,20 @@ QString expandMacros(const QString &text)
     return macroTable().replaceMacros(MacroSystem::MacroMap(), text, true, true);
 }
 
-// The last-modified time of a file; invalid when it does not exist.
-QDateTime modificationTime(const QString &path)
+// The last-modified time of a file in nanoseconds since the epoch; noFileTime when it does not
+// exist. Read with stat: the staleness test runs for every cached request, and a local-time
+// QDateTime would consult the time zone files on each comparison.
+qint64 modificationTime(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.lastModified() : QDateTime();
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return MemoryMapElement::noFileTime;
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-bool sameTime(const QDateTime &a, const QDateTime &b)
+bool sameTime(qint64 a, qint64 b)
 {
-    return a.isValid() && b.isValid() && a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
+    return a != MemoryMapElement::noFileTime && a == b;
 }
 
 // Pre-order walk of an element subtree without recursion. visit returns false to skip the
@@ -98,7 +101,7 @@ MemoryMapElement::ElementType MemoryMapElement::typeOfTag(const char *tagName)
 MemoryMapElement::MemoryMapElement(const char *tagName, bool readOnly)
     : XMLElement(tagName ? XMLNode::mkString(tagName) : nullptr),
       m_elementType(typeOfTag(tagName)),
-      m_fileTimeMs(noFileTime),
+      m_fileTimeNs(noFileTime),
       m_readOnly(readOnly)
 {
 }
@@ -108,7 +111,7 @@ MemoryMapElement::MemoryMapElement(const MemoryMapElement &other)
       m_elementType(other.m_elementType),
       m_resolvedAddress(other.m_resolvedAddress),
       m_resolvedSize(other.m_resolvedSize),
-      m_fileTimeMs(noFileTime),
+      m_fileTimeNs(noFileTime),
       m_readOnly(false)
 {
     for (const XMLAttribute &a : other.getAttributeList())
@@ -146,12 +149,13 @@ int MemoryMapElement::cmp(const MemoryMapElement &other) const
 
 QDateTime MemoryMapElement::fileTime() const
 {
-    return m_fileTimeMs == noFileTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_fileTimeMs);
+    return m_fileTimeNs == noFileTime ? QDateTime()
+                                      : QDateTime::fromMSecsSinceEpoch(m_fileTimeNs / 1000000, Qt::UTC);
 }
 
 void MemoryMapElement::setFileTime(const QDateTime &time)
 {
-    m_fileTimeMs = time.isValid() ? time.toMSecsSinceEpoch() : noFileTime;
+    m_fileTimeNs = time.isValid() ? time.toMSecsSinceEpoch() * 1000000 : noFileTime;
 }
 
 bool MemoryMapElement::nonEmpty(const char *attributeName) const
@@ -269,7 +273,7 @@ MemoryMapElement *MemoryMap::load1(const QString &fileName)
     if (ok) {
         r = asMapElement(rootElement());
         if (r)
-            r->setFileTime(modificationTime(path));
+            r->setFileTimeNs(modificationTime(path));
         else
             setError("%s", "no root element");
     }
@@ -284,6 +288,7 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_macros = macros;
     // The main file's own name is taken as given (against the working directory).
     m_path.clear();
+    m_importedFiles.clear();
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
     if (!r)
@@ -303,6 +308,7 @@ bool MemoryMap::loadFromString(const char *text)
     }
     m_fileName.clear();
     m_path.clear();
+    m_importedFiles.clear();
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     finishLoad();
     return true;
@@ -329,9 +335,11 @@ void MemoryMap::processImports()
         MemoryMapElement *q = asMapElement(node);
         if (q && std::strcmp(q->tagName(), "Import") == 0) {
             const char *name = q->attribute("filename");
-            if (MemoryMapElement *r = load1(QString::fromUtf8(name ? name : ""))) {
+            const QString file = QString::fromUtf8(name ? name : "");
+            if (MemoryMapElement *r = load1(file)) {
                 rootElement->replaceChild(q, r);
                 r->setImportLink(q);
+                m_importedFiles.insert(r, QFileInfo(resolvePath(file)).absoluteFilePath());
             }
             setDocType(mainDocType);
             setVersion(mainVersion);
@@ -412,7 +420,7 @@ bool MemoryMap::store(const QString &fileName)
     const bool written = QXMLDocument::save(path, 2);
     if (rootElement) {
         if (written) {
-            rootElement->setFileTime(modificationTime(path));
+            rootElement->setFileTimeNs(modificationTime(path));
             m_path = QFileInfo(path).absoluteFilePath();
         }
         for (XMLNode *node = rootElement->firstChild(); node;) {
@@ -434,14 +442,18 @@ bool MemoryMap::upToDate() const
     const MemoryMapElement *rootElement = getRoot();
     if (!rootElement || m_path.isEmpty())
         return false;
-    if (!sameTime(rootElement->fileTime(), modificationTime(m_path)))
+    if (!sameTime(rootElement->fileTimeNs(), modificationTime(m_path)))
         return false;
     for (const XMLNode *node = rootElement->firstChild(); node; node = node->nextSibling()) {
         const MemoryMapElement *q = asMapElement(const_cast<XMLNode *>(node));
         if (!q || !q->importLink())
             continue;
-        const char *name = q->importLink()->attribute("filename");
-        if (!sameTime(q->fileTime(), modificationTime(resolvePath(QString::fromUtf8(name ? name : "")))))
+        QString file = m_importedFiles.value(q);
+        if (file.isEmpty()) {
+            const char *name = q->importLink()->attribute("filename");
+            file = resolvePath(QString::fromUtf8(name ? name : ""));
+        }
+        if (!sameTime(q->fileTimeNs(), modificationTime(file)))
             return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class MemoryMapElement : public XMLElement
@@ -58,9 +59,13 @@ public:
     // an "Import" element stands for; null otherwise.
     MemoryMapElement *importLink() const { return m_importLink; }
     void setImportLink(MemoryMapElement *link) { m_importLink = link; }
-    // Last-modified time of the file the element is the root of; invalid when unset.
+    // Last-modified time of the file the element is the root of; invalid when unset. The raw
+    // form counts nanoseconds since the epoch (UTC), noFileTime when unset.
+    static constexpr qint64 noFileTime = std::numeric_limits<qint64>::min();
     QDateTime fileTime() const;
     void setFileTime(const QDateTime &time);
+    qint64 fileTimeNs() const { return m_fileTimeNs; }
+    void setFileTimeNs(qint64 time) { m_fileTimeNs = time; }
     // Read from a file that the user may not write.
     bool readOnly() const { return m_readOnly; }
 
@@ -115,8 +120,8 @@ private:
     uint32_t m_resolvedAddress = 0;
     uint32_t m_resolvedSize = 0;
     MemoryMapElement *m_importLink = nullptr;
-    // Milliseconds since the epoch (pool objects keep no heap-owning members); unset is min.
-    qint64 m_fileTimeMs;
+    // Pool objects keep no heap-owning members, so no QDateTime.
+    qint64 m_fileTimeNs;
     bool m_readOnly;
 };
 
@@ -217,6 +222,8 @@ private:
     // Absolute path of the file last read or written as the map's own file; imports are taken
     // against its directory. Empty after loadFromString.
     QString m_path;
+    // The file each imported root was read from, for the staleness test.
+    QHash<const MemoryMapElement *, QString> m_importedFiles;
     QString m_svdError;
 };
 
