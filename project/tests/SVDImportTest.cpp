@@ -310,6 +310,25 @@ TEST(SVDImport, FailuresLeaveAnEmptyProcessorAndSayWhy)
     EXPECT_EQ(dump(map).toStdString(), "Processor name=\"E\" @0x0/0\n");
 }
 
+// A device file may declare entities that name other files; the importer reads none of them.
+TEST(SVDImport, ExternalEntitiesAreNeverFetched)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    dravo::test::writeFile(secret, "SECRET");
+    const QString path = dir.filePath(QStringLiteral("entities.svd"));
+    dravo::test::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE device [\n<!ENTITY leak SYSTEM \"file://"
+                                     + secret.toUtf8() + "\">\n]>\n"
+                                     "<device><name>E</name><description>a &leak; b</description><peripherals>"
+                                     "<peripheral><name>P</name><description>&leak;</description>"
+                                     "<baseAddress>0</baseAddress></peripheral></peripherals></device>\n");
+    MemoryMap map;
+    ASSERT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
+    const QString text = dump(map);
+    EXPECT_FALSE(text.contains(QStringLiteral("SECRET"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("RegisterGroup name=\"P\""))) << qPrintable(text);
+}
+
 TEST(SVDNumbers, ScaledIntegers)
 {
     const struct
