@@ -5,7 +5,10 @@
 
 BuildSystem *buildSystem = nullptr;
 
-BuildSystem::BuildSystem() = default;
+BuildSystem::BuildSystem()
+{
+    installLoadFileSettings();
+}
 
 BuildSystem::~BuildSystem() = default;
 

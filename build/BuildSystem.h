@@ -38,6 +38,10 @@ public:
     // with the load-file type names they offer after "Detect".
     void createLoadFileProperties(const QStringList &loadFileTypeNames);
 
+    // Makes the project load-file list read its settings and outputs through the global
+    // projectSystem and buildSystem; every build system does this when it is made.
+    static void installLoadFileSettings();
+
 protected:
     // Adds a property to the catalogue, taking ownership.
     PropertyClass *addProperty(std::unique_ptr<PropertyClass> property);
