@@ -286,6 +286,9 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
 {
     m_preprocess = preprocess;
     m_macros = macros;
+    // Maps may hold <ifex> and expression defines.
+    if (preprocess)
+        SimpleExpressionParser::install();
     // The main file's own name is taken as given (against the working directory).
     m_path.clear();
     m_importedFiles.clear();

@@ -208,15 +208,16 @@ TEST_F(MemoryMapFiles, PreprocessingAppliesDirectivesWithTheMacros)
     dravo::test::writeFile(path("maps/pp.xml"),
         "<Root><ifdef name=\"CHIP\"><MemorySegment name=\"WITH\" start=\"0x100\"/></ifdef>"
         "<ifndef name=\"CHIP\"><MemorySegment name=\"WITHOUT\"/></ifndef>"
+        "<ifex expression=\"$(N)==2\"><MemorySegment name=\"TWO\"/></ifex>"
         "<xmlput name=\"a%sb%n\"/></Root>");
     {
         dravo::test::WarningCapture warnings;
         MemoryMap map;
-        ASSERT_TRUE(map.load(path("maps/pp.xml"), QStringLiteral("CHIP=B"), true));
+        ASSERT_TRUE(map.load(path("maps/pp.xml"), QStringLiteral("CHIP=B;N=2"), true));
         EXPECT_EQ(dump(map, false).toStdString(),
-                  "Root\n  MemorySegment name=\"WITH\" start=\"0x100\"\n  xmlput name=\"a%sb%n\"\n");
+                  "Root\n  MemorySegment name=\"WITH\" start=\"0x100\"\n  MemorySegment name=\"TWO\"\n  xmlput name=\"a%sb%n\"\n");
         EXPECT_TRUE(map.preprocess());
-        EXPECT_EQ(map.macros(), QStringLiteral("CHIP=B"));
+        EXPECT_EQ(map.macros(), QStringLiteral("CHIP=B;N=2"));
         // Warnings reach the Qt channel as plain text, never as a format.
         const QStringList messages = warnings.take();
         ASSERT_EQ(messages.size(), 1);
