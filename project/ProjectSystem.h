@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class Archive2;
 class ProjectFileNotFoundErrorHandler;
 class ProjectFileSaveErrorHandler;
 class PropertyClass;
@@ -109,6 +110,21 @@ public:
     void clearModified(ProjectElement *element, bool includeImported, bool clearTimes);
     bool modifiedOnDisk() const;
     void updateLoadDateTime();
+
+    // --- solution packages (SolutionPackage.cpp) ---
+    struct PackageResult
+    {
+        bool ok = false;
+        QString error;       // why the package was not written
+        QStringList skipped; // files named by the tree that could not be read or placed
+    };
+    // Writes the solution's file and every file it names (and the extra file, when given) as a
+    // compressed archive to the destination. Nothing of the tree changes.
+    PackageResult packageSolution(ProjectElement *solution, const QString &destination,
+                                  const QString &extraFile = QString());
+    void addToPackage(const QString &base, ProjectElement *first, Archive2 &archive,
+                      QStringList *skipped = nullptr);
+    bool addFileToPackage(const QString &source, const QString &member, Archive2 &archive);
 
     // --- virtual hooks of the project systems ---
     virtual ProjectElement *createProject(ProjectElement *solution, const QString &name,
