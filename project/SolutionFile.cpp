@@ -161,10 +161,22 @@ ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLE
     // model has no kind to keep them under, nor a name to write them back with.
     if (element->kind() == ProjectElement::Unknown)
         return nullptr;
-    for (const XMLAttribute &a : x->getAttributeList())
-        element->setAttribute(attributeText(a.name), attributeText(a.value));
-    // A new element: its only change times are those of this copy.
-    element->clearChangeTimes();
+    // The bulk copy takes the bytes as Latin-1 and records no change; values with bytes from
+    // 0x80 up are set again as decoded text (a new element: the only change times it then has
+    // are those of this copy).
+    element->setAttributesFrom(x);
+    bool wide = false;
+    for (const XMLAttribute &a : x->getAttributeList()) {
+        for (const char *p = a.value; p && *p && !wide; ++p)
+            wide = static_cast<unsigned char>(*p) >= 0x80;
+        if (wide)
+            break;
+    }
+    if (wide) {
+        for (const XMLAttribute &a : x->getAttributeList())
+            element->setAttribute(attributeText(a.name), attributeText(a.value));
+        element->clearChangeTimes();
+    }
     if (x->hasAttribute("template_name"))
         templateProjects.append(element.get());
     else if (x->hasAttribute("path"))
