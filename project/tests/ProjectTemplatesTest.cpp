@@ -3,6 +3,7 @@
 
 #include "foundation/MacroSystem.h"
 #include "project/ProjectTemplates.h"
+#include "project/SolutionFile.h"
 #include "tests/common/TestUtil.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,36 @@ TEST_F(ProjectTemplatesTest, ConfigurationsComeFromTheirTemplatesAndCyclesEnd)
               "  configuration Name=\"Release\" inherited_configurations=\"ARM\"\n");
     EXPECT_FALSE(templates.createConfiguration(solution, project, QStringLiteral("Nowhere")));
     EXPECT_TRUE(templates.createConfiguration(solution, project, QStringLiteral("Flash")));
+}
+
+// The templates file of a new installation: each kind of project for each board family, and
+// every template makes a project that is saved and loaded again unchanged.
+TEST_F(ProjectTemplatesTest, ShippedTemplatesMakeProjectsThatSaveAndLoadUnchanged)
+{
+    ProjectTemplates templates(*system, dravo::test::sourcePath(QStringLiteral("project/data/project_templates.xml")));
+    QStringList expected;
+    for (const char *board : {"ARM7TDMI", "Cortex-M3"})
+        for (const char *kind : {"Combining", "Executable", "Externally Built Executable", "Library", "Object file", "Staging"})
+            expected.append(QStringLiteral("%1 %2").arg(QLatin1String(board), QLatin1String(kind)));
+    EXPECT_EQ(templates.listTemplates(), expected);
+    for (const QString &name : expected) {
+        SCOPED_TRACE(qPrintable(name));
+        system->closeSolution();
+        ProjectElement *solution = system->createSolution(QStringLiteral("S"), dir.filePath(name));
+        ProjectElement *project = system->createProject(solution, QStringLiteral("P"), dir.filePath(name), QString());
+        templates.createProjectFromTemplate(solution, project, templates.findTemplate(name));
+        QString type;
+        EXPECT_TRUE(project->getProperty(QStringLiteral("Common"), QStringLiteral("project_type"), type));
+        EXPECT_TRUE(name.endsWith(type)) << qPrintable(type);
+        EXPECT_TRUE(system->findConfiguration(solution, QStringLiteral("THUMB Debug")));
+        system->loadedSolution();
+        const QString file = solution->path().osPathQString();
+        ASSERT_TRUE(system->saveProjectFile(solution));
+        const QByteArray first = dravo::test::readFile(file);
+        system->loadSolution(file);
+        ASSERT_TRUE(system->saveProjectFile(system->solutionElement(), file + QStringLiteral(".again")));
+        EXPECT_EQ(dravo::test::readFile(file + QStringLiteral(".again")), first);
+    }
 }
 
 } // namespace
