@@ -88,6 +88,10 @@ TEST_F(SolutionFiles, LoadAndSaveAreByteExact)
     ASSERT_TRUE(system->haveSolution());
     EXPECT_FALSE(system->modified());
     EXPECT_EQ(system->solutions.size(), 2);
+    // The dynamic folder found the file on disk that the file does not list; it is not written.
+    ProjectElement *gen = named(QStringLiteral("gen"));
+    EXPECT_TRUE(system->findFile(gen, QStringLiteral("gen/plain.c")) || system->findFile(gen, QStringLiteral("plain.c")))
+        << qPrintable(dravo::test::childNames(gen).join(QLatin1Char(',')));
 
     // Written elsewhere, both files come out as they went in.
     ProjectElement *lib = nullptr;
@@ -401,6 +405,41 @@ TEST_F(SolutionFiles, SavingKeepsTheFileModeAndNeverLeavesAPartialFile)
         for (const QString &left : d.entryList({QStringLiteral("big.wzp.*")}, QDir::Files | QDir::Hidden))
             QFile::remove(d.filePath(left)); // a killed save may leave its temporary file
     }
+}
+
+TEST_F(SolutionFiles, ImportingAddsASolutionOnceAndTellsChangesOnDisk)
+{
+    write("m.wzp", header + "<solution Name=\"M\" version=\"2\"/>\n");
+    system->loadSolution(path("m.wzp"));
+    ProjectElement *lib = system->importSolution(root(), path("sub/lib.wzp"), nullptr);
+    ASSERT_TRUE(lib);
+    EXPECT_TRUE(lib->imported());
+    EXPECT_EQ(lib->getFileName(), QStringLiteral("sub/lib.wzp"));
+    EXPECT_EQ(lib->parent(), root());
+    EXPECT_TRUE(root()->modified());
+    EXPECT_FALSE(lib->modified());
+    EXPECT_EQ(system->solutions.size(), 2);
+    // Neither the solution itself nor a file that imports it can be imported.
+    for (const QString &file : {path("m.wzp"), path("sub/lib.wzp")}) {
+        try {
+            system->importSolution(file.endsWith(QLatin1String("lib.wzp")) ? lib : root(), file, nullptr);
+            ADD_FAILURE() << qPrintable(file);
+        } catch (const SolutionLoadError &e) {
+            EXPECT_EQ(e.text(), file + QStringLiteral(" solution already loaded"));
+        }
+    }
+    system->save();
+    EXPECT_EQ(dravo::test::readFile(path("m.wzp")),
+              header + "<solution Name=\"M\" target=\"8\" version=\"2\">\n  <import file_name=\"sub/lib.wzp\"/>\n</solution>\n");
+
+    EXPECT_FALSE(system->modifiedOnDisk());
+    QFile file(path("sub/lib.wzp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(system->modifiedOnDisk());
+    system->updateLoadDateTime();
+    EXPECT_FALSE(system->modifiedOnDisk());
 }
 
 // The child of the test above, run as this program with DRAVO_SOLUTION_SAVE_CHILD naming the
