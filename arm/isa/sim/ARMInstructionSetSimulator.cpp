@@ -428,9 +428,12 @@ void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U,
         address = P ? base - n : base - n + 4;
         after = base - n;
     }
-    if (W && !(list & (1u << Rn)))
+    // A load that lists its base ends with the loaded value there. A store that lists it still
+    // writes back, as the architecture does (push {sp, lr} in library code relies on it); it
+    // stores the original base, so the write-back comes after the transfers.
+    const bool baseInList = list & (1u << Rn);
+    if (W && !baseInList)
         setReg(Rn, after);
-    const bool pcInList = list & 0x8000;
     for (unsigned r = 0; r < 16; ++r) {
         if (!(list & (1u << r)))
             continue;
@@ -458,7 +461,8 @@ void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U,
         }
         address += 4;
     }
-    (void)pcInList;
+    if (W && baseInList && !L)
+        setReg(Rn, after);
 }
 
 void ARMInstructionSetSimulator::ARMSwapWordSwapByte(bool B, unsigned Rn, unsigned Rd, unsigned Rm)
