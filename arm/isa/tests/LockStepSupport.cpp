@@ -15,7 +15,7 @@ namespace locktest {
 namespace {
 
 constexpr std::uint32_t kCodeBase = 0x00010000;
-constexpr std::uint32_t kSandbox = 0x00080000; // 64 KiB of data the random registers point at
+constexpr std::uint32_t kSandbox = 0x00180000; // 64 KiB of data the random registers point at
 constexpr std::uint32_t kStackTop = 0x20100000;
 
 std::string hex8(std::uint32_t v)
@@ -60,6 +60,8 @@ struct Unicorn {
     void setReg(int id, std::uint32_t v) { uc_reg_write(uc, id, &v); }
     std::uint32_t psr() { return reg(mProfile ? UC_ARM_REG_XPSR : UC_ARM_REG_CPSR); }
     void setPsr(std::uint32_t v) { setReg(mProfile ? UC_ARM_REG_XPSR : UC_ARM_REG_CPSR, v); }
+    // N Z C V Q and GE only (the whole-register write of the M profile drops GE).
+    void setFlags(std::uint32_t v) { setReg(mProfile ? UC_ARM_REG_APSR_NZCVQG : UC_ARM_REG_APSR, v); }
     // One instruction at pc; returns the Unicorn error.
     uc_err step(std::uint32_t pc, bool thumb)
     {
@@ -234,6 +236,128 @@ Result runProgram(const Core &core, const std::vector<Segment> &segments, std::u
 
 namespace {
 
+// Whether a register field that the row leaves free names r13..r15; fields the row fixes (r15
+// as "no accumulator" and the like) are the instruction's own.
+bool freeRegisterIsHigh(std::uint32_t op, std::uint32_t mask, std::initializer_list<int> lows)
+{
+    for (int low : lows) {
+        const std::uint32_t f = 15u << low;
+        if ((mask & f) != f && ((op >> low) & 15) >= 13)
+            return true;
+    }
+    return false;
+}
+
+// Sets the fields that the architecture wants at fixed values (should-be-zero/one bits, field
+// orders) where the class's table row leaves them free: Unicorn, like the architecture, treats
+// other values as undefined or unpredictable, while the decoder accepts them by design.
+std::uint32_t canonical(InstructionSet set, ARM::Encoding e, std::uint32_t op)
+{
+    using E = ARM::Encoding;
+    auto setField = [&](int low, unsigned width, unsigned value) {
+        const std::uint32_t m = ((1u << width) - 1) << low;
+        op = (op & ~m) | (value << low);
+    };
+    if (set == InstructionSet::ARM) {
+        switch (e) {
+        case E::ARMDataProcessingImmediate:
+        case E::ARMDataProcessingImmediateShift:
+        case E::ARMDataProcessingRegisterShift: {
+            const unsigned opcode = (op >> 21) & 15;
+            if (opcode >= 8 && opcode <= 11)
+                setField(12, 4, 0);
+            if (opcode == 13 || opcode == 15)
+                setField(16, 4, 0);
+            break;
+        }
+        case E::ARM_MUL: case E::ARM_SMULWx: case E::ARM_SMULxy: setField(12, 4, 0); break;
+        case E::ARMCountLeadingZeros:
+            setField(16, 4, 15);
+            setField(8, 4, 15);
+            break;
+        case E::ARMReverseByteOrder:
+            setField(16, 4, 15);
+            setField(8, 4, 15);
+            setField(20, 2, 3);
+            setField(4, 3, 3);
+            break;
+        case E::ARMReverseBitOrder:
+            setField(16, 4, 15);
+            setField(8, 4, 15);
+            setField(20, 3, 7);
+            setField(4, 4, 3);
+            break;
+        case E::QAddSub: setField(8, 4, 0); break;
+        case E::ARM_SMLAD: case E::ARM_SMLSD: case E::ARM_SMLALD: case E::ARM_SMLSLD:
+        case E::ARM_SMUAD: case E::ARM_SMUSD: setField(7, 1, 0); break;
+        case E::parallelAddSub: case E::ARMParallelHalfwordSaturate: case E::ARMSelectBytes:
+            setField(8, 4, 15);
+            break;
+        case E::signZeroExtend: setField(8, 2, 0); break;
+        case E::ARMBitFieldClearInsert: {
+            const unsigned lsb = (op >> 7) & 31;
+            setField(16, 5, lsb + ((op >> 16) & 31) % (32 - lsb));
+            break;
+        }
+        case E::ARMBitFieldExtract: {
+            const unsigned lsb = (op >> 7) & 31;
+            setField(16, 5, ((op >> 16) & 31) % (32 - lsb));
+            break;
+        }
+        default: break;
+        }
+        return op;
+    }
+    if (set == InstructionSet::Thumb16) {
+        if (e == E::ThumbReverseBytes && ((op >> 6) & 3) == 2)
+            setField(6, 2, 0);
+        return op;
+    }
+    const unsigned hw1 = op >> 16;
+    switch (e) {
+    case E::Thumb2AddSubtractPlain12BitImmediate:
+        // ADDW (hw1[7] 0, op 0) or SUBW (hw1[7] 1, op 2).
+        op = (op & ~(0x00B0u << 16)) | ((op & (0x80u << 16)) ? (0xA0u << 16) : 0);
+        break;
+    case E::Thumb2DataProcessingPlain16BitImmediate: setField(16 + 4, 2, 0); break;
+    case E::Thumb2BitFieldExtractSaturationWithShift: {
+        const unsigned kind = (hw1 >> 5) & 7;
+        const unsigned lsb = ((op >> 10) & 0x1C) | ((op >> 6) & 3);
+        if (kind == 3)
+            setField(0, 5, lsb + (op & 31) % (32 - lsb));
+        else if (kind == 2 || kind == 6)
+            setField(0, 5, (op & 31) % (32 - lsb));
+        setField(16 + 10, 1, 0);
+        setField(15, 1, 0);
+        if ((kind == 1 || kind == 5) && lsb == 0)
+            setField(4, 2, 0); // SSAT16/USAT16: a 4-bit saturation field
+        setField(5, 1, 0);
+        setField(16 + 4, 1, 0);
+        break;
+    }
+    case E::Thumb2DataProcessingWithConstantShift: {
+        setField(15, 1, 0);
+        unsigned opField = (hw1 >> 5) & 15;
+        if (opField == 5 || opField == 7 || opField == 9 || opField == 12 || opField == 15)
+            setField(16 + 5, 4, opField - 1); // no such operation
+        if (((op >> 21) & 15) == 6)
+            setField(16 + 4, 1, 0); // PKH has no flag-setting form
+        break;
+    }
+    case E::Thumb2RegisterControlledShift: setField(4, 4, 0); break;
+    case E::Thumb2Divide: setField(12, 4, 15); setField(4, 4, 15); break;
+    case E::ARM_MUL: case E::ARM_MLA: case E::ARM_MLS: setField(7, 1, 0); break;
+    case E::ARM_SMLAD: case E::ARM_SMUAD: case E::ARM_SMLSD: case E::ARM_SMUSD:
+    case E::ARM_SMLAxy: case E::ARM_SMULxy: setField(6, 2, 0); break;
+    case E::ARM_SMULWx: case E::ARM_SMLAWx: case E::ARM_SMMUL: case E::ARM_SMMLA:
+    case E::ARM_SMMLS: setField(5, 3, 0); break;
+    case E::ARM_USAD8: case E::ARM_USADA8: setField(4, 4, 0); break;
+    case E::signZeroExtend: setField(6, 2, 2); break;
+    default: break;
+    }
+    return op;
+}
+
 // A random opcode of the class: random bits under the row's free positions, accepted when the
 // architecture classifies it to the class and no register field names r13..r15 (which the
 // architecture makes unpredictable in most of these classes).
@@ -251,17 +375,17 @@ bool generate(const Core &core, InstructionSet set, ARM::Encoding encoding, std:
         return false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const auto *row = rows[rng() % rows.size()];
-        std::uint32_t op = (rng() & ~row->pattern.mask) | row->pattern.value;
+        // Register fields that the row or the canonical form fixes are not filtered.
+        const std::uint32_t zeros = canonical(set, encoding, row->pattern.value);
+        const std::uint32_t ones = canonical(set, encoding, ~row->pattern.mask | row->pattern.value);
+        const std::uint32_t fixedMask = row->pattern.mask | ~(zeros ^ ones);
+        std::uint32_t op = canonical(set, encoding, (rng() & ~row->pattern.mask) | row->pattern.value);
         switch (set) {
         case InstructionSet::ARM: {
             op = (op & 0x0FFFFFFFu) | (rng() % 15) << 28;
             if (ARM::classifyARM(core.architecture, op) != encoding)
                 continue;
-            const unsigned f[4] = {(op >> 16) & 15, (op >> 12) & 15, (op >> 8) & 15, op & 15};
-            bool bad = false;
-            for (unsigned x : f)
-                bad |= x >= 13;
-            if (bad)
+            if (freeRegisterIsHigh(op, fixedMask, {16, 12, 8, 0}))
                 continue;
             break;
         }
@@ -272,13 +396,13 @@ bool generate(const Core &core, InstructionSet set, ARM::Encoding encoding, std:
             break;
         }
         case InstructionSet::Thumb32: {
+            if (encoding == ARM::Encoding::ARMReverseBitOrder
+                || encoding == ARM::Encoding::ThumbReverseBytes
+                || encoding == ARM::Encoding::ARMCountLeadingZeros)
+                op = (op & ~15u) | ((op >> 16) & 15); // Rm is given twice; others unpredictable
             if (ARM::classifyThumb32(core.architecture, op >> 16, op & 0xFFFF) != encoding)
                 continue;
-            const unsigned f[4] = {(op >> 16) & 15, (op >> 8) & 15, (op >> 12) & 15, op & 15};
-            bool bad = false;
-            for (unsigned x : f)
-                bad |= x >= 13;
-            if (bad)
+            if (freeRegisterIsHigh(op, fixedMask, {16, 8, 12, 0}))
                 continue;
             break;
         }
@@ -291,6 +415,51 @@ bool generate(const Core &core, InstructionSet set, ARM::Encoding encoding, std:
 
 } // namespace
 
+namespace {
+
+// State before and after one instruction of a random stream.
+struct State {
+    std::uint32_t r[16];
+    std::uint32_t psr;
+};
+
+// Runs the whole stream in Unicorn in one go: a code hook before each instruction records the
+// state left by the one before and loads the next one's starting state.
+struct StreamRecorder {
+    Unicorn *u;
+    std::uint32_t base;
+    unsigned size;
+    const std::vector<State> *initial;
+    std::vector<State> after;
+    std::vector<std::vector<ARMProgramSimulator::MemoryWrite>> writes;
+    long current = -1;
+
+    void capture(long index)
+    {
+        State &s = after[std::size_t(index)];
+        for (unsigned n = 0; n < 16; ++n)
+            s.r[n] = u->reg(ucR(n));
+        s.psr = u->psr();
+        writes[std::size_t(index)] = u->writes;
+        u->writes.clear();
+    }
+    static void onCode(uc_engine *, std::uint64_t address, std::uint32_t, void *self)
+    {
+        auto *rec = static_cast<StreamRecorder *>(self);
+        const long index = long((std::uint32_t(address) - rec->base) / rec->size);
+        if (rec->current >= 0)
+            rec->capture(rec->current);
+        rec->current = index;
+        const State &s = (*rec->initial)[std::size_t(index)];
+        rec->u->setFlags(s.psr);
+        for (unsigned n = 0; n < 13; ++n)
+            rec->u->setReg(ucR(n), s.r[n]);
+        rec->u->writes.clear();
+    }
+};
+
+} // namespace
+
 Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encoding, unsigned count,
                       std::uint32_t seed)
 {
@@ -298,10 +467,10 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
     std::mt19937 rng(seed);
     const bool thumb = set != InstructionSet::ARM || core.mProfile;
     const unsigned size = set == InstructionSet::Thumb16 ? 2 : 4;
-    // The code: count instructions, each executed once from its own address.
-    std::vector<std::uint8_t> code(std::size_t(count) * size);
-    std::vector<std::uint32_t> opcodes(count);
-    for (unsigned i = 0; i < count; ++i) {
+    const unsigned total = count + count / 4; // room for encodings Unicorn rejects
+    std::vector<std::uint8_t> code(std::size_t(total) * size);
+    std::vector<std::uint32_t> opcodes(total);
+    for (unsigned i = 0; i < total; ++i) {
         std::uint32_t op = 0;
         if (!generate(core, set, encoding, rng, op)) {
             result.mismatches.push_back({"generator", "no opcode of this class could be made"});
@@ -318,26 +487,18 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
                 p[b] = std::uint8_t(op >> (8 * b));
         }
     }
+
+    // Starting states: a quarter of the registers small, sandbox or edge values, the rest
+    // anything; random N Z C V Q and GE.
     ARMSimulatorRAM ram;
-    Unicorn u(core);
     ram.load(kCodeBase, code.data(), code.size());
-    // Code past 0x80000 would overlap the sandbox; callers keep counts below that.
-    for (std::size_t off = 0; off < code.size(); off += 0x100000) {
-        const std::size_t n = std::min<std::size_t>(0x100000, code.size() - off);
-        uc_mem_write(u.uc, kCodeBase + off, code.data() + off, n);
-    }
     ARMProgramSimulator sim(core.architecture, core.coreType, &ram);
-    std::vector<ARMProgramSimulator::MemoryWrite> ourWrites;
-    sim.m_writeLog = &ourWrites;
-    sim.m_countEnabled = false;
-    sim.m_traceEnabled = false;
-    std::map<std::string, int> reported;
-    for (unsigned i = 0; i < count; ++i) {
-        const std::uint32_t address = kCodeBase + i * size;
-        sim.start(address | (thumb ? 1 : 0), kStackTop);
-        ARMRegisters &r = sim.registers();
+    sim.start(kCodeBase | (thumb ? 1 : 0), kStackTop);
+    const std::uint32_t basePsr = sim.registers().getRegister(ARMRegisters::cpsr);
+    const std::uint32_t randomBits = comparedPsrBits(core) & 0xF80F0000u;
+    std::vector<State> initial(total);
+    for (State &st : initial) {
         for (unsigned n = 0; n < 13; ++n) {
-            // A quarter of the registers hold small or edge values, the rest anything.
             std::uint32_t v = rng();
             switch (rng() % 8) {
             case 0: v &= 0x1F; break;
@@ -345,23 +506,87 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
             case 2: v = (rng() & 1) ? 0x80000000u : 0x7FFFFFFFu; break;
             default: break;
             }
-            r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), v);
+            st.r[n] = v;
         }
-        std::uint32_t psr = r.getRegister(ARMRegisters::cpsr);
-        const std::uint32_t bits = comparedPsrBits(core) & 0xF80F0000u;
-        psr = (psr & ~bits) | (rng() & bits);
-        r.setRegister(ARMRegisters::cpsr, psr);
-        syncToUnicorn(core, sim, u);
+        st.r[13] = kStackTop;
+        st.r[14] = 0;
+        st.r[15] = 0;
+        st.psr = (basePsr & ~randomBits) | (rng() & randomBits);
+    }
+
+    Unicorn u(core);
+    uc_mem_write(u.uc, kCodeBase, code.data(), code.size());
+    syncToUnicorn(core, sim, u);
+    StreamRecorder rec{&u, kCodeBase, size, &initial, std::vector<State>(total),
+                       std::vector<std::vector<ARMProgramSimulator::MemoryWrite>>(total)};
+    uc_hook codeHook{};
+    uc_hook_add(u.uc, &codeHook, UC_HOOK_CODE, reinterpret_cast<void *>(&StreamRecorder::onCode),
+                &rec, kCodeBase, kCodeBase + code.size() - 1);
+    // Encodings that Unicorn rejects as undefined (unpredictable forms the generator did not
+    // rule out) are skipped: the stream resumes after them.
+    const std::uint32_t end = kCodeBase + std::uint32_t(code.size());
+    std::vector<bool> rejected(total, false);
+    unsigned resumeAt = 0;
+    while (resumeAt < total) {
+        rec.current = -1;
+        const uc_err err = uc_emu_start(u.uc, (kCodeBase + resumeAt * size) | (thumb ? 1 : 0),
+                                        end, 0, 0);
+        if (err == UC_ERR_OK) {
+            if (rec.current >= 0)
+                rec.capture(rec.current);
+            break;
+        }
+        const std::uint32_t pc = u.reg(UC_ARM_REG_PC) & ~1u;
+        const long k = long((pc - kCodeBase) / size);
+        if (err != UC_ERR_INSN_INVALID || pc < kCodeBase || k < long(resumeAt) || k >= long(total)) {
+            std::ostringstream rep;
+            rep << "unicorn stopped at " << hex8(pc) << ": " << uc_strerror(err) << "\n";
+            result.mismatches.push_back({std::string(core.name) + ":" + ARM::encodingName(encoding)
+                                             + ":unicorn",
+                                         rep.str()});
+            return result;
+        }
+        if (rec.current >= 0 && rec.current != k)
+            rec.capture(rec.current);
+        rejected[std::size_t(k)] = true;
+        if (result.rejected++ < 4)
+            result.rejectedSamples += " " + hex8(opcodes[std::size_t(k)]) + " '"
+                                      + disassembly(core, thumb, pc, opcodes[std::size_t(k)],
+                                                    set == InstructionSet::Thumb32)
+                                      + "'";
+        resumeAt = unsigned(k) + 1;
+    }
+
+    std::vector<ARMProgramSimulator::MemoryWrite> ourWrites;
+    sim.m_writeLog = &ourWrites;
+    sim.m_countEnabled = false;
+    std::map<std::string, int> reported;
+    const std::uint32_t bits = comparedPsrBits(core);
+    for (unsigned i = 0; i < total && result.instructions < count; ++i) {
+        if (rejected[i])
+            continue;
+        const std::uint32_t address = kCodeBase + i * size;
+        sim.start(address | (thumb ? 1 : 0), kStackTop);
+        sim.m_traceEnabled = false;
+        ARMRegisters &r = sim.registers();
+        for (unsigned n = 0; n < 13; ++n)
+            r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), initial[i].r[n]);
+        r.setRegister(ARMRegisters::cpsr, initial[i].psr);
         ourWrites.clear();
         sim.stepInstruction();
-        const uc_err err = u.step(address, thumb);
         ++result.instructions;
-        std::string why = compare(core, sim, u, ourWrites);
-        if (err != UC_ERR_OK)
-            why += std::string("unicorn:") + uc_strerror(err) + " ";
-        if (!sim.m_running && sim.m_stopReason != ARMProgramSimulator::NotStopped)
-            why += "stopped ";
-        if (why.empty())
+        const State &theirs = rec.after[i];
+        std::ostringstream why;
+        for (unsigned n = 0; n < 16; ++n)
+            if (r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)) != theirs.r[n])
+                why << "r" << n << " ";
+        if ((r.getRegister(ARMRegisters::cpsr) & bits) != (theirs.psr & bits))
+            why << "psr ";
+        if (ourWrites != rec.writes[i])
+            why << "memory-writes ";
+        if (!sim.m_running)
+            why << "stopped ";
+        if (why.str().empty())
             continue;
         const std::string key = std::string(core.name) + ":" + ARM::encodingName(encoding);
         if (reported[key]++ >= 3) {
@@ -371,9 +596,17 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
         std::ostringstream rep;
         rep << core.name << " at " << hex8(address) << " opcode " << hex8(opcodes[i]) << " '"
             << disassembly(core, thumb, address, opcodes[i], set == InstructionSet::Thumb32)
-            << "' differs in: " << why << "\n"
-            << registerFiles(sim, u) << "  writes ours" << writesText(ourWrites)
-            << "\n  writes unicorn" << writesText(u.writes) << "\n";
+            << "' differs in: " << why.str() << "\n";
+        for (unsigned n = 0; n < 16; ++n) {
+            const std::uint32_t ours = r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n));
+            rep << "  r" << n << (n < 10 ? " " : "") << " before " << hex8(initial[i].r[n])
+                << " ours " << hex8(ours) << " unicorn " << hex8(theirs.r[n])
+                << (ours != theirs.r[n] ? "  <--" : "") << "\n";
+        }
+        rep << "  psr before " << hex8(initial[i].psr) << " ours "
+            << hex8(r.getRegister(ARMRegisters::cpsr)) << " unicorn " << hex8(theirs.psr) << "\n"
+            << "  writes ours" << writesText(ourWrites) << "\n  writes unicorn"
+            << writesText(rec.writes[i]) << "\n";
         result.mismatches.push_back({key, rep.str()});
     }
     return result;

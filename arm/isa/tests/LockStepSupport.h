@@ -39,6 +39,8 @@ struct Result {
     std::uint64_t instructions = 0;
     std::vector<Mismatch> mismatches;
     bool stoppedAtBreakpoint = false;
+    std::uint64_t rejected = 0; // random encodings Unicorn treats as undefined, skipped
+    std::string rejectedSamples;
 };
 
 // Runs a program from entry (bit 0: Thumb) with the stack pointer sp until a BKPT or an
@@ -49,7 +51,8 @@ Result runProgram(const Core &core, const std::vector<Segment> &segments, std::u
 
 // Random instructions of one encoding class, each executed once from random registers and
 // flags (registers other than r13..r15 that hold addresses point into a sandbox). Every
-// mismatch is collected (up to a few reports per key); the run continues after it.
+// mismatch is collected (up to a few reports per key); the run continues after it. Runs until
+// count instructions were compared; encodings that Unicorn rejects as undefined are skipped.
 enum class InstructionSet { ARM, Thumb16, Thumb32 };
 Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encoding,
                       unsigned count, std::uint32_t seed);

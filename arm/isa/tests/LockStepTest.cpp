@@ -194,7 +194,9 @@ TEST_P(LockStepRandom, EveryDifferenceIsListed)
         EXPECT_FALSE(r.mismatches.empty())
             << key << " is listed (" << exclusions.at(key) << ") but no longer differs";
     }
-    EXPECT_EQ(r.instructions, 100000u);
+    EXPECT_EQ(r.instructions, 100000u) << r.rejected << " encodings were rejected by Unicorn:"
+                                       << r.rejectedSamples;
+    RecordProperty("rejected_by_unicorn", std::to_string(r.rejected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, LockStepRandom, ::testing::ValuesIn(randomCases()),
