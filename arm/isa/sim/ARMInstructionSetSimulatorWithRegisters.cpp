@@ -1,5 +1,7 @@
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 
+#include <typeinfo>
+
 ARMInstructionSetSimulatorWithRegisters::ARMInstructionSetSimulatorWithRegisters(
     ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
     ARMRegisters *registers)
@@ -13,14 +15,23 @@ ARMInstructionSetSimulatorWithRegisters::ARMInstructionSetSimulatorWithRegisters
       m_cycleCount(0),
       m_traceEnabled(true),
       m_traceDepth(256),
-      m_countEnabled(true)
+      m_countEnabled(true),
+      m_slots(nullptr),
+      m_decodeCache(kDecodeCacheSize)
 {
+}
+
+void ARMInstructionSetSimulatorWithRegisters::bindRegisterFileSlots()
+{
+    m_slots = typeid(*m_registers) == typeid(ARMRegisters) ? m_registers->slotArray() : nullptr;
 }
 
 unsigned ARMInstructionSetSimulatorWithRegisters::getRegister(unsigned number, bool currentMode)
 {
     if (number == 15)
         return m_thisInstructionAddress + ((psr() & tBit()) ? 4 : 8);
+    if (m_slots && unbanked(number))
+        return m_slots[number];
     if (currentMode)
         return m_registers->getCurrentModeRegister(ARMRegisters::CurrentModeRegister(number));
     return m_registers->getRegister(ARMRegisters::Register(number));
@@ -29,6 +40,10 @@ unsigned ARMInstructionSetSimulatorWithRegisters::getRegister(unsigned number, b
 void ARMInstructionSetSimulatorWithRegisters::setRegister(unsigned number, unsigned value,
                                                           bool currentMode)
 {
+    if (m_slots && unbanked(number)) {
+        m_slots[number] = value;
+        return;
+    }
     if (currentMode)
         m_registers->setCurrentModeRegister(ARMRegisters::CurrentModeRegister(number), value);
     else
@@ -41,7 +56,10 @@ unsigned ARMInstructionSetSimulatorWithRegisters::getCPSR() { return psr() & PSR
 
 void ARMInstructionSetSimulatorWithRegisters::setCPSR(unsigned value)
 {
-    m_registers->setRegister(ARMRegisters::cpsr, value & PSRmask());
+    if (m_slots)
+        m_slots[ARMRegisters::cpsr] = value & PSRmask();
+    else
+        m_registers->setRegister(ARMRegisters::cpsr, value & PSRmask());
 }
 
 void ARMInstructionSetSimulatorWithRegisters::setCPSRfromSPSR()
@@ -125,9 +143,25 @@ void ARMInstructionSetSimulatorWithRegisters::instructionNotImplemented(const ch
     executeBkpt();
 }
 
+ARM::Encoding ARMInstructionSetSimulatorWithRegisters::cachedClass(unsigned kind,
+                                                                   std::uint32_t opcode,
+                                                                   unsigned halfword)
+{
+    DecodedInstruction &entry =
+        m_decodeCache[(m_thisInstructionAddress >> 1) & (kDecodeCacheSize - 1)];
+    if (entry.address != m_thisInstructionAddress || entry.opcode != opcode || entry.kind != kind) {
+        entry.address = m_thisInstructionAddress;
+        entry.opcode = opcode;
+        entry.kind = std::uint8_t(kind);
+        entry.encoding = kind == 1 ? ARM::classifyARM(m_architecture, opcode)
+                                   : classifyThumb(halfword);
+    }
+    return entry.encoding;
+}
+
 void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
 {
-    decodeARMInstruction(instruction);
+    decodeARMInstruction(instruction, cachedClass(1, instruction, 0));
     ++m_cycleCount;
     addTrace(false, true);
 }
@@ -136,7 +170,14 @@ void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned h
 {
     if (m_thumb32Pending)
         m_thisInstructionAddress -= 2;
-    decodeThumbInstruction(halfword);
+    if (opensThumb32(halfword)) {
+        decodeThumbInstruction(halfword, ARM::Encoding::NoCallback);
+    } else if (m_thumb32Pending && ARM::hasThumb2(m_architecture)) {
+        const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | (halfword & 0xFFFF);
+        decodeThumbInstruction(halfword, cachedClass(3, opcode, halfword));
+    } else {
+        decodeThumbInstruction(halfword, cachedClass(2, halfword & 0xFFFF, halfword));
+    }
     if (m_thumb32Pending)
         return;
     ++m_cycleCount;

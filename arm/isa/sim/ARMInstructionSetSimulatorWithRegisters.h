@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
 {
@@ -66,6 +67,10 @@ public:
         return false;
     }
 
+    // Once the register file is constructed: when it is a plain ARMRegisters, the unbanked
+    // registers and the CPSR are then reached in its slots directly instead of by a call.
+    void bindRegisterFileSlots();
+
     // One ARM instruction, counted.
     void executeARMInstruction(unsigned instruction);
     // One Thumb halfword; counted when it completes an instruction.
@@ -91,6 +96,35 @@ public:
     std::map<std::uint32_t, std::uint32_t> m_counts;
 
 protected:
-    unsigned psr() const { return m_registers->getRegister(ARMRegisters::cpsr); }
+    unsigned psr() const
+    {
+        return m_slots ? m_slots[ARMRegisters::cpsr] : m_registers->getRegister(ARMRegisters::cpsr);
+    }
     void setFlagBit(unsigned bitNumber, unsigned value);
+
+private:
+    // Registers that need no banking lookup in the current mode (r0..r7 always, r8..r12 outside
+    // FIQ mode), read and written straight in a plain register file.
+    bool unbanked(unsigned number) const
+    {
+        return number < 8
+               || (number < 13
+                   && (!ARMRegisters::m_ARMnotCM3
+                       || (m_slots[ARMRegisters::cpsr] & 0x1F) != ARMRegisters::FIQ));
+    }
+
+    // Classification cache: each instruction is classified once per address and opcode. An
+    // entry is used only when the opcode fetched now is the one it was made for, so a write to
+    // code simply makes its entry miss.
+    struct DecodedInstruction {
+        std::uint32_t address = 0xFFFFFFFFu;
+        std::uint32_t opcode = 0;
+        ARM::Encoding encoding = ARM::Encoding::NoCallback;
+        std::uint8_t kind = 0; // 1 ARM, 2 16-bit Thumb, 3 32-bit Thumb
+    };
+    static constexpr unsigned kDecodeCacheSize = 8192;
+    ARM::Encoding cachedClass(unsigned kind, std::uint32_t opcode, unsigned halfword);
+
+    unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
+    std::vector<DecodedInstruction> m_decodeCache;
 };

@@ -8,6 +8,7 @@ ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture arch
 {
     ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(architecture);
     m_file.reset();
+    bindRegisterFileSlots();
 }
 
 unsigned ARMProgramSimulator::psrMaskOf(ARM::ARMInstructionSetArchitecture architecture)
@@ -115,18 +116,6 @@ void ARMProgramSimulator::executePokeWord(unsigned address, unsigned value)
 {
     logWrite(address, value, 4);
     m_memory->write(address, value, 4);
-}
-
-bool ARMProgramSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
-{
-    word = m_memory->read(address, 4);
-    return true;
-}
-
-bool ARMProgramSimulator::executeFetchShort(unsigned address, std::uint16_t &halfword)
-{
-    halfword = std::uint16_t(m_memory->read(address, 2));
-    return true;
 }
 
 // No coprocessors: every coprocessor instruction is undefined.

@@ -52,6 +52,12 @@ public:
 
     // ---- Interfaces ----
     unsigned PSRmask() override { return m_psrMask; }
+    // The CPSR of the own plain file, without the PSRmask call.
+    unsigned getCPSR() override { return m_file.slotArray()[ARMRegisters::cpsr] & m_psrMask; }
+    void setCPSR(unsigned value) override
+    {
+        m_file.slotArray()[ARMRegisters::cpsr] = value & m_psrMask;
+    }
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;
@@ -68,8 +74,16 @@ public:
     void executeMRRC(unsigned *, unsigned *, unsigned, unsigned, unsigned) override;
     bool startLoadStore(bool, bool, bool, bool, bool, unsigned, unsigned, unsigned) override;
     bool executeLoadStore(unsigned *) override { return false; }
-    bool executeFetchWord(unsigned address, std::uint32_t &word) override;
-    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
+    bool executeFetchWord(unsigned address, std::uint32_t &word) override
+    {
+        word = m_memory->read(address, 4);
+        return true;
+    }
+    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override
+    {
+        halfword = std::uint16_t(m_memory->read(address, 2));
+        return true;
+    }
     void onJump(unsigned) override { ARMPrefetchSimulator::clear(); }
     void flushPipeline() override { ARMPrefetchSimulator::clear(); }
 

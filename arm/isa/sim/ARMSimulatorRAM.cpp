@@ -1,9 +1,6 @@
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 
-#include <bit>
-#include <cstring>
-
-static_assert(std::endian::native == std::endian::little, "the RAM model copies host words");
+#include <algorithm>
 
 ARMSimulatorRAM::ARMSimulatorRAM() : m_pages(std::size_t(1) << (32 - kPageBits), nullptr) {}
 
@@ -16,30 +13,16 @@ std::uint8_t *ARMSimulatorRAM::allocatePage(unsigned index)
     return m_pages[index];
 }
 
-std::uint32_t ARMSimulatorRAM::read(std::uint32_t address, unsigned size) const
+std::uint32_t ARMSimulatorRAM::readSplit(std::uint32_t address, unsigned size) const
 {
-    const unsigned offset = address & (kPageSize - 1);
-    const std::uint8_t *page = m_pages[address >> kPageBits];
-    if (offset + size <= kPageSize) {
-        if (!page)
-            return 0;
-        std::uint32_t value = 0;
-        std::memcpy(&value, page + offset, size); // host is little-endian
-        return value;
-    }
     std::uint32_t value = 0;
     for (unsigned i = 0; i < size; ++i)
         value |= std::uint32_t(readByte(address + i)) << (8 * i);
     return value;
 }
 
-void ARMSimulatorRAM::write(std::uint32_t address, std::uint32_t value, unsigned size)
+void ARMSimulatorRAM::writeSplit(std::uint32_t address, std::uint32_t value, unsigned size)
 {
-    const unsigned offset = address & (kPageSize - 1);
-    if (offset + size <= kPageSize) {
-        std::memcpy(writablePage(address) + offset, &value, size);
-        return;
-    }
     for (unsigned i = 0; i < size; ++i)
         writeByte(address + i, std::uint8_t(value >> (8 * i)));
 }
