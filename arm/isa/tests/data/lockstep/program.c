@@ -1,7 +1,7 @@
 /* A small mixed workload for the lock-step comparison: table-driven and bitwise CRC-32, an
    insertion sort, signed and unsigned division, 64-bit arithmetic, a switch that compilers
    turn into a jump table, byte/halfword accesses and a memcpy-style loop. Ends in BKPT (an undefined instruction on v4T) with
-   the checksum in r0. */
+   the checksum in r0; with LINUX_EXIT it exits through the Linux exit call instead (qemu-arm). */
 typedef unsigned int u32;
 typedef unsigned short u16;
 typedef unsigned char u8;
@@ -88,7 +88,11 @@ u32 start(void)
     copy(buffer + 256, buffer, 200);
     sum += crc(buffer + 256, 200);
     register u32 r0 __asm__("r0") = sum;
-#if __ARM_ARCH >= 5
+#if defined(LINUX_EXIT)
+    /* exit(), the end under qemu-arm; it never returns, so r7 (the Thumb frame pointer at -O0)
+       need not be declared. */
+    __asm__ volatile("movs r7, #1\n\tsvc #0" : : "r"(r0));
+#elif __ARM_ARCH >= 5
     __asm__ volatile("bkpt #0" : : "r"(r0));
 #elif defined(__thumb__)
     __asm__ volatile(".inst.n 0xde00" : : "r"(r0)); /* v4T has no BKPT: a permanently undefined */
@@ -97,3 +101,8 @@ u32 start(void)
 #endif
     return sum;
 }
+
+#ifdef LINUX_EXIT
+void _start(void) __attribute__((naked, used));
+void _start(void) { __asm__ volatile("bl start"); }
+#endif
