@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint32_t kCodeBase = 0x00010000;
 constexpr std::uint32_t kSandbox = 0x00180000; // 64 KiB of data the random registers point at
 constexpr std::uint32_t kStackTop = 0x20100000;
+constexpr std::uint32_t kStreamStack = 0x200F0000; // SP of random streams, room above
+constexpr std::uint32_t kMemoryBase = 0x00400000; // all registers of the memory classes
 
 std::string hex8(std::uint32_t v)
 {
@@ -45,7 +47,7 @@ struct Unicorn {
         if (uc_open(UC_ARCH_ARM, mode, &uc) != UC_ERR_OK)
             throw std::runtime_error("uc_open failed");
         uc_ctl_set_cpu_model(uc, core.unicornModel);
-        uc_mem_map(uc, 0, 0x00200000, UC_PROT_ALL);
+        uc_mem_map(uc, 0, 0x02000000, UC_PROT_ALL);
         uc_mem_map(uc, 0x20000000, 0x00100000, UC_PROT_ALL);
         uc_hook_add(uc, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(&onWrite), this, 1, 0);
     }
@@ -248,6 +250,25 @@ bool freeRegisterIsHigh(std::uint32_t op, std::uint32_t mask, std::initializer_l
     return false;
 }
 
+bool isMemoryClass(ARM::Encoding e)
+{
+    using E = ARM::Encoding;
+    switch (e) {
+    case E::ARMLoadStoreImmediateOffset: case E::ARMLoadStoreRegisterOffset:
+    case E::ARMLoadStoreExtras: case E::ARMLoadStoreMultipleInstruction:
+    case E::ARMSwapWordSwapByte: case E::ARMLoadStoreRegisterExclusive:
+    case E::ThumbLoadFromLiteralPool: case E::ThumbLoadStoreRegisterOffset:
+    case E::ThumbLoadStoreWordByteImmediateOffset: case E::ThumbLoadStoreHalfWordImmediateOffset:
+    case E::ThumbLoadStoreToFromStack: case E::ThumbPushPopRegisterList:
+    case E::ThumbLoadStoreMultiple: case E::Thumb2LoadStoreFormat1: case E::Thumb2LoadStoreFormat2:
+    case E::Thumb2LoadStoreFormat3: case E::Thumb2LoadStoreFormat4: case E::Thumb2LoadStoreFormat5:
+    case E::Thumb2LoadStoreFormat6: case E::Thumb2LoadStoreFormat7: case E::Thumb2LoadStoreDouble:
+    case E::Thumb2LoadStoreMultiple: case E::Thumb2LoadStoreExclusive:
+        return true;
+    default: return false;
+    }
+}
+
 // Sets the fields that the architecture wants at fixed values (should-be-zero/one bits, field
 // orders) where the class's table row leaves them free: Unicorn, like the architecture, treats
 // other values as undefined or unpredictable, while the decoder accepts them by design.
@@ -294,6 +315,24 @@ std::uint32_t canonical(InstructionSet set, ARM::Encoding e, std::uint32_t op)
             setField(8, 4, 15);
             break;
         case E::signZeroExtend: setField(8, 2, 0); break;
+        case E::ARMLoadStoreRegisterOffset: setField(5, 7, 0); break; // LSL #0: stay in the sandbox
+        case E::ARMLoadStoreRegisterExclusive:
+            if ((op >> 20) & 1)
+                setField(0, 12, 0xF9F);
+            else
+                setField(4, 8, 0xF9);
+            break;
+        case E::ARMSwapWordSwapByte: setField(8, 4, 0); break;
+        case E::ARMLoadStoreExtras:
+            if (!((op >> 22) & 1))
+                setField(8, 4, 0); // the register forms have no high offset nibble
+            break;
+        case E::ARMLoadStoreMultipleInstruction:
+            setField(22, 1, 0);  // no user-bank forms
+            setField(13, 3, 0);  // neither SP, LR nor PC in the list
+            if ((op & 0xFFFF) == 0)
+                setField(0, 1, 1);
+            break;
         case E::ARMBitFieldClearInsert: {
             const unsigned lsb = (op >> 7) & 31;
             setField(16, 5, lsb + ((op >> 16) & 31) % (32 - lsb));
@@ -311,6 +350,10 @@ std::uint32_t canonical(InstructionSet set, ARM::Encoding e, std::uint32_t op)
     if (set == InstructionSet::Thumb16) {
         if (e == E::ThumbReverseBytes && ((op >> 6) & 3) == 2)
             setField(6, 2, 0);
+        if (e == E::ThumbPushPopRegisterList && ((op >> 11) & 1))
+            setField(8, 1, 0); // no POP {pc}
+        if ((e == E::ThumbPushPopRegisterList || e == E::ThumbLoadStoreMultiple) && (op & 0xFF) == 0)
+            setField(0, 1, 1);
         return op;
     }
     const unsigned hw1 = op >> 16;
@@ -345,6 +388,44 @@ std::uint32_t canonical(InstructionSet set, ARM::Encoding e, std::uint32_t op)
         break;
     }
     case E::Thumb2RegisterControlledShift: setField(4, 4, 0); break;
+    case E::Thumb2LoadStoreFormat1: case E::Thumb2LoadStoreFormat2: case E::Thumb2LoadStoreFormat3:
+    case E::Thumb2LoadStoreFormat4: case E::Thumb2LoadStoreFormat5: case E::Thumb2LoadStoreFormat6:
+    case E::Thumb2LoadStoreFormat7: {
+        const bool load = (hw1 >> 4) & 1;
+        unsigned size = (hw1 >> 5) & 3;
+        if (size == 3)
+            setField(16 + 5, 2, size = 2);
+        if (!load || size == 2)
+            setField(16 + 8, 1, 0); // no signed stores or signed words
+        if (e == E::Thumb2LoadStoreFormat1)
+            setField(16 + 4, 1, 1); // PC-relative loads only: stores would hit the code
+        if (e == E::Thumb2LoadStoreFormat7) {
+            setField(6, 6, 0);
+            setField(5, 1, 0); // LSL #0 or #1 keeps the address in the sandbox
+        }
+        if (e == E::Thumb2LoadStoreFormat3)
+            setField(8, 4, 0xC);
+        if (e == E::Thumb2LoadStoreFormat4)
+            setField(8, 4, 0xE);
+        if (e == E::Thumb2LoadStoreFormat5) {
+            setField(11, 1, 1);
+            setField(10, 1, 0);
+            setField(8, 1, 1);
+        }
+
+        break;
+    }
+    case E::Thumb2LoadStoreExclusive:
+        if ((hw1 >> 4) & 1)
+            setField(8, 4, 0xF);
+        break;
+    case E::Thumb2LoadStoreMultiple:
+        setField(13, 3, 0); // neither SP, LR nor PC in the list
+        if ((hw1 >> 5) & 1)
+            op &= ~(1u << (hw1 & 15)); // a written-back base is not in the list
+        if ((op & 0x1FFF) == 0)
+            setField(0, 1, 1);
+        break;
     case E::Thumb2Divide: setField(12, 4, 15); setField(4, 4, 15); break;
     case E::ARM_MUL: case E::ARM_MLA: case E::ARM_MLS: setField(7, 1, 0); break;
     case E::ARM_SMLAD: case E::ARM_SMUAD: case E::ARM_SMLSD: case E::ARM_SMUSD:
@@ -452,11 +533,48 @@ struct StreamRecorder {
         rec->current = index;
         const State &s = (*rec->initial)[std::size_t(index)];
         rec->u->setFlags(s.psr);
-        for (unsigned n = 0; n < 13; ++n)
+        for (unsigned n = 0; n < 14; ++n)
             rec->u->setReg(ucR(n), s.r[n]);
         rec->u->writes.clear();
     }
 };
+
+// The forms in which the simulator differs on purpose, as a suffix of the mismatch key, so
+// that the exclusion list can name them without excusing the rest of the class.
+std::string deliberateForm(InstructionSet set, ARM::Encoding e, std::uint32_t op)
+{
+    using E = ARM::Encoding;
+    if (set == InstructionSet::ARM) {
+        const unsigned rn = (op >> 16) & 15, rd = (op >> 12) & 15;
+        const bool writeBack = !((op >> 24) & 1) || ((op >> 21) & 1);
+        if ((e == E::ARMLoadStoreImmediateOffset || e == E::ARMLoadStoreRegisterOffset
+             || e == E::ARMLoadStoreExtras)
+            && writeBack && (rn == rd || (e == E::ARMLoadStoreExtras && rn == rd + 1)))
+            return ":writeback-base-is-transferred";
+        // LDRD/STRD whose offset register is also transferred.
+        if (e == E::ARMLoadStoreExtras && !((op >> 22) & 1) && writeBack
+            && ((op & 15) == rd || (op & 15) == rd + 1))
+            return ":offset-register-is-transferred";
+        if (e == E::ARMLoadStoreRegisterExclusive && !((op >> 20) & 1))
+            return ":store-exclusive";
+        return "";
+    }
+    if (set == InstructionSet::Thumb32) {
+        const unsigned rn = (op >> 16) & 15, rt = (op >> 12) & 15, rt2 = (op >> 8) & 15;
+        if ((e == E::Thumb2LoadStoreFormat5 || e == E::Thumb2LoadStoreFormat6) && rn == rt)
+            return ":writeback-base-is-transferred";
+        if (e == E::Thumb2LoadStoreDouble) {
+            const bool writeBack = !((op >> 24) & 1) || ((op >> 21) & 1);
+            if (writeBack && (rn == rt || rn == rt2))
+                return ":writeback-base-is-transferred";
+            if (((op >> 20) & 1) && rt == rt2)
+                return ":load-pair-into-one-register";
+        }
+        if (e == E::Thumb2LoadStoreExclusive && !((op >> 20) & 1))
+            return ":store-exclusive";
+    }
+    return "";
+}
 
 } // namespace
 
@@ -493,13 +611,19 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
     ARMSimulatorRAM ram;
     ram.load(kCodeBase, code.data(), code.size());
     ARMProgramSimulator sim(core.architecture, core.coreType, &ram);
-    sim.start(kCodeBase | (thumb ? 1 : 0), kStackTop);
+    sim.start(kCodeBase | (thumb ? 1 : 0), kStreamStack);
     const std::uint32_t basePsr = sim.registers().getRegister(ARMRegisters::cpsr);
     const std::uint32_t randomBits = comparedPsrBits(core) & 0xF80F0000u;
     std::vector<State> initial(total);
+    const bool memory = isMemoryClass(encoding);
     for (State &st : initial) {
         for (unsigned n = 0; n < 13; ++n) {
             std::uint32_t v = rng();
+            if (memory) {
+                // Bases and offsets alike stay in a small window, word-aligned.
+                st.r[n] = kMemoryBase + (v & 0x3FFC);
+                continue;
+            }
             switch (rng() % 8) {
             case 0: v &= 0x1F; break;
             case 1: v = kSandbox + (v & 0xFFFC); break;
@@ -508,7 +632,7 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
             }
             st.r[n] = v;
         }
-        st.r[13] = kStackTop;
+        st.r[13] = kStreamStack;
         st.r[14] = 0;
         st.r[15] = 0;
         st.psr = (basePsr & ~randomBits) | (rng() & randomBits);
@@ -538,7 +662,12 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
         }
         const std::uint32_t pc = u.reg(UC_ARM_REG_PC) & ~1u;
         const long k = long((pc - kCodeBase) / size);
-        if (err != UC_ERR_INSN_INVALID || pc < kCodeBase || k < long(resumeAt) || k >= long(total)) {
+        // Also alignment faults of the forms that must be aligned (the simulator leaves
+        // alignment to its memory): skipped like undefined encodings.
+        const bool skippable = err == UC_ERR_INSN_INVALID || err == UC_ERR_READ_UNALIGNED
+                               || err == UC_ERR_WRITE_UNALIGNED || err == UC_ERR_EXCEPTION
+                               || err == UC_ERR_READ_UNMAPPED || err == UC_ERR_WRITE_UNMAPPED;
+        if (!skippable || pc < kCodeBase || k < long(resumeAt) || k >= long(total)) {
             std::ostringstream rep;
             rep << "unicorn stopped at " << hex8(pc) << ": " << uc_strerror(err) << "\n";
             result.mismatches.push_back({std::string(core.name) + ":" + ARM::encodingName(encoding)
@@ -550,7 +679,7 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
             rec.capture(rec.current);
         rejected[std::size_t(k)] = true;
         if (result.rejected++ < 4)
-            result.rejectedSamples += " " + hex8(opcodes[std::size_t(k)]) + " '"
+            result.rejectedSamples += std::string(" ") + uc_strerror(err) + " " + hex8(opcodes[std::size_t(k)]) + " '"
                                       + disassembly(core, thumb, pc, opcodes[std::size_t(k)],
                                                     set == InstructionSet::Thumb32)
                                       + "'";
@@ -566,7 +695,7 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
         if (rejected[i])
             continue;
         const std::uint32_t address = kCodeBase + i * size;
-        sim.start(address | (thumb ? 1 : 0), kStackTop);
+        sim.start(address | (thumb ? 1 : 0), kStreamStack);
         sim.m_traceEnabled = false;
         ARMRegisters &r = sim.registers();
         for (unsigned n = 0; n < 13; ++n)
@@ -576,6 +705,10 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
         sim.stepInstruction();
         ++result.instructions;
         const State &theirs = rec.after[i];
+        // Memory follows Unicorn, so that a listed difference in a store does not spread to
+        // the loads after it.
+        for (const auto &w : rec.writes[i])
+            ram.write(w.address, w.value, w.size);
         std::ostringstream why;
         for (unsigned n = 0; n < 16; ++n)
             if (r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)) != theirs.r[n])
@@ -588,7 +721,8 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
             why << "stopped ";
         if (why.str().empty())
             continue;
-        const std::string key = std::string(core.name) + ":" + ARM::encodingName(encoding);
+        const std::string key = std::string(core.name) + ":" + ARM::encodingName(encoding)
+                                + deliberateForm(set, encoding, opcodes[i]);
         if (reported[key]++ >= 3) {
             result.mismatches.push_back({key, ""});
             continue;

@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 using namespace locktest;
 
@@ -165,6 +167,25 @@ std::vector<RandomCase> randomCases()
                         E::ARM_UMAAL, E::ARM_USAD8, E::ARM_USADA8};
     for (E e : t32dsp)
         cases.push_back({ARM::v7EM, InstructionSet::Thumb32, e});
+    // Loads and stores, with every register in a small data window.
+    const E armMemory[] = {E::ARMLoadStoreImmediateOffset, E::ARMLoadStoreRegisterOffset,
+                           E::ARMLoadStoreExtras, E::ARMLoadStoreMultipleInstruction,
+                           E::ARMLoadStoreRegisterExclusive};
+    for (E e : armMemory)
+        cases.push_back({ARM::v7A, InstructionSet::ARM, e});
+    cases.push_back({ARM::v5TE, InstructionSet::ARM, E::ARMSwapWordSwapByte});
+    const E t16Memory[] = {E::ThumbLoadFromLiteralPool, E::ThumbLoadStoreRegisterOffset,
+                           E::ThumbLoadStoreWordByteImmediateOffset,
+                           E::ThumbLoadStoreHalfWordImmediateOffset, E::ThumbLoadStoreToFromStack,
+                           E::ThumbPushPopRegisterList, E::ThumbLoadStoreMultiple};
+    for (E e : t16Memory)
+        cases.push_back({ARM::v7M, InstructionSet::Thumb16, e});
+    const E t32Memory[] = {E::Thumb2LoadStoreFormat1, E::Thumb2LoadStoreFormat2,
+                           E::Thumb2LoadStoreFormat3, E::Thumb2LoadStoreFormat4,
+                           E::Thumb2LoadStoreFormat5, E::Thumb2LoadStoreFormat7, E::Thumb2LoadStoreDouble,
+                           E::Thumb2LoadStoreMultiple, E::Thumb2LoadStoreExclusive};
+    for (E e : t32Memory)
+        cases.push_back({ARM::v7M, InstructionSet::Thumb32, e});
     return cases;
 }
 
@@ -181,19 +202,20 @@ TEST_P(LockStepRandom, EveryDifferenceIsListed)
     const auto exclusions = readExclusions(DRAVO_TEST_DATA "/lockstep-exclusions.txt");
     const Result r = runRandomClass(core, c.set, c.encoding, 100000,
                                     0xC0FFEEu + unsigned(c.encoding));
-    const std::string key = std::string(core.name) + ":" + ARM::encodingName(c.encoding);
-    const bool listed = exclusions.count(key) != 0;
-    if (!listed) {
-        std::string reports;
-        for (const auto &m : r.mismatches)
-            if (!m.report.empty())
-                reports += m.report;
-        EXPECT_TRUE(r.mismatches.empty())
-            << r.mismatches.size() << " unlisted differences in " << key << ":\n" << reports;
-    } else {
-        EXPECT_FALSE(r.mismatches.empty())
-            << key << " is listed (" << exclusions.at(key) << ") but no longer differs";
+    const std::string prefix = std::string(core.name) + ":" + ARM::encodingName(c.encoding);
+    // Every difference must be listed, and every listed form of this class must still differ.
+    std::map<std::string, std::string> unlisted;
+    std::set<std::string> seen;
+    for (const auto &m : r.mismatches) {
+        seen.insert(m.key);
+        if (!exclusions.count(m.key))
+            unlisted[m.key] += m.report;
     }
+    for (const auto &[key, reports] : unlisted)
+        ADD_FAILURE() << "unlisted differences in " << key << ":\n" << reports;
+    for (const auto &[key, reason] : exclusions)
+        if ((key == prefix || key.rfind(prefix + ":", 0) == 0) && !seen.count(key))
+            ADD_FAILURE() << key << " is listed (" << reason << ") but no longer differs";
     EXPECT_EQ(r.instructions, 100000u) << r.rejected << " encodings were rejected by Unicorn:"
                                        << r.rejectedSamples;
     RecordProperty("rejected_by_unicorn", std::to_string(r.rejected));
