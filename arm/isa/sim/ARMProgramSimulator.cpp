@@ -54,14 +54,14 @@ bool ARMProgramSimulator::stepInstruction()
             unsigned address = pc & ~1u;
             m_thisInstructionAddress = address;
             m_file.setRegister(ARMRegisters::r15, address + 2);
-            unsigned halfword = fetchShort(address);
+            unsigned halfword = fetchUnit(false, address);
             m_instruction = halfword;
             executeTHUMBInstruction(halfword);
             if (m_thumb32Pending) {
                 address += 2;
                 m_thisInstructionAddress = address;
                 m_file.setRegister(ARMRegisters::r15, address + 2);
-                const unsigned second = fetchShort(address);
+                const unsigned second = fetchUnit(false, address);
                 m_instruction = halfword << 16 | second;
                 executeTHUMBInstruction(second);
                 // On v4T..v6 a BL prefix followed by anything but a suffix stays pending.
@@ -71,7 +71,7 @@ bool ARMProgramSimulator::stepInstruction()
             const unsigned address = pc & ~3u;
             m_thisInstructionAddress = address;
             m_file.setRegister(ARMRegisters::r15, address + 4);
-            m_instruction = fetchWord(address);
+            m_instruction = fetchUnit(true, address);
             executeARMInstruction(m_instruction);
         }
     } catch (const MemoryError &) {

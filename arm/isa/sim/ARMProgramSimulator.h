@@ -97,6 +97,26 @@ public:
     static unsigned psrMaskOf(ARM::ARMInstructionSetArchitecture architecture);
 
 private:
+    // ARMPrefetchSimulator::fetch with the RAM read inline (the RAM never fails): the same
+    // buffer, the same re-read of the next unit, without two calls per fetch.
+    std::uint32_t fetchUnit(bool word, unsigned address)
+    {
+        const unsigned size = word ? 4 : 2;
+        if (address != m_nextAddress) {
+            for (unsigned i = 0; i < 3; ++i) {
+                m_fetched[i] = m_memory->read(address + i * size, size);
+                m_fetchOk[i] = true;
+            }
+            m_index = 0;
+        }
+        const std::uint32_t unit = m_fetched[m_index];
+        m_index = m_index == 2 ? 0 : m_index + 1;
+        m_nextAddress = address + size;
+        m_fetched[m_index] = m_memory->read(m_nextAddress, size);
+        m_fetchOk[m_index] = true;
+        return unit;
+    }
+
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
 
