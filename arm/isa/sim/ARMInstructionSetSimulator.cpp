@@ -50,7 +50,7 @@ bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
 {
     if (condition == 14)
         return true;
-    const unsigned psr = getCPSR();
+    const unsigned psr = psrValue();
     const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
                v = (psr >> 28) & 1;
     switch (condition) {
@@ -75,7 +75,7 @@ bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
 
 unsigned ARMInstructionSetSimulator::getConditionFromIT()
 {
-    const unsigned psr = getCPSR();
+    const unsigned psr = psrValue();
     unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
     if (it == 0) {
         m_inITBlock = false;
@@ -87,22 +87,22 @@ unsigned ARMInstructionSetSimulator::getConditionFromIT()
         it = 0;
     else
         it = (it & 0xE0) | ((it << 1) & 0x1F);
-    setCPSR((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
+    setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
     return condition;
 }
 
 void ARMInstructionSetSimulator::ThumbIfThen(unsigned firstCondition, unsigned mask)
 {
-    const unsigned psr = getCPSR();
-    setCPSR(psr | (firstCondition & 0xF) << 12 | ((mask >> 2) & 3) << 10 | (mask & 3) << 25);
+    const unsigned psr = psrValue();
+    setPsrValue(psr | (firstCondition & 0xF) << 12 | ((mask >> 2) & 3) << 10 | (mask & 3) << 25);
 }
 
 // ---- Flags and shifter ---------------------------------------------------------------------
 
 void ARMInstructionSetSimulator::writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
 {
-    const unsigned psr = getCPSR() & 0x0FFFFFFFu;
-    setCPSR(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
+    const unsigned psr = psrValue() & 0x0FFFFFFFu;
+    setPsrValue(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
 }
 
 void ARMInstructionSetSimulator::setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
@@ -130,7 +130,7 @@ void ARMInstructionSetSimulator::executeARMImmediateShift(unsigned amount, unsig
                                                           unsigned &carry)
 {
     const unsigned v = reg(Rm);
-    const unsigned c = getCflag();
+    const unsigned c = carryFlag();
     amount &= 31;
     switch (type & 3) {
     case 0:
@@ -219,7 +219,7 @@ void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, boo
                                                             unsigned imm8)
 {
     const unsigned operand = rotateRight(imm8, 2 * rotate);
-    const unsigned carry = rotate == 0 ? getCflag() : bit31(operand);
+    const unsigned carry = rotate == 0 ? carryFlag() : bit31(operand);
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
@@ -240,7 +240,7 @@ void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode,
 {
     const unsigned s = reg(Rs) & 0xFF;
     const unsigned v = reg(Rm);
-    unsigned carry = getCflag();
+    unsigned carry = carryFlag();
     const unsigned operand = registerShift(v, shiftType, s, carry);
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
@@ -250,7 +250,7 @@ void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned op
                                                                      unsigned op, unsigned carry)
 {
     const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
-    const unsigned c = getCflag();
+    const unsigned c = carryFlag();
     unsigned r = 0;
     enum { Logical, Add, Sub, ReverseSub } kind = Logical;
     switch (opcode & 15) {
@@ -280,8 +280,8 @@ void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned op
     }
     switch (kind) {
     case Logical:
-        setNZflags(r);
-        setCflag(carry);
+        writeNZ(r);
+        writeC(carry);
         break;
     case Add: setFlagsAfterAdd(n, op, r); break;
     case Sub: setFlagsAfterSub(n, op, r); break;
@@ -508,7 +508,7 @@ void ARMInstructionSetSimulator::ARMMoveStatusRegisterToRegister(bool R, unsigne
         setReg(Rd, (mode == ARMRegisters::User || mode == ARMRegisters::System) ? 0
                                                                                 : getSPSR(mode));
     } else {
-        setReg(Rd, getCPSR());
+        setReg(Rd, psrValue());
     }
 }
 
@@ -540,7 +540,7 @@ void ARMInstructionSetSimulator::msr(unsigned value, unsigned fieldMask, bool R)
     }
     if (mode == ARMRegisters::User)
         mask &= 0xFF000000u;
-    setCPSR((getCPSR() & ~mask) | (value & mask));
+    setPsrValue((psrValue() & ~mask) | (value & mask));
 }
 
 // ---- Branches ------------------------------------------------------------------------------
@@ -592,14 +592,14 @@ void ARMInstructionSetSimulator::ARMChangeProcessorState(unsigned imod, bool M, 
 {
     if (getCurrentMode() == ARMRegisters::User)
         return;
-    unsigned psr = getCPSR();
+    unsigned psr = psrValue();
     if (imod & 2) {
         const unsigned bits = (A ? 0x100u : 0) | (I ? 0x80u : 0) | (F ? 0x40u : 0);
         psr = (imod & 1) ? psr | bits : psr & ~bits;
     }
     if (M)
         psr = (psr & ~0x1Fu) | (mode & 0x1F);
-    setCPSR(psr);
+    setPsrValue(psr);
 }
 
 // ---- Exception state -----------------------------------------------------------------------
@@ -726,7 +726,7 @@ void ARMInstructionSetSimulator::ARMCoprocessorRegisterTransfers(bool, unsigned 
     if (Rd == 15) {
         setNflag((value >> 31) & 1);
         setZflag((value >> 30) & 1);
-        setCflag((value >> 29) & 1);
+        writeC((value >> 29) & 1);
         setVflag((value >> 28) & 1);
     } else {
         setReg(Rd, value);

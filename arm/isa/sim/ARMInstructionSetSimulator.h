@@ -201,14 +201,74 @@ public:
 
     bool m_inITBlock;
 
+    // For a deriving class whose registers are a plain ARMRegisters file and whose PSRmask is
+    // fixed: r0..r12 outside the banked cases and the status register are then read and
+    // written in the file's slots directly instead of through the register interface (whose
+    // implementation would do the same). Null turns it off.
+    void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask)
+    {
+        m_direct = fileSlots;
+        m_directPsrMask = psrMask;
+    }
+
 protected:
     // Register access in the current mode, the common case of the semantics.
-    unsigned reg(unsigned n) { return getRegister(n, true); }
-    void setReg(unsigned n, unsigned value) { setRegister(n, value, true); }
-    bool isThumb() { return getTflag() != 0; }
+    unsigned reg(unsigned n)
+    {
+        return m_direct && directlyReached(n) ? m_direct[n] : getRegister(n, true);
+    }
+    void setReg(unsigned n, unsigned value)
+    {
+        if (m_direct && directlyReached(n))
+            m_direct[n] = value;
+        else
+            setRegister(n, value, true);
+    }
+    // The status register and the flags the semantics use most, by the same rule.
+    unsigned psrValue() { return m_direct ? m_direct[16] & m_directPsrMask : getCPSR(); }
+    void setPsrValue(unsigned value)
+    {
+        if (m_direct)
+            m_direct[16] = value & m_directPsrMask;
+        else
+            setCPSR(value);
+    }
+    unsigned carryFlag() { return m_direct ? (m_direct[16] >> 29) & 1 : getCflag(); }
+    void writeNZ(unsigned result)
+    {
+        if (m_direct)
+            setPsrValue((m_direct[16] & 0x3FFFFFFFu) | (result & 0x80000000u)
+                        | (result == 0 ? 0x40000000u : 0));
+        else
+            setNZflags(result);
+    }
+    void writeC(unsigned value)
+    {
+        if (m_direct)
+            setPsrValue(value ? m_direct[16] | 0x20000000u : m_direct[16] & ~0x20000000u);
+        else
+            setCflag(value);
+    }
+    bool isThumb()
+    {
+        if (m_direct)
+            return m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u);
+        return getTflag() != 0;
+    }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
     void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v);
     // The 16-bit Thumb flag setters honour IT: outside IT only.
     bool flagsOutsideIT() const { return !m_inITBlock; }
+
+private:
+    bool directlyReached(unsigned n) const
+    {
+        return n < 8
+               || (n < 13
+                   && (!ARMRegisters::m_ARMnotCM3 || (m_direct[16] & 0x1F) != ARMRegisters::FIQ));
+    }
+
+    unsigned *m_direct = nullptr;
+    unsigned m_directPsrMask = 0;
 };

@@ -40,7 +40,7 @@ void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsig
     const unsigned r = reg(Rm) * reg(Rs);
     setReg(Rd, r);
     if (S)
-        setNZflags(r);
+        writeNZ(r);
 }
 
 void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
@@ -48,7 +48,7 @@ void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsig
     const unsigned r = reg(Rm) * reg(Rs) + reg(Ra);
     setReg(Rd, r);
     if (S)
-        setNZflags(r);
+        writeNZ(r);
 }
 
 void ARMInstructionSetSimulator::ARM_MLS(unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)

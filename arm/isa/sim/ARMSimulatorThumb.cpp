@@ -19,7 +19,7 @@ void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm
 {
     const unsigned v = reg(Rm);
     unsigned result = v;
-    unsigned carry = getCflag();
+    unsigned carry = carryFlag();
     switch (op) {
     case 0:
         if (imm5 != 0) {
@@ -47,9 +47,9 @@ void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm
         break;
     }
     if (flagsOutsideIT()) {
-        setCflag(carry);
+        writeC(carry);
         setReg(Rd, result);
-        setNZflags(result);
+        writeNZ(result);
     } else {
         setReg(Rd, result);
     }
@@ -90,7 +90,7 @@ void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned o
     case 0:
         setReg(Rd, imm8);
         if (flagsOutsideIT())
-            setNZflags(imm8);
+            writeNZ(imm8);
         return;
     case 1: {
         const unsigned a = reg(Rd);
@@ -121,7 +121,7 @@ void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsign
     const bool outside = flagsOutsideIT();
     const unsigned d = reg(Rd);
     const unsigned m = reg(Rm);
-    const unsigned c = getCflag();
+    const unsigned c = carryFlag();
     unsigned r = 0;
     switch (op & 15) {
     case 0: r = d & m; break;
@@ -131,10 +131,10 @@ void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsign
         unsigned carry = c;
         r = registerShift(d, kType[op], m & 0xFF, carry);
         if (outside)
-            setCflag(carry);
+            writeC(carry);
         setReg(Rd, r);
         if (outside)
-            setNZflags(r);
+            writeNZ(r);
         return;
     }
     case 5:
@@ -149,7 +149,7 @@ void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsign
             setFlagsAfterSub(d, m, r);
         setReg(Rd, r);
         return;
-    case 8: setNZflags(d & m); return;
+    case 8: writeNZ(d & m); return;
     case 9:
         r = 0 - m;
         if (outside)
@@ -165,7 +165,7 @@ void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsign
     }
     setReg(Rd, r);
     if (outside)
-        setNZflags(r);
+        writeNZ(r);
 }
 
 void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
@@ -385,8 +385,8 @@ void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S
         kind = Add;
         write = !(Rd == 15 && S);
         break;
-    case 10: n = reg(Rn); r = n + operand + getCflag(); kind = Add; break;
-    case 11: n = reg(Rn); r = n - operand - (1 - getCflag()); kind = Sub; break;
+    case 10: n = reg(Rn); r = n + operand + carryFlag(); kind = Add; break;
+    case 11: n = reg(Rn); r = n - operand - (1 - carryFlag()); kind = Sub; break;
     case 13:
         n = reg(Rn);
         r = n - operand;
@@ -402,8 +402,8 @@ void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S
         return;
     switch (kind) {
     case Logical:
-        setNZflags(r);
-        setCflag(carry);
+        writeNZ(r);
+        writeC(carry);
         break;
     case Add: setFlagsAfterAdd(n, operand, r); break;
     case Sub: setFlagsAfterSub(n, operand, r); break;
@@ -418,7 +418,7 @@ void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsi
 {
     bool valid = false, carryOut = false;
     const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
-    executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : getCflag());
+    executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
 }
 
 void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
@@ -440,12 +440,12 @@ void ARMInstructionSetSimulator::Thumb2RegisterControlledShift(unsigned type, bo
                                                                unsigned Rd, unsigned, unsigned Rm)
 {
     const unsigned v = reg(Rn);
-    unsigned carry = getCflag();
+    unsigned carry = carryFlag();
     const unsigned r = registerShift(v, type, reg(Rm) & 0xFF, carry);
     setReg(Rd, r);
     if (S) {
-        setNZflags(r);
-        setCflag(carry);
+        writeNZ(r);
+        writeC(carry);
     }
 }
 
