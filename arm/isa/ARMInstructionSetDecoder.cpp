@@ -352,12 +352,6 @@ void ARMInstructionSetDecoder::dispatchARM(ARM::Encoding encoding, unsigned opco
     }
 }
 
-bool ARMInstructionSetDecoder::opensThumb32(unsigned halfword) const
-{
-    return ARM::hasThumb2(m_architecture) && !m_thumb32Pending
-           && ((halfword & 0xFFFF) >> 11) >= 0x1D; // 11101, 11110, 11111
-}
-
 ARM::Encoding ARMInstructionSetDecoder::classifyThumb(unsigned halfword) const
 {
     if (ARM::hasThumb2(m_architecture) && m_thumb32Pending)

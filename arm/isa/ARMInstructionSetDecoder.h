@@ -80,7 +80,11 @@ public:
     void decodeThumbInstruction(unsigned halfword, ARM::Encoding encoding);
     // Whether this halfword only opens a 32-bit instruction (nothing to classify yet), and the
     // class of the instruction that it completes otherwise.
-    bool opensThumb32(unsigned halfword) const;
+    bool opensThumb32(unsigned halfword) const
+    {
+        return ARM::hasThumb2(m_architecture) && !m_thumb32Pending
+               && ((halfword & 0xFFFF) >> 11) >= 0x1D; // 11101, 11110, 11111
+    }
     ARM::Encoding classifyThumb(unsigned halfword) const;
     // The callback of a class, with the fields cut out; no condition handling.
     void dispatchARM(ARM::Encoding encoding, unsigned opcode);

@@ -50,18 +50,19 @@ bool ARMProgramSimulator::stepInstruction()
     if (!m_running)
         return false;
     try {
-        const unsigned pc = m_file.getRegister(ARMRegisters::r15);
-        if (m_file.getRegister(ARMRegisters::cpsr) & tBit()) {
+        unsigned *slot = m_file.slotArray();
+        const unsigned pc = slot[ARMRegisters::r15];
+        if (slot[ARMRegisters::cpsr] & tBit()) {
             unsigned address = pc & ~1u;
             m_thisInstructionAddress = address;
-            m_file.setRegister(ARMRegisters::r15, address + 2);
+            slot[ARMRegisters::r15] = address + 2;
             unsigned halfword = fetchUnit(false, address);
             m_instruction = halfword;
             executeTHUMBInstruction(halfword);
             if (m_thumb32Pending) {
                 address += 2;
                 m_thisInstructionAddress = address;
-                m_file.setRegister(ARMRegisters::r15, address + 2);
+                slot[ARMRegisters::r15] = address + 2;
                 const unsigned second = fetchUnit(false, address);
                 m_instruction = halfword << 16 | second;
                 executeTHUMBInstruction(second);
@@ -71,7 +72,7 @@ bool ARMProgramSimulator::stepInstruction()
         } else {
             const unsigned address = pc & ~3u;
             m_thisInstructionAddress = address;
-            m_file.setRegister(ARMRegisters::r15, address + 4);
+            slot[ARMRegisters::r15] = address + 4;
             m_instruction = fetchUnit(true, address);
             executeARMInstruction(m_instruction);
         }
