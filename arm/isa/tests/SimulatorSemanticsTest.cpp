@@ -471,3 +471,97 @@ TEST(SimulatorTrace, BoundedTraceAndCountsPerInstruction)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Modes, exception returns and status moves -------------------------------------------------
+
+TEST(SimulatorModes, ExceptionReturnsRestoreTheSavedStatus)
+{
+    // MOVS pc, lr in Supervisor mode: CPSR from SPSR_svc, PC aligned to the restored state.
+    Machine movs;
+    movs.arm({0xE1B0F00E});
+    movs.r().setSPSR(ARMRegisters::Supervisor, 0x30); // User, Thumb
+    movs.set(14, 0x2003);
+    movs.step();
+    EXPECT_EQ(movs.r().getRegister(ARMRegisters::cpsr), 0x30u);
+    EXPECT_EQ(movs.reg(15), 0x2002u);
+
+    // MOV pc, lr without S only jumps.
+    Machine mov;
+    mov.arm({0xE1A0F00E});
+    mov.set(14, 0x2003);
+    mov.step();
+    EXPECT_EQ(mov.reg(15), 0x2003u);
+    EXPECT_EQ(mov.r().getRegister(ARMRegisters::cpsr), 0xD3u);
+
+    // LDMIA sp!, {r8, pc}^ in FIQ mode: r8 of the user bank, CPSR from SPSR_fiq, SP_fiq moves.
+    Machine ldm;
+    ldm.arm({0xE8FD8100});
+    ldm.r().setRegister(ARMRegisters::cpsr, 0xD1); // FIQ
+    ldm.set(13, 0x4000);
+    ldm.ram.write(0x4000, 0x88, 4);
+    ldm.ram.write(0x4004, 0x3000, 4);
+    ldm.r().setSPSR(ARMRegisters::FIQ, 0x10);
+    ldm.step();
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r8), 0x88u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r8_fiq), 0u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r13_fiq), 0x4008u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::cpsr), 0x10u);
+    EXPECT_EQ(ldm.reg(15), 0x3000u);
+
+    // RFEIA r0 with the words 0x8000 and 0x10: CPSR 0x10 unmasked, PC 0x8000.
+    Machine rfe;
+    rfe.arm({0xF8900A00});
+    rfe.set(0, 0x4000);
+    rfe.ram.write(0x4000, 0x8000, 4);
+    rfe.ram.write(0x4004, 0x10, 4);
+    rfe.step();
+    EXPECT_EQ(rfe.r().getRegister(ARMRegisters::cpsr), 0x10u);
+    EXPECT_EQ(rfe.reg(15), 0x8000u);
+
+    // SRSDB sp!, #0x13 from IRQ mode: LR_irq and SPSR_irq below SP_svc, SP_svc written back.
+    Machine srs;
+    srs.arm({0xF96D0513});
+    srs.r().setRegister(ARMRegisters::cpsr, 0xD2); // IRQ
+    srs.r().setRegister(ARMRegisters::r13_svc, 0x5000);
+    srs.r().setRegister(ARMRegisters::r14_irq, 0x1234);
+    srs.r().setSPSR(ARMRegisters::IRQ, 0x1F);
+    srs.step();
+    EXPECT_EQ(srs.ram.read(0x5000 - 8, 4), 0x1234u);
+    EXPECT_EQ(srs.ram.read(0x5000 - 4, 4), 0x1Fu);
+    EXPECT_EQ(srs.r().getRegister(ARMRegisters::r13_svc), 0x5000u - 8);
+}
+
+TEST(SimulatorModes, StatusMovesAndProcessorStateByMode)
+{
+    struct Row {
+        const char *what;
+        unsigned mode, opcode, r0, cpsrAfter;
+    };
+    const Row rows[] = {
+        // MSR CPSR_fc, r0: in User mode only the flags byte changes.
+        {"MSR CPSR_fc user", 0x10, 0xE129F000, 0xF00000D3, 0xF0000010},
+        {"MSR CPSR_fc svc", 0x13, 0xE129F000, 0xF00000D1, 0xF00000D1},
+        // CPSID if in User mode changes nothing; CPSIE a in Supervisor mode clears bit 8 only.
+        {"CPSID if user", 0x10, 0xF10C00C0, 0, 0x10},
+        {"CPSIE a svc", 0x1D3, 0xF1080100, 0, 0xD3},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({row.opcode});
+        m.r().setRegister(ARMRegisters::cpsr, row.mode);
+        m.set(0, row.r0);
+        m.step();
+        EXPECT_EQ(m.r().getRegister(ARMRegisters::cpsr), row.cpsrAfter) << row.what;
+    }
+    // MSR SPSR in System mode does nothing.
+    Machine sys;
+    sys.arm({0xE169F000});
+    sys.r().setRegister(ARMRegisters::cpsr, 0x1F);
+    sys.set(0, 0xFFFFFFFF);
+    sys.step();
+    EXPECT_EQ(sys.r().getRegister(ARMRegisters::cpsr), 0x1Fu);
+}
+
+} // namespace
