@@ -120,6 +120,16 @@ char *decodeReference(const char *&p, const char *end, char *out)
 
 } // namespace
 
+bool XMLParser::isAttributeName(const char *name)
+{
+    if (!name || !isAttributeNameStart(*name) || *name == '-')
+        return false;
+    for (const char *p = name + 1; *p; ++p)
+        if (!isNameChar(*p))
+            return false;
+    return true;
+}
+
 char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageReturns)
 {
     const std::size_t length = end - begin;
