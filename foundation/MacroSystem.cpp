@@ -1,13 +1,12 @@
 #include "foundation/MacroSystem.h"
 
 #include "foundation/Path.h"
+#include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 
 #include <QDateTime>
 
 #include <vector>
-
-#include <sys/utsname.h>
 
 MacroSystem *macroSystem = nullptr;
 
@@ -29,25 +28,22 @@ MacroPropertyClass::MacroPropertyClass(const QString &name, bool system, const Q
 
 QString MacroSystem::hostOS()
 {
-    return QStringLiteral("linux");
+    return QTx::hostFacts().os;
 }
 
 QString MacroSystem::hostArch()
 {
-    utsname u;
-    if (uname(&u) != 0)
-        return QString();
-    return QString::fromLatin1(u.machine);
+    return QTx::hostFacts().arch;
 }
 
 QString MacroSystem::hostEXE()
 {
-    return QString();
+    return QTx::hostFacts().exe;
 }
 
 QString MacroSystem::hostDLL()
 {
-    return QStringLiteral(".so");
+    return QTx::hostFacts().dll;
 }
 
 MacroSystem::MacroSystem()
