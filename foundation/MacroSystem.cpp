@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <vector>
 
 MacroSystem *macroSystem = nullptr;
@@ -86,6 +87,7 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
     const QChar close = QLatin1Char(')');
     const QChar colon = QLatin1Char(':');
 
+    const qsizetype limit = std::max(maxLength, text.size() * maxGrowth);
     QString work = text;
     for (int pass = 1;; ++pass) {
         QString result;
@@ -112,7 +114,10 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
         }
         qsizetype i = 0;
         while (i < n) {
-            if (result.size() > maxLength) {
+            if (result.size() > limit) {
+                qWarning("macro expansion stopped: the text grew from %lld to more than %lld characters "
+                         "(a definition that repeats itself?); the rest is left unexpanded",
+                         static_cast<long long>(text.size()), static_cast<long long>(limit));
                 result += QStringView(work).mid(i);
                 return result;
             }
