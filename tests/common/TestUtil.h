@@ -36,8 +36,8 @@ inline QString dataPath(const QString &relative)
 #endif
 
 #ifdef DRAVO_SOURCE_DIR
-// Absolute path below the repository root; "../shared/fixtures/svd/STM32F103.svd" reaches the
-// shared fixtures beside the checkout.
+// Absolute path below the repository root; "tests/data/svd/STM32F103.svd" names one of the
+// test data files all libraries share.
 inline QString sourcePath(const QString &relative)
 {
     return QStringLiteral(DRAVO_SOURCE_DIR "/") + relative;
