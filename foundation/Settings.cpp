@@ -189,6 +189,9 @@ bool Settings::removeEntry(const QString &name)
 
 bool Settings::load(const Path &path, SettingsMap &map)
 {
+    // A store without a file (one detached from it) has nothing to read.
+    if (path.isEmpty())
+        return false;
     QFile file(path.osPathQString());
     if (!file.open(QIODevice::ReadOnly))
         return false;
