@@ -42,6 +42,9 @@ QString escapeName(const QString &name)
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
+        // An attribute value reads line feeds and tabs back as spaces unless they are references.
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
         default: out += c; break;
         }
     }
