@@ -1,11 +1,11 @@
 #include "foundation/XHTMLFile.h"
 
 #include "foundation/HException.h"
+#include "foundation/QTxFiles.h"
 #include "foundation/XmlPP.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -337,8 +337,8 @@ QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)
 
 void XHTMLFile::xhtmlSave(const QString &fileName, const QDomDocument &document, int indent)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QTx::SafeSaveFile file(fileName);
+    if (!file.open())
         throw HException(QStringLiteral("cannot open ") + fileName);
     QByteArray out;
     if (document.doctype().isNull() || document.doctype().name().isEmpty())
