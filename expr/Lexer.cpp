@@ -320,12 +320,44 @@ bool Lexer::identIs(const char *name) const
 
 int64_t Lexer::intTok() const
 {
-    return fromStringToint64(currentText.toLatin1().constData());
+    return static_cast<int64_t>(uintTok());
 }
 
 uint64_t Lexer::uintTok() const
 {
-    return fromStringTouint64(currentText.toLatin1().constData());
+    const QString &t = currentText;
+    unsigned base = 10;
+    qsizetype i = 0;
+    if (t.startsWith(QLatin1String("0x"))) {
+        base = 16;
+        i = 2;
+    } else if (t.startsWith(QLatin1String("0b"))) {
+        base = 2;
+        i = 2;
+    } else if (t.startsWith(QLatin1Char('0'))) {
+        base = 8;
+        i = 1;
+    }
+    uint64_t value = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        unsigned digit = base;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        if (digit >= base) {
+            if (base == 8 && digit < 10)
+                throw ParserException(QStringLiteral("invalid digit in octal constant"));
+            break; // the token's pattern lets nothing else through
+        }
+        if (value > (~uint64_t(0) - digit) / base)
+            throw ParserException(QStringLiteral("numeric constant too large"));
+        value = value * base + digit;
+    }
+    return value;
 }
 
 double Lexer::doubleTok() const
