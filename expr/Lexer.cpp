@@ -2,6 +2,7 @@
 
 #include "expr/NumberText.h"
 #include "expr/ParserException.h"
+#include "foundation/HexDigit.h"
 
 #include <QHash>
 #include <QMutex>
@@ -340,14 +341,8 @@ uint64_t Lexer::uintTok() const
     }
     uint64_t value = 0;
     for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        unsigned digit = base;
-        if (c >= '0' && c <= '9')
-            digit = unsigned(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = unsigned(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = unsigned(c - 'A' + 10);
+        const int v = hexDigitValue(char32_t(t[i].unicode()));
+        const unsigned digit = v < 0 ? base : unsigned(v);
         if (digit >= base) {
             if (base == 8 && digit < 10)
                 throw ParserException(QStringLiteral("invalid digit in octal constant"));

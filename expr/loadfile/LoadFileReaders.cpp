@@ -1,6 +1,7 @@
 #include "expr/loadfile/LoadFileReaders.h"
 
 #include "foundation/HException.h"
+#include "foundation/HexDigit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,18 +11,15 @@
 
 namespace {
 
-// Value of each character as a hex digit, 0xFF for anything else.
+// Value of each character as a hex digit, 0xFF for anything else: the shared digit reading,
+// looked up per byte.
 constexpr std::array<uint8_t, 256> hexDigitTable()
 {
     std::array<uint8_t, 256> t{};
-    for (auto &v : t)
-        v = 0xFF;
-    for (int c = '0'; c <= '9'; ++c)
-        t[size_t(c)] = uint8_t(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        t[size_t(c)] = uint8_t(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        t[size_t(c)] = uint8_t(c - 'a' + 10);
+    for (unsigned c = 0; c < 256; ++c) {
+        const int v = hexDigitValue(char32_t(c));
+        t[c] = v < 0 ? 0xFF : uint8_t(v);
+    }
     return t;
 }
 constexpr std::array<uint8_t, 256> hexDigit = hexDigitTable();
