@@ -342,8 +342,12 @@ TEST(DisassemblerThumb, ItBlockConditionsCarryFromLineToLine)
         {"32-bit instruction inside the block",
          {{{0xBF0C}, "ite eq"}, {{0xF000, 0xF800}, "bleq 0x00001006"},
           {{0x1C08}, "addne r0, r1, #0"}}},
+        // Inside any block, "always" included, 16-bit data processing sets no flags.
         {"always",
-         {{{0xBFE8}, "it "}, {{0x1C08}, "adds r0, r1, #0"}}},
+         {{{0xBFE8}, "it "}, {{0x1888}, "add r0, r1, r2"}, {{0x1888}, "adds r0, r1, r2"}}},
+        {"itt al",
+         {{{0xBFE4}, "itt "}, {{0x1C08}, "add r0, r1, #0"}, {{0x4048}, "eor r0, r1"},
+          {{0x4048}, "eors r0, r1"}}},
         {"iteee ne",
          {{{0xBF11}, "iteee ne"}, {{0x1C08}, "addne r0, r1, #0"}, {{0x1C08}, "addeq r0, r1, #0"},
           {{0x1C08}, "addeq r0, r1, #0"}, {{0x1C08}, "addeq r0, r1, #0"},
@@ -470,6 +474,10 @@ TEST(DisassemblerThumb2, LoadsAndStores)
     Dis d;
     for (const Case &c : cases)
         EXPECT_EQ(d.thumb({c.hw1, c.hw2}), c.expected) << std::hex << c.hw1 << " " << c.hw2;
+    // PC-relative doublewords take the word-aligned PC, as objdump shows them.
+    EXPECT_EQ(d.thumb({0xE9DF, 0x4501}, 0x1002), "ldrd r4, r5, 0x00001008");
+    EXPECT_EQ(d.thumb({0xE9CF, 0x4501}, 0x1002), "strd r4, r5, 0x00001008");
+    EXPECT_EQ(d.thumb({0xE9DF, 0x4501}, 0x1000), "ldrd r4, r5, 0x00001008");
 }
 
 TEST(DisassemblerStdout, OneLinePerCallWithTheFirstHalfwordEmpty)
