@@ -369,7 +369,7 @@ void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed)
 void ARMInstructionSetDecoder::decode1(unsigned halfword)
 {
     const std::uint32_t x = halfword & 0xFFFF;
-    switch (ARM::classifyThumb16(m_architecture, x)) {
+    switch (ARM::classifyThumbHalfword(m_architecture, x)) {
     case Encoding::ThumbShiftByImmediate:
         ThumbShiftByImmediate(field(x, 12, 11), field(x, 10, 6), field(x, 5, 3), field(x, 2, 0));
         return;
