@@ -145,6 +145,23 @@ TEST(DisassemblerArm, BothSyntaxes)
     }
 }
 
+// The unconditional ARM forms and the Thumb forms with bit 28 set of coprocessors 10 and 11 are
+// no VFP instruction of the decoded architectures (later ones put vsel, vmaxnm and vrinta
+// there): they print as undefined, never as the VFP instruction of the conditional form.
+TEST(DisassemblerVfp, UnconditionalFormsAreUndefined)
+{
+    const unsigned words[] = {0xFE000B07, 0xFE800A00, 0xFEB80A40, 0xFC510B1E, 0xFD9F0B00, 0xFE000B10};
+    Dis a(ARM::v7A), m(ARM::v7EM);
+    for (unsigned w : words) {
+        EXPECT_EQ(a.arm(w), "undefined opcode") << std::hex << w;
+        EXPECT_EQ(a.thumb({w >> 16, w & 0xFFFF}), "undefined opcode") << std::hex << w;
+        EXPECT_EQ(m.thumb({w >> 16, w & 0xFFFF}), "undefined opcode") << std::hex << w;
+    }
+    // The same operations with a condition (ARM) or bit 28 clear (Thumb) stay VFP.
+    EXPECT_EQ(a.arm(0xEE000B07), "vmla.f64 d0, d0, d7");
+    EXPECT_EQ(m.thumb({0xEE00, 0x0B07}), "vmla.f64 d0, d0, d7");
+}
+
 TEST(DisassemblerArm, AddressOperands)
 {
     struct Case {
