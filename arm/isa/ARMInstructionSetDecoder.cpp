@@ -392,7 +392,7 @@ void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed, ARM::Enco
 
 void ARMInstructionSetDecoder::decode1(unsigned halfword)
 {
-    dispatchThumb16(ARM::classifyThumb16(m_architecture, halfword & 0xFFFF), halfword);
+    dispatchThumb16(ARM::classifyThumbHalfword(m_architecture, halfword & 0xFFFF), halfword);
 }
 
 void ARMInstructionSetDecoder::dispatchThumb16(ARM::Encoding encoding, unsigned halfword)

@@ -66,8 +66,9 @@ public:
 
     // Disassembles the bytes as code placed at the address, appends the listing lines to lines
     // and records each line (1-based number in the list) with its address in the mappings
-    // (when given). Until the ARM disassembler is linked in, each line shows one little-endian
-    // word (or the trailing bytes) in hexadecimal.
+    // (when given). The bytes are ARM code: each line shows the address, the little-endian word
+    // and the instruction's text ("00008000  E0810002  add r0, r1, r2"); trailing bytes short of
+    // a word are shown in hexadecimal.
     virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
                              FileMappings *mappings);
 };

@@ -1,5 +1,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "expr/FileMappings.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,6 +53,31 @@ TEST(OmbrelWindow, LoadAddressIsReadAsACIntegerLiteral)
         EXPECT_EQ(title, QStringLiteral("Specify Load Address"));
         EXPECT_EQ(label, QStringLiteral("Enter program load address:"));
     }
+}
+
+// The listing of a section comes from the ARM disassembler (texts as objdump gives them), one
+// line per word with its address recorded; a tail short of a word is shown as bytes.
+TEST(OmbrelWindow, DisassemblesSectionsAsArmCode)
+{
+    ARMDravoOmbrelWindow window;
+    const uint8_t bytes[] = {0x02, 0x00, 0x81, 0xE0, 0x1E, 0xFF, 0x2F, 0xE1, 0x04, 0x00, 0x9F, 0xE5,
+                             0x00, 0x00, 0x00, 0x0A, 0xAA, 0xBB};
+    QStringList lines{QStringLiteral("earlier line")};
+    FileMappings mappings;
+    window.disassemble(0x8000, sizeof bytes, bytes, lines, &mappings);
+    mappings.create();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("earlier line"), QStringLiteral("00008000  E0810002  add r0, r1, r2"),
+                                  QStringLiteral("00008004  E12FFF1E  bx lr"),
+                                  QStringLiteral("00008008  E59F0004  ldr r0, 0x00008014"),
+                                  QStringLiteral("0000800C  0A000000  beq 0x00008014"),
+                                  QStringLiteral("00008010  AA BB")}));
+    unsigned line = 0;
+    EXPECT_TRUE(mappings.PCToLineNumber(0x800C, line));
+    EXPECT_EQ(line, 5u);
+    unsigned address = 0, length = 0;
+    EXPECT_TRUE(mappings.lineNumberToPC(6, address, length));
+    EXPECT_EQ(address, 0x8010u);
+    EXPECT_EQ(length, 2u);
 }
 
 TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
