@@ -1,5 +1,6 @@
 // Preprocessing generated XML: a memory map stamped out by foreach and for loops with
 // fragments (own model), and a GUI-definition-like file of many conditional sections (DOM).
+#include "expr/SimpleExpressionParser.h"
 #include "foundation/XMLPP2.h"
 #include "foundation/XmlPP.h"
 
@@ -44,6 +45,7 @@ void BM_XMLPP2MemoryMap(benchmark::State &state)
 {
     const int peripherals = int(state.range(0));
     const int registers = int(state.range(1));
+    SimpleExpressionParser::install();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("map.xml"));
     write(path, memoryMap(peripherals, registers));

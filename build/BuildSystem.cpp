@@ -1,21 +1,75 @@
 #include "build/BuildSystem.h"
 
+#include "build/StandardBuildSystem.h"
+#include "build/StandardPropertiesPrivate.h"
+
 #include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
 #include "project/ProjectSystem.h"
+
+#include <algorithm>
 
 BuildSystem *buildSystem = nullptr;
 
-BuildSystem::BuildSystem() = default;
+PropertyClassList BuildSystem::m_propertyClasses;
 
-BuildSystem::~BuildSystem() = default;
-
-QString BuildSystem::settingForExpanded(ProjectElement *element, const PropertyClass *property,
-                                        const QString &configuration)
+BuildSystem::~BuildSystem()
 {
-    const QString text = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
-    // The element's own build macros come with the standard rules; until then the global and
-    // system macros apply.
-    return macroSystem ? macroSystem->replaceMacros({}, text, true, true) : text;
+    for (const auto &owned : m_owned)
+        m_propertyClasses.removeAll(owned.get());
+}
+
+void BuildSystem::addPropertyClass(PropertyClass *propertyClass)
+{
+    m_propertyClasses.append(propertyClass);
+}
+
+PropertyClass *BuildSystem::findPropertyClass(const QString &name)
+{
+    for (PropertyClass *p : std::as_const(m_propertyClasses))
+        if (p->saveName() == name)
+            return p;
+    return nullptr;
+}
+
+void BuildSystem::findPropertyClasses(const QString &page, PropertyClassList &out)
+{
+    for (PropertyClass *p : std::as_const(m_propertyClasses))
+        if (p->page() == page)
+            out.appendUnique(p);
+}
+
+void BuildSystem::removePropertyClass(const QString &name)
+{
+    const auto it = std::find_if(m_propertyClasses.begin(), m_propertyClasses.end(),
+                                 [&](const PropertyClass *p) { return p->saveName() == name; });
+    if (it != m_propertyClasses.end())
+        m_propertyClasses.erase(it);
+}
+
+void BuildSystem::removePropertyClassObject(PropertyClass *propertyClass)
+{
+    m_propertyClasses.removeAll(propertyClass);
+}
+
+PropertyClass *BuildSystem::own(PropertyClass *propertyClass)
+{
+    m_owned.emplace_back(propertyClass);
+    return propertyClass;
+}
+
+PropertyClass *BuildSystem::ownAndRegister(PropertyClass *propertyClass)
+{
+    addPropertyClass(own(propertyClass));
+    return propertyClass;
+}
+
+MacroPropertyClass *BuildSystem::addMacroDescription(const char *name, const char *description)
+{
+    auto *macro = new MacroPropertyClass(QString::fromLatin1(name), false, QString::fromUtf8(description));
+    own(macro);
+    m_macroClasses.append(macro);
+    return macro;
 }
 
 QString BuildSystem::output(ProjectElement *, const QString &, bool)
@@ -23,53 +77,14 @@ QString BuildSystem::output(ProjectElement *, const QString &, bool)
     return QString();
 }
 
-PropertyClass *BuildSystem::findProperty(const QString &saveName) const
-{
-    for (PropertyClass *p : m_properties)
-        if (p->saveName() == saveName)
-            return p;
-    return nullptr;
-}
-
-PropertyClass *BuildSystem::addProperty(std::unique_ptr<PropertyClass> property)
-{
-    m_properties.append(property.get());
-    m_owned.push_back(std::move(property));
-    return m_properties.last();
-}
-
 void BuildSystem::createLoadFileProperties(const QStringList &loadFileTypeNames)
 {
-    const QStringList choices = QStringList{QStringLiteral("Detect")} + loadFileTypeNames;
-    const QString types = choices.join(QStringLiteral(", "));
-    const QString external = QStringLiteral("External Build");
-    const QString externalGroup = QStringLiteral("External Build Options");
-    const QString debugger = QStringLiteral("Debugger");
-    const QString debuggerGroup = QStringLiteral("Debugger Options");
-    auto add = [this](const char *name, PropertyClass::Type type, const QString &page, const QString &group,
-                      const char *title, const QString &help, const QString &defaultValue = QString()) {
-        addProperty(std::make_unique<PropertyClass>(QString::fromLatin1(name), type, page, group,
-                                                    QString::fromLatin1(title), help, defaultValue));
+    static const char *const names[] = {
+        "external_start_address", "external_load_address", "external_load_file_type",
+        "debug_additional_load_file", "debug_additional_load_file_address", "debug_additional_load_file_type",
     };
-    // The two type properties offer "Detect" first, then the type names of the rules.
-    auto addType = [&](const char *name, const QString &page, const QString &group, const char *title,
-                       const QString &help) {
-        addProperty(std::make_unique<PropertyClass>(QString::fromLatin1(name), PropertyClass::Enumeration, choices,
-                                                    page, group, QString::fromLatin1(title), help,
-                                                    QStringLiteral("Detect")));
-    };
-    addType("external_load_file_type", external, externalGroup, "Load File Type",
-            QStringLiteral("The file type of the externally built executable. The options are <b>") + types
-                + QStringLiteral("</b>."));
-    add("external_load_address", PropertyClass::String, external, externalGroup, "Load Address",
-        QStringLiteral("The address to load the externally built executable."));
-    add("external_start_address", PropertyClass::String, external, externalGroup, "Start Address",
-        QStringLiteral("The address to start the externally built executable running from."));
-    add("debug_additional_load_file", PropertyClass::ProjFileName, debugger, debuggerGroup, "Additional Load File",
-        QStringLiteral("Additional file to load on debug load. This property will have macro expansion applied to it."));
-    add("debug_additional_load_file_address", PropertyClass::String, debugger, debuggerGroup,
-        "Additional Load File Address", QStringLiteral("The address to load the additional load file."));
-    addType("debug_additional_load_file_type", debugger, debuggerGroup, "Additional Load File Type",
-            QStringLiteral("The file type of the additional load file. The options are <b>") + types
-                + QStringLiteral("</b>."));
+    for (const auto &row : StandardProperties::externalBuildAndDebugger(StandardProperties::loadFileChoices(loadFileTypeNames))) {
+        if (std::any_of(std::begin(names), std::end(names), [&](const char *n) { return qstrcmp(n, row.saveName) == 0; }))
+            ownAndRegister(BuildPropertyTable::make(row));
+    }
 }

@@ -23,6 +23,12 @@ SimpleExpressionParser *SimpleExpressionParser::instance()
     return shared;
 }
 
+void SimpleExpressionParser::install()
+{
+    if (!constantEvaluator)
+        constantEvaluator = instance();
+}
+
 template <typename Text>
 bool SimpleExpressionParser::evaluateText(const Text &text, ExpressionType &value)
 {

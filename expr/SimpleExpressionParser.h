@@ -4,12 +4,13 @@
 #pragma once
 
 #include "expr/ExpressionParser.h"
+#include "foundation/ConstantEvaluator.h"
 
 #include <QString>
 
 #include <memory>
 
-class SimpleExpressionParser : public ExpressionParser
+class SimpleExpressionParser : public ExpressionParser, public ConstantEvaluator
 {
 public:
     SimpleExpressionParser();
@@ -17,6 +18,8 @@ public:
 
     // The shared instance, created on first use and kept for the run.
     static SimpleExpressionParser *instance();
+    // Makes the shared instance the foundation's constantEvaluator unless one is installed.
+    static void install();
 
     // The value of the text; ok is false (and the result 0 / false) when the text does not
     // evaluate or gives a value of the wrong kind. Text after a complete expression is
@@ -24,9 +27,9 @@ public:
     unsigned long long getUInteger(const char *text, bool &ok);
     long long getInteger(const char *text, bool &ok);
     bool getBoolean(const char *text, bool &ok);
-    unsigned long long getUInteger(const QString &text, bool &ok);
-    long long getInteger(const QString &text, bool &ok);
-    bool getBoolean(const QString &text, bool &ok);
+    unsigned long long getUInteger(const QString &text, bool &ok) override;
+    long long getInteger(const QString &text, bool &ok) override;
+    bool getBoolean(const QString &text, bool &ok) override;
 
     MarkerType *getScopedIdentifier(const QStringList &names) override;
     MarkerType *getIdentifier(const char *name) override;

@@ -1,7 +1,7 @@
 #include "foundation/Bookmark.h"
 
+#include "foundation/FileFilterGroups.h"
 #include "foundation/QAzDate.h"
-#include "project/FilterGroupManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,13 +52,13 @@ Bookmark::Bookmark()
 }
 
 Bookmark::Bookmark(const Path &path, int line, int column, const QString &title, Level level,
-                   OmbrelLinearGradient::Fill highlight, int rating, const QString &channel, int length)
+                   GradientFill::Fill highlight, int rating, const QString &channel, int length)
     : Bookmark(path.canonicalPathQString(), line, column, title, level, highlight, rating, channel, length)
 {
 }
 
 Bookmark::Bookmark(const QString &url, int line, int column, const QString &title, Level level,
-                   OmbrelLinearGradient::Fill highlight, int rating, const QString &channel, int length)
+                   GradientFill::Fill highlight, int rating, const QString &channel, int length)
     : m_url(url),
       m_title(title.isEmpty() ? QFileInfo(url).fileName() : title),
       m_line(line),
@@ -119,7 +119,7 @@ void Bookmark::setVisitCount(int count)
     clearIconCache();
 }
 
-void Bookmark::setHighlight(OmbrelLinearGradient::Fill fill)
+void Bookmark::setHighlight(GradientFill::Fill fill)
 {
     m_highlight = fill;
     clearIconCache();
@@ -192,9 +192,9 @@ QString Bookmark::fileTypeGroup() const
     const QString name = QFileInfo(m_url).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot < 0 ? QString::fromLatin1("") : name.mid(dot + 1);
-    if (!filterGroupManager)
+    if (!fileFilterGroups)
         return QStringLiteral("(Other Files)");
-    return filterGroupManager->matchExtension(suffix);
+    return fileFilterGroups->matchExtension(suffix);
 }
 
 QVariant Bookmark::field(int field) const

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/Path.h"
-#include "ui/toolkit/OmbrelLinearGradient.h"
+#include "foundation/GradientFill.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,11 +72,11 @@ public:
     Bookmark();
     // url becomes the canonical text of the path; an empty title becomes the file name.
     Bookmark(const Path &path, int line = -1, int column = -1, const QString &title = QString(),
-             Level level = NoLevel, OmbrelLinearGradient::Fill highlight = OmbrelLinearGradient::NoFill,
+             Level level = NoLevel, GradientFill::Fill highlight = GradientFill::NoFill,
              int rating = 0, const QString &channel = QString(), int length = 0);
     // The same with a URL or path text kept unchanged.
     Bookmark(const QString &url, int line = -1, int column = -1, const QString &title = QString(),
-             Level level = NoLevel, OmbrelLinearGradient::Fill highlight = OmbrelLinearGradient::NoFill,
+             Level level = NoLevel, GradientFill::Fill highlight = GradientFill::NoFill,
              int rating = 0, const QString &channel = QString(), int length = 0);
 
     const QString &url() const { return m_url; }
@@ -98,7 +98,7 @@ public:
     int rating() const { return m_rating; }
     int visitCount() const { return m_visitCount; }
     bool pinned() const { return m_pinned; }
-    OmbrelLinearGradient::Fill highlight() const { return m_highlight; }
+    GradientFill::Fill highlight() const { return m_highlight; }
     const QUuid &uuid() const { return m_uuid; }
 
     Path path() const { return Path(m_url); }
@@ -113,7 +113,7 @@ public:
     void setLevel(Level level);
     void setPinned(bool pinned);
     void setVisitCount(int count);
-    void setHighlight(OmbrelLinearGradient::Fill fill);
+    void setHighlight(GradientFill::Fill fill);
     void setUserTags(const QStringList &tags);
     void setInternalTags(const QString &tags);
     void setContentType(const QString &type);
@@ -171,7 +171,7 @@ private:
     QStringList m_userTags;
     QString m_internalTags;
     QUuid m_uuid;
-    OmbrelLinearGradient::Fill m_highlight = OmbrelLinearGradient::NoFill;
+    GradientFill::Fill m_highlight = GradientFill::NoFill;
     // Icon cache: not part of the value (copies may share it: the images are shared).
     mutable const QPixmap *m_cachedPixmap = nullptr;
     mutable Field m_cachedField = NoField;

@@ -19,14 +19,6 @@ MacroSystem &macroTable()
     return fallback;
 }
 
-MacroPropertyClass::MacroPropertyClass(const QString &name, bool system, const QString &description)
-    : PropertyClass(QStringLiteral("$(") + name + QLatin1Char(')'), PropertyClass::String, QString(),
-                    system ? QStringLiteral("System Macro Values") : QStringLiteral("Build Macro Values"),
-                    QStringLiteral("$(") + name + QLatin1Char(')'), description, QString())
-    , m_macroName(name)
-{
-}
-
 QString MacroSystem::hostOS()
 {
     return QStringLiteral("linux");
@@ -188,10 +180,8 @@ QString MacroSystem::globalMacro(const QString &name) const
 
 void MacroSystem::setSystemMacro(const QString &name, const QString &value, const QString &description)
 {
-    if (!description.isEmpty()) {
-        m_ownedDescriptions.push_back(std::make_unique<MacroPropertyClass>(name, true, description));
-        m_descriptions.append(m_ownedDescriptions.back().get());
-    }
+    if (!description.isEmpty())
+        m_descriptions.append({name, true, description});
     m_system.insert(name, value);
 }
 

@@ -1,29 +1,19 @@
 // The program's table of $(Name) text macros, their expansion, and the text form of lists.
 #pragma once
 
-#include "properties/PropertyClass.h"
-
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-#include <vector>
-
 class Path;
 
-// Describes one macro for the property views: save name and short text "$(name)", group
-// "System Macro Values" or "Build Macro Values".
-class MacroPropertyClass : public PropertyClass
+// The description of one macro; the property system shows it as a MacroPropertyClass.
+struct MacroDescription
 {
-public:
-    MacroPropertyClass(const QString &name, bool system, const QString &description);
-
-    // The bare macro name, without "$(" and ")".
-    const QString &macroName() const { return m_macroName; }
-
-private:
-    QString m_macroName;
+    QString name; // the bare macro name, without "$(" and ")"
+    bool system;  // a system macro, else a build macro
+    QString description;
 };
 
 class MacroSystem
@@ -68,7 +58,7 @@ public:
     void setGlobalMacros(const MacroMap &macros) { m_global = macros; }
 
     // The descriptions of the system macros in the order they were set.
-    const PropertyClassList &descriptions() const { return m_descriptions; }
+    const QList<MacroDescription> &descriptions() const { return m_descriptions; }
 
     MacroMap overwriteMacros(const MacroMap &base, const MacroMap &overriding) const;
     // "name=value" items: the name is the text before the first '=', nothing is trimmed, and a
@@ -99,8 +89,7 @@ public:
     char macroCharacter = '$';
 
 private:
-    PropertyClassList m_descriptions;
-    std::vector<std::unique_ptr<MacroPropertyClass>> m_ownedDescriptions;
+    QList<MacroDescription> m_descriptions;
     MacroMap m_system;
     MacroMap m_global;
 };

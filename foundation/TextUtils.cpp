@@ -1,25 +1,11 @@
 #include "foundation/TextUtils.h"
 
+#include "foundation/EnvironmentService.h"
 #include "foundation/HException.h"
-#include "properties/EnvironmentSettings.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QTextCodec>
-
-QString qEncodeColor(const QColor &color)
-{
-    if (!color.isValid())
-        return QStringLiteral("Automatic");
-    return color.name(QColor::HexRgb);
-}
-
-QColor qDecodeColor(const QString &text)
-{
-    if (text == QLatin1String("Automatic"))
-        return QColor();
-    return QColor::fromString(text);
-}
 
 QString xmlEscapeEntities(const QString &text)
 {
@@ -246,7 +232,7 @@ QString abbreviateFileName(const QString &path, AbbrevFormat format, int maxLeng
 
 QString numberedMenuText(int index, const QString &text)
 {
-    const bool numbered = environment && environment->numberMenus && environment->numberMenus->toBool();
+    const bool numbered = environmentService && environmentService->numberMenus();
     if (index >= 0 && index <= 8 && numbered)
         return QStringLiteral("&%1 %2").arg(index + 1).arg(text);
     return text;

@@ -1,10 +1,9 @@
-// Presenting values as text: colours, XML-safe text, thousands separators, byte counts, shortened
+// Presenting values as text: XML-safe text, thousands separators, byte counts, shortened
 // paths, numbered menu entries, command words, string lists, text encodings, checked DOM loading.
 // GUI-dependent helpers (pixel-width shortening, fonts, pixmap overlays) are in
-// foundation/gui/TextUtilsGui.h.
+// foundation/gui/TextUtilsGui.h; colours as text in properties/ColorText.h.
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +15,6 @@ enum SizeUnitFormat { SizeUnitDecimal = 0, SizeUnitBinary = 1, SizeUnitIEC = 2 }
 
 // Style of abbreviateFileName: 1 gives "name -- shortened directory"; 0 shortens the path.
 enum AbbrevFormat { AbbrevPath = 0, AbbrevNameFirst = 1 };
-
-// "Automatic" for an invalid colour, else "#rrggbb" in lower case.
-QString qEncodeColor(const QColor &color);
-// An invalid colour for exactly "Automatic", else the colour the text names.
-QColor qDecodeColor(const QString &text);
 
 // & > < " ' as entity references and the middle dot U+00B7 as "&#183;" (a reference every XML
 // parser reads; the undeclared "&middot;" makes strict parsers reject the whole file).

@@ -1,11 +1,10 @@
 #include "foundation/UserData.h"
 
+#include "foundation/EnvironmentService.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
-#include "properties/EnvironmentSettings.h"
-
 
 namespace {
 
@@ -18,9 +17,10 @@ QString &cachedRootUserDataDir()
 // Replaces the global macros as a whole by the user's list of "name=value" items.
 void loadGlobalMacros(MacroSystem &macros)
 {
-    if (!environment || !environment->globalMacros)
+    if (!environmentService)
         return;
-    macros.setGlobalMacros(macros.macrosFromStringList(environment->globalMacros->toStringList(false)));
+    if (const std::optional<QStringList> items = environmentService->globalMacros())
+        macros.setGlobalMacros(macros.macrosFromStringList(*items));
 }
 
 } // namespace

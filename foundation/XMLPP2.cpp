@@ -1,6 +1,6 @@
 #include "foundation/XMLPP2.h"
 
-#include "expr/SimpleExpressionParser.h"
+#include "foundation/ConstantEvaluator.h"
 #include "foundation/MacroSystem.h"
 
 #include <QFileInfo>
@@ -239,7 +239,7 @@ XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
         remove(e);
         return next;
     }
-    SimpleExpressionParser *parser = SimpleExpressionParser::instance();
+    ConstantEvaluator *parser = &constantEvaluation();
     bool ok = false;
     // Failed evaluations count as 0, as the values come.
     qint64 offset = 0;
@@ -416,7 +416,7 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
             const QString expression = attribute(e, "expression");
             if (!expression.isEmpty()) {
                 bool ok = false;
-                const bool value = SimpleExpressionParser::instance()->getBoolean(expand(macros, expression), ok);
+                const bool value = constantEvaluation().getBoolean(expand(macros, expression), ok);
                 outcome = ok && value ? Replace : Drop;
             }
         } else if (tag == "ifdef" || tag == "ifndef") {
@@ -456,7 +456,7 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
             continue;
         } else if (tag == "define") {
             const QString name = attribute(e, "name");
-            SimpleExpressionParser *parser = SimpleExpressionParser::instance();
+            ConstantEvaluator *parser = &constantEvaluation();
             bool ok = false;
             if (!e->hasAttribute("name")) {
                 warning(prefix + QStringLiteral("missing name in <define>"));

@@ -1,16 +1,478 @@
 #include "project/ProjectSystem.h"
 
+#include "foundation/MacroSystem.h"
+#include "foundation/QAzDate.h"
+#include "foundation/Release.h"
+#include "foundation/TextUtils.h"
+#include "project/ProjectBuildServices.h"
+#include "project/ProjectPropertyValue.h"
+#include "properties/MacroPropertyClass.h"
 #include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 ProjectSystem *projectSystem = nullptr;
 
-ProjectSystem::~ProjectSystem() = default;
+namespace {
 
-QString ProjectSystem::settingFor(ProjectElement *, const PropertyClass *, const QString &,
-                                  PropertyInheritanceInfo *)
+const QString commonName = QStringLiteral("Common");
+const QString nameKey = QStringLiteral("Name");
+const QString fileNameKey = QStringLiteral("file_name");
+const QString pathKey = QStringLiteral("path");
+const QString filterKey = QStringLiteral("filter");
+const QString recurseKey = QStringLiteral("recurse");
+
+std::function<QStringList()> &flagNamesProvider()
 {
-    // No solution model is loaded into the base system, so nothing is set anywhere.
+    static std::function<QStringList()> provider;
+    return provider;
+}
+
+ProjectElement *nearestSolution(ProjectElement *element)
+{
+    while (element && !element->isSolution())
+        element = element->parent();
+    return element;
+}
+
+// The configurations that configuration inherits, from the nearest solution at or above the
+// element; an imported solution without a list of its own uses the enclosing one's.
+QStringList inheritedList(ProjectElement *element, const QString &configuration)
+{
+    for (ProjectElement *e = nearestSolution(element); e; e = e->parent()) {
+        const auto &table = e->inheritanceTable();
+        const auto it = table.constFind(configuration);
+        if (it != table.cend() && !it->isEmpty())
+            return *it;
+    }
+    return {};
+}
+
+bool isListProperty(const PropertyClass *property)
+{
+    return property->type() == PropertyClass::StringList;
+}
+
+// Wildcard patterns ("*", "?") matched against the whole text, case-sensitively.
+QList<QRegularExpression> wildcards(const QStringList &patterns)
+{
+    QList<QRegularExpression> list;
+    for (const QString &p : patterns)
+        list.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+            p)));
+    return list;
+}
+
+bool matchesAny(const QList<QRegularExpression> &patterns, const QString &text)
+{
+    return std::any_of(patterns.cbegin(), patterns.cend(),
+                       [&](const QRegularExpression &re) { return re.match(text).hasMatch(); });
+}
+
+// Ascending order of name ignoring case: letters folded to upper case, ties in plain order
+// (the order of "LC_ALL=C sort -f").
+void sortIgnoringCase(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.toUpper().compare(b.toUpper());
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+} // namespace
+
+void ProjectSystem::setFlagNamesProvider(std::function<QStringList()> provider)
+{
+    flagNamesProvider() = std::move(provider);
+}
+
+PropertyClass *ProjectSystem::add(std::unique_ptr<PropertyClass> c, bool readOnly,
+                                  bool perConfiguration, bool registered)
+{
+    PropertyClass *p = c.get();
+    if (readOnly)
+        p->setReadOnly(true);
+    if (!perConfiguration)
+        p->setPerConfiguration(false);
+    if (registered)
+        projectBuildServices().addPropertyClass(p);
+    m_owned.push_back(std::move(c));
+    m_builtIn.push_back(p);
+    return p;
+}
+
+ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes)
+    : QObject(nullptr)
+{
+    using T = PropertyClass;
+    const QString general = QStringLiteral("General");
+    const QString information = QStringLiteral("(Information)");
+    const QString fileOptions = QStringLiteral("File Options");
+    const QString folderOptions = QStringLiteral("Folder Options");
+    const QString build = QStringLiteral("Build");
+    const QString buildOptions = QStringLiteral("Build Options");
+    const QString generalOptions = QStringLiteral("General Options");
+    auto make = [](const char *name, T::Type type, const QString &page, const QString &group,
+                   const char *title, const QString &help, const QString &defaultValue = QString()) {
+        return std::make_unique<T>(QString::fromLatin1(name), type, page, group,
+                                   QString::fromLatin1(title), help, defaultValue);
+    };
+    auto choice = [](const char *name, const QStringList &choices, const QString &page,
+                     const QString &group, const char *title, const QString &help,
+                     const QString &defaultValue) {
+        return std::make_unique<T>(QString::fromLatin1(name), T::Enumeration, choices, page, group,
+                                   QString::fromLatin1(title), help, defaultValue);
+    };
+    const bool RO = true, NPC = false, PC = true, Reg = true;
+
+    m_dateCreated = add(make("date_created", T::String, general, information, "Date Created",
+                             QStringLiteral("The date/time the file was created.")),
+                        RO, PC, !Reg);
+    m_dateModified = add(make("date_modified", T::String, general, information, "Date Modified",
+                              QStringLiteral("The date/time the file was last modified.")),
+                         RO, PC, !Reg);
+    m_platform = add(make("Platform", T::String, general, information, "Platform",
+                          QStringLiteral("Specifies the platform for the project. The macro $(Platform) is "
+                                         "set to this value."),
+                          QString::fromLatin1(Get_PLATFORM())),
+                     RO, PC, Reg);
+    m_fullPath = add(make("full_path", T::String, general, information, "Full Path",
+                          QStringLiteral("Specifies a full path to the file.")),
+                     RO, PC, !Reg);
+    m_relativePath = add(make("relative_path", T::String, general, information, "Relative Path",
+                              QStringLiteral("Path of the file relative to the project directory.")),
+                         RO, PC, !Reg);
+    m_name = add(make("Name", T::String, general, information, "Name",
+                      QStringLiteral("Names the item. The macro $(ProjectNodeName) is set to this value.")),
+                 RO, PC, Reg);
+    m_fileName = add(
+        make("file_name", T::String, general, information, "File Name",
+             QStringLiteral("The name of the file. This property will have global macro expansion applied "
+                            "to it. The following macros are set based on the value: $(InputDir) relative "
+                            "directory of file, $(InputName) file name without directory or extension, "
+                            "$(InputFileName) file name, $(InputExt) file name extension, $(InputPath) "
+                            "absolute path to the file name, $(RelInputPath) relative path from project "
+                            "directory to the file name.")),
+        RO, PC, Reg);
+    m_fileCodec = add(choice("file_codec", knownCodecList(), general, fileOptions, "File Encoding",
+                             QStringLiteral("Specifies the encoding to use when reading and writing the file."),
+                             QStringLiteral("Default")),
+                      !RO, NPC, Reg);
+    m_fileOpenWith = add(choice("file_open_with",
+                                {QStringLiteral("Default"), QStringLiteral("Text Editor"),
+                                 QStringLiteral("Binary Editor"), QStringLiteral("Datasheet Viewer"),
+                                 QStringLiteral("Web Browser"), QStringLiteral("Run File")},
+                                general, fileOptions, "File Open Action",
+                                QStringLiteral("Specifies how to open the file when it is double clicked."),
+                                QStringLiteral("Default")),
+                         !RO, NPC, Reg);
+    const QStringList fileTypeChoices =
+        (QStringLiteral("Default:") + fileTypes.join(QLatin1Char(':'))).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    m_fileType = add(choice("file_type", fileTypeChoices, general, fileOptions, "File Type",
+                            QStringLiteral("The type of file. Default setting uses the file extension to "
+                                           "determine file type."),
+                            QStringLiteral("Default")),
+                     !RO, NPC, Reg);
+    const QStringList flagNames = flagNamesProvider() ? flagNamesProvider()() : QStringList{QStringLiteral("None")};
+    m_fileFlag = add(choice("file_flag", flagNames, general, fileOptions, "Flag",
+                            QStringLiteral("Flag which you can use to draw attention to important files in "
+                                           "your project."),
+                            QStringLiteral("None")),
+                     !RO, NPC, Reg);
+    m_folderFilter = add(make("filter", T::StringList, general, folderOptions, "Filter",
+                              QStringLiteral("A filter used when adding new files to the project.")),
+                         !RO, NPC, Reg);
+    m_dynamicFolderPath = add(make("path", T::DirPath, general, folderOptions, "Dynamic Folder Directory",
+                                   QStringLiteral("Dynamic folder directory specification.")),
+                              RO, PC, Reg);
+    m_dynamicFolderFilter = add(make("filter", T::String, general, folderOptions, "Dynamic Folder Filter",
+                                     QStringLiteral("Dynamic folder directory specification.")),
+                                RO, PC, Reg);
+    m_dynamicFolderRecurse = add(std::make_unique<T>(QStringLiteral("recurse"), general, folderOptions,
+                                                     QStringLiteral("Dynamic Folder Recurse"),
+                                                     QStringLiteral("Dynamic folder recurse into subdirectories."),
+                                                     false),
+                                 RO, PC, Reg);
+    m_projectType = add(choice("project_type", projectTypes, build, buildOptions, "Project Type",
+                               QStringLiteral("Specifies the type of project to build. The options are <b>")
+                                   + projectTypes.join(QStringLiteral(", ")) + QStringLiteral("</b>."),
+                               QStringLiteral("Executable")),
+                        !RO, NPC, Reg);
+    m_solutionFileName = add(make("name", T::String, information, information, "Solution File Name",
+                                  QStringLiteral("The name of the solution file.")),
+                             RO, PC, !Reg);
+    m_projectDirectory = add(make("project_directory", T::String, build, buildOptions, "Project Directory",
+                                  QStringLiteral("Path of the project directory relative to the directory "
+                                                 "containing the project file. The macro $(ProjectDir) is set "
+                                                 "to the absolute path of this property.")),
+                             RO, PC, Reg);
+    m_fullProjectDirectory = add(make("full_project_directory", T::String, information, information,
+                                      "Full Project Directory",
+                                      QStringLiteral("Specifies a full path to the project directory.")),
+                                 RO, PC, !Reg);
+    m_projectDependencies = add(make("project_dependencies", T::StringList, build, buildOptions,
+                                     "Project Dependencies",
+                                     QStringLiteral("Specifies the projects the current project depends upon.")),
+                                !RO, PC, Reg);
+    m_macros = add(make("macros", T::StringList, build, buildOptions, "Project Macros",
+                        QStringLiteral("Specifies macro values which are expanded in project properties. Each "
+                                       "macro is defined as <b>name=value</b> and are separated by <b>;</b>.")),
+                   !RO, PC, Reg);
+    m_batchBuildConfigurations = add(make("batch_build_configurations", T::StringList, build, generalOptions,
+                                          "Batch Build Configurations",
+                                          QStringLiteral("The set of configurations to batch build.")),
+                                     !RO, NPC, Reg);
+    m_inheritedConfigurations = add(make("inherited_configurations", T::StringList, build, generalOptions,
+                                         "Inherited Configurations",
+                                         QStringLiteral("The list of configurations that are inherited by this "
+                                                        "configuration.")),
+                                    !RO, PC, Reg);
+}
+
+ProjectSystem::~ProjectSystem()
+{
+    // The classes go with the project system, so the build engine must forget them.
+    for (PropertyClass *p : m_builtIn)
+        projectBuildServices().removePropertyClass(p);
+    if (projectSystem == this)
+        projectSystem = nullptr;
+}
+
+// --- the loaded solution -------------------------------------------------------------------
+
+ProjectElement *ProjectSystem::createSolution(const QString &name, const QString &directory)
+{
+    const QString file = directory + QLatin1Char('/') + name + QStringLiteral(".wzp");
+    m_root = new ProjectElement(QStringLiteral("solution"));
+    m_root->setAttribute(nameKey, name);
+    m_root->setAttribute(QStringLiteral("version"), QStringLiteral("2"));
+    m_root->setPath(Path(file));
+    Path::ensureDirExists(file);
+    return m_root;
+}
+
+void ProjectSystem::closeSolution()
+{
+    projectNames.clear();
+    solutionNames.clear();
+    solutions.clear();
+    loadingFiles.clear();
+    templateProjects.clear();
+    dynamicFolders.clear();
+    delete m_root;
+    m_root = nullptr;
+}
+
+void ProjectSystem::loadedSolution()
+{
+    updateProjectList();
+    if (m_root)
+        m_root->clearModifiedTree(true);
+}
+
+Path ProjectSystem::solutionFilePath() const
+{
+    return m_root ? m_root->path() : Path();
+}
+
+QString ProjectSystem::solutionDirectory() const
+{
+    return m_root ? m_root->path().dirPath(true) : QString();
+}
+
+// --- virtual hooks -------------------------------------------------------------------------
+
+ProjectElement *ProjectSystem::createProject(ProjectElement *solution, const QString &name,
+                                             const QString &directory, const QString &type)
+{
+    auto *project = new ProjectElement(QStringLiteral("project"));
+    project->setAttribute(nameKey, name);
+    solution->appendChild(project);
+    updateProjectList();
+    ProjectElement *common = createConfiguration(project, commonName, false);
+    solution->checkDoFileStuff();
+    QString relative;
+    if (!Path::relativeDirPath(solution->path().dirPath(true), directory, relative))
+        relative = directory;
+    else if (relative.isNull())
+        relative = QStringLiteral(""); // the solution's own directory
+    common->setAttribute(m_projectDirectory->saveName(), relative, false);
+    common->setAttribute(m_projectType->saveName(), type, false);
+    return project;
+}
+
+PropertyValueList *ProjectSystem::applicableSettingsFor(ProjectElement *, const QString &)
+{
+    return nullptr;
+}
+
+QString ProjectSystem::defaultFileLocation(ProjectElement *element)
+{
+    ProjectElement *project = projectContaining(element);
+    if (!project)
+        return QString();
+    project->checkDoFileStuff();
+    return project->directory();
+}
+
+QString ProjectSystem::getFileType(ProjectElement *)
+{
     return QString();
+}
+
+// --- property resolution -------------------------------------------------------------------
+
+QString ProjectSystem::settingFor(ProjectElement *element, const PropertyClass *property,
+                                  const QString &configuration, PropertyInheritanceInfo *info)
+{
+    QString value;
+    const QString name = property->saveName();
+    const bool list = isListProperty(property);
+    for (ProjectElement *level = element; level; level = level->parent()) {
+        if (level->numConfigurationElements() == 0)
+            continue;
+        if (level->getProperty(configuration, name, value, info) && !list)
+            return value;
+        if (configuration == commonName)
+            continue;
+        const QStringList inherited = inheritedList(level, configuration);
+        for (const QString &j : inherited)
+            if (level->getProperty(j, name, value, info) && !list)
+                return value;
+        if (level->getProperty(commonName, name, value, nullptr) && !list)
+            return value;
+    }
+    if (!value.isNull())
+        return value;
+    if (info)
+        info->append({property->defaultValue(), QString(), nullptr});
+    return property->defaultValue();
+}
+
+QString ProjectSystem::specificSettingFor(ProjectElement *element, const PropertyClass *property,
+                                          const QString &configuration)
+{
+    QString value;
+    element->getProperty(configuration, property->saveName(), value);
+    return value;
+}
+
+QString ProjectSystem::configurationUsedFor(ProjectElement *element, const PropertyClass *property,
+                                            const QString &configuration)
+{
+    const QString name = property->saveName();
+    if (element->numConfigurationElements() == 0)
+        return QString();
+    QString scratch;
+    if (element->getProperty(configuration, name, scratch))
+        return configuration;
+    if (configuration == commonName)
+        return QString();
+    for (const QString &j : inheritedList(element, configuration))
+        if (element->getProperty(j, name, scratch))
+            return j;
+    if (element->getProperty(commonName, name, scratch))
+        return commonName;
+    return QString();
+}
+
+QStringList ProjectSystem::getInheritedConfigurations(ProjectElement *element, const QString &configuration)
+{
+    ProjectElement *solution = nearestSolution(element);
+    return solution ? solution->getInheritedConfigurations(configuration) : QStringList();
+}
+
+void ProjectSystem::setInheritedConfigurations(ProjectElement *element, const QString &configuration,
+                                               const QStringList &list)
+{
+    ProjectElement *solution = nearestSolution(element);
+    if (!solution || solution->getInheritedConfigurations(configuration) == list)
+        return;
+    ProjectElement *child = solution->getConfigurationElement(configuration);
+    if (!child)
+        child = createConfiguration(solution, configuration, false);
+    child->setAttribute(m_inheritedConfigurations->saveName(), list.join(QLatin1Char(';')), false);
+    solution->updateInheritenceMap();
+}
+
+QStringList ProjectSystem::configurations(ProjectElement *element, int flags)
+{
+    return configurations(element, QStringList(), flags);
+}
+
+QStringList ProjectSystem::configurations(ProjectElement *element, const QStringList &given, int flags)
+{
+    QStringList list = given;
+    if (flags & 1)
+        list.append(commonName);
+    ProjectElement *solution = element ? nearestSolution(element) : m_root;
+    const QString platformName = QString::fromLatin1(Get_PLATFORM());
+    for (ProjectElement *e = solution; e; e = e->parent()) {
+        const auto &table = e->configurationTable();
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            const QString &name = it.key();
+            if (list.contains(name))
+                continue;
+            if (it.value()->hasAttribute(QStringLiteral("hidden"))) {
+                if (flags & 2)
+                    list.append(name);
+            } else if ((flags & 4) && name != commonName
+                       && settingFor(e, m_platform, name, nullptr) == platformName) {
+                list.append(name);
+            }
+        }
+    }
+    std::sort(list.begin(), list.end());
+    if (list.isEmpty())
+        list.append(commonName);
+    return list;
+}
+
+QStringList ProjectSystem::getBatchBuildConfigurations(ProjectElement *element, const QString &configuration)
+{
+    const QStringList patterns =
+        settingFor(element, m_batchBuildConfigurations, configuration).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList candidates = configurations(
+        element, patterns.size() == 1 && patterns.first() == commonName ? 5 : 4);
+    QStringList result;
+    for (const QString &pattern : patterns) {
+        if (pattern.contains(QLatin1Char('*'))) {
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                pattern));
+            for (const QString &c : candidates)
+                if (re.match(c).hasMatch())
+                    result.append(c);
+        } else {
+            for (const QString &c : candidates)
+                if (c.compare(pattern, Qt::CaseInsensitive) == 0) {
+                    result.append(c);
+                    break;
+                }
+        }
+    }
+    return result;
+}
+
+void ProjectSystem::setBatchBuildConfigurations(ProjectElement *element, const QString &configuration,
+                                                const QStringList &list)
+{
+    ProjectElement *child = element->getConfigurationElement(configuration);
+    if (!child)
+        child = createConfiguration(element, configuration, false);
+    child->setAttribute(m_batchBuildConfigurations->saveName(), list.join(QLatin1Char(';')), false);
+}
+
+ProjectElement *ProjectSystem::createConfiguration(ProjectElement *element, const QString &name, bool flag)
+{
+    auto *configuration = new ProjectElement(QStringLiteral("configuration"));
+    configuration->setAttribute(nameKey, name, flag);
+    element->appendChild(configuration);
+    return configuration;
 }
 
 void ProjectSystem::setProperty(ProjectElement *element, const PropertyClass *property,
@@ -20,10 +482,13 @@ void ProjectSystem::setProperty(ProjectElement *element, const PropertyClass *pr
         setProperty(element, property->saveName(), configuration, value, flag);
 }
 
-void ProjectSystem::setProperty(ProjectElement *, const QString &, const QString &,
-                                const QString &, bool)
+void ProjectSystem::setProperty(ProjectElement *element, const QString &saveName,
+                                const QString &configuration, const QString &value, bool flag)
 {
-    // The base system holds no solution model to store into.
+    ProjectElement *child = element->getConfigurationElement(configuration);
+    if (!child)
+        child = createConfiguration(element, configuration, flag);
+    child->setAttribute(saveName, value, flag);
 }
 
 void ProjectSystem::removeProperty(ProjectElement *element, const PropertyClass *property,
@@ -33,7 +498,515 @@ void ProjectSystem::removeProperty(ProjectElement *element, const PropertyClass 
         removeProperty(element, property->saveName(), configuration);
 }
 
-void ProjectSystem::removeProperty(ProjectElement *, const QString &, const QString &)
+void ProjectSystem::removeProperty(ProjectElement *element, const QString &saveName,
+                                   const QString &configuration)
 {
-    // Nothing is stored in the base system, so there is nothing to remove.
+    ProjectElement *child = element->getConfigurationElement(configuration);
+    if (!child)
+        return;
+    child->removeAttribute(saveName);
+    // Counted as the open transaction sees them, so that a removal inside a transaction can
+    // take the child (and a rollback bring it back).
+    if (child->visibleAttributes() == QStringList{nameKey}) {
+        element->removeChild(child);
+        if (!element->inTransaction())
+            delete child;
+    }
+}
+
+QString ProjectSystem::platform(ProjectElement *element)
+{
+    return element ? settingFor(element, m_platform, commonName) : QString::fromLatin1(Get_PLATFORM());
+}
+
+QString ProjectSystem::getProjectType(ProjectElement *element)
+{
+    QString value;
+    element->getProperty(commonName, m_projectType->saveName(), value);
+    return value;
+}
+
+QString ProjectSystem::getFileCodec(ProjectElement *element)
+{
+    QString value;
+    if (element)
+        element->getProperty(commonName, m_fileCodec->saveName(), value);
+    return value;
+}
+
+QString ProjectSystem::getProjectDirectory(ProjectElement *element)
+{
+    QString value;
+    element->getProperty(commonName, m_projectDirectory->saveName(), value);
+    return value;
+}
+
+PropertyValueList *ProjectSystem::settingsFor(ProjectElement *element, const QString &configuration)
+{
+    PropertyValueList *list = applicableSettingsFor(element, configuration);
+    if (!list)
+        return nullptr;
+    auto plain = [&](PropertyClass *c, const QString &text) { list->appendUnique(new SimplePropertyValue(c, text)); };
+    auto bound = [&](PropertyClass *c, const QString &k) {
+        list->appendUnique(new ProjectPropertyValue(c, k, element));
+    };
+    switch (element->kind()) {
+    case ProjectElement::File:
+        plain(m_name, element->getName());
+        element->checkDoFileStuff();
+        plain(m_fullPath, element->path().osPathQString());
+        plain(m_fileName, element->getFileName());
+        element->fileInfo().refresh();
+        plain(m_dateCreated, QTx::shortDateTime(element->path().created()));
+        plain(m_dateModified, QTx::shortDateTime(element->path().lastModified()));
+        break;
+    case ProjectElement::Folder:
+        plain(m_name, element->getName());
+        bound(m_folderFilter, commonName);
+        plain(m_dynamicFolderPath, element->attribute(pathKey));
+        plain(m_dynamicFolderFilter, element->attribute(filterKey));
+        plain(m_dynamicFolderRecurse, element->attribute(recurseKey));
+        break;
+    case ProjectElement::Project:
+        plain(m_name, element->getName());
+        plain(m_platform, platform(element));
+        bound(m_projectType, configuration);
+        bound(m_projectDirectory, configuration);
+        element->checkDoFileStuff();
+        plain(m_fullProjectDirectory, element->directory());
+        bound(m_macros, configuration);
+        bound(m_projectDependencies, configuration);
+        break;
+    case ProjectElement::Solution:
+        plain(m_name, element->getName());
+        plain(m_solutionFileName, element->path().osPathQString());
+        plain(m_dateCreated, QTx::shortDateTime(element->path().created()));
+        plain(m_dateModified, QTx::shortDateTime(element->path().lastModified()));
+        bound(m_macros, configuration);
+        break;
+    default:
+        break;
+    }
+    ProjectBuildServices &build = projectBuildServices();
+    const MacroSystem::MacroMap macros = build.macros(element, configuration);
+    for (MacroPropertyClass *c : build.macroPropertyClasses()) {
+        const auto it = macros.constFind(c->macroName());
+        if (it != macros.cend())
+            plain(c, *it);
+    }
+    return list;
+}
+
+PropertyValueList *ProjectSystem::settingsFor(const Path &path)
+{
+    auto *list = new PropertyValueList(true);
+    list->appendUnique(new SimplePropertyValue(m_fullPath, path.canonicalPathQString()));
+    list->appendUnique(new SimplePropertyValue(m_dateCreated, QTx::shortDateTime(path.created())));
+    list->appendUnique(new SimplePropertyValue(m_dateModified, QTx::shortDateTime(path.lastModified())));
+    return list;
+}
+
+// --- tree operations -----------------------------------------------------------------------
+
+ProjectElement *ProjectSystem::createFolder(ProjectElement *parent, const QString &name,
+                                            const QString &filter, bool flag)
+{
+    if (ProjectElement *existing = findFolder(parent, name))
+        return existing;
+    auto *folder = new ProjectElement(QStringLiteral("folder"));
+    folder->setAttribute(nameKey, name, flag);
+    parent->appendChild(folder);
+    if (!filter.isEmpty()) {
+        ProjectElement *common = createConfiguration(folder, commonName, false);
+        common->setAttribute(m_folderFilter->saveName(), filter, flag);
+    }
+    return folder;
+}
+
+ProjectElement *ProjectSystem::addFile(ProjectElement *parent, const QString &fileName, bool flag)
+{
+    auto *file = new ProjectElement(QStringLiteral("file"));
+    ProjectElement *target = parent;
+    if (!parent->isFolder()) {
+        const QString last = fileName.section(QLatin1Char('/'), -1);
+        const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const QString extension = last.mid(dot + 1).toLower();
+            static const QRegularExpression separators(QStringLiteral("[,;]"));
+            for (ProjectElement *c = parent->firstChild(); c; c = c->nextSibling()) {
+                if (!c->isFolder())
+                    continue;
+                const QString list = c->hasAttribute(filterKey) ? c->attribute(filterKey)
+                                                                 : settingFor(c, m_folderFilter, commonName);
+                if (list.split(separators, Qt::SkipEmptyParts).contains(extension)) {
+                    target = c;
+                    break;
+                }
+            }
+        }
+    }
+    target->appendChild(file);
+    file->setFileName(fileName, flag);
+    return file;
+}
+
+ProjectElement *ProjectSystem::clone(ProjectElement *element)
+{
+    auto *copy = new ProjectElement(*element);
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling())
+        copy->appendChild(clone(c));
+    return copy;
+}
+
+void ProjectSystem::renameElement(ProjectElement *element, const QString &name)
+{
+    element->setAttribute(nameKey, name, false);
+    if (element->isProject() || element->isSolution())
+        updateProjectList();
+}
+
+void ProjectSystem::removeElement(ProjectElement *element, bool destroy)
+{
+    const bool table = element->isProject() || element->isSolution();
+    ProjectElement *parent = element->parent();
+    if (parent)
+        parent->removeChild(element);
+    // An open transaction keeps the element for a rollback and frees it at commit.
+    if (destroy && !(parent && parent->inTransaction())) {
+        if (element == m_root)
+            m_root = nullptr;
+        dynamicFolders.removeAll(element);
+        templateProjects.removeAll(element);
+        delete element;
+    }
+    if (table)
+        updateProjectList();
+}
+
+void ProjectSystem::removeConfiguration(ProjectElement *element, const QString &name)
+{
+    ProjectElement *c = element->firstChild();
+    while (c) {
+        ProjectElement *next = c->nextSibling();
+        if (c->isConfiguration()) {
+            if (c->getName() == name) {
+                element->removeChild(c);
+                if (!element->inTransaction())
+                    delete c;
+            }
+        } else {
+            removeConfiguration(c, name);
+        }
+        c = next;
+    }
+}
+
+void ProjectSystem::startTransaction()
+{
+    Q_ASSERT_X(m_root, "ProjectSystem::startTransaction", "no solution loaded");
+    m_root->startTransaction();
+}
+
+void ProjectSystem::commitTransaction()
+{
+    Q_ASSERT_X(m_root, "ProjectSystem::commitTransaction", "no solution loaded");
+    m_root->commitTransaction();
+}
+
+void ProjectSystem::rollBackTransaction()
+{
+    Q_ASSERT_X(m_root, "ProjectSystem::rollBackTransaction", "no solution loaded");
+    m_root->rollbackTransaction();
+    // Projects removed and put back, or added and deleted, change the tables.
+    updateProjectList();
+}
+
+ProjectElement *ProjectSystem::projectContaining(ProjectElement *element) const
+{
+    while (element && !element->isProject())
+        element = element->parent();
+    return element;
+}
+
+ProjectElement *ProjectSystem::solutionContaining(ProjectElement *element) const
+{
+    return nearestSolution(element);
+}
+
+QMap<QString, ProjectElement *> &ProjectSystem::solutionProjects(ProjectElement *element)
+{
+    if (element && element->isSolution())
+        return element->projectTable();
+    static QMap<QString, ProjectElement *> none;
+    none.clear();
+    return m_root ? m_root->projectTable() : none;
+}
+
+int ProjectSystem::numProjects(ProjectElement *element) const
+{
+    int n = 0;
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling())
+        n += c->isProject();
+    return n;
+}
+
+int ProjectSystem::numFiles(ProjectElement *element) const
+{
+    int n = 0;
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling())
+        n += c->isFile();
+    return n;
+}
+
+QList<ProjectElement *> ProjectSystem::sourceFiles(ProjectElement *element) const
+{
+    QList<ProjectElement *> files;
+    sourceFiles(element->firstChild(), files);
+    return files;
+}
+
+void ProjectSystem::sourceFiles(ProjectElement *first, QList<ProjectElement *> &files) const
+{
+    for (ProjectElement *c = first; c; c = c->nextSibling()) {
+        if (c->isFile())
+            files.append(c);
+        sourceFiles(c->firstChild(), files);
+    }
+}
+
+ProjectElement *ProjectSystem::findProject(ProjectElement *element, const QString &name)
+{
+    for (ProjectElement *s = nearestSolution(element); s; s = nearestSolution(s->parent())) {
+        if (ProjectElement *p = s->projectTable().value(name))
+            return p;
+    }
+    return nullptr;
+}
+
+ProjectElement *ProjectSystem::findConfiguration(ProjectElement *element, const QString &name) const
+{
+    return element->getConfigurationElement(name);
+}
+
+ProjectElement *ProjectSystem::findFolder(ProjectElement *parent, const QString &name) const
+{
+    for (ProjectElement *c = parent->firstChild(); c; c = c->nextSibling())
+        if (c->isFolder() && c->getName() == name)
+            return c;
+    return nullptr;
+}
+
+ProjectElement *ProjectSystem::findFile(ProjectElement *parent, const QString &name) const
+{
+    for (ProjectElement *c = parent->firstChild(); c; c = c->nextSibling())
+        if (c->isFile() && c->getFileName() == name)
+            return c;
+    return nullptr;
+}
+
+namespace {
+
+// Pre-order over the element, its following siblings and all their descendants.
+template<typename Match>
+ProjectElement *preorder(ProjectElement *element, const Match &match)
+{
+    for (ProjectElement *e = element; e; e = e->nextSibling()) {
+        if (match(e))
+            return e;
+        if (ProjectElement *found = preorder(e->firstChild(), match))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ProjectElement *ProjectSystem::findByName(ProjectElement *element, const QString &name)
+{
+    return preorder(element, [&](ProjectElement *e) { return e->getName() == name; });
+}
+
+ProjectElement *ProjectSystem::findRelativeFile(ProjectElement *element, const QString &name)
+{
+    return preorder(element, [&](ProjectElement *e) {
+        if (!e->isFile())
+            return false;
+        e->checkDoFileStuff();
+        return e->expandedFileName().compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+ProjectElement *ProjectSystem::findAbsoluteFile(ProjectElement *element, const Path &path)
+{
+    return preorder(element, [&](ProjectElement *e) {
+        if (!e->isFile() && !e->isSolution())
+            return false;
+        e->checkDoFileStuff();
+        return e->path() == path;
+    });
+}
+
+bool ProjectSystem::containsFile(ProjectElement *element, const Path &path)
+{
+    return preorder(element->firstChild(), [&](ProjectElement *e) {
+               if (!e->isFile())
+                   return false;
+               e->checkDoFileStuff();
+               return e->path() == path;
+           })
+        != nullptr;
+}
+
+QString ProjectSystem::getGlobalProjectName(ProjectElement *project) const
+{
+    if (!m_root)
+        return QString();
+    const auto &table = m_root->projectTable();
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        if (it.value() == project)
+            return it.key();
+    return QString();
+}
+
+QString ProjectSystem::projectDirectoryPath(ProjectElement *element) const
+{
+    if (!element)
+        return QString();
+    element->checkDoFileStuff();
+    return element->directory();
+}
+
+void ProjectSystem::updateProjectList()
+{
+    solutions.clear();
+    if (!m_root) {
+        projectNames.clear();
+        solutionNames.clear();
+        return;
+    }
+    m_root->projectTable().clear();
+    updateProjectList(m_root->projectTable(), QString(), m_root);
+    solutions.insert(m_root->getName(), m_root);
+    m_root->updateInheritenceMap();
+    projectNames = m_root->projectTable().keys();
+    solutionNames = solutions.keys();
+}
+
+void ProjectSystem::updateProjectList(QMap<QString, ProjectElement *> &table, const QString &qualifier,
+                                      ProjectElement *element)
+{
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling()) {
+        if (c->isProject()) {
+            table.insert(qualifier.isEmpty() ? c->getName()
+                                             : c->getName() + QLatin1Char('(') + qualifier + QLatin1Char(')'),
+                         c);
+        } else if (c->isSolution()) {
+            const QString q = qualifier.isEmpty() ? c->getName() : qualifier + QLatin1Char(',') + c->getName();
+            solutions.insert(q, c);
+            updateProjectList(table, q, c);
+            c->projectTable().clear();
+            updateProjectList(c->projectTable(), QString(), c);
+            c->updateInheritenceMap();
+        }
+    }
+}
+
+// --- dynamic folders -----------------------------------------------------------------------
+
+bool ProjectSystem::isDynamicFolder(ProjectElement *element) const
+{
+    return element && element->isFolder() && element->hasAttribute(pathKey);
+}
+
+void ProjectSystem::getDynamicFolder(ProjectElement *element, QString &path, QString &filter, bool &recurse) const
+{
+    if (!element || !element->isFolder())
+        return;
+    path = element->attribute(pathKey);
+    filter = element->attribute(filterKey);
+    recurse = element->attribute(recurseKey) == QLatin1String("Yes");
+}
+
+void ProjectSystem::setDynamicFolder(ProjectElement *folder, const QString &path, const QString &filter,
+                                     bool recurse)
+{
+    if (!folder || !folder->isFolder())
+        return;
+    folder->setAttribute(pathKey, path, false);
+    folder->setAttribute(filterKey, filter, false);
+    folder->setAttribute(recurseKey, recurse ? QStringLiteral("Yes") : QStringLiteral("No"), false);
+    folder->removeAndDeleteAllChildren();
+    populateDynamicFolder(folder);
+}
+
+void ProjectSystem::removeDynamicFolder(ProjectElement *folder)
+{
+    if (!folder || !folder->isFolder())
+        return;
+    folder->removeAttribute(pathKey);
+    folder->removeAttribute(filterKey);
+    folder->removeAttribute(recurseKey);
+}
+
+void ProjectSystem::populateDynamicFolder(ProjectElement *folder)
+{
+    const QString text = folder->attribute(pathKey);
+    QString directory;
+    if (text.startsWith(QLatin1Char('$'))) {
+        directory = macroTable().replaceMacros({}, text, true, true);
+    } else {
+        ProjectElement *project = projectContaining(folder);
+        if (project)
+            project->checkDoFileStuff();
+        directory = (project ? project->directory() : QString()) + QLatin1Char('/') + text;
+    }
+    populateDynamicFolder(folder, directory, text);
+}
+
+void ProjectSystem::populateDynamicFolder(ProjectElement *folder, const QString &directory, const QString &relative)
+{
+    // One set of the names already present serves the whole walk, so adding n files costs
+    // n lookups instead of n scans of the children.
+    QSet<QString> names;
+    for (ProjectElement *c = folder->firstChild(); c; c = c->nextSibling())
+        if (c->isFile())
+            names.insert(c->getFileName());
+    QSet<QString> visited;
+    populate(folder, directory, relative, names, visited);
+}
+
+void ProjectSystem::populate(ProjectElement *folder, const QString &directory, const QString &relative,
+                             QSet<QString> &names, QSet<QString> &visited)
+{
+    const QDir dir(directory);
+    // A symbolic link back up the tree leads to a directory already walked: skip it.
+    const QString canonical = dir.canonicalPath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+
+    QStringList patterns = folder->attribute(filterKey).split(QRegularExpression(QStringLiteral("[; ]")),
+                                                              Qt::SkipEmptyParts);
+    if (patterns.isEmpty())
+        patterns.append(QStringLiteral("*"));
+    const QList<QRegularExpression> matchers = wildcards(patterns);
+
+    QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const QString &name) { return !matchesAny(matchers, name); }),
+                files.end());
+    sortIgnoringCase(files);
+    for (const QString &name : std::as_const(files)) {
+        const QString fileName = relative + QLatin1Char('/') + name;
+        if (names.contains(fileName))
+            continue;
+        names.insert(fileName);
+        addFile(folder, fileName, false);
+    }
+    if (folder->attribute(recurseKey) != QLatin1String("Yes"))
+        return;
+    QStringList subdirectories = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    sortIgnoringCase(subdirectories);
+    for (const QString &name : std::as_const(subdirectories))
+        populate(folder, directory + QLatin1Char('/') + name, relative + QLatin1Char('/') + name, names, visited);
 }

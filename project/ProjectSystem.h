@@ -1,40 +1,235 @@
-// The project system: the solution model's entry point for effective property values.
+// The project system: owns the loaded solution and answers every question about it.
 #pragma once
 
+#include "foundation/Path.h"
+#include "project/ProjectElement.h"
+#include "project/PropertyInheritanceInformation.h"
+
+#include <QMap>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
-class ProjectElement;
+#include <functional>
+#include <memory>
+#include <vector>
+
 class PropertyClass;
-class PropertyInheritanceInfo;
+class PropertyValueList;
 
-class ProjectSystem
+// The name the property callers knew the inheritance information by.
+using PropertyInheritanceInfo = PropertyInheritanceInformation;
+
+class ProjectSystem : public QObject
 {
-public:
-    ProjectSystem() = default;
-    ProjectSystem(const ProjectSystem &) = delete;
-    ProjectSystem &operator=(const ProjectSystem &) = delete;
-    virtual ~ProjectSystem();
+    Q_OBJECT
 
-    // The property's effective text for the element and configuration, looked up through the
-    // element's parents and inherited configurations; empty when it is set nowhere. info, when
-    // given, receives where the value came from.
+public:
+    // The lists only feed the choices of "file_type" and "project_type"; they are not kept.
+    explicit ProjectSystem(const QStringList &fileTypes = {}, const QStringList &projectTypes = {});
+    ~ProjectSystem() override;
+
+    // The choices of "file_flag" (the user gradient names) come from the widget toolkit,
+    // which installs this before the project system is made; without it the only choice is
+    // "None".
+    static void setFlagNamesProvider(std::function<QStringList()> provider);
+
+    // The built-in property classes, owned by the project system and registered with the
+    // build engine (all but the information classes) in catalogue order.
+    PropertyClass *dateCreatedClass() const { return m_dateCreated; }
+    PropertyClass *dateModifiedClass() const { return m_dateModified; }
+    PropertyClass *platformClass() const { return m_platform; }
+    PropertyClass *fullPathClass() const { return m_fullPath; }
+    PropertyClass *relativePathClass() const { return m_relativePath; }
+    PropertyClass *nameClass() const { return m_name; }
+    PropertyClass *fileNameClass() const { return m_fileName; }
+    PropertyClass *fileCodecClass() const { return m_fileCodec; }
+    PropertyClass *fileOpenWithClass() const { return m_fileOpenWith; }
+    PropertyClass *fileTypeClass() const { return m_fileType; }
+    PropertyClass *fileFlagClass() const { return m_fileFlag; }
+    PropertyClass *folderFilterClass() const { return m_folderFilter; }
+    PropertyClass *dynamicFolderPathClass() const { return m_dynamicFolderPath; }
+    PropertyClass *dynamicFolderFilterClass() const { return m_dynamicFolderFilter; }
+    PropertyClass *dynamicFolderRecurseClass() const { return m_dynamicFolderRecurse; }
+    PropertyClass *projectTypeClass() const { return m_projectType; }
+    PropertyClass *solutionFileNameClass() const { return m_solutionFileName; }
+    PropertyClass *projectDirectoryClass() const { return m_projectDirectory; }
+    PropertyClass *fullProjectDirectoryClass() const { return m_fullProjectDirectory; }
+    PropertyClass *projectDependenciesClass() const { return m_projectDependencies; }
+    PropertyClass *macrosClass() const { return m_macros; }
+    PropertyClass *batchBuildConfigurationsClass() const { return m_batchBuildConfigurations; }
+    PropertyClass *inheritedConfigurationsClass() const { return m_inheritedConfigurations; }
+    // All 23 in catalogue order.
+    const std::vector<PropertyClass *> &builtInClasses() const { return m_builtIn; }
+
+    // --- the loaded solution ---
+    // A new root solution "<directory>/<name>.wzp" ("Name" = name, "version" = "2"); its
+    // directory is created. The caller closes any loaded solution first.
+    virtual ProjectElement *createSolution(const QString &name, const QString &directory);
+    // Destroys the tree and clears the tables.
+    void closeSolution();
+    // Rebuilds the tables and clears the modified flags and change times of the whole tree.
+    void loadedSolution();
+    bool haveSolution() const { return m_root != nullptr; }
+    ProjectElement *solutionElement() const { return m_root; }
+    Path solutionFilePath() const;
+    QString solutionDirectory() const;
+
+    // --- virtual hooks of the project systems ---
+    virtual ProjectElement *createProject(ProjectElement *solution, const QString &name,
+                                          const QString &directory, const QString &type);
+    // A new list the caller owns, or null (the base).
+    virtual PropertyValueList *applicableSettingsFor(ProjectElement *element, const QString &configuration);
+    virtual QString defaultFileLocation(ProjectElement *element);
+    virtual QString getFileType(ProjectElement *element);
+    virtual QString objectFileExtension() const { return QString(); }
+    virtual QString libraryFileExtension() const { return QString(); }
+    virtual QString executableFileExtension() const { return QString(); }
+    // Upgrades an element read from a file of an older release; nothing in the base.
+    virtual void munge(ProjectElement *) {}
+
+    // --- property resolution ---
+    // The effective value: the element's own value for the configuration, then for the
+    // configurations it inherits, then "Common", then the same at each parent up to the root,
+    // finally the default. A list property collects every level, most specific first, joined
+    // with ";". Never fails. info, when given, receives the levels found.
     virtual QString settingFor(ProjectElement *element, const PropertyClass *property,
                                const QString &configuration, PropertyInheritanceInfo *info = nullptr);
-
-    // Stores value as the property's own value on element for the configuration (creating the
-    // configuration's value set on the element when it has none); flag is passed on to the
-    // element. The class form stores under the class's save name; a null class does nothing.
+    // The element's own value for exactly that configuration; null when unset.
+    QString specificSettingFor(ProjectElement *element, const PropertyClass *property,
+                               const QString &configuration);
+    // Which configuration of the element settingFor takes its value from; null when none.
+    QString configurationUsedFor(ProjectElement *element, const PropertyClass *property,
+                                 const QString &configuration);
+    QStringList getInheritedConfigurations(ProjectElement *element, const QString &configuration);
+    void setInheritedConfigurations(ProjectElement *element, const QString &configuration,
+                                    const QStringList &list);
+    // Flags: 1 puts "Common" in, 2 includes hidden configurations, 4 includes the visible ones
+    // of this program's platform. Sorted; never empty ("Common" when nothing else).
+    QStringList configurations(ProjectElement *element, int flags);
+    QStringList configurations(ProjectElement *element, const QStringList &list, int flags);
+    QStringList getBatchBuildConfigurations(ProjectElement *element, const QString &configuration);
+    void setBatchBuildConfigurations(ProjectElement *element, const QString &configuration,
+                                     const QStringList &list);
+    ProjectElement *createConfiguration(ProjectElement *element, const QString &name, bool flag = false);
     virtual void setProperty(ProjectElement *element, const PropertyClass *property,
                              const QString &configuration, const QString &value, bool flag);
     virtual void setProperty(ProjectElement *element, const QString &saveName,
                              const QString &configuration, const QString &value, bool flag);
-
-    // Removes the property's own value from element for the configuration, so that the
-    // inherited or default value applies again.
+    // Removes the value; a configuration child left with only its "Name" goes too (deleted
+    // unless a transaction is open, which then frees it at commit).
     virtual void removeProperty(ProjectElement *element, const PropertyClass *property,
                                 const QString &configuration);
     virtual void removeProperty(ProjectElement *element, const QString &saveName,
                                 const QString &configuration);
+    QString platform(ProjectElement *element);
+    QString getProjectType(ProjectElement *element);
+    QString getFileCodec(ProjectElement *element);
+    QString getProjectDirectory(ProjectElement *element);
+    // New lists the caller owns, for the property editor. The element form needs a project
+    // system whose applicableSettingsFor gives a list; with the base it returns null.
+    PropertyValueList *settingsFor(ProjectElement *element, const QString &configuration);
+    PropertyValueList *settingsFor(const Path &path);
+
+    // --- tree operations ---
+    // An existing child folder of that name is returned unchanged.
+    ProjectElement *createFolder(ProjectElement *parent, const QString &name, const QString &filter,
+                                 bool flag = false);
+    // The file goes into the first child folder whose filter lists its extension (unless the
+    // parent is a folder itself), else into the parent.
+    ProjectElement *addFile(ProjectElement *parent, const QString &fileName, bool flag = false);
+    // An unattached deep copy.
+    ProjectElement *clone(ProjectElement *element);
+    void renameElement(ProjectElement *element, const QString &name);
+    // Inside an open transaction a destroyed element is freed at commit (a rollback needs it).
+    void removeElement(ProjectElement *element, bool destroy);
+    void removeConfiguration(ProjectElement *element, const QString &name);
+    // On the whole loaded solution; a solution must be loaded.
+    void startTransaction();
+    void commitTransaction();
+    void rollBackTransaction();
+
+    ProjectElement *projectContaining(ProjectElement *element) const;
+    ProjectElement *solutionContaining(ProjectElement *element) const;
+    QMap<QString, ProjectElement *> &solutionProjects(ProjectElement *element);
+    const QMap<QString, ProjectElement *> &solutionSolutions() const { return solutions; }
+    int numProjects(ProjectElement *element) const;
+    int numFiles(ProjectElement *element) const;
+    QList<ProjectElement *> sourceFiles(ProjectElement *element) const;
+    void sourceFiles(ProjectElement *first, QList<ProjectElement *> &files) const;
+    ProjectElement *findProject(ProjectElement *element, const QString &name);
+    ProjectElement *findConfiguration(ProjectElement *element, const QString &name) const;
+    ProjectElement *findFolder(ProjectElement *parent, const QString &name) const;
+    ProjectElement *findFile(ProjectElement *parent, const QString &name) const;
+    // Pre-order over the element, its following siblings and all their descendants.
+    ProjectElement *findByName(ProjectElement *element, const QString &name);
+    ProjectElement *findRelativeFile(ProjectElement *element, const QString &name);
+    ProjectElement *findAbsoluteFile(ProjectElement *element, const Path &path);
+    bool containsFile(ProjectElement *element, const Path &path);
+    QString getGlobalProjectName(ProjectElement *project) const;
+    QString projectDirectoryPath(ProjectElement *element) const;
+    void updateProjectList();
+    void updateProjectList(QMap<QString, ProjectElement *> &table, const QString &qualifier,
+                           ProjectElement *element);
+
+    // --- dynamic folders ---
+    bool isDynamicFolder(ProjectElement *element) const;
+    void getDynamicFolder(ProjectElement *element, QString &path, QString &filter, bool &recurse) const;
+    void setDynamicFolder(ProjectElement *folder, const QString &path, const QString &filter, bool recurse);
+    // Adds the files on disk that the folder does not list yet; a directory that cannot be
+    // read adds nothing.
+    void populateDynamicFolder(ProjectElement *folder);
+    void populateDynamicFolder(ProjectElement *folder, const QString &directory, const QString &relative);
+    void removeDynamicFolder(ProjectElement *folder);
+
+    // The tables (public as the other parts of the model fill and read them).
+    QStringList projectNames;
+    QStringList solutionNames;
+    QMap<QString, ProjectElement *> solutions;
+    QStringList loadingFiles;
+    QList<ProjectElement *> templateProjects;
+    QList<ProjectElement *> dynamicFolders;
+
+signals:
+    void solutionLoaded();
+    void fileSaved(const Path &path);
+
+protected:
+    // Replaces the root (the previous one is the caller's).
+    void setSolutionElement(ProjectElement *root) { m_root = root; }
+
+private:
+    PropertyClass *add(std::unique_ptr<PropertyClass> c, bool readOnly, bool perConfiguration,
+                       bool registered);
+    void populate(ProjectElement *folder, const QString &directory, const QString &relative,
+                  QSet<QString> &names, QSet<QString> &visited);
+
+    PropertyClass *m_dateCreated = nullptr;
+    PropertyClass *m_dateModified = nullptr;
+    PropertyClass *m_fullPath = nullptr;
+    PropertyClass *m_relativePath = nullptr;
+    PropertyClass *m_name = nullptr;
+    PropertyClass *m_fileName = nullptr;
+    PropertyClass *m_fileType = nullptr;
+    PropertyClass *m_fileFlag = nullptr;
+    PropertyClass *m_fileCodec = nullptr;
+    PropertyClass *m_fileOpenWith = nullptr;
+    PropertyClass *m_folderFilter = nullptr;
+    PropertyClass *m_dynamicFolderPath = nullptr;
+    PropertyClass *m_dynamicFolderFilter = nullptr;
+    PropertyClass *m_dynamicFolderRecurse = nullptr;
+    PropertyClass *m_platform = nullptr;
+    PropertyClass *m_projectDirectory = nullptr;
+    PropertyClass *m_fullProjectDirectory = nullptr;
+    PropertyClass *m_projectType = nullptr;
+    PropertyClass *m_projectDependencies = nullptr;
+    PropertyClass *m_solutionFileName = nullptr;
+    PropertyClass *m_macros = nullptr;
+    PropertyClass *m_batchBuildConfigurations = nullptr;
+    PropertyClass *m_inheritedConfigurations = nullptr;
+    std::vector<PropertyClass *> m_builtIn;
+    std::vector<std::unique_ptr<PropertyClass>> m_owned;
+    ProjectElement *m_root = nullptr;
 };
 
 // The program's project system; null until the main window (or a command-line program) makes it.

@@ -1,5 +1,6 @@
 #include "properties/EnvironmentSettings.h"
 
+#include "foundation/EnvironmentService.h"
 #include "foundation/FindParameters.h"
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
@@ -31,6 +32,21 @@ QHash<QString, EnvironmentPropertyValue *> &allSettings()
     static QHash<QString, EnvironmentPropertyValue *> map;
     return map;
 }
+
+// The foundation reads the two settings through whatever `environment` holds at the time.
+struct GlobalEnvironmentService : EnvironmentService
+{
+    bool numberMenus() const override
+    {
+        return environment && environment->numberMenus && environment->numberMenus->toBool();
+    }
+    std::optional<QStringList> globalMacros() const override
+    {
+        if (!environment || !environment->globalMacros)
+            return std::nullopt;
+        return environment->globalMacros->toStringList(false);
+    }
+} globalEnvironmentService;
 
 // Texts compare exactly, and the null text is not the empty one.
 bool sameText(const QString &a, const QString &b)
@@ -111,6 +127,7 @@ EnvironmentSettings::EnvironmentSettings()
     : m_rootSettings(std::make_unique<Settings>())
     , m_productSettings(std::make_unique<Settings>())
 {
+    environmentService = &globalEnvironmentService;
     m_rootSettings->setPath(Path(rootUserDataDir() + QStringLiteral("/settings.xml")));
     m_productSettings->setPath(Path(ombrelUserDataDir() + QStringLiteral("/settings.xml")));
     m_saveTimer = new QTimer(this);

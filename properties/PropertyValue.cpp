@@ -1,5 +1,6 @@
 #include "properties/PropertyValue.h"
 
+#include "properties/ColorText.h"
 #include "properties/PropertyTextPrivate.h"
 
 #include "foundation/MacroSystem.h"

@@ -1,5 +1,7 @@
 #include "properties/PropertyValueGroups.h"
 
+#include "expr/SimpleExpressionParser.h"
+
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -144,6 +146,8 @@ PropertyValueGroupFile::~PropertyValueGroupFile()
 
 bool PropertyValueGroupFile::load()
 {
+    // Group files may hold <ifex> and expression defines.
+    SimpleExpressionParser::install();
     if (!XMLPP2::load(m_fileName, QString(), false)) {
         if (!QFileInfo(m_fileName).isReadable())
             warning(QStringLiteral("cannot read the file"));

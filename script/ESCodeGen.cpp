@@ -34,6 +34,30 @@ ESVmOpcode compoundOp(int kind)
     }
 }
 
+// The instruction of an operator whose operands are evaluated left to right; RET for any other
+// kind.
+ESVmOpcode binaryOp(int kind)
+{
+    switch (kind) {
+    case '+': return OP_ADD;
+    case '-': return OP_SUB;
+    case '*': return OP_MUL;
+    case '/': return OP_DIV;
+    case '%': return OP_MOD;
+    case '&': return OP_BITAND;
+    case '|': return OP_BITOR;
+    case '^': return OP_BITXOR;
+    case T_SHL: return OP_SHL;
+    case T_SHR: return OP_SHR;
+    case T_USHR: return OP_USHR;
+    case T_EQ: return OP_EQ;
+    case T_NE: return OP_NE;
+    case '<': return OP_LT;
+    case T_LE: return OP_LE;
+    default: return OP_RET;
+    }
+}
+
 bool isAssignment(int kind)
 {
     return kind == '=' || (kind >= T_AND_ASSIGN && kind <= T_MOD_ASSIGN);
@@ -539,10 +563,18 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
         drop();
         return;
     }
-    case ',':
-        genexpr(n->child[0], false);
-        genexpr(n->child[1], valueWanted);
+    case ',': {
+        // Chains nest to the left as deep as they are long: walk the left spine instead of
+        // recursing into it.
+        std::vector<ESNode *> spine;
+        ESNode *left = n;
+        for (; left && left->kind == ','; left = left->child[0])
+            spine.push_back(left);
+        genexpr(left, false);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+            genexpr((*it)->child[1], *it == n ? valueWanted : false);
         return;
+    }
     case '=':
         genassign(n, valueWanted);
         return;
@@ -571,37 +603,31 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
     }
     case T_OROR:
     case T_ANDAND: {
-        std::int32_t chain = ESNode::EmptyChain;
-        genexpr(n->child[0], true);
-        plant(n->kind == T_OROR ? OP_LOGOR : OP_LOGAND, chain, line);
-        genexpr(n->child[1], true);
-        patch(chain);
+        std::vector<ESNode *> spine;
+        ESNode *left = n;
+        for (; left && (left->kind == T_OROR || left->kind == T_ANDAND); left = left->child[0])
+            spine.push_back(left);
+        genexpr(left, true);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            std::int32_t chain = ESNode::EmptyChain;
+            plant((*it)->kind == T_OROR ? OP_LOGOR : OP_LOGAND, chain, (*it)->line);
+            genexpr((*it)->child[1], true);
+            patch(chain);
+        }
         drop();
         return;
     }
     case '+': case '-': case '*': case '/': case '%': case '&': case '|': case '^':
     case T_SHL: case T_SHR: case T_USHR: case T_EQ: case T_NE: case '<': case T_LE: {
-        genexpr(n->child[0], true);
-        genexpr(n->child[1], true);
-        ESVmOpcode op;
-        switch (n->kind) {
-        case '+': op = OP_ADD; break;
-        case '-': op = OP_SUB; break;
-        case '*': op = OP_MUL; break;
-        case '/': op = OP_DIV; break;
-        case '%': op = OP_MOD; break;
-        case '&': op = OP_BITAND; break;
-        case '|': op = OP_BITOR; break;
-        case '^': op = OP_BITXOR; break;
-        case T_SHL: op = OP_SHL; break;
-        case T_SHR: op = OP_SHR; break;
-        case T_USHR: op = OP_USHR; break;
-        case T_EQ: op = OP_EQ; break;
-        case T_NE: op = OP_NE; break;
-        case '<': op = OP_LT; break;
-        default: op = OP_LE; break;
+        std::vector<ESNode *> spine;
+        ESNode *left = n;
+        for (; left && binaryOp(left->kind) != OP_RET; left = left->child[0])
+            spine.push_back(left);
+        genexpr(left, true);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            genexpr((*it)->child[1], true);
+            gen0(binaryOp((*it)->kind), (*it)->line);
         }
-        gen0(op, line);
         drop();
         return;
     }

@@ -1,11 +1,11 @@
 #include "expr/gui/LoadFileDisassembly.h"
 
 #include "expr/FileMappings.h"
+#include "expr/gui/LoadFileViewHost.h"
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
-#include "ide/mainwindow/OmbrelWindow.h"
 #include "ui/docking/OmbrelMessageBox.h"
 
 #include <vector>
@@ -24,6 +24,8 @@ struct LoadFileHolder {
 
 } // namespace
 
+LoadFileViewHost *loadFileViewHost = nullptr;
+
 LoadFileFileType::LoadFileFileType(const QString &description, const char *loadFileType)
     : FileType(description, true, FileType::Disassemble), m_loadFileType(loadFileType)
 {
@@ -31,17 +33,18 @@ LoadFileFileType::LoadFileFileType(const QString &description, const char *loadF
 
 bool LoadFileFileType::disassemble(const Path &path, ProjectElement *)
 {
-    if (!ombrelWindow)
+    LoadFileViewHost *host = loadFileViewHost;
+    if (!host || !host->window())
         return true;
-    if (CodeEdit *open = ombrelWindow->findOpenFile(path, CodeEdit::DisassemblyKind)) {
-        ombrelWindow->focusWindow(open);
+    if (CodeEdit *open = host->findOpenFile(path, CodeEdit::DisassemblyKind)) {
+        host->focusWindow(open);
         return true;
     }
-    auto *view = new LoadFileDisassemblyCodeEdit(ombrelWindow, path, nullptr, loadFileViewFlags);
+    auto *view = new LoadFileDisassemblyCodeEdit(host->window(), path, nullptr, loadFileViewFlags);
     view->setLoadFileType(m_loadFileType);
     view->generate(true);
     view->setWindowTitle(path.fileName());
-    ombrelWindow->addWindow(view);
+    host->addWindow(view);
     return true;
 }
 
@@ -86,11 +89,10 @@ void LoadFileDisassemblyCodeEdit::generate(bool reportErrors)
         setLineMappings(nullptr);
         m_mappings = std::make_unique<FileMappings>();
         QStringList lines;
-        auto *arm = qobject_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
         for (const LoadFileSectionInterface *section : sections.sections()) {
-            if (arm)
-                arm->disassemble(section->address(), section->length(), section->data(false), lines,
-                                 m_mappings.get());
+            if (loadFileViewHost)
+                loadFileViewHost->disassemble(section->address(), section->length(), section->data(false), lines,
+                                              m_mappings.get());
         }
         m_mappings->create();
         setLineMappings(m_mappings.get());

@@ -1,15 +1,16 @@
 #include "expr/loadfile/ProjectLoadFileList.h"
 
-#include "build/BuildSystem.h"
 #include "expr/NumberText.h"
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
+#include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
-#include "project/ProjectSystem.h"
 
 #include <cctype>
 #include <memory>
+
+ProjectLoadFileSettings *projectLoadFileSettings = nullptr;
 
 namespace {
 
@@ -23,18 +24,16 @@ using PendingLoadFile = std::unique_ptr<LoadFileInterface, FactoryDelete>;
 
 QString setting(ProjectElement *element, const char *name, const QString &configuration)
 {
-    if (!projectSystem || !buildSystem)
-        return QString();
-    const PropertyClass *property = buildSystem->findProperty(QString::fromLatin1(name));
-    return property ? projectSystem->settingFor(element, property, configuration) : QString();
+    return projectLoadFileSettings
+               ? projectLoadFileSettings->setting(element, QString::fromLatin1(name), configuration)
+               : QString();
 }
 
 QString expandedSetting(ProjectElement *element, const char *name, const QString &configuration)
 {
-    if (!buildSystem)
-        return QString();
-    const PropertyClass *property = buildSystem->findProperty(QString::fromLatin1(name));
-    return property ? buildSystem->settingForExpanded(element, property, configuration) : QString();
+    return projectLoadFileSettings
+               ? projectLoadFileSettings->expandedSetting(element, QString::fromLatin1(name), configuration)
+               : QString();
 }
 
 QString quoted(const QString &text)
@@ -152,7 +151,8 @@ void ProjectLoadFileList::addAdditionalLoadFiles(ProjectElement *element, const 
 LoadFileInterface *ProjectLoadFileList::getLoadFileList(ProjectElement *element, const QString &configuration,
                                                         LoadFileList &list)
 {
-    const QString output = buildSystem ? buildSystem->output(element, configuration, true) : QString();
+    const QString output =
+        projectLoadFileSettings ? projectLoadFileSettings->output(element, configuration, true) : QString();
     if (output.isEmpty())
         return nullptr;
     const Path path(output);

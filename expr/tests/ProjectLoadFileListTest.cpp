@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -317,7 +318,14 @@ TEST_F(ProjectLoadFileListTest, LoadFilePropertiesOfTheBuildRules)
             EXPECT_TRUE(p->longDescription().endsWith("srec</b>.")) << p->longDescription().toStdString();
         }
     }
-    EXPECT_EQ(builds.properties().size(), std::size(cases));
+    // Each is defined once.
+    for (const Case &c : cases) {
+        const PropertyClassList &registry = BuildSystem::propertyClasses();
+        EXPECT_EQ(std::count_if(registry.begin(), registry.end(),
+                                [&](const PropertyClass *p) { return p->saveName() == c.name; }),
+                  1)
+            << c.name;
+    }
 }
 
 } // namespace

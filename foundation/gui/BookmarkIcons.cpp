@@ -2,9 +2,8 @@
 #include "foundation/gui/BookmarkIcons.h"
 
 #include "foundation/images/ImageGetters.h"
-#include "ide/mainwindow/OmbrelWindow.h"
-#include "project/FileType.h"
-#include "ui/toolkit/OmbrelLinearGradient.h"
+
+BookmarkIconServices *bookmarkIconServices = nullptr;
 
 namespace {
 
@@ -95,8 +94,8 @@ const QPixmap *Bookmark::pixmapPtr(int field) const
     case Fatal: icon = getSmallErrorIconPixmap(); break;
     default: break;
     }
-    if (!icon && m_highlight != OmbrelLinearGradient::NoFill)
-        icon = OmbrelLinearGradient::toolbuttonPixmap(m_highlight);
+    if (!icon && m_highlight != GradientFill::NoFill && bookmarkIconServices)
+        icon = bookmarkIconServices->fillPixmap(m_highlight);
     if (!icon) {
         for (const QString &name : r.staffNames) {
             if (!name.isEmpty() && isSpecialUser(name)) {
@@ -128,11 +127,10 @@ const QPixmap *Bookmark::pixmapPtr(int field) const
     if (!icon && (m_url.endsWith(QLatin1String(".rss")) || m_url.endsWith(QLatin1String(".xml"))
                   || m_url.endsWith(QLatin1String(".atom"))))
         icon = getRSSPixmap();
-    if (!icon && ombrelWindow) {
+    if (!icon && bookmarkIconServices) {
         const Path p = path();
         if (!p.extension(true).isEmpty())
-            if (const FileType *type = ombrelWindow->fileTypes().getFileType(p))
-                icon = type->pixmap();
+            icon = bookmarkIconServices->fileTypePixmap(p);
     }
     if (!icon)
         icon = getGenericWebDocumentPixmap();

@@ -28,13 +28,13 @@ TEST(Bookmark, ConstructionFillsIdentityAndDefaults)
     EXPECT_TRUE(a.createDate().isValid());
 
     const Bookmark c(Path(QStringLiteral("/work/src/../src/main.c")), 12, 3, QString(), B::Error,
-                     OmbrelLinearGradient::Green, 5, QStringLiteral("proj"), 4);
+                     GradientFill::Green, 5, QStringLiteral("proj"), 4);
     EXPECT_EQ(c.url(), Path(QStringLiteral("/work/src/../src/main.c")).canonicalPathQString());
     EXPECT_EQ(c.title(), QStringLiteral("main.c"));
     EXPECT_EQ(c.line(), 12);
     EXPECT_EQ(c.column(), 3);
     EXPECT_EQ(c.level(), B::Error);
-    EXPECT_EQ(c.highlight(), OmbrelLinearGradient::Green);
+    EXPECT_EQ(c.highlight(), GradientFill::Green);
     EXPECT_EQ(c.rating(), 5);
     EXPECT_EQ(c.channel(), QStringLiteral("proj"));
     EXPECT_EQ(c.length(), 4);
@@ -100,7 +100,7 @@ TEST(Bookmark, FieldTableTitlesDirectionsAndSetters)
         EXPECT_EQ(Bookmark::fieldTitle(r.field), QLatin1String(r.title)) << r.field;
         EXPECT_EQ(Bookmark::reverseSort(r.field), r.descending) << r.field;
         Bookmark b(QStringLiteral("/src/a.c"), 7, 1, QStringLiteral("t"), B::Warning,
-                   OmbrelLinearGradient::NoFill, 1, QStringLiteral("chan"));
+                   GradientFill::NoFill, 1, QStringLiteral("chan"));
         const QVariant before = b.field(r.field);
         EXPECT_EQ(before.typeId(), int(r.type)) << r.field;
         const QString beforeUrl = b.url(), beforeTitle = b.title();

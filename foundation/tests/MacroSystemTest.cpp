@@ -1,6 +1,7 @@
 #include "foundation/MacroSystem.h"
 
 #include "foundation/Path.h"
+#include "properties/MacroPropertyClass.h"
 #include "tests/common/TestUtil.h"
 
 #include <QRegularExpression>
@@ -51,8 +52,9 @@ TEST(MacroSystemTable, FourteenSystemMacrosInOrder)
         const QString name = QString::fromLatin1(r.name);
         EXPECT_TRUE(ms.systemMacros().contains(name)) << r.name;
         EXPECT_EQ(ms.systemMacro(name), r.value) << r.name;
-        auto *d = dynamic_cast<MacroPropertyClass *>(ms.descriptions().at(qsizetype(i)));
-        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(ms.descriptions().at(qsizetype(i)).system);
+        const MacroPropertyClass property(ms.descriptions().at(qsizetype(i)));
+        const MacroPropertyClass *d = &property;
         EXPECT_EQ(d->macroName(), name);
         EXPECT_EQ(d->saveName(), QStringLiteral("$(") + name + QStringLiteral(")"));
         EXPECT_EQ(d->shortDescription(), d->saveName());
@@ -195,7 +197,7 @@ TEST(MacroSystemTables, SettingGlobalAndSystemMacros)
     ms.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path("/opt/other"), QStringLiteral("Install dir."));
     EXPECT_EQ(ms.systemMacro(QStringLiteral("OmbrelDir")), QStringLiteral("/opt/other"));
     ASSERT_EQ(ms.descriptions().size(), 16); // described twice, listed twice
-    EXPECT_EQ(ms.descriptions().at(14)->saveName(), QStringLiteral("$(OmbrelDir)"));
+    EXPECT_EQ(MacroPropertyClass(ms.descriptions().at(14)).saveName(), QStringLiteral("$(OmbrelDir)"));
 
     ms.setSystemMacroPath(QStringLiteral("Bin"), Path("/opt/dravo/./bin/../lib"), QString());
     EXPECT_EQ(ms.systemMacro(QStringLiteral("Bin")), QStringLiteral("/opt/dravo/lib"));

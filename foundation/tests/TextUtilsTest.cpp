@@ -2,6 +2,7 @@
 #include "foundation/TextUtils.h"
 
 #include "foundation/HException.h"
+#include "properties/ColorText.h"
 #include "properties/EnvironmentSettings.h"
 
 #include "tests/common/TestUtil.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/MacroSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "properties/MacroPropertyClass.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 
@@ -102,9 +103,9 @@ TEST(UserDataMacros, DefaultSystemMacrosInOrderWithDescriptions)
         if (!r.description)
             continue;
         ASSERT_LT(index, macros.descriptions().size());
-        const auto *d = static_cast<const MacroPropertyClass *>(macros.descriptions()[index++]);
-        EXPECT_EQ(d->macroName(), QString::fromLatin1(r.name));
-        EXPECT_EQ(d->longDescription(), QString::fromLatin1(r.description));
+        const MacroPropertyClass d(macros.descriptions()[index++]);
+        EXPECT_EQ(d.macroName(), QString::fromLatin1(r.name));
+        EXPECT_EQ(d.longDescription(), QString::fromLatin1(r.description));
     }
     EXPECT_EQ(index, macros.descriptions().size());
 

@@ -1,5 +1,6 @@
 #include "foundation/XMLPP2.h"
 
+#include "foundation/ConstantEvaluator.h"
 #include "foundation/tests/DomSupport.h"
 #include "foundation/tests/XMLSupport.h"
 #include "tests/common/TestUtil.h"
@@ -98,6 +99,51 @@ TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
         EXPECT_EQ(dumpXML(reader.root()), c.tree);
         EXPECT_EQ(shown(reader.warnings), c.warnings);
     }
+}
+
+// Conditions and defined expressions go to the installed evaluator; with none installed every
+// evaluation fails, so conditional elements drop and expression defines define nothing.
+TEST(XMLPP2Directives, ExpressionsGoThroughTheInstalledEvaluator)
+{
+    struct Fake : ConstantEvaluator {
+        QStringList seen;
+        unsigned long long getUInteger(const QString &text, bool &ok) override
+        {
+            seen.append(text);
+            ok = true;
+            return 7;
+        }
+        long long getInteger(const QString &text, bool &ok) override
+        {
+            seen.append(text);
+            ok = true;
+            return -7;
+        }
+        bool getBoolean(const QString &text, bool &ok) override
+        {
+            seen.append(text);
+            ok = true;
+            return text == QLatin1String("yes");
+        }
+    };
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("eval.xml"));
+    writeFile(path, "<r><ifex expression=\"yes\"><a/></ifex><ifex expression=\"no\"><b/></ifex>"
+                    "<define name=\"N\" expression=\"x\"/><n v=\"$(N)\"/></r>");
+
+    ConstantEvaluator *const saved = constantEvaluator;
+    Fake fake;
+    constantEvaluator = &fake;
+    Reader withFake;
+    ASSERT_TRUE(withFake.load(path, QString(), true));
+    EXPECT_EQ(dumpXML(withFake.root()), "r[a n{v=7}]");
+    EXPECT_EQ(fake.seen, (QStringList{QStringLiteral("yes"), QStringLiteral("no"), QStringLiteral("x")}));
+
+    constantEvaluator = nullptr;
+    Reader withNone;
+    ASSERT_TRUE(withNone.load(path, QString(), true));
+    EXPECT_EQ(dumpXML(withNone.root()), "r[n{v=$(N)}]");
+    constantEvaluator = saved;
 }
 
 TEST(XMLPP2Include, SelfInclusionStopsAtNestingLimit)

@@ -14,6 +14,7 @@ OmbrelWindow::OmbrelWindow(QWidget *parent)
     m_documents->setDocumentMode(true);
     setCentralWidget(m_documents);
     registerLoadFileTypes(m_fileTypes);
+    installServices();
     if (!ombrelWindow)
         ombrelWindow = this;
 }

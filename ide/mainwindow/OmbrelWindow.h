@@ -33,6 +33,10 @@ public:
     // The registry of file types; its handler is this window.
     FileTypes &fileTypes() { return m_fileTypes; }
 
+    // Makes the load-file views and the record icons of the lower layers ask ombrelWindow;
+    // every main window does this when it is made.
+    static void installServices();
+
 private:
     QTabWidget *m_documents;
     QList<QPointer<QWidget>> m_windows;

@@ -1,5 +1,5 @@
 // Group values: what choosing and resetting an entry asks of the project system.
-#include "properties/PropertyValueGroupValue.h"
+#include "project/PropertyValueGroupValue.h"
 
 #include "PropertySupport.h"
 

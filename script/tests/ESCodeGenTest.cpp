@@ -311,7 +311,7 @@ TEST(ESCodeGen, SixteenBitLimits)
     EXPECT_EQ(fatalText(context, repeated("x=1;", 17000) + QStringLiteral("x")), QStringLiteral("no fatal error: 1"));
 }
 
-// Statement lists and literals nest as deep as they are long; long ones compile and free without
+// Statement lists, literals and operator chains nest as deep as they are long; long ones compile and free without
 // deep recursion, and counts beyond 16 bits are refused.
 TEST(ESCodeGen, LongListsAndLiterals)
 {
@@ -322,6 +322,10 @@ TEST(ESCodeGen, LongListsAndLiterals)
               QStringLiteral("901"));
     EXPECT_EQ(fatalText(context, QStringLiteral("[") + repeated("1,", 70000) + QStringLiteral("]")),
               QStringLiteral("compiler error: operand too large"));
+    // Operator chains nest to the left as well.
+    EXPECT_EQ(context.run(QStringLiteral("0") + repeated("+1", 100000)), QStringLiteral("100000"));
+    EXPECT_EQ(context.run(QStringLiteral("0") + repeated("||0", 10000) + QStringLiteral("||'last'")), QStringLiteral("last"));
+    EXPECT_EQ(context.run(QStringLiteral("var c = 0;") + repeated("c++,", 100000) + QStringLiteral("c")), QStringLiteral("100000"));
 }
 
 // Globals whose slot does not fit a 16-bit operand are reached by name.

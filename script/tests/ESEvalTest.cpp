@@ -46,6 +46,7 @@ const EvalCase evalCases[] = {
     // new F(args).m binds as (new F(args)).m.
     {"new with arguments then a method",
      "function K(v) { this.v = v; } K.prototype.run = function () { return 'run ' + this.v; }; new K(1).run()", "run 1"},
+    {"new without arguments as a statement runs the constructor", "var made = 0; function K() { made++; } new K; void new K; made", "2"},
     {"new with arguments then a member", "function P(x) { this.x = x; } new P(9).x", "9"},
     // A break or continue leaving a with takes the object off the scope chain.
     {"break out of with", "var z = 'global'; var o = { z: 'object' }; while (1) { with (o) { break; } } z = 'set'; z + ' ' + o.z", "set object"},

@@ -1,80 +1,215 @@
 #!/usr/bin/env python3
-"""Fails when a library includes a header of a library above it in the layer order.
+"""Fails when a library reaches a library above it in the layer order, by link or by include.
 
-Layer numbers follow the subsystem order. A lower layer may name a header of a higher one only
-where that header is a neighbour-service interface listed in allowed.txt
-("<including dir> <included header>" per line)."""
+Usage: check_layers.py <source dir> <link graph>
+
+The link graph is written by CMake (dravo_write_link_graph): the layer order (DRAVO_FOLDERS of
+the top CMakeLists.txt) and every target with its folder and direct link items. A folder's layer
+is its position in that order; a file or target belongs to the longest listed folder that holds
+it, and tests/, bench/ and tools/ sit above every layer.
+
+Checked:
+- every library made by dravo_library links only targets of its own layer or below;
+- the libraries' link graph has no cycle (within one layer either);
+- no file of a listed folder, outside its tests/ directories, includes "<dir>/..." of a higher
+  layer.
+
+allowed.txt may list exceptions, one per line: "<from folder> <to>  <reason>", where <to> is an
+included header path or a linked target. The reason is required, and a line that no include or
+link uses fails too, so the list cannot go stale."""
 import os
 import re
 import sys
 
-LAYERS = [
-    ("foundation", 1), ("expr", 2), ("script", 3), ("properties", 4),
-    ("ui/toolkit", 5), ("ui/docking", 6), ("project", 7), ("build", 8),
-    ("target", 10), ("probe", 11), ("arm/isa", 12), ("arm/target", 13),
-    ("debugger", 14), ("ide/editor", 18), ("ide/langs", 19), ("ide/explorer", 20),
-    ("ide/debugviews", 21), ("ide/targetviews", 22), ("ide/packages", 23),
-    ("ide/navigation", 24), ("ide/history", 25), ("ide/help", 26), ("ide/wizards", 27),
-    ("ide/tools", 28), ("ide/forth", 29), ("ide/mainwindow", 30), ("ide/startup", 31),
-    ("programs", 40), ("plugins", 41), ("setup", 42), ("targetlib", 50),
-    ("tests", 99), ("bench", 99),
-]
-
+TOP_FOLDERS = ("tests", "bench", "tools")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 
 
-def layer_of(path):
-    best = None
-    for prefix, number in LAYERS:
-        if path == prefix or path.startswith(prefix + "/"):
-            if best is None or len(prefix) > len(best[0]):
-                best = (prefix, number)
-    return best
+class Layers:
+    def __init__(self, folders):
+        self.order = {folder: i for i, folder in enumerate(folders)}
+        top = len(folders)
+        for folder in TOP_FOLDERS:
+            self.order.setdefault(folder, top)
+
+    def folder_of(self, path):
+        """The longest listed folder holding the path, or None."""
+        best = None
+        for folder in self.order:
+            if path == folder or path.startswith(folder + "/"):
+                if best is None or len(folder) > len(best):
+                    best = folder
+        return best
+
+    def layer(self, folder):
+        return self.order[folder]
 
 
-def main(root):
-    allowed = set()
-    allowed_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "allowed.txt")
-    if os.path.exists(allowed_file):
-        for line in open(allowed_file, encoding="utf-8"):
-            line = line.split("#", 1)[0].strip()
-            if line:
-                src, hdr = line.split()
-                allowed.add((src, hdr))
+def read_graph(path):
+    """(folders, {target: (type, folder, layered, [links])})."""
+    folders = []
+    targets = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line:
+                continue
+            fields = line.split("\t")
+            if fields[0] == "folders":
+                folders = [x for x in fields[1].split(";") if x]
+                continue
+            name, kind, folder, layered = fields[:4]
+            links = [clean_link(x) for x in (fields[4].split(";") if len(fields) > 4 else [])]
+            # A public link is both a link and an interface link: keep each once.
+            targets[name] = (kind, folder, layered.upper() in ("ON", "TRUE", "1"),
+                             list(dict.fromkeys(x for x in links if x)))
+    return folders, targets
+
+
+def clean_link(item):
+    """The target name of a link item: $<LINK_ONLY:x> is x, a directory tag goes, other
+    generator expressions name nothing."""
+    item = item.strip()
+    m = re.fullmatch(r"\$<LINK_ONLY:([^>]+)>", item)
+    if m:
+        item = m.group(1)
+    if item.startswith("$<") or item.startswith("-"):
+        return ""
+    return item.split("::@", 1)[0]
+
+
+def read_allowed(path):
+    """[(line number, from, to, reason)] and the errors of malformed lines."""
+    entries, errors = [], []
+    if not os.path.exists(path):
+        return entries, errors
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            text = line.split("#", 1)[0].strip()
+            if not text:
+                continue
+            parts = text.split(None, 2)
+            if len(parts) < 3:
+                errors.append(f"allowed.txt:{number}: '{text}' gives no reason")
+                continue
+            entries.append((number, parts[0], parts[1], parts[2]))
+    return entries, errors
+
+
+def check_links(layers, targets, allowed, used):
     errors = []
-    for dirpath, dirnames, filenames in os.walk(root):
-        rel_dir = os.path.relpath(dirpath, root)
-        top = rel_dir.split(os.sep, 1)[0]
-        if top in (".git", "_build") or top.startswith("build-"):
-            dirnames[:] = []
+    libraries = {n: t for n, t in targets.items() if t[2]}
+    for name, (_, folder, _, links) in sorted(libraries.items()):
+        own = layers.folder_of(folder)
+        if own is None:
+            errors.append(f"library {name} is defined in {folder}, which is no folder of the layer order")
             continue
-        for name in filenames:
-            if not name.endswith((".h", ".cpp", ".c", ".hpp")):
+        for link in links:
+            if link not in targets:
+                continue  # an outside library (Qt, zlib, ...)
+            other = layers.folder_of(targets[link][1])
+            if other is None or layers.layer(other) <= layers.layer(own):
                 continue
-            rel = os.path.normpath(os.path.join(rel_dir, name))
-            own = layer_of(rel)
-            if own is None:
+            key = (own, link)
+            if key in allowed:
+                used.add(key)
                 continue
-            # A library's tests may include anything below the tests themselves.
-            if "/tests/" in "/" + rel:
+            errors.append(f"library {name} ({own}, layer {layers.layer(own)}) links {link} "
+                          f"({other}, layer {layers.layer(other)})")
+    errors.extend(find_cycles(libraries))
+    return errors
+
+
+def find_cycles(libraries):
+    """One message per cycle found by a depth-first walk of the library links."""
+    errors = []
+    state = {}  # 1: on the walk's path, 2: done
+    path = []
+
+    def visit(name):
+        state[name] = 1
+        path.append(name)
+        for link in libraries[name][3]:
+            if link not in libraries:
                 continue
-            with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    target = layer_of(m.group(1))
-                    if target is None or target[1] <= own[1]:
-                        continue
-                    if (own[0], m.group(1)) in allowed:
-                        continue
-                    errors.append(f"{rel}:{number}: {own[0]} (layer {own[1]}) includes "
-                                  f"{m.group(1)} (layer {target[1]})")
+            if state.get(link) == 1:
+                cycle = path[path.index(link):] + [link]
+                errors.append("link cycle: " + " -> ".join(cycle))
+            elif link not in state:
+                visit(link)
+        path.pop()
+        state[name] = 2
+
+    for name in sorted(libraries):
+        if name not in state:
+            visit(name)
+    return errors
+
+
+def check_includes(root, layers, allowed, used):
+    errors = []
+    for folder in sorted(layers.order):
+        if folder in TOP_FOLDERS:
+            continue
+        base = os.path.join(root, folder)
+        if not os.path.isdir(base):
+            continue
+        for dirpath, dirnames, filenames in os.walk(base):
+            rel_dir = os.path.relpath(dirpath, root).replace(os.sep, "/")
+            # A library's tests may include anything; a nested listed folder is walked itself.
+            dirnames[:] = sorted(d for d in dirnames if d != "tests" and not d.startswith(".")
+                                 and layers.folder_of(f"{rel_dir}/{d}") == folder)
+            for name in sorted(filenames):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                rel = f"{rel_dir}/{name}"
+                with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        header = m.group(1)
+                        target = layers.folder_of(header)
+                        if target is None or layers.layer(target) <= layers.layer(folder):
+                            continue
+                        key = (folder, header)
+                        if key in allowed:
+                            used.add(key)
+                            continue
+                        errors.append(f"{rel}:{number}: {folder} (layer {layers.layer(folder)}) includes "
+                                      f"{header} ({target}, layer {layers.layer(target)})")
+    return errors
+
+
+def check(root, graph, allowed_file):
+    folders, targets = read_graph(graph)
+    if not folders:
+        return [f"{graph}: no layer order"]
+    layers = Layers(folders)
+    entries, errors = read_allowed(allowed_file)
+    allowed = {(e[1], e[2]): e for e in entries}
+    used = set()
+    errors += check_links(layers, targets, allowed, used)
+    errors += check_includes(root, layers, allowed, used)
+    for key, (number, source, to, _) in sorted(allowed.items(), key=lambda kv: kv[1][0]):
+        if key not in used:
+            errors.append(f"allowed.txt:{number}: '{source} {to}' matches no include or link")
+    return errors
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.split("\n\n")[1])
+        return 2
+    root, graph = argv[1], argv[2]
+    allowed_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "allowed.txt")
+    errors = check(root, graph, allowed_file)
     for e in errors:
         print(e)
-    print(f"{0 if errors else 1} passed, {1 if errors else 0} failed")
+    print("layers: " + (f"{len(errors)} problem(s)" if errors else "every link and include goes downward"))
     return 1 if errors else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "."))
+    sys.exit(main(sys.argv))

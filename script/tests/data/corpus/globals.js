@@ -11,3 +11,7 @@ print(isFinite('12'), isFinite(Infinity), isFinite(-Infinity), isFinite(NaN), is
 print(eval('1 + 2'), eval(5), eval(), eval('var evalVar = 9; evalVar * 2'), evalVar);
 print(NaN, Infinity, -Infinity, undefined);
 print(typeof parseInt, parseInt.length, parseFloat.length, isNaN.length, eval.length);
+print(parseInt('123456789012345678901234567890') == 1.2345678901234568e29, parseInt('ZZ', 36), parseInt('Ab', 16));
+print(parseInt(0.0000001), parseInt(null), parseInt('Infinity'), parseInt('\ufeff\u3000 42'), parseInt('4', 4));
+print(parseFloat('1e1000'), 1 / parseFloat('-0'), parseFloat('1.5e-3x'), parseFloat('e5'), parseFloat('-.e1'));
+print(parseInt('12', '16'), parseInt('12', 2.9), parseInt('12', -1), parseInt('  0X1g'), isNaN(parseInt('0x')));

@@ -1,9 +1,9 @@
 // The value of a property group on one project element for one configuration.
 #pragma once
 
-#include "properties/PropertyValueGroups.h"
-
 #include "project/ProjectPropertyValue.h"
+
+#include "properties/PropertyValueGroups.h"
 
 class ProjectElement;
 

@@ -1,4 +1,4 @@
-#include "properties/PropertyValueGroupValue.h"
+#include "project/PropertyValueGroupValue.h"
 
 #include "project/ProjectSystem.h"
 

@@ -1,0 +1,39 @@
+#include "build/BuildProjectServices.h"
+
+#include "build/BuildSystem.h"
+
+#include "properties/MacroPropertyClass.h"
+
+void BuildProjectServices::addPropertyClass(PropertyClass *propertyClass)
+{
+    BuildSystem::addPropertyClass(propertyClass);
+}
+
+void BuildProjectServices::removePropertyClass(PropertyClass *propertyClass)
+{
+    BuildSystem::removePropertyClassObject(propertyClass);
+}
+
+PropertyClass *BuildProjectServices::findPropertyClass(const QString &saveName) const
+{
+    return BuildSystem::findPropertyClass(saveName);
+}
+
+const QList<PropertyClass *> &BuildProjectServices::propertyClasses() const
+{
+    return BuildSystem::propertyClasses();
+}
+
+MacroSystem::MacroMap BuildProjectServices::macros(ProjectElement *element, const QString &configuration)
+{
+    return buildSystem ? buildSystem->macros(element, configuration) : MacroSystem::MacroMap();
+}
+
+QList<MacroPropertyClass *> BuildProjectServices::macroPropertyClasses() const
+{
+    QList<MacroPropertyClass *> out;
+    if (buildSystem)
+        for (PropertyClass *p : buildSystem->macroClasses())
+            out.append(static_cast<MacroPropertyClass *>(p));
+    return out;
+}

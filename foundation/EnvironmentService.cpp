@@ -1,0 +1,3 @@
+#include "foundation/EnvironmentService.h"
+
+EnvironmentService *environmentService = nullptr;

@@ -1,0 +1,3 @@
+#include "foundation/FileFilterGroups.h"
+
+FileFilterGroups *fileFilterGroups = nullptr;

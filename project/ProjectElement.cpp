@@ -1,0 +1,478 @@
+#include "project/ProjectElement.h"
+
+#include "foundation/MacroSystem.h"
+#include "foundation/XMLDocument.h"
+#include "project/PropertyInheritanceInformation.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString nameKey = QStringLiteral("Name");
+const QString fileNameKey = QStringLiteral("file_name");
+
+ProjectElement::Clock &changeClock()
+{
+    static ProjectElement::Clock c;
+    return c;
+}
+
+qsizetype liveElements = 0;
+
+} // namespace
+
+qsizetype ProjectElement::instances()
+{
+    return liveElements;
+}
+
+void ProjectElement::setClock(Clock c)
+{
+    changeClock() = std::move(c);
+}
+
+QDateTime ProjectElement::now()
+{
+    return changeClock() ? changeClock()() : QDateTime::currentDateTime();
+}
+
+ProjectElement::ProjectElement(const QString &tag)
+{
+    static const QString tags[] = {QStringLiteral("solution"), QStringLiteral("configuration"),
+                                   QStringLiteral("project"), QStringLiteral("folder"),
+                                   QStringLiteral("file")};
+    const auto *found = std::find(std::begin(tags), std::end(tags), tag);
+    m_kind = found == std::end(tags) ? Unknown : int(found - std::begin(tags));
+    ++liveElements;
+}
+
+ProjectElement::ProjectElement(const ProjectElement &other)
+    : m_kind(other.m_kind), m_attributes(other.m_attributes)
+{
+    ++liveElements;
+}
+
+ProjectElement::~ProjectElement()
+{
+    --liveElements;
+    // Children removed during a transaction that never ended are owned by nobody else.
+    std::set<ProjectElement *> orphans;
+    for (const ChildChange &c : m_childChanges)
+        if (!c.added && c.child->m_parent == this && !isLinked(c.child))
+            orphans.insert(c.child);
+    ProjectElement *child = m_firstChild;
+    while (child) {
+        ProjectElement *next = child->m_nextSibling;
+        delete child;
+        child = next;
+    }
+    for (ProjectElement *orphan : orphans)
+        delete orphan;
+}
+
+QString ProjectElement::getTagName(int kind)
+{
+    switch (kind) {
+    case Solution: return QStringLiteral("solution");
+    case Configuration: return QStringLiteral("configuration");
+    case Project: return QStringLiteral("project");
+    case Folder: return QStringLiteral("folder");
+    case File: return QStringLiteral("file");
+    default: return QString();
+    }
+}
+
+QString ProjectElement::attribute(const QString &name) const
+{
+    if (m_inTransaction) {
+        if (m_removed.count(name))
+            return QString();
+        const auto pending = m_pending.constFind(name);
+        if (pending != m_pending.cend())
+            return *pending;
+    }
+    return m_attributes.value(name);
+}
+
+bool ProjectElement::hasAttribute(const QString &name) const
+{
+    if (m_inTransaction) {
+        if (m_removed.count(name))
+            return false;
+        if (m_pending.contains(name))
+            return true;
+    }
+    return m_attributes.contains(name);
+}
+
+QStringList ProjectElement::attributes() const
+{
+    return m_attributes.keys();
+}
+
+QStringList ProjectElement::visibleAttributes() const
+{
+    if (!m_inTransaction)
+        return m_attributes.keys();
+    QStringList names;
+    for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it)
+        if (!m_removed.count(it.key()) && !m_pending.contains(it.key()))
+            names.append(it.key());
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        names.append(it.key());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ProjectElement::recordChange(const QString &name)
+{
+    m_modified = true;
+    m_changeTimes.insert(name, now());
+}
+
+void ProjectElement::setAttribute(const QString &name, const QString &value, bool)
+{
+    if (m_inTransaction) {
+        m_removed.erase(name);
+        m_pending.insert(name, value);
+        return;
+    }
+    m_attributes.insert(name, value);
+    recordChange(name);
+}
+
+void ProjectElement::removeAttribute(const QString &name)
+{
+    if (m_inTransaction) {
+        m_removed.insert(name);
+        m_pending.remove(name);
+        return;
+    }
+    m_attributes.remove(name);
+    recordChange(name);
+}
+
+void ProjectElement::setAttributesFrom(const XMLElement *element)
+{
+    if (!element)
+        return;
+    for (const XMLAttribute &a : element->getAttributeList())
+        m_attributes.insert(QString::fromLatin1(a.name), QString::fromLatin1(a.value));
+}
+
+void ProjectElement::getAttributesFrom(XMLElement *element) const
+{
+    if (!element)
+        return;
+    for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it) {
+        const QByteArray name = it.key().toLatin1();
+        const QByteArray value = it.value().toLatin1();
+        element->setAttribute(XMLNode::mkString(name.constData(), std::size_t(name.size())),
+                              XMLNode::mkString(value.constData(), std::size_t(value.size())));
+    }
+}
+
+QString ProjectElement::getName()
+{
+    const QString name = attribute(nameKey);
+    if (!name.isEmpty())
+        return name;
+    if (hasAttribute(fileNameKey)) {
+        checkDoFileStuff();
+        return m_path.fileName();
+    }
+    return QStringLiteral("<NULL>");
+}
+
+void ProjectElement::setFileName(const QString &name, bool)
+{
+    m_attributes.insert(fileNameKey, name);
+    m_locationResolved = false;
+}
+
+void ProjectElement::setPath(const Path &path)
+{
+    m_path = path;
+    m_fileInfo.setFile(path.osPathQString());
+    m_locationResolved = true;
+}
+
+void ProjectElement::checkDoFileStuff()
+{
+    if (m_locationResolved)
+        return;
+    if (m_kind == Project) {
+        QString directory;
+        getProperty(QStringLiteral("Common"), QStringLiteral("project_directory"), directory);
+        ProjectElement *solution = m_parent;
+        while (solution && !solution->isSolution())
+            solution = solution->m_parent;
+        QString solutionDirectory;
+        if (solution) {
+            solution->checkDoFileStuff();
+            solutionDirectory = solution->m_path.dirPath(true);
+        }
+        if (directory.isEmpty())
+            m_directory = solutionDirectory;
+        else if (QDir::isRelativePath(directory))
+            m_directory = solutionDirectory + QLatin1Char('/') + directory;
+        else
+            m_directory = directory;
+        m_locationResolved = true;
+        return;
+    }
+    if (m_kind == File) {
+        ProjectElement *project = m_parent;
+        while (project && !project->isProject())
+            project = project->m_parent;
+        if (project) {
+            project->checkDoFileStuff();
+            m_directory = project->m_directory;
+        }
+    }
+    const QString expanded = macroTable().replaceMacros({}, attribute(fileNameKey), true, true);
+    m_fileInfo.setFile(expanded);
+    QString full;
+    if (m_fileInfo.isRelative()) {
+        m_expandedFileName = m_fileInfo.filePath();
+        full = m_directory + QLatin1Char('/') + m_expandedFileName;
+    } else {
+        m_expandedFileName = m_fileInfo.absoluteFilePath();
+        full = m_expandedFileName;
+    }
+    m_path.setPath(full);
+    m_fileInfo.setFile(full);
+    const QString fileDirectory = m_fileInfo.absolutePath();
+    m_inProjectDirectory = fileDirectory == m_directory;
+    m_underProjectDirectory = fileDirectory.startsWith(m_directory);
+    m_locationResolved = true;
+}
+
+bool ProjectElement::isLinked(const ProjectElement *child) const
+{
+    for (const ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        if (c == child)
+            return true;
+    return false;
+}
+
+ProjectElement *ProjectElement::predecessorOf(const ProjectElement *child) const
+{
+    ProjectElement *before = nullptr;
+    for (ProjectElement *c = m_firstChild; c && c != child; c = c->m_nextSibling)
+        before = c;
+    return before;
+}
+
+void ProjectElement::insertAfter(ProjectElement *predecessor, ProjectElement *child)
+{
+    child->m_parent = this;
+    if (!predecessor) {
+        child->m_nextSibling = m_firstChild;
+        m_firstChild = child;
+    } else {
+        child->m_nextSibling = predecessor->m_nextSibling;
+        predecessor->m_nextSibling = child;
+    }
+    if (!child->m_nextSibling)
+        m_lastChild = child;
+    if (child->isConfiguration())
+        m_configurations.insert(child->getName(), child);
+    m_modified = true;
+}
+
+void ProjectElement::appendChild(ProjectElement *child)
+{
+    child->m_nextSibling = nullptr;
+    child->m_parent = this;
+    if (m_lastChild)
+        m_lastChild->m_nextSibling = child;
+    else
+        m_firstChild = child;
+    m_lastChild = child;
+    if (child->isConfiguration())
+        m_configurations.insert(child->getName(), child);
+    m_modified = true;
+    if (m_inTransaction)
+        m_childChanges.push_back({child, nullptr, true});
+}
+
+void ProjectElement::removeChild(ProjectElement *child)
+{
+    bool linked = false;
+    ProjectElement *before = nullptr;
+    for (ProjectElement *c = m_firstChild; c; before = c, c = c->m_nextSibling) {
+        if (c != child)
+            continue;
+        if (before)
+            before->m_nextSibling = c->m_nextSibling;
+        else
+            m_firstChild = c->m_nextSibling;
+        if (m_lastChild == c)
+            m_lastChild = before;
+        linked = true;
+        break;
+    }
+    if (child->isConfiguration())
+        m_configurations.remove(child->getName());
+    m_modified = true;
+    // Only a child that was linked can be put back; its predecessor places it again.
+    if (m_inTransaction && linked)
+        m_childChanges.push_back({child, before, false});
+}
+
+void ProjectElement::removeAndDeleteAllChildren()
+{
+    ProjectElement *child = m_firstChild;
+    m_firstChild = m_lastChild = nullptr;
+    m_configurations.clear();
+    while (child) {
+        ProjectElement *next = child->m_nextSibling;
+        delete child;
+        child = next;
+    }
+}
+
+int ProjectElement::numProjectElements() const
+{
+    int n = 0;
+    for (const ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        if (!c->isConfiguration())
+            ++n;
+    return n;
+}
+
+void ProjectElement::startTransaction()
+{
+    m_pending.clear();
+    m_removed.clear();
+    m_inTransaction = true;
+    for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        c->startTransaction();
+}
+
+void ProjectElement::commitTransaction()
+{
+    m_inTransaction = false;
+    const QMap<QString, QString> pending = std::exchange(m_pending, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        setAttribute(it.key(), it.value(), false);
+    const std::set<QString> removed = std::exchange(m_removed, {});
+    for (const QString &name : removed)
+        removeAttribute(name);
+    // A child removed in the transaction and not linked in again anywhere belongs to nobody.
+    const std::vector<ChildChange> changes = std::exchange(m_childChanges, {});
+    std::set<ProjectElement *> freed;
+    for (const ChildChange &c : changes)
+        if (!c.added && c.child->m_parent == this && !isLinked(c.child) && freed.insert(c.child).second)
+            delete c.child;
+    for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        c->commitTransaction();
+}
+
+void ProjectElement::rollbackTransaction()
+{
+    m_inTransaction = false;
+    m_pending.clear();
+    m_removed.clear();
+    // Undo the child changes newest first, so that every removed child finds the predecessor
+    // it had and the list comes back in its old order.
+    std::vector<ChildChange> changes = std::exchange(m_childChanges, {});
+    std::vector<ProjectElement *> added;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        if (it->added) {
+            if (isLinked(it->child))
+                removeChild(it->child);
+            added.push_back(it->child);
+        } else if (it->child->m_parent == this && !isLinked(it->child)) {
+            ProjectElement *predecessor = it->predecessor;
+            if (predecessor && !isLinked(predecessor))
+                predecessor = m_lastChild;
+            insertAfter(predecessor, it->child);
+        }
+    }
+    // An added child may have been removed and re-added; delete each one once.
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    for (ProjectElement *child : added)
+        if (!isLinked(child) && child->m_parent == this)
+            delete child;
+    for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        c->rollbackTransaction();
+}
+
+QList<ProjectElement *> ProjectElement::addedChildren() const
+{
+    QList<ProjectElement *> list;
+    for (const ChildChange &c : m_childChanges)
+        if (c.added)
+            list.append(c.child);
+    return list;
+}
+
+QList<ProjectElement *> ProjectElement::removedChildren() const
+{
+    QList<ProjectElement *> list;
+    for (const ChildChange &c : m_childChanges)
+        if (!c.added)
+            list.append(c.child);
+    return list;
+}
+
+void ProjectElement::clearModifiedTree(bool changeTimesToo)
+{
+    m_modified = false;
+    if (changeTimesToo)
+        m_changeTimes.clear();
+    for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+        c->clearModifiedTree(changeTimesToo);
+}
+
+bool ProjectElement::hasModifiedProperty(const QString &name, QDateTime &when) const
+{
+    const auto it = m_changeTimes.constFind(name);
+    if (it == m_changeTimes.cend())
+        return false;
+    when = *it;
+    return true;
+}
+
+bool ProjectElement::propertyHasChanged(const QString &configuration, const QString &name,
+                                        const QDateTime &reference, bool &changed) const
+{
+    const ProjectElement *child = m_configurations.value(configuration);
+    if (!child)
+        return false;
+    QDateTime when;
+    if (!child->hasModifiedProperty(name, when))
+        return false;
+    changed = when > reference;
+    return changed || child->hasAttribute(name);
+}
+
+bool ProjectElement::getProperty(const QString &configuration, const QString &saveName,
+                                 QString &value, PropertyInheritanceInformation *info) const
+{
+    const ProjectElement *child = m_configurations.value(configuration);
+    if (!child || !child->hasAttribute(saveName))
+        return false;
+    const QString own = child->attribute(saveName);
+    if (info)
+        info->append({own, configuration, const_cast<ProjectElement *>(this)});
+    if (!value.isEmpty())
+        value += QLatin1Char(';') + own;
+    else
+        value = own.isNull() ? QStringLiteral("") : own; // found, even when empty: never null
+    return true;
+}
+
+void ProjectElement::updateInheritenceMap()
+{
+    m_inheritance.clear();
+    static const QString key = QStringLiteral("inherited_configurations");
+    for (auto it = m_configurations.cbegin(); it != m_configurations.cend(); ++it)
+        if (it.value()->hasAttribute(key))
+            m_inheritance.insert(it.key(), it.value()->attribute(key).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+}
