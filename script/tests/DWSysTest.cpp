@@ -48,6 +48,9 @@ TEST_F(DWSysTest, FileAndDirectoryMethods)
         {"DWSys.fileSize(dir + '/a.txt')", "8"}, // UTF-8 under the tests' locale
         {"DWSys.fileExists(dir + '/a.txt')", "true"},
         {"DWSys.fileExists(dir)", "true"},
+        {"DWSys.writeStringToFile(dir + '/t.txt', 'longer text'); DWSys.writeStringToFile(dir + '/t.txt', 'hi')",
+         "true"},
+        {"DWSys.readStringFromFile(dir + '/t.txt') + DWSys.fileSize(dir + '/t.txt')", "hi2"},
         {"DWSys.copyFile(dir + '/a.txt', dir + '/b.txt')", "true"},
         {"DWSys.renameFile(dir + '/b.txt', dir + '/c.txt')", "true"},
         {"DWSys.fileExists(dir + '/b.txt')", "false"},
