@@ -85,6 +85,24 @@ TEST_F(DWSysTest, RenameKeepsNamesOutsideLatin1)
     EXPECT_EQ(host.run("DWSys.readStringFromFile(to)"), "x");
 }
 
+// Writing replaces the file's contents but keeps what the path is: a link stays a link and the
+// file it names gets the text, and the permission bits stay.
+TEST_F(DWSysTest, WritesKeepLinksAndPermissions)
+{
+    dravo::test::writeFile(tmp.filePath("target.txt"), "old");
+    QFile::setPermissions(tmp.filePath("target.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(tmp.filePath("target.txt"), tmp.filePath("link.txt")));
+    EXPECT_EQ(host.run("DWSys.writeStringToFile(dir + '/link.txt', 'new')"), "true");
+    EXPECT_TRUE(QFileInfo(tmp.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(dravo::test::readFile(tmp.filePath("target.txt")), QByteArray("new"));
+    EXPECT_EQ(host.run("DWSys.writeByteArrayToFile(dir + '/link.txt', [65])"), "true");
+    EXPECT_TRUE(QFileInfo(tmp.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(dravo::test::readFile(tmp.filePath("target.txt")), QByteArray("A"));
+    // The bits of the user, the group and others (the owner's mirror the user's).
+    EXPECT_EQ(QFile::permissions(tmp.filePath("target.txt")) & 0x0fff,
+              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+}
+
 TEST_F(DWSysTest, ByteArrayFilesMatchCmp)
 {
     DRAVO_REQUIRE_TOOL("cmp");
