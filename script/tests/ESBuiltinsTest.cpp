@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct ScriptCase {
@@ -269,6 +271,28 @@ TEST(ESBuiltins, Date)
         {"getters of an invalid date are NaN", "var d = new Date(NaN); [d.getFullYear(), d.getHours(), d.getTime()].join()", "NaN,NaN,NaN"},
     };
     RUN_TABLE(cases);
+}
+
+} // namespace
+
+namespace {
+
+// Math.random draws eight values of the process's rand() per call and never seeds it, so a
+// seeded process repeats its sequence.
+TEST(ESBuiltins, RandomDrawsEightRandValues)
+{
+    ScriptContext context;
+    std::srand(12345);
+    const ESCompletion first = context->eval(QStringLiteral("Math.random()"));
+    const int next = std::rand();
+    std::srand(12345);
+    for (int i = 0; i < 8; ++i)
+        std::rand();
+    EXPECT_EQ(next, std::rand()) << "a call draws exactly eight values";
+    std::srand(12345);
+    const ESCompletion again = context->eval(QStringLiteral("Math.random()"));
+    ASSERT_TRUE(first.value.isNumber() && again.value.isNumber());
+    EXPECT_EQ(first.value.number, again.value.number);
 }
 
 } // namespace
