@@ -226,6 +226,7 @@ TEST_F(DWSysTest, RunWithoutWaitKeepsEarlierOutput)
     EXPECT_EQ(host.run("DWSys.run('sh -c \"echo kept\"', true)"), "0");
     // Without wait the command still runs to its end, but nothing is collected.
     host.setString("marker", tmp.filePath("marker"));
+    // "&&" is one more argument of sh, not an operator: through a shell, touch would fail.
     EXPECT_EQ(host.run("DWSys.run('sh -c \"exit 0\" && touch')"), "0");
     EXPECT_EQ(host.run("DWSys.run('touch ' + marker)"), "0");
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("marker")));
