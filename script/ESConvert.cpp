@@ -218,8 +218,9 @@ ESString *ESContext::toEString(const ESValue &v)
     case ESValue::Text:
         return ESStringPool::intern(*v.text);
     case ESValue::Number:
-        if (v.number >= 0 && v.number < 100 && v.number == std::floor(v.number))
-            return g_numstr[int(v.number)];
+        // Whole numbers in index range come from the pool's table of index names.
+        if (v.number >= 0 && v.number < 4294967296.0 && v.number == std::floor(v.number))
+            return ESStringPool::number(std::uint32_t(v.number));
         break;
     default:
         break;

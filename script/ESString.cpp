@@ -1,7 +1,8 @@
 #include "script/ESString.h"
 
-#include <QMap>
+#include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 ESString *g_numstr[100];
@@ -19,8 +20,24 @@ ESString *g_indexString;
 
 struct ESStringPoolState
 {
-    QMap<QString, ESString *> map;
+    QHash<QString, ESString *> map;
     std::vector<ESString *> vector;
+    // Names of array indexes by value, filled as they are asked for (below NumberCacheSize), so
+    // element access does not format and hash the decimal text each time.
+    std::vector<ESString *> numbers;
+    static constexpr std::uint32_t NumberCacheSize = 1u << 22;
+
+    ESString *number(std::uint32_t n)
+    {
+        if (n >= NumberCacheSize)
+            return add(QString::number(n));
+        if (n >= numbers.size())
+            numbers.resize(std::max<std::size_t>(std::size_t(n) + 1, numbers.size() * 2), nullptr);
+        ESString *&s = numbers[n];
+        if (!s)
+            s = add(QString::number(n));
+        return s;
+    }
 
     ESStringPoolState()
     {
@@ -64,6 +81,7 @@ void ESStringPoolState::clearAll()
         ESStringPool::destroyString(s);
     vector.clear();
     map.clear();
+    numbers.clear();
 }
 
 ESString *ESStringPool::makeString(std::int32_t index, const QString &text)
@@ -91,7 +109,7 @@ ESString *ESStringPool::number(std::uint32_t n)
     ESStringPoolState &p = pool();
     if (n < 100)
         return g_numstr[n];
-    return p.add(QString::number(n));
+    return p.number(n);
 }
 
 ESString *ESStringPool::number(std::int32_t n)
@@ -99,7 +117,7 @@ ESString *ESStringPool::number(std::int32_t n)
     ESStringPoolState &p = pool();
     if (n >= 0 && n < 100)
         return g_numstr[n];
-    return p.add(QString::number(n));
+    return n >= 0 ? p.number(std::uint32_t(n)) : p.add(QString::number(n));
 }
 
 std::int32_t ESStringPool::size()

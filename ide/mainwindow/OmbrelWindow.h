@@ -10,7 +10,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class ESClass;
+class ESContext;
 class FileMappings;
 class QTabWidget;
 
@@ -33,9 +37,12 @@ public:
     // The registry of file types; its handler is this window.
     FileTypes &fileTypes() { return m_fileTypes; }
 
-    // Makes the load-file views and the record icons of the lower layers ask ombrelWindow;
-    // every main window does this when it is made.
+    // Makes the load-file views, the record icons and the script system of the lower layers
+    // ask ombrelWindow; every main window does this when it is made.
     static void installServices();
+    // The IDE's host objects of a script run ("Ombrel", "Script"/"WScript", "Debug", "DWSys");
+    // the classes made go into classes, which the run keeps until its context is gone.
+    static void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
 
 private:
     QTabWidget *m_documents;

@@ -299,7 +299,8 @@ TEST_F(Calls, ErrorsAfterACallReturnNameTheCallersLine)
 {
     // valueOf runs on line 40; the failure that follows in the caller's instruction is on line 7.
     ESObject *valueOf = function(assembleFunction(none, none, "@40\nUNDEFINED\nRET"));
-    ESObject *o = c()->mkobj(c()->objectPrototype, c()->objectClass);
+    // No prototype, so no Object.prototype.toString to fall back on.
+    ESObject *o = c()->mkobj(nullptr, c()->objectClass);
     c()->put(o, n("valueOf"), ESValue::fromObject(valueOf));
     c()->put(c()->global, n("noDefault"), ESValue::fromObject(o));
     const ESCompletion r = evaluate("@7\nGETW noDefault\nPOS\nRET");

@@ -1,6 +1,8 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "expr/FileMappings.h"
+#include "script/gui/OmbrelScriptSystem.h"
+#include "ui/docking/OmbrelMessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,31 @@ TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
     delete text; // a closed window is forgotten
     EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::TextKind), nullptr);
     EXPECT_TRUE(window.documentWindows().isEmpty());
+}
+
+// A script run in the IDE gets the main window's host objects and its boxes have the window as
+// parent.
+TEST(OmbrelWindow, ParentsScriptRunsAndInstallsTheirObjects)
+{
+    DravoOmbrelWindow window;
+    OmbrelScriptSystem system;
+    scriptSystem = &system;
+    QWidget *parent = nullptr;
+    QString caption;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        parent = r.parent;
+        caption = r.caption;
+        return 1;
+    });
+    EXPECT_EQ(system.executeWithResult("typeof Ombrel.Delay + ' ' + typeof Script.Echo + ' ' + typeof "
+                                       "Debug.evaluate + ' ' + typeof DWSys.crc32",
+                                       false),
+              QStringList{"function function function function"});
+    EXPECT_FALSE(system.execute("Debug.quit()", false));
+    EXPECT_EQ(parent, &window);
+    EXPECT_EQ(caption, "Script Runtime Error");
+    OmbrelMessageBox::setHandler(nullptr);
+    scriptSystem = nullptr;
 }
 
 } // namespace
