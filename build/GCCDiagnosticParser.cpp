@@ -43,7 +43,11 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
                 const qsizetype colon = text.indexOf(':');
                 readPlace(workingDirectory, colon < 0 ? QByteArray() : text.mid(colon + 1), r);
                 linkerForm = r.level != Bookmark::NoLevel;
-            } else if (fromStandardError) {
+            }
+            // The linker writes the multiple definition and the first one on one line
+            // ("b.c:(.text+0x0): multiple definition of `f'; a.o:a.c:(.text+0x0): first defined
+            // here"); when no place is read from it, it is still the error it reports.
+            if (!linkerForm && fromStandardError) {
                 const qsizetype at = line.indexOf(QLatin1String("ld: "));
                 r.message = at < 0 ? line : line.mid(at + 4);
                 r.level = Bookmark::Error;
@@ -73,12 +77,16 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
     return r.recognised;
 }
 
-bool GCCDiagnosticParser::filterOut(const QString &, const QString &, const QString &line)
+bool GCCDiagnosticParser::filterOut(const QString &, const QString &generator, const QString &line)
 {
     // The compiler's context lines introduce the diagnostics that follow. Its quoted source lines
     // ("    6 |     return x;") and caret lines ("      |     ^") repeat source text, which may
-    // hold any keyword, so they are dropped too.
+    // hold any keyword, so they are dropped too. The linker's context line ("ld: b.o: in function
+    // `dup':") introduces its located error as well; kept, it would count as a second error,
+    // since everything the linker writes on standard error is one.
     static const QRegularExpression excerpt(QStringLiteral("^\\s*[0-9]*\\s+\\|"));
     return line.contains(QLatin1String(": In function '")) || line.contains(QLatin1String(": At top level:"))
-        || excerpt.match(line).hasMatch();
+        || excerpt.match(line).hasMatch()
+        || (generator == QLatin1String("ld") && line.contains(QLatin1String(": in function `"))
+            && line.endsWith(QLatin1String("':")));
 }

@@ -142,6 +142,11 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
          "%W/inc/b.h", 5, -1, Bookmark::Find, "b.h"},
         {"first defined here, missing file", Gcc, "ld", "a.o:gone.c:5: first defined here", false, true, "", -1,
          -1, Bookmark::NoLevel, ""},
+        // On standard error such a line is still the linker's error, located at its first file.
+        {"multiple definition on one line", Gcc, "ld",
+         "main.c:(.text+0x0): multiple definition of `f'; a.o:gone.c:(.text+0x0): first defined here", true, true,
+         "%W/main.c", -1, -1, Bookmark::Error,
+         "main.c:(.text+0x0): multiple definition of `f'; a.o:gone.c:(.text+0x0): first defined here"},
         {"undefined reference from the compiler driver", Gcc, "gcc",
          "main.o:(.text+0x8): undefined reference to `f'", false, true, "", -1, -1, Bookmark::Error,
          "main.o:(.text+0x8): undefined reference to `f'"},
@@ -208,6 +213,25 @@ TEST(DiagnosticFilter, GCCDropsContextLinesAndSourceExcerpts)
         const QString line = QString::fromUtf8(c.line);
         EXPECT_EQ(gcc.filterOut("/w", "cc1", line), c.dropped);
         EXPECT_FALSE(standard.filterOut("/w", "cc1", line));
+    }
+
+    // The linker's context line, which its standard-error rule would count as an error.
+    struct LinkerCase {
+        const char *generator;
+        const char *line;
+        bool dropped;
+    };
+    const LinkerCase linkerCases[] = {
+        {"ld", "/usr/bin/ld: b.o: in function `dup':", true},
+        {"ld", "ld: main.o: in function `main':", true},
+        {"ld", "b.c:(.text+0x0): multiple definition of `dup'; a.o:a.c:(.text+0x0): first defined here", false},
+        {"ld", "ld: cannot find -lfoo: No such file or directory", false},
+        {"gcc", "/usr/bin/ld: b.o: in function `dup':", false},
+    };
+    for (const LinkerCase &c : linkerCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(gcc.filterOut("/w", c.generator, c.line), c.dropped);
+        EXPECT_FALSE(standard.filterOut("/w", c.generator, c.line));
     }
 }
 
