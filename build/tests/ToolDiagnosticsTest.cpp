@@ -84,10 +84,11 @@ protected:
     }
 
     // Runs the tool in the working directory, parses its output as the build log would and
-    // compares the diagnostics with the table.
+    // compares the diagnostics with the table; the lines the parser dropped are kept in dropped.
     void check(const QString &program, const QStringList &args, const std::vector<Expected> &expected,
                bool failure = true)
     {
+        dropped.clear();
         ASSERT_TRUE(QFileInfo(program).isExecutable() || !findTool(program).isEmpty()) << program.toStdString();
         const Output o = run(program, args, work);
         ASSERT_EQ(o.exitCode != 0, failure) << o.transcript().toStdString();
@@ -96,8 +97,10 @@ protected:
         std::vector<Bookmark> found;
         for (bool standardError : {false, true}) {
             for (const QString &line : standardError ? o.err : o.out) {
-                if (parser.filterOut(work, generator, line))
+                if (parser.filterOut(work, generator, line)) {
+                    dropped.append(line);
                     continue;
+                }
                 Bookmark b;
                 parser.parse(work, generator, line, b, standardError);
                 if (b.level() != Bookmark::NoLevel)
@@ -136,6 +139,7 @@ protected:
 
     QTemporaryDir dir;
     QString work;
+    QStringList dropped;
 };
 
 TEST_F(ToolDiagnostics, Compiler)
@@ -154,6 +158,21 @@ TEST_F(ToolDiagnostics, Compiler)
               {"main.c", 4, 9, Bookmark::Warning, "unused variable 'unused' [-Wunused-variable]"},
               {"inc/b.h", 1, 35, Bookmark::Warning, "control reaches end of non-void function [-Wreturn-type]"},
           });
+    // The C locale's context lines and every quoted source and caret line go unseen.
+    const QStringList droppedLines = {
+        "inc/b.h: In function 'b':",
+        "    1 | int b(void) { return undefined_b; }",
+        "      |                      ^~~~~~~~~~~",
+        "main.c: In function 'main':",
+        "    5 |     return x + sizeof \"error: not ours\";",
+        "      |            ^",
+        "    4 |     int unused;",
+        "      |         ^~~~~~",
+        "inc/b.h: In function 'b':",
+        "    1 | int b(void) { return undefined_b; }",
+        "      |                                   ^",
+    };
+    EXPECT_EQ(dropped.join('\n').toStdString(), droppedLines.join('\n').toStdString());
     check(cc1, {"-quiet", "missing.c", "-o", "missing.s"},
           {
               {"missing.c", 1, 10, Bookmark::Error, "nosuch.h: No such file or directory"},
@@ -182,6 +201,7 @@ TEST_F(ToolDiagnostics, Linker)
                " multiple definition of `dup'; a.o:" + work + "/a.c:1: first defined here"},
               {"a.c", 3, -1, Bookmark::Error, " undefined reference to `missing'"},
           });
+    EXPECT_EQ(dropped, QStringList({ld + ": b.o: in function `dup':", ld + ": a.o: in function `main':"}));
     // Everything else the linker says on standard error is an error at the linker itself.
     check(ld, {"-T", "nosuch.ld", "a.o", "-o", "out.elf"},
           {
