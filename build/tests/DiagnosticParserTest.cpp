@@ -68,6 +68,7 @@ protected:
         work = dir.path() + "/work";
         writeFile(work + "/main.c", "int main(void) { return 0; }\n");
         writeFile(work + "/inc/b.h", "int b;\n");
+        writeFile(work + QString::fromUtf8("/данные.c"), "int d;\n");
         ASSERT_NE(QDir::currentPath(), work);
     }
     QString expand(const char *text) const { return QString::fromUtf8(text).replace("%W", work); }
@@ -101,6 +102,9 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
          Bookmark::Error, "msg"},
         {"warning without column", Both, "cc1", "main.c:7: warning: msg", true, true, "%W/main.c", 7, -1,
          Bookmark::Warning, "msg"},
+        // Names outside Latin-1 survive the 8-bit reading of the line.
+        {"non-ASCII name", Both, "cc1", "данные.c:2:1: error: x", true, true,
+         "%W/данные.c", 2, 1, Bookmark::Error, "x"},
         {"absolute note", Both, "cc1", "%W/inc/b.h:4: note: msg", true, true, "%W/inc/b.h", 4, -1, Bookmark::Note,
          "msg"},
         {"assembler Error and Warning", Both, "as", "main.c:3: Error: bad instruction", true, true, "%W/main.c", 3,
