@@ -70,7 +70,7 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
             r.recognised = true;
         } else if (r.level == Bookmark::NoLevel
                    && line.startsWith(QLatin1String("in file included from "), Qt::CaseInsensitive)) {
-            readPlace(workingDirectory, text.mid(22), r);
+            readPlace(workingDirectory, line.mid(22).toUtf8(), r);
         }
     }
     bookmark = r.bookmark();
