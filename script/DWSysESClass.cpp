@@ -82,12 +82,16 @@ ESString *indexName(quint64 index)
     return ESStringPool::intern(QString::number(index));
 }
 
+// The files written here go to a temporary file that replaces the old one only once it is
+// complete; where the directory takes no new file, the old one is written in place.
+
 // Writes every byte-array argument from index 1 on (at least one: a missing one is the
 // undefined the call supplies, which raises). The bytes written before a bad argument stay in
 // the file, so the file is committed before the error goes on.
 bool writeByteArrays(ESContext *context, const QString &path, int argc, const ESValue *args)
 {
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const int last = argc > 2 ? argc : 2;
@@ -150,6 +154,7 @@ void DWSysESClass::call(ESContext *context, ESObject *function, ESObject *thisOb
         return;
     case WriteStringToFile: {
         QSaveFile file(path(0));
+        file.setDirectWriteFallback(true);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
             args[0] = ESValue::fromBool(false);
             return;

@@ -48,6 +48,9 @@ TEST_F(DWSysTest, FileAndDirectoryMethods)
         {"DWSys.fileSize(dir + '/a.txt')", "8"}, // UTF-8 under the tests' locale
         {"DWSys.fileExists(dir + '/a.txt')", "true"},
         {"DWSys.fileExists(dir)", "true"},
+        {"DWSys.writeStringToFile(dir + '/t.txt', 'longer text'); DWSys.writeStringToFile(dir + '/t.txt', 'hi')",
+         "true"},
+        {"DWSys.readStringFromFile(dir + '/t.txt') + DWSys.fileSize(dir + '/t.txt')", "hi2"},
         {"DWSys.copyFile(dir + '/a.txt', dir + '/b.txt')", "true"},
         {"DWSys.renameFile(dir + '/b.txt', dir + '/c.txt')", "true"},
         {"DWSys.fileExists(dir + '/b.txt')", "false"},
@@ -80,6 +83,24 @@ TEST_F(DWSysTest, RenameKeepsNamesOutsideLatin1)
     EXPECT_EQ(host.run("DWSys.renameFile(from, to)"), "true");
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03b2-new.txt")});
     EXPECT_EQ(host.run("DWSys.readStringFromFile(to)"), "x");
+}
+
+// Writing replaces the file's contents but keeps what the path is: a link stays a link and the
+// file it names gets the text, and the permission bits stay.
+TEST_F(DWSysTest, WritesKeepLinksAndPermissions)
+{
+    dravo::test::writeFile(tmp.filePath("target.txt"), "old");
+    QFile::setPermissions(tmp.filePath("target.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(tmp.filePath("target.txt"), tmp.filePath("link.txt")));
+    EXPECT_EQ(host.run("DWSys.writeStringToFile(dir + '/link.txt', 'new')"), "true");
+    EXPECT_TRUE(QFileInfo(tmp.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(dravo::test::readFile(tmp.filePath("target.txt")), QByteArray("new"));
+    EXPECT_EQ(host.run("DWSys.writeByteArrayToFile(dir + '/link.txt', [65])"), "true");
+    EXPECT_TRUE(QFileInfo(tmp.filePath("link.txt")).isSymLink());
+    EXPECT_EQ(dravo::test::readFile(tmp.filePath("target.txt")), QByteArray("A"));
+    // The bits of the user, the group and others (the owner's mirror the user's).
+    EXPECT_EQ(QFile::permissions(tmp.filePath("target.txt")) & 0x0fff,
+              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
 }
 
 TEST_F(DWSysTest, ByteArrayFilesMatchCmp)
@@ -205,6 +226,7 @@ TEST_F(DWSysTest, RunWithoutWaitKeepsEarlierOutput)
     EXPECT_EQ(host.run("DWSys.run('sh -c \"echo kept\"', true)"), "0");
     // Without wait the command still runs to its end, but nothing is collected.
     host.setString("marker", tmp.filePath("marker"));
+    // "&&" is one more argument of sh, not an operator: through a shell, touch would fail.
     EXPECT_EQ(host.run("DWSys.run('sh -c \"exit 0\" && touch')"), "0");
     EXPECT_EQ(host.run("DWSys.run('touch ' + marker)"), "0");
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("marker")));
