@@ -31,11 +31,14 @@ run: build
 	@scripts/run-default $(BUILD)
 
 # The second tree: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer
-# instrumentation; its suite includes the fuzz harnesses' corpus replay and short runs.
+# instrumentation; its suite includes the fuzz harnesses' corpus replay and short runs. -O1 and
+# line tables only keep its build short; the sanitizers' reports still name file and line.
+ASAN_FLAGS = -O1 -gline-tables-only -DNDEBUG
 configure-asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDRAVO_FUZZ=ON; \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDRAVO_FUZZ=ON \
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)"; \
 	fi
 
 build-asan: configure-asan

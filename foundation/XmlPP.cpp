@@ -50,6 +50,23 @@ void replaceByChildren(const QDomNode &node, const QDomNode &from)
     parent.removeChild(node);
 }
 
+// Whether the text can name an attribute: an XML name of letters, digits, '_', ':', '-', '.'
+// and characters beyond ASCII, not starting with a digit, '-' or '.'. A name that is not one
+// would make the processed tree unwritable as XML.
+bool isXmlName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c > 0x7F;
+        const bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!start && (i == 0 || !later))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 XmlPP::XmlPP()
@@ -163,8 +180,13 @@ void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &ma
                 const QStringList names = e.attribute(QStringLiteral("expand_attributes"))
                                               .split(QLatin1Char(','), Qt::SkipEmptyParts);
                 e.removeAttribute(QStringLiteral("expand_attributes"));
-                for (const QString &name : names)
-                    e.setAttribute(name, expand(macros, e.attribute(name)));
+                for (const QString &name : names) {
+                    if (isXmlName(name))
+                        e.setAttribute(name, expand(macros, e.attribute(name)));
+                    else
+                        warn(prefix + QStringLiteral("invalid attribute name '") + name
+                             + QStringLiteral("' in expand_attributes"));
+                }
             }
 
             const QString tag = e.tagName();

@@ -50,6 +50,10 @@ TEST(XmlPPDirectives, FixturesGiveTreeAndWarnings)
          {W + "missing name and/or value in <define>", W + "missing name and/or value in <define_macro>"}},
         {"expand-attributes.xml", "X=1;Y=2", false,
          "<root><e label=\"1\" other=\"$(Y)\"/><f absent=\"\" label=\"[1]\"/><g plain=\"$(X)\"/></root>", {}},
+        // Only XML names can be attributes: the tree must stay writable.
+        {"expand-attributes-bad.xml", "X=1;Y=2", false, "<root><e label=\"1\" other=\"$(Y)\"/></root>",
+         {W + "invalid attribute name ' other' in expand_attributes",
+          W + "invalid attribute name 'bad name' in expand_attributes"}},
         {"expand-all.xml", "X=1;Y=2", true,
          "<root a=\"1\"><e b=\"2\" expand_attributes=\"b\"/><f c=\"$(Unknown)\" d=\"$(Micro)\"/></root>", {}},
         {"include.xml", "", false,

@@ -1,5 +1,5 @@
 // The XML preprocessor over Qt's DOM, on a file with macros and directives: the processed tree
-// is never malformed (what it serialises to parses again). The first byte picks expandAll; the
+// is never malformed (a document with one root element writes text that parses again). The first byte picks expandAll; the
 // text up to the first line feed is the macro list.
 #include "foundation/XmlPP.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     XmlPP pp;
     QString error;
     if (!pp.load(path, macros, expandAll, error))
+        return 0;
+    // A root directive may leave no element or several at the top: no document to write then.
+    int roots = 0;
+    for (QDomNode n = pp.document.firstChild(); !n.isNull(); n = n.nextSibling())
+        roots += n.isElement();
+    if (roots != 1)
         return 0;
     const QString first = pp.document.toString(0);
     QDomDocument again;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = fuzz::writeScratch("input.xml", newline < 0 ? rest : rest.mid(newline + 1));
 
     Reader reader;
-    if (!reader.load(path, macros, expandAll))
+    // A root directive may leave nothing to write.
+    if (!reader.load(path, macros, expandAll) || !reader.rootElement())
         return 0;
     const std::string first = reader.toBytes(0);
     XMLDocument again(false);
