@@ -50,16 +50,21 @@ void replaceByChildren(const QDomNode &node, const QDomNode &from)
     parent.removeChild(node);
 }
 
-// Whether the text can name an attribute: an XML name of letters, digits, '_', ':', '-', '.'
-// and characters beyond ASCII, not starting with a digit, '-' or '.'. A name that is not one
-// would make the processed tree unwritable as XML.
+// Whether the text can name an attribute: an XML name of letters, digits, '_', '-', '.' and
+// characters beyond ASCII, not starting with a digit, '-' or '.', with at most one ':' between
+// two parts (the form the DOM parser reads back). A name that is not one would make the
+// processed tree unwritable as XML.
 bool isXmlName(const QString &text)
 {
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        return text.indexOf(QLatin1Char(':'), colon + 1) < 0 && isXmlName(text.left(colon))
+            && isXmlName(text.mid(colon + 1));
     if (text.isEmpty())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c > 0x7F;
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c > 0x7F;
         const bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';
         if (!start && (i == 0 || !later))
             return false;

@@ -51,9 +51,11 @@ TEST(XmlPPDirectives, FixturesGiveTreeAndWarnings)
         {"expand-attributes.xml", "X=1;Y=2", false,
          "<root><e label=\"1\" other=\"$(Y)\"/><f absent=\"\" label=\"[1]\"/><g plain=\"$(X)\"/></root>", {}},
         // Only XML names can be attributes: the tree must stay writable.
-        {"expand-attributes-bad.xml", "X=1;Y=2", false, "<root><e label=\"1\" other=\"$(Y)\"/></root>",
+        {"expand-attributes-bad.xml", "X=1;Y=2", false,
+         "<root><e label=\"1\" other=\"$(Y)\" x:y=\"\"/></root>",
          {W + "invalid attribute name ' other' in expand_attributes",
-          W + "invalid attribute name 'bad name' in expand_attributes"}},
+          W + "invalid attribute name 'bad name' in expand_attributes",
+          W + "invalid attribute name 'a::b' in expand_attributes"}},
         {"expand-all.xml", "X=1;Y=2", true,
          "<root a=\"1\"><e b=\"2\" expand_attributes=\"b\"/><f c=\"$(Unknown)\" d=\"$(Micro)\"/></root>", {}},
         {"include.xml", "", false,
