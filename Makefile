@@ -1,9 +1,17 @@
-# The two set-up commands: `make test` and `make run`. Each installs what is missing,
-# configures (Ninja, ccache) and builds first.
+# The set-up commands: `make test`, `make run`, `make test-asan` and `make fuzz`. Each installs
+# what is missing, configures (Ninja, ccache) and builds first.
 BUILD ?= _build
+ASAN_BUILD ?= _build-asan
 JOBS ?= $(shell nproc)
+# Seconds each harness runs under `make fuzz`, and how many harnesses run at once.
+FUZZ_TIME ?= 300
+FUZZ_JOBS ?= 6
 
-.PHONY: test run deps configure build
+# Any sanitizer report ends the program with a failure and a stack trace.
+SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: test run deps configure build test-asan configure-asan build-asan fuzz
 
 deps:
 	@scripts/install-deps
@@ -21,3 +29,25 @@ test: build
 
 run: build
 	@scripts/run-default $(BUILD)
+
+# The second tree: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer
+# instrumentation; its suite includes the fuzz harnesses' corpus replay and short runs. -O1 and
+# line tables only keep its build short; the sanitizers' reports still name file and line.
+ASAN_FLAGS = -O1 -gline-tables-only -DNDEBUG
+configure-asan: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDRAVO_FUZZ=ON \
+	    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)"; \
+	fi
+
+build-asan: configure-asan
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: build-asan
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Runs every harness for FUZZ_TIME seconds; new corpus entries go into tests/fuzz/corpus/<name>
+# and crashing inputs into tests/fuzz/crashes/<name>.
+fuzz: build-asan
+	@$(SANITIZER_ENV) scripts/fuzz $(ASAN_BUILD) $(FUZZ_TIME) $(FUZZ_JOBS)

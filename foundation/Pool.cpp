@@ -3,6 +3,13 @@
 #include <cstring>
 #include <memory>
 
+// Outside AddressSanitizer builds both macros expand to nothing.
+#include <sanitizer/asan_interface.h>
+
+// In AddressSanitizer builds storage that is not handed out is poisoned: the unused rest of
+// every block and all of every released block, so that a use of storage after its pool was
+// cleared, or beyond what was allocated, is reported where it happens.
+
 Pool *Pool::s_currentPool = nullptr;
 Pool::Block *Pool::s_releasedChunks = nullptr;
 
@@ -21,10 +28,13 @@ void *Pool::allocate(uint32_t size)
     // 64-bit sum: used + n must not wrap past the end of the head block.
     if (m_head && uint64_t(m_used) + n <= m_capacity) {
         void *result = m_head->data + m_used;
+        ASAN_UNPOISON_MEMORY_REGION(result, size);
         m_used += n;
         return result;
     }
-    return allocateSlow(n);
+    void *result = allocateSlow(n);
+    ASAN_UNPOISON_MEMORY_REGION(result, size);
+    return result;
 }
 
 void *Pool::allocateSlow(uint32_t n)
@@ -47,6 +57,7 @@ void *Pool::allocateSlow(uint32_t n)
     // The pool's fields change only once both allocations have succeeded.
     auto record = std::make_unique<Block>();
     record->data = new unsigned char[wanted];
+    ASAN_POISON_MEMORY_REGION(record->data, wanted);
     record->size = wanted;
     record->next = m_head;
     m_head = record.release();
@@ -60,7 +71,9 @@ void Pool::clear()
     Block *block = m_head;
     while (block) {
         Block *next = block->next;
+        ASAN_UNPOISON_MEMORY_REGION(block->data, block->size);
         std::memset(block->data, ReleasedFill, block->size);
+        ASAN_POISON_MEMORY_REGION(block->data, block->size);
         block->next = s_releasedChunks;
         s_releasedChunks = block;
         block = next;

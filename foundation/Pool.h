@@ -8,7 +8,8 @@
 // Hands out storage from 8,192-byte blocks (larger requests get a block of their own size).
 // Storage is never freed one allocation at a time: clear() or the destructor gives every block to
 // one process-wide list of released blocks, from which any pool takes blocks again (first fit).
-// Released blocks are filled with 0xFE so that a use of released storage shows. Single-threaded.
+// Released blocks are filled with 0xFE so that a use of released storage shows; in
+// AddressSanitizer builds all storage not handed out is also poisoned. Single-threaded.
 class Pool
 {
 public:

@@ -84,6 +84,28 @@ void replaceByChildren(const QDomNode &node, const QDomNode &from)
     parent.removeChild(node);
 }
 
+// Whether the text can name an attribute: an XML name of letters, digits, '_', '-', '.' and
+// characters beyond ASCII, not starting with a digit, '-' or '.', with at most one ':' between
+// two parts (the form the DOM parser reads back). A name that is not one would make the
+// processed tree unwritable as XML.
+bool isXmlName(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        return text.indexOf(QLatin1Char(':'), colon + 1) < 0 && isXmlName(text.left(colon))
+            && isXmlName(text.mid(colon + 1));
+    if (text.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c > 0x7F;
+        const bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!start && (i == 0 || !later))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 XmlPP::XmlPP()
@@ -175,22 +197,6 @@ void XmlPP::expandAllAttributes(QDomElement &element, const MacroMap &macros) co
     }
 }
 
-// A name an attribute can have in a document that reads back: a letter, '_' or ':' first, then
-// letters, digits, marks, '.', '-', '_' or ':'.
-static bool isAttributeName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    const QChar first = name.front();
-    if (!first.isLetter() && first != QLatin1Char('_') && first != QLatin1Char(':'))
-        return false;
-    for (const QChar c : name)
-        if (!c.isLetterOrNumber() && !c.isMark() && c != QLatin1Char('.') && c != QLatin1Char('-')
-            && c != QLatin1Char('_') && c != QLatin1Char(':'))
-            return false;
-    return true;
-}
-
 void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &macros, bool expandAll)
 {
     Walk walk;
@@ -224,7 +230,7 @@ void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &ma
                                               .split(QLatin1Char(','), Qt::SkipEmptyParts);
                 e.removeAttribute(QStringLiteral("expand_attributes"));
                 for (const QString &name : names) {
-                    if (!isAttributeName(name)) {
+                    if (!isXmlName(name)) {
                         warn(prefix + QStringLiteral("expand_attributes: \"") + name
                              + QStringLiteral("\" is not an attribute name; not expanded"));
                         continue;

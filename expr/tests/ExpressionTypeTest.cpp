@@ -385,7 +385,8 @@ TEST(ExpressionType, MarkersShareOneHolderAndResolveInOperators)
         auto *copy1 = new ExpressionType(*value);
         ExpressionType copy2;
         copy2 = *copy1;
-        copy2 = copy2;
+        const ExpressionType &itself = copy2; // self-assignment, without the compiler's warning
+        copy2 = itself;
         EXPECT_EQ(copy2.getMarker(), &m);
         delete value;
         delete copy1;

@@ -157,7 +157,8 @@ TEST(Message, ConstructionCopiesAndJoins)
     HMessage assigned(3);
     assigned = owned;
     EXPECT_EQ(hexOf(assigned), "01 02");
-    assigned = assigned;
+    const HMessage &itself = assigned; // self-assignment, without the compiler's warning
+    assigned = itself;
     EXPECT_EQ(hexOf(assigned), "01 02");
 
     const HMessage joined = HMessage("0102") + HMessage("03");

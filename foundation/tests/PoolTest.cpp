@@ -1,8 +1,11 @@
 // The arena allocator: rounding, block sizes, reuse of released blocks and the current pool.
 #include "foundation/Pool.h"
 
+#include "foundation/XMLDocument.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -102,9 +105,10 @@ TEST(Pool, ReleasedBlocksAreReusedFirstFit)
     EXPECT_EQ(Pool::releasedBlockCount(), 2u);
 
     // The most recently released block of sufficient size comes first: the 8,192-byte block of
-    // the destroyed pool (released last), filled with 0xFE.
+    // the destroyed pool (released last), filled with 0xFE. All of it is taken, so that every
+    // byte read is handed out (the rest of a block is poisoned in sanitizer builds).
     Pool b;
-    const unsigned char *p = static_cast<const unsigned char *>(b.allocate(16));
+    const unsigned char *p = static_cast<const unsigned char *>(b.allocate(Pool::BlockSize));
     EXPECT_EQ(static_cast<const void *>(p), small);
     for (int i = 0; i < 8192; ++i)
         ASSERT_EQ(p[i], Pool::ReleasedFill) << i;
@@ -118,6 +122,51 @@ TEST(Pool, ReleasedBlocksAreReusedFirstFit)
     EXPECT_EQ(c.blockCount(), 1u) << "small requests are served from the larger reused block";
     EXPECT_EQ(c.usedBytes(), 9008u);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVO_ASAN 1
+#endif
+#endif
+
+#ifdef DRAVO_ASAN
+// Storage that a pool does not hand out is poisoned: reading a node of a destroyed document,
+// storage of a cleared pool, or the bytes after an allocation is reported where it happens.
+TEST(PoolDeathTest, UnallocatedStorageIsPoisoned)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const XMLElement *root;
+            {
+                XMLDocument document;
+                ASSERT_TRUE(document.loadFromString("<root a=\"1\"/>"));
+                root = document.rootElement();
+            }
+            std::printf("%s\n", root->tagName());
+        },
+        // The undefined-behaviour check of the virtual call may see the released fill first.
+        "use-after-poison|invalid vptr");
+    EXPECT_DEATH(
+        {
+            Pool pool;
+            volatile char *p = bytes(pool.allocate(24));
+            pool.clear();
+            p[0] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            Pool pool;
+            volatile char *p = bytes(pool.allocate(20));
+            p[19] = 1;
+            p[20] = 1;
+        },
+        "use-after-poison");
+}
+#endif
 
 TEST(Pool, OversizedRequestsFailWithoutDamage)
 {

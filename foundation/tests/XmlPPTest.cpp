@@ -51,6 +51,12 @@ TEST(XmlPPDirectives, FixturesGiveTreeAndWarnings)
          {W + "missing name and/or value in <define>", W + "missing name and/or value in <define_macro>"}},
         {"expand-attributes.xml", "X=1;Y=2", false,
          "<root><e label=\"1\" other=\"$(Y)\"/><f absent=\"\" label=\"[1]\"/><g plain=\"$(X)\"/></root>", {}},
+        // Only XML names can be attributes: the tree must stay writable.
+        {"expand-attributes-bad.xml", "X=1;Y=2", false,
+         "<root><e label=\"1\" other=\"$(Y)\" x:y=\"\"/></root>",
+         {W + "expand_attributes: \" other\" is not an attribute name; not expanded",
+          W + "expand_attributes: \"bad name\" is not an attribute name; not expanded",
+          W + "expand_attributes: \"a::b\" is not an attribute name; not expanded"}},
         {"expand-all.xml", "X=1;Y=2", true,
          "<root a=\"1\"><e b=\"2\" expand_attributes=\"b\"/><f c=\"$(Unknown)\" d=\"$(Micro)\"/></root>", {}},
         {"include.xml", "", false,
