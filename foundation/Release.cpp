@@ -37,6 +37,8 @@ const char *Get_RELEASE_REVISION_STRING() { return DRAVO_STR(DRAVO_RELEASE_REVIS
 
 const char *Get_PLATFORM() { return "ARM"; }
 unsigned Get_TARGET_PROCESSOR() { return 8; }
+bool Get_TARGET_CPP() { return true; }
+const char *Get_ASM_FILE_EXTENSION() { return "arm"; }
 
 const char *Get_FULL_BUILD_VERSION()
 {

@@ -18,6 +18,10 @@ const char *Get_RELEASE_REVISION_STRING();
 // The platform name of the release ("ARM") and its target processor code.
 const char *Get_PLATFORM();
 unsigned Get_TARGET_PROCESSOR();
+// Whether target programs may be written in C++ as well (true), and the target assembler's
+// source-file extension without the dot ("arm"; null in a program without one).
+bool Get_TARGET_CPP();
+const char *Get_ASM_FILE_EXTENSION();
 
 // Release, revision, build date with its two-digit daily sequence, and build number, joined
 // by dots: "2.2.0.2026122101.1".

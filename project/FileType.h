@@ -1,83 +1,124 @@
-// Registered kinds of file: what the IDE can do with a file of each extension.
+// Kinds of files: what a file is called, its icon, and what the IDE can do with it.
 #pragma once
 
 #include "foundation/Path.h"
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <memory>
 
-class QObject;
-class QPixmap;
+class FileType;
 class ProjectElement;
+class QPixmap;
+
+// The project element of a file, or null when the file is not part of the project.
+using ProjectFile = ProjectElement;
+
+// Carries out the operations of file types; the IDE main window implements it. Every default
+// does nothing and answers false.
+class FileTypeHandler
+{
+public:
+    virtual bool onFileView(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileDisassemble(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFilePreprocess(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileEdit(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileLoad(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileRun(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileCompile(FileType *type, const Path &path, ProjectFile *file);
+    virtual bool onFileBuild(FileType *type, const Path &path, ProjectFile *file);
+    virtual ~FileTypeHandler();
+};
 
 class FileType
 {
 public:
-    // Bits of operations(): which of the virtual operations the type offers.
-    enum Operation : unsigned {
-        Open = 0x001,
-        Disassemble = 0x002,
-        Preprocess = 0x004,
-        View = 0x008,
-        Edit = 0x010,
-        Load = 0x020,
-        Run = 0x040,
-        Compile = 0x080,
-        Build = 0x100,
+    // Append only: bits of operations() and defaultOperation(). Preprocess has no bit.
+    enum Operation : int {
+        View = 1,
+        Disassemble = 2,
+        Edit = 4,
+        Load = 8,
+        Run = 16,
+        Compile = 32,
+        Build = 64,
     };
 
-    FileType(const QString &description, bool binary, unsigned operations);
+    // icon: copied when given; otherwise pixmap() gives the generic text-document icon, made
+    // only when first asked for, so programs without a display can use the types.
+    FileType(const QString &description, bool binary, int operations, int defaultOperation = 0,
+             bool history = false, FileTypeHandler *handler = nullptr, const QPixmap *icon = nullptr);
     virtual ~FileType();
     FileType(const FileType &) = delete;
     FileType &operator=(const FileType &) = delete;
 
-    // Each operation acts on the file (the project file may be null) and answers whether it
-    // handled it; the base handles nothing.
-    virtual bool open(const Path &path, ProjectElement *projectFile);
-    virtual bool disassemble(const Path &path, ProjectElement *projectFile);
-    virtual bool preprocess(const Path &path, ProjectElement *projectFile);
-    virtual bool view(const Path &path, ProjectElement *projectFile);
-    virtual bool edit(const Path &path, ProjectElement *projectFile);
-    virtual bool load(const Path &path, ProjectElement *projectFile);
-    virtual bool run(const Path &path, ProjectElement *projectFile);
-    virtual bool compile(const Path &path, ProjectElement *projectFile);
-    virtual bool build(const Path &path, ProjectElement *projectFile);
+    // Performs the default operation: of defaultOperation() AND operations(), the first bit
+    // set in the order disassemble, view, edit, load, run, compile, build; false with none.
+    virtual bool open(const Path &path, ProjectFile *file);
+    // Each passes the call to the handler and answers its result; false without a handler.
+    virtual bool disassemble(const Path &path, ProjectFile *file);
+    virtual bool preprocess(const Path &path, ProjectFile *file);
+    virtual bool view(const Path &path, ProjectFile *file);
+    virtual bool edit(const Path &path, ProjectFile *file);
+    virtual bool load(const Path &path, ProjectFile *file);
+    virtual bool run(const Path &path, ProjectFile *file);
+    virtual bool compile(const Path &path, ProjectFile *file);
+    virtual bool build(const Path &path, ProjectFile *file);
 
     const QString &description() const { return m_description; }
+    void setDescription(const QString &text) { m_description = text; }
     bool binary() const { return m_binary; }
-    unsigned operations() const { return m_operations; }
+    int operations() const { return m_operations; }
+    void addOperation(int bits) { m_operations |= bits; }
+    int defaultOperation() const { return m_defaultOperation; }
+    bool history() const { return m_history; }
+    FileTypeHandler *handler() const { return m_handler; }
 
-    // The type's icon (owned by the type), or null when it has none.
-    const QPixmap *pixmap() const { return m_pixmap.get(); }
+    // "View", "Disassemble", "Edit", "Load", "Run", "Compile", "Build"; empty for any other value.
+    static QString getOperationDescription(int operation);
+
+    // The type's icon, or the generic one; null when neither can be made (no display).
+    const QPixmap *pixmap() const;
     void setPixmap(const QPixmap &pixmap);
+    // The generic text-document icon's source, installed by the GUI layer.
+    static void setGenericPixmapProvider(const QPixmap *(*provider)());
+    static const QPixmap *genericPixmap();
 
 private:
     QString m_description;
     bool m_binary;
-    unsigned m_operations;
     std::unique_ptr<QPixmap> m_pixmap;
+    int m_operations;
+    int m_defaultOperation;
+    bool m_history;
+    FileTypeHandler *m_handler;
 };
 
-// The registry of file types by file-name extension; owns the types added to it.
+// The registry: file types by lower-case extension or by XML document type. It owns the
+// types stored in it.
 class FileTypes
 {
 public:
-    // handler: the object that carries out the types' operations (the main window).
-    explicit FileTypes(QObject *handler = nullptr) : m_handler(handler) {}
+    explicit FileTypes(FileTypeHandler *handler = nullptr) : m_handler(handler) {}
     ~FileTypes();
     FileTypes(const FileTypes &) = delete;
     FileTypes &operator=(const FileTypes &) = delete;
 
-    QObject *handler() const { return m_handler; }
+    FileTypeHandler *handler() const { return m_handler; }
 
-    // Registers the type for the extension (compared in lower case), replacing an earlier one.
-    void add(const QString &extension, FileType *type);
-    // The type registered for the path's extension, or null.
+    // Stores the type under the key, replacing an earlier entry (which is not deleted: give
+    // each key a type object of its own).
+    FileType *add(const QString &key, FileType *type);
+    // The text after the last dot of the file name, lower-cased; empty when there is none.
+    static QString getExtension(const Path &path);
+    // For an XML file the type registered under its document type, if any; otherwise the type
+    // of its extension; null when none.
     FileType *getFileType(const Path &path) const;
+    // The icon of the path's type, or the generic one.
+    const QPixmap *pixmap(const Path &path) const;
 
 private:
-    QObject *m_handler;
-    QHash<QString, FileType *> m_types;
+    QMap<QString, FileType *> m_types;
+    FileTypeHandler *m_handler;
 };

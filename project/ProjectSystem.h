@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class Builder;
 class PropertyClass;
 class PropertyValueList;
 
@@ -172,6 +173,34 @@ public:
     void updateProjectList(QMap<QString, ProjectElement *> &table, const QString &qualifier,
                            ProjectElement *element);
 
+    // --- dependencies, build order, up-to-date checks ---
+    // The projects named by "project_dependencies", in the setting's order; unknown names are
+    // skipped.
+    QList<ProjectElement *> directlyDependsOn(ProjectElement *project, const QString &configuration);
+    // The project first, then everything it depends on, each once.
+    QList<ProjectElement *> dependsOn(ProjectElement *project, const QString &configuration);
+    void dependsOn(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list);
+    // Every project of a solution (in order of its table keys), or the project itself, each
+    // after the projects it depends on. A dependency cycle is reported once through the
+    // builder ("Project dependency cycle: A -> B -> A") and the edge that closes it is skipped.
+    QList<ProjectElement *> buildOrder(ProjectElement *element, const QString &configuration,
+                                       Builder *builder = nullptr);
+    void buildOrder(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list,
+                    Builder *builder = nullptr);
+    // Whether the property's recorded changes are all no later than the date.
+    bool upToDate1(ProjectElement *element, const PropertyClass *property, const QString &configuration,
+                   const QDateTime &date);
+    // upToDate1, then with checkFile whether the file the property names (macros expanded) is
+    // no newer than the date. Unless quiet, the reason for false goes to the builder.
+    bool upToDate(ProjectElement *element, const PropertyClass *property, const QString &configuration,
+                  const QDateTime &date, Builder *builder, bool quiet, bool checkFile);
+    // The absolute paths of the files below the element (with what each depends on), sorted,
+    // without repeats.
+    QStringList sourceFilesAndDependencies(ProjectElement *element, const QString &configuration,
+                                           bool withDependencies);
+    void sourceFilesAndDependencies(QStringList &list, ProjectElement *first, const QString &configuration,
+                                    bool withDependencies);
+
     // --- dynamic folders ---
     bool isDynamicFolder(ProjectElement *element) const;
     void getDynamicFolder(ProjectElement *element, QString &path, QString &filter, bool &recurse) const;
@@ -201,6 +230,8 @@ protected:
 private:
     PropertyClass *add(std::unique_ptr<PropertyClass> c, bool readOnly, bool perConfiguration,
                        bool registered);
+    void buildOrder(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list,
+                    QList<ProjectElement *> &visiting, Builder *builder);
     void populate(ProjectElement *folder, const QString &directory, const QString &relative,
                   QSet<QString> &names, QSet<QString> &visited);
 

@@ -129,9 +129,9 @@ TEST(Bookmark, FieldTableTitlesDirectionsAndSetters)
 
 TEST(Bookmark, ComputedLocationFields)
 {
+    // The standard groups, and one more that names no extension of its own.
     FilterGroupManager groups;
     groups.addGroup(QStringLiteral("C/C++ Source Files"), {QStringLiteral("c"), QStringLiteral("cpp")});
-    groups.addGroup(QStringLiteral("Header Files"), {QStringLiteral("h")});
     FilterGroupManager *saved = filterGroupManager;
     filterGroupManager = &groups;
 
@@ -145,9 +145,10 @@ TEST(Bookmark, ComputedLocationFields)
         {"http://www.example.org/feeds/news.rss", "news.rss", "example.org", "(Other Files)"},
         {"http://example.org/feeds/", "", "example.org", "(Other Files)"},
         {"https://forum.example.org/t/a/../b.html?x=1", "b.html", "forum.example.org", "(Other Files)"},
-        {"/home/user/src/main.c", "main.c", "/home/user/src", "C/C++ Source Files"},
-        {"/home/user/src/Main.CPP", "Main.CPP", "/home/user/src", "C/C++ Source Files"},
-        {"/home/user/inc/x.tar.h", "x.tar.h", "/home/user/inc", "Header Files"},
+        {"/home/user/src/main.c", "main.c", "/home/user/src", "C Source Files"},
+        {"/home/user/src/Main.cpp", "Main.cpp", "/home/user/src", "C and C++ Files"},
+        {"/home/user/src/Main.CPP", "Main.CPP", "/home/user/src", "(Other Files)"}, // the case is kept
+        {"/home/user/inc/x.tar.h", "x.tar.h", "/home/user/inc", "C Header Files"},
         {"file:///home/user/README", "README", "/home/user", "(Other Files)"},
         {"", "", "", ""},
     };

@@ -14,7 +14,7 @@
 class FileMappings;
 class QTabWidget;
 
-class OmbrelWindow : public QMainWindow
+class OmbrelWindow : public QMainWindow, public FileTypeHandler
 {
     Q_OBJECT
 public:

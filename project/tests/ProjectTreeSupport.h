@@ -9,6 +9,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <ostream>
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace dravo::test {
 
 // Builds an element tree from XML text: every element becomes a ProjectElement of its tag with

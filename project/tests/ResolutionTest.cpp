@@ -2,7 +2,13 @@
 // configuration lists and the value setters.
 #include "ProjectTreeSupport.h"
 
+#include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
+#include "properties/MacroPropertyClass.h"
+#include "properties/PropertyValue.h"
+#include "tests/common/TestUtil.h"
+
+#include <QTemporaryDir>
 #include "properties/PropertyClass.h"
 
 using namespace dravo::test;
@@ -232,6 +238,83 @@ TEST_F(Resolution, ProjectValuesForTheEditor)
     EXPECT_EQ(common.configuration(), "Common");
     common.setPropertyValue("all");
     EXPECT_EQ(file->getConfigurationElement("Common")->attribute("shared"), "all");
+}
+
+} // namespace
+
+namespace {
+
+// A project system whose applicable settings are empty, and build services with two macros.
+class EditorProjectSystem : public ProjectSystem
+{
+public:
+    PropertyValueList *applicableSettingsFor(ProjectElement *, const QString &) override
+    {
+        return new PropertyValueList(false);
+    }
+};
+
+class TwoMacros : public ProjectBuildServices
+{
+public:
+    MacroSystem::MacroMap macros(ProjectElement *, const QString &configuration) override
+    {
+        return {{"ProjectName", "P"}, {"Configuration", configuration}};
+    }
+    QList<MacroPropertyClass *> macroPropertyClasses() const override
+    {
+        return {const_cast<MacroPropertyClass *>(&configurationClass),
+                const_cast<MacroPropertyClass *>(&unusedClass),
+                const_cast<MacroPropertyClass *>(&nameClass)};
+    }
+    MacroPropertyClass configurationClass{"Configuration", false, "the configuration"};
+    MacroPropertyClass unusedClass{"Unused", false, "not in the table"};
+    MacroPropertyClass nameClass{"ProjectName", false, "the project"};
+};
+
+QStringList describe(const PropertyValueList &list)
+{
+    QStringList rows;
+    for (PropertyValue *v : list)
+        rows.append(v->propertyClass()->saveName() + "=" + v->propertyValue());
+    return rows;
+}
+
+TEST(SettingsForTheEditor, ValuesByKindThenBuildMacros)
+{
+    QTemporaryDir dir;
+    EditorProjectSystem system;
+    projectSystem = &system;
+    TwoMacros build;
+    setProjectBuildServices(&build);
+    system.createSolution("S", dir.path());
+    ProjectElement *p = system.createProject(system.solutionElement(), "P", dir.path() + "/p", "Library");
+    system.setProperty(p, system.macrosClass(), "Debug", "A=1", false);
+    ProjectElement *folder = system.createFolder(p, "F", "c");
+    ProjectElement *file = system.addFile(folder, "a.c");
+    writeFile(dir.path() + "/p/a.c", "int x;\n");
+
+    std::unique_ptr<PropertyValueList> values(system.settingsFor(p, "Debug"));
+    EXPECT_EQ(describe(*values),
+              QStringList({"Name=P", "Platform=ARM", "project_type=Library", "project_directory=p",
+                           "full_project_directory=" + dir.path() + "/p", "macros=A=1", "project_dependencies=",
+                           "$(Configuration)=Debug", "$(ProjectName)=P"}));
+    values.reset(system.settingsFor(folder, "Debug"));
+    EXPECT_EQ(describe(*values).mid(0, 5),
+              QStringList({"Name=F", "filter=c", "path=", "filter=", "recurse="}));
+    values.reset(system.settingsFor(file, "Debug"));
+    const QStringList rows = describe(*values);
+    EXPECT_EQ(rows.mid(0, 3), QStringList({"Name=a.c", "full_path=" + dir.path() + "/p/a.c", "file_name=a.c"}));
+    EXPECT_TRUE(rows[4].startsWith("date_modified=")) << rows[4].toStdString();
+    EXPECT_NE(rows[4], "date_modified=(not available)");
+
+    values.reset(system.settingsFor(Path(dir.path() + "/p/../p/a.c")));
+    EXPECT_EQ(describe(*values).first(), "full_path=" + QFileInfo(dir.path() + "/p/a.c").canonicalFilePath());
+    EXPECT_TRUE(values->transient());
+
+    setProjectBuildServices(nullptr);
+    system.closeSolution();
+    projectSystem = nullptr;
 }
 
 } // namespace

@@ -42,11 +42,11 @@ TEST_F(BookmarkIcons, RulesInOrder)
 {
     ARMDravoOmbrelWindow window; // owns the file-type registry consulted by the last rules
     ASSERT_EQ(ombrelWindow, &window);
-    auto *cType = new FileType(QStringLiteral("C source"), false, FileType::Open);
+    auto *cType = new FileType(QStringLiteral("C source"), false, FileType::View);
     QPixmap cIcon(16, 16);
     cIcon.fill(Qt::blue);
     cType->setPixmap(cIcon);
-    window.fileTypes().add(QStringLiteral("C"), cType);
+    window.fileTypes().add(QStringLiteral("c"), cType); // keys are lower-case extensions
 
     struct Case {
         const char *name;
