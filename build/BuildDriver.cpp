@@ -247,6 +247,28 @@ bool BuildSystem::platformBuild(ProjectElement *, const QString &, Builder *, in
     return false;
 }
 
+void BuildSystem::getDependencies(ProjectElement *, const QString &, QStringList &) {}
+
+QString BuildSystem::findIncludeFile(bool, const QString &, ProjectElement *, const QString &)
+{
+    return QString();
+}
+
+bool BuildSystem::canLoad(ProjectElement *, const QString &)
+{
+    return false;
+}
+
+bool BuildSystem::canCompile(ProjectElement *, const QString &)
+{
+    return false;
+}
+
+bool BuildSystem::mustCompile(ProjectElement *, const QString &)
+{
+    return false;
+}
+
 QList<ProjectElement *> BuildSystem::directlyDependsOn(ProjectElement *project, const QString &configuration)
 {
     QList<ProjectElement *> projects;

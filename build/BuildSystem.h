@@ -114,6 +114,19 @@ public:
     // generic engine has no steps and does nothing.
     virtual bool platformBuild(ProjectElement *element, const QString &configuration, Builder *builder, int flags);
 
+    // The files the element's step depends on (appended to dependencies); the generic engine
+    // knows none.
+    virtual void getDependencies(ProjectElement *element, const QString &configuration, QStringList &dependencies);
+    // The path of the file an include line names, seen from the source file element (angle:
+    // written with angle brackets); a null text when it is found nowhere.
+    virtual QString findIncludeFile(bool angle, const QString &name, ProjectElement *element,
+                                    const QString &configuration);
+    // Whether the element can be loaded into a target, can be compiled (also when excluded)
+    // and must be compiled; the generic engine answers false.
+    virtual bool canLoad(ProjectElement *element, const QString &configuration);
+    virtual bool canCompile(ProjectElement *element, const QString &configuration);
+    virtual bool mustCompile(ProjectElement *element, const QString &configuration);
+
     // The projects named by the project's project_dependencies under configuration, found by
     // name in its solution, in order; names that match no project are skipped.
     virtual QList<ProjectElement *> directlyDependsOn(ProjectElement *project, const QString &configuration);
