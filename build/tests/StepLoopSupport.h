@@ -8,6 +8,11 @@
 
 #include <ostream>
 
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // Lists of texts in failure messages, one item a line.
 inline void PrintTo(const QStringList &list, std::ostream *os)
 {
