@@ -28,8 +28,7 @@ const QStringList coreChoices = {
     "Cortex-R4", "Cortex-R4F", "Cortex-A8", "Cortex-A9", "XScale", "None",
 };
 
-// The classes of the pages "C/C++" and "Compiler", the debugger's floating-point format and the
-// linker's variant and library classes, in the order in which they are created.
+// Every class of the ARM rules, in the order in which they are created.
 std::vector<Row> codeGenerationRows()
 {
     const QString architectureHelp =
@@ -58,6 +57,19 @@ std::vector<Row> codeGenerationRows()
                    "pass floating point parameters on function calls.",
                    "<b>None</b> will not specify the FP ABI or the FPU."});
     const char *cg = "Code Generation Options";
+    const char *ts = "Target Script Options";
+    const char *tc = "Target Control Options";
+    const char *tl = "Target Loader Options";
+    const char *sim = "Simulator Options";
+    const QString breakpointList = bullets({"<b>Disabled</b> - no software breakpoints used.",
+                                            "<b>Permanent</b> - software breakpoints are set permanently on download.",
+                                            "<b>Dynamic</b> - software breakpoints are set and cleared as required."});
+    // The runtime memory areas: byte counts up to the largest signed 32-bit value.
+    const auto stack = [](PropertyClass *ARMBuildSystem::*member, const char *saveName, const char *title,
+                          int size, const char *help) {
+        return Row(member, saveName, T::IntegerRange, "Linker", "Runtime Memory Area Options", title,
+                   QString::number(size), QString::fromLatin1(help), {}, {"bytes", nullptr, 0, 2147483647});
+    };
     return {
         {&ARMBuildSystem::arm_instruction_set, "arm_instruction_set", T::Enumeration, "C/C++", cg, "Instruction Set",
          "ARM", "Specifies the instruction set to generate code for.", {"ARM", "Thumb"}},
@@ -112,6 +124,172 @@ std::vector<Row> codeGenerationRows()
         {&ARMBuildSystem::arm_library_optimization, "arm_library_optimization", T::Enumeration, "Linker",
          "Library Options", "Library Optimization", "Fast",
          "Specifies whether to link with libraries optimized for speed or size.", {"Fast", "Small"}},
+        // Page "Debugger": target scripts.
+        {&ARMBuildSystem::target_TAP_reset_script, "target_TAP_reset_script", T::String, "Debugger", ts,
+         "TAP Reset Script", "", "The script that is executed when the TAP is reset."},
+        {&ARMBuildSystem::target_loader_reset_script, "target_loader_reset_script", T::String, "Debugger", ts,
+         "Loader Reset Script", "",
+         "The script that is executed when the target is reset prior to downloading a loader program. If this is "
+         "not given the <b>Reset Script</b> is used instead."},
+        {&ARMBuildSystem::target_trace_initialize_script, "target_trace_initialize_script", T::String, "Debugger", ts,
+         "Trace Initialize Script", "", "The script that is executed to initialise the target trace hardware."},
+        {&ARMBuildSystem::target_get_partname_script, "target_get_partname_script", T::String, "Debugger", ts,
+         "Get Part Name Script", "", "The script that returns the part name of the connected target."},
+        {&ARMBuildSystem::target_match_partname_script, "target_match_partname_script", T::String, "Debugger", ts,
+         "Match Part Name Script", "",
+         "The script that matches the part name of the connected target prior to start debugging. The macro "
+         "$(TARGET) is substituted with the Target project property group value."},
+        // Target control, first part.
+        {&ARMBuildSystem::arm_target_debug_interface_type, "arm_target_debug_interface_type", T::Enumeration,
+         "Debugger", tc, "ARM Debug Interface", "ARM7TDI", "Specifies the type of debug interface the target has.",
+         {"ARM7DI", "ARM7TDI", "ARM9TDI", "ARM11", "XScale", "XScale7BitIR", "ADIv5", "Feroceon"}},
+        {&ARMBuildSystem::arm_target_interface_type, "arm_target_interface_type", T::Enumeration, "Debugger", tc,
+         "Target Interface Type", "Default", "Specifies the type of interface the target has.",
+         {"Default", "JTAG", "SWD"}},
+        {&ARMBuildSystem::arm_target_trace_interface_type, "arm_target_trace_interface_type", T::Enumeration,
+         "Debugger", tc, "Trace Interface", "None", "Specifies the type of trace interface the target has.",
+         {"ETM", "ETM+ETB", "None"}},
+        {&ARMBuildSystem::arm_target_stop_cpu_using_dbgrq, "arm_target_stop_cpu_using_dbgrq", T::Boolean, "Debugger",
+         tc, "Stop CPU Using DBGRQ", "No",
+         "Specifies whether the CPU should be stopped by asserting DBGRQ rather than by using breakpoints."},
+        // Target loader.
+        {&ARMBuildSystem::arm_target_flash_loader_file_path, "arm_target_flash_loader_file_path", T::ProjFileName,
+         "Debugger", tl, "Loader File Path", "",
+         "The file path to the loader, this entry should be blank if no loader program is required. This property "
+         "will have macro expansion applied to it.",
+         {}, {nullptr, "Elf (*.elf)"}},
+        {&ARMBuildSystem::arm_target_flash_loader_type, "arm_target_flash_loader_type", T::Enumeration, "Debugger", tl,
+         "Loader File Type", "Comms Channel Loader", "Talk to the loader via the comms channel or via RAM.",
+         {"Comms Channel Loader", "Fast Comms Channel Loader", "RAM Loader", "NVPROG RPC Loader"}},
+        {&ARMBuildSystem::arm_target_loader_parameter, "arm_target_loader_parameter", T::String, "Debugger", tl,
+         "Loader Parameter", "", "The parameter to pass to the loader on startup."},
+        {&ARMBuildSystem::arm_target_loader_first_program_section, "arm_target_loader_first_program_section",
+         T::String, "Debugger", tl, "First Loader Program Section", "",
+         "The loader's first program section. This parameter is only required if the program being downloaded "
+         "overwrites the loader."},
+        {&ARMBuildSystem::arm_target_loader_last_program_section, "arm_target_loader_last_program_section", T::String,
+         "Debugger", tl, "Last Loader Program Section", "",
+         "The loader's last program section. This parameter is only required if the program being downloaded "
+         "overwrites the loader."},
+        {&ARMBuildSystem::arm_target_loader_reset_after_download, "arm_target_loader_reset_after_download", T::Boolean,
+         "Debugger", tl, "Reset After Download", "Yes",
+         "Specifies whether the target should be reset after a program has been downloaded by a loader."},
+        {&ARMBuildSystem::arm_target_loader_can_erase_range, "arm_target_loader_can_erase_range", T::Boolean,
+         "Debugger", tl, "Can Erase Range", "Yes", "Loader can erase a range of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_erase_all, "arm_target_loader_can_erase_all", T::Boolean, "Debugger",
+         tl, "Can Erase All", "Yes", "Loader can erase all of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_lock_range, "arm_target_loader_can_lock_range", T::Boolean,
+         "Debugger", tl, "Can Lock Range", "Yes", "Loader can lock a range of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_lock_all, "arm_target_loader_can_lock_all", T::Boolean, "Debugger", tl,
+         "Can Lock All", "Yes", "Loader can lock all of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_unlock_range, "arm_target_loader_can_unlock_range", T::Boolean,
+         "Debugger", tl, "Can UnLock Range", "Yes", "Loader can unlock a range of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_unlock_all, "arm_target_loader_can_unlock_all", T::Boolean,
+         "Debugger", tl, "Can UnLock All", "Yes", "Loader can unlock all of memory"},
+        {&ARMBuildSystem::arm_target_loader_can_only_verify_with_download,
+         "arm_target_loader_can_only_verify_with_download", T::Boolean, "Debugger", tl,
+         "Can Only Verify With Download", "No", "Loader can only verify with download"},
+        {&ARMBuildSystem::arm_target_loader_can_only_download_after_erase,
+         "arm_target_loader_can_only_download_after_erase", T::Boolean, "Debugger", tl,
+         "Can Only Download After Erase", "Yes", "Loader can only download after erase"},
+        {&ARMBuildSystem::arm_target_loader_can_peek, "arm_target_loader_can_peek", T::Boolean, "Debugger", tl,
+         "Can Peek", "Yes", "Loader can peek memory"},
+        {&ARMBuildSystem::arm_target_loader_applicable_loaders, "arm_target_loader_applicable_loaders", T::StringList,
+         "Debugger", tl, "Applicable Loaders", "",
+         "The set of target loaders that are applicable to the configuration"},
+        {&ARMBuildSystem::arm_target_loader_default_loader, "arm_target_loader_default_loader", T::String, "Debugger",
+         tl, "Default Loader", "", "The default target loader to use for the configuration"},
+        // Target control, second part.
+        {&ARMBuildSystem::arm_target_debug_handler_file_path, "arm_target_debug_handler_file_path", T::ProjFileName,
+         "Debugger", tc, "Debug Handler File Path", "",
+         "The file path to the debug handler to use, this entry should be blank if no debug handler is required. "
+         "This property will have macro expansion applied to it.",
+         {}, {nullptr, "Binary (*.bin)"}},
+        {&ARMBuildSystem::arm_target_debug_handler_load_address, "arm_target_debug_handler_load_address", T::String,
+         "Debugger", tc, "Debug Handler Load Address", "", "The address to load the debug handler."},
+        {&ARMBuildSystem::arm_target_use_debug_handler, "arm_target_use_debug_handler", T::Enumeration, "Debugger", tc,
+         "Use Debug Handler", "Default", "Specifies whether to use a debug handler.", {"Default", "No", "Yes"}},
+        {&ARMBuildSystem::arm_target_monitor_mode_debug, "arm_target_monitor_mode_debug", T::Boolean, "Debugger", tc,
+         "Monitor Mode Debug", "No", "Specifies whether the debug handler is a monitor mode debug handler."},
+        {&ARMBuildSystem::arm_target_monitor_mode_memory, "arm_target_monitor_mode_memory", T::Boolean, "Debugger", tc,
+         "Monitor Mode Memory", "No", "Specifies whether to use monitor mode memory accesses."},
+        {&ARMBuildSystem::arm_target_coprocessor_execute_address, "arm_target_coprocessor_execute_address", T::String,
+         "Debugger", tc, "Coprocessor Instruction Execution Address", "",
+         "Specifies the address of read/write memory that the debugger can use to execute coprocessor instructions."},
+        {&ARMBuildSystem::arm_target_do_not_use_bkpt, "arm_target_do_not_use_bkpt", T::Boolean, "Debugger", tc,
+         "Do Not Use bkpt Instruction", "No",
+         "Specifies that the bkpt instructions should not be used when setting software breakpoints on ARM "
+         "architectures that support the instruction."},
+        // Debugger options: software breakpoints.
+        {&ARMBuildSystem::arm_target_read_only_software_breakpoints, "arm_target_read_only_software_breakpoints",
+         T::Enumeration, "Debugger", "Debugger Options", "Read-only Software Breakpoints", "Disabled",
+         "Specifies how software breakpoints set in read-only (Flash) memory are handled. Options are "
+             + breakpointList,
+         {"Disabled", "Permanent", "Dynamic"}},
+        {&ARMBuildSystem::arm_target_read_write_software_breakpoints, "arm_target_read_write_software_breakpoints",
+         T::Enumeration, "Debugger", "Debugger Options", "Read-write Software Breakpoints", "Dynamic",
+         "Specifies software breakpoints set in read-write memory are handled. Options are " + breakpointList,
+         {"Disabled", "Permanent", "Dynamic"}},
+        // Simulator.
+        {&ARMBuildSystem::arm_simulator_memory_simulation_filename, "arm_simulator_memory_simulation_filename",
+         T::ProjFileName, "Debugger", sim, "Memory Simulation Filename", "",
+         "Specifies the dll that simulates the memory system. This property will have macro expansion applied to it."},
+        {&ARMBuildSystem::arm_simulator_memory_simulation_parameter, "arm_simulator_memory_simulation_parameter",
+         T::String, "Debugger", sim, "Memory Simulation Parameter", "",
+         "Parameter passed to the memory simulation on creation."},
+        {&ARMBuildSystem::arm_simulator_memory_simulation_parameter_macros,
+         "arm_simulator_memory_simulation_parameter_macros", T::StringList, "Debugger", sim,
+         "Memory Simulation Parameter Macros", "",
+         "Macros to apply to the parameter passed to the memory simulation on creation."},
+        {&ARMBuildSystem::arm_simulator_run_target_loader, "arm_simulator_run_target_loader", T::Boolean, "Debugger",
+         sim, "Run Target Loader", "No", "Run the target loader."},
+        // Page "Linker": stacks and heap, then the linker switches.
+        stack(&ARMBuildSystem::arm_linker_stack_size, "arm_linker_stack_size", "Stack Size (User/System Mode)", 1024,
+              "The size of the User/System mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_irq_stack_size, "arm_linker_irq_stack_size", "Stack Size (IRQ Mode)", 256,
+              "The size of the IRQ mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_fiq_stack_size, "arm_linker_fiq_stack_size", "Stack Size (FIQ Mode)", 256,
+              "The size of the FIQ mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_svc_stack_size, "arm_linker_svc_stack_size", "Stack Size (Supervisor Mode)", 0,
+              "The size of the Supervisor mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_abt_stack_size, "arm_linker_abt_stack_size", "Stack Size (Abort Mode)", 0,
+              "The size of the Abort mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_und_stack_size, "arm_linker_und_stack_size", "Stack Size (Undefined Mode)", 0,
+              "The size of the Undefined mode stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_heap_size, "arm_linker_heap_size", "Heap Size", 1024,
+              "The size of the heap in bytes."),
+        {&ARMBuildSystem::arm_linker_treat_warnings_as_errors, "arm_linker_treat_warnings_as_errors", T::Boolean,
+         "Linker", "Linker Options", "Treat Linker Warnings as Errors", "Yes", "Treat linker warnings as errors."},
+        {&ARMBuildSystem::arm_linker_no_warn_on_mismatch, "arm_linker_no_warn_on_mismatch", T::Boolean, "Linker",
+         "Linker Options", "Suppress Warning on Mismatch", "No", "No warning on mismatched object files/libraries."},
+        {&ARMBuildSystem::arm_link_debugio_type, "arm_link_debugio_type", T::Enumeration, "Linker", "Linker Options",
+         "DebugIO Implementation", "Default",
+         "Specifies which DebugIO mechanism to link in. Options are "
+             + bullets({"<b>Breakpoint</b> - hardware breakpoint instruction (not available on v4t architecture) "
+                        "and memory locations are used.",
+                        "<b>DCC</b> - ARM debug communication channel is used.",
+                        "<b>Memory Poll</b> - memory locations are polled."}),
+         {"Default", "Breakpoint", "DCC", "Memory Poll"}},
+        {&ARMBuildSystem::arm_linker_gap_fill, "arm_linker_gap_fill", T::IntegerHex, "Linker", "Linker Options",
+         "Gap Fill Value", "0", "The value to fill gaps between sections.", {}, {nullptr, nullptr, 0, 255}},
+        stack(&ARMBuildSystem::arm_linker_main_stack_size, "arm_linker_stack_size", "Main Stack Size", 1024,
+              "The size of the main stack in bytes."),
+        stack(&ARMBuildSystem::arm_linker_process_stack_size, "arm_linker_process_stack_size", "Process Stack Size", 0,
+              "The size of the process stack in bytes."),
+        {&ARMBuildSystem::arm_linker_allow_multiple_definition, "arm_linker_allow_multiple_definition", T::Boolean,
+         "Linker", "Linker Options", "Allow Multiple Symbol Definition", "No",
+         "Do not report error if the same symbol is defined more than once in object files/libraries."},
+        {&ARMBuildSystem::arm_linker_emit_relocations, "arm_linker_emit_relocations", T::Boolean, "Linker",
+         "Linker Options", "Emit Relocations", "No", "Output relocation information into the executable."},
+        // Debugger options: the load offset.
+        {&ARMBuildSystem::debug_load_file_offset, "debug_load_file_offset", T::String, "Debugger", "Debugger Options",
+         "Load Offset", "",
+         "The offset to add to the load address of the load file.This offset is added to any absolute relocations "
+         "of symbols (whose address is less than Load Offset Symbol Limit) if the load file contains relocation "
+         "sections."},
+        {&ARMBuildSystem::debug_load_file_limit, "debug_load_file_limit", T::String, "Debugger", "Debugger Options",
+         "Load Offset Symbol Limit", "",
+         "If set apply the Load Offset logic to only those symbols that have addresses less than the specified limit."},
     };
 }
 
@@ -189,9 +367,13 @@ bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &con
                 arm_fp_abi, arm_endian, arm_long_calls, arm_interwork, arm_keep_assembly,
                 arm_supply_absolute_file_path, arm_module_call_vias, arm_gcc_target, build_remove_unused_symbols};
     else if (action == LinkExecutable)
-        // The stack, heap and linker switches join this list with the linker page.
         list = {arm_library_instruction_set, arm_library_optimization, arm_library_check_memory_segment_overflow,
-                build_remove_unused_symbols, arm_use_gcc_libraries, arm_gcc_target};
+                build_remove_unused_symbols, arm_use_gcc_libraries, arm_gcc_target, arm_linker_stack_size,
+                arm_linker_irq_stack_size, arm_linker_fiq_stack_size, arm_linker_svc_stack_size,
+                arm_linker_abt_stack_size, arm_linker_und_stack_size, arm_linker_heap_size,
+                arm_linker_treat_warnings_as_errors, arm_linker_no_warn_on_mismatch, arm_link_debugio_type,
+                arm_linker_gap_fill, arm_linker_main_stack_size, arm_linker_process_stack_size,
+                arm_linker_allow_multiple_definition, arm_linker_emit_relocations};
     for (PropertyClass *p : list)
         if (p && !projectSystem->upToDate(element, p, configuration, outputTime, builder, quiet, false))
             return false;
