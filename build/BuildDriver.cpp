@@ -254,6 +254,11 @@ QString BuildSystem::findIncludeFile(bool, const QString &, ProjectElement *, co
     return QString();
 }
 
+QString BuildSystem::preprocess(ProjectElement *, const QString &, Builder *)
+{
+    return QString();
+}
+
 bool BuildSystem::canLoad(ProjectElement *, const QString &)
 {
     return false;

@@ -124,6 +124,9 @@ public:
     // Whether the element can be loaded into a target, can be compiled (also when excluded)
     // and must be compiled; the generic engine answers false.
     virtual bool canLoad(ProjectElement *element, const QString &configuration);
+    // Runs the C preprocessor over the source file through the builder and returns the path of
+    // its output; the generic engine has no preprocessor and returns a null text.
+    virtual QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder);
     virtual bool canCompile(ProjectElement *element, const QString &configuration);
     virtual bool mustCompile(ProjectElement *element, const QString &configuration);
 

@@ -379,3 +379,11 @@ bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &con
             return false;
     return true;
 }
+
+MacroSystem::MacroMap ARMBuildSystem::macros(ProjectElement *element, const QString &configuration)
+{
+    MacroSystem::MacroMap map = GCCBuildSystem::macros(element, configuration);
+    if (element && projectSystem)
+        map.insert(QStringLiteral("GCCTarget"), projectSystem->settingFor(element, arm_gcc_target, configuration));
+    return map;
+}

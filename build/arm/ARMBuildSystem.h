@@ -26,6 +26,8 @@ public:
 
     bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
                          BuildAction action, Builder *builder, bool quiet) override;
+    // The build macros with GCCTarget, the element's arm_gcc_target.
+    MacroSystem::MacroMap macros(ProjectElement *element, const QString &configuration) override;
 
     // ---- Option builders ---------------------------------------------------------------------
     // The compiler program: <toolDirectory>/cc1 or /cc1plus for the GNU compiler, else the
@@ -40,6 +42,13 @@ public:
     // False, after a builder error, when the additional options file cannot be read.
     bool addAssemblerOptions(ProjectElement *element, const QString &configuration, Builder *builder,
                              const QString &input, const QString &output, QStringList &command);
+
+    // Preprocesses the source beside itself ("<dir>/<name up to the last dot>_PP.<name after the
+    // first dot>") with the processor and preprocessor options, in a group of its own; returns
+    // that path whatever the step's result.
+    QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder) override;
+    // The tool-chain root setting (its default when there are no settings), macros expanded.
+    QString toolDirectory(ProjectElement *element, const QString &configuration);
 
     // ---- Property classes, in declaration order --------------------------------------------
     PropertyClass *arm_instruction_set = nullptr;

@@ -7,6 +7,8 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "project/ProjectSystem.h"
+#include "project/ProjectElement.h"
+#include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValueGroups.h"
 
 #include <QFileInfo>
@@ -200,4 +202,44 @@ bool ARMBuildSystem::addAssemblerOptions(ProjectElement *element, const QString 
     }
     command << input << QStringLiteral("-o") << output;
     return true;
+}
+
+QString ARMBuildSystem::toolDirectory(ProjectElement *element, const QString &configuration)
+{
+    const QString root = environment && environment->buildToolChainRootDirectory
+        ? environment->buildToolChainRootDirectory->propertyValue()
+        : toolChainRootDefault();
+    return replaceMacros(element, root, configuration);
+}
+
+QString ARMBuildSystem::preprocess(ProjectElement *element, const QString &configuration, Builder *builder)
+{
+    const QString tools = toolDirectory(element, configuration);
+    const QString projectDirectory =
+        projectSystem->projectDirectoryPath(projectSystem->projectContaining(element));
+    builder->init();
+    builder->setDirectory(projectDirectory);
+    element->checkDoFileStuff();
+    const QString source = absoluteProjectFilePath(element->expandedFileName(), projectDirectory);
+    QStringList command;
+    cc1Command(projectSystem->getFileType(element) == u"C",
+               projectSystem->settingFor(element, arm_compiler_variant, configuration) == u"gcc",
+               projectSystem->settingFor(element, arm_gcc_target, configuration) == u"arm-unknown-eabi", tools,
+               command);
+    command.append(QStringLiteral("-E"));
+    addARMOptions(element, configuration, command, false);
+    addPreprocessorOptions(element, configuration, QString(), command, false);
+    const QFileInfo info(source);
+    const QString name = info.fileName();
+    const qsizetype lastDot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype firstDot = name.indexOf(QLatin1Char('.'));
+    const QString output = info.absolutePath() + QLatin1Char('/') + (lastDot < 0 ? name : name.left(lastDot))
+        + QStringLiteral("_PP.") + (firstDot < 0 ? QString() : name.mid(firstDot + 1));
+    command << source << QStringLiteral("-o") << output;
+    builder->beginGroup(element, QStringLiteral("Preprocessing ") + element->getName(), 0);
+    builder->setCommand(command);
+    builder->setTemporaryFiles({output});
+    builder->doit();
+    builder->endGroup(element);
+    return output;
 }
