@@ -291,10 +291,12 @@ void BuildSystem::addBuildStepMacro(MacroPropertyClass *macro, const QString &va
 {
     m_buildStepMacroClasses.append(macro);
     m_buildStepMacroValues.append(value);
+    m_stepMacrosValid = false;
 }
 
 void BuildSystem::clearBuildStepMacros()
 {
     m_buildStepMacroClasses.clear();
     m_buildStepMacroValues.clear();
+    m_stepMacrosValid = false;
 }

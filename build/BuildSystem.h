@@ -156,6 +156,15 @@ public:
     virtual QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                        const QString &configuration);
     QString replaceMacros(ProjectElement *element, const QString &text, const QString &configuration);
+    // While set, the expanded-setting helpers keep the last element's macro map until the
+    // element, the configuration or the build-step macros change, or the step loop moves on
+    // (forgetStepMacros); the step loop sets it for the time of one project configuration.
+    void setCachingStepMacros(bool on)
+    {
+        m_cachingStepMacros = on;
+        m_stepMacrosValid = false;
+    }
+    void forgetStepMacros() { m_stepMacrosValid = false; }
     // Every item expanded with one map; items that expand to nothing stay.
     QStringList replaceStringListMacros(ProjectElement *element, const QStringList &list,
                                         const QString &configuration);
@@ -276,6 +285,13 @@ private:
     QList<Pair> m_inProgress;
     QList<Pair> m_countsInProgress;
     QSet<QString> m_cyclesReported;
+    // The macros() of the element being expanded, while caching is on.
+    const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
+    bool m_cachingStepMacros = false;
+    bool m_stepMacrosValid = false;
+    ProjectElement *m_stepMacrosElement = nullptr;
+    QString m_stepMacrosConfiguration;
+    MacroSystem::MacroMap m_stepMacros;
     // A project configuration failed under KeepGoing; the build still ends as failed.
     bool m_keptGoingAfterFailure = false;
     std::vector<std::unique_ptr<PropertyClass>> m_owned;

@@ -39,7 +39,13 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     const QString groups = settingForExpanded(element, property_groups_file_path, configuration);
     if (!groups.isEmpty() && propertyValueGroups)
         propertyValueGroups->setGroupFile(groups);
-    return platformBuild1(element, configuration, builder, flags);
+    // Settings do not change while one element's steps are formed: expand them with one macro
+    // map per element (the step loop forgets it whenever the step runner may have let the
+    // user edit anything).
+    setCachingStepMacros(true);
+    const bool result = platformBuild1(element, configuration, builder, flags);
+    setCachingStepMacros(false);
+    return result;
 }
 
 bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString &configuration, Builder *builder,
@@ -49,6 +55,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         return false;
     if (builder)
         builder->idle();
+    forgetStepMacros();
     const bool quiet = flags & Quiet;
     const bool noExecution = flags & NoExecution;
     const bool clean = flags & Clean;
@@ -82,6 +89,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->beginGroup(element, heading, 0);
         builder->setCommand(words);
         builder->doit();
+        forgetStepMacros();
         builder->endGroup(element);
     };
     const auto postCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
@@ -96,6 +104,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->beginGroup(element, heading, 0);
         builder->setCommand(words);
         builder->doit();
+        forgetStepMacros();
         builder->endGroup(element);
     };
 
@@ -149,6 +158,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             return true;
         createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
                          dependencyFile);
+        forgetStepMacros();
         if (m_failed || m_cancelled)
             return true;
         postCommand(compile_post_build_command, compile_post_build_command_wd,
@@ -206,6 +216,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             return true;
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
+        forgetStepMacros();
         if (m_failed || m_cancelled)
             return true;
         postCommand(linker_post_build_command, linker_post_build_command_wd, QStringLiteral("Post-link command "),
@@ -233,6 +244,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             return true;
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
+        forgetStepMacros();
         return true;
     }
 
@@ -248,6 +260,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->setDirectory(settingForExpanded(element, stage_post_build_command_wd, configuration));
             builder->setCommand(words);
             builder->doit();
+            forgetStepMacros();
             builder->endGroup(element);
             return true;
         }
@@ -280,6 +293,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         if (!outputPath.isEmpty())
             builder->setOutputFiles({outputPath});
         builder->doit();
+        forgetStepMacros();
         if (m_failed || m_cancelled)
             return false;
         if (!outputPath.isEmpty()) {
@@ -287,6 +301,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->setCommand({QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"),
                                  outputPath});
             builder->doit();
+            forgetStepMacros();
         }
         builder->endGroup(element);
         return true;
@@ -323,12 +338,14 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->setCommand(words);
         builder->setOutputFiles({outputPath});
         builder->doit();
+        forgetStepMacros();
         if (m_failed || m_cancelled)
             return false;
         const bool readOnly = projectSystem->settingFor(element, combine_set_readonly, configuration) == u"Yes";
         builder->setCommand(
             {QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"), outputPath});
         builder->doit();
+        forgetStepMacros();
         builder->endGroup(element);
         return true;
     }
@@ -343,6 +360,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->beginGroup(element, QStringLiteral("Running Clean command ") + element->getName(), 0);
             builder->setCommand(dequotify(cleanCommand));
             builder->doit();
+            forgetStepMacros();
             builder->endGroup(element);
         }
         const QString build = settingForExpanded(element, external_build_command, configuration);
@@ -352,6 +370,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->setCommand(dequotify(build));
         builder->setOutputFiles({output(Prebuilt, element, configuration, true)});
         builder->doit();
+        forgetStepMacros();
         builder->endGroup(element);
         return true;
     }
