@@ -1,5 +1,5 @@
 // Reading and writing a 16 MiB image as Intel hex and S-records, against objcopy doing the same
-// conversions on the same files; CRC-32 throughput over 16 MiB.
+// conversions on the same files; CRC-32 throughput over 16 MiB beside zlib's crc32.
 #include "bench/BenchMain.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/Crc32.h"
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <zlib.h>
 
 namespace {
 
@@ -125,6 +127,24 @@ void BM_Crc32(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
 }
 
+// The table form alone (processors without carry-less multiplication) and zlib's crc32 (the
+// reflected CRC-32, the anchor) over the same buffer.
+void BM_Crc32Tables(benchmark::State &state)
+{
+    const QByteArray &data = files().payload;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32UpdateByTables(0xFFFFFFFFu, data.constData(), uint64_t(data.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+
+void BM_ZlibCrc32(benchmark::State &state)
+{
+    const QByteArray &data = files().payload;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
+}
+
 BENCHMARK(BM_ReadIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjcopyReadIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,6 +154,8 @@ BENCHMARK(BM_ObjcopyWriteIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_WriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjcopyWriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc32Tables)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

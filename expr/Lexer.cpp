@@ -2,6 +2,7 @@
 
 #include "expr/NumberText.h"
 #include "expr/ParserException.h"
+#include "foundation/HexDigit.h"
 
 #include <QHash>
 #include <QMutex>
@@ -320,12 +321,38 @@ bool Lexer::identIs(const char *name) const
 
 int64_t Lexer::intTok() const
 {
-    return fromStringToint64(currentText.toLatin1().constData());
+    return static_cast<int64_t>(uintTok());
 }
 
 uint64_t Lexer::uintTok() const
 {
-    return fromStringTouint64(currentText.toLatin1().constData());
+    const QString &t = currentText;
+    unsigned base = 10;
+    qsizetype i = 0;
+    if (t.startsWith(QLatin1String("0x"))) {
+        base = 16;
+        i = 2;
+    } else if (t.startsWith(QLatin1String("0b"))) {
+        base = 2;
+        i = 2;
+    } else if (t.startsWith(QLatin1Char('0'))) {
+        base = 8;
+        i = 1;
+    }
+    uint64_t value = 0;
+    for (; i < t.size(); ++i) {
+        const int v = hexDigitValue(char32_t(t[i].unicode()));
+        const unsigned digit = v < 0 ? base : unsigned(v);
+        if (digit >= base) {
+            if (base == 8 && digit < 10)
+                throw ParserException(QStringLiteral("invalid digit in octal constant"));
+            break; // the token's pattern lets nothing else through
+        }
+        if (value > (~uint64_t(0) - digit) / base)
+            throw ParserException(QStringLiteral("numeric constant too large"));
+        value = value * base + digit;
+    }
+    return value;
 }
 
 double Lexer::doubleTok() const

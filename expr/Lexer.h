@@ -63,6 +63,9 @@ public:
     // Matches one entry at position and returns its code (white space included).
     int nexttok();
     bool identIs(const char *name) const;
+    // The value of an integer constant token: decimal, 0x hex, 0b binary, or octal after a
+    // leading 0. A constant that 64 bits cannot hold ("numeric constant too large") or an octal
+    // one with a digit 8 or 9 ("invalid digit in octal constant") throws ParserException.
     int64_t intTok() const;
     uint64_t uintTok() const;
     // C-locale conversion of the current floating token.

@@ -1,5 +1,7 @@
 #include "expr/NumberText.h"
 
+#include "foundation/HexDigit.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -11,16 +13,12 @@ namespace {
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return hexDigitValue(c) >= 0;
 }
 
 unsigned char hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned char>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned char>(c - 'a' + 10);
-    return static_cast<unsigned char>(c - 'A' + 10);
+    return static_cast<unsigned char>(hexDigitValue(c));
 }
 
 // Printable in the C locale: the result must not depend on the user's locale.

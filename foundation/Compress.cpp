@@ -2,10 +2,10 @@
 
 #include "foundation/Cipher.h"
 #include "foundation/Path.h"
+#include "foundation/QTxFiles.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -17,13 +17,11 @@ constexpr char kMagic[8] = {'\x7A', '\xF4', '\x31', '\xB2', '\x01', '\x00', '\x0
 
 bool writeWhole(const Path &destination, const QByteArray &head, const QByteArray &body)
 {
-    QSaveFile out(destination.osPathQString());
-    if (!out.open(QIODevice::WriteOnly))
+    QTx::SafeSaveFile out(destination.osPathQString());
+    if (!out.open())
         return false;
-    if (out.write(head) != head.size() || out.write(body) != body.size()) {
-        out.cancelWriting();
+    if (!out.write(head) || !out.write(body))
         return false;
-    }
     return out.commit();
 }
 

@@ -1,13 +1,13 @@
 #include "foundation/MacroSystem.h"
 
 #include "foundation/Path.h"
+#include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <vector>
-
-#include <sys/utsname.h>
 
 MacroSystem *macroSystem = nullptr;
 
@@ -21,25 +21,22 @@ MacroSystem &macroTable()
 
 QString MacroSystem::hostOS()
 {
-    return QStringLiteral("linux");
+    return QTx::hostFacts().os;
 }
 
 QString MacroSystem::hostArch()
 {
-    utsname u;
-    if (uname(&u) != 0)
-        return QString();
-    return QString::fromLatin1(u.machine);
+    return QTx::hostFacts().arch;
 }
 
 QString MacroSystem::hostEXE()
 {
-    return QString();
+    return QTx::hostFacts().exe;
 }
 
 QString MacroSystem::hostDLL()
 {
-    return QStringLiteral(".so");
+    return QTx::hostFacts().dll;
 }
 
 MacroSystem::MacroSystem()
@@ -82,6 +79,7 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
     const QChar close = QLatin1Char(')');
     const QChar colon = QLatin1Char(':');
 
+    const qsizetype limit = std::max(maxLength, text.size() * maxGrowth);
     QString work = text;
     for (int pass = 1;; ++pass) {
         QString result;
@@ -108,7 +106,10 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
         }
         qsizetype i = 0;
         while (i < n) {
-            if (result.size() > maxLength) {
+            if (result.size() > limit) {
+                qWarning("macro expansion stopped: the text grew from %lld to more than %lld characters "
+                         "(a definition that repeats itself?); the rest is left unexpanded",
+                         static_cast<long long>(text.size()), static_cast<long long>(limit));
                 result += QStringView(work).mid(i);
                 return result;
             }

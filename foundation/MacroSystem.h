@@ -25,9 +25,12 @@ public:
     // reaches itself through a default cannot hang a build.
     static constexpr int maxPasses = 100;
     // Expansion also stops, returning the text it has with the rest of the pass's text as
-    // written, once the result passes this many characters, so that a definition doubling
-    // itself on every pass cannot exhaust the memory either.
+    // written and a warning (qWarning), once a pass makes the text longer than maxGrowth times
+    // the text it was given and longer than maxLength characters, so that a definition doubling
+    // itself on every pass cannot exhaust the memory either. Long texts that do not grow like
+    // that expand completely.
     static constexpr qsizetype maxLength = 1 << 20;
+    static constexpr qsizetype maxGrowth = 64;
 
     // Empty tables, then the fourteen system macros (dates and times, host, platform).
     MacroSystem();

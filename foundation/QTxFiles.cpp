@@ -225,20 +225,6 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
     if (::stat(encoded(to).constData(), &dst) == 0 && S_ISDIR(dst.st_mode))
         target = to + QLatin1Char('/') + QFileInfo(from).fileName();
 
-    // The copy replaces an existing target by a rename, so it must still honour what writing
-    // into the target would meet: a target that this process may not write is refused, and a
-    // symbolic link is written through to the file it names instead of being replaced.
-    struct stat link;
-    if (::lstat(encoded(target).constData(), &link) == 0) {
-        if (S_ISLNK(link.st_mode)) {
-            const QString resolved = QFileInfo(target).canonicalFilePath();
-            if (!resolved.isEmpty())
-                target = resolved;
-        }
-        if (::stat(encoded(target).constData(), &dst) == 0 && ::access(encoded(target).constData(), W_OK) != 0)
-            return false;
-    }
-
     const int in = ::open(fromName.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -247,17 +233,13 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
         return false;
     }
 
-    // The copy is written under a hidden temporary name in the target's directory and renamed
-    // over the target only when complete.
-    const QFileInfo targetInfo(target);
-    QByteArray temp = encoded(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName()
-                              + QStringLiteral(".copy-XXXXXX"));
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
+    // The copy is written aside and renamed over the target only when complete (or, for a
+    // device, a FIFO or a linked file, written into it).
+    SafeSaveFile out(target);
+    if (!out.open()) {
         ::close(in);
         return false;
     }
-
     bool ok = true;
     static constexpr size_t chunk = 0x20000;
     QByteArray buffer(qsizetype(chunk), Qt::Uninitialized);
@@ -265,23 +247,22 @@ bool copyFile(const QString &source, const QString &destination, bool makeDirect
         const ssize_t n = readSome(in, buffer.data(), chunk);
         if (n == 0)
             break;
-        if (n < 0 || !writeAll(out, buffer.constData(), size_t(n))) {
+        if (n < 0 || !out.write(buffer.constData(), n)) {
             ok = false;
             break;
         }
     }
     ::close(in);
-    if (ok) {
+    if (ok && !out.writesInPlace()) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = ::fchmod(out, (st.st_mode & 07777) & ~creationMask()) == 0 && ::futimens(out, times) == 0;
+        ok = ::fchmod(out.handle(), (st.st_mode & 07777) & ~creationMask()) == 0
+            && ::futimens(out.handle(), times) == 0;
     }
-    if (::close(out) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.constData(), encoded(target).constData()) == 0;
-    if (!ok)
-        ::unlink(temp.constData());
-    return ok;
+    if (!ok) {
+        out.cancel();
+        return false;
+    }
+    return out.commit();
 }
 
 bool copyFileModeAndTime(const QString &source, const QString &destination)
@@ -418,6 +399,113 @@ QString simplifyPath(const QString &path, bool absolute)
 QString correctPathCapitalisation(const QString &path)
 {
     return path;
+}
+
+SafeSaveFile::SafeSaveFile(const QString &path) : m_path(path), m_target(path) {}
+
+SafeSaveFile::~SafeSaveFile()
+{
+    cancel();
+}
+
+bool SafeSaveFile::open()
+{
+    if (m_fd >= 0 || m_path.isEmpty())
+        return false;
+    m_failed = false;
+    m_target = m_path;
+    struct stat link;
+    bool exists = ::lstat(encoded(m_target).constData(), &link) == 0;
+    if (exists && S_ISLNK(link.st_mode)) {
+        // Written through: the link stays and the file it names gets the bytes.
+        const QFileInfo info(m_target);
+        const QString resolved = info.canonicalFilePath();
+        m_target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+        exists = ::lstat(encoded(m_target).constData(), &link) == 0;
+    }
+    const QByteArray target = encoded(m_target);
+    if (exists && !S_ISDIR(link.st_mode) && ::access(target.constData(), W_OK) != 0)
+        return false;
+    m_inPlace = exists && (!S_ISREG(link.st_mode) || link.st_nlink != 1);
+    if (!m_inPlace) {
+        const QFileInfo info(m_target);
+        QByteArray temporary = m_temporaryPath.isEmpty()
+            // (The name is cut so that a long one still leaves room for the temporary's.)
+            ? encoded(info.path() + QStringLiteral("/.") + info.fileName().left(100) + QStringLiteral(".save-XXXXXX"))
+            : encoded(m_temporaryPath);
+        if (m_temporaryPath.isEmpty()) {
+            m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            // mkostemp makes the file 0600; a new file gets what the creation mask allows.
+            if (m_fd >= 0 && ::fchmod(m_fd, exists ? (link.st_mode & 07777) : (0666 & ~creationMask())) != 0) {
+                ::close(m_fd);
+                ::unlink(temporary.constData());
+                m_fd = -1;
+                return false;
+            }
+        } else {
+            m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (m_fd >= 0 && exists)
+                ::fchmod(m_fd, link.st_mode & 07777);
+        }
+        if (m_fd >= 0) {
+            m_writing = QFile::decodeName(temporary);
+            return true;
+        }
+        // No temporary beside a present file that may be written: write it in place.
+        if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS))
+            return false;
+        m_inPlace = true;
+    }
+    m_fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return m_fd >= 0;
+}
+
+bool SafeSaveFile::write(const char *data, qint64 size)
+{
+    if (m_fd < 0 || size < 0 || !writeAll(m_fd, data, size_t(size))) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool SafeSaveFile::commit()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = !m_failed;
+    if (ok && !m_inPlace && ::fsync(m_fd) != 0)
+        ok = false;
+    if (::close(m_fd) != 0)
+        ok = false;
+    m_fd = -1;
+    if (m_inPlace)
+        return ok;
+    const QByteArray temporary = encoded(m_writing);
+    m_writing.clear();
+    if (ok && !m_backupPath.isEmpty() && QFileInfo::exists(m_target)) {
+        const QByteArray backup = encoded(m_backupPath);
+        ::unlink(backup.constData());
+        if (::link(encoded(m_target).constData(), backup.constData()) != 0)
+            QFile::copy(m_target, m_backupPath);
+    }
+    if (ok)
+        ok = ::rename(temporary.constData(), encoded(m_target).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
+}
+
+void SafeSaveFile::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_writing.isEmpty()) {
+        ::unlink(encoded(m_writing).constData());
+        m_writing.clear();
+    }
 }
 
 } // namespace QTx

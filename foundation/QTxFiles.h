@@ -67,6 +67,56 @@ int open(const QString &path, int flags, int mode = 0666);
 // True when both files exist, have the same size and the same bytes.
 bool filesMatch(const QString &a, const QString &b);
 
+// Writes a whole file so that a failure never leaves a half-written file where a complete one
+// stood, for every writer of the system (load files, XML documents, settings, copies). A new
+// file, or a regular file with one link, is written under a temporary name beside it that
+// replaces it (rename) only when every byte was written and synced; the replacement keeps the
+// old file's permission bits. What a rename would change into something else (a device, a FIFO,
+// a file with more than one link) is written in place, as is a writable file in a directory
+// that takes no temporary. A symbolic link is written through to the file it names. A present
+// file the process may not write is refused. Every failed write is remembered and commit()
+// reports it.
+class SafeSaveFile
+{
+public:
+    explicit SafeSaveFile(const QString &path);
+    // Without a successful commit a temporary is removed and the file left as it was.
+    ~SafeSaveFile();
+    SafeSaveFile(const SafeSaveFile &) = delete;
+    SafeSaveFile &operator=(const SafeSaveFile &) = delete;
+
+    // Before open: the temporary's name (replaced when present) instead of a hidden unique one,
+    // and a name the present file also gets (a second link, else a copy) just before it is
+    // replaced.
+    void setTemporaryPath(const QString &path) { m_temporaryPath = path; }
+    void setBackupPath(const QString &path) { m_backupPath = path; }
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Ends the writing; false when anything failed (the file is then as it was, or, written in
+    // place, as far as the writes went).
+    bool commit();
+    void cancel();
+
+    // The descriptor written to (-1 when not open), e.g. for a copy's times and mode; a file
+    // written in place is the target itself.
+    int handle() const { return m_fd; }
+    bool writesInPlace() const { return m_inPlace; }
+    // The file that is written: the path given, or the file its symbolic link names.
+    const QString &targetPath() const { return m_target; }
+
+private:
+    QString m_path;
+    QString m_target;
+    QString m_temporaryPath;
+    QString m_backupPath;
+    QString m_writing; // the temporary being written, empty in place
+    int m_fd = -1;
+    bool m_inPlace = false;
+    bool m_failed = false;
+};
+
 // Path texts.
 
 // Backslashes become '/', then one trailing '/' is removed.

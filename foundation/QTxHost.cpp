@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 #include <sys/time.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +220,20 @@ bool OS_osIsWin9X()
     return false;
 }
 
+const QTx::HostFacts &QTx::hostFacts()
+{
+    static const HostFacts facts = [] {
+        HostFacts f;
+        f.os = QStringLiteral("linux");
+        utsname u;
+        if (uname(&u) == 0)
+            f.arch = QString::fromLatin1(u.machine);
+        f.dll = QStringLiteral(".so");
+        return f;
+    }();
+    return facts;
+}
+
 bool OS_userIsAdministrator()
 {
     return ::geteuid() == 0;
@@ -226,7 +241,8 @@ bool OS_userIsAdministrator()
 
 const char *OS_nativeArchitectureString()
 {
-    return "x86";
+    static const QByteArray arch = QTx::hostFacts().arch.toLatin1();
+    return arch.constData();
 }
 
 int cdprintf(const char *, ...)

@@ -12,6 +12,21 @@ class Path;
 
 namespace QTx {
 
+// ---- The host ---------------------------------------------------------------------------
+
+// What the system knows of the host it runs on, in one place for every reader (the HostOS,
+// HostArch, HostEXE and HostDLL macros, the preprocessor's host_os, the native architecture
+// text): the operating system's name, the machine name as uname reports it, and the file
+// extensions of programs and shared libraries.
+struct HostFacts
+{
+    QString os;
+    QString arch;
+    QString exe;
+    QString dll;
+};
+const HostFacts &hostFacts();
+
 // ---- Locations -------------------------------------------------------------------------
 
 // Sets the application directory to the canonical absolute directory of `programPath` and the

@@ -9,8 +9,6 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -42,6 +40,9 @@ QString escapeName(const QString &name)
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
+        // An attribute value reads line feeds and tabs back as spaces unless they are references.
+        case '\n': out += QLatin1String("&#10;"); break;
+        case '\t': out += QLatin1String("&#9;"); break;
         default: out += c; break;
         }
     }
@@ -62,11 +63,6 @@ QString fileText(const QByteArray &bytes)
     text.replace(QLatin1String("&middot;"), QLatin1String("&#183;"));
     text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
     return text;
-}
-
-QByteArray hostPath(const QString &path)
-{
-    return QFile::encodeName(path);
 }
 
 } // namespace
@@ -189,6 +185,9 @@ bool Settings::removeEntry(const QString &name)
 
 bool Settings::load(const Path &path, SettingsMap &map)
 {
+    // A store without a file (one detached from it) has nothing to read.
+    if (path.isEmpty())
+        return false;
     QFile file(path.osPathQString());
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -227,31 +226,14 @@ bool Settings::save(const Path &path, const SettingsMap &map)
     const QString target = path.osPathQString();
     if (target.isEmpty())
         return false;
-    const QString fresh = target + QLatin1String(".new");
-    const QString backup = target + QLatin1String(".bak");
     QTx::makeDir(QFileInfo(target).absolutePath());
-
-    QFile file(fresh);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = format(map);
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(fresh);
-        return false;
-    }
 
     // The present file stays in place until the rename replaces it in one step, so another
     // program never finds the file missing; the backup is a second link to it (or a copy).
-    QFile::remove(backup);
-    if (::link(hostPath(target).constData(), hostPath(backup).constData()) != 0)
-        QFile::copy(target, backup);
-    if (std::rename(hostPath(fresh).constData(), hostPath(target).constData()) != 0) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+    QTx::SafeSaveFile file(target);
+    file.setTemporaryPath(target + QLatin1String(".new"));
+    file.setBackupPath(target + QLatin1String(".bak"));
+    return file.open() && file.write(format(map)) && file.commit();
 }
 
 bool Settings::mergeChanges(SettingsMap &target, const SettingsMap &changes)

@@ -45,6 +45,7 @@ public:
     Settings &operator=(const Settings &) = delete;
 
     // Sets the file and loads it; a missing or unreadable file leaves the entries as they were.
+    // An empty path detaches the store from its file: nothing is read, nothing written when it goes.
     void setPath(const Path &path);
     const Path &path() const { return m_path; }
 

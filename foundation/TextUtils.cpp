@@ -1,6 +1,8 @@
 #include "foundation/TextUtils.h"
 
 #include "foundation/EnvironmentService.h"
+#include "foundation/HexDigit.h"
+
 #include "foundation/HException.h"
 
 #include <QDomDocument>
@@ -52,11 +54,8 @@ qsizetype decodeReference(const QString &text, qsizetype i, QString &out)
         return -1;
     uint value = 0;
     for (const QChar d : digits) {
-        const int v = d.isDigit() && d.unicode() < 128 ? d.unicode() - '0'
-            : hex && d.unicode() >= 'a' && d.unicode() <= 'f' ? d.unicode() - 'a' + 10
-            : hex && d.unicode() >= 'A' && d.unicode() <= 'F' ? d.unicode() - 'A' + 10
-            : -1;
-        if (v < 0)
+        const int v = hexDigitValue(char32_t(d.unicode()));
+        if (v < 0 || (!hex && v > 9))
             return -1;
         value = value * (hex ? 16 : 10) + uint(v);
     }

@@ -1,14 +1,15 @@
 #include "foundation/XHTMLFile.h"
 
 #include "foundation/HException.h"
+#include "foundation/QTxFiles.h"
 #include "foundation/XmlPP.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,6 +31,147 @@ bool isSelfOrAncestor(const QDomNode &candidate, QDomNode node)
         if (node == candidate)
             return true;
     return false;
+}
+
+// A CDATA section cannot hold a reference: one with characters beyond Latin-1 is written as
+// text, where they can be references and read back as the same characters.
+QString pageText(const QDomDocument &document, int indent)
+{
+    std::vector<QDomNode> sections;
+    std::vector<QDomNode> stack{document.firstChild()};
+    while (!stack.empty()) {
+        QDomNode n = stack.back();
+        stack.pop_back();
+        for (; !n.isNull(); n = n.nextSibling()) {
+            if (n.isCDATASection()) {
+                const QString data = n.toCDATASection().data();
+                if (std::any_of(data.cbegin(), data.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+                    sections.push_back(n);
+            } else if (n.hasChildNodes()) {
+                stack.push_back(n.firstChild());
+            }
+        }
+    }
+    if (sections.empty())
+        return document.toString(indent);
+    QDomDocument copy = document.cloneNode(true).toDocument();
+    // The same walk over the copy finds the sections in the same order.
+    std::vector<QDomNode> copies;
+    stack.assign(1, copy.firstChild());
+    while (!stack.empty()) {
+        QDomNode n = stack.back();
+        stack.pop_back();
+        for (; !n.isNull(); n = n.nextSibling()) {
+            if (n.isCDATASection()) {
+                const QString data = n.toCDATASection().data();
+                if (std::any_of(data.cbegin(), data.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+                    copies.push_back(n);
+            } else if (n.hasChildNodes()) {
+                stack.push_back(n.firstChild());
+            }
+        }
+    }
+    for (QDomNode &n : copies)
+        n.parentNode().replaceChild(copy.createTextNode(n.toCDATASection().data()), n);
+    return copy.toString(indent);
+}
+
+// Calls visit(position, markup) for each character of the serialised page, telling whether it
+// stands in markup (names, comments, CDATA sections, processing instructions, declarations),
+// where a reference would not read back as the character, or in text or an attribute value.
+template <typename Visit>
+void walkPage(const QString &text, Visit visit)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto markupUntil = [&](QLatin1String end) {
+        const qsizetype found = text.indexOf(end, i);
+        const qsizetype stop = found < 0 ? n : found + end.size();
+        for (; i < stop; ++i)
+            visit(i, true);
+    };
+    while (i < n) {
+        if (text[i] != QLatin1Char('<')) {
+            visit(i++, false);
+            continue;
+        }
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            markupUntil(QLatin1String("-->"));
+        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            markupUntil(QLatin1String("]]>"));
+        } else if (rest.startsWith(QLatin1String("<?"))) {
+            markupUntil(QLatin1String("?>"));
+        } else {
+            // A tag or a declaration: quoted parts are values, the rest is markup.
+            QChar quote;
+            int subset = 0; // brackets of a document type's internal subset
+            for (; i < n; ++i) {
+                const QChar c = text[i];
+                if (!quote.isNull()) {
+                    const bool closes = c == quote;
+                    if (closes)
+                        quote = QChar();
+                    visit(i, closes);
+                    continue;
+                }
+                visit(i, true);
+                if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                    quote = c;
+                else if (c == QLatin1Char('['))
+                    ++subset;
+                else if (c == QLatin1Char(']'))
+                    --subset;
+                else if (c == QLatin1Char('>') && subset <= 0) {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The page's bytes: Latin-1, the no-break space as "&nbsp;", and U+0095 (a bullet in older
+// pages) and every character beyond Latin-1 as a decimal reference, in text and attribute
+// values. Markup is written as it is; when it holds a character Latin-1 cannot, the page is
+// written as UTF-8 instead (read back as such), so names read back unchanged.
+QByteArray encodePage(const QString &text)
+{
+    auto codeAt = [&](qsizetype &i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        return code;
+    };
+    bool utf8 = false;
+    walkPage(text, [&](qsizetype i, bool markup) {
+        if (markup && text[i].unicode() > 0xFF)
+            utf8 = true;
+    });
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype skip = -1; // the low surrogate already taken with its high one
+    walkPage(text, [&](qsizetype i, bool markup) {
+        if (i == skip)
+            return;
+        qsizetype at = i;
+        const char32_t code = codeAt(at);
+        if (at != i)
+            skip = at;
+        if (!markup && code == 0x00A0) {
+            out += "&nbsp;";
+        } else if (!markup && (code > 0xFF || code == 0x0095)) {
+            out += "&#" + QByteArray::number(uint(code)) + ';';
+        } else if (utf8) {
+            const char32_t one[] = {code};
+            out += QString::fromUcs4(one, 1).toUtf8();
+        } else {
+            out += char(code);
+        }
+    });
+    return out;
 }
 
 } // namespace
@@ -195,29 +337,13 @@ QDomDocument XHTMLFile::xhtmlLoad(const QString &fileName, OutputType type)
 
 void XHTMLFile::xhtmlSave(const QString &fileName, const QDomDocument &document, int indent)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QTx::SafeSaveFile file(fileName);
+    if (!file.open())
         throw HException(QStringLiteral("cannot open ") + fileName);
     QByteArray out;
     if (document.doctype().isNull() || document.doctype().name().isEmpty())
         out += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\n";
-    // Latin-1 bytes, except the no-break space ("&nbsp;") and 0x95 (a bullet in older pages);
-    // it and every character beyond Latin-1 as a decimal reference.
-    const QString text = document.toString(indent);
-    out.reserve(out.size() + text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t code = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (code == 0x00A0)
-            out += "&nbsp;";
-        else if (code < 256 && code != 0x0095)
-            out += char(code);
-        else
-            out += "&#" + QByteArray::number(uint(code)) + ';';
-    }
+    out += encodePage(pageText(document, indent));
     file.write(out);
     if (!file.commit())
         throw HException(QStringLiteral("cannot open ") + fileName);

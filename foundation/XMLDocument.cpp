@@ -1,9 +1,10 @@
 #include "foundation/XMLDocument.h"
 
+#include "foundation/QTxFiles.h"
+
 #include "foundation/XMLParser.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdarg>
 #include <cstring>
@@ -559,10 +560,8 @@ std::string XMLDocument::toBytes(const XMLNode *node, unsigned depth, unsigned i
 bool XMLDocument::save(const char *path, unsigned indentWidth)
 {
     const std::string bytes = toBytes(indentWidth);
-    QSaveFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !file.commit()) {
+    QTx::SafeSaveFile file(QFile::decodeName(path));
+    if (!file.open() || !file.write(bytes.data(), qint64(bytes.size())) || !file.commit()) {
         setError("couldn't write %s", path);
         return false;
     }

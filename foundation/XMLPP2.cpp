@@ -2,12 +2,35 @@
 
 #include "foundation/ConstantEvaluator.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/XMLParser.h"
 
 #include <QFileInfo>
 
 #include <cstring>
 #include <functional>
 #include <vector>
+
+// The walk over the tree keeps its own stack of sibling lists, so no depth of nesting can
+// exhaust the call stack. Each list has its macros (a define changes them for the rest of that
+// list and what lies inside it) and an action run once the list is done.
+struct XMLPP2::Walk
+{
+    struct List
+    {
+        XMLNode *next; // the next node of the list to process
+        QString path;
+        MacroMap macros;
+        bool expandAll;
+        std::function<void()> done;
+    };
+    std::vector<List> lists;
+
+    void push(XMLNode *first, const QString &path, const MacroMap &macros, bool expandAll,
+              std::function<void()> done = {})
+    {
+        lists.push_back(List{first, path, macros, expandAll, std::move(done)});
+    }
+};
 
 namespace {
 
@@ -158,31 +181,70 @@ void XMLPP2::expandAttributeMacros(XMLElement *element, const MacroMap &macros)
 
 XMLElement *XMLPP2::copyElementAndExpandAttributeMacros(const XMLElement *element, const MacroMap &macros)
 {
-    XMLElement *copy = mkXMLElement(element->tagName());
-    ++m_loopElements;
-    for (const XMLAttribute &a : element->getAttributeList())
-        copy->setAttribute(XMLNode::mkString(a.name), poolCopy(expand(macros, text(a.value))));
-    XMLNode *last = nullptr;
-    for (XMLNode *c = element->firstChild(); c; c = c->nextSibling()) {
+    auto copyOne = [&](const XMLElement *source) {
+        XMLElement *copy = mkXMLElement(source->tagName());
+        ++m_loopElements;
+        for (const XMLAttribute &a : source->getAttributeList())
+            copy->setAttribute(XMLNode::mkString(a.name), poolCopy(expand(macros, text(a.value))));
+        return copy;
+    };
+    // Copies with its own stack: one entry per open element, with the next source child to copy
+    // and the last copy linked below it.
+    struct Open
+    {
+        const XMLNode *next;
+        XMLElement *copy;
+        XMLNode *last;
+    };
+    XMLElement *top = copyOne(element);
+    std::vector<Open> stack{Open{element->firstChild(), top, nullptr}};
+    while (!stack.empty()) {
+        Open &open = stack.back();
+        const XMLNode *c = open.next;
+        if (!c) {
+            stack.pop_back();
+            continue;
+        }
+        open.next = c->nextSibling();
         if (!c->isElement())
             continue;
-        XMLElement *child = copyElementAndExpandAttributeMacros(c->toElement(), macros);
-        child->setParent(copy);
-        if (last)
-            last->setNextSibling(child);
-        else
-            copy->appendChild(child);
-        last = child;
+        XMLElement *child = copyOne(c->toElement());
+        if (open.last) {
+            child->setParent(open.copy);
+            open.last->setNextSibling(child);
+        } else {
+            open.copy->appendChild(child);
+        }
+        open.last = child;
+        stack.push_back(Open{c->firstChild(), child, nullptr}); // open is not used after this
     }
-    return copy;
+    return top;
 }
 
 void XMLPP2::remove(XMLElement *element)
 {
     if (XMLNode *parent = element->parent())
         parent->removeChild(element);
-    else if (root() == element)
-        setRoot(element->nextSibling());
+    else
+        replaceTopLevel(element, element->nextSibling());
+}
+
+void XMLPP2::replaceTopLevel(XMLNode *old, XMLNode *replacement)
+{
+    if (replacement && replacement != old->nextSibling()) {
+        replacement->setParent(nullptr);
+        replacement->setNextSibling(old->nextSibling());
+    }
+    if (root() == old) {
+        setRoot(replacement);
+        return;
+    }
+    for (XMLNode *n = root(); n; n = n->nextSibling()) {
+        if (n->nextSibling() == old) {
+            n->setNextSibling(replacement);
+            return;
+        }
+    }
 }
 
 void XMLPP2::moveChildrenAfter(XMLNode *from, XMLNode *after)
@@ -198,11 +260,12 @@ void XMLPP2::moveChildrenAfter(XMLNode *from, XMLNode *after)
 }
 
 void XMLPP2::replaceByContent(XMLElement *directive, const QString &path, const MacroMap &macros,
-                              bool expandAll)
+                              bool expandAll, Walk &walk)
 {
-    processConditionals(directive->firstChild(), path, macros, expandAll);
-    moveChildrenAfter(directive, directive);
-    remove(directive);
+    walk.push(directive->firstChild(), path, macros, expandAll, [this, directive] {
+        moveChildrenAfter(directive, directive);
+        remove(directive);
+    });
 }
 
 bool XMLPP2::stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last)
@@ -246,7 +309,7 @@ XMLNode *XMLPP2::forLoop(XMLElement *e, const MacroMap &macros)
     if (e->hasAttribute("add"))
         offset = parser->getInteger(expand(macros, attribute(e, "add")), ok);
     else if (e->hasAttribute("sub"))
-        offset = -parser->getInteger(expand(macros, attribute(e, "sub")), ok);
+        offset = qint64(0 - quint64(parser->getInteger(expand(macros, attribute(e, "sub")), ok)));
     const qint64 mul = e->hasAttribute("mul") ? parser->getInteger(expand(macros, attribute(e, "mul")), ok) : 1;
     const quint32 start = quint32(parser->getUInteger(attribute(e, "start"), ok));
     const quint32 end = quint32(parser->getUInteger(attribute(e, "end"), ok));
@@ -302,12 +365,13 @@ XMLNode *XMLPP2::foreachLoop(XMLElement *e)
     return finishGenerate(e);
 }
 
-XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, bool expandAll)
+XMLNode *XMLPP2::include(XMLElement *e, const QString &path, const MacroMap &macros, bool expandAll,
+                         Walk &walk)
 {
     XMLNode *next = e->nextSibling();
     if (!e->hasAttribute("filename")) {
         warning(prefix + QStringLiteral("missing filename in <include>"));
-        processConditionals(e->firstChild(), path, macros, expandAll);
+        walk.push(e->firstChild(), path, macros, expandAll);
         return next;
     }
     QString name = macroTable().replaceMacros(MacroMap(), attribute(e, "filename"), false, true);
@@ -318,9 +382,9 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, b
     // A failed include stays; with no_root its own children take its place.
     auto failed = [&]() {
         if (noRoot)
-            replaceByContent(e, path, macros, expandAll);
+            replaceByContent(e, path, macros, expandAll, walk);
         else
-            processConditionals(e->firstChild(), path, macros, expandAll);
+            walk.push(e->firstChild(), path, macros, expandAll);
         return next;
     };
     if (m_includeDepth >= maxIncludeDepth) {
@@ -350,57 +414,78 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, MacroMap &macros, b
         return failed();
     }
 
+    // At the top level (the root, or a sibling of it made by a loop) the included root takes the
+    // include's place in the chain of top-level nodes and is never unwrapped.
     bool wrapper = false;
-    if (ownRoot == e) {
-        included->setNextSibling(e->nextSibling());
-        included->setParent(nullptr);
-        setRoot(included);
-    } else {
-        e->parent()->replaceChild(e, included);
+    if (XMLNode *parent = e->parent()) {
+        parent->replaceChild(e, included);
         wrapper = noRoot || std::strcmp(included->tagName(), "envelope") == 0;
+    } else {
+        replaceTopLevel(e, included);
     }
 
-    {
-        Nesting nesting(m_includeDepth);
-        if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros"))) {
-            const MacroMap local = overridingMacros(macros, attribute(e, "macros"));
-            expandAttributeMacros(included, local);
-            processConditionals(included->firstChild(), name, local, true);
-        } else {
-            if (expandAll)
-                expandAttributeMacros(included, macros);
-            processConditionals(included->firstChild(), name, macros, expandAll);
+    auto finish = [this, e, included, wrapper] {
+        --m_includeDepth;
+        if (e->hasAttribute("inherit_attributes")) {
+            const QStringList inherited =
+                attribute(e, "inherit_attributes").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (const QString &a : inherited) {
+                const QByteArray key = a.toUtf8();
+                if (!XMLParser::isAttributeName(key.constData())) {
+                    warning(prefix + QStringLiteral("inherit_attributes: \"") + a
+                            + QStringLiteral("\" is not an attribute name; not inherited"));
+                    continue;
+                }
+                included->setAttribute(XMLNode::mkString(key.constData()), e->attribute(key.constData()));
+            }
         }
-    }
-
-    if (e->hasAttribute("inherit_attributes")) {
-        const QStringList inherited = attribute(e, "inherit_attributes").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString &a : inherited) {
-            const QByteArray key = a.toUtf8();
-            included->setAttribute(XMLNode::mkString(key.constData()), e->attribute(key.constData()));
+        if (wrapper) {
+            moveChildrenAfter(included, included);
+            remove(included);
         }
-    }
-    if (wrapper) {
-        moveChildrenAfter(included, included);
-        remove(included);
+    };
+    ++m_includeDepth;
+    if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros"))) {
+        const MacroMap local = overridingMacros(macros, attribute(e, "macros"));
+        expandAttributeMacros(included, local);
+        walk.push(included->firstChild(), name, local, true, finish);
+    } else {
+        if (expandAll)
+            expandAttributeMacros(included, macros);
+        walk.push(included->firstChild(), name, macros, expandAll, finish);
     }
     return next;
 }
 
 void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap macros, bool expandAll)
 {
-    XMLNode *n = node;
-    while (n) {
-        if (!n->isElement()) {
-            n = n->nextSibling();
+    Walk walk;
+    walk.push(node, path, macros, expandAll);
+    while (!walk.lists.empty()) {
+        Walk::List &list = walk.lists.back();
+        XMLNode *n = list.next;
+        if (!n) {
+            std::function<void()> done = std::move(list.done);
+            walk.lists.pop_back();
+            if (done)
+                done();
             continue;
         }
+        if (!n->isElement()) {
+            list.next = n->nextSibling();
+            continue;
+        }
+        // Every branch below pushes at most one list, as its last step: list and its macros are
+        // not used after a push.
+        MacroMap &macros = list.macros;
+        const QString path = list.path;
+        const bool expandAll = list.expandAll;
         XMLElement *e = n->toElement();
         if (expandAll)
             expandAttributeMacros(e, macros);
         const char *rawTag = e->tagName();
         const QByteArray tag(rawTag ? rawTag : "");
-        XMLNode *next = e->nextSibling();
+        list.next = e->nextSibling();
 
         enum { Keep, Drop, Replace, Moved } outcome = Keep;
         if (tag == "if" || tag == "ifnot") {
@@ -428,31 +513,31 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
             } else {
                 const QString value = macros[attribute(e, "name")];
                 // Every branch is processed before the chosen one's children move.
-                processConditionals(e->firstChild(), path, macros, expandAll);
-                XMLElement *match = nullptr;
-                XMLElement *lastDefault = nullptr;
-                for (XMLElement *c = e->firstChildElement(); c; c = c->nextSiblingElement()) {
-                    const char *t = c->tagName();
-                    if (t && std::strcmp(t, "case") == 0) {
-                        if (inValueList(attribute(c, "value"), value)) {
-                            match = c;
-                            break;
+                walk.push(e->firstChild(), path, macros, expandAll, [this, e, value] {
+                    XMLElement *match = nullptr;
+                    XMLElement *lastDefault = nullptr;
+                    for (XMLElement *c = e->firstChildElement(); c; c = c->nextSiblingElement()) {
+                        const char *t = c->tagName();
+                        if (t && std::strcmp(t, "case") == 0) {
+                            if (inValueList(attribute(c, "value"), value)) {
+                                match = c;
+                                break;
+                            }
+                        } else if (t && std::strcmp(t, "default") == 0) {
+                            lastDefault = c;
                         }
-                    } else if (t && std::strcmp(t, "default") == 0) {
-                        lastDefault = c;
                     }
-                }
-                XMLElement *chosen = match ? match : lastDefault;
-                if (chosen) {
-                    moveChildrenAfter(chosen, e);
+                    if (XMLElement *chosen = match ? match : lastDefault)
+                        moveChildrenAfter(chosen, e);
                     remove(e);
-                    outcome = Moved;
-                } else {
-                    outcome = Drop;
-                }
+                });
+                outcome = Moved;
             }
         } else if (tag == "include") {
-            n = include(e, path, macros, expandAll);
+            // include may push a list: the current one is found again by its index.
+            const std::size_t current = walk.lists.size() - 1;
+            XMLNode *after = include(e, path, macros, expandAll, walk);
+            walk.lists[current].next = after;
             continue;
         } else if (tag == "define") {
             const QString name = attribute(e, "name");
@@ -475,7 +560,7 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
             }
             outcome = Drop;
         } else if (tag == "for") {
-            n = forLoop(e, macros);
+            list.next = forLoop(e, macros);
             continue;
         } else if (tag == "xmldef") {
             if (e->hasAttribute("name")) {
@@ -487,7 +572,7 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
                 const QString name = attribute(e, "name");
                 XMLNode *fragment = xmldefs[name];
                 if (!fragment) {
-                    warning(prefix + QStringLiteral("xmlput cannot find xmldef named ") + name);
+                    warning(prefix + QStringLiteral("xmlput cannot fine xmldef named ") + name);
                 } else if (m_fragmentDepth >= maxFragmentDepth) {
                     warning(prefix + QStringLiteral("xmlput nesting too deep at xmldef named ") + name);
                 } else if (m_fragmentPlacements >= maxFragmentPlacements) {
@@ -496,35 +581,38 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
                         warning(prefix + QStringLiteral("too many xmlput at xmldef named ") + name);
                 } else {
                     ++m_fragmentPlacements;
-                    Nesting nesting(m_fragmentDepth);
+                    ++m_fragmentDepth;
                     XMLNode *copy = cloneNode(fragment, nullptr);
+                    auto place = [this, copy, e] {
+                        --m_fragmentDepth;
+                        moveChildrenAfter(copy, e);
+                        remove(e);
+                    };
                     if (e->hasAttribute("macros") && (expandAll || e->hasAttribute("expand_macros")))
-                        processConditionals(copy->firstChild(), path, overridingMacros(macros, attribute(e, "macros")), true);
+                        walk.push(copy->firstChild(), path, overridingMacros(macros, attribute(e, "macros")),
+                                  true, place);
                     else
-                        processConditionals(copy->firstChild(), path, macros, expandAll);
-                    moveChildrenAfter(copy, e);
-                    remove(e);
+                        walk.push(copy->firstChild(), path, macros, expandAll, place);
                     outcome = Moved;
                 }
             }
         } else if (tag == "foreach") {
-            n = foreachLoop(e);
+            list.next = foreachLoop(e);
             continue;
         }
 
         switch (outcome) {
         case Keep:
-            processConditionals(e->firstChild(), path, macros, expandAll);
+            walk.push(e->firstChild(), path, macros, expandAll);
             break;
         case Drop:
             remove(e);
             break;
         case Replace:
-            replaceByContent(e, path, macros, expandAll);
+            replaceByContent(e, path, macros, expandAll, walk);
             break;
         case Moved:
             break;
         }
-        n = next;
     }
 }

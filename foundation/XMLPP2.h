@@ -64,16 +64,20 @@ protected:
     QMap<QString, XMLNode *> xmldefs;
 
 private:
+    struct Walk;
     void moveChildrenAfter(XMLNode *from, XMLNode *after);
-    // Processes the directive's children and puts them in its place.
+    // Has the directive's children processed and then put in its place.
     void replaceByContent(XMLElement *directive, const QString &path, const MacroMap &macros,
-                          bool expandAll);
+                          bool expandAll, Walk &walk);
     void remove(XMLElement *element);
+    // Puts replacement (may be null) in old's place in the chain of top-level nodes.
+    void replaceTopLevel(XMLNode *old, XMLNode *replacement);
     // Inserts the copies of the loop element's children for one set of loop macros after
     // *last, advancing *last; false (and nothing inserted) once the load's loops made
     // maxLoopElements elements.
     bool stampChildren(const XMLElement *loop, const MacroMap &loopMacros, XMLNode **last);
-    XMLNode *include(XMLElement *element, const QString &path, MacroMap &macros, bool expandAll);
+    XMLNode *include(XMLElement *element, const QString &path, const MacroMap &macros, bool expandAll,
+                     Walk &walk);
     XMLNode *forLoop(XMLElement *element, const MacroMap &macros);
     XMLNode *foreachLoop(XMLElement *element);
     // Removes the directive and returns the node after it; inserted nodes follow it first.

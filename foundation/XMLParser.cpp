@@ -1,6 +1,7 @@
 #include "foundation/XMLParser.h"
 
 #include "foundation/XMLDocument.h"
+#include "foundation/HexDigit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,17 +31,6 @@ const char *findSequence(const char *from, const char *end, const char *sequence
 {
     const char *found = std::search(from, end, sequence, sequence + length);
     return found == end ? nullptr : found;
-}
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 char *appendUtf8(char *out, uint32_t cp)
@@ -100,7 +90,7 @@ char *decodeReference(const char *&p, const char *end, char *out)
         return nullptr;
     uint64_t value = 0;
     for (const char *d = digits; d != semicolon; ++d) {
-        const int v = digitValue(*d);
+        const int v = hexDigitValue(*d);
         if (v < 0 || v >= (hex ? 16 : 10))
             return nullptr;
         value = value * (hex ? 16 : 10) + uint64_t(v);
@@ -119,6 +109,16 @@ char *decodeReference(const char *&p, const char *end, char *out)
 }
 
 } // namespace
+
+bool XMLParser::isAttributeName(const char *name)
+{
+    if (!name || !isAttributeNameStart(*name) || *name == '-')
+        return false;
+    for (const char *p = name + 1; *p; ++p)
+        if (!isNameChar(*p))
+            return false;
+    return true;
+}
 
 char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageReturns)
 {

@@ -28,6 +28,11 @@ public:
     // 4 GiB or more does not fit a pool allocation and throws std::bad_alloc.
     static char *decode(const char *begin, const char *end, bool removeCarriageReturns);
 
+    // True when name (zero-terminated) can be written as an attribute name that both this
+    // parser and other XML readers read back: a letter, '_' or ':' first, then letters, digits,
+    // '_', ':' or '-'.
+    static bool isAttributeName(const char *name);
+
 private:
     struct Open
     {

@@ -1,10 +1,10 @@
 #include "foundation/XmlObject.h"
 
 #include "foundation/HException.h"
+#include "foundation/QTxFiles.h"
 #include "foundation/TextUtils.h"
 
 #include <QMetaProperty>
-#include <QSaveFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -61,8 +61,8 @@ QString writeDocument(const QString &docType, const QList<QObject *> &objects, c
 
 void writeFile(const QString &fileName, const QString &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QTx::SafeSaveFile file(fileName);
+    if (!file.open())
         throw HException(QStringLiteral("Cannot open ") + fileName + QStringLiteral(" for writing"));
     file.write(text.toUtf8());
     if (!file.commit())

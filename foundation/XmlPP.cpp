@@ -1,6 +1,7 @@
 #include "foundation/XmlPP.h"
 
 #include "foundation/MacroSystem.h"
+#include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 #include "foundation/XmlDomBuilder.h"
 
@@ -8,7 +9,40 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+// The walk over the tree keeps its own stack of sibling lists, so no depth of nesting can
+// exhaust the call stack. The lists share the macros they are given (define_macro changes
+// them); an include with its own macros owns that map while its list is walked. Each list has
+// an action run once it is done.
+struct XmlPP::Walk
+{
+    struct List
+    {
+        QDomNode next; // the next node of the list to process
+        QString path;
+        XmlPP::MacroMap *macros;
+        bool expandAll;
+        std::function<void()> done;
+        std::shared_ptr<XmlPP::MacroMap> own;
+    };
+    std::vector<List> lists;
+
+    void push(const QDomNode &first, const QString &path, XmlPP::MacroMap &macros, bool expandAll,
+              std::function<void()> done = {})
+    {
+        lists.push_back(List{first, path, &macros, expandAll, std::move(done), nullptr});
+    }
+    void pushOwn(const QDomNode &first, const QString &path, XmlPP::MacroMap macros, bool expandAll,
+                 std::function<void()> done)
+    {
+        auto own = std::make_shared<XmlPP::MacroMap>(std::move(macros));
+        XmlPP::MacroMap *map = own.get();
+        lists.push_back(List{first, path, map, expandAll, std::move(done), std::move(own)});
+    }
+};
 
 namespace {
 
@@ -57,7 +91,7 @@ XmlPP::XmlPP()
     defines.insert(QStringLiteral("ide"), QString::fromLatin1(Get_OMBREL_NAME()));
     defines.insert(QStringLiteral("platform"), QString::fromLatin1(Get_PLATFORM()));
     defines.insert(QStringLiteral("release"), QString::fromLatin1(Get_SOFTWARE_RELEASE()));
-    defines.insert(QStringLiteral("host_os"), QStringLiteral("solaris"));
+    defines.insert(QStringLiteral("host_os"), QTx::hostFacts().os);
     defines.insert(QStringLiteral("build"), QStringLiteral("RELEASE"));
     defines.insert(QStringLiteral("host"), QStringLiteral("UNIX"));
 }
@@ -141,19 +175,45 @@ void XmlPP::expandAllAttributes(QDomElement &element, const MacroMap &macros) co
     }
 }
 
-void XmlPP::replaceByContent(QDomElement &directive, QDomElement chosen, const QString &path,
-                             MacroMap &macros, bool expandAll)
+// A name an attribute can have in a document that reads back: a letter, '_' or ':' first, then
+// letters, digits, marks, '.', '-', '_' or ':'.
+static bool isAttributeName(const QString &name)
 {
-    processConditionals(chosen.firstChild(), path, macros, expandAll);
-    replaceByChildren(directive, chosen);
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
+    if (!first.isLetter() && first != QLatin1Char('_') && first != QLatin1Char(':'))
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && !c.isMark() && c != QLatin1Char('.') && c != QLatin1Char('-')
+            && c != QLatin1Char('_') && c != QLatin1Char(':'))
+            return false;
+    return true;
 }
 
 void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &macros, bool expandAll)
 {
-    QDomNode n = node;
-    while (!n.isNull()) {
-        QDomElement e = n.toElement();
+    Walk walk;
+    walk.push(node, path, macros, expandAll);
+    while (!walk.lists.empty()) {
+        Walk::List &list = walk.lists.back();
+        QDomNode n = list.next;
+        if (n.isNull()) {
+            std::function<void()> done = std::move(list.done);
+            walk.lists.pop_back();
+            if (done)
+                done();
+            continue;
+        }
+        // The list is found again by its index once something was pushed.
+        const std::size_t current = walk.lists.size() - 1;
+        const QString path = list.path;
+        MacroMap &macros = *list.macros;
+        const bool expandAll = list.expandAll;
         const QDomNode next = n.nextSibling();
+        list.next = next;
+
+        QDomElement e = n.toElement();
         Outcome outcome = Keep;
         QDomElement chosen = e;
         if (!e.isNull()) {
@@ -163,8 +223,14 @@ void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &ma
                 const QStringList names = e.attribute(QStringLiteral("expand_attributes"))
                                               .split(QLatin1Char(','), Qt::SkipEmptyParts);
                 e.removeAttribute(QStringLiteral("expand_attributes"));
-                for (const QString &name : names)
+                for (const QString &name : names) {
+                    if (!isAttributeName(name)) {
+                        warn(prefix + QStringLiteral("expand_attributes: \"") + name
+                             + QStringLiteral("\" is not an attribute name; not expanded"));
+                        continue;
+                    }
                     e.setAttribute(name, expand(macros, e.attribute(name)));
+                }
             }
 
             const QString tag = e.tagName();
@@ -198,7 +264,8 @@ void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &ma
                 chosen = !match.isNull() ? match : lastDefault;
                 outcome = chosen.isNull() ? Drop : Replace;
             } else if (tag == QLatin1String("include")) {
-                n = include(e, path, macros, expandAll);
+                const QDomNode after = include(e, path, macros, expandAll, walk);
+                walk.lists[current].next = after;
                 continue;
             } else if (tag == QLatin1String("define") || tag == QLatin1String("define_macro")) {
                 if (!e.hasAttribute(QStringLiteral("name")) || !e.hasAttribute(QStringLiteral("value"))) {
@@ -226,27 +293,26 @@ void XmlPP::processConditionals(QDomNode node, const QString &path, MacroMap &ma
 
         switch (outcome) {
         case Keep:
-            processConditionals(n.firstChild(), path, macros, expandAll);
+            walk.push(n.firstChild(), path, macros, expandAll);
             break;
         case Drop:
             n.parentNode().removeChild(n);
             break;
         case Replace:
-            replaceByContent(e, chosen, path, macros, expandAll);
+            walk.push(chosen.firstChild(), path, macros, expandAll, [e, chosen] { replaceByChildren(e, chosen); });
             break;
         case Done:
             break;
         }
-        n = next;
     }
 }
 
-QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, bool expandAll)
+QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, bool expandAll, Walk &walk)
 {
     const QDomNode next = e.nextSibling();
     if (!e.hasAttribute(QStringLiteral("filename"))) {
         warn(prefix + QStringLiteral("missing filename in <include>"));
-        processConditionals(e.firstChild(), path, macros, expandAll);
+        walk.push(e.firstChild(), path, macros, expandAll);
         return next;
     }
     QString name = e.attribute(QStringLiteral("filename"));
@@ -262,14 +328,14 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
             warn(prefix + QStringLiteral("include nesting too deep in include file ") + name);
         else if (m_includeCount++ == maxIncludes)
             warn(prefix + QStringLiteral("too many includes at include file ") + name);
-        processConditionals(e.firstChild(), path, macros, expandAll);
+        walk.push(e.firstChild(), path, macros, expandAll);
         return next;
     }
     ++m_includeCount;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         warn(prefix + QStringLiteral("couldn't open include file ") + name);
-        processConditionals(e.firstChild(), path, macros, expandAll);
+        walk.push(e.firstChild(), path, macros, expandAll);
         return next;
     }
     QDomDocument included;
@@ -284,10 +350,12 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
         warn(prefix + QStringLiteral("error \"") + errorText + QStringLiteral("\" in include file ") + name
              + QStringLiteral(" line:") + QString::number(line) + QStringLiteral(" column:")
              + QString::number(column));
-        if (noRoot)
-            replaceByContent(e, e, path, macros, expandAll);
-        else
-            processConditionals(e.firstChild(), path, macros, expandAll);
+        if (noRoot) {
+            QDomElement directive = e;
+            walk.push(e.firstChild(), path, macros, expandAll, [directive] { replaceByChildren(directive, directive); });
+        } else {
+            walk.push(e.firstChild(), path, macros, expandAll);
+        }
         return next;
     }
 
@@ -296,19 +364,20 @@ QDomNode XmlPP::include(QDomElement &e, const QString &path, MacroMap &macros, b
     e.parentNode().replaceChild(root, e);
 
     ++m_includeDepth;
+    auto finish = [this, root, noRoot] {
+        --m_includeDepth;
+        if (noRoot)
+            replaceByChildren(root, root);
+    };
     if (e.hasAttribute(QStringLiteral("macros"))
         && (expandAll || e.hasAttribute(QStringLiteral("expand_macros")))) {
         MacroMap local = overridingMacros(macros, e.attribute(QStringLiteral("macros")));
         expandAllAttributes(root, local);
-        processConditionals(root.firstChild(), name, local, true);
+        walk.pushOwn(root.firstChild(), name, std::move(local), true, finish);
     } else {
         if (expandAll)
             expandAllAttributes(root, macros);
-        processConditionals(root.firstChild(), name, macros, expandAll);
+        walk.push(root.firstChild(), name, macros, expandAll, finish);
     }
-    --m_includeDepth;
-
-    if (noRoot)
-        replaceByChildren(root, root);
     return next;
 }

@@ -64,10 +64,11 @@ private:
 
     QString lookupEntering(const QString &name, MacroMap &macros);
     void expandAllAttributes(QDomElement &element, const MacroMap &macros) const;
-    void replaceByContent(QDomElement &directive, QDomElement chosen, const QString &path,
-                          MacroMap &macros, bool expandAll);
-    // Handles one include element; returns the node the walk goes on with.
-    QDomNode include(QDomElement &element, const QString &path, MacroMap &macros, bool expandAll);
+    struct Walk;
+    // Handles one include element, leaving the walk of what it brings to walk; returns the node
+    // the walk goes on with.
+    QDomNode include(QDomElement &element, const QString &path, MacroMap &macros, bool expandAll,
+                     Walk &walk);
 
     QList<QDomDocument> includeDocuments;
     MacroMap defines;

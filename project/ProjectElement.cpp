@@ -258,14 +258,6 @@ bool ProjectElement::isLinked(const ProjectElement *child) const
     return false;
 }
 
-ProjectElement *ProjectElement::predecessorOf(const ProjectElement *child) const
-{
-    ProjectElement *before = nullptr;
-    for (ProjectElement *c = m_firstChild; c && c != child; c = c->m_nextSibling)
-        before = c;
-    return before;
-}
-
 void ProjectElement::insertAfter(ProjectElement *predecessor, ProjectElement *child)
 {
     child->m_parent = this;
@@ -319,12 +311,34 @@ void ProjectElement::removeChild(ProjectElement *child)
         m_configurations.remove(child->getName());
     m_modified = true;
     // Only a child that was linked can be put back; its predecessor places it again.
-    if (m_inTransaction && linked)
+    if (m_inTransaction && linked) {
         m_childChanges.push_back({child, before, false});
+        if (!child->m_takenFrom)
+            child->m_takenFrom = this;
+    }
+}
+
+void ProjectElement::unlinkQuietly(ProjectElement *child)
+{
+    ProjectElement *before = nullptr;
+    for (ProjectElement *c = m_firstChild; c; before = c, c = c->m_nextSibling) {
+        if (c != child)
+            continue;
+        (before ? before->m_nextSibling : m_firstChild) = c->m_nextSibling;
+        if (m_lastChild == c)
+            m_lastChild = before;
+        if (child->isConfiguration() && m_configurations.value(child->getName()) == child)
+            m_configurations.remove(child->getName());
+        return;
+    }
 }
 
 void ProjectElement::removeAndDeleteAllChildren()
 {
+    // The children go now, whatever the transaction: forget what it recorded of them.
+    m_childChanges.erase(std::remove_if(m_childChanges.begin(), m_childChanges.end(),
+                                        [this](const ChildChange &c) { return isLinked(c.child); }),
+                         m_childChanges.end());
     ProjectElement *child = m_firstChild;
     m_firstChild = m_lastChild = nullptr;
     m_configurations.clear();
@@ -355,6 +369,37 @@ void ProjectElement::startTransaction()
 
 void ProjectElement::commitTransaction()
 {
+    std::vector<ProjectElement *> unlinked;
+    commitTree(unlinked);
+    freeUnlinked(unlinked);
+}
+
+void ProjectElement::rollbackTransaction()
+{
+    std::vector<ProjectElement *> unlinked;
+    rollbackTree(unlinked);
+    freeUnlinked(unlinked);
+}
+
+void ProjectElement::freeUnlinked(std::vector<ProjectElement *> &unlinked)
+{
+    std::sort(unlinked.begin(), unlinked.end());
+    unlinked.erase(std::unique(unlinked.begin(), unlinked.end()), unlinked.end());
+    // Decide for all before freeing any: a child the transaction moved elsewhere stays.
+    std::vector<ProjectElement *> orphans;
+    for (ProjectElement *e : unlinked)
+        if (!(e->m_parent && e->m_parent->isLinked(e)))
+            orphans.push_back(e);
+    for (ProjectElement *e : orphans) {
+        // The element is referenced by nothing now; unhook it from the parent it remembers so
+        // that the parent's destructor does not free it again.
+        e->m_parent = nullptr;
+        delete e;
+    }
+}
+
+void ProjectElement::commitTree(std::vector<ProjectElement *> &unlinked)
+{
     m_inTransaction = false;
     const QMap<QString, QString> pending = std::exchange(m_pending, {});
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
@@ -362,45 +407,47 @@ void ProjectElement::commitTransaction()
     const std::set<QString> removed = std::exchange(m_removed, {});
     for (const QString &name : removed)
         removeAttribute(name);
-    // A child removed in the transaction and not linked in again anywhere belongs to nobody.
+    // Children removed in the transaction are freed once the whole tree is committed, unless
+    // they were linked in again somewhere.
     const std::vector<ChildChange> changes = std::exchange(m_childChanges, {});
-    std::set<ProjectElement *> freed;
     for (const ChildChange &c : changes)
-        if (!c.added && c.child->m_parent == this && !isLinked(c.child) && freed.insert(c.child).second)
-            delete c.child;
+        if (!c.added) {
+            c.child->m_takenFrom = nullptr;
+            if (c.child->m_parent == this && !isLinked(c.child))
+                unlinked.push_back(c.child);
+        }
     for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
-        c->commitTransaction();
+        c->commitTree(unlinked);
 }
 
-void ProjectElement::rollbackTransaction()
+void ProjectElement::rollbackTree(std::vector<ProjectElement *> &unlinked)
 {
     m_inTransaction = false;
     m_pending.clear();
     m_removed.clear();
     // Undo the child changes newest first, so that every removed child finds the predecessor
-    // it had and the list comes back in its old order.
-    std::vector<ChildChange> changes = std::exchange(m_childChanges, {});
-    std::vector<ProjectElement *> added;
+    // it had and the list comes back in its old order. Added children are freed once the
+    // whole tree is rolled back, unless a rollback elsewhere took them back.
+    const std::vector<ChildChange> changes = std::exchange(m_childChanges, {});
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        ProjectElement *child = it->child;
         if (it->added) {
-            if (isLinked(it->child))
-                removeChild(it->child);
-            added.push_back(it->child);
-        } else if (it->child->m_parent == this && !isLinked(it->child)) {
+            if (isLinked(child))
+                removeChild(child);
+            if (!child->m_takenFrom && child->m_parent == this)
+                unlinked.push_back(child);
+        } else if (!isLinked(child) && (child->m_parent == this || child->m_takenFrom == this)) {
+            if (child->m_parent && child->m_parent != this)
+                child->m_parent->unlinkQuietly(child);
             ProjectElement *predecessor = it->predecessor;
             if (predecessor && !isLinked(predecessor))
                 predecessor = m_lastChild;
-            insertAfter(predecessor, it->child);
+            insertAfter(predecessor, child);
+            child->m_takenFrom = nullptr;
         }
     }
-    // An added child may have been removed and re-added; delete each one once.
-    std::sort(added.begin(), added.end());
-    added.erase(std::unique(added.begin(), added.end()), added.end());
-    for (ProjectElement *child : added)
-        if (!isLinked(child) && child->m_parent == this)
-            delete child;
     for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
-        c->rollbackTransaction();
+        c->rollbackTree(unlinked);
 }
 
 QList<ProjectElement *> ProjectElement::addedChildren() const

@@ -160,8 +160,14 @@ private:
         bool added;
     };
     bool isLinked(const ProjectElement *child) const;
-    ProjectElement *predecessorOf(const ProjectElement *child) const;
     void insertAfter(ProjectElement *predecessor, ProjectElement *child);
+    // Unlinks a child without recording anything (a rollback moving it back).
+    void unlinkQuietly(ProjectElement *child);
+    // The two ends of a transaction over the subtree; children that may have to go are
+    // collected and freed by the caller once the whole tree is done, when nothing links them.
+    void commitTree(std::vector<ProjectElement *> &unlinked);
+    void rollbackTree(std::vector<ProjectElement *> &unlinked);
+    static void freeUnlinked(std::vector<ProjectElement *> &unlinked);
     void recordChange(const QString &name);
 
     ProjectElement *m_parent = nullptr;
@@ -177,6 +183,9 @@ private:
     std::set<QString> m_removed;
     std::vector<ChildChange> m_childChanges;
     bool m_inTransaction = false;
+    // The element this one was first removed from in the open transaction: a rollback puts it
+    // back there even when it was moved elsewhere meanwhile.
+    ProjectElement *m_takenFrom = nullptr;
     bool m_locationResolved = false;
     Path m_path;
     QFileInfo m_fileInfo;

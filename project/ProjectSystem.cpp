@@ -78,10 +78,14 @@ bool matchesAny(const QList<QRegularExpression> &patterns, const QString &text)
 // (the order of "LC_ALL=C sort -f").
 void sortIgnoringCase(QStringList &names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = a.toUpper().compare(b.toUpper());
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    // Fold each name once, not at every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &n : std::as_const(names))
+        keyed.emplace_back(n.toUpper(), n);
+    std::sort(keyed.begin(), keyed.end());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = keyed[size_t(i)].second;
 }
 
 } // namespace
@@ -333,14 +337,25 @@ QString ProjectSystem::settingFor(ProjectElement *element, const PropertyClass *
     QString value;
     const QString name = property->saveName();
     const bool list = isListProperty(property);
+    // The inheritance list depends only on the nearest solution at or above the level, which
+    // changes only where the walk reaches a solution.
+    ProjectElement *listSolution = nullptr;
+    QStringList inherited;
+    bool listKnown = false;
     for (ProjectElement *level = element; level; level = level->parent()) {
+        if (level->isSolution() && level != listSolution)
+            listKnown = false;
         if (level->numConfigurationElements() == 0)
             continue;
         if (level->getProperty(configuration, name, value, info) && !list)
             return value;
         if (configuration == commonName)
             continue;
-        const QStringList inherited = inheritedList(level, configuration);
+        if (!listKnown) {
+            listSolution = nearestSolution(level);
+            inherited = inheritedList(listSolution, configuration);
+            listKnown = true;
+        }
         for (const QString &j : inherited)
             if (level->getProperty(j, name, value, info) && !list)
                 return value;

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,15 @@
 #include <memory>
 #include <vector>
 
+class Archive2;
 class Builder;
+class ProjectFileNotFoundErrorHandler;
+class ProjectFileSaveErrorHandler;
 class PropertyClass;
 class PropertyValueList;
+class TemplateNotFoundErrorHandler;
+class XMLDocument;
+class XMLElement;
 
 // The name the property callers knew the inheritance information by.
 using PropertyInheritanceInfo = PropertyInheritanceInformation;
@@ -75,6 +82,51 @@ public:
     ProjectElement *solutionElement() const { return m_root; }
     Path solutionFilePath() const;
     QString solutionDirectory() const;
+
+    // --- solution files (SolutionFile.cpp) ---
+    // Replaces the loaded solution by the one in the file (an absolute path), with its imports,
+    // templated projects and dynamic folders. Throws SolutionLoadError; a failure leaves no
+    // solution loaded.
+    void loadSolution(const QString &path, ProjectFileNotFoundErrorHandler *notFound = nullptr,
+                      TemplateNotFoundErrorHandler *templateHandler = nullptr);
+    // The tree of one file; a relative name is taken against the directory. Throws
+    // SolutionLoadError.
+    ProjectElement *loadProjectFile(const QString &directory, const QString &fileName,
+                                    ProjectFileNotFoundErrorHandler *notFound);
+    ProjectElement *domToElement(const QString &directory, const XMLElement *element,
+                                 ProjectFileNotFoundErrorHandler *notFound);
+    // Loads the file into the solution as an imported solution. Throws SolutionLoadError.
+    ProjectElement *importSolution(ProjectElement *solution, const QString &fileName,
+                                   ProjectFileNotFoundErrorHandler *notFound);
+    XMLElement *elementToDom(XMLDocument *document, ProjectElement *element);
+    // Writes the solution's own file (or the given path, keeping the solution's own); false
+    // when it could not be written, which leaves the solution modified.
+    bool saveProjectFile(ProjectElement *solution);
+    bool saveProjectFile(ProjectElement *solution, const QString &path);
+    // Writes every solution file that has changes, in the order of their qualified names.
+    // Throws SolutionSaveError for the first that cannot be written (after one retry the
+    // handler may grant).
+    void save(ProjectFileSaveErrorHandler *handler = nullptr);
+    bool isModified(const ProjectElement *element, bool includeImported) const;
+    bool modified() const;
+    void clearModified(ProjectElement *element, bool includeImported, bool clearTimes);
+    bool modifiedOnDisk() const;
+    void updateLoadDateTime();
+
+    // --- solution packages (SolutionPackage.cpp) ---
+    struct PackageResult
+    {
+        bool ok = false;
+        QString error;       // why the package was not written
+        QStringList skipped; // files named by the tree that could not be read or placed
+    };
+    // Writes the solution's file and every file it names (and the extra file, when given) as a
+    // compressed archive to the destination. Nothing of the tree changes.
+    PackageResult packageSolution(ProjectElement *solution, const QString &destination,
+                                  const QString &extraFile = QString());
+    void addToPackage(const QString &base, ProjectElement *first, Archive2 &archive,
+                      QStringList *skipped = nullptr);
+    bool addFileToPackage(const QString &source, const QString &member, Archive2 &archive);
 
     // --- virtual hooks of the project systems ---
     virtual ProjectElement *createProject(ProjectElement *solution, const QString &name,

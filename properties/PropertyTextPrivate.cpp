@@ -1,5 +1,7 @@
 #include "properties/PropertyTextPrivate.h"
 
+#include "foundation/HexDigit.h"
+
 namespace PropertyText {
 
 namespace {
@@ -11,14 +13,8 @@ bool isBlank(QChar c)
 
 int digitValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return 99;
+    const int v = hexDigitValue(char32_t(c.unicode()));
+    return v < 0 ? 99 : v;
 }
 
 // Reads digits of the base from text[pos, end) into a magnitude, failing on an empty run, a

@@ -6,8 +6,9 @@
 
 namespace ARM {
 
-// Stored in project and target files by text, and passed to peers by number: append only.
-enum ARMInstructionSetArchitecture {
+// Stored in project and target files by text, and passed to peers by number: append only. The
+// fixed type makes every number a peer sends a value of the type, to be refused by the tables.
+enum ARMInstructionSetArchitecture : int {
     unknownArchitecture = 0,
     v4T = 1,
     v5TE = 2,
@@ -21,7 +22,7 @@ enum ARMInstructionSetArchitecture {
 };
 
 // Stored in project and target files by text, and passed to peers by number: append only.
-enum ARMCoreType {
+enum ARMCoreType : int {
     unknownCoreType = 0,
     ARM7TDMI = 1,
     ARM7TDMI_S = 2,

@@ -48,7 +48,10 @@ void ARMInstructionSetDisassembler::ARMCoprocessorLoadStore(bool two, bool P, bo
                                                             unsigned imm8)
 {
     if (coproc == 10 || coproc == 11) {
-        VFPLoadStore(coproc == 10, P, U, N, W, L, Rn, CRd, imm8);
+        if (two)
+            undefinedText(); // the unconditional forms are no VFP instruction of these architectures
+        else
+            VFPLoadStore(coproc == 10, P, U, N, W, L, Rn, CRd, imm8);
         return;
     }
     if (m_ual) {
@@ -192,7 +195,10 @@ void ARMInstructionSetDisassembler::ARMCoprocessorRegisterTransfers(bool two, un
                                                                     unsigned opcode2, unsigned CRm)
 {
     if (coproc == 10 || coproc == 11) {
-        VFPRegisterTransfer(coproc == 10, opcode1, L, CRn, Rd, opcode2);
+        if (two)
+            undefinedText();
+        else
+            VFPRegisterTransfer(coproc == 10, opcode1, L, CRn, Rd, opcode2);
         return;
     }
     if (coproc == 0 && m_coreType == ARM::XScale) {
@@ -390,7 +396,10 @@ void ARMInstructionSetDisassembler::ARMCoprocessorDoubleRegisterTransfers(bool t
         return;
     }
     if (coproc == 10 || coproc == 11) {
-        VFPDoubleRegisterTransfer(coproc == 10, L, Rn, Rd, opcode >> 1 & 1, CRm);
+        if (two)
+            undefinedText();
+        else
+            VFPDoubleRegisterTransfer(coproc == 10, L, Rn, Rd, opcode >> 1 & 1, CRm);
         return;
     }
     add(L ? "mrrc" : "mcrr");
@@ -485,7 +494,10 @@ void ARMInstructionSetDisassembler::ARMCoprocessorDataProcessing(bool two, unsig
                                                                  unsigned CRm)
 {
     if (coproc == 10 || coproc == 11) {
-        VFPDataProcessing(coproc == 10, opcode1, CRn, CRd, opcode2, CRm);
+        if (two)
+            undefinedText();
+        else
+            VFPDataProcessing(coproc == 10, opcode1, CRn, CRd, opcode2, CRm);
         return;
     }
     mnemonicWithCondition(two ? "cdp2" : "cdp");

@@ -16,10 +16,10 @@ constexpr std::uint32_t signExtend(std::uint32_t value, int bits)
 } // namespace
 
 // Flag-setting form in the unified syntax outside an IT block; the base form (followed by the
-// condition) inside one and in the older syntax.
+// condition) inside one, whatever its condition (AL included), and in the older syntax.
 void ARMInstructionSetDisassembler::thumbFlagSetting(const char *base, const char *flagSetting)
 {
-    if (m_ual && (m_condition == 14 || m_condition == 15))
+    if (m_ual && !m_inITBlock)
         mnemonicWithCondition(flagSetting);
     else
         mnemonicWithCondition(base);

@@ -174,7 +174,7 @@ constexpr EncodingRow kARMConditional[] = {
 constexpr EncodingRow kARMUnconditional[] = {
     row("Unconditional instructions", E::ARMChangeProcessorState, P(0x0FF10020, 0x01000000),
         F::V6),
-    row("Unconditional instructions", E::ARMSetEndianness, P(0x0FFF00F0, 0x01010000), F::V6),
+    row("Unconditional instructions", E::ARMSetEndianness, P(0x0FFF00F0, 0x01010000), F::SetEndian),
     // Advanced SIMD bodies are passed on undecoded and are not gated.
     row("Advanced SIMD data-processing instructions", E::AdvancedSIMDDataProcessing,
         P(0x0E000000, 0x02000000)),
@@ -239,7 +239,7 @@ constexpr EncodingRow kThumb16[] = {
     // decide what op 2 does (the disassembler shows "???").
     row("Miscellaneous 16-bit instructions", E::ThumbReverseBytes, P(0xFF00, 0xBA00), F::V6),
     row("Miscellaneous 16-bit instructions", E::ThumbPushPopRegisterList, P(0xF600, 0xB400)),
-    row("Miscellaneous 16-bit instructions", E::ThumbSetEndianness, P(0xFFF0, 0xB650), F::V6),
+    row("Miscellaneous 16-bit instructions", E::ThumbSetEndianness, P(0xFFF0, 0xB650), F::SetEndian),
     row("Miscellaneous 16-bit instructions", E::ThumbChangeProcessorState, P(0xFFE8, 0xB660),
         F::V6),
     row("Miscellaneous 16-bit instructions", E::ThumbSoftwareBreakpoint, P(0xFF00, 0xBE00), F::V5),
@@ -542,7 +542,12 @@ Encoding classifyThumb16(ARMInstructionSetArchitecture architecture, std::uint32
     halfword &= 0xFFFF;
     if (hasThumb2(architecture) && (halfword >> 11) >= 0x1D)
         return Encoding::NoCallback;
-    return gate(findEncodingRow(EncodingTable::Thumb16, halfword), architecture,
+    return classifyThumbHalfword(architecture, halfword);
+}
+
+Encoding classifyThumbHalfword(ARMInstructionSetArchitecture architecture, std::uint32_t halfword)
+{
+    return gate(findEncodingRow(EncodingTable::Thumb16, halfword & 0xFFFF), architecture,
                 Encoding::ThumbUndefinedInstruction);
 }
 

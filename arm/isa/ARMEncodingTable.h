@@ -86,7 +86,8 @@ enum class Feature : std::uint8_t {
     ARMBarriers, // only unknown, v7R and v7A: ARM CLREX, DSB, DMB, ISB
     ThumbHints,  // not v4T/v5TE/v6: 16-bit NOP, YIELD, WFE, WFI, SEV
     ThumbIT,     // not v4T/v5TE/v6/v6M
-    ThumbCBZ,    // not v4T/v5TE/v6M
+    ThumbCBZ,    // Thumb-2 only: not v4T/v5TE/v6/v6M
+    SetEndian,   // as V6, but not the M profile (v6M/v7M/v7EM have one fixed byte order)
 };
 
 // Which architecture has which instructions: the one predicate the decoder asks. The unknown
@@ -100,7 +101,8 @@ constexpr bool architectureHas(ARMInstructionSetArchitecture a, Feature feature)
     case Feature::ARMBarriers: return a == unknownArchitecture || a == v7R || a == v7A;
     case Feature::ThumbHints: return a != v4T && a != v5TE && a != v6;
     case Feature::ThumbIT: return a != v4T && a != v5TE && a != v6 && a != v6M;
-    case Feature::ThumbCBZ: return a != v4T && a != v5TE && a != v6M;
+    case Feature::ThumbCBZ: return a != v4T && a != v5TE && a != v6 && a != v6M;
+    case Feature::SetEndian: return a != v4T && a != v5TE && a != v6M && a != v7M && a != v7EM;
     }
     return false;
 }
@@ -163,6 +165,10 @@ const EncodingRow *findEncodingRow(EncodingTable table, std::uint32_t opcode);
 // NoCallback (the decoder waits for the second half).
 Encoding classifyARM(ARMInstructionSetArchitecture architecture, std::uint32_t opcode);
 Encoding classifyThumb16(ARMInstructionSetArchitecture architecture, std::uint32_t halfword);
+// The class of one halfword by itself, as a caller decoding single halfwords sees it: on every
+// architecture the halfwords 0xE800-0xFFFF are the BL/BLX prefix and suffix halves (where the
+// architecture has them).
+Encoding classifyThumbHalfword(ARMInstructionSetArchitecture architecture, std::uint32_t halfword);
 Encoding classifyThumb32(ARMInstructionSetArchitecture architecture, std::uint32_t hw1,
                          std::uint32_t hw2);
 

@@ -58,6 +58,11 @@ unsigned ARMInstructionSetDecoder::ThumbExpandImmWithC(unsigned imm12, bool *car
 
 void ARMInstructionSetDecoder::decodeARMInstruction(unsigned opcode)
 {
+    decodeARMInstruction(opcode, ARM::classifyARM(m_architecture, opcode));
+}
+
+void ARMInstructionSetDecoder::decodeARMInstruction(unsigned opcode, ARM::Encoding encoding)
+{
     const unsigned cond = opcode >> 28;
     if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
         m_condition = cond;
@@ -66,9 +71,14 @@ void ARMInstructionSetDecoder::decodeARMInstruction(unsigned opcode)
     } else {
         m_condition = 14;
     }
+    dispatchARM(encoding, opcode);
+}
+
+void ARMInstructionSetDecoder::dispatchARM(ARM::Encoding encoding, unsigned opcode)
+{
     const std::uint32_t x = opcode;
-    const bool two = cond == 15 && ARM::hasUnconditionalSpace(m_architecture);
-    switch (ARM::classifyARM(m_architecture, opcode)) {
+    const bool two = (opcode >> 28) == 15 && ARM::hasUnconditionalSpace(m_architecture);
+    switch (encoding) {
     case Encoding::ARMLoadStoreImmediateOffset:
         ARMLoadStoreImmediateOffset(bit(x, 24), bit(x, 23), bit(x, 22), bit(x, 21), bit(x, 20),
                                     field(x, 19, 16), field(x, 15, 12), field(x, 11, 0));
@@ -342,17 +352,31 @@ void ARMInstructionSetDecoder::decodeARMInstruction(unsigned opcode)
     }
 }
 
+ARM::Encoding ARMInstructionSetDecoder::classifyThumb(unsigned halfword) const
+{
+    if (ARM::hasThumb2(m_architecture) && m_thumb32Pending)
+        return ARM::classifyThumb32(m_architecture, m_thumb32FirstHalfword & 0xFFFF,
+                                    halfword & 0xFFFF);
+    return ARM::classifyThumb16(m_architecture, halfword & 0xFFFF);
+}
+
 void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed)
+{
+    decodeThumbInstruction(passed, opensThumb32(passed) ? ARM::Encoding::NoCallback
+                                                        : classifyThumb(passed));
+}
+
+void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed, ARM::Encoding encoding)
 {
     const unsigned halfword = passed & 0xFFFF;
     if (!ARM::hasThumb2(m_architecture)) {
-        decode1(halfword);
+        dispatchThumb16(encoding, halfword);
         return;
     }
     if (m_thumb32Pending) {
         m_condition = getConditionFromIT();
         if (conditionPassed(m_condition))
-            decode2(m_thumb32FirstHalfword, halfword);
+            dispatchThumb32(encoding, m_thumb32FirstHalfword, halfword);
         m_thumb32Pending = false;
         return;
     }
@@ -363,13 +387,18 @@ void ARMInstructionSetDecoder::decodeThumbInstruction(unsigned passed)
     }
     m_condition = getConditionFromIT();
     if (conditionPassed(m_condition))
-        decode1(halfword);
+        dispatchThumb16(encoding, halfword);
 }
 
 void ARMInstructionSetDecoder::decode1(unsigned halfword)
 {
+    dispatchThumb16(ARM::classifyThumbHalfword(m_architecture, halfword & 0xFFFF), halfword);
+}
+
+void ARMInstructionSetDecoder::dispatchThumb16(ARM::Encoding encoding, unsigned halfword)
+{
     const std::uint32_t x = halfword & 0xFFFF;
-    switch (ARM::classifyThumb16(m_architecture, x)) {
+    switch (encoding) {
     case Encoding::ThumbShiftByImmediate:
         ThumbShiftByImmediate(field(x, 12, 11), field(x, 10, 6), field(x, 5, 3), field(x, 2, 0));
         return;
@@ -471,9 +500,16 @@ void ARMInstructionSetDecoder::decode1(unsigned halfword)
 
 void ARMInstructionSetDecoder::decode2(unsigned firstHalfword, unsigned secondHalfword)
 {
+    dispatchThumb32(ARM::classifyThumb32(m_architecture, firstHalfword & 0xFFFF,
+                                         secondHalfword & 0xFFFF),
+                    firstHalfword, secondHalfword);
+}
+
+void ARMInstructionSetDecoder::dispatchThumb32(ARM::Encoding e, unsigned firstHalfword,
+                                               unsigned secondHalfword)
+{
     const std::uint32_t h1 = firstHalfword & 0xFFFF;
     const std::uint32_t h2 = secondHalfword & 0xFFFF;
-    const Encoding e = ARM::classifyThumb32(m_architecture, h1, h2);
     const unsigned rn = field(h1, 3, 0);
     const unsigned rd = field(h2, 11, 8);
     const unsigned rt = field(h2, 15, 12);

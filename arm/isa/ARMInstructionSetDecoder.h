@@ -7,6 +7,7 @@
 #pragma once
 
 #include "arm/isa/ARMArchitecture.h"
+#include "arm/isa/ARMEncodingTable.h"
 
 #include <cstdint>
 
@@ -70,6 +71,25 @@ public:
     // The 16-bit and 32-bit Thumb decodes without condition handling.
     void decode1(unsigned halfword);
     void decode2(unsigned firstHalfword, unsigned secondHalfword);
+
+    // The same decodes with the class already known (a consumer that caches classifications):
+    // encoding must be what the tables give for this architecture and opcode (for Thumb, the
+    // class of the instruction the halfword completes; anything for a halfword that only opens
+    // a 32-bit instruction).
+    void decodeARMInstruction(unsigned opcode, ARM::Encoding encoding);
+    void decodeThumbInstruction(unsigned halfword, ARM::Encoding encoding);
+    // Whether this halfword only opens a 32-bit instruction (nothing to classify yet), and the
+    // class of the instruction that it completes otherwise.
+    bool opensThumb32(unsigned halfword) const
+    {
+        return ARM::hasThumb2(m_architecture) && !m_thumb32Pending
+               && ((halfword & 0xFFFF) >> 11) >= 0x1D; // 11101, 11110, 11111
+    }
+    ARM::Encoding classifyThumb(unsigned halfword) const;
+    // The callback of a class, with the fields cut out; no condition handling.
+    void dispatchARM(ARM::Encoding encoding, unsigned opcode);
+    void dispatchThumb16(ARM::Encoding encoding, unsigned halfword);
+    void dispatchThumb32(ARM::Encoding encoding, unsigned firstHalfword, unsigned secondHalfword);
 
     // Thumb-2 modified-immediate expansion of the 12-bit field i:imm3:imm8. For the replicated
     // forms (imm12[11:10] = 00) *carryValid becomes false and *carryOut is left alone; for the

@@ -24,7 +24,8 @@ ARMInstructionSetDisassembler::ARMInstructionSetDisassembler(
       m_armState(true),
       m_ual(true),
       m_address(0),
-      m_itState(0)
+      m_itState(0),
+      m_inITBlock(false)
 {
 }
 
@@ -35,6 +36,7 @@ void ARMInstructionSetDisassembler::disassemble(bool arm, unsigned address, unsi
     m_address = address;
     m_armState = arm;
     m_text.start(text, size);
+    m_inITBlock = false;
     if (arm) {
         decodeARMInstruction(opcode);
     } else {
@@ -140,6 +142,7 @@ bool ARMInstructionSetDisassembler::conditionPassed(unsigned)
 
 unsigned ARMInstructionSetDisassembler::getConditionFromIT()
 {
+    m_inITBlock = m_itState != 0;
     if (m_itState == 0)
         return 14;
     const unsigned condition = m_itState >> 4 & 15;

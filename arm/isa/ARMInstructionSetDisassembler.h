@@ -260,6 +260,7 @@ public:
     ARMDisassemblerText m_text;   // write position in the caller's buffer
     std::uint32_t m_address;      // address of the opcode (of the second halfword for Thumb-2)
     std::uint32_t m_itState;      // firstcond [7:4], mask [3:0]; 0 outside an IT block
+    bool m_inITBlock;             // the instruction being printed stands inside an IT block
 
 protected:
     ~ARMInstructionSetDisassembler() = default;

@@ -76,6 +76,10 @@ public:
     virtual unsigned getRegister(Register number) const;
     virtual void setRegister(Register number, unsigned value);
 
+    // The 37 slots themselves, for a simulator that reaches a plain file without a call per
+    // access. Only valid while getRegister/setRegister are this class's own (not overridden).
+    unsigned *slotArray() { return m_registers; }
+
     // Through the banking table. Values outside 0..17 read as 0 and, outside 0..16, are not
     // written; writing the SPSR (17) this way has no effect (use setSPSR).
     unsigned getCurrentModeRegister(CurrentModeRegister which) const;

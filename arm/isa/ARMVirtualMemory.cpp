@@ -82,10 +82,8 @@ bool VirtualMemory::accessVirtual(bool write, unsigned virtualAddress, unsigned 
         if (!translateAddress(sizeof(Unit), virtualAddress, &physicalAddress, &bytesLeft))
             return false;
         const unsigned unitsLeft = bytesLeft / sizeof(Unit);
-        if (count <= unitsLeft) {
-            (this->*physical)(write, physicalAddress, count, buffer);
-            return true;
-        }
+        if (count <= unitsLeft)
+            return (this->*physical)(write, physicalAddress, count, buffer);
         if (unitsLeft == 0) {
             // An unaligned unit straddles the page end (alignment checking off): no whole unit
             // fits, so the access fails instead of looping without progress. Recorded as an
@@ -93,7 +91,8 @@ bool VirtualMemory::accessVirtual(bool write, unsigned virtualAddress, unsigned 
             setFaultRegisters(0, kAlignmentFault, virtualAddress);
             return false;
         }
-        (this->*physical)(write, physicalAddress, unitsLeft, buffer);
+        if (!(this->*physical)(write, physicalAddress, unitsLeft, buffer))
+            return false;
         virtualAddress += unitsLeft * sizeof(Unit);
         buffer += unitsLeft;
         count -= unitsLeft;

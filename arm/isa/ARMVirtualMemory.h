@@ -36,7 +36,7 @@ public:
                            unsigned *physicalAddress, unsigned *bytesLeftInPage);
 
     // Block transfers split at page boundaries. A translation failure ends the transfer (what was
-    // already transferred stays); the physical results are not checked. A count of 0 succeeds.
+    // already transferred stays), and so does a failed physical access. A count of 0 succeeds.
     bool accessVirtualBytes(bool write, unsigned virtualAddress, unsigned count,
                             std::uint8_t *buffer);
     bool accessVirtualShorts(bool write, unsigned virtualAddress, unsigned count,

@@ -1,8 +1,8 @@
 #include "expr/loadfile/CodeBuffer.h"
 
 #include "foundation/HException.h"
+#include "foundation/QTxFiles.h"
 
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -29,12 +29,9 @@ std::unique_ptr<CodeBuffer> CodeBuffer::make(const QString &type, const QString 
 
 CodeBuffer::CodeBuffer(const QString &fileName)
     : m_fileName(fileName)
-    , m_file(std::make_unique<QSaveFile>(fileName))
+    , m_file(std::make_unique<QTx::SafeSaveFile>(fileName))
 {
-    // Where no temporary can be made beside it (a writable file in a read-only directory) the
-    // file is written in place.
-    m_file->setDirectWriteFallback(true);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file->open())
         throw HException(QStringLiteral("cannot open ") + fileName);
     m_out.reserve(1 << 20);
 }

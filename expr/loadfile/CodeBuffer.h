@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 
-class QSaveFile;
+namespace QTx {
+class SafeSaveFile;
+}
 
 // Calling order: setAddress(start); addByte(b) per byte, the address advancing by one;
 // setAddress(a) wherever the next byte is elsewhere; endRecord(entry) once; then destroy.
@@ -54,7 +56,7 @@ protected:
     QString m_fileName;
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QTx::SafeSaveFile> m_file;
     QByteArray m_out;
 };
 

@@ -1,6 +1,7 @@
 #include "expr/loadfile/LoadFileReaders.h"
 
 #include "foundation/HException.h"
+#include "foundation/HexDigit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,18 +11,15 @@
 
 namespace {
 
-// Value of each character as a hex digit, 0xFF for anything else.
+// Value of each character as a hex digit, 0xFF for anything else: the shared digit reading,
+// looked up per byte.
 constexpr std::array<uint8_t, 256> hexDigitTable()
 {
     std::array<uint8_t, 256> t{};
-    for (auto &v : t)
-        v = 0xFF;
-    for (int c = '0'; c <= '9'; ++c)
-        t[size_t(c)] = uint8_t(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        t[size_t(c)] = uint8_t(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        t[size_t(c)] = uint8_t(c - 'a' + 10);
+    for (unsigned c = 0; c < 256; ++c) {
+        const int v = hexDigitValue(char32_t(c));
+        t[c] = v < 0 ? 0xFF : uint8_t(v);
+    }
     return t;
 }
 constexpr std::array<uint8_t, 256> hexDigit = hexDigitTable();
@@ -55,6 +53,14 @@ private:
     ExpandingLoadFileSection *m_current = nullptr;
 };
 
+// The formats that count characters to find their bytes would otherwise stop at a zero byte and
+// lose the rest of the line.
+void noZeroByte(const char *line, size_t length)
+{
+    if (std::memchr(line, 0, length))
+        fail("invalid ASCII encoded byte");
+}
+
 uint32_t bigEndian(const char *&pos, uint8_t *sum, int bytes)
 {
     uint32_t v = 0;
@@ -70,7 +76,7 @@ public:
     explicit SRecordParser(SectionBuilder &out, StandardLoadFile &file) : m_out(out), m_file(file) {}
     static constexpr int bufferSize = 530;
 
-    bool parse(const char *p)
+    bool parse(const char *p, size_t)
     {
         if (*p != 'S')
             fail("no leading 'S' character");
@@ -100,9 +106,15 @@ public:
             return true;
         }
         case '5':
-            if (bigEndian(p, &sum, 2) != m_dataRecords)
+        case '6': {
+            // The number of data records so far: 16 bits in S5, 24 bits in S6 (for more than
+            // 65,535 records).
+            const int countBytes = type - '5' + 2;
+            const uint32_t mask = (uint32_t(1) << (8 * countBytes)) - 1;
+            if (bigEndian(p, &sum, countBytes) != (m_dataRecords & mask))
                 fail("incorrect data record count");
             break;
+        }
         case '7':
         case '8':
         case '9':
@@ -126,7 +138,7 @@ private:
 
     SectionBuilder &m_out;
     StandardLoadFile &m_file;
-    uint16_t m_dataRecords = 0;
+    uint32_t m_dataRecords = 0;
 };
 
 class IntelHexParser
@@ -135,7 +147,7 @@ public:
     explicit IntelHexParser(SectionBuilder &out, StandardLoadFile &file) : m_out(out), m_file(file) {}
     static constexpr int bufferSize = 530;
 
-    bool parse(const char *p)
+    bool parse(const char *p, size_t)
     {
         if (*p != ':')
             fail("missing record mark in hex file");
@@ -202,8 +214,9 @@ public:
     explicit TIHexParser(SectionBuilder &out, StandardLoadFile &) : m_out(out) {}
     static constexpr int bufferSize = 64;
 
-    bool parse(const char *p)
+    bool parse(const char *p, size_t length)
     {
+        noZeroByte(p, length);
         if (*p == '@') {
             uint32_t address = 0;
             for (++p; uint8_t(*p) > 32 && uint8_t(*p) < 128; ++p) {
@@ -220,7 +233,7 @@ public:
             return false;
         }
         // n bytes of two digits each, after the first one separator character each.
-        const int n = int((std::strlen(p) + 1) / 3);
+        const int n = int((length + 1) / 3);
         uint8_t data[bufferSize];
         for (int i = 0; i < n; ++i) {
             if (i)
@@ -247,9 +260,9 @@ public:
     explicit HexListingParser(SectionBuilder &out, StandardLoadFile &) : m_out(out) {}
     static constexpr int bufferSize = 64;
 
-    bool parse(const char *p)
+    bool parse(const char *p, size_t length)
     {
-        const size_t length = std::strlen(p);
+        noZeroByte(p, length);
         if (length <= 7)
             fail("invalid address");
         const uint32_t address = bigEndian(p, nullptr, 4);
@@ -297,7 +310,7 @@ void readLines(const QString &fileName, LoadFileSections &sections, StandardLoad
             std::memcpy(line, pos, n);
             line[n] = line[n + 1] = 0;
             pos += n;
-            if (!parser.parse(line))
+            if (!parser.parse(line, n))
                 return;
             ++lineNumber;
         }

@@ -61,3 +61,25 @@ TEST(Crc32, UpdatesChainOverPieces)
 }
 
 } // namespace
+
+namespace {
+
+// The fast form (carry-less multiplication where the processor has it) and the table form agree
+// for every length around the block sizes, any register and any alignment.
+TEST(Crc32, FastAndTableFormsAgree)
+{
+    QRandomGenerator rng(0x43524333u);
+    QByteArray data(4096 + 64, Qt::Uninitialized);
+    for (char &c : data)
+        c = char(rng.bounded(256));
+    for (uint64_t length = 0; length <= 700; ++length) {
+        const int offset = int(length % 16);
+        const uint32_t reg = length % 3 ? rng.generate() : 0xFFFFFFFFu;
+        ASSERT_EQ(crc32Update(reg, data.constData() + offset, length),
+                  crc32UpdateByTables(reg, data.constData() + offset, length))
+            << "length " << length;
+    }
+    EXPECT_EQ(crc32Update(0, data.constData(), 4096), crc32UpdateByTables(0, data.constData(), 4096));
+}
+
+} // namespace

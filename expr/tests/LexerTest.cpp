@@ -177,6 +177,28 @@ TEST(Lexer, TokenValues)
         EXPECT_EQ(lexer.intTok(), c.asInt);
         EXPECT_EQ(lexer.uintTok(), c.asUInt);
     }
+    // Constants 64 bits cannot hold and octal constants with 8 or 9 are errors, not wrapped or
+    // read in base 10.
+    const struct {
+        const char *text;
+        const char *error;
+    } bad[] = {
+        {"18446744073709551616", "numeric constant too large"},
+        {"0x1FFFFFFFFFFFFFFFF", "numeric constant too large"},
+        {"0b11111111111111111111111111111111111111111111111111111111111111111", "numeric constant too large"},
+        {"019", "invalid digit in octal constant"},
+        {"08", "invalid digit in octal constant"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.text);
+        lexer.reset(QString::fromLatin1(c.text));
+        try {
+            lexer.uintTok();
+            ADD_FAILURE() << "no error";
+        } catch (const ParserException &e) {
+            EXPECT_EQ(e.getCause(), QLatin1String(c.error));
+        }
+    }
     lexer.reset(QStringLiteral("sizeof"));
     EXPECT_TRUE(lexer.identIs("sizeof"));
     EXPECT_FALSE(lexer.identIs("Sizeof"));

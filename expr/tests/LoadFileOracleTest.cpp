@@ -190,6 +190,29 @@ TEST_F(LoadFileOracle, TIHexFromSrecCatMatchesTheSRecords)
     }
 }
 
+// srec_cat counts more than 65,535 data records in an S6 record; the image reads as objcopy
+// reads it.
+TEST_F(LoadFileOracle, LargeSRecordImagesWithA24BitCount)
+{
+    DRAVO_REQUIRE_TOOL("srec_cat");
+    DRAVO_REQUIRE_TOOL("objcopy");
+    QByteArray image(70000 * 16, Qt::Uninitialized);
+    QRandomGenerator random(0x53365336u);
+    for (char &c : image)
+        c = char(random.bounded(256));
+    const QString bin = dir->filePath(QStringLiteral("large.bin"));
+    const QString srec = dir->filePath(QStringLiteral("large.srec"));
+    const QString back = dir->filePath(QStringLiteral("large-back.bin"));
+    writeFile(bin, image);
+    RUN_OK(conv, "srec_cat", {bin, "-binary", "-offset", "0x08000000", "-o", srec, "-motorola", "-obs=16"});
+    ASSERT_TRUE(readFile(srec).contains("\nS6")) << "srec_cat wrote no S6 record";
+    RUN_OK(flat, "objcopy", {"-I", "srec", "-O", "binary", srec, back});
+    ASSERT_EQ(readFile(back), image);
+    auto file = read(srec, "srec");
+    ASSERT_EQ(sections(*file), (std::vector<Section>{{0x08000000, uint32_t(image.size())}}));
+    EXPECT_EQ(bytes(file->loadFileSections().sections()[0]), image);
+}
+
 TEST_F(LoadFileOracle, ChecksumErrorsNameTheSameLineAsObjcopy)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");

@@ -179,6 +179,33 @@ TEST_F(LoadFileReaders, ErrorsNameTheLine)
     }
 }
 
+// A zero byte inside a line is an error of that line in every text format, never the end of
+// the line's data.
+TEST_F(LoadFileReaders, ZeroBytesAreReportedWithTheirLine)
+{
+    struct Case { const char *type; QByteArray text; };
+    const Case cases[] = {
+        {"tihex", QByteArray("@1000\n01 02\0 03 04\nq\n", 22)},
+        {"tihex", QByteArray("@1000\n01\0002 03\nq\n", 19)},
+        {"hex", QByteArray("00001000 01\n00001001 02 03\0 04\n", 33)},
+        {"srec", QByteArray("S1051000AABB85\nS1051002AA\0BB83\n", 32)},
+        {"ihex", QByteArray(":02100000AABB89\n:0210\00200AABB87\n:00000001FF\n", 45)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(c.text.contains('\0'));
+        EXPECT_EQ(error(c.type, c.text).toStdString(), "invalid ASCII encoded byte : line 2");
+    }
+}
+
+// The record count is 16 bits in S5 and 24 bits in S6.
+TEST_F(LoadFileReaders, RecordCountsOfBothSizes)
+{
+    EXPECT_EQ(describe(*read("srec", "S1051000AABB85\nS5030001FB\nS9030000FC\n")), "1000:2 AA BB; entry 0");
+    EXPECT_EQ(describe(*read("srec", "S1051000AABB85\nS604000001FA\nS9030000FC\n")), "1000:2 AA BB; entry 0");
+    EXPECT_EQ(error("srec", "S1051000AABB85\nS604000002F9\n").toStdString(), "incorrect data record count : line 2");
+}
+
 TEST_F(LoadFileReaders, LongLinesAreReadInPieces)
 {
     // A 64-character TI-TXT data line is two pieces of the 64-byte line buffer: 21 bytes, then

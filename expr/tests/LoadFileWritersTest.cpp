@@ -11,6 +11,10 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 using dravo::test::readFile;
@@ -32,7 +36,7 @@ protected:
     QByteArray write(const char *type, const std::vector<Block> &blocks, uint32_t entry = 0,
                      const QString &name = "out")
     {
-        const QString path = dir.filePath(name);
+        const QString path = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
         auto buffer = CodeBuffer::make(type, path);
         EXPECT_TRUE(buffer);
         if (!buffer)
@@ -184,6 +188,33 @@ TEST_F(LoadFileWriters, UnknownTypeAndUnwritableFile)
         buffer->addByte(1);
     }
     EXPECT_EQ(readFile(path), "old");
+}
+
+// A device that refuses every byte (as /dev/full does) is reported and stays a device; a file
+// with a second link is written into, so both names see the image.
+TEST_F(LoadFileWriters, DevicesAndLinkedFilesAreWrittenInPlace)
+{
+    QString full = dir.filePath("full");
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        full = QStringLiteral("/dev/full");
+    for (const char *type : {"hex", "srec", "bin"}) {
+        SCOPED_TRACE(type);
+        try {
+            write(type, {{0x1000, counting(64)}}, 0, full);
+            ADD_FAILURE() << "no error";
+        } catch (const HException &e) {
+            EXPECT_EQ(e.message(), "cannot write " + full);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    const QString linked = dir.filePath("linked.bin");
+    const QString other = dir.filePath("other.bin");
+    dravo::test::writeFile(linked, "old");
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+    EXPECT_EQ(write("bin", {{0, {1, 2, 3}}}, 0, "linked.bin"), QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(readFile(other), QByteArray("\x01\x02\x03"));
 }
 
 } // namespace

@@ -368,4 +368,34 @@ TEST(OracleGdb, HexDisplayMatchesPrintZPerSize)
     EXPECT_EQ(mismatches, 0);
 }
 
+// Integer constants at the edges of 64 bits and octal constants: where gdb prints a value we
+// give the same one, where gdb refuses the constant we report an error.
+TEST(OracleGdb, IntegerConstantsAtTheirLimits)
+{
+    if (findTool(QStringLiteral("gdb")).isEmpty())
+        DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    const std::vector<std::string> texts = {
+        "18446744073709551615", "18446744073709551616", "99999999999999999999", "9223372036854775808",
+        "0xFFFFFFFFFFFFFFFF", "0x10000000000000000", "0x0000000000000000001",
+        "01777777777777777777777", "02000000000000000000000", "017", "019", "08", "0", "00",
+    };
+    const std::vector<std::string> expected = gdbValues(texts, QStringLiteral("/x"));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        std::string got;
+        try {
+            const ExpressionType v = SimpleExpressionParser::instance()->parseAndEvaluate(texts[i].c_str(), nullptr);
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(v.getInteger()));
+            got = hex;
+        } catch (const ParserException &e) {
+            got = "error";
+            EXPECT_TRUE(e.getCause() == QLatin1String("numeric constant too large")
+                        || e.getCause() == QLatin1String("invalid digit in octal constant"))
+                << e.getCause().toStdString();
+        }
+        EXPECT_EQ(got, expected[i].empty() ? std::string("error") : expected[i]);
+    }
+}
+
 } // namespace

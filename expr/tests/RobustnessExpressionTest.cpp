@@ -87,7 +87,10 @@ TEST(RobustnessExpression, LexerAdvancesOnEveryToken)
                 lexer.gettok();
             }
         } catch (const ParserException &e) {
-            EXPECT_TRUE(e.getCause().startsWith(QLatin1String("unrecognised token: "))) << e.getCause().toStdString();
+            EXPECT_TRUE(e.getCause().startsWith(QLatin1String("unrecognised token: "))
+                        || e.getCause() == QLatin1String("numeric constant too large")
+                        || e.getCause() == QLatin1String("invalid digit in octal constant"))
+                << e.getCause().toStdString();
         }
     }
 }

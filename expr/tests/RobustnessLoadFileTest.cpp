@@ -4,6 +4,7 @@
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
+#include "foundation/HexDigit.h"
 
 #include "tests/common/Mutator.h"
 #include "tests/common/TestUtil.h"
@@ -17,17 +18,6 @@
 using dravo::test::Mutator;
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Rewrites the checksum of every well-formed record, so that most damaged records get past the
 // checksum and into the record handling.
@@ -46,7 +36,7 @@ QByteArray fixChecksums(const QByteArray &text, const char *type)
         unsigned sum = 0;
         bool hex = true;
         for (qsizetype i = start; i + 2 < body.size(); i += 2) {
-            const int h = hexValue(body[i]), l = hexValue(body[i + 1]);
+            const int h = hexDigitValue(body[i]), l = hexDigitValue(body[i + 1]);
             if (h < 0 || l < 0) {
                 hex = false;
                 break;

@@ -1,6 +1,8 @@
 #include "foundation/QTxHost.h"
 
+#include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
+#include "foundation/XmlPP.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -103,6 +105,24 @@ TEST(QTxHostQuestions, SmallAnswers)
     EXPECT_TRUE(volume.isNull());
     EXPECT_EQ(type, 0);
     EXPECT_EQ(OS_userIsAdministrator(), ::geteuid() == 0);
+}
+
+// Every reader of the host's facts gives the same answer, and it is uname's.
+TEST(QTxHostQuestions, HostFactsAreTheSameEverywhere)
+{
+    const ToolResult system = runTool(QStringLiteral("uname"), {QStringLiteral("-s")});
+    const ToolResult machine = runTool(QStringLiteral("uname"), {QStringLiteral("-m")});
+    ASSERT_EQ(system.exitCode, 0);
+    ASSERT_EQ(machine.exitCode, 0);
+    const QString os = QString::fromLatin1(system.out).trimmed().toLower();
+    const QString arch = QString::fromLatin1(machine.out).trimmed();
+    EXPECT_EQ(QTx::hostFacts().os, os);
+    EXPECT_EQ(QTx::hostFacts().arch, arch);
+    EXPECT_EQ(QString::fromLatin1(OS_nativeArchitectureString()), arch);
+    EXPECT_EQ(XmlPP().getdefine(QStringLiteral("host_os")), os);
+    MacroSystem &macros = macroTable();
+    EXPECT_EQ(macros.replaceMacros({}, QStringLiteral("$(HostOS) $(HostArch) [$(HostEXE)] $(HostDLL)"), false, true),
+              os + QLatin1Char(' ') + arch + QStringLiteral(" [] .so"));
 }
 
 TEST(QTxHostTime, TicksFollowTheClockAndSleepWaits)

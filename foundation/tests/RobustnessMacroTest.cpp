@@ -3,6 +3,7 @@
 #include "foundation/MacroSystem.h"
 
 #include "tests/common/Mutator.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,37 @@ TEST(RobustnessMacro, DefinitionsThatMultiplyThemselvesStop)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const MacroMap macros{{QStringLiteral("A"), c.value}};
+        dravo::test::WarningCapture capture;
         const QString result = ms.replaceMacros(macros, c.text, false, false);
         EXPECT_GT(result.size(), MacroSystem::maxLength);
         EXPECT_LE(result.size(), 4 * MacroSystem::maxLength);
+        ASSERT_EQ(capture.messages().size(), 1);
+        EXPECT_TRUE(capture.messages().first().startsWith(QStringLiteral("macro expansion stopped: the text grew from ")))
+            << capture.messages().first().toStdString();
+    }
+}
+
+// The bound is on growth, not on length: a long text whose references do not multiply expands
+// completely and silently, however long it is.
+TEST(RobustnessMacro, LongTextsExpandCompletely)
+{
+    MacroSystem ms;
+    const MacroMap macros{{QStringLiteral("A"), QStringLiteral("alpha")}};
+    struct Case {
+        const char *name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one pass", QStringLiteral("$(A) ").repeated(400000), QStringLiteral("alpha ").repeated(400000)},
+        // A default naming a macro is expanded by the next pass.
+        {"two passes", QStringLiteral("[$(C:$(A))]").repeated(200000), QStringLiteral("[alpha]").repeated(200000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dravo::test::WarningCapture capture;
+        EXPECT_TRUE(ms.replaceMacros(macros, c.text, false, false) == c.expected);
+        EXPECT_TRUE(capture.messages().isEmpty());
     }
 }
 
@@ -42,6 +71,7 @@ TEST(RobustnessMacro, DamagedTextAndDefinitions)
         const MacroMap macros{{QStringLiteral("A"), QString::fromLatin1(mutator.next(seeds))},
                               {QStringLiteral("B"), QString::fromLatin1(mutator.next(seeds))}};
         const QString text = QString::fromLatin1(mutator.next(seeds));
+        dravo::test::WarningCapture capture;
         const QString result = ms.replaceMacros(macros, text, i % 2, i % 3);
         ASSERT_LE(result.size(), 4 * MacroSystem::maxLength) << text.toStdString();
     }

@@ -63,6 +63,8 @@ TEST(Settings, ExactFormatAndReadBack)
         s.writeEntry("Unicode", QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80"));
         s.writeEntry("Lines", "one\ntwo\r\nthree\ttab\x01");
         s.writeEntry("Empty", "");
+        // Line ends and tabs in a name: an attribute reads them back as spaces unless referenced.
+        s.writeEntry("Multi\nline\tname\r", "w");
         s.writeEntry("Gone", "x");
         s.removeEntry("Gone");
         EXPECT_TRUE(s.sync());
@@ -72,6 +74,7 @@ TEST(Settings, ExactFormatAndReadBack)
         "  <setting name=\"Empty\"></setting>\n"
         "  <setting name=\"Environment/Splash Screen\">Yes</setting>\n"
         "  <setting name=\"Lines\">one\ntwo&#13;\nthree\ttab</setting>\n"
+        "  <setting name=\"Multi&#10;line&#9;name&#13;\">w</setting>\n"
         "  <setting name=\"Name &quot;quoted&quot; &amp; &lt;odd>\">v</setting>\n"
         "  <setting name=\"Special\">a&amp;b&lt;c&gt;d&quot;e&apos;f&#183;g</setting>\n"
         "  <setting name=\"Text/Literal\">&amp;lt; &amp;amp;amp; &amp;middot;</setting>\n"
@@ -92,6 +95,7 @@ TEST(Settings, ExactFormatAndReadBack)
     EXPECT_EQ(back.readEntry("Name \"quoted\" & <odd>"), "v");
     EXPECT_EQ(back.readEntry("Unicode"), QString::fromUtf8("caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x98\x80"));
     EXPECT_EQ(back.readEntry("Lines"), "one\ntwo\r\nthree\ttab");
+    EXPECT_EQ(back.readEntry("Multi\nline\tname\r"), "w");
     bool found = true;
     EXPECT_EQ(back.readEntry("Empty", "default", &found), "");
     EXPECT_TRUE(found);

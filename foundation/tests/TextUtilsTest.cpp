@@ -3,6 +3,7 @@
 
 #include "foundation/HException.h"
 #include "properties/ColorText.h"
+#include "foundation/HexDigit.h"
 #include "properties/EnvironmentSettings.h"
 
 #include "tests/common/TestUtil.h"
@@ -12,7 +13,9 @@
 #include <QDomDocument>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <climits>
+#include <cstdlib>
 
 using namespace dravo::test;
 
@@ -273,4 +276,19 @@ TEST(TextUtils, LoadQDomDocumentFromFile)
     } catch (const HException &e) {
         EXPECT_TRUE(e.message().endsWith(" line: 2 column: 9")) << e.message().toStdString();
     }
+}
+
+// The shared digit reading agrees with the C library's for every byte and rejects every
+// character beyond ASCII (fullwidth digits included).
+TEST(TextUtilsHexDigit, AgreesWithTheCLibrary)
+{
+    for (int c = 0; c < 256; ++c) {
+        const char text[2] = {char(c), 0};
+        char *end = nullptr;
+        const long value = std::strtol(text, &end, 16);
+        const int expected = c != 0 && end == text + 1 && std::isxdigit(c) ? int(value) : -1;
+        EXPECT_EQ(hexDigitValue(char(c)), expected) << c;
+    }
+    for (char32_t c : {char32_t(0xFF10), char32_t(0x0660), char32_t(0x1D7CE), char32_t(0x100 + 'a')})
+        EXPECT_EQ(hexDigitValue(c), -1) << unsigned(c);
 }

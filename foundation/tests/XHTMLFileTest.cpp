@@ -154,7 +154,7 @@ TEST(XHTMLFileSave, CharactersAreWrittenAsReferencesOrLatin1)
                                 + "<html><head><title>T</title></head><body><p>dash&#8212;&#8220;q&#8221; "
                                   "&#8216;s&#8217;&nbsp;nbsp \xe9 &#8482; &#8734; &#8805; &#149; &#8202; "
                                   "&#937; &#119070;</p></body></html>";
-    EXPECT_EQ(readFile(out), expected);
+    EXPECT_EQ(readFile(out), expected) << readFile(out).toStdString();
 }
 
 // Whitespace-only text survives load and save; the page is HTML that xmllint reads without error.
@@ -230,5 +230,42 @@ TEST(XHTMLFileFind, DepthFirstInDocumentOrder)
         if (!n.isNull()) {
             EXPECT_TRUE(dumpDom(n).startsWith(QLatin1String(c.found))) << dumpDom(n).toStdString();
         }
+    }
+}
+
+// References belong in text and attribute values: a name and a CDATA section read back as they
+// were, whatever characters they hold.
+TEST(XHTMLFileSave, NamesAndCdataReadBackUnchanged)
+{
+    QTemporaryDir tmp;
+    struct Case {
+        const char *name;
+        QString source;
+        QString expected; // the page read back, canonical form
+    };
+    const QString omega = QString(QChar(0x03A9));
+    const QString arrow = QString(QChar(0x2192));
+    const Case cases[] = {
+        {"CDATA beyond Latin-1 becomes text", QStringLiteral("<html><body><pre><![CDATA[a ") + arrow + QStringLiteral(" <b> & c]]></pre></body></html>"),
+         QStringLiteral("<html><body><pre>a ") + arrow + QStringLiteral(" <b> & c</pre></body></html>")},
+        {"Latin-1 CDATA stays", QStringLiteral("<html><body><pre><![CDATA[caf\u00e9 <i>]]></pre></body></html>"),
+         QStringLiteral("<html><body><pre><![CDATA[caf\u00e9 <i>]]></pre></body></html>")},
+        {"a name beyond Latin-1", QStringLiteral("<html><body><x") + omega + QStringLiteral(" a") + omega + QStringLiteral("=\"") + omega
+             + QStringLiteral("\">") + omega + QStringLiteral("</x") + omega + QStringLiteral("></body></html>"),
+         QStringLiteral("<html><body><x") + omega + QStringLiteral(" a") + omega + QStringLiteral("=\"") + omega
+             + QStringLiteral("\">") + omega + QStringLiteral("</x") + omega + QStringLiteral("></body></html>")},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = tmp.filePath(QStringLiteral("in%1.xhtml").arg(k));
+        const QString out = tmp.filePath(QStringLiteral("out%1.html").arg(k++));
+        writeFile(in, c.source.toUtf8());
+        XHTMLFile file;
+        file.loadFile(in, XHTMLFile::Unspecified);
+        file.saveFile(out, -1);
+        XHTMLFile again;
+        ASSERT_NO_THROW(again.loadFile(out, XHTMLFile::Unspecified)) << readFile(out).toStdString();
+        EXPECT_EQ(dumpDom(again.fileDocument().documentElement()), c.expected);
     }
 }

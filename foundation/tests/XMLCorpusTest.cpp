@@ -17,8 +17,8 @@ const char *const corpora[] = {
     "/usr/share/vulkan/registry/vk.xml",
     "/usr/share/mime/packages/freedesktop.org.xml",
     "/usr/share/xml/iso-codes/iso_3166-2.xml",
-    DRAVO_SOURCE_DIR "/../shared/fixtures/svd/STM32F103.svd",
-    DRAVO_SOURCE_DIR "/../shared/fixtures/svd/STM32F0x0.svd",
+    DRAVO_SOURCE_DIR "/tests/data/svd/STM32F103.svd",
+    DRAVO_SOURCE_DIR "/tests/data/svd/STM32F0x0.svd",
 };
 
 // Compares two files element by element: same tags, same attributes and values as written (no

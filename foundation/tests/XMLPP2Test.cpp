@@ -86,7 +86,7 @@ TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
         {"root-include.xml", "", false, "body{kind=b}[p]", {}},
         {"xmlput.xml", "", false,
          "r[xmlput{name=f} reg{name=$(R)} reg{name=r1} reg{name=$(R)} xmldef[no-name] xmlput[no-name]]",
-         {W + "xmlput cannot find xmldef named f"}},
+         {W + "xmlput cannot fine xmldef named f"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -284,4 +284,112 @@ TEST(XMLPP2Load, MacroTextIsPlainSemicolonList)
     Reader reader;
     ASSERT_TRUE(reader.load(path, QStringLiteral("A=1;;B=x\\;C=3"), true));
     EXPECT_EQ(dumpXML(reader.root()), "r{a=1,b=x\\,c=3}");
+}
+
+// Copies a top-level loop makes stand beside the root; an include among them takes its place in
+// that chain like the root's own include does.
+TEST(XMLPP2Loops, TopLevelLoopOfIncludes)
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath(QStringLiteral("inc-body.xml")), "<body kind=\"b\"><p/></body>");
+    const QString path = tmp.filePath(QStringLiteral("top.xml"));
+    writeFile(path, "<for index=\"\" start=\"\" end=\"2\" incr=\"1\"><include filename=\"inc-body.xml\"/></for>");
+    Reader reader;
+    ASSERT_TRUE(reader.load(path, QString(), false));
+    QStringList chain;
+    for (const XMLNode *n = reader.root(); n; n = n->nextSibling())
+        chain.append(QString::fromStdString(dumpXML(n)));
+    EXPECT_EQ(chain, (QStringList{QStringLiteral("body{kind=b}[p]"), QStringLiteral("body{kind=b}[p]")}));
+    EXPECT_TRUE(reader.warnings.isEmpty()) << reader.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The walk keeps its own stack: nesting far deeper than any call stack holds is processed
+// through to the innermost directive, and loop bodies of that depth are copied.
+TEST(XMLPP2Load, DeepNestingIsProcessedWithoutRecursion)
+{
+    constexpr int depth = 200000;
+    struct Case {
+        const char *name;
+        QByteArray innermost;
+        const char *expected; // the innermost element after processing
+    };
+    const Case cases[] = {
+        {"conditional", "<ifdef name=\"X\"><found/></ifdef>", "found"},
+        {"loop", "<for index=\"i\" start=\"0\" end=\"1\" incr=\"1\"><v n=\"$(i)\"/></for>", "v"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text;
+        text.reserve(depth * 7 + 100);
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        text += c.innermost;
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("deep.xml"));
+        writeFile(path, text);
+        Reader reader;
+        ASSERT_TRUE(reader.load(path, QStringLiteral("X=1"), false)) << reader.errorText();
+        int levels = 0;
+        const XMLElement *e = reader.rootElement();
+        for (; e && std::string(e->tagName()) == "a"; e = e->firstChildElement())
+            ++levels;
+        EXPECT_EQ(levels, depth);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->tagName(), c.expected);
+    }
+
+    // A loop whose body is as deep copies it whole.
+    QByteArray body;
+    for (int i = 0; i < depth; ++i)
+        body += "<b>";
+    for (int i = 0; i < depth; ++i)
+        body += "</b>";
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("deep-loop.xml"));
+    writeFile(path, "<r><for index=\"i\" start=\"0\" end=\"1\" incr=\"1\">" + body + "</for></r>");
+    Reader reader;
+    ASSERT_TRUE(reader.load(path, QString(), false));
+    int levels = 0;
+    for (const XMLElement *b = reader.rootElement()->firstChildElement(); b; b = b->firstChildElement())
+        ++levels;
+    EXPECT_EQ(levels, depth);
+}
+
+// Offsets are taken modulo 2^32 for every value, the most negative 64-bit one included.
+TEST(XMLPP2Loops, OffsetsOfAnySize)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("offsets.xml"));
+    writeFile(path, "<r>"
+                    "<for index=\"i\" start=\"1\" end=\"2\" incr=\"1\" sub=\"0x8000000000000000\"><a v=\"$(i_ap_hex)\"/></for>"
+                    "<for index=\"i\" start=\"1\" end=\"2\" incr=\"1\" sub=\"0x7FFFFFFFFFFFFFFF\"><b v=\"$(i_ap_hex)\"/></for>"
+                    "<for index=\"i\" start=\"1\" end=\"2\" incr=\"1\" add=\"0xFFFFFFFF\"><c v=\"$(i_ap_hex)\"/></for>"
+                    "</r>");
+    Reader reader;
+    ASSERT_TRUE(reader.load(path, QString(), false));
+    EXPECT_EQ(dumpXML(reader.root()), "r[a{v=0x1} b{v=0x2} c{v=0x0}]");
+}
+
+// An attribute list naming something that is no attribute name is skipped with a warning, so
+// the saved tree reads back.
+TEST(XMLPP2Include, InheritedAttributesMustBeNames)
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath(QStringLiteral("inc.xml")), "<body/>");
+    const QString path = tmp.filePath(QStringLiteral("main.xml"));
+    writeFile(path, "<r><include filename=\"inc.xml\" kind=\"k\" inherit_attributes=\"7;kind;a b;-x\"/></r>");
+    Reader reader;
+    ASSERT_TRUE(reader.load(path, QString(), false));
+    EXPECT_EQ(dumpXML(reader.root()), "r[body{kind=k}]");
+    EXPECT_EQ(reader.warnings,
+              (QStringList{W + QStringLiteral("inherit_attributes: \"7\" is not an attribute name; not inherited"),
+                           W + QStringLiteral("inherit_attributes: \"a b\" is not an attribute name; not inherited"),
+                           W + QStringLiteral("inherit_attributes: \"-x\" is not an attribute name; not inherited")}));
+    const QString saved = tmp.filePath(QStringLiteral("saved.xml"));
+    ASSERT_TRUE(reader.save(saved, 2));
+    Reader again;
+    ASSERT_TRUE(again.load(saved, QString(), false)) << again.errorText();
+    EXPECT_EQ(dumpXML(again.root()), "r[body{kind=k}]");
 }

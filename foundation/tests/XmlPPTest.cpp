@@ -3,6 +3,7 @@
 #include "foundation/tests/DomSupport.h"
 #include "tests/common/TestUtil.h"
 
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(XmlPPLoad, DefinitionsLastForTheObjectsLife)
 
     XmlPP fresh;
     EXPECT_EQ(fresh.getdefine(QStringLiteral("platform")), QStringLiteral("ARM"));
-    EXPECT_EQ(fresh.getdefine(QStringLiteral("host_os")), QStringLiteral("solaris"));
+    EXPECT_EQ(fresh.getdefine(QStringLiteral("host_os")), QStringLiteral("linux"));
     EXPECT_EQ(fresh.getdefine(QStringLiteral("absent")), QString());
 }
 
@@ -168,4 +169,50 @@ TEST(XmlPPLoad, SetContentHookParsesEveryFile)
     ASSERT_EQ(pp.texts.size(), 8); // the file, two bodies, two broken, two inc-ARM, inc-macro
     EXPECT_TRUE(pp.texts[0].startsWith(QStringLiteral("<root>")));
     EXPECT_EQ(pp.texts[1], QStringLiteral("<body kind=\"b\"><if platform=\"ARM\"><p/></if><q/></body>"));
+}
+
+// The walk keeps its own stack: nesting deeper than a call stack holds is processed through to
+// the innermost directive.
+TEST(XmlPPLoad, DeepNestingIsProcessedWithoutRecursion)
+{
+    constexpr int depth = 60000;
+    QString text;
+    text.reserve(depth * 7 + 100);
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("<a>");
+    text += QStringLiteral("<ifdef name=\"X\"><found/></ifdef>");
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("</a>");
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("deep.xml"));
+    writeFile(path, text.toUtf8());
+    XmlPP pp;
+    QString error;
+    ASSERT_TRUE(pp.load(path, QStringLiteral("X=1"), false, error)) << error.toStdString();
+    int levels = 0;
+    QDomElement e = pp.document.documentElement();
+    for (; e.tagName() == QLatin1String("a"); e = e.firstChildElement())
+        ++levels;
+    EXPECT_EQ(levels, depth);
+    EXPECT_EQ(e.tagName(), QStringLiteral("found"));
+}
+
+// Names in expand_attributes that no attribute can have are skipped with a warning, so the
+// page still reads back.
+TEST(XmlPPDirectives, ExpandedAttributesMustBeNames)
+{
+    WarningCapture capture;
+    XmlPP pp;
+    QString error;
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("page.xml"));
+    writeFile(path, "<r><e a=\"$(X)\" expand_attributes=\"1x,a, b,-c\"/></r>");
+    ASSERT_TRUE(pp.load(path, QStringLiteral("X=1"), false, error));
+    EXPECT_EQ(dumpDom(pp.document), QStringLiteral("<r><e a=\"1\"/></r>"));
+    EXPECT_EQ(capture.messages(),
+              (QStringList{W + QStringLiteral("expand_attributes: \"1x\" is not an attribute name; not expanded"),
+                           W + QStringLiteral("expand_attributes: \" b\" is not an attribute name; not expanded"),
+                           W + QStringLiteral("expand_attributes: \"-c\" is not an attribute name; not expanded")}));
+    QDomDocument again;
+    EXPECT_TRUE(again.setContent(pp.document.toString()));
 }

@@ -4,6 +4,7 @@
 
 #include "expr/gui/LoadFileViewHost.h"
 #include "foundation/gui/BookmarkIcons.h"
+#include "script/gui/ScriptSystemHost.h"
 #include "ui/toolkit/OmbrelLinearGradient.h"
 
 namespace {
@@ -49,10 +50,26 @@ struct MainWindowIcons : BookmarkIconServices
     }
 } mainWindowIcons;
 
+// Script runs: the main window parents their message boxes and installs their host objects.
+struct MainWindowScriptHost : ScriptSystemHost
+{
+    QWidget *messageParent() override { return ombrelWindow; }
+    void installScriptObjects(ESContext *context, ScriptHostClasses &classes) override
+    {
+        OmbrelWindow::installScriptObjects(context, classes);
+    }
+} mainWindowScriptHost;
+
 } // namespace
+
+void OmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &classes)
+{
+    installStandardScriptObjects(context, classes);
+}
 
 void OmbrelWindow::installServices()
 {
     loadFileViewHost = &mainWindowViewHost;
     bookmarkIconServices = &mainWindowIcons;
+    scriptSystemHost = &mainWindowScriptHost;
 }

@@ -1,5 +1,6 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "expr/FileMappings.h"
 #include "expr/gui/LoadFileDisassembly.h"
 
@@ -84,6 +85,9 @@ ARMDravoOmbrelWindow::ARMDravoOmbrelWindow(QWidget *parent) : DravoOmbrelWindow(
 void ARMDravoOmbrelWindow::disassemble(uint32_t address, uint32_t length, const uint8_t *bytes,
                                        QStringList &lines, FileMappings *mappings)
 {
+    // Every architecture's encodings are accepted: the window does not know the core.
+    ARMDisassembler disassembler(ARM::unknownArchitecture, ARM::unknownCoreType);
+    char text[ARMInstructionSetDisassembler::kLineSize];
     for (uint32_t offset = 0; offset < length;) {
         const uint32_t here = address + offset;
         const uint32_t n = std::min<uint32_t>(4, length - offset);
@@ -91,8 +95,11 @@ void ARMDravoOmbrelWindow::disassemble(uint32_t address, uint32_t length, const 
         if (n == 4) {
             const uint32_t word = uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8
                                   | uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
-            line += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0')).toUpper();
+            bool secondHalfwordNeeded = false;
+            disassembler.disassemble(true, here, word, text, secondHalfwordNeeded);
+            line += QStringLiteral("%1  ").arg(word, 8, 16, QLatin1Char('0')).toUpper() + QString::fromLatin1(text);
         } else {
+            // A tail shorter than an instruction.
             for (uint32_t i = 0; i < n; ++i)
                 line += QStringLiteral("%1 ").arg(bytes[offset + i], 2, 16, QLatin1Char('0')).toUpper();
             line = line.trimmed();

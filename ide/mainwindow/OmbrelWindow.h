@@ -10,7 +10,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class ESClass;
+class ESContext;
 class FileMappings;
 class QTabWidget;
 
@@ -33,9 +37,12 @@ public:
     // The registry of file types; its handler is this window.
     FileTypes &fileTypes() { return m_fileTypes; }
 
-    // Makes the load-file views and the record icons of the lower layers ask ombrelWindow;
-    // every main window does this when it is made.
+    // Makes the load-file views, the record icons and the script system of the lower layers
+    // ask ombrelWindow; every main window does this when it is made.
     static void installServices();
+    // The IDE's host objects of a script run ("Ombrel", "Script"/"WScript", "Debug", "DWSys");
+    // the classes made go into classes, which the run keeps until its context is gone.
+    static void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
 
 private:
     QTabWidget *m_documents;
@@ -66,8 +73,9 @@ public:
 
     // Disassembles the bytes as code placed at the address, appends the listing lines to lines
     // and records each line (1-based number in the list) with its address in the mappings
-    // (when given). Until the ARM disassembler is linked in, each line shows one little-endian
-    // word (or the trailing bytes) in hexadecimal.
+    // (when given). The bytes are ARM code: each line shows the address, the little-endian word
+    // and the instruction's text ("00008000  E0810002  add r0, r1, r2"); trailing bytes short of
+    // a word are shown in hexadecimal.
     virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
                              FileMappings *mappings);
 };

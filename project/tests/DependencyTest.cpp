@@ -73,8 +73,9 @@ TEST_F(Dependencies, OrdersOfSmallSolutions)
         projects(r.deps);
         ProjectElement *from = r.from ? named(r.from) : root();
         EXPECT_EQ(names(system->buildOrder(from, "Debug")), r.buildOrder);
-        if (r.from)
+        if (r.from) {
             EXPECT_EQ(names(system->dependsOn(from, "Debug")), r.dependsOn);
+        }
     }
 
     // A project of an imported solution is ordered by its qualified key, and found by it.
@@ -158,8 +159,9 @@ TEST_F(Dependencies, BuildOrderAgreesWithTsort)
             for (int v : it.value()) {
                 const QString a = QStringLiteral("P%1").arg(it.key(), 3, 10, QChar('0'));
                 const QString b = QStringLiteral("P%1").arg(v, 3, 10, QChar('0'));
-                if (!cut.contains({a, b}))
+                if (!cut.contains({a, b})) {
                     EXPECT_LT(order.indexOf(b), order.indexOf(a)) << a.toStdString() << " depends on " << b.toStdString();
+                }
             }
     }
 }

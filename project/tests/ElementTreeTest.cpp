@@ -200,6 +200,47 @@ TEST(ElementChildren, RollbackRestoresTheOrderAndCommitFreesRemovedChildren)
     }
 }
 
+// A child moved to another parent in a transaction goes back on rollback and stays where it
+// went on commit; nothing is freed twice or lost.
+TEST(ElementChildren, MovesBetweenParentsInATransaction)
+{
+    const QString tree = R"(<project Name="P"><folder Name="A"><file Name="x"/><file Name="y"/></folder>
+        <folder Name="B"><file Name="z"/></folder><folder Name="C"/></project>)";
+    for (const bool commit : {false, true}) {
+        for (const bool viaC : {false, true}) {
+            SCOPED_TRACE(std::string(commit ? "commit" : "rollback") + (viaC ? " via C" : ""));
+            std::unique_ptr<ProjectElement> p(buildTree(tree));
+            ProjectElement *a = elementNamed(p.get(), "A"), *b = elementNamed(p.get(), "B"),
+                           *c = elementNamed(p.get(), "C"), *x = elementNamed(p.get(), "x");
+            const qsizetype alive = ProjectElement::instances();
+            p->startTransaction();
+            auto *fresh = new ProjectElement("file");
+            fresh->setAttribute("Name", "new");
+            a->appendChild(fresh);
+            a->removeChild(x);
+            b->appendChild(x);
+            a->removeChild(fresh); // added, then moved on
+            c->appendChild(fresh);
+            if (viaC) {
+                b->removeChild(x);
+                c->appendChild(x);
+            }
+            commit ? p->commitTransaction() : p->rollbackTransaction();
+            if (commit) {
+                EXPECT_EQ(childNames(a), QStringList({"y"}));
+                EXPECT_EQ(childNames(b), viaC ? QStringList({"z"}) : QStringList({"z", "x"}));
+                EXPECT_EQ(childNames(c), viaC ? QStringList({"new", "x"}) : QStringList({"new"}));
+                EXPECT_EQ(ProjectElement::instances(), alive + 1);
+            } else {
+                EXPECT_EQ(childNames(a), QStringList({"x", "y"}));
+                EXPECT_EQ(childNames(b), QStringList({"z"}));
+                EXPECT_TRUE(childNames(c).isEmpty());
+                EXPECT_EQ(ProjectElement::instances(), alive);
+            }
+        }
+    }
+}
+
 TEST(ElementChangeTimes, MillisecondClockAndChangeTest)
 {
     QDateTime now(QDate(2026, 1, 2), QTime(10, 0, 0, 100));

@@ -1,4 +1,6 @@
 // GoogleTest entry point with a Qt application object alive for every test.
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,6 +28,7 @@ int main(int argc, char **argv)
         qunsetenv("DRAVOWORKS_ROOT_USER_DIR");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    dravo::test::failTestsOnUnexpectedWarnings();
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

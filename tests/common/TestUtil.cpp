@@ -5,48 +5,103 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cstdio>
+#include <string>
 
 namespace dravo::test {
 
 namespace {
 
+// One handler serves the whole test process: it hands warnings to a live WarningCapture, fails
+// the running test on any other warning or critical message (once the test main asked for
+// that), and passes everything else on to Qt's own handler.
+QMutex messageMutex;
 QStringList capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
+int captureCount = 0;
+bool failOnUnexpected = false;
+bool handlerInstalled = false;
+QtMessageHandler qtHandler = nullptr;
 
-void captureWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+// What the headless platform says of every window it shows: a limit of the test platform, not
+// of the code under test.
+bool platformNotice(const QString &text)
 {
-    if (type == QtWarningMsg) {
-        capturedWarnings.append(text);
-        return;
+    return text == QLatin1String("This plugin does not support propagateSizeHints()");
+}
+
+void testMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !platformNotice(text)) {
+        bool fail = false;
+        {
+            QMutexLocker lock(&messageMutex);
+            if (type == QtWarningMsg && captureCount > 0) {
+                capturedWarnings.append(text);
+                return;
+            }
+            fail = failOnUnexpected && ::testing::UnitTest::GetInstance()->current_test_info();
+        }
+        if (fail) {
+            ADD_FAILURE() << "unexpected Qt " << (type == QtWarningMsg ? "warning" : "critical message")
+                          << (context.file ? std::string(" (") + context.file + ":" + std::to_string(context.line) + ")"
+                                           : std::string())
+                          << ": " << text.toStdString()
+                          << "\n(a test that expects it captures it with dravo::test::WarningCapture)";
+            return;
+        }
     }
-    if (previousHandler)
-        previousHandler(type, context, text);
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+void ensureHandler()
+{
+    QMutexLocker lock(&messageMutex);
+    if (handlerInstalled)
+        return;
+    handlerInstalled = true;
+    qtHandler = qInstallMessageHandler(testMessageHandler);
 }
 
 } // namespace
 
+void failTestsOnUnexpectedWarnings()
+{
+    ensureHandler();
+    QMutexLocker lock(&messageMutex);
+    failOnUnexpected = true;
+}
+
 WarningCapture::WarningCapture()
 {
-    capturedWarnings.clear();
-    previousHandler = qInstallMessageHandler(captureWarning);
+    ensureHandler();
+    QMutexLocker lock(&messageMutex);
+    if (captureCount++ == 0)
+        capturedWarnings.clear();
 }
 
 WarningCapture::~WarningCapture()
 {
-    qInstallMessageHandler(previousHandler);
-    previousHandler = nullptr;
-    capturedWarnings.clear();
+    QMutexLocker lock(&messageMutex);
+    if (--captureCount == 0)
+        capturedWarnings.clear();
 }
 
 QStringList WarningCapture::messages() const
 {
+    QMutexLocker lock(&messageMutex);
     return capturedWarnings;
 }
 
 QStringList WarningCapture::take()
 {
+    QMutexLocker lock(&messageMutex);
     QStringList result = capturedWarnings;
     capturedWarnings.clear();
     return result;

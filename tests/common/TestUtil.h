@@ -36,8 +36,8 @@ inline QString dataPath(const QString &relative)
 #endif
 
 #ifdef DRAVO_SOURCE_DIR
-// Absolute path below the repository root; "../shared/fixtures/svd/STM32F103.svd" reaches the
-// shared fixtures beside the checkout.
+// Absolute path below the repository root; "tests/data/svd/STM32F103.svd" names one of the
+// test data files all libraries share.
 inline QString sourcePath(const QString &relative)
 {
     return QStringLiteral(DRAVO_SOURCE_DIR "/") + relative;
@@ -79,8 +79,13 @@ private:
     std::map<std::string, std::optional<QByteArray>> m_saved;
 };
 
-// Collects the texts of qWarning messages issued while it lives; other message types go on to
-// the handler that was installed before. Captures do not nest.
+// The test main makes every Qt warning or critical message issued while a test runs fail that
+// test, unless a WarningCapture is alive: a test that expects warnings captures them and checks
+// their texts.
+void failTestsOnUnexpectedWarnings();
+
+// Collects the texts of qWarning messages issued while it lives (in any thread); other message
+// types go on as before. Nested captures share one list.
 class WarningCapture
 {
 public:

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <type_traits>
+
 using namespace ARM;
 
 namespace {
@@ -38,6 +41,14 @@ TEST(Architecture, UnknownTextsAndValues)
     EXPECT_EQ(archToString(ARMInstructionSetArchitecture(10)), QStringLiteral("error"));
     EXPECT_EQ(archToString(ARMInstructionSetArchitecture(-1)), QStringLiteral("error"));
     EXPECT_EQ(coreTypeToString(ARMCoreType(20)), QStringLiteral("error"));
+    // Numbers come from peers: every int must be a value of the types (no undefined behaviour).
+    EXPECT_TRUE((std::is_same_v<std::underlying_type_t<ARMInstructionSetArchitecture>, int>));
+    EXPECT_TRUE((std::is_same_v<std::underlying_type_t<ARMCoreType>, int>));
+    for (int number : {1000, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(archToString(ARMInstructionSetArchitecture(number)), QStringLiteral("error"));
+        EXPECT_EQ(coreTypeToString(ARMCoreType(number)), QStringLiteral("error"));
+        EXPECT_EQ(getArchOfCoreType(ARMCoreType(number)), unknownArchitecture);
+    }
     EXPECT_EQ(getArchOfCoreType(ARMCoreType(20)), unknownArchitecture);
     EXPECT_TRUE(hasDCC(ARMCoreType(20)));
 }

@@ -145,6 +145,23 @@ TEST(DisassemblerArm, BothSyntaxes)
     }
 }
 
+// The unconditional ARM forms and the Thumb forms with bit 28 set of coprocessors 10 and 11 are
+// no VFP instruction of the decoded architectures (later ones put vsel, vmaxnm and vrinta
+// there): they print as undefined, never as the VFP instruction of the conditional form.
+TEST(DisassemblerVfp, UnconditionalFormsAreUndefined)
+{
+    const unsigned words[] = {0xFE000B07, 0xFE800A00, 0xFEB80A40, 0xFC510B1E, 0xFD9F0B00, 0xFE000B10};
+    Dis a(ARM::v7A), m(ARM::v7EM);
+    for (unsigned w : words) {
+        EXPECT_EQ(a.arm(w), "undefined opcode") << std::hex << w;
+        EXPECT_EQ(a.thumb({w >> 16, w & 0xFFFF}), "undefined opcode") << std::hex << w;
+        EXPECT_EQ(m.thumb({w >> 16, w & 0xFFFF}), "undefined opcode") << std::hex << w;
+    }
+    // The same operations with a condition (ARM) or bit 28 clear (Thumb) stay VFP.
+    EXPECT_EQ(a.arm(0xEE000B07), "vmla.f64 d0, d0, d7");
+    EXPECT_EQ(m.thumb({0xEE00, 0x0B07}), "vmla.f64 d0, d0, d7");
+}
+
 TEST(DisassemblerArm, AddressOperands)
 {
     struct Case {
@@ -342,8 +359,12 @@ TEST(DisassemblerThumb, ItBlockConditionsCarryFromLineToLine)
         {"32-bit instruction inside the block",
          {{{0xBF0C}, "ite eq"}, {{0xF000, 0xF800}, "bleq 0x00001006"},
           {{0x1C08}, "addne r0, r1, #0"}}},
+        // Inside any block, "always" included, 16-bit data processing sets no flags.
         {"always",
-         {{{0xBFE8}, "it "}, {{0x1C08}, "adds r0, r1, #0"}}},
+         {{{0xBFE8}, "it "}, {{0x1888}, "add r0, r1, r2"}, {{0x1888}, "adds r0, r1, r2"}}},
+        {"itt al",
+         {{{0xBFE4}, "itt "}, {{0x1C08}, "add r0, r1, #0"}, {{0x4048}, "eor r0, r1"},
+          {{0x4048}, "eors r0, r1"}}},
         {"iteee ne",
          {{{0xBF11}, "iteee ne"}, {{0x1C08}, "addne r0, r1, #0"}, {{0x1C08}, "addeq r0, r1, #0"},
           {{0x1C08}, "addeq r0, r1, #0"}, {{0x1C08}, "addeq r0, r1, #0"},
@@ -470,6 +491,10 @@ TEST(DisassemblerThumb2, LoadsAndStores)
     Dis d;
     for (const Case &c : cases)
         EXPECT_EQ(d.thumb({c.hw1, c.hw2}), c.expected) << std::hex << c.hw1 << " " << c.hw2;
+    // PC-relative doublewords take the word-aligned PC, as objdump shows them.
+    EXPECT_EQ(d.thumb({0xE9DF, 0x4501}, 0x1002), "ldrd r4, r5, 0x00001008");
+    EXPECT_EQ(d.thumb({0xE9CF, 0x4501}, 0x1002), "strd r4, r5, 0x00001008");
+    EXPECT_EQ(d.thumb({0xE9DF, 0x4501}, 0x1000), "ldrd r4, r5, 0x00001008");
 }
 
 TEST(DisassemblerStdout, OneLinePerCallWithTheFirstHalfwordEmpty)

@@ -178,7 +178,8 @@ struct Tree {
 
     bool v4() const { return a == v4T; }
     bool v4v5() const { return a == v4T || a == v5TE; }
-    bool noCBZ() const { return a == v4T || a == v5TE || a == v6M; }
+    bool noCBZ() const { return a == v4T || a == v5TE || a == v6 || a == v6M; }
+    bool noSetend() const { return v4v5() || a == v6M || a == v7M || a == v7EM; }
     bool noHints() const { return a == v4T || a == v5TE || a == v6; }
 
     Encoding hint(unsigned h, Encoding undefined) const
@@ -204,7 +205,7 @@ struct Tree {
                 if (bits(x, 23, 20) == 0 && !bit(x, 16) && !bit(x, 5))
                     return v4v5() ? U : E::ARMChangeProcessorState;
                 if (bits(x, 23, 16) == 1 && bits(x, 7, 4) == 0)
-                    return v4v5() ? U : E::ARMSetEndianness;
+                    return noSetend() ? U : E::ARMSetEndianness;
                 return U;
             case 2: case 3: return E::AdvancedSIMDDataProcessing;
             case 4: case 5: case 6: case 7: {
@@ -397,7 +398,7 @@ struct Tree {
                 if (bit(x, 8) || v4v5())
                     return U;
                 if (bits(x, 7, 4) == 5)
-                    return E::ThumbSetEndianness;
+                    return noSetend() ? U : E::ThumbSetEndianness;
                 return bits(x, 7, 5) == 3 && !bit(x, 3) ? E::ThumbChangeProcessorState : U;
             }
             if (!bit(x, 8))

@@ -38,7 +38,9 @@ TEST(ThumbDecode, SixteenBitClassesAndGates)
         {v7M, 0xB1C8, "ThumbCompareWithZeroAndBranch(0, 50, 0)"},
         {v7M, 0xBB08, "ThumbCompareWithZeroAndBranch(1, 66, 0)"},
         {v6M, 0xB1C8, "ThumbUndefinedInstruction()"},
-        {v6, 0xB1C8, "ThumbCompareWithZeroAndBranch(0, 50, 0)"}, // v6 keeps CBZ (only v6-M loses it)
+        {v6, 0xB1C8, "ThumbUndefinedInstruction()"}, // CBZ/CBNZ are Thumb-2 only
+        {v6, 0xBB08, "ThumbUndefinedInstruction()"},
+        {v6T2, 0xB1C8, "ThumbCompareWithZeroAndBranch(0, 50, 0)"},
         {v6, 0xB2C8, "ThumbSignZeroExtend(3, 1, 0)"},
         {v5TE, 0xB2C8, "ThumbUndefinedInstruction()"},
         {v6, 0xBAC8, "ThumbReverseBytes(3, 1, 0)"},
@@ -48,6 +50,10 @@ TEST(ThumbDecode, SixteenBitClassesAndGates)
         {v4T, 0xB5F0, "ThumbPushPopRegisterList(0, 1, 240)"},
         {v4T, 0xBD01, "ThumbPushPopRegisterList(1, 1, 1)"},
         {v6, 0xB658, "ThumbSetEndianness(1)"},
+        {v7A, 0xB650, "ThumbSetEndianness(0)"},
+        {v6M, 0xB658, "ThumbUndefinedInstruction()"}, // the M profile has one fixed byte order
+        {v7M, 0xB658, "ThumbUndefinedInstruction()"},
+        {v7EM, 0xB650, "ThumbUndefinedInstruction()"},
         {v6, 0xB672, "ThumbChangeProcessorState(1, 0, 1, 0)"},
         {v5TE, 0xB672, "ThumbUndefinedInstruction()"},
         {v5TE, 0xBEAB, "ThumbSoftwareBreakpoint(171)"},
@@ -222,6 +228,28 @@ TEST(ThumbDecode, OldArchitecturesSeeBlAsTwoSixteenBitHalves)
     d.decodeThumbInstruction(0xE800);
     EXPECT_EQ(d.takeCalls(), (Calls{"ThumbBLBLXprefix(0)", "ThumbUndefinedInstruction()"}));
     EXPECT_FALSE(d.m_thumb32Pending);
+}
+
+// decode1 takes one halfword by itself: on every architecture with BL/BLX halves the top
+// halfwords are their prefix and suffix, Thumb-2 ones included.
+TEST(ThumbDecode, SingleHalfwordsOfTheBranchWithLinkHalves)
+{
+    for (ARMInstructionSetArchitecture arch : {v5TE, v6, v6T2, v6M, v7M, v7EM, v7A}) {
+        SCOPED_TRACE(archToString(arch).toStdString());
+        RecordingDecoder d(arch);
+        d.decode1(0xF123);
+        d.decode1(0xF801);
+        EXPECT_EQ(d.takeCalls(), (Calls{"ThumbBLBLXprefix(291)", "ThumbBLsuffix(1)"}));
+        EXPECT_FALSE(d.m_thumb32Pending);
+    }
+    for (ARMInstructionSetArchitecture arch : {v5TE, v6T2, v7A}) {
+        RecordingDecoder d(arch);
+        d.decode1(0xE802);
+        EXPECT_EQ(d.takeCalls(), (Calls{"ThumbBLXsuffix(2)"})) << archToString(arch).toStdString();
+    }
+    RecordingDecoder old(v4T);
+    old.decode1(0xE802);
+    EXPECT_EQ(old.takeCalls(), (Calls{"ThumbUndefinedInstruction()"}));
 }
 
 TEST(ThumbDecode, UnknownArchitectureDecodesTheUnion)

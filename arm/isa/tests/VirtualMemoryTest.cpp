@@ -223,6 +223,23 @@ TEST(VirtualMemory, BlockAccessSplitsAtPageEnds)
     EXPECT_TRUE(m.log.empty());
 }
 
+TEST(VirtualMemory, FailedPhysicalTransferIsReportedAsFailure)
+{
+    // Within one page and across a page end: the physical access fails, so must the transfer.
+    FakeMemory m;
+    m.failingAddresses = {0x2000};
+    std::uint32_t w[2] = {};
+    EXPECT_FALSE(m.accessVirtualWords(false, 0x2000, 2, w));
+
+    m.control = 1;
+    m.firstLevel(0x00200000, 0x00008001);
+    m.words[0x8000] = 0x10000002;
+    m.words[0x8004] = 0x30000002;
+    m.failingAddresses = {0x10000FFC};
+    EXPECT_FALSE(m.accessVirtualWords(true, 0x00200FFC, 2, w));
+    EXPECT_TRUE(m.log.empty()); // the second page is not reached after the failure
+}
+
 TEST(VirtualMemory, UnalignedUnitStraddlingAPageEndFailsInsteadOfLooping)
 {
     FakeMemory m;

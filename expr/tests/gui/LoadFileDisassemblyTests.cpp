@@ -203,8 +203,8 @@ TEST_F(LoadFileDisassembly, EveryLoadFileExtensionIsRegistered)
     }
 }
 
-// The stub disassembler of the ARM main window lists words with their addresses.
-TEST_F(LoadFileDisassembly, MainWindowListsWordsUntilTheDisassemblerIsLinked)
+// The ARM main window lists each word with its address and instruction text.
+TEST_F(LoadFileDisassembly, MainWindowListsInstructionsWithTheirAddresses)
 {
     ARMDravoOmbrelWindow arm;
     QStringList lines;
@@ -212,7 +212,7 @@ TEST_F(LoadFileDisassembly, MainWindowListsWordsUntilTheDisassemblerIsLinked)
     const uint8_t bytes[] = {0x00, 0x00, 0xa0, 0xe3, 0x1e, 0xff};
     arm.disassemble(0x20000000, sizeof bytes, bytes, lines, &m);
     m.create();
-    EXPECT_EQ(lines, QStringList({QStringLiteral("20000000  E3A00000"), QStringLiteral("20000004  1E FF")}));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("20000000  E3A00000  mov r0, #0"), QStringLiteral("20000004  1E FF")}));
     unsigned line = 0;
     EXPECT_TRUE(m.PCToLineNumber(0x20000004, line));
     EXPECT_EQ(line, 2u);

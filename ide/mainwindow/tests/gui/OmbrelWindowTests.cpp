@@ -1,5 +1,9 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "expr/FileMappings.h"
+#include "script/gui/OmbrelScriptSystem.h"
+#include "ui/docking/OmbrelMessageBox.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,6 +57,31 @@ TEST(OmbrelWindow, LoadAddressIsReadAsACIntegerLiteral)
     }
 }
 
+// The listing of a section comes from the ARM disassembler (texts as objdump gives them), one
+// line per word with its address recorded; a tail short of a word is shown as bytes.
+TEST(OmbrelWindow, DisassemblesSectionsAsArmCode)
+{
+    ARMDravoOmbrelWindow window;
+    const uint8_t bytes[] = {0x02, 0x00, 0x81, 0xE0, 0x1E, 0xFF, 0x2F, 0xE1, 0x04, 0x00, 0x9F, 0xE5,
+                             0x00, 0x00, 0x00, 0x0A, 0xAA, 0xBB};
+    QStringList lines{QStringLiteral("earlier line")};
+    FileMappings mappings;
+    window.disassemble(0x8000, sizeof bytes, bytes, lines, &mappings);
+    mappings.create();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("earlier line"), QStringLiteral("00008000  E0810002  add r0, r1, r2"),
+                                  QStringLiteral("00008004  E12FFF1E  bx lr"),
+                                  QStringLiteral("00008008  E59F0004  ldr r0, 0x00008014"),
+                                  QStringLiteral("0000800C  0A000000  beq 0x00008014"),
+                                  QStringLiteral("00008010  AA BB")}));
+    unsigned line = 0;
+    EXPECT_TRUE(mappings.PCToLineNumber(0x800C, line));
+    EXPECT_EQ(line, 5u);
+    unsigned address = 0, length = 0;
+    EXPECT_TRUE(mappings.lineNumberToPC(6, address, length));
+    EXPECT_EQ(address, 0x8010u);
+    EXPECT_EQ(length, 2u);
+}
+
 TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
 {
     OmbrelWindow window;
@@ -68,6 +97,31 @@ TEST(OmbrelWindow, FindsOpenDocumentsByPathAndKind)
     delete text; // a closed window is forgotten
     EXPECT_EQ(window.findOpenFile(Path(QStringLiteral("/p/a.c")), CodeEdit::TextKind), nullptr);
     EXPECT_TRUE(window.documentWindows().isEmpty());
+}
+
+// A script run in the IDE gets the main window's host objects and its boxes have the window as
+// parent.
+TEST(OmbrelWindow, ParentsScriptRunsAndInstallsTheirObjects)
+{
+    DravoOmbrelWindow window;
+    OmbrelScriptSystem system;
+    scriptSystem = &system;
+    QWidget *parent = nullptr;
+    QString caption;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        parent = r.parent;
+        caption = r.caption;
+        return 1;
+    });
+    EXPECT_EQ(system.executeWithResult("typeof Ombrel.Delay + ' ' + typeof Script.Echo + ' ' + typeof "
+                                       "Debug.evaluate + ' ' + typeof DWSys.crc32",
+                                       false),
+              QStringList{"function function function function"});
+    EXPECT_FALSE(system.execute("Debug.quit()", false));
+    EXPECT_EQ(parent, &window);
+    EXPECT_EQ(caption, "Script Runtime Error");
+    OmbrelMessageBox::setHandler(nullptr);
+    scriptSystem = nullptr;
 }
 
 } // namespace

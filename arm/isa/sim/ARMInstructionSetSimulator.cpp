@@ -1,0 +1,792 @@
+#include "arm/isa/sim/ARMInstructionSetSimulator.h"
+
+#include "arm/isa/ARMArchitecture.h"
+
+#include <bit>
+
+namespace {
+
+constexpr unsigned bit31(unsigned x) { return x >> 31; }
+constexpr unsigned rotateRight(unsigned v, unsigned n)
+{
+    n &= 31;
+    return n == 0 ? v : (v >> n) | (v << (32 - n));
+}
+constexpr unsigned signExtend(unsigned v, unsigned bits)
+{
+    const unsigned m = 1u << (bits - 1);
+    return (v ^ m) - m;
+}
+
+} // namespace
+
+ARMInstructionSetSimulator::ARMInstructionSetSimulator(
+    ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType)
+    : ARMInstructionSetDecoder(architecture, coreType), m_inITBlock(false)
+{
+}
+
+ARMInstructionSetSimulator::~ARMInstructionSetSimulator() = default;
+
+void ARMInstructionSetSimulator::clear()
+{
+    m_thumb32Pending = false;
+    m_inITBlock = false;
+}
+
+bool ARMInstructionSetSimulator::isMProfile() const
+{
+    return !ARM::isARMnotCM(m_architecture);
+}
+
+bool ARMInstructionSetSimulator::loadInterworks() const
+{
+    return m_architecture != ARM::v4T && ARM::isARMnotCM(m_architecture);
+}
+
+// ---- Conditions and IT ----------------------------------------------------------------------
+
+bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
+{
+    if (condition == 14)
+        return true;
+    const unsigned psr = psrValue();
+    const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
+               v = (psr >> 28) & 1;
+    switch (condition) {
+    case 0: return z;
+    case 1: return !z;
+    case 2: return c;
+    case 3: return !c;
+    case 4: return n;
+    case 5: return !n;
+    case 6: return v;
+    case 7: return !v;
+    case 8: return c && !z;
+    case 9: return !c || z;
+    case 10: return n == v;
+    case 11: return n != v;
+    case 12: return !z && n == v;
+    case 13: return z || n != v;
+    case 15: return m_architecture == ARM::v5TE;
+    default: return true;
+    }
+}
+
+unsigned ARMInstructionSetSimulator::getConditionFromIT()
+{
+    const unsigned psr = psrValue();
+    unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
+    if (it == 0) {
+        m_inITBlock = false;
+        return 14;
+    }
+    m_inITBlock = true;
+    const unsigned condition = it >> 4;
+    if ((it & 0xF) == 0x8)
+        it = 0;
+    else
+        it = (it & 0xE0) | ((it << 1) & 0x1F);
+    setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
+    return condition;
+}
+
+void ARMInstructionSetSimulator::ThumbIfThen(unsigned firstCondition, unsigned mask)
+{
+    const unsigned psr = psrValue();
+    setPsrValue(psr | (firstCondition & 0xF) << 12 | ((mask >> 2) & 3) << 10 | (mask & 3) << 25);
+}
+
+// ---- Flags and shifter ---------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
+{
+    const unsigned psr = psrValue() & 0x0FFFFFFFu;
+    setPsrValue(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
+}
+
+void ARMInstructionSetSimulator::setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
+{
+    const unsigned a31 = bit31(a), b31 = bit31(b), r31 = bit31(r);
+    writeFlags(r31, r == 0, (a31 & b31) | ((a31 | b31) & (r31 ^ 1)),
+               (a31 & b31 & (r31 ^ 1)) | ((a31 ^ 1) & (b31 ^ 1) & r31));
+}
+
+void ARMInstructionSetSimulator::setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
+{
+    const unsigned a31 = bit31(a), b31 = bit31(b), r31 = bit31(r);
+    writeFlags(r31, r == 0, (a31 & (b31 ^ 1)) | ((a31 | (b31 ^ 1)) & (r31 ^ 1)),
+               (a31 & (b31 ^ 1) & (r31 ^ 1)) | ((a31 ^ 1) & b31 & r31));
+}
+
+void ARMInstructionSetSimulator::setQFlagAfterAdd(unsigned a, unsigned b, unsigned r)
+{
+    if (bit31(a) == bit31(b) && bit31(r) != bit31(a))
+        setQflag(1);
+}
+
+void ARMInstructionSetSimulator::executeARMImmediateShift(unsigned amount, unsigned type,
+                                                          unsigned Rm, unsigned &result,
+                                                          unsigned &carry)
+{
+    const unsigned v = reg(Rm);
+    const unsigned c = carryFlag();
+    amount &= 31;
+    switch (type & 3) {
+    case 0:
+        if (amount == 0) {
+            result = v;
+            carry = c;
+        } else {
+            result = v << amount;
+            carry = (v >> (32 - amount)) & 1;
+        }
+        return;
+    case 1:
+        if (amount == 0) {
+            result = 0;
+            carry = bit31(v);
+        } else {
+            result = v >> amount;
+            carry = (v >> (amount - 1)) & 1;
+        }
+        return;
+    case 2:
+        if (amount == 0) {
+            result = bit31(v) ? 0xFFFFFFFFu : 0;
+            carry = bit31(v);
+        } else {
+            result = unsigned(int(v) >> amount);
+            carry = (v >> (amount - 1)) & 1;
+        }
+        return;
+    default:
+        if (amount == 0) {
+            result = (c << 31) | (v >> 1);
+            carry = v & 1;
+        } else {
+            result = rotateRight(v, amount);
+            carry = (v >> (amount - 1)) & 1;
+        }
+        return;
+    }
+}
+
+unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
+                                                   unsigned &carry)
+{
+    const unsigned s = amount & 0xFF;
+    if (s == 0)
+        return v;
+    switch (type & 3) {
+    case 0:
+        if (s < 32) {
+            carry = (v >> (32 - s)) & 1;
+            return v << s;
+        }
+        carry = s == 32 ? (v & 1) : 0;
+        return 0;
+    case 1:
+        if (s < 32) {
+            carry = (v >> (s - 1)) & 1;
+            return v >> s;
+        }
+        carry = s == 32 ? bit31(v) : 0;
+        return 0;
+    case 2:
+        if (s < 32) {
+            carry = (v >> (s - 1)) & 1;
+            return unsigned(int(v) >> s);
+        }
+        carry = bit31(v);
+        return bit31(v) ? 0xFFFFFFFFu : 0;
+    default: {
+        const unsigned r = s & 31;
+        if (r == 0) {
+            carry = bit31(v);
+            return v;
+        }
+        carry = (v >> (r - 1)) & 1;
+        return rotateRight(v, r);
+    }
+    }
+}
+
+// ---- ARM data processing -------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
+                                                            unsigned Rd, unsigned rotate,
+                                                            unsigned imm8)
+{
+    const unsigned operand = rotateRight(imm8, 2 * rotate);
+    const unsigned carry = rotate == 0 ? carryFlag() : bit31(operand);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
+                                                                 unsigned Rn, unsigned Rd,
+                                                                 unsigned shiftImm,
+                                                                 unsigned shiftType, unsigned Rm)
+{
+    unsigned operand = 0, carry = 0;
+    executeARMImmediateShift(shiftImm, shiftType, Rm, operand, carry);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
+                                                                unsigned Rn, unsigned Rd,
+                                                                unsigned Rs, unsigned shiftType,
+                                                                unsigned Rm)
+{
+    const unsigned s = reg(Rs) & 0xFF;
+    const unsigned v = reg(Rm);
+    unsigned carry = carryFlag();
+    const unsigned operand = registerShift(v, shiftType, s, carry);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
+                                                                     unsigned Rn, unsigned Rd,
+                                                                     unsigned op, unsigned carry)
+{
+    const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
+    const unsigned c = carryFlag();
+    unsigned r = 0;
+    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+    switch (opcode & 15) {
+    case 0: case 8: r = n & op; break;
+    case 1: case 9: r = n ^ op; break;
+    case 2: case 10: r = n - op; kind = Sub; break;
+    case 3: r = op - n; kind = ReverseSub; break;
+    case 4: case 11: r = n + op; kind = Add; break;
+    case 5: r = n + op + c; kind = Add; break;
+    case 6: r = n - op - (1 - c); kind = Sub; break;
+    case 7: r = op - n - (1 - c); kind = ReverseSub; break;
+    case 12: r = n | op; break;
+    case 13: r = op; break;
+    case 14: r = n & ~op; break;
+    default: r = ~op; break;
+    }
+    const bool test = opcode >= 8 && opcode <= 11;
+    if (!test) {
+        setReg(Rd, r);
+        if (!S)
+            return;
+        if (Rd == 15) {
+            setCPSRfromSPSR();
+            alignPC();
+            return;
+        }
+    }
+    switch (kind) {
+    case Logical:
+        writeNZ(r);
+        writeC(carry);
+        break;
+    case Add: setFlagsAfterAdd(n, op, r); break;
+    case Sub: setFlagsAfterSub(n, op, r); break;
+    case ReverseSub: setFlagsAfterSub(op, n, r); break;
+    }
+}
+
+// ---- ARM loads and stores ------------------------------------------------------------------
+
+unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
+{
+    const unsigned word = executePeekWord(address);
+    if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
+        return rotateRight(word, 8 * (address & 3));
+    return word;
+}
+
+void ARMInstructionSetSimulator::loadPC(unsigned value)
+{
+    // LDR and Thumb-2 word loads into the PC.
+    if (loadInterworks()) {
+        setReg(15, value & ~1u);
+        setTflag(value & 1);
+    } else if (isMProfile()) {
+        setReg(15, value & ~1u);
+    } else {
+        setReg(15, value & ~3u);
+    }
+}
+
+void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
+{
+    if (L) {
+        if (B) {
+            setReg(Rd, executePeekByte(address) & 0xFF);
+            return;
+        }
+        const unsigned word = executePeekWordWithRotation(address);
+        if (Rd == 15)
+            loadPC(word);
+        else
+            setReg(Rd, word);
+        return;
+    }
+    unsigned value = reg(Rd);
+    if (Rd == 15 && !isThumb())
+        value += 4;
+    if (B)
+        executePokeByte(address, value);
+    else
+        executePokeWord(address, value);
+}
+
+void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
+                                                             bool L, unsigned Rn, unsigned Rd,
+                                                             unsigned imm12)
+{
+    const unsigned base = reg(Rn);
+    const unsigned moved = U ? base + imm12 : base - imm12;
+    if (P) {
+        if (W)
+            setReg(Rn, moved);
+        executeARMLoadStore(moved, B, L, Rd);
+    } else {
+        setReg(Rn, moved);
+        executeARMLoadStore(base, B, L, Rd);
+    }
+}
+
+void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
+                                                            bool L, unsigned Rn, unsigned Rd,
+                                                            unsigned shiftImm, unsigned shiftType,
+                                                            unsigned Rm)
+{
+    unsigned offset = 0, carry = 0;
+    executeARMImmediateShift(shiftImm, shiftType, Rm, offset, carry);
+    const unsigned base = reg(Rn);
+    const unsigned moved = U ? base + offset : base - offset;
+    if (P) {
+        if (W)
+            setReg(Rn, moved);
+        executeARMLoadStore(moved, B, L, Rd);
+    } else {
+        setReg(Rn, moved);
+        executeARMLoadStore(base, B, L, Rd);
+    }
+}
+
+void ARMInstructionSetSimulator::ARMLoadStoreExtras(bool P, bool U, bool I, bool W, bool L,
+                                                    unsigned Rn, unsigned Rd, unsigned highNibble,
+                                                    unsigned sh, unsigned lowNibble)
+{
+    const unsigned offset = I ? (highNibble << 4 | lowNibble) : reg(lowNibble);
+    const unsigned base = reg(Rn);
+    const unsigned moved = U ? base + offset : base - offset;
+    unsigned address = base;
+    if (P) {
+        address = moved;
+        if (W)
+            setReg(Rn, moved);
+    } else {
+        setReg(Rn, moved);
+    }
+    switch (sh) {
+    case 1:
+        if (L)
+            setReg(Rd, executePeekShort(address) & 0xFFFF);
+        else
+            executePokeShort(address, reg(Rd));
+        return;
+    case 2:
+        if (L) {
+            setReg(Rd, signExtend(executePeekByte(address) & 0xFF, 8));
+        } else {
+            setReg(Rd, executePeekWord(address));
+            setReg((Rd + 1) & 15, executePeekWord(address + 4));
+        }
+        return;
+    case 3:
+        if (L) {
+            setReg(Rd, signExtend(executePeekShort(address) & 0xFFFF, 16));
+        } else {
+            executePokeWord(address, reg(Rd));
+            executePokeWord(address + 4, reg((Rd + 1) & 15));
+        }
+        return;
+    default: return;
+    }
+}
+
+void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U, bool S, bool W,
+                                                                 bool L, unsigned Rn,
+                                                                 unsigned list)
+{
+    list &= 0xFFFF;
+    const unsigned n = 4 * unsigned(std::popcount(list));
+    const unsigned base = reg(Rn);
+    unsigned address;
+    unsigned after;
+    if (U) {
+        address = P ? base + 4 : base;
+        after = base + n;
+    } else {
+        address = P ? base - n : base - n + 4;
+        after = base - n;
+    }
+    // A load that lists its base ends with the loaded value there. A store that lists it still
+    // writes back, as the architecture does (push {sp, lr} in library code relies on it); it
+    // stores the original base, so the write-back comes after the transfers.
+    const bool baseInList = list & (1u << Rn);
+    if (W && !baseInList)
+        setReg(Rn, after);
+    for (unsigned r = 0; r < 16; ++r) {
+        if (!(list & (1u << r)))
+            continue;
+        if (L) {
+            const unsigned word = executePeekWord(address);
+            if (r == 15) {
+                if (S) {
+                    setCPSRfromSPSR();
+                } else if (loadInterworks()) {
+                    setTflag(word & 1);
+                }
+                setReg(15, getTflag() ? word & ~1u : word & ~3u);
+            } else if (S) {
+                setRegister(r, word, false);
+            } else {
+                setReg(r, word);
+            }
+        } else {
+            unsigned value;
+            if (r == 15)
+                value = reg(15) + (S && !isThumb() ? 4 : 0);
+            else
+                value = S ? getRegister(r, false) : reg(r);
+            executePokeWord(address, value);
+        }
+        address += 4;
+    }
+    if (W && baseInList && !L)
+        setReg(Rn, after);
+}
+
+void ARMInstructionSetSimulator::ARMSwapWordSwapByte(bool B, unsigned Rn, unsigned Rd, unsigned Rm)
+{
+    const unsigned address = reg(Rn);
+    const unsigned old = B ? (executePeekByte(address) & 0xFF) : executePeekWordWithRotation(address);
+    if (B)
+        executePokeByte(address, reg(Rm));
+    else
+        executePokeWord(address, reg(Rm));
+    setReg(Rd, old);
+}
+
+void ARMInstructionSetSimulator::ARMLoadStoreRegisterExclusive(unsigned op, unsigned Rn,
+                                                               unsigned Rd, unsigned Rm)
+{
+    const unsigned address = reg(Rn);
+    switch (op & 7) {
+    case 0: setReg(Rd, 0); executePokeWord(address, reg(Rm)); return;
+    case 1: setReg(Rd, executePeekWord(address)); return;
+    case 2:
+        setReg(Rd, 0);
+        executePokeWord(address, reg(Rm));
+        executePokeWord(address + 4, reg((Rm + 1) & 15));
+        return;
+    case 3:
+        setReg(Rd, executePeekWord(address));
+        setReg((Rd + 1) & 15, executePeekWord(address + 4));
+        return;
+    case 4: setReg(Rd, 0); executePokeByte(address, reg(Rm)); return;
+    case 5: setReg(Rd, executePeekByte(address) & 0xFF); return;
+    case 6: setReg(Rd, 0); executePokeShort(address, reg(Rm)); return;
+    default: setReg(Rd, executePeekShort(address) & 0xFFFF); return;
+    }
+}
+
+// ---- Status registers ----------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMMoveStatusRegisterToRegister(bool R, unsigned Rd)
+{
+    if (R) {
+        const auto mode = getCurrentMode();
+        setReg(Rd, (mode == ARMRegisters::User || mode == ARMRegisters::System) ? 0
+                                                                                : getSPSR(mode));
+    } else {
+        setReg(Rd, psrValue());
+    }
+}
+
+void ARMInstructionSetSimulator::ARMMoveStatusRegisterFromImmediate(bool R, unsigned fieldMask,
+                                                                    unsigned rotate,
+                                                                    unsigned imm8)
+{
+    msr(rotateRight(imm8, 2 * rotate), fieldMask, R);
+}
+
+void ARMInstructionSetSimulator::ARMMoveStatusRegisterFromRegister(bool R, unsigned fieldMask,
+                                                                   unsigned Rm)
+{
+    msr(reg(Rm), fieldMask, R);
+}
+
+void ARMInstructionSetSimulator::msr(unsigned value, unsigned fieldMask, bool R)
+{
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        if (fieldMask & (1u << i))
+            mask |= 0xFFu << (8 * i);
+    const auto mode = getCurrentMode();
+    if (R) {
+        if (mode == ARMRegisters::User || mode == ARMRegisters::System)
+            return;
+        setSPSR(mode, (getSPSR(mode) & ~mask) | (value & mask));
+        return;
+    }
+    if (mode == ARMRegisters::User)
+        mask &= 0xFF000000u;
+    setPsrValue((psrValue() & ~mask) | (value & mask));
+}
+
+// ---- Branches ------------------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
+{
+    const unsigned pc = reg(15);
+    if (L)
+        setReg(14, pc - 4);
+    setReg(15, pc + (signExtend(imm24 & 0xFFFFFF, 24) << 2));
+}
+
+void ARMInstructionSetSimulator::ARMBranchExchangeInstructionSet(unsigned kind, unsigned Rm)
+{
+    if (kind < 1 || kind > 3)
+        return;
+    const unsigned target = reg(Rm);
+    setTflag(target & 1);
+    if (kind == 3)
+        setReg(14, nextInstructionAddress());
+    setReg(15, target & ~1u);
+}
+
+void ARMInstructionSetSimulator::ARMBranchExchangeInstructionSetImmediate(bool H, unsigned imm24)
+{
+    const unsigned pc = reg(15);
+    setReg(14, nextInstructionAddress());
+    setReg(15, pc + (signExtend(imm24 & 0xFFFFFF, 24) << 2) + (H ? 2 : 0));
+    setTflag(1);
+}
+
+// ---- Other register operations -------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMCountLeadingZeros(unsigned Rd, unsigned Rm)
+{
+    setReg(Rd, unsigned(std::countl_zero(reg(Rm))));
+}
+
+void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
+{
+    imm16 &= 0xFFFF;
+    setReg(Rd, top ? (imm16 << 16) | (reg(Rd) & 0xFFFF) : imm16);
+}
+
+void ARMInstructionSetSimulator::ARMSetEndianness(bool E) { setEflag(E); }
+
+void ARMInstructionSetSimulator::ARMChangeProcessorState(unsigned imod, bool M, bool A, bool I,
+                                                         bool F, unsigned mode)
+{
+    if (getCurrentMode() == ARMRegisters::User)
+        return;
+    unsigned psr = psrValue();
+    if (imod & 2) {
+        const unsigned bits = (A ? 0x100u : 0) | (I ? 0x80u : 0) | (F ? 0x40u : 0);
+        psr = (imod & 1) ? psr | bits : psr & ~bits;
+    }
+    if (M)
+        psr = (psr & ~0x1Fu) | (mode & 0x1F);
+    setPsrValue(psr);
+}
+
+// ---- Exception state -----------------------------------------------------------------------
+
+unsigned ARMInstructionSetSimulator::get_SRS_RFE_address(bool P, bool U, bool W, unsigned Rn)
+{
+    // Rn is the base value here.
+    (void)W;
+    if (U)
+        return P ? Rn + 4 : Rn;
+    return P ? Rn - 8 : Rn - 4;
+}
+
+namespace {
+int bankedSP(unsigned mode)
+{
+    switch (mode) {
+    case ARMRegisters::User: case ARMRegisters::System: return 13;
+    case ARMRegisters::FIQ: return 22;
+    case ARMRegisters::IRQ: return 31;
+    case ARMRegisters::Supervisor: return 25;
+    case ARMRegisters::Abort: return 28;
+    case ARMRegisters::Undefined: return 34;
+    default: return -1;
+    }
+}
+} // namespace
+
+void ARMInstructionSetSimulator::ARMSaveReturnState(bool P, bool U, bool W, unsigned mode)
+{
+    const int slot = bankedSP(mode & 0x1F);
+    if (slot < 0) {
+        executeUndef();
+        return;
+    }
+    const unsigned base = getRegister(unsigned(slot), false);
+    const unsigned address = get_SRS_RFE_address(P, U, W, base);
+    if (W)
+        setRegister(unsigned(slot), U ? base + 8 : base - 8, false);
+    executePokeWord(address, reg(14));
+    const auto current = getCurrentMode();
+    if (current != ARMRegisters::User && current != ARMRegisters::System)
+        executePokeWord(address + 4, getSPSR(current));
+}
+
+void ARMInstructionSetSimulator::ARMReturnFromException(bool P, bool U, bool W, unsigned Rn)
+{
+    const unsigned base = reg(Rn);
+    const unsigned address = get_SRS_RFE_address(P, U, W, base);
+    if (W)
+        setReg(Rn, U ? base + 8 : base - 8);
+    setReg(15, executePeekWord(address));
+    // Written straight into the file: no PSRmask.
+    setRegister(16, executePeekWord(address + 4), true);
+}
+
+// ---- Coprocessors --------------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMCoprocessorLoadStore(bool, bool P, bool U, bool N, bool W,
+                                                         bool L, unsigned Rn, unsigned CRd,
+                                                         unsigned coproc, unsigned imm8)
+{
+    const unsigned base = reg(Rn) & ~3u;
+    const unsigned moved = U ? base + 4 * imm8 : base - 4 * imm8;
+    unsigned address = base;
+    if (P) {
+        address = moved;
+        if (W)
+            setReg(Rn, moved);
+    } else if (W) {
+        setReg(Rn, moved);
+    }
+    if (!startLoadStore(P, U, N, W, L, CRd, coproc, imm8))
+        return;
+    bool more = true;
+    while (more) {
+        unsigned word = 0;
+        if (L) {
+            word = executePeekWord(address);
+            more = executeLoadStore(&word);
+        } else {
+            more = executeLoadStore(&word);
+            executePokeWord(address, word);
+        }
+        address += 4;
+    }
+}
+
+void ARMInstructionSetSimulator::ARMCoprocessorDoubleRegisterTransfers(bool, bool L, unsigned Rn,
+                                                                       unsigned Rd,
+                                                                       unsigned coproc,
+                                                                       unsigned opcode,
+                                                                       unsigned CRm)
+{
+    if (L) {
+        unsigned first = 0, second = 0;
+        executeMRRC(&first, &second, coproc, opcode, CRm);
+        setReg(Rn, first);
+        setReg(Rd, second);
+    } else {
+        executeMCRR(reg(Rn), reg(Rd), coproc, opcode, CRm);
+    }
+}
+
+void ARMInstructionSetSimulator::ARMCoprocessorDataProcessing(bool, unsigned opcode1,
+                                                              unsigned CRn, unsigned CRd,
+                                                              unsigned coproc, unsigned opcode2,
+                                                              unsigned CRm)
+{
+    executeCDP(opcode1, CRn, CRd, coproc, opcode2, CRm);
+}
+
+void ARMInstructionSetSimulator::ARMCoprocessorRegisterTransfers(bool, unsigned opcode1, bool L,
+                                                                 unsigned CRn, unsigned Rd,
+                                                                 unsigned coproc,
+                                                                 unsigned opcode2, unsigned CRm)
+{
+    if (!L) {
+        executeMCR(opcode1, CRn, reg(Rd), coproc, opcode2, CRm);
+        return;
+    }
+    unsigned value = 0;
+    executeMRC(opcode1, CRn, &value, coproc, opcode2, CRm);
+    if (Rd == 15) {
+        setNflag((value >> 31) & 1);
+        setZflag((value >> 30) & 1);
+        writeC((value >> 29) & 1);
+        setVflag((value >> 28) & 1);
+    } else {
+        setReg(Rd, value);
+    }
+}
+
+// ---- Exceptions, hints, unmodelled -----------------------------------------------------------
+
+void ARMInstructionSetSimulator::ARMSoftwareBreakpoint(unsigned, unsigned)
+{
+    setReg(15, thisInstructionAddress());
+    executeBkpt();
+}
+
+void ARMInstructionSetSimulator::ThumbSoftwareBreakpoint(unsigned)
+{
+    setReg(15, thisInstructionAddress());
+    executeBkpt();
+}
+
+void ARMInstructionSetSimulator::ARMUndefinedInstruction() { executeUndef(); }
+void ARMInstructionSetSimulator::ThumbUndefinedInstruction() { executeUndef(); }
+void ARMInstructionSetSimulator::Thumb2UndefinedInstruction() { executeUndef(); }
+void ARMInstructionSetSimulator::ARMSoftwareInterrupt(unsigned) { executeSWI(); }
+void ARMInstructionSetSimulator::ThumbSoftwareInterrupt(unsigned) { executeSWI(); }
+void ARMInstructionSetSimulator::ARMPreload(bool, bool, bool, unsigned, unsigned) {}
+void ARMInstructionSetSimulator::ThumbNoOperation() {}
+void ARMInstructionSetSimulator::ThumbSendEvent() {}
+void ARMInstructionSetSimulator::ThumbWaitForEvent() {}
+void ARMInstructionSetSimulator::ThumbWaitForInterrupt() {}
+void ARMInstructionSetSimulator::ThumbYield() {}
+void ARMInstructionSetSimulator::ARMThumb2NoOperation() {}
+void ARMInstructionSetSimulator::ARMThumb2SendEvent() {}
+void ARMInstructionSetSimulator::ARMThumb2WaitForEvent() {}
+void ARMInstructionSetSimulator::ARMThumb2WaitForInterrupt() {}
+void ARMInstructionSetSimulator::ARMThumb2Yield() {}
+void ARMInstructionSetSimulator::ARMThumb2Debug(unsigned) {}
+void ARMInstructionSetSimulator::ARMThumb2ClearExclusive() {}
+void ARMInstructionSetSimulator::ARMThumb2DataSynchronizationBarrier(unsigned) {}
+void ARMInstructionSetSimulator::ARMThumb2DataMemoryBarrier(unsigned) {}
+void ARMInstructionSetSimulator::ARMThumb2InstructionSynchronizationBarrier(unsigned)
+{
+    flushPipeline();
+}
+void ARMInstructionSetSimulator::Thumb2PreloadFormat1(bool, bool, unsigned) {}
+void ARMInstructionSetSimulator::Thumb2PreloadFormat2(bool, unsigned, unsigned) {}
+void ARMInstructionSetSimulator::Thumb2PreloadFormat3(bool, unsigned, unsigned) {}
+void ARMInstructionSetSimulator::Thumb2PreloadFormat7(bool, unsigned, unsigned, unsigned) {}
+
+void ARMInstructionSetSimulator::AdvancedSIMDDataProcessing(bool, unsigned)
+{
+    instructionNotImplemented("AdvancedSIMD Data Processing");
+}
+
+void ARMInstructionSetSimulator::AdvancedSIMDElementOrStructureLoadStore(unsigned)
+{
+    instructionNotImplemented("AdvancedSIMD Element or Structure Load/Store");
+}
+
+void ARMInstructionSetSimulator::Thumb2SecureMonitorInterrupt(unsigned)
+{
+    instructionNotImplemented("smc");
+}

@@ -1,0 +1,274 @@
+// The effect of every ARM, Thumb and Thumb-2 instruction. Derives from the decoder and
+// implements its callbacks; reaches registers, memory, exceptions and coprocessors only through
+// the four interfaces, which the derived simulators (and the jump calculator) implement.
+#pragma once
+
+#include "arm/isa/ARMInstructionSetDecoder.h"
+#include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
+
+#include <cstdint>
+
+class ARMInstructionSetSimulator : public InstructionSetSimulatorRegisterInterface,
+                                   public InstructionSetSimulatorMemoryInterface,
+                                   public InstructionSetSimulatorExceptionInterface,
+                                   public InstructionSetSimulatorCoprocessorInterface,
+                                   public ARMInstructionSetDecoder
+{
+public:
+    ARMInstructionSetSimulator(ARM::ARMInstructionSetArchitecture architecture,
+                               ARM::ARMCoreType coreType);
+    virtual ~ARMInstructionSetSimulator();
+
+    // ---- Decoder callbacks (all but the three that touch modes and special registers) ----
+    void ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned imm12) override;
+    void ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) override;
+    void ARMBranchAndBranchWithLink(bool L, unsigned imm24) override;
+    void ARMLoadStoreMultipleInstruction(bool P, bool U, bool S, bool W, bool L, unsigned Rn, unsigned registerList) override;
+    void ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned rotate, unsigned imm8) override;
+    void ARMDataProcessingImmediateShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) override;
+    void ARMDataProcessingRegisterShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned Rs, unsigned shiftType, unsigned Rm) override;
+    void ARMSwapWordSwapByte(bool B, unsigned Rn, unsigned Rd, unsigned Rm) override;
+    void ARMLoadStoreRegisterExclusive(unsigned op, unsigned Rn, unsigned Rd, unsigned Rm) override;
+    void ARMLoadStoreExtras(bool P, bool U, bool I, bool W, bool L, unsigned Rn, unsigned Rd, unsigned highNibble, unsigned sh, unsigned lowNibble) override;
+    void ARMMoveStatusRegisterToRegister(bool R, unsigned Rd) override;
+    void ARMMoveStatusRegisterFromImmediate(bool R, unsigned fieldMask, unsigned rotate, unsigned imm8) override;
+    void ARMMoveStatusRegisterFromRegister(bool R, unsigned fieldMask, unsigned Rm) override;
+    void ARMBranchExchangeInstructionSet(unsigned kind, unsigned Rm) override;
+    void ARMBranchExchangeInstructionSetImmediate(bool H, unsigned imm24) override;
+    void ARMCoprocessorLoadStore(bool two, bool P, bool U, bool N, bool W, bool L, unsigned Rn, unsigned CRd, unsigned coproc, unsigned imm8) override;
+    void ARMCoprocessorDoubleRegisterTransfers(bool two, bool L, unsigned Rn, unsigned Rd, unsigned coproc, unsigned opcode, unsigned CRm) override;
+    void ARMCoprocessorDataProcessing(bool two, unsigned opcode1, unsigned CRn, unsigned CRd, unsigned coproc, unsigned opcode2, unsigned CRm) override;
+    void ARMCoprocessorRegisterTransfers(bool two, unsigned opcode1, bool L, unsigned CRn, unsigned Rd, unsigned coproc, unsigned opcode2, unsigned CRm) override;
+    void ARMCountLeadingZeros(unsigned Rd, unsigned Rm) override;
+    void ARMSoftwareBreakpoint(unsigned imm12, unsigned imm4) override;
+    void ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm) override;
+    void ARM_MLS(unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm) override;
+    void ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm) override;
+    void ARM_SMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) override;
+    void ARM_SMLAL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) override;
+    void ARM_UMAAL(unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) override;
+    void ARM_UMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) override;
+    void ARM_UMLAL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) override;
+    void ARM_SMLAxy(unsigned Rd, unsigned Ra, unsigned Rs, bool y, bool x, unsigned Rm) override;
+    void ARM_SMLAWx(unsigned Rd, unsigned Ra, unsigned Rs, bool y, unsigned Rm) override;
+    void ARM_SMULWx(unsigned Rd, unsigned Rs, bool y, unsigned Rm) override;
+    void ARM_SMLALxy(unsigned RdHi, unsigned RdLo, unsigned Rs, bool y, bool x, unsigned Rm) override;
+    void ARM_SMULxy(unsigned Rd, unsigned Rs, bool y, bool x, unsigned Rm) override;
+    void ARM_SMLAD(unsigned Rd, unsigned Ra, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMLALD(unsigned RdHi, unsigned RdLo, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMUAD(unsigned Rd, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMLSD(unsigned Rd, unsigned Ra, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMLSLD(unsigned RdHi, unsigned RdLo, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMUSD(unsigned Rd, unsigned Rs, bool X, unsigned Rm) override;
+    void ARM_SMMUL(unsigned Rd, unsigned Rs, bool R, unsigned Rm) override;
+    void ARM_SMMLA(unsigned Rd, unsigned Ra, unsigned Rs, bool R, unsigned Rm) override;
+    void ARM_SMMLS(unsigned Rd, unsigned Ra, unsigned Rs, bool R, unsigned Rm) override;
+    void ARM_USAD8(unsigned Rd, unsigned Rs, unsigned Rm) override;
+    void ARM_USADA8(unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm) override;
+    void ARMUndefinedInstruction() override;
+    void ARMSoftwareInterrupt(unsigned imm24) override;
+    void ARMChangeProcessorState(unsigned imod, bool M, bool A, bool I, bool F, unsigned mode) override;
+    void ARMSetEndianness(bool E) override;
+    void ARMPreload(bool instruction, bool registerForm, bool U, unsigned Rn, unsigned offset) override;
+    void ARMSaveReturnState(bool P, bool U, bool W, unsigned mode) override;
+    void ARMReturnFromException(bool P, bool U, bool W, unsigned Rn) override;
+    void ARMHalfwordPack(unsigned Rn, unsigned Rd, unsigned shiftImm, bool tb, unsigned Rm) override;
+    void ARMWordSaturate(bool U, unsigned satImm, unsigned Rd, unsigned shiftImm, bool sh, unsigned Rm) override;
+    void ARMParallelHalfwordSaturate(bool U, unsigned satImm, unsigned Rd, unsigned Rm) override;
+    void ARMSelectBytes(unsigned Rn, unsigned Rd, unsigned Rm) override;
+    void ARMReverseByteOrder(bool b22, unsigned Rd, bool b7, unsigned Rm) override;
+    void ARMBitFieldClearInsert(unsigned msb, unsigned Rd, unsigned lsb, unsigned Rn) override;
+    void ARMBitFieldExtract(bool U, unsigned widthm1, unsigned Rd, unsigned lsb, unsigned Rn) override;
+    void ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16) override;
+    void ARMReverseBitOrder(unsigned Rd, unsigned Rm) override;
+    void ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm, unsigned Rd) override;
+    void ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn, unsigned Rd) override;
+    void ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn, unsigned Rd) override;
+    void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) override;
+    void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override;
+    void ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override;
+    void ThumbBranchExchangeInstructionSet(bool link, unsigned Rm) override;
+    void ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8) override;
+    void ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm, unsigned Rn, unsigned Rd) override;
+    void ThumbLoadStoreWordByteImmediateOffset(bool B, bool L, unsigned imm5, unsigned Rn, unsigned Rd) override;
+    void ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5, unsigned Rn, unsigned Rd) override;
+    void ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8) override;
+    void ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8) override;
+    void ThumbAdjustStackPointer(bool add, unsigned imm7) override;
+    void ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd) override;
+    void ThumbReverseBytes(unsigned op, unsigned Rm, unsigned Rd) override;
+    void ThumbPushPopRegisterList(bool L, bool R, unsigned registerList) override;
+    void ThumbSoftwareBreakpoint(unsigned imm8) override;
+    void ThumbSetEndianness(bool E) override;
+    void ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset, unsigned Rn) override;
+    void ThumbIfThen(unsigned firstCondition, unsigned mask) override;
+    void ThumbNoOperation() override;
+    void ThumbSendEvent() override;
+    void ThumbWaitForEvent() override;
+    void ThumbWaitForInterrupt() override;
+    void ThumbYield() override;
+    void ThumbLoadStoreMultiple(bool L, unsigned Rn, unsigned registerList) override;
+    void ThumbConditionalBranch(unsigned condition, unsigned imm8) override;
+    void ThumbSoftwareInterrupt(unsigned imm8) override;
+    void ThumbUnconditionalBranch(unsigned imm11) override;
+    void ThumbBLXsuffix(unsigned imm11) override;
+    void ThumbBLBLXprefix(unsigned imm11) override;
+    void ThumbBLsuffix(unsigned imm11) override;
+    void ThumbUndefinedInstruction() override;
+    void Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm12) override;
+    void Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn, unsigned Rd, unsigned imm12) override;
+    void Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op, unsigned Rd, unsigned imm16) override;
+    void Thumb2BitFieldExtractSaturationWithShift(unsigned op, unsigned Rn, unsigned Rd, unsigned imm5, unsigned field) override;
+    void Thumb2DataProcessingWithConstantShift(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm5, unsigned type, unsigned Rm) override;
+    void Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn, unsigned Rd, unsigned op2, unsigned Rm) override;
+    void Thumb2Divide(bool isUnsigned, unsigned Rn, unsigned Rd, unsigned Rm) override;
+    void Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L, unsigned Rt, unsigned imm12) override;
+    void Thumb2LoadStoreFormat2(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm12) override;
+    void Thumb2LoadStoreFormat3(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) override;
+    void Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) override;
+    void Thumb2LoadStoreFormat5(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) override;
+    void Thumb2LoadStoreFormat6(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) override;
+    void Thumb2LoadStoreFormat7(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned shift, unsigned Rm) override;
+    void Thumb2PreloadFormat1(bool PLI, bool U, unsigned imm12) override;
+    void Thumb2PreloadFormat2(bool PLI, unsigned Rn, unsigned imm12) override;
+    void Thumb2PreloadFormat3(bool PLI, unsigned Rn, unsigned imm8) override;
+    void Thumb2PreloadFormat7(bool PLI, unsigned Rn, unsigned shift, unsigned Rm) override;
+    void Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned imm8) override;
+    void Thumb2LoadStoreExclusive(bool L, unsigned Rn, unsigned Rt, unsigned Rd, unsigned imm8) override;
+    void Thumb2LoadStoreExclusiveByteHalfwordDoublewordTableBranch( bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned op, unsigned RdOrRm) override;
+    void Thumb2LoadStoreMultiple(bool DB, bool IA, bool W, bool L, unsigned Rn, bool PC, bool LR, unsigned registerList) override;
+    void Thumb2ReturnFromException(bool ia, bool W, unsigned Rn) override;
+    void Thumb2SaveReturnState(bool ia, bool W, unsigned Rn, unsigned mode) override;
+    void Thumb2Branch(int offset) override;
+    void Thumb2BranchWithLink(int offset) override;
+    void Thumb2BranchWithLinkAndExchange(int offset) override;
+    void Thumb2BranchConditional(unsigned condition, int offset) override;
+    void Thumb2SecureMonitorInterrupt(unsigned value) override;
+    void Thumb2ChangeProcessorState(unsigned imod, bool M, bool A, bool I, bool F, unsigned mode) override;
+    void Thumb2BranchChangeToJava(unsigned Rm) override;
+    void Thumb2ExceptionReturn(unsigned Rn, unsigned imm8) override;
+    void Thumb2UndefinedInstruction() override;
+    void QAddSub(QAddSubOperation operation, unsigned Rn, unsigned Rd, unsigned Rm) override;
+    void parallelAddSub(SIMDAddSubGroup group, SIMDAddSubOperation operation, unsigned Rd, unsigned Rm, unsigned Rn) override;
+    void signZeroExtend(signZeroExtendOperation operation, unsigned Rn, unsigned Rd, unsigned rotate, unsigned Rm) override;
+    void ARMThumb2NoOperation() override;
+    void ARMThumb2SendEvent() override;
+    void ARMThumb2WaitForEvent() override;
+    void ARMThumb2WaitForInterrupt() override;
+    void ARMThumb2Yield() override;
+    void ARMThumb2Debug(unsigned option) override;
+    void ARMThumb2ClearExclusive() override;
+    void ARMThumb2DataSynchronizationBarrier(unsigned option) override;
+    void ARMThumb2DataMemoryBarrier(unsigned option) override;
+    void ARMThumb2InstructionSynchronizationBarrier(unsigned option) override;
+    void AdvancedSIMDDataProcessing(bool U, unsigned body) override;
+    void AdvancedSIMDElementOrStructureLoadStore(unsigned body) override;
+    bool conditionPassed(unsigned condition) override;
+    unsigned getConditionFromIT() override;
+    // ---- Hooks ----
+    // ISB; the core simulators invalidate their prefetch buffer.
+    virtual void flushPipeline() {}
+    // An instruction that is decoded but not simulated.
+    virtual void instructionNotImplemented(const char *text) = 0;
+    // SDIV/UDIV by zero; the result 0 is written unless the hook throws (a trap).
+    virtual void divideByZero() {}
+
+    // ---- Shared by several callbacks ----
+    void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r);
+    void setFlagsAfterSub(unsigned a, unsigned b, unsigned r);
+    void setQFlagAfterAdd(unsigned a, unsigned b, unsigned r);
+    void executeARMImmediateShift(unsigned amount, unsigned type, unsigned Rm, unsigned &result,
+                                  unsigned &carry);
+    // Register-specified shift of value by bits 7:0 of amount; carry is in and out.
+    static unsigned registerShift(unsigned value, unsigned type, unsigned amount,
+                                  unsigned &carry);
+    void executeARMDataProcessingInstruction(unsigned opcode, bool S, unsigned Rn, unsigned Rd,
+                                             unsigned operand, unsigned carry);
+    unsigned executePeekWordWithRotation(unsigned address);
+    void executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd);
+    void executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn, unsigned Rd,
+                                     unsigned operand, unsigned carry);
+    void executeThumb2Load(bool S, unsigned size, unsigned Rt, unsigned address);
+    void executeThumb2Store(unsigned size, unsigned Rt, unsigned address);
+    void msr(unsigned value, unsigned fieldMask, bool R);
+    unsigned get_SRS_RFE_address(bool P, bool U, bool W, unsigned Rn);
+    // No pending first halfword, not in an IT block.
+    void clear();
+
+    // Whether a PC loaded by LDR/LDM/POP selects the instruction set by its bit 0: every
+    // classic architecture from v5TE on (v4T only aligns; M-profile stays in Thumb state).
+    bool loadInterworks() const;
+
+    bool m_inITBlock;
+
+    // For a deriving class whose registers are a plain ARMRegisters file and whose PSRmask is
+    // fixed: r0..r12 outside the banked cases and the status register are then read and
+    // written in the file's slots directly instead of through the register interface (whose
+    // implementation would do the same). Null turns it off.
+    void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask)
+    {
+        m_direct = fileSlots;
+        m_directPsrMask = psrMask;
+    }
+
+protected:
+    // Register access in the current mode, the common case of the semantics.
+    unsigned reg(unsigned n)
+    {
+        return m_direct && directlyReached(n) ? m_direct[n] : getRegister(n, true);
+    }
+    void setReg(unsigned n, unsigned value)
+    {
+        if (m_direct && directlyReached(n))
+            m_direct[n] = value;
+        else
+            setRegister(n, value, true);
+    }
+    // The status register and the flags the semantics use most, by the same rule.
+    unsigned psrValue() { return m_direct ? m_direct[16] & m_directPsrMask : getCPSR(); }
+    void setPsrValue(unsigned value)
+    {
+        if (m_direct)
+            m_direct[16] = value & m_directPsrMask;
+        else
+            setCPSR(value);
+    }
+    unsigned carryFlag() { return m_direct ? (m_direct[16] >> 29) & 1 : getCflag(); }
+    void writeNZ(unsigned result)
+    {
+        if (m_direct)
+            setPsrValue((m_direct[16] & 0x3FFFFFFFu) | (result & 0x80000000u)
+                        | (result == 0 ? 0x40000000u : 0));
+        else
+            setNZflags(result);
+    }
+    void writeC(unsigned value)
+    {
+        if (m_direct)
+            setPsrValue(value ? m_direct[16] | 0x20000000u : m_direct[16] & ~0x20000000u);
+        else
+            setCflag(value);
+    }
+    bool isThumb()
+    {
+        if (m_direct)
+            return m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u);
+        return getTflag() != 0;
+    }
+    bool isMProfile() const;
+    void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
+    void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v);
+    // The 16-bit Thumb flag setters honour IT: outside IT only.
+    bool flagsOutsideIT() const { return !m_inITBlock; }
+
+private:
+    bool directlyReached(unsigned n) const
+    {
+        return n < 8
+               || (n < 13
+                   && (!ARMRegisters::m_ARMnotCM3 || (m_direct[16] & 0x1F) != ARMRegisters::FIQ));
+    }
+
+    unsigned *m_direct = nullptr;
+    unsigned m_directPsrMask = 0;
+};

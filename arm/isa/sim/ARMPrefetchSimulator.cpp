@@ -1,0 +1,47 @@
+#include "arm/isa/sim/ARMPrefetchSimulator.h"
+
+#include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
+
+bool ARMPrefetchSimulator::read(bool word, unsigned address, std::uint32_t &unit)
+{
+    if (word)
+        return executeFetchWord(address, unit);
+    std::uint16_t half = 0;
+    const bool ok = executeFetchShort(address, half);
+    unit = half;
+    return ok;
+}
+
+bool ARMPrefetchSimulator::fetch(bool word, unsigned address, std::uint32_t &unit)
+{
+    const unsigned size = word ? 4 : 2;
+    if (address != m_nextAddress) {
+        for (unsigned i = 0; i < 3; ++i)
+            m_fetchOk[i] = read(word, address + i * size, m_fetched[i]);
+        m_index = 0;
+        m_nextAddress = address;
+    }
+    unit = m_fetched[m_index];
+    const bool ok = m_fetchOk[m_index];
+    m_index = (m_index + 1) % 3;
+    m_nextAddress = address + size;
+    // The next unit is read again now, before the instruction just handed out executes.
+    m_fetchOk[m_index] = read(word, m_nextAddress, m_fetched[m_index]);
+    return ok;
+}
+
+std::uint32_t ARMPrefetchSimulator::fetchShort(unsigned address)
+{
+    std::uint32_t unit = 0;
+    if (!fetch(false, address, unit))
+        throw MemoryError();
+    return unit;
+}
+
+std::uint32_t ARMPrefetchSimulator::fetchWord(unsigned address)
+{
+    std::uint32_t unit = 0;
+    if (!fetch(true, address, unit))
+        throw MemoryError();
+    return unit;
+}

@@ -1,0 +1,228 @@
+#include "arm/isa/sim/ARMProgramSimulator.h"
+
+ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture architecture,
+                                         ARM::ARMCoreType coreType, ARMSimulatorRAM *memory)
+    : ARMInstructionSetSimulatorWithRegisters(architecture, coreType, &m_file),
+      m_memory(memory),
+      m_psrMask(psrMaskOf(architecture))
+{
+    ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(architecture);
+    m_file.reset();
+    bindRegisterFileSlots();
+    enableDirectRegisterAccess(m_file.slotArray(), m_psrMask);
+}
+
+unsigned ARMProgramSimulator::psrMaskOf(ARM::ARMInstructionSetArchitecture architecture)
+{
+    switch (architecture) {
+    case ARM::v4T: return 0xF00000FFu;
+    case ARM::v5TE: return 0xF80000FFu;
+    case ARM::v6: return 0xF80F03FFu;
+    case ARM::v6M: return 0xF10001FFu;
+    case ARM::v7M: return 0xFF00FDFFu;
+    case ARM::v7EM: return 0xFF0FFDFFu;
+    default: return 0xFE0FFFFFu; // v6T2, v7-R, v7-A and unknown
+    }
+}
+
+void ARMProgramSimulator::start(std::uint32_t entry, std::uint32_t sp)
+{
+    ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(m_architecture);
+    m_file.reset();
+    ARMInstructionSetSimulatorWithRegisters::clear();
+    ARMPrefetchSimulator::clear();
+    m_stopReason = NotStopped;
+    const bool thumb = (entry & 1) || !ARMRegisters::m_ARMnotCM3;
+    m_file.setThumbState(thumb);
+    m_file.setCurrentModeRegister(ARMRegisters::CurrentSP, sp);
+    m_file.setRegister(ARMRegisters::r15, entry & ~1u);
+    m_running = true;
+}
+
+void ARMProgramSimulator::stop(StopReason reason)
+{
+    m_running = false;
+    m_stopReason = reason;
+}
+
+bool ARMProgramSimulator::stepInstruction()
+{
+    if (!m_running)
+        return false;
+    try {
+        unsigned *slot = m_file.slotArray();
+        const unsigned pc = slot[ARMRegisters::r15];
+        if (slot[ARMRegisters::cpsr] & tBit()) {
+            unsigned address = pc & ~1u;
+            m_thisInstructionAddress = address;
+            slot[ARMRegisters::r15] = address + 2;
+            unsigned halfword = fetchUnit(false, address);
+            m_instruction = halfword;
+            executeTHUMBInstruction(halfword);
+            if (m_thumb32Pending) {
+                address += 2;
+                m_thisInstructionAddress = address;
+                slot[ARMRegisters::r15] = address + 2;
+                const unsigned second = fetchUnit(false, address);
+                m_instruction = halfword << 16 | second;
+                executeTHUMBInstruction(second);
+                // On v4T..v6 a BL prefix followed by anything but a suffix stays pending.
+                m_thumb32Pending = false;
+            }
+        } else {
+            const unsigned address = pc & ~3u;
+            m_thisInstructionAddress = address;
+            slot[ARMRegisters::r15] = address + 4;
+            m_instruction = fetchUnit(true, address);
+            executeARMInstruction(m_instruction);
+        }
+    } catch (const MemoryError &) {
+        stop(StoppedAtMemoryError);
+    }
+    return m_running;
+}
+
+std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
+{
+    std::uint64_t done = 0;
+    while (done < maxInstructions && m_running) {
+        stepInstruction();
+        ++done;
+    }
+    if (m_running && done >= maxInstructions)
+        m_stopReason = StoppedAtLimit;
+    return done;
+}
+
+void ARMProgramSimulator::logWrite(unsigned address, unsigned value, unsigned size)
+{
+    if (m_writeLog)
+        m_writeLog->push_back({address, value, size});
+}
+
+void ARMProgramSimulator::executePokeByte(unsigned address, unsigned value)
+{
+    value &= 0xFF;
+    logWrite(address, value, 1);
+    m_memory->write(address, value, 1);
+}
+
+void ARMProgramSimulator::executePokeShort(unsigned address, unsigned value)
+{
+    value &= 0xFFFF;
+    logWrite(address, value, 2);
+    m_memory->write(address, value, 2);
+}
+
+void ARMProgramSimulator::executePokeWord(unsigned address, unsigned value)
+{
+    logWrite(address, value, 4);
+    m_memory->write(address, value, 4);
+}
+
+// No coprocessors: every coprocessor instruction is undefined.
+void ARMProgramSimulator::executeCDP(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned)
+{
+    executeUndef();
+}
+void ARMProgramSimulator::executeMCR(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned)
+{
+    executeUndef();
+}
+void ARMProgramSimulator::executeMRC(unsigned, unsigned, unsigned *, unsigned, unsigned, unsigned)
+{
+    executeUndef();
+}
+void ARMProgramSimulator::executeMCRR(unsigned, unsigned, unsigned, unsigned, unsigned)
+{
+    executeUndef();
+}
+void ARMProgramSimulator::executeMRRC(unsigned *, unsigned *, unsigned, unsigned, unsigned)
+{
+    executeUndef();
+}
+bool ARMProgramSimulator::startLoadStore(bool, bool, bool, bool, bool, unsigned, unsigned,
+                                         unsigned)
+{
+    executeUndef();
+    return false;
+}
+
+void ARMProgramSimulator::ThumbChangeProcessorState(bool im, bool A, bool I, bool F)
+{
+    if (ARMRegisters::m_ARMnotCM3) {
+        ARMChangeProcessorState(im ? 3 : 2, false, A, I, F, 0);
+        return;
+    }
+    // PRIMASK is bits 7:0, FAULTMASK bits 23:16 of the combined special register.
+    unsigned cfbp = m_file.getRegister(ARMRegisters::cfbp);
+    if (I)
+        cfbp = im ? cfbp | 1u : cfbp & ~0xFFu;
+    if (F)
+        cfbp = im ? cfbp | 0x10000u : cfbp & ~0xFF0000u;
+    m_file.setRegister(ARMRegisters::cfbp, cfbp);
+}
+
+void ARMProgramSimulator::Thumb2MoveToStatusFromRegister(bool R, unsigned Rn, unsigned mask,
+                                                         unsigned SYSm)
+{
+    const unsigned value = reg(Rn);
+    if (ARMRegisters::m_ARMnotCM3) {
+        msr(value, mask, R);
+        return;
+    }
+    unsigned cfbp = m_file.getRegister(ARMRegisters::cfbp);
+    switch (SYSm) {
+    case 0: case 1: case 2: case 3: {
+        unsigned bits = 0;
+        if (mask & 8)
+            bits |= 0xF8000000u;
+        if ((mask & 4) && m_architecture == ARM::v7EM)
+            bits |= 0x000F0000u;
+        setCPSR((getCPSR() & ~bits) | (value & bits));
+        return;
+    }
+    case 8: m_file.setRegister(ARMRegisters::sp_main, value); break;
+    case 9: m_file.setRegister(ARMRegisters::sp_process, value); break;
+    case 16: cfbp = (cfbp & ~0xFFu) | (value & 1); break;
+    case 17: case 18: cfbp = (cfbp & ~0xFF00u) | (value & 0xFF) << 8; break;
+    case 19: cfbp = (cfbp & ~0xFF0000u) | (value & 1) << 16; break;
+    case 20: cfbp = (cfbp & ~0xFF000000u) | (value & 3) << 24; break;
+    default: return;
+    }
+    m_file.setRegister(ARMRegisters::cfbp, cfbp);
+    if (SYSm == 8 || SYSm == 9 || SYSm == 20) {
+        const bool process = (cfbp >> 25) & 1;
+        m_file.setRegister(ARMRegisters::r13,
+                           m_file.getRegister(process ? ARMRegisters::sp_process
+                                                      : ARMRegisters::sp_main));
+    }
+}
+
+void ARMProgramSimulator::Thumb2MoveToRegisterFromStatus(bool R, unsigned Rd, unsigned SYSm)
+{
+    if (ARMRegisters::m_ARMnotCM3) {
+        ARMMoveStatusRegisterToRegister(R, Rd);
+        return;
+    }
+    const unsigned psr = getCPSR();
+    const unsigned cfbp = m_file.getRegister(ARMRegisters::cfbp);
+    unsigned value = 0;
+    if (SYSm < 8) {
+        if (!(SYSm & 4))
+            value |= psr & 0xF80F0000u; // APSR
+        if (SYSm & 1)
+            value |= psr & 0x1FFu; // IPSR; the execution state reads as 0
+    } else {
+        switch (SYSm) {
+        case 8: value = m_file.getRegister(ARMRegisters::sp_main); break;
+        case 9: value = m_file.getRegister(ARMRegisters::sp_process); break;
+        case 16: value = cfbp & 1; break;
+        case 17: case 18: value = (cfbp >> 8) & 0xFF; break;
+        case 19: value = (cfbp >> 16) & 1; break;
+        case 20: value = (cfbp >> 24) & 3; break;
+        default: break;
+        }
+    }
+    setReg(Rd, value);
+}

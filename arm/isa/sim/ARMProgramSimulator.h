@@ -1,0 +1,126 @@
+// A complete simulator of user code over the RAM model: the register file, the prefetch buffer
+// and the stepping loop, starting at an entry address with a given stack pointer (Thumb state
+// for an odd entry). BKPT, an undefined instruction and SWI/SVC stop the run. Used by the
+// simulator tools, the lock-step comparison and the benchmarks.
+#pragma once
+
+#include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
+#include "arm/isa/sim/ARMPrefetchSimulator.h"
+#include "arm/isa/sim/ARMSimulatorRAM.h"
+
+#include <cstdint>
+#include <vector>
+
+class ARMProgramSimulator final : public ARMInstructionSetSimulatorWithRegisters,
+                                  public ARMPrefetchSimulator
+{
+public:
+    enum StopReason : std::uint32_t {
+        NotStopped = 0,
+        StoppedAtBreakpoint = 1,
+        StoppedAtUndefined = 2,
+        StoppedAtSoftwareInterrupt = 3,
+        StoppedAtMemoryError = 4,
+        StoppedAtLimit = 5,
+    };
+
+    struct MemoryWrite {
+        std::uint32_t address;
+        std::uint32_t value;
+        unsigned size;
+        bool operator==(const MemoryWrite &) const = default;
+    };
+
+    // Selects the process-wide register model (classic or Cortex-M) for the core's architecture.
+    ARMProgramSimulator(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
+                        ARMSimulatorRAM *memory);
+
+    // Resets the register file and run state; PC = entry (bit 0 cleared, Thumb when it was set
+    // or the core is M-profile), SP = sp. Classic cores start in Supervisor mode with IRQ and
+    // FIQ masked (the register file's reset value), Cortex-M in Thread mode.
+    void start(std::uint32_t entry, std::uint32_t sp);
+
+    // One whole instruction (both halfwords of a 32-bit Thumb instruction). Returns false once
+    // the run has stopped; m_stopReason tells why.
+    bool stepInstruction();
+    // Until a stop or maxInstructions instructions; returns the instructions executed.
+    std::uint64_t run(std::uint64_t maxInstructions);
+
+    ARMRegisters &registers() { return m_file; }
+    // When set, every data write is appended here (lock-step comparison).
+    std::vector<MemoryWrite> *m_writeLog = nullptr;
+
+    // ---- Interfaces ----
+    unsigned PSRmask() override { return m_psrMask; }
+    // The CPSR of the own plain file, without the PSRmask call.
+    unsigned getCPSR() override { return m_file.slotArray()[ARMRegisters::cpsr] & m_psrMask; }
+    void setCPSR(unsigned value) override
+    {
+        m_file.slotArray()[ARMRegisters::cpsr] = value & m_psrMask;
+    }
+    void executePokeByte(unsigned address, unsigned value) override;
+    void executePokeShort(unsigned address, unsigned value) override;
+    void executePokeWord(unsigned address, unsigned value) override;
+    unsigned executePeekByte(unsigned address) override { return m_memory->read(address, 1); }
+    unsigned executePeekShort(unsigned address) override { return m_memory->read(address, 2); }
+    unsigned executePeekWord(unsigned address) override { return m_memory->read(address, 4); }
+    void executeBkpt() override { stop(StoppedAtBreakpoint); }
+    void executeUndef() override { stop(StoppedAtUndefined); }
+    void executeSWI() override { stop(StoppedAtSoftwareInterrupt); }
+    void executeCDP(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned) override;
+    void executeMCR(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned) override;
+    void executeMRC(unsigned, unsigned, unsigned *, unsigned, unsigned, unsigned) override;
+    void executeMCRR(unsigned, unsigned, unsigned, unsigned, unsigned) override;
+    void executeMRRC(unsigned *, unsigned *, unsigned, unsigned, unsigned) override;
+    bool startLoadStore(bool, bool, bool, bool, bool, unsigned, unsigned, unsigned) override;
+    bool executeLoadStore(unsigned *) override { return false; }
+    bool executeFetchWord(unsigned address, std::uint32_t &word) override
+    {
+        word = m_memory->read(address, 4);
+        return true;
+    }
+    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override
+    {
+        halfword = std::uint16_t(m_memory->read(address, 2));
+        return true;
+    }
+    void onJump(unsigned) override { ARMPrefetchSimulator::clear(); }
+    void flushPipeline() override { ARMPrefetchSimulator::clear(); }
+
+    // The three callbacks that touch modes and special registers.
+    void ThumbChangeProcessorState(bool im, bool A, bool I, bool F) override;
+    void Thumb2MoveToStatusFromRegister(bool R, unsigned Rn, unsigned mask,
+                                        unsigned SYSm) override;
+    void Thumb2MoveToRegisterFromStatus(bool R, unsigned Rd, unsigned SYSm) override;
+
+    // The CPSR/xPSR bits an architecture has.
+    static unsigned psrMaskOf(ARM::ARMInstructionSetArchitecture architecture);
+
+private:
+    // ARMPrefetchSimulator::fetch with the RAM read inline (the RAM never fails): the same
+    // buffer, the same re-read of the next unit, without two calls per fetch.
+    std::uint32_t fetchUnit(bool word, unsigned address)
+    {
+        const unsigned size = word ? 4 : 2;
+        if (address != m_nextAddress) {
+            for (unsigned i = 0; i < 3; ++i) {
+                m_fetched[i] = m_memory->read(address + i * size, size);
+                m_fetchOk[i] = true;
+            }
+            m_index = 0;
+        }
+        const std::uint32_t unit = m_fetched[m_index];
+        m_index = m_index == 2 ? 0 : m_index + 1;
+        m_nextAddress = address + size;
+        m_fetched[m_index] = m_memory->read(m_nextAddress, size);
+        m_fetchOk[m_index] = true;
+        return unit;
+    }
+
+    void stop(StopReason reason);
+    void logWrite(unsigned address, unsigned value, unsigned size);
+
+    ARMRegisters m_file;
+    ARMSimulatorRAM *m_memory;
+    unsigned m_psrMask;
+};

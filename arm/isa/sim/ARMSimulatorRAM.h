@@ -1,0 +1,96 @@
+// A 4 GiB little-endian RAM model: memory exists wherever it has been written (in 64 KiB
+// pages allocated on first write) and reads as 0 elsewhere. The reference memory of the
+// simulator tools, tests and benchmarks; never faults.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "the RAM model copies host words");
+
+class ARMSimulatorRAM
+{
+public:
+    static constexpr unsigned kPageBits = 16;
+    static constexpr unsigned kPageSize = 1u << kPageBits;
+
+    ARMSimulatorRAM();
+    ~ARMSimulatorRAM();
+    ARMSimulatorRAM(const ARMSimulatorRAM &) = delete;
+    ARMSimulatorRAM &operator=(const ARMSimulatorRAM &) = delete;
+
+    std::uint8_t readByte(std::uint32_t address) const
+    {
+        const std::uint8_t *page = m_pages[address >> kPageBits];
+        return page ? page[address & (kPageSize - 1)] : 0;
+    }
+    void writeByte(std::uint32_t address, std::uint8_t value)
+    {
+        writablePage(address)[address & (kPageSize - 1)] = value;
+    }
+    // Unaligned accesses and accesses across a page end are composed from bytes; the address
+    // wraps at 4 GiB. size is 1, 2 or 4.
+    std::uint32_t read(std::uint32_t address, unsigned size) const
+    {
+        const unsigned offset = address & (kPageSize - 1);
+        if (offset + size > kPageSize)
+            return readSplit(address, size);
+        const std::uint8_t *page = m_pages[address >> kPageBits];
+        if (!page)
+            return 0;
+        const std::uint8_t *p = page + offset;
+        switch (size) {
+        case 1: return *p;
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2); // the host is little-endian
+            return v;
+        }
+        default: {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        }
+    }
+    void write(std::uint32_t address, std::uint32_t value, unsigned size)
+    {
+        const unsigned offset = address & (kPageSize - 1);
+        if (offset + size > kPageSize) {
+            writeSplit(address, value, size);
+            return;
+        }
+        std::uint8_t *p = writablePage(address) + offset;
+        switch (size) {
+        case 1: *p = std::uint8_t(value); return;
+        case 2: {
+            const std::uint16_t v = std::uint16_t(value);
+            std::memcpy(p, &v, 2);
+            return;
+        }
+        default: std::memcpy(p, &value, 4); return;
+        }
+    }
+
+    void load(std::uint32_t address, const void *data, std::size_t size);
+    // Every page dropped: all memory reads 0 again.
+    void clear();
+
+private:
+    std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
+    void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);
+    std::uint8_t *writablePage(std::uint32_t address)
+    {
+        std::uint8_t *&page = m_pages[address >> kPageBits];
+        if (!page)
+            page = allocatePage(address >> kPageBits);
+        return page;
+    }
+    std::uint8_t *allocatePage(unsigned index);
+
+    std::vector<std::uint8_t *> m_pages; // 65536 entries
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_storage;
+};

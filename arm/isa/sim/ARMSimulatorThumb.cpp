@@ -1,0 +1,721 @@
+// Thumb and Thumb-2 semantics of ARMInstructionSetSimulator.
+#include "arm/isa/sim/ARMInstructionSetSimulator.h"
+
+namespace {
+
+constexpr unsigned bit31(unsigned x) { return x >> 31; }
+constexpr unsigned signExtend(unsigned v, unsigned bits)
+{
+    const unsigned m = 1u << (bits - 1);
+    return (v ^ m) - m;
+}
+
+} // namespace
+
+// ---- 16-bit shifts, additions, moves --------------------------------------------------------
+
+void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
+                                                       unsigned Rd)
+{
+    const unsigned v = reg(Rm);
+    unsigned result = v;
+    unsigned carry = carryFlag();
+    switch (op) {
+    case 0:
+        if (imm5 != 0) {
+            result = v << imm5;
+            carry = (v >> (32 - imm5)) & 1;
+        }
+        break;
+    case 1:
+        if (imm5 == 0) {
+            result = 0;
+            carry = bit31(v);
+        } else {
+            result = v >> imm5;
+            carry = (v >> (imm5 - 1)) & 1;
+        }
+        break;
+    default:
+        if (imm5 == 0) {
+            result = bit31(v) ? 0xFFFFFFFFu : 0;
+            carry = bit31(v);
+        } else {
+            result = unsigned(int(v) >> imm5);
+            carry = (v >> (imm5 - 1)) & 1;
+        }
+        break;
+    }
+    if (flagsOutsideIT()) {
+        writeC(carry);
+        setReg(Rd, result);
+        writeNZ(result);
+    } else {
+        setReg(Rd, result);
+    }
+}
+
+void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
+                                                          unsigned Rd)
+{
+    const unsigned a = reg(Rn), b = reg(Rm);
+    const unsigned r = add ? a + b : a - b;
+    if (flagsOutsideIT()) {
+        if (add)
+            setFlagsAfterAdd(a, b, r);
+        else
+            setFlagsAfterSub(a, b, r);
+    }
+    setReg(Rd, r);
+}
+
+void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
+                                                           unsigned Rd)
+{
+    const unsigned a = reg(Rn);
+    const unsigned r = add ? a + imm3 : a - imm3;
+    if (flagsOutsideIT()) {
+        if (add)
+            setFlagsAfterAdd(a, imm3, r);
+        else
+            setFlagsAfterSub(a, imm3, r);
+    }
+    setReg(Rd, r);
+}
+
+void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
+                                                                      unsigned imm8)
+{
+    switch (op) {
+    case 0:
+        setReg(Rd, imm8);
+        if (flagsOutsideIT())
+            writeNZ(imm8);
+        return;
+    case 1: {
+        const unsigned a = reg(Rd);
+        setFlagsAfterSub(a, imm8, a - imm8);
+        return;
+    }
+    case 2: {
+        const unsigned a = reg(Rd);
+        const unsigned r = a + imm8;
+        if (flagsOutsideIT())
+            setFlagsAfterAdd(a, imm8, r);
+        setReg(Rd, r);
+        return;
+    }
+    default: {
+        const unsigned a = reg(Rd);
+        const unsigned r = a - imm8;
+        if (flagsOutsideIT())
+            setFlagsAfterSub(a, imm8, r);
+        setReg(Rd, r);
+        return;
+    }
+    }
+}
+
+void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
+{
+    const bool outside = flagsOutsideIT();
+    const unsigned d = reg(Rd);
+    const unsigned m = reg(Rm);
+    const unsigned c = carryFlag();
+    unsigned r = 0;
+    switch (op & 15) {
+    case 0: r = d & m; break;
+    case 1: r = d ^ m; break;
+    case 2: case 3: case 4: case 7: {
+        static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
+        unsigned carry = c;
+        r = registerShift(d, kType[op], m & 0xFF, carry);
+        if (outside)
+            writeC(carry);
+        setReg(Rd, r);
+        if (outside)
+            writeNZ(r);
+        return;
+    }
+    case 5:
+        r = d + m + c;
+        if (outside)
+            setFlagsAfterAdd(d, m, r);
+        setReg(Rd, r);
+        return;
+    case 6:
+        r = d - m - (1 - c);
+        if (outside)
+            setFlagsAfterSub(d, m, r);
+        setReg(Rd, r);
+        return;
+    case 8: writeNZ(d & m); return;
+    case 9:
+        r = 0 - m;
+        if (outside)
+            setFlagsAfterSub(0, m, r);
+        setReg(Rd, r);
+        return;
+    case 10: setFlagsAfterSub(d, m, d - m); return;
+    case 11: setFlagsAfterAdd(d, m, d + m); return;
+    case 12: r = d | m; break;
+    case 13: r = d * m; break;
+    case 14: r = d & ~m; break;
+    default: r = ~m; break;
+    }
+    setReg(Rd, r);
+    if (outside)
+        writeNZ(r);
+}
+
+void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
+                                                                    unsigned Rd)
+{
+    switch (op) {
+    case 0: setReg(Rd, reg(Rd) + reg(Rm)); return;
+    case 1: {
+        const unsigned a = reg(Rd), b = reg(Rm);
+        setFlagsAfterSub(a, b, a - b);
+        return;
+    }
+    case 2: setReg(Rd, reg(Rm)); return;
+    default: return;
+    }
+}
+
+void ARMInstructionSetSimulator::ThumbBranchExchangeInstructionSet(bool link, unsigned Rm)
+{
+    const unsigned target = reg(Rm);
+    if (link && m_architecture != ARM::v4T)
+        setReg(14, nextInstructionAddress() | 1);
+    setTflag(target & 1);
+    setReg(15, target & ~1u);
+}
+
+// ---- 16-bit loads and stores ----------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
+{
+    setReg(Rd, executePeekWord((reg(15) & ~3u) + 4 * imm8));
+}
+
+void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
+                                                              unsigned Rn, unsigned Rd)
+{
+    const unsigned address = reg(Rn) + reg(Rm);
+    switch (op & 7) {
+    case 0: executePokeWord(address, reg(Rd)); return;
+    case 1: executePokeShort(address, reg(Rd) & 0xFFFF); return;
+    case 2: executePokeByte(address, reg(Rd) & 0xFF); return;
+    case 3: setReg(Rd, signExtend(executePeekByte(address) & 0xFF, 8)); return;
+    case 4: setReg(Rd, executePeekWord(address)); return;
+    case 5: setReg(Rd, executePeekShort(address) & 0xFFFF); return;
+    case 6: setReg(Rd, executePeekByte(address) & 0xFF); return;
+    default: setReg(Rd, signExtend(executePeekShort(address) & 0xFFFF, 16)); return;
+    }
+}
+
+void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
+                                                                       unsigned imm5, unsigned Rn,
+                                                                       unsigned Rd)
+{
+    const unsigned address = reg(Rn) + (B ? imm5 : 4 * imm5);
+    if (L)
+        setReg(Rd, B ? executePeekByte(address) & 0xFF : executePeekWord(address));
+    else if (B)
+        executePokeByte(address, reg(Rd) & 0xFF);
+    else
+        executePokeWord(address, reg(Rd));
+}
+
+void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
+                                                                       unsigned Rn, unsigned Rd)
+{
+    const unsigned address = reg(Rn) + 2 * imm5;
+    if (L)
+        setReg(Rd, executePeekShort(address) & 0xFFFF);
+    else
+        executePokeShort(address, reg(Rd) & 0xFFFF);
+}
+
+void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
+{
+    const unsigned address = reg(13) + 4 * imm8;
+    if (L)
+        setReg(Rd, executePeekWord(address));
+    else
+        executePokeWord(address, reg(Rd));
+}
+
+void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
+{
+    setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
+}
+
+void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
+{
+    const unsigned sp = reg(13);
+    setReg(13, add ? sp + 4 * imm7 : sp - 4 * imm7);
+}
+
+void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
+{
+    const unsigned m = reg(Rm);
+    switch (op & 3) {
+    case 0: setReg(Rd, signExtend(m & 0xFFFF, 16)); return;
+    case 1: setReg(Rd, signExtend(m & 0xFF, 8)); return;
+    case 2: setReg(Rd, m & 0xFFFF); return;
+    default: setReg(Rd, m & 0xFF); return;
+    }
+}
+
+void ARMInstructionSetSimulator::ThumbReverseBytes(unsigned op, unsigned Rm, unsigned Rd)
+{
+    const unsigned m = reg(Rm);
+    switch (op & 3) {
+    case 0: setReg(Rd, __builtin_bswap32(m)); return;
+    case 1: setReg(Rd, ((m >> 8) & 0x00FF00FFu) | ((m << 8) & 0xFF00FF00u)); return;
+    case 3: setReg(Rd, signExtend(((m >> 8) & 0xFF) | ((m & 0xFF) << 8), 16)); return;
+    default: return; // no such instruction: Rd is left unchanged
+    }
+}
+
+// ---- Multiple transfers ---------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ThumbPushPopRegisterList(bool L, bool R, unsigned list)
+{
+    if (L)
+        ARMLoadStoreMultipleInstruction(false, true, false, true, true, 13,
+                                        list | (R ? 0x8000u : 0));
+    else
+        ARMLoadStoreMultipleInstruction(true, false, false, true, false, 13,
+                                        list | (R ? 0x4000u : 0));
+}
+
+void ARMInstructionSetSimulator::ThumbLoadStoreMultiple(bool L, unsigned Rn, unsigned list)
+{
+    const bool W = !(L && (list & (1u << Rn)));
+    ARMLoadStoreMultipleInstruction(false, true, false, W, L, Rn, list);
+}
+
+// ---- 16-bit branches ------------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
+{
+    if (conditionPassed(condition))
+        setReg(15, reg(15) + signExtend((imm8 & 0xFF) << 1, 9));
+}
+
+void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
+{
+    setReg(15, reg(15) + signExtend((imm11 & 0x7FF) << 1, 12));
+}
+
+void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
+                                                               unsigned Rn)
+{
+    const bool zero = reg(Rn) == 0;
+    if (zero != nonzero)
+        setReg(15, reg(15) + offset);
+}
+
+void ARMInstructionSetSimulator::ThumbBLBLXprefix(unsigned imm11)
+{
+    setReg(14, reg(15) + signExtend((imm11 & 0x7FF) << 12, 23));
+}
+
+void ARMInstructionSetSimulator::ThumbBLsuffix(unsigned imm11)
+{
+    const unsigned next = nextInstructionAddress();
+    setReg(15, reg(14) + 2 * (imm11 & 0x7FF));
+    setReg(14, next | 1);
+}
+
+void ARMInstructionSetSimulator::ThumbBLXsuffix(unsigned imm11)
+{
+    const unsigned next = nextInstructionAddress();
+    setReg(15, (reg(14) + 2 * (imm11 & 0x7FF)) & ~3u);
+    setReg(14, next | 1);
+    setTflag(0);
+}
+
+void ARMInstructionSetSimulator::ThumbSetEndianness(bool E) { setEflag(E); }
+
+// ---- Thumb-2 data processing ----------------------------------------------------------------
+
+void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
+                                                             unsigned Rd, unsigned operand,
+                                                             unsigned carry)
+{
+    unsigned n = 0;
+    unsigned r = 0;
+    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+    bool write = true;
+    switch (op & 15) {
+    case 0:
+        n = reg(Rn);
+        r = n & operand;
+        write = !(Rd == 15 && S);
+        break;
+    case 1: n = reg(Rn); r = n & ~operand; break;
+    case 2:
+        if (Rn == 15) {
+            r = operand;
+        } else {
+            n = reg(Rn);
+            r = n | operand;
+        }
+        break;
+    case 3:
+        if (Rn == 15) {
+            r = ~operand;
+        } else {
+            n = reg(Rn);
+            r = n | ~operand;
+        }
+        break;
+    case 4:
+        n = reg(Rn);
+        r = n ^ operand;
+        write = !(Rd == 15 && S);
+        break;
+    case 8:
+        n = reg(Rn);
+        r = n + operand;
+        kind = Add;
+        write = !(Rd == 15 && S);
+        break;
+    case 10: n = reg(Rn); r = n + operand + carryFlag(); kind = Add; break;
+    case 11: n = reg(Rn); r = n - operand - (1 - carryFlag()); kind = Sub; break;
+    case 13:
+        n = reg(Rn);
+        r = n - operand;
+        kind = Sub;
+        write = !(Rd == 15 && S);
+        break;
+    case 14: n = reg(Rn); r = operand - n; kind = ReverseSub; break;
+    default: return;
+    }
+    if (write)
+        setReg(Rd, r);
+    if (!S)
+        return;
+    switch (kind) {
+    case Logical:
+        writeNZ(r);
+        writeC(carry);
+        break;
+    case Add: setFlagsAfterAdd(n, operand, r); break;
+    case Sub: setFlagsAfterSub(n, operand, r); break;
+    case ReverseSub: setFlagsAfterSub(operand, n, r); break;
+    }
+}
+
+void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
+                                                                            unsigned Rn,
+                                                                            unsigned Rd,
+                                                                            unsigned imm12)
+{
+    bool valid = false, carryOut = false;
+    const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
+    executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
+}
+
+void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
+                                                                       unsigned Rn, unsigned Rd,
+                                                                       unsigned imm5,
+                                                                       unsigned type, unsigned Rm)
+{
+    if (op == 6) {
+        if (!S)
+            ARMHalfwordPack(Rn, Rd, imm5, (type >> 1) & 1, Rm);
+        return;
+    }
+    unsigned operand = 0, carry = 0;
+    executeARMImmediateShift(imm5, type, Rm, operand, carry);
+    executeThumb2DataProcessing(op, S, Rn, Rd, operand, carry);
+}
+
+void ARMInstructionSetSimulator::Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn,
+                                                               unsigned Rd, unsigned, unsigned Rm)
+{
+    const unsigned v = reg(Rn);
+    unsigned carry = carryFlag();
+    const unsigned r = registerShift(v, type, reg(Rm) & 0xFF, carry);
+    setReg(Rd, r);
+    if (S) {
+        writeNZ(r);
+        writeC(carry);
+    }
+}
+
+void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
+                                                                      unsigned Rn, unsigned Rd,
+                                                                      unsigned imm12)
+{
+    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    if (!sub && op == 0)
+        setReg(Rd, base + imm12);
+    else if (sub && op == 2)
+        setReg(Rd, base - imm12);
+}
+
+void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
+                                                                         unsigned Rd,
+                                                                         unsigned imm16)
+{
+    if (op != 0)
+        return;
+    ARMMov16BitImmediate(top, Rd, imm16);
+}
+
+void ARMInstructionSetSimulator::Thumb2ExceptionReturn(unsigned Rn, unsigned imm8)
+{
+    executeARMDataProcessingInstruction(2, true, Rn, 15, imm8, 0);
+}
+
+// ---- Thumb-2 single loads and stores ---------------------------------------------------------
+
+void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
+                                                   unsigned address)
+{
+    unsigned value;
+    switch (size & 3) {
+    case 0:
+        value = executePeekByte(address) & 0xFF;
+        if (S)
+            value = signExtend(value, 8);
+        break;
+    case 1:
+        value = executePeekShort(address) & 0xFFFF;
+        if (S)
+            value = signExtend(value, 16);
+        break;
+    default: value = executePeekWord(address); break;
+    }
+    if (Rt == 15)
+        loadPC(value);
+    else
+        setReg(Rt, value);
+}
+
+void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
+{
+    const unsigned value = reg(Rt);
+    switch (size & 3) {
+    case 0: executePokeByte(address, value); return;
+    case 1: executePokeShort(address, value); return;
+    default: executePokeWord(address, value); return;
+    }
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
+                                                        unsigned Rt, unsigned imm12)
+{
+    const unsigned base = reg(15) & ~3u;
+    const unsigned address = U ? base + imm12 : base - imm12;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm12)
+{
+    const unsigned address = reg(Rn) + imm12;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+{
+    const unsigned address = reg(Rn) - imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+{
+    const unsigned address = reg(Rn) + imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, bool U,
+                                                        unsigned imm8)
+{
+    const unsigned base = reg(Rn);
+    if (L)
+        executeThumb2Load(S, size, Rt, base);
+    else
+        executeThumb2Store(size, Rt, base);
+    setReg(Rn, U ? base + imm8 : base - imm8);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, bool U,
+                                                        unsigned imm8)
+{
+    const unsigned base = reg(Rn);
+    const unsigned address = U ? base + imm8 : base - imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+    setReg(Rn, address);
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned shift,
+                                                        unsigned Rm)
+{
+    const unsigned address = reg(Rn) + (reg(Rm) << (shift & 3));
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+// ---- Doubleword, exclusive, table branch -----------------------------------------------------
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
+                                                       unsigned Rt, unsigned Rt2, unsigned imm8)
+{
+    const unsigned offset = 4 * imm8;
+    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    const unsigned moved = U ? base + offset : base - offset;
+    unsigned address = base;
+    if (P) {
+        address = moved;
+        if (W)
+            setReg(Rn, moved);
+    } else {
+        setReg(Rn, moved);
+    }
+    if (L) {
+        setReg(Rt, executePeekWord(address));
+        setReg(Rt2, executePeekWord(address + 4));
+    } else {
+        executePokeWord(address, reg(Rt));
+        executePokeWord(address + 4, reg(Rt2));
+    }
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreExclusive(bool L, unsigned Rn, unsigned Rt,
+                                                          unsigned Rd, unsigned imm8)
+{
+    const unsigned address = reg(Rn) + 4 * imm8;
+    if (L) {
+        setReg(Rt, executePeekWord(address));
+    } else {
+        setReg(Rd, 0);
+        executePokeWord(address, reg(Rt));
+    }
+}
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreExclusiveByteHalfwordDoublewordTableBranch(
+    bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned op, unsigned RdOrRm)
+{
+    const unsigned base = reg(Rn);
+    switch (op) {
+    case 0:
+        setReg(15, reg(15) + 2 * (executePeekByte(base + reg(RdOrRm)) & 0xFF));
+        return;
+    case 1:
+        setReg(15, reg(15) + 2 * (executePeekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
+        return;
+    case 4:
+        if (L) {
+            setReg(Rt, executePeekByte(base) & 0xFF);
+        } else {
+            setReg(RdOrRm, 0);
+            executePokeByte(base, reg(Rt));
+        }
+        return;
+    case 5:
+        if (L) {
+            setReg(Rt, executePeekShort(base) & 0xFFFF);
+        } else {
+            setReg(RdOrRm, 0);
+            executePokeShort(base, reg(Rt));
+        }
+        return;
+    case 7:
+        if (L) {
+            setReg(Rt, executePeekWord(base));
+            setReg(Rt2, executePeekWord(base + 4));
+        } else {
+            setReg(RdOrRm, 0);
+            executePokeWord(base, reg(Rt));
+            executePokeWord(base + 4, reg(Rt2));
+        }
+        return;
+    default: return;
+    }
+}
+
+// ---- Thumb-2 multiple transfers and exception state -----------------------------------------
+
+void ARMInstructionSetSimulator::Thumb2LoadStoreMultiple(bool DB, bool IA, bool W, bool L,
+                                                         unsigned Rn, bool PC, bool LR,
+                                                         unsigned list)
+{
+    ARMLoadStoreMultipleInstruction(DB, IA, false, W, L, Rn,
+                                    (list & 0x1FFF) | (PC ? 0x8000u : 0) | (LR ? 0x4000u : 0));
+}
+
+void ARMInstructionSetSimulator::Thumb2ReturnFromException(bool ia, bool W, unsigned Rn)
+{
+    ARMReturnFromException(!ia, ia, W, Rn);
+}
+
+void ARMInstructionSetSimulator::Thumb2SaveReturnState(bool ia, bool W, unsigned, unsigned mode)
+{
+    ARMSaveReturnState(!ia, ia, W, mode);
+}
+
+void ARMInstructionSetSimulator::Thumb2ChangeProcessorState(unsigned imod, bool M, bool A, bool I,
+                                                            bool F, unsigned mode)
+{
+    ARMChangeProcessorState(imod, M, A, I, F, mode);
+}
+
+// ---- Thumb-2 branches -----------------------------------------------------------------------
+
+void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
+
+void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
+{
+    const unsigned next = nextInstructionAddress();
+    setReg(15, reg(15) + unsigned(offset));
+    setReg(14, next | 1);
+}
+
+void ARMInstructionSetSimulator::Thumb2BranchWithLinkAndExchange(int offset)
+{
+    const unsigned next = nextInstructionAddress();
+    setReg(15, (reg(15) & ~3u) + unsigned(offset));
+    setReg(14, next | 1);
+    setTflag(0);
+}
+
+void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
+{
+    if (conditionPassed(condition))
+        setReg(15, reg(15) + signExtend(unsigned(offset) & 0x1FFFFF, 21));
+}
+
+void ARMInstructionSetSimulator::Thumb2BranchChangeToJava(unsigned Rm)
+{
+    ThumbBranchExchangeInstructionSet(false, Rm);
+}

@@ -1,0 +1,63 @@
+// Lock-step comparison of the instruction-set simulator with Unicorn: both start from the same
+// memory and registers and execute one instruction at a time; registers, the modelled status
+// bits and the ordered data writes are compared after each instruction.
+#pragma once
+
+#include "arm/isa/ARMArchitecture.h"
+#include "arm/isa/ARMEncodingTable.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace locktest {
+
+struct Core {
+    const char *name;
+    ARM::ARMInstructionSetArchitecture architecture;
+    ARM::ARMCoreType coreType;
+    int unicornModel;
+    bool mProfile;
+};
+
+// The Unicorn CPU model used for each architecture we compare.
+Core coreFor(ARM::ARMInstructionSetArchitecture architecture);
+
+struct Segment {
+    std::uint32_t address;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Mismatch {
+    std::string key;    // what the exclusion list names: "<set>:<encoding class>"
+    std::string report; // address, opcode, disassembly, both register files, last trace
+};
+
+struct Result {
+    std::uint64_t instructions = 0;
+    std::vector<Mismatch> mismatches;
+    bool stoppedAtBreakpoint = false;
+    std::uint64_t rejected = 0; // random encodings Unicorn treats as undefined, skipped
+    std::string rejectedSamples;
+};
+
+// Runs a program from entry (bit 0: Thumb) with the stack pointer sp until a BKPT or an
+// undefined instruction (the end marker where there is no BKPT), or
+// maxInstructions. Stops at the first mismatch.
+Result runProgram(const Core &core, const std::vector<Segment> &segments, std::uint32_t entry,
+                  std::uint32_t sp, std::uint64_t maxInstructions);
+
+// Random instructions of one encoding class, each executed once from random registers and
+// flags (registers other than r13..r15 that hold addresses point into a sandbox). Every
+// mismatch is collected (up to a few reports per key); the run continues after it. Runs until
+// count instructions were compared; encodings that Unicorn rejects as undefined are skipped.
+enum class InstructionSet { ARM, Thumb16, Thumb32 };
+Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encoding,
+                      unsigned count, std::uint32_t seed);
+
+// The exclusion list: "key<TAB>reason" lines; '#' starts a comment.
+std::map<std::string, std::string> readExclusions(const std::string &path);
+
+} // namespace locktest

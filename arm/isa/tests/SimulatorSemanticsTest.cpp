@@ -1,0 +1,567 @@
+// Instruction semantics of the simulator core: shifter, flags, conditions, IT blocks, PC reads,
+// interworking loads, divide, the dual multiply Q flag, prefetch, trace and counts.
+#include "arm/isa/sim/ARMProgramSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr unsigned N = 1u << 31, Z = 1u << 30, C = 1u << 29, V = 1u << 28, Q = 1u << 27;
+
+// One simulator over its own RAM; code is placed at 0x1000.
+struct Machine {
+    ARMSimulatorRAM ram;
+    ARMProgramSimulator sim;
+    explicit Machine(ARM::ARMInstructionSetArchitecture a = ARM::v7A,
+                     ARM::ARMCoreType c = ARM::CortexA8)
+        : sim(a, c, &ram)
+    {
+    }
+    ARMRegisters &r() { return sim.registers(); }
+    unsigned reg(unsigned n)
+    {
+        return r().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n));
+    }
+    void set(unsigned n, unsigned v)
+    {
+        r().setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), v);
+    }
+    unsigned flags() { return r().getRegister(ARMRegisters::cpsr) & 0xF8000000u; }
+    void setFlags(unsigned f)
+    {
+        const unsigned p = r().getRegister(ARMRegisters::cpsr);
+        r().setRegister(ARMRegisters::cpsr, (p & 0x07FFFFFFu) | f);
+    }
+    // ARM words at 0x1000, ready to run.
+    void arm(std::initializer_list<unsigned> words, unsigned at = 0x1000)
+    {
+        unsigned a = at;
+        for (unsigned w : words) {
+            ram.write(a, w, 4);
+            a += 4;
+        }
+        sim.start(at, 0x8000);
+    }
+    // Thumb halfwords at 0x1000 (32-bit instructions as two halfwords, first first).
+    void thumb(std::initializer_list<unsigned> halfwords, unsigned at = 0x1000)
+    {
+        unsigned a = at;
+        for (unsigned h : halfwords) {
+            ram.write(a, h, 2);
+            a += 2;
+        }
+        sim.start(at | 1, 0x8000);
+    }
+    void step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            sim.stepInstruction();
+    }
+};
+
+// ---- Barrel shifter ----------------------------------------------------------------------
+
+struct ShiftRow {
+    unsigned type, amount, value, carryIn, result, carryOut;
+};
+
+TEST(SimulatorShifter, ImmediateShiftsAsMovs)
+{
+    // MOVS r0, r1, <type> #amount: amount 0 of LSR/ASR means 32, of ROR means RRX.
+    const ShiftRow rows[] = {
+        {0, 0, 0x80000001, 1, 0x80000001, 1}, // LSL #0: value and carry unchanged
+        {0, 0, 0x80000001, 0, 0x80000001, 0},
+        {0, 1, 0x80000001, 0, 0x00000002, 1},
+        {0, 31, 0x00000003, 0, 0x80000000, 1},
+        {1, 0, 0x80000000, 0, 0x00000000, 1}, // LSR #32
+        {1, 0, 0x7FFFFFFF, 1, 0x00000000, 0},
+        {1, 4, 0x000000F8, 0, 0x0000000F, 1},
+        {2, 0, 0x80000000, 0, 0xFFFFFFFF, 1}, // ASR #32
+        {2, 0, 0x7FFFFFFF, 1, 0x00000000, 0},
+        {2, 4, 0x80000008, 0, 0xF8000000, 1},
+        {3, 0, 0x00000001, 1, 0x80000000, 1}, // RRX takes the old C into bit 31
+        {3, 0, 0x00000002, 0, 0x00000001, 0},
+        {3, 8, 0x000000FF, 0, 0xFF000000, 1},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({0xE1B00001u | row.amount << 7 | row.type << 5});
+        m.set(1, row.value);
+        m.setFlags(row.carryIn ? C : 0);
+        m.step();
+        EXPECT_EQ(m.reg(0), row.result) << "type " << row.type << " #" << row.amount;
+        EXPECT_EQ((m.flags() & C) != 0, row.carryOut != 0) << "type " << row.type << " #" << row.amount;
+    }
+}
+
+TEST(SimulatorShifter, RegisterShiftsAsMovs)
+{
+    // MOVS r0, r1, <type> r2: only bits 7:0 of r2 count.
+    const ShiftRow rows[] = {
+        {0, 0, 0x80000001, 1, 0x80000001, 1}, // by 0: value and carry unchanged
+        {0, 0x100, 0x80000001, 0, 0x80000001, 0},
+        {0, 32, 0x00000001, 0, 0x00000000, 1}, // LSL by 32: carry bit 0
+        {0, 33, 0xFFFFFFFF, 1, 0x00000000, 0}, // LSL by 33: carry 0
+        {1, 32, 0x80000000, 0, 0x00000000, 1},
+        {1, 33, 0x80000000, 1, 0x00000000, 0},
+        {2, 40, 0x80000000, 0, 0xFFFFFFFF, 1}, // ASR by 32 or more fills with bit 31
+        {3, 32, 0x80000001, 0, 0x80000001, 1}, // ROR by 32: unchanged, carry bit 31
+        {3, 36, 0x0000001F, 0, 0xF0000001, 1},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({0xE1B00211u | row.type << 5});
+        m.set(1, row.value);
+        m.set(2, row.amount);
+        m.setFlags(row.carryIn ? C : 0);
+        m.step();
+        EXPECT_EQ(m.reg(0), row.result) << "type " << row.type << " by " << row.amount;
+        EXPECT_EQ((m.flags() & C) != 0, row.carryOut != 0) << "type " << row.type << " by " << row.amount;
+    }
+}
+
+// ---- Flags ---------------------------------------------------------------------------------
+
+TEST(SimulatorFlags, ArithmeticAndLogicalResults)
+{
+    struct Row {
+        const char *what;
+        unsigned opcode, a, b, flagsIn, result, flagsOut;
+    };
+    // <op>S r0, r1, r2 with r1 = a, r2 = b.
+    const Row rows[] = {
+        {"ADDS overflow", 0xE0910002, 0x7FFFFFFF, 1, 0, 0x80000000, N | V},
+        {"ADDS carry", 0xE0910002, 0xFFFFFFFF, 1, 0, 0, Z | C},
+        {"SUBS 0 - 0", 0xE0510002, 0, 0, 0, 0, Z | C},
+        {"SUBS borrow", 0xE0510002, 0, 1, 0, 0xFFFFFFFF, N},
+        {"SUBS overflow", 0xE0510002, 0x80000000, 1, 0, 0x7FFFFFFF, C | V},
+        {"ADCS with carry in", 0xE0B10002, 0xFFFFFFFF, 0, C, 0, Z | C},
+        {"SBCS without carry in", 0xE0D10002, 0, 0, 0, 0xFFFFFFFF, N},
+        {"RSBS", 0xE0710002, 1, 0, 0, 0xFFFFFFFF, N},
+        {"RSCS", 0xE0F10002, 0, 5, 0, 4, C},
+        {"ANDS keeps V", 0xE0110002, 0xF0, 0x0F, V, 0, Z | V},
+        {"EORS", 0xE0310002, 0x80000000, 0, 0, 0x80000000, N},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({row.opcode});
+        m.set(1, row.a);
+        m.set(2, row.b);
+        m.setFlags(row.flagsIn);
+        m.step();
+        EXPECT_EQ(m.reg(0), row.result) << row.what;
+        EXPECT_EQ(m.flags() & 0xF0000000u, row.flagsOut) << row.what;
+    }
+}
+
+TEST(SimulatorFlags, ConditionsAndConditionFifteen)
+{
+    static const char *const kNames[15] = {"EQ", "NE", "CS", "LO", "MI", "PL", "VS", "VC",
+                                           "HI", "LS", "GE", "LT", "GT", "LE", "AL"};
+    struct Row {
+        unsigned flags;
+        const char *passing;
+    };
+    const Row rows[] = {
+        {0, "NE LO PL VC LS GE GT AL"},
+        {Z, "EQ LO PL VC LS GE LE AL"},
+        {C, "NE CS PL VC HI GE GT AL"},
+        {N, "NE LO MI VC LS LT LE AL"},
+        {N | V, "NE LO MI VS LS GE GT AL"},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.setFlags(row.flags);
+        std::string passing;
+        for (unsigned c = 0; c < 15; ++c)
+            if (m.sim.conditionPassed(c))
+                passing += std::string(passing.empty() ? "" : " ") + kNames[c];
+        EXPECT_EQ(passing, row.passing) << "flags " << std::hex << row.flags;
+    }
+    Machine v5(ARM::v5TE, ARM::ARM926EJ_S), v7;
+    EXPECT_TRUE(v5.sim.conditionPassed(15));
+    EXPECT_FALSE(v7.sim.conditionPassed(15));
+}
+
+// ---- IT blocks -----------------------------------------------------------------------------
+
+TEST(SimulatorIT, StateAdvancesAndSixteenBitFlagsAreSuppressed)
+{
+    Machine m;
+    // ITT EQ; ADDS r0, r0, #1 (16-bit: no flags inside IT); CMP r0, #1 (flags always); then
+    // ADDS outside the block sets them again.
+    m.thumb({0xBF04, 0x3001, 0x2801, 0x3001});
+    m.setFlags(Z);
+    m.set(0, 0);
+    m.step(); // IT
+    EXPECT_NE(m.r().getRegister(ARMRegisters::cpsr) & 0x0600FC00u, 0u);
+    m.step(); // ADDS inside: r0 = 1, flags unchanged
+    EXPECT_EQ(m.reg(0), 1u);
+    EXPECT_TRUE(m.sim.m_inITBlock);
+    EXPECT_EQ(m.flags() & 0xF0000000u, Z);
+    m.step(); // CMP r0, #1 inside: Z and C set
+    EXPECT_EQ(m.flags() & 0xF0000000u, Z | C);
+    EXPECT_EQ(m.r().getRegister(ARMRegisters::cpsr) & 0x0600FC00u, 0u); // block over
+    m.step(); // ADDS outside: r0 = 2 and flags
+    EXPECT_FALSE(m.sim.m_inITBlock);
+    EXPECT_EQ(m.reg(0), 2u);
+    EXPECT_EQ(m.flags() & 0xF0000000u, 0u);
+}
+
+TEST(SimulatorIT, FailedConditionSkipsBothHalvesOfAWideInstruction)
+{
+    Machine m;
+    // IT NE; MOVW r0, #0x1234 (32-bit); MOVS r1, #7.
+    m.thumb({0xBF18, 0xF241, 0x2034, 0x2107});
+    m.setFlags(Z);
+    m.set(0, 0xAAAA);
+    m.step(3);
+    EXPECT_EQ(m.reg(0), 0xAAAAu);
+    EXPECT_EQ(m.reg(1), 7u);
+    EXPECT_EQ(m.sim.m_cycleCount, 3u);
+}
+
+// ---- Register 15 and branches -----------------------------------------------------------------
+
+TEST(SimulatorPC, ReadsOfRegister15)
+{
+    Machine a;
+    a.arm({0xE1A0000F}); // MOV r0, pc
+    a.step();
+    EXPECT_EQ(a.reg(0), 0x1008u);
+
+    Machine t(ARM::v7M, ARM::CortexM3);
+    t.thumb({0x4678}); // MOV r0, pc
+    t.step();
+    EXPECT_EQ(t.reg(0), 0x1004u);
+
+    Machine w(ARM::v7M, ARM::CortexM3);
+    w.thumb({0xBF00, 0xF20F, 0x0000}); // NOP; ADDW r0, pc, #0 at 0x1002
+    w.step(2);
+    EXPECT_EQ(w.reg(0), 0x1004u);
+}
+
+TEST(SimulatorPC, BranchesAndLinks)
+{
+    Machine bl;
+    bl.arm({0xEBFFFFFE}); // BL to itself
+    bl.step();
+    EXPECT_EQ(bl.reg(15), 0x1000u);
+    EXPECT_EQ(bl.reg(14), 0x1004u);
+
+    Machine blx;
+    blx.arm({0xFB000000}); // BLX with H set, imm24 0
+    blx.step();
+    EXPECT_EQ(blx.reg(15), 0x100Au);
+    EXPECT_EQ(blx.reg(14), 0x1004u);
+    EXPECT_TRUE(blx.r().inThumbState());
+
+    Machine t(ARM::v5TE, ARM::ARM926EJ_S);
+    t.thumb({0xF000, 0xF810}); // BL prefix 0, suffix 0x10
+    t.step();
+    EXPECT_EQ(t.reg(15), 0x1024u);
+    EXPECT_EQ(t.reg(14), 0x1005u);
+    EXPECT_EQ(t.sim.m_cycleCount, 1u);
+}
+
+// ---- Loads into the PC interwork on every classic architecture from v5TE -------------------
+
+TEST(SimulatorInterworking, LoadedPCSelectsTheStateFromV5TEOn)
+{
+    struct Row {
+        ARM::ARMInstructionSetArchitecture arch;
+        ARM::ARMCoreType core;
+        unsigned pc;
+        bool thumb;
+    };
+    const Row rows[] = {
+        {ARM::v4T, ARM::ARM7TDMI, 0x8000, false},     // aligned, state unchanged
+        {ARM::v5TE, ARM::ARM926EJ_S, 0x8000, true},
+        {ARM::v6, ARM::ARM1136J_S, 0x8000, true},
+        {ARM::v6T2, ARM::unknownCoreType, 0x8000, true},
+        {ARM::v7R, ARM::CortexR4, 0x8000, true},
+        {ARM::v7A, ARM::CortexA8, 0x8000, true},
+    };
+    for (const auto &row : rows) {
+        // LDR pc, [r0] and LDMIA r0, {pc}, both of the word 0x8001.
+        for (unsigned opcode : {0xE590F000u, 0xE8908000u}) {
+            Machine m(row.arch, row.core);
+            m.arm({opcode});
+            m.ram.write(0x4000, 0x8001, 4);
+            m.set(0, 0x4000);
+            m.step();
+            EXPECT_EQ(m.reg(15), row.pc) << ARM::archToString(row.arch).toStdString();
+            EXPECT_EQ(m.r().inThumbState(), row.thumb) << ARM::archToString(row.arch).toStdString();
+        }
+    }
+    // Thumb POP {pc}: v7-M clears bit 0 and stays in Thumb state; v5TE takes the state from it.
+    Machine m(ARM::v7M, ARM::CortexM3);
+    m.thumb({0xBD00});
+    m.ram.write(0x8000, 0x2001, 4);
+    m.step();
+    EXPECT_EQ(m.reg(15), 0x2000u);
+    Machine v5(ARM::v5TE, ARM::ARM926EJ_S);
+    v5.thumb({0xBD00});
+    v5.ram.write(0x8000, 0x2000, 4);
+    v5.step();
+    EXPECT_EQ(v5.reg(15), 0x2000u);
+    EXPECT_FALSE(v5.r().inThumbState());
+}
+
+// ---- Loads and stores -----------------------------------------------------------------------
+
+TEST(SimulatorLoadStore, WriteBackAndStoredPC)
+{
+    Machine post;
+    post.arm({0xE4B10004}); // LDRT-style post-indexed with W: LDR r0, [r1], #4
+    post.set(1, 0x4000);
+    post.step();
+    EXPECT_EQ(post.reg(1), 0x4004u);
+
+    Machine pre;
+    pre.arm({0xE5B11004}); // LDR r1, [r1, #4]!: the loaded word wins
+    pre.ram.write(0x4004, 0x12345678, 4);
+    pre.set(1, 0x4000);
+    pre.step();
+    EXPECT_EQ(pre.reg(1), 0x12345678u);
+
+    Machine str;
+    str.arm({0xE580F000}); // STR pc, [r0]: address + 12
+    str.set(0, 0x4000);
+    str.step();
+    EXPECT_EQ(str.ram.read(0x4000, 4), 0x100Cu);
+
+    Machine ldm;
+    ldm.arm({0xE8B00003}); // LDMIA r0!, {r0, r1}: no write-back
+    ldm.ram.write(0x4000, 0x11, 4);
+    ldm.ram.write(0x4004, 0x22, 4);
+    ldm.set(0, 0x4000);
+    ldm.step();
+    EXPECT_EQ(ldm.reg(0), 0x11u);
+    EXPECT_EQ(ldm.reg(1), 0x22u);
+
+    // STMDB sp!, {sp, lr}, as library code pushes: the original SP is stored and SP moves.
+    Machine push;
+    push.arm({0xE92D6000});
+    push.set(14, 0xABCD);
+    push.step();
+    EXPECT_EQ(push.reg(13), 0x8000u - 8);
+    EXPECT_EQ(push.ram.read(0x8000 - 8, 4), 0x8000u);
+    EXPECT_EQ(push.ram.read(0x8000 - 4, 4), 0xABCDu);
+}
+
+TEST(SimulatorLoadStore, WordRotationOnlyBeforeV6)
+{
+    for (auto [arch, core, expected] :
+         {std::tuple{ARM::v5TE, ARM::ARM926EJ_S, 0x44112233u},
+          std::tuple{ARM::v7A, ARM::CortexA8, 0x11223344u}}) {
+        Machine m(arch, core);
+        m.arm({0xE5910000}); // LDR r0, [r1]
+        m.ram.write(0x4001, 0x11223344, 4); // the RAM returns the unaligned word itself
+        m.set(1, 0x4001);
+        m.step();
+        EXPECT_EQ(m.reg(0), expected) << ARM::archToString(arch).toStdString();
+    }
+}
+
+// ---- Divide and dual multiplies ---------------------------------------------------------------
+
+TEST(SimulatorArithmetic, DivideByZeroWritesZero)
+{
+    struct Row {
+        unsigned hw1, n, m, result;
+    };
+    const Row rows[] = {
+        {0xFB90, 7, 0, 0},                   // SDIV by 0
+        {0xFBB0, 7, 0, 0},                   // UDIV by 0
+        {0xFBB0, 7, 2, 3},
+        {0xFB90, unsigned(-7), 2, unsigned(-3)},
+        {0xFB90, 0x80000000u, 0xFFFFFFFFu, 0x80000000u},
+    };
+    for (const auto &row : rows) {
+        Machine m(ARM::v7M, ARM::CortexM3);
+        m.thumb({row.hw1 | 1, 0xF0F2}); // xDIV r0, r1, r2
+        m.set(0, 0xDEAD);
+        m.set(1, row.n);
+        m.set(2, row.m);
+        m.step();
+        EXPECT_EQ(m.reg(0), row.result) << std::hex << row.hw1 << " " << row.n << "/" << row.m;
+    }
+}
+
+TEST(SimulatorArithmetic, DualMultiplyQFromTheFullPrecisionSum)
+{
+    struct Row {
+        const char *what;
+        unsigned opcode, m, s, a, result;
+        bool q;
+    };
+    const Row rows[] = {
+        // SMUAD: both products 0x40000000, the sum 2^31 does not fit.
+        {"SMUAD 0x8000 x 4", 0xE700F211, 0x80008000, 0x80008000, 0, 0x80000000, true},
+        {"SMUAD no overflow", 0xE700F211, 1, 0xFFFFFFFF, 0, 0xFFFFFFFF, false},
+        // SMLAD: the product sum 2^31 wraps to a negative 32-bit value; adding Ra = 0 then
+        // looks harmless, but the exact result 2^31 does not fit.
+        {"SMLAD product sum overflows", 0xE7003211, 0x80008000, 0x80008000, 0, 0x80000000, true},
+        // ... and with Ra = -1 the exact result 2^31 - 1 fits although the sum alone did not.
+        {"SMLAD exact result fits", 0xE7003211, 0x80008000, 0x80008000, 0xFFFFFFFF, 0x7FFFFFFF, false},
+        {"SMLSD", 0xE7003251, 0x00010001, 0x00020003, 0x7FFFFFFF, 0x80000000, true},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({row.opcode}); // Rd r0, Ra r3, Rs r2, Rm r1
+        m.set(1, row.m);
+        m.set(2, row.s);
+        m.set(3, row.a);
+        m.step();
+        EXPECT_EQ(m.reg(0), row.result) << row.what;
+        EXPECT_EQ((m.flags() & Q) != 0, row.q) << row.what;
+    }
+}
+
+// ---- Prefetch, trace and counts ---------------------------------------------------------------
+
+TEST(SimulatorPrefetch, StoreToTheNextInstructionIsNotSeenUntilAJumpBack)
+{
+    Machine m;
+    // 0x1000 STR r1, [r2]   (r2 = 0x1004, r1 = MOV r0, #1)
+    // 0x1004 MOV r0, #2     (already fetched: runs in its old form)
+    // 0x1008 B 0x1004       (the jump refetches: now MOV r0, #1)
+    m.arm({0xE5821000, 0xE3A00002, 0xEAFFFFFD});
+    m.set(1, 0xE3A00001);
+    m.set(2, 0x1004);
+    m.step(2);
+    EXPECT_EQ(m.reg(0), 2u);
+    m.step(2);
+    EXPECT_EQ(m.reg(0), 1u);
+
+    // A store further ahead is seen.
+    Machine far;
+    far.arm({0xE5821000, 0xE1A00000, 0xE3A00002});
+    far.set(1, 0xE3A00001);
+    far.set(2, 0x1008);
+    far.step(3);
+    EXPECT_EQ(far.reg(0), 1u);
+}
+
+TEST(SimulatorTrace, BoundedTraceAndCountsPerInstruction)
+{
+    Machine m(ARM::v7M, ARM::CortexM3);
+    // 0x1000 MOVW r0, #0 (32-bit); 0x1004 ADDS r0, #1; 0x1006 B 0x1004.
+    m.thumb({0xF240, 0x0000, 0x3001, 0xE7FD});
+    m.step(1 + 2 * 200);
+    EXPECT_EQ(m.sim.m_cycleCount, 401u);
+    EXPECT_EQ(m.sim.m_trace.size(), 256);
+    EXPECT_EQ(m.sim.m_trace.last(), 0x1007u);
+    EXPECT_EQ(m.sim.m_counts.at(0x1001), 1u); // the wide instruction: once, at its first halfword
+    EXPECT_EQ(m.sim.m_counts.at(0x1005), 200u);
+    EXPECT_EQ(m.sim.m_counts.at(0x1007), 200u);
+    EXPECT_EQ(m.sim.m_counts.count(0x1003), 0u);
+    EXPECT_EQ(m.reg(0), 200u);
+
+    Machine first(ARM::v7M, ARM::CortexM3);
+    first.thumb({0xF240, 0x0000, 0x3001, 0xE7FD});
+    first.step(257);
+    EXPECT_EQ(first.sim.m_trace.size(), 256);
+    EXPECT_EQ(first.sim.m_trace.first(), 0x1005u); // the 257th dropped the first (0x1001)
+}
+
+} // namespace
+
+namespace {
+
+// ---- Modes, exception returns and status moves -------------------------------------------------
+
+TEST(SimulatorModes, ExceptionReturnsRestoreTheSavedStatus)
+{
+    // MOVS pc, lr in Supervisor mode: CPSR from SPSR_svc, PC aligned to the restored state.
+    Machine movs;
+    movs.arm({0xE1B0F00E});
+    movs.r().setSPSR(ARMRegisters::Supervisor, 0x30); // User, Thumb
+    movs.set(14, 0x2003);
+    movs.step();
+    EXPECT_EQ(movs.r().getRegister(ARMRegisters::cpsr), 0x30u);
+    EXPECT_EQ(movs.reg(15), 0x2002u);
+
+    // MOV pc, lr without S only jumps.
+    Machine mov;
+    mov.arm({0xE1A0F00E});
+    mov.set(14, 0x2003);
+    mov.step();
+    EXPECT_EQ(mov.reg(15), 0x2003u);
+    EXPECT_EQ(mov.r().getRegister(ARMRegisters::cpsr), 0xD3u);
+
+    // LDMIA sp!, {r8, pc}^ in FIQ mode: r8 of the user bank, CPSR from SPSR_fiq, SP_fiq moves.
+    Machine ldm;
+    ldm.arm({0xE8FD8100});
+    ldm.r().setRegister(ARMRegisters::cpsr, 0xD1); // FIQ
+    ldm.set(13, 0x4000);
+    ldm.ram.write(0x4000, 0x88, 4);
+    ldm.ram.write(0x4004, 0x3000, 4);
+    ldm.r().setSPSR(ARMRegisters::FIQ, 0x10);
+    ldm.step();
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r8), 0x88u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r8_fiq), 0u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::r13_fiq), 0x4008u);
+    EXPECT_EQ(ldm.r().getRegister(ARMRegisters::cpsr), 0x10u);
+    EXPECT_EQ(ldm.reg(15), 0x3000u);
+
+    // RFEIA r0 with the words 0x8000 and 0x10: CPSR 0x10 unmasked, PC 0x8000.
+    Machine rfe;
+    rfe.arm({0xF8900A00});
+    rfe.set(0, 0x4000);
+    rfe.ram.write(0x4000, 0x8000, 4);
+    rfe.ram.write(0x4004, 0x10, 4);
+    rfe.step();
+    EXPECT_EQ(rfe.r().getRegister(ARMRegisters::cpsr), 0x10u);
+    EXPECT_EQ(rfe.reg(15), 0x8000u);
+
+    // SRSDB sp!, #0x13 from IRQ mode: LR_irq and SPSR_irq below SP_svc, SP_svc written back.
+    Machine srs;
+    srs.arm({0xF96D0513});
+    srs.r().setRegister(ARMRegisters::cpsr, 0xD2); // IRQ
+    srs.r().setRegister(ARMRegisters::r13_svc, 0x5000);
+    srs.r().setRegister(ARMRegisters::r14_irq, 0x1234);
+    srs.r().setSPSR(ARMRegisters::IRQ, 0x1F);
+    srs.step();
+    EXPECT_EQ(srs.ram.read(0x5000 - 8, 4), 0x1234u);
+    EXPECT_EQ(srs.ram.read(0x5000 - 4, 4), 0x1Fu);
+    EXPECT_EQ(srs.r().getRegister(ARMRegisters::r13_svc), 0x5000u - 8);
+}
+
+TEST(SimulatorModes, StatusMovesAndProcessorStateByMode)
+{
+    struct Row {
+        const char *what;
+        unsigned mode, opcode, r0, cpsrAfter;
+    };
+    const Row rows[] = {
+        // MSR CPSR_fc, r0: in User mode only the flags byte changes.
+        {"MSR CPSR_fc user", 0x10, 0xE129F000, 0xF00000D3, 0xF0000010},
+        {"MSR CPSR_fc svc", 0x13, 0xE129F000, 0xF00000D1, 0xF00000D1},
+        // CPSID if in User mode changes nothing; CPSIE a in Supervisor mode clears bit 8 only.
+        {"CPSID if user", 0x10, 0xF10C00C0, 0, 0x10},
+        {"CPSIE a svc", 0x1D3, 0xF1080100, 0, 0xD3},
+    };
+    for (const auto &row : rows) {
+        Machine m;
+        m.arm({row.opcode});
+        m.r().setRegister(ARMRegisters::cpsr, row.mode);
+        m.set(0, row.r0);
+        m.step();
+        EXPECT_EQ(m.r().getRegister(ARMRegisters::cpsr), row.cpsrAfter) << row.what;
+    }
+    // MSR SPSR in System mode does nothing.
+    Machine sys;
+    sys.arm({0xE169F000});
+    sys.r().setRegister(ARMRegisters::cpsr, 0x1F);
+    sys.set(0, 0xFFFFFFFF);
+    sys.step();
+    EXPECT_EQ(sys.r().getRegister(ARMRegisters::cpsr), 0x1Fu);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Speed of the instruction-set simulator on fixed workloads (an integer mix, CRC-32 over 1 MiB,
+// memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, beside Unicorn (without and with a
+// per-instruction code hook) and qemu-arm (translated, and one instruction per block) on the
+// same programs. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
+#include "arm/isa/sim/ARMProgramSimulator.h"
+
+#include <benchmark/benchmark.h>
+#include <unicorn/unicorn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kBase = 0x10000;
+constexpr std::uint32_t kStack = 0x00F00000;
+const char *const kNames[] = {"IntegerMix", "Crc32_1MiB", "Memcpy_1MiB"};
+
+struct Workload {
+    std::vector<std::uint8_t> image; // flat, at kBase
+    std::uint32_t entry = 0;         // Thumb, bit 0 set
+    std::uint32_t stopAddress = 0;   // the BKPT
+    std::uint64_t instructions = 0;  // as our simulator counts them
+    std::string linuxElf;            // for qemu-arm
+    bool ok = false;
+};
+
+bool run(const std::string &command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const Workload &workload(int index)
+{
+    static std::map<int, Workload> cache;
+    auto found = cache.find(index);
+    if (found != cache.end())
+        return found->second;
+    Workload &w = cache[index];
+    const std::string dir = "/tmp/dravo_bench_arm_sim_" + std::to_string(::getpid());
+    run("mkdir -p " + dir);
+    const std::string src = DRAVO_BENCH_DATA "/arm_sim_workloads.c";
+    const std::string flags = "-march=armv7-a -mthumb -O2 -nostdlib -ffreestanding -fno-builtin "
+                              "-DWORKLOAD=" + std::to_string(index);
+    const std::string elf = dir + "/w" + std::to_string(index) + ".elf";
+    w.linuxElf = dir + "/w" + std::to_string(index) + "-linux.elf";
+    if (!run("arm-none-eabi-gcc " + flags + " -Wl,-Ttext=0x10000 -Wl,-e,start -o " + elf + " " + src
+             + " -lgcc")
+        || !run("arm-none-eabi-gcc " + flags + " -DLINUX_EXIT -static -Wl,-Ttext=0x10000 -o "
+                + w.linuxElf + " " + src + " -lgcc")
+        || !run("arm-none-eabi-objcopy -O binary " + elf + " " + elf + ".bin")) {
+        return w;
+    }
+    std::ifstream in(elf + ".bin", std::ios::binary);
+    w.image.assign(std::istreambuf_iterator<char>(in), {});
+    FILE *nm = popen(("arm-none-eabi-nm " + elf + " | grep ' T start$'").c_str(), "r");
+    char line[128] = {};
+    if (nm && std::fgets(line, sizeof line, nm))
+        w.entry = std::uint32_t(std::strtoul(line, nullptr, 16)) | 1;
+    if (nm)
+        pclose(nm);
+    // Count the instructions once and find the BKPT.
+    ARMSimulatorRAM ram;
+    ram.load(kBase, w.image.data(), w.image.size());
+    ARMProgramSimulator sim(ARM::v7A, ARM::CortexA8, &ram);
+    sim.start(w.entry, kStack);
+    sim.m_traceEnabled = sim.m_countEnabled = false;
+    sim.run(1000000000);
+    w.instructions = sim.m_cycleCount;
+    w.stopAddress = sim.m_thisInstructionAddress;
+    w.ok = w.entry != 0 && sim.m_stopReason == ARMProgramSimulator::StoppedAtBreakpoint;
+    return w;
+}
+
+void report(benchmark::State &state, const Workload &w)
+{
+    state.counters["MIPS"] =
+        benchmark::Counter(double(w.instructions) * double(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate);
+}
+
+void Ours(benchmark::State &state, int index, bool bookkeeping)
+{
+    const Workload &w = workload(int(index));
+    if (!w.ok) {
+        state.SkipWithError("workload did not build or run");
+        return;
+    }
+    for (auto _ : state) {
+        ARMSimulatorRAM ram;
+        ram.load(kBase, w.image.data(), w.image.size());
+        ARMProgramSimulator sim(ARM::v7A, ARM::CortexA8, &ram);
+        sim.start(w.entry, kStack);
+        sim.m_traceEnabled = sim.m_countEnabled = bookkeeping;
+        sim.run(w.instructions + 1);
+        if (sim.m_cycleCount != w.instructions)
+            state.SkipWithError("instruction count changed");
+    }
+    report(state, w);
+}
+
+void onCode(uc_engine *, std::uint64_t, std::uint32_t, void *counter)
+{
+    ++*static_cast<std::uint64_t *>(counter);
+}
+
+void Unicorn(benchmark::State &state, int index, bool hook)
+{
+    const Workload &w = workload(index);
+    if (!w.ok) {
+        state.SkipWithError("workload did not build or run");
+        return;
+    }
+    for (auto _ : state) {
+        uc_engine *uc = nullptr;
+        uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc);
+        uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_A8);
+        uc_mem_map(uc, 0, 0x01000000, UC_PROT_ALL);
+        uc_mem_write(uc, kBase, w.image.data(), w.image.size());
+        std::uint32_t sp = kStack;
+        uc_reg_write(uc, UC_ARM_REG_SP, &sp);
+        std::uint64_t executed = 0;
+        uc_hook h{};
+        if (hook)
+            uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void *>(&onCode), &executed, 1, 0);
+        if (uc_emu_start(uc, w.entry, w.stopAddress, 0, 0) != UC_ERR_OK)
+            state.SkipWithError("unicorn failed");
+        uc_close(uc);
+    }
+    report(state, w);
+}
+
+void Qemu(benchmark::State &state, int index, bool singleStep)
+{
+    const Workload &w = workload(index);
+    if (!w.ok) {
+        state.SkipWithError("workload did not build or run");
+        return;
+    }
+    const std::string command = std::string("qemu-arm -cpu cortex-a8 ")
+                                + (singleStep ? "-singlestep " : "") + w.linuxElf;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!run(command))
+            state.SkipWithError("qemu-arm failed");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, w);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = kNames[i];
+        benchmark::RegisterBenchmark(("Ours_CountsTraceOn/" + n).c_str(), Ours, i, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Ours_CountsTraceOff/" + n).c_str(), Ours, i, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Unicorn_NoHook/" + n).c_str(), Unicorn, i, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Unicorn_CodeHook/" + n).c_str(), Unicorn, i, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("QemuArm/" + n).c_str(), Qemu, i, false)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("QemuArm_Singlestep/" + n).c_str(), Qemu, i, true)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,3 @@
+int dup(void) { return 1; }
+int missing(void);
+int main(void) { return missing() + dup(); }

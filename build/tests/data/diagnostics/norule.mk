@@ -1,0 +1,1 @@
+all: nosuch.c

@@ -1,0 +1,426 @@
+// Reading and writing solution files (.wzp): members of ProjectSystem.
+#include "project/SolutionFile.h"
+
+#include "foundation/MacroSystem.h"
+#include "foundation/Release.h"
+#include "foundation/XMLDocument.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "project/ProjectTemplates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString nameKey = QStringLiteral("Name");
+const QString fileNameKey = QStringLiteral("file_name");
+
+// Attribute bytes as text: UTF-8 (what references decode to), or Latin-1 for the raw bytes of
+// files written by releases that stored Latin-1.
+QString attributeText(const char *bytes)
+{
+    if (!bytes)
+        return QString();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(bytes));
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Takes the last entry off the list of files being loaded when it goes, also on a throw.
+struct LoadingEntry
+{
+    QStringList &list;
+    ~LoadingEntry()
+    {
+        if (!list.isEmpty())
+            list.removeLast();
+    }
+};
+
+// Sets "file_name" while keeping the element's resolved location.
+void setFileNameKeepingPath(ProjectElement *element, const QString &fileName)
+{
+    const Path path = element->path();
+    element->setFileName(fileName);
+    element->setPath(path);
+}
+
+} // namespace
+
+QString solutionDocumentType()
+{
+    return QString::fromLatin1(Get_OMBREL_NAME()) + QStringLiteral("_Project_File");
+}
+
+std::string referencesForNonAscii(const std::string &bytes)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        // The writer's bytes come from QString::toUtf8 and are well formed.
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        uint32_t cp = c & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (int k = 1; k < length && i + k < bytes.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        i += length;
+        out += "&#x";
+        char digits[8];
+        int n = 0;
+        do {
+            digits[n++] = hexDigits[cp & 0xF];
+            cp >>= 4;
+        } while (cp);
+        while (n < 4)
+            digits[n++] = '0';
+        while (n)
+            out += digits[--n];
+        out += ';';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const QString &fileName,
+                                               ProjectFileNotFoundErrorHandler *notFound)
+{
+    const QString path = QFileInfo(fileName).isRelative() && !directory.isEmpty()
+        ? directory + QLatin1Char('/') + fileName
+        : fileName;
+    if (!QFileInfo::exists(path) && (!notFound || !notFound->retry(path)))
+        throw SolutionLoadError{path, false, QStringLiteral(" does not exist")};
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly))
+            throw SolutionLoadError{path, false, QStringLiteral(" cannot access")};
+    }
+    const QString absolute = absoluteClean(path);
+    if (loadingFiles.contains(absolute))
+        throw SolutionLoadError{absolute, false, QStringLiteral(" solution already loaded")};
+
+    QXMLDocument document(false);
+    if (!document.load(path))
+        throw SolutionLoadError{path, true, QString::fromUtf8(document.errorText()), document.errorLine() + 1, 0};
+    if (!document.docType() || QString::fromUtf8(document.docType()) != solutionDocumentType()
+        || !document.rootElement())
+        throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};
+
+    loadingFiles.append(absolute);
+    ProjectElement *element;
+    {
+        LoadingEntry entry{loadingFiles};
+        element = domToElement(QFileInfo(absolute).absolutePath(), document.rootElement(), notFound);
+    }
+    if (!element)
+        throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};
+    element->setPath(Path(absolute));
+    element->setLoadTime(QFileInfo(absolute).lastModified());
+
+    if (element->attribute(QStringLiteral("version")) != QLatin1String("2")) {
+        munge(element);
+        element->setAttribute(QStringLiteral("version"), QStringLiteral("2"));
+        element->clearModifiedTree(true);
+    }
+    return element;
+}
+
+ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLElement *x,
+                                            ProjectFileNotFoundErrorHandler *notFound)
+{
+    const char *tag = x->tagName();
+    if (std::strcmp(tag, "import") == 0) {
+        const QString fileName = attributeText(x->attribute("file_name"));
+        const QString expanded = macroTable().replaceMacros(MacroSystem::MacroMap(), fileName, true, true);
+        ProjectElement *imported = loadProjectFile(directory, expanded, notFound);
+        setFileNameKeepingPath(imported, fileName);
+        imported->setImported(true);
+        return imported;
+    }
+    auto element = std::make_unique<ProjectElement>(QString::fromUtf8(tag));
+    // Elements of other names (a newer release's) are left out, with what they hold: this
+    // model has no kind to keep them under, nor a name to write them back with.
+    if (element->kind() == ProjectElement::Unknown)
+        return nullptr;
+    // The bulk copy takes the bytes as Latin-1 and records no change; values with bytes from
+    // 0x80 up are set again as decoded text (a new element: the only change times it then has
+    // are those of this copy).
+    element->setAttributesFrom(x);
+    bool wide = false;
+    for (const XMLAttribute &a : x->getAttributeList()) {
+        for (const char *p = a.value; p && *p && !wide; ++p)
+            wide = static_cast<unsigned char>(*p) >= 0x80;
+        if (wide)
+            break;
+    }
+    if (wide) {
+        for (const XMLAttribute &a : x->getAttributeList())
+            element->setAttribute(attributeText(a.name), attributeText(a.value));
+        element->clearChangeTimes();
+    }
+    if (x->hasAttribute("template_name"))
+        templateProjects.append(element.get());
+    else if (x->hasAttribute("path"))
+        dynamicFolders.append(element.get());
+    for (const XMLElement *c = x->firstChildElement(); c; c = c->nextSiblingElement()) {
+        if (ProjectElement *child = domToElement(directory, c, notFound))
+            element->appendChild(child);
+    }
+    element->setModified(false);
+    return element.release();
+}
+
+void ProjectSystem::loadSolution(const QString &path, ProjectFileNotFoundErrorHandler *notFound,
+                                 TemplateNotFoundErrorHandler *templateHandler)
+{
+    closeSolution();
+    setSolutionElement(loadProjectFile(QString(), path, notFound));
+    ProjectElement *root = solutionElement();
+
+    if (!templateProjects.isEmpty()) {
+        try {
+            ProjectTemplates templates(*this, ProjectTemplates::projectTemplatesFile());
+            const QList<ProjectElement *> projects = templateProjects;
+            for (ProjectElement *project : projects) {
+                const QString projectName = project->getName();
+                QString templateName = project->attribute(QStringLiteral("template_name"));
+                project->removeAttribute(QStringLiteral("template_name"));
+                if (templateName.isEmpty()
+                    && (!templateHandler || !templateHandler->retry(&templates, projectName, templateName)))
+                    throw SolutionLoadError{QStringLiteral("no template for project "), false, projectName};
+                XMLElement *projectTemplate = templates.findTemplate(templateName);
+                if (!projectTemplate)
+                    throw SolutionLoadError{templateName, false, QStringLiteral(" project template not found")};
+                templates.createProjectFromTemplate(solutionContaining(project), project, projectTemplate);
+            }
+        } catch (...) {
+            closeSolution();
+            throw;
+        }
+        clearModified(root, true, true);
+    }
+    updateProjectList();
+    if (!dynamicFolders.isEmpty()) {
+        const QList<ProjectElement *> folders = dynamicFolders;
+        for (ProjectElement *folder : folders)
+            populateDynamicFolder(folder);
+        clearModified(root, true, true);
+    }
+    emit solutionLoaded();
+}
+
+ProjectElement *ProjectSystem::importSolution(ProjectElement *solution, const QString &fileName,
+                                              ProjectFileNotFoundErrorHandler *notFound)
+{
+    // The solution's file and those of its ancestors: a file cannot import itself or a file
+    // that imports it.
+    loadingFiles.clear();
+    for (ProjectElement *e = solution; e; e = e->parent())
+        if (e->isSolution() && !e->path().isEmpty())
+            loadingFiles.append(absoluteClean(e->path().osPathQString()));
+    const QString directory = solution->path().dirPath(true);
+    const QString relative = Path::relativeFilePath(directory, fileName);
+    ProjectElement *imported;
+    try {
+        imported = loadProjectFile(directory, relative, notFound);
+    } catch (...) {
+        loadingFiles.clear();
+        throw;
+    }
+    loadingFiles.clear();
+    setFileNameKeepingPath(imported, relative);
+    imported->setImported(true);
+    imported->setModified(false);
+    solution->appendChild(imported);
+    solution->setModified(true);
+    updateProjectList();
+    return imported;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void setAttributes(XMLElement *x, const QMap<QString, QString> &attributes, const QString &skip = QString())
+{
+    // The map is ordered by name, code unit by code unit: the file's attribute order.
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (!skip.isEmpty() && it.key() == skip)
+            continue;
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = it.value().toUtf8();
+        x->setAttribute(XMLNode::mkString(name.constData(), std::size_t(name.size())),
+                        XMLNode::mkString(value.constData(), std::size_t(value.size())));
+    }
+}
+
+} // namespace
+
+XMLElement *ProjectSystem::elementToDom(XMLDocument *document, ProjectElement *element)
+{
+    Pool *previous = Pool::setCurrentPool(document);
+    struct Restore
+    {
+        Pool *pool;
+        ~Restore() { Pool::setCurrentPool(pool); }
+    } restore{previous};
+
+    if (element->isSolution() && element->imported()) {
+        XMLElement *x = document->mkXMLElement("import");
+        const QByteArray fileName = element->getFileName().toUtf8();
+        x->setAttribute("file_name", XMLNode::mkString(fileName.constData(), std::size_t(fileName.size())));
+        return x;
+    }
+    const QByteArray tag = element->getTagName().toUtf8();
+    XMLElement *x = document->mkXMLElement(XMLNode::mkString(tag.constData(), std::size_t(tag.size())));
+    const bool dynamicFolder = element->isFolder() && element->hasAttribute(QStringLiteral("path"));
+    if (!dynamicFolder && element->hasAttribute(nameKey) && element->attribute(nameKey).isEmpty())
+        element->removeAttribute(nameKey);
+    setAttributes(x, element->committedAttributes());
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling()) {
+        // Files of a dynamic folder are found again on disk; only those with settings are kept.
+        if (dynamicFolder && c->isFile() && !c->firstChild())
+            continue;
+        if (c->kind() == ProjectElement::Unknown)
+            continue;
+        x->appendChild(elementToDom(document, c));
+    }
+    return x;
+}
+
+bool ProjectSystem::saveProjectFile(ProjectElement *solution)
+{
+    if (!solution->hasAttribute(QStringLiteral("target")))
+        solution->setAttribute(QStringLiteral("target"), QString::number(Get_TARGET_PROCESSOR()));
+
+    QXMLDocument document(false);
+    const QByteArray docType = solutionDocumentType().toUtf8();
+    {
+        Pool *previous = Pool::setCurrentPool(&document);
+        document.setDocType(XMLNode::mkString(docType.constData(), std::size_t(docType.size())));
+        Pool::setCurrentPool(previous);
+    }
+    // The solution itself is written in full, also when it is imported (its "file_name" and
+    // the import stand for it in the importing file only); nothing of it changes before the
+    // write has succeeded.
+    XMLElement *root;
+    if (solution->imported()) {
+        solution->setImported(false);
+        root = elementToDom(&document, solution);
+        solution->setImported(true);
+        Pool *previous = Pool::setCurrentPool(&document);
+        root->removeAttribute("file_name");
+        Pool::setCurrentPool(previous);
+    } else {
+        root = elementToDom(&document, solution);
+    }
+    document.setRoot(root);
+    const std::string bytes = referencesForNonAscii(document.toBytes(2));
+
+    const QString path = solution->path().osPathQString();
+    // QSaveFile: a crash or a full disk leaves the old file, never a part of the new one; the
+    // existing file's permissions carry over.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+        || !file.commit())
+        return false;
+
+    solution->fileInfo().refresh();
+    solution->setLoadTime(QFileInfo(path).lastModified());
+    solution->setModified(false);
+    for (ProjectElement *c = solution->firstChild(); c; c = c->nextSibling())
+        if (!c->isSolution())
+            c->clearModifiedTree(false);
+    emit fileSaved(solution->path());
+    return true;
+}
+
+bool ProjectSystem::saveProjectFile(ProjectElement *solution, const QString &path)
+{
+    // The own file is not written: its load time stays, or the next modifiedOnDisk would take
+    // the copy's time for a change of the own file.
+    const Path own = solution->path();
+    const QDateTime loadTime = solution->loadTime();
+    solution->setPath(Path(path));
+    const bool written = saveProjectFile(solution);
+    solution->setPath(own);
+    solution->setLoadTime(loadTime);
+    return written;
+}
+
+void ProjectSystem::save(ProjectFileSaveErrorHandler *handler)
+{
+    const QList<ProjectElement *> all = solutions.values();
+    for (ProjectElement *solution : all) {
+        if (!isModified(solution, false))
+            continue;
+        if (saveProjectFile(solution))
+            continue;
+        if (!handler || !handler->retry(solution) || !saveProjectFile(solution))
+            throw SolutionSaveError{solution};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modification
+
+bool ProjectSystem::isModified(const ProjectElement *element, bool includeImported) const
+{
+    if (element->modified())
+        return true;
+    for (const ProjectElement *c = element->firstChild(); c; c = c->nextSibling())
+        if ((includeImported || !c->isSolution()) && isModified(c, includeImported))
+            return true;
+    return false;
+}
+
+bool ProjectSystem::modified() const
+{
+    return solutionElement() && isModified(solutionElement(), true);
+}
+
+void ProjectSystem::clearModified(ProjectElement *element, bool includeImported, bool clearTimes)
+{
+    element->setModified(false);
+    for (ProjectElement *c = element->firstChild(); c; c = c->nextSibling()) {
+        if (!includeImported && c->isSolution())
+            continue;
+        if (clearTimes)
+            c->clearChangeTimes();
+        clearModified(c, includeImported, clearTimes);
+    }
+}
+
+bool ProjectSystem::modifiedOnDisk() const
+{
+    for (const ProjectElement *solution : solutions)
+        if (QFileInfo(solution->path().osPathQString()).lastModified() != solution->loadTime())
+            return true;
+    return false;
+}
+
+void ProjectSystem::updateLoadDateTime()
+{
+    for (ProjectElement *solution : std::as_const(solutions))
+        solution->setLoadTime(QFileInfo(solution->path().osPathQString()).lastModified());
+}

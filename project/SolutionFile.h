@@ -1,0 +1,62 @@
+// The failures of reading and writing solution files, and the handlers through which a caller
+// can help a load or a save along.
+#pragma once
+
+#include <QString>
+
+class ProjectElement;
+class ProjectTemplates;
+
+// A solution that could not be loaded. subject followed by message is the whole sentence, for
+// example the file's path and " does not exist"; an XML syntax error has a position (the line
+// counted from 1, the column 0) and the reader's text as message.
+struct SolutionLoadError
+{
+    QString subject;
+    bool hasPosition = false;
+    QString message;
+    int line = 0;
+    int column = 0;
+
+    QString text() const { return subject + message; }
+};
+
+// A solution file that could not be written.
+struct SolutionSaveError
+{
+    ProjectElement *solution = nullptr;
+};
+
+// Asked when a solution file to be loaded does not exist; true when the handler made the file
+// available.
+class ProjectFileNotFoundErrorHandler
+{
+public:
+    virtual ~ProjectFileNotFoundErrorHandler() = default;
+    virtual bool retry(const QString &path) = 0;
+};
+
+// Asked when a project names an empty template; true when the handler wrote the template's
+// name into templateName.
+class TemplateNotFoundErrorHandler
+{
+public:
+    virtual ~TemplateNotFoundErrorHandler() = default;
+    virtual bool retry(ProjectTemplates *templates, const QString &projectName, QString &templateName) = 0;
+};
+
+// Asked when a solution file could not be written; true to try once more.
+class ProjectFileSaveErrorHandler
+{
+public:
+    virtual ~ProjectFileSaveErrorHandler() = default;
+    virtual bool retry(ProjectElement *solution) = 0;
+};
+
+// The document type of solution files: the product name and "_Project_File".
+QString solutionDocumentType();
+
+// The written form of an attribute value: characters from U+0080 up become numeric character
+// references, so that no character is lost whatever the reader's encoding; what is below stays.
+// Applied to the writer's bytes (UTF-8 from U+0080 up).
+std::string referencesForNonAscii(const std::string &bytes);

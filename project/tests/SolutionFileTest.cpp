@@ -1,0 +1,460 @@
+// Solution files: byte-exact round trips (checked with xmllint and Python's ElementTree), the
+// load errors, imports, upgrades, templated projects, and saving safely.
+#include "ProjectTreeSupport.h"
+
+#include "foundation/MacroSystem.h"
+#include "project/ProjectTemplates.h"
+#include "project/SolutionFile.h"
+#include "tests/common/TestUtil.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// Copies the fixture folder into a temporary directory.
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(source, target)) << qPrintable(target);
+    }
+}
+
+class SolutionFiles : public dravo::test::ProjectFixture
+{
+protected:
+    SolutionFiles()
+    {
+        copyTree(dravo::test::dataPath(QStringLiteral("solutions")), dir.path());
+        macros.setGlobalMacro(QStringLiteral("LibDir"), dir.filePath(QStringLiteral("sub")));
+        savedMacros = macroSystem;
+        macroSystem = &macros;
+    }
+    ~SolutionFiles() override
+    {
+        ProjectTemplates::setProjectTemplatesFileHook(nullptr);
+        macroSystem = savedMacros;
+    }
+
+    // The first solution below the root.
+    ProjectElement *importedSolution() const
+    {
+        for (ProjectElement *c = root()->firstChild(); c; c = c->nextSibling())
+            if (c->isSolution())
+                return c;
+        return nullptr;
+    }
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+    void write(const QString &relative, const QByteArray &bytes) { dravo::test::writeFile(path(relative), bytes); }
+    SolutionLoadError loadError(const QString &file, ProjectFileNotFoundErrorHandler *handler = nullptr,
+                                TemplateNotFoundErrorHandler *templates = nullptr)
+    {
+        try {
+            system->loadSolution(path(file), handler, templates);
+        } catch (const SolutionLoadError &e) {
+            EXPECT_FALSE(system->haveSolution());
+            return e;
+        }
+        ADD_FAILURE() << "loaded " << qPrintable(file);
+        return {};
+    }
+
+    QTemporaryDir dir;
+    MacroSystem macros;
+    MacroSystem *savedMacros = nullptr;
+};
+
+const QByteArray header = "<!DOCTYPE DravoOmbrel_Project_File>\n";
+
+TEST_F(SolutionFiles, LoadAndSaveAreByteExact)
+{
+    DRAVO_REQUIRE_TOOL("xmllint");
+    const QByteArray mainBefore = dravo::test::readFile(path("main.wzp"));
+    const QByteArray libBefore = dravo::test::readFile(path("sub/lib.wzp"));
+    system->loadSolution(path("main.wzp"));
+    ASSERT_TRUE(system->haveSolution());
+    EXPECT_FALSE(system->modified());
+    EXPECT_EQ(system->solutions.size(), 2);
+    // The dynamic folder found the file on disk that the file does not list; it is not written.
+    ProjectElement *gen = named(QStringLiteral("gen"));
+    EXPECT_TRUE(system->findFile(gen, QStringLiteral("gen/plain.c")) || system->findFile(gen, QStringLiteral("plain.c")))
+        << qPrintable(dravo::test::childNames(gen).join(QLatin1Char(',')));
+
+    // Written elsewhere, both files come out as they went in.
+    ProjectElement *lib = nullptr;
+    for (ProjectElement *s : std::as_const(system->solutions))
+        if (s != root())
+            lib = s;
+    ASSERT_TRUE(lib && lib->imported());
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(system->saveProjectFile(root(), path("out/main.wzp")));
+    ASSERT_TRUE(system->saveProjectFile(lib, path("out/lib.wzp")));
+    EXPECT_EQ(dravo::test::readFile(path("out/main.wzp")), mainBefore);
+    EXPECT_EQ(dravo::test::readFile(path("out/lib.wzp")), libBefore);
+    EXPECT_EQ(root()->path().osPathQString(), path("main.wzp")); // the own path stays
+    for (const char *f : {"out/main.wzp", "out/lib.wzp"}) {
+        const auto lint = dravo::test::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path(f)});
+        EXPECT_EQ(lint.exitCode, 0) << lint.err.constData();
+    }
+    // Nothing changed, so saving writes nothing.
+    const QDateTime before = QFileInfo(path("main.wzp")).lastModified();
+    system->save();
+    EXPECT_EQ(QFileInfo(path("main.wzp")).lastModified(), before);
+    EXPECT_FALSE(system->modifiedOnDisk());
+}
+
+TEST_F(SolutionFiles, AttributesAreWrittenInNameOrderWithTargetAdded)
+{
+    DRAVO_REQUIRE_TOOL("python3");
+    write("unsorted.wzp", header +
+          "<solution version=\"2\" Name=\"U\" zeta=\"1\" Alpha=\"2\">\n"
+          "  <project b=\"1\" Name=\"\" a=\"2\"><configuration Name=\"Common\" z=\"\" A=\"x\"/></project>\n"
+          "</solution>\n");
+    system->loadSolution(path("unsorted.wzp"));
+    ASSERT_TRUE(system->saveProjectFile(root(), path("sorted.wzp")));
+    const QByteArray written = dravo::test::readFile(path("sorted.wzp"));
+    EXPECT_EQ(written, header +
+              "<solution Alpha=\"2\" Name=\"U\" target=\"8\" version=\"2\" zeta=\"1\">\n"
+              "  <project a=\"2\" b=\"1\">\n"
+              "    <configuration A=\"x\" Name=\"Common\" z=\"\"/>\n"
+              "  </project>\n"
+              "</solution>\n");
+    // ElementTree keeps attribute order: the same elements with the same attributes, sorted.
+    const char *script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "a = ET.parse(sys.argv[1]).getroot(); b = ET.parse(sys.argv[2]).getroot()\n"
+        "def walk(x): return [(e.tag, list(e.attrib.items())) for e in x.iter()]\n"
+        "wa, wb = walk(a), walk(b)\n"
+        "assert [t for t, _ in wa] == [t for t, _ in wb], 'elements differ'\n"
+        "for (t, x), (_, y) in zip(wa, wb):\n"
+        "    want = sorted(x, key=lambda kv: [ord(c) for c in kv[0]])\n"
+        "    if t == 'project': want = [kv for kv in want if kv != ('Name', '')]\n"
+        "    if t == 'solution': want = sorted(want + [('target', '8')])\n"
+        "    assert y == want, (t, y, want)\n"
+        "print('ok')\n";
+    const auto r = dravo::test::runTool(QStringLiteral("python3"),
+                                        {QStringLiteral("-c"), QString::fromLatin1(script), path("unsorted.wzp"), path("sorted.wzp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out.trimmed(), "ok");
+}
+
+TEST_F(SolutionFiles, CharactersBeyondLatin1SurviveASave)
+{
+    system->loadSolution(path("sub/lib.wzp"));
+    ProjectElement *project = named(QStringLiteral("Lib"));
+    project->setAttribute(QStringLiteral("note"), QString::fromUtf8("Zürich — 東京 \U0001F600"));
+    ASSERT_TRUE(system->saveProjectFile(root(), path("wide.wzp")));
+    const QByteArray written = dravo::test::readFile(path("wide.wzp"));
+    EXPECT_TRUE(written.contains("note=\"Z&#x00FC;rich &#x2014; &#x6771;&#x4EAC; &#x1F600;\"")) << written.constData();
+    for (char c : written)
+        EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    system->loadSolution(path("wide.wzp"));
+    EXPECT_EQ(named(QStringLiteral("Lib"))->attribute(QStringLiteral("note")), QString::fromUtf8("Zürich — 東京 \U0001F600"));
+
+    // Files of releases that stored Latin-1 bytes still read.
+    write("latin1.wzp", header + "<solution Name=\"S\" version=\"2\"><file file_name=\"caf\xe9.c\"/></solution>\n");
+    system->loadSolution(path("latin1.wzp"));
+    EXPECT_EQ(root()->firstChild()->getFileName(), QString::fromUtf8("café.c"));
+}
+
+struct Declining : ProjectFileNotFoundErrorHandler
+{
+    bool retry(const QString &) override { return false; }
+};
+
+struct Providing : ProjectFileNotFoundErrorHandler
+{
+    QByteArray content;
+    QStringList asked;
+    bool retry(const QString &path) override
+    {
+        asked.append(path);
+        dravo::test::writeFile(path, content);
+        return true;
+    }
+};
+
+struct NamingTemplate : TemplateNotFoundErrorHandler
+{
+    QString name;
+    bool retry(ProjectTemplates *, const QString &, QString &templateName) override
+    {
+        templateName = name;
+        return !name.isEmpty();
+    }
+};
+
+TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
+{
+    write("self.wzp", header + "<solution Name=\"Self\" version=\"2\"><import file_name=\"self.wzp\"/></solution>\n");
+    write("a.wzp", header + "<solution Name=\"A\" version=\"2\"><import file_name=\"b.wzp\"/></solution>\n");
+    write("b.wzp", header + "<solution Name=\"B\" version=\"2\"><import file_name=\"$(LibDir)/../a.wzp\"/></solution>\n");
+    write("syntax.wzp", header + "<solution Name=\"X\">\n  <project>\n</solution>\n");
+    write("doctype.wzp", "<!DOCTYPE Board_Memory_Definition_File>\n<solution/>\n");
+    write("nodoctype.wzp", "<solution/>\n");
+    write("inner.wzp", header + "<solution Name=\"I\" version=\"2\"><import file_name=\"missing.wzp\"/></solution>\n");
+    write("templated.wzp", header + "<solution Name=\"T\" version=\"2\"><project Name=\"P\" template_name=\"\"/></solution>\n");
+    write("unknown.wzp", header + "<solution Name=\"T\" version=\"2\"><project Name=\"P\" template_name=\"Nope\"/></solution>\n");
+    QDir().mkpath(path("adir.wzp"));
+    Declining declining;
+    const struct
+    {
+        const char *file;
+        ProjectFileNotFoundErrorHandler *handler;
+        QString subject;
+        QString message;
+    } cases[] = {
+        {"missing.wzp", nullptr, path("missing.wzp"), " does not exist"},
+        {"missing.wzp", &declining, path("missing.wzp"), " does not exist"},
+        {"adir.wzp", nullptr, path("adir.wzp"), " cannot access"},
+        {"self.wzp", nullptr, path("self.wzp"), " solution already loaded"},
+        {"a.wzp", nullptr, path("a.wzp"), " solution already loaded"},
+        {"doctype.wzp", nullptr, path("doctype.wzp"), " not a solution file"},
+        {"nodoctype.wzp", nullptr, path("nodoctype.wzp"), " not a solution file"},
+        {"inner.wzp", nullptr, path("missing.wzp"), " does not exist"},
+        {"templated.wzp", nullptr, "no template for project ", "P"},
+        {"unknown.wzp", nullptr, "Nope", " project template not found"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const SolutionLoadError e = loadError(QString::fromLatin1(c.file), c.handler);
+        EXPECT_EQ(e.subject, c.subject);
+        EXPECT_EQ(e.message, c.message);
+        EXPECT_FALSE(e.hasPosition);
+    }
+    const SolutionLoadError syntax = loadError(QStringLiteral("syntax.wzp"));
+    EXPECT_EQ(syntax.subject, path("syntax.wzp"));
+    EXPECT_TRUE(syntax.hasPosition);
+    EXPECT_EQ(syntax.message, QStringLiteral("tagName mismatch"));
+    EXPECT_EQ(syntax.line, 4);
+    EXPECT_EQ(syntax.column, 0);
+
+    // A handler that provides the file lets the load go on.
+    Providing providing;
+    providing.content = header + "<solution Name=\"Late\" version=\"2\"/>\n";
+    system->loadSolution(path("late.wzp"), &providing);
+    EXPECT_EQ(providing.asked, QStringList({path("late.wzp")}));
+    EXPECT_EQ(root()->getName(), QStringLiteral("Late"));
+    // Two sibling imports of one file both load.
+    write("twice.wzp", header + "<solution Name=\"Twice\" version=\"2\"><import file_name=\"sub/lib.wzp\"/>"
+                                "<import file_name=\"sub/lib.wzp\"/></solution>\n");
+    system->loadSolution(path("twice.wzp"));
+    EXPECT_EQ(dravo::test::childNames(root()).size(), 2);
+}
+
+TEST_F(SolutionFiles, TemplatedProjectsAreBuiltFromTheTemplatesFile)
+{
+    write("templates.xml", "<projects><project template_name=\"Exe\" type=\"Executable\">"
+                           "<folder name=\"Source Files\" filter=\"c\"><file name=\"main.c\"/></folder>"
+                           "</project></projects>");
+    const QString templates = path("templates.xml");
+    ProjectTemplates::setProjectTemplatesFileHook([templates] { return templates; });
+    write("t.wzp", header + "<solution Name=\"T\" version=\"2\"><project Name=\"A\" template_name=\"Exe\"/>"
+                            "<project Name=\"B\" template_name=\"\"/></solution>\n");
+    NamingTemplate naming;
+    naming.name = QStringLiteral("Exe");
+    system->loadSolution(path("t.wzp"), nullptr, &naming);
+    EXPECT_FALSE(system->modified());
+    for (const char *p : {"A", "B"}) {
+        ProjectElement *project = named(QString::fromLatin1(p));
+        EXPECT_FALSE(project->hasAttribute(QStringLiteral("template_name")));
+        EXPECT_EQ(dravo::test::childNames(project), QStringList({"[Common]", "Source Files"})) << p;
+    }
+    ASSERT_TRUE(system->saveProjectFile(root(), path("t2.wzp")));
+    EXPECT_FALSE(dravo::test::readFile(path("t2.wzp")).contains("template_name"));
+}
+
+// A project system that counts its upgrades.
+class UpgradingSystem : public ProjectSystem
+{
+public:
+    int munged = 0;
+    void munge(ProjectElement *) override { ++munged; }
+};
+
+TEST_F(SolutionFiles, OldFilesAreUpgradedWithoutCountingAsChanges)
+{
+    UpgradingSystem upgrading;
+    for (const char *version : {"", " version=\"1\"", " version=\"2\""}) {
+        SCOPED_TRACE(version);
+        write("old.wzp", header + "<solution Name=\"Old\"" + version + "><project Name=\"P\"/></solution>\n");
+        upgrading.munged = 0;
+        upgrading.loadSolution(path("old.wzp"));
+        EXPECT_EQ(upgrading.munged, std::strcmp(version, " version=\"2\"") == 0 ? 0 : 1);
+        EXPECT_EQ(upgrading.solutionElement()->attribute(QStringLiteral("version")), QStringLiteral("2"));
+        EXPECT_FALSE(upgrading.modified());
+    }
+    upgrading.closeSolution();
+}
+
+TEST_F(SolutionFiles, SavingWritesOnlyChangedFilesAndKeepsImportsAndMacros)
+{
+    write("m.wzp", header + "<solution Name=\"M\" version=\"2\" target=\"5\"><import file_name=\"$(LibDir)/lib.wzp\"/></solution>\n");
+    system->loadSolution(path("m.wzp"));
+    ProjectElement *lib = importedSolution();
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->path().osPathQString(), path("sub/lib.wzp"));
+    EXPECT_EQ(lib->getFileName(), QStringLiteral("$(LibDir)/lib.wzp"));
+
+    QStringList saved;
+    QObject::connect(system.get(), &ProjectSystem::fileSaved, system.get(),
+                     [&](const Path &p) { saved.append(p.osPathQString()); });
+    lib->firstChild()->setAttribute(QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_TRUE(system->modified());
+    system->save();
+    EXPECT_EQ(saved, QStringList({path("sub/lib.wzp")}));
+    EXPECT_FALSE(system->modified());
+    EXPECT_TRUE(dravo::test::readFile(path("sub/lib.wzp")).contains("<project Name=\"Lib\" x=\"1\">"));
+
+    root()->setAttribute(QStringLiteral("y"), QStringLiteral("2"));
+    saved.clear();
+    system->save();
+    EXPECT_EQ(saved, QStringList({path("m.wzp")}));
+    EXPECT_EQ(dravo::test::readFile(path("m.wzp")),
+              header + "<solution Name=\"M\" target=\"5\" version=\"2\" y=\"2\">\n"
+                       "  <import file_name=\"$(LibDir)/lib.wzp\"/>\n</solution>\n");
+}
+
+struct Retrying : ProjectFileSaveErrorHandler
+{
+    std::function<bool(ProjectElement *)> action;
+    int asked = 0;
+    bool retry(ProjectElement *s) override
+    {
+        ++asked;
+        return action(s);
+    }
+};
+
+TEST_F(SolutionFiles, AFailedWriteLeavesTheSolutionModified)
+{
+    write("m.wzp", header + "<solution Name=\"M\" version=\"2\"><import file_name=\"sub/lib.wzp\"/></solution>\n");
+    system->loadSolution(path("m.wzp"));
+    ProjectElement *lib = importedSolution();
+    ASSERT_TRUE(lib);
+    lib->setModified(true);
+    // The imported file's place is taken by a directory: it cannot be written.
+    ASSERT_TRUE(QFile::remove(path("sub/lib.wzp")));
+    QDir().mkpath(path("sub/lib.wzp"));
+    EXPECT_FALSE(system->saveProjectFile(lib));
+    EXPECT_TRUE(lib->modified());
+    EXPECT_TRUE(lib->imported());
+    EXPECT_EQ(lib->getFileName(), QStringLiteral("sub/lib.wzp"));
+
+    Retrying handler;
+    handler.action = [&](ProjectElement *) { return false; };
+    try {
+        system->save(&handler);
+        ADD_FAILURE() << "saved";
+    } catch (const SolutionSaveError &e) {
+        EXPECT_EQ(e.solution, lib);
+    }
+    EXPECT_EQ(handler.asked, 1);
+    // A handler that clears the way gets the file written on the retry.
+    handler.action = [&](ProjectElement *) { return QDir(path("sub/lib.wzp")).removeRecursively(); };
+    system->save(&handler);
+    EXPECT_FALSE(lib->modified());
+    EXPECT_TRUE(dravo::test::readFile(path("sub/lib.wzp")).startsWith(header));
+}
+
+TEST_F(SolutionFiles, SavingKeepsTheFileModeAndNeverLeavesAPartialFile)
+{
+    system->loadSolution(path("sub/lib.wzp"));
+    const QFileDevice::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path("sub/lib.wzp"), mode));
+    root()->setAttribute(QStringLiteral("z"), QStringLiteral("1"));
+    ASSERT_TRUE(system->saveProjectFile(root()));
+    const QFileDevice::Permissions ugo(0x7077); // owner, group and other bits
+    EXPECT_EQ(QFile::permissions(path("sub/lib.wzp")) & ugo, mode);
+
+    // A child process saving a large solution over and over is killed at random moments: the
+    // file is always one complete version.
+    const QString big = path("big.wzp");
+    QByteArray content = header + "<solution Name=\"Big\" version=\"2\">\n  <project Name=\"P\">\n";
+    for (int i = 0; i < 20000; ++i)
+        content += "    <file file_name=\"src/file" + QByteArray::number(i) + ".c\"/>\n";
+    content += "  </project>\n</solution>\n";
+    dravo::test::writeFile(big, content);
+    for (int round = 0; round < 5; ++round) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DRAVO_SOLUTION_SAVE_CHILD"), big);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(process.waitForStarted());
+        QThread::msleep(150 + 70 * round);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+        const QByteArray now = dravo::test::readFile(big);
+        EXPECT_TRUE(now.startsWith(header) && now.endsWith("</solution>\n")) << "round " << round << ": "
+                                                                              << now.size() << " bytes";
+        QDir d(dir.path());
+        for (const QString &left : d.entryList({QStringLiteral("big.wzp.*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(d.filePath(left)); // a killed save may leave its temporary file
+    }
+}
+
+TEST_F(SolutionFiles, ImportingAddsASolutionOnceAndTellsChangesOnDisk)
+{
+    write("m.wzp", header + "<solution Name=\"M\" version=\"2\"/>\n");
+    system->loadSolution(path("m.wzp"));
+    ProjectElement *lib = system->importSolution(root(), path("sub/lib.wzp"), nullptr);
+    ASSERT_TRUE(lib);
+    EXPECT_TRUE(lib->imported());
+    EXPECT_EQ(lib->getFileName(), QStringLiteral("sub/lib.wzp"));
+    EXPECT_EQ(lib->parent(), root());
+    EXPECT_TRUE(root()->modified());
+    EXPECT_FALSE(lib->modified());
+    EXPECT_EQ(system->solutions.size(), 2);
+    // Neither the solution itself nor a file that imports it can be imported.
+    for (const QString &file : {path("m.wzp"), path("sub/lib.wzp")}) {
+        try {
+            system->importSolution(file.endsWith(QLatin1String("lib.wzp")) ? lib : root(), file, nullptr);
+            ADD_FAILURE() << qPrintable(file);
+        } catch (const SolutionLoadError &e) {
+            EXPECT_EQ(e.text(), file + QStringLiteral(" solution already loaded"));
+        }
+    }
+    system->save();
+    EXPECT_EQ(dravo::test::readFile(path("m.wzp")),
+              header + "<solution Name=\"M\" target=\"8\" version=\"2\">\n  <import file_name=\"sub/lib.wzp\"/>\n</solution>\n");
+
+    EXPECT_FALSE(system->modifiedOnDisk());
+    QFile file(path("sub/lib.wzp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(system->modifiedOnDisk());
+    system->updateLoadDateTime();
+    EXPECT_FALSE(system->modifiedOnDisk());
+}
+
+// The child of the test above, run as this program with DRAVO_SOLUTION_SAVE_CHILD naming the
+// solution: before any test, it loads the solution and saves it until it is killed.
+const bool saveChild = [] {
+    const QString file = QString::fromLocal8Bit(qgetenv("DRAVO_SOLUTION_SAVE_CHILD"));
+    if (file.isEmpty())
+        return false;
+    ProjectSystem system;
+    system.loadSolution(file);
+    for (int i = 0;; ++i) {
+        system.solutionElement()->setAttribute(QStringLiteral("round"), QString::number(i));
+        if (!system.saveProjectFile(system.solutionElement()))
+            std::_Exit(1);
+    }
+}();
+
+} // namespace

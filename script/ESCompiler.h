@@ -1,0 +1,162 @@
+// The script compiler: parser, code generator and driver over the lexer.
+#pragma once
+
+#include "script/ESLexer.h"
+#include "script/ESNode.h"
+#include "script/ESOpcodes.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ESCode;
+class ESContext;
+class ESObject;
+class ESString;
+
+// Debug switches of the compiler; bit value 2 prints the listing of every code object that a
+// compilation completes through the debug print routine. Zero, and nothing sets it.
+extern int flag_debug;
+
+// One compilation for one context: construct, then setSource and parse, or parseFunction.
+// Syntax errors leave as ESException holding a SyntaxError object whose message starts with
+// "line N: "; internal limits as ESFatalError "compiler error: ...". Declarations made before an
+// error (global properties, variable-table entries) stay.
+class ESCompiler : public ESLexer
+{
+public:
+    explicit ESCompiler(ESContext *context);
+    ~ESCompiler() override;
+
+    // Compiles the whole source into a new top-level code object, which the caller owns (one
+    // reference). Function code objects are held by the code objects that contain them.
+    ESCode *parse();
+    // The Function constructor's back end: a comma-separated parameter list and a body.
+    ESObject *parseFunction(const QString &parameters, const QString &body);
+
+    // Parses the whole source into its tree without generating code; the top-level code object
+    // that receives declarations and literals is returned through code, set before parsing
+    // starts (the caller owns one reference, also when parsing fails). For tree dumps.
+    std::unique_ptr<ESNode> parseTree(ESCode **code);
+
+    // The listing line of the instruction at the position, through the debug print routine;
+    // returns the position of the next instruction.
+    static std::int32_t printInsn(const ESObject *global, const ESCode *code, std::int32_t position);
+    // The listing of the current code object, one instruction a line.
+    void dumpcode();
+
+    [[noreturn]] void error(const QString &message) override;
+    [[noreturn]] static void fatal(ESContext *context, const QString &message);
+
+    // Sets both jump chains of the node and of all its descendants to empty.
+    static void reset(ESNode *node);
+
+    // Makes the text the source and restarts the scan at line 1, outside any function body.
+    void setSource(const QString &text);
+
+    // Declares a name in the current scope: at top level an own property of the global object
+    // (kept when present), and in the current code object's variable table.
+    void codevar(ESString *name, int attributes, bool rename);
+    // A fresh temporary name "CG<n>"; the counter is process-wide and never restarts.
+    static ESString *mktempnam();
+
+    // Where an identifier lives.
+    struct ESLocation {
+        enum Kind { Global = 0, Argument = 1, Local = 2, ByName = 3 };
+        Kind kind = ByName;
+        std::int32_t index = 0;
+    };
+
+protected:
+    int strlook(const QString &text) override;
+    int numlook(double value) override;
+
+private:
+    struct State {
+        ESNode *function;
+        ESCode *code;
+    };
+
+    // Parser.
+    ESNode *node(int kind, ESNode *c0 = nullptr, ESNode *c1 = nullptr, ESNode *c2 = nullptr, ESNode *c3 = nullptr);
+    ESNode *stmts(int terminator);
+    ESNode *stmt();
+    ESNode *block();
+    ESNode *varlist();
+    ESNode *fundecl(bool isExpression);
+    ESNode *exp();
+    ESNode *zexp();
+    ESNode *asexp();
+    ESNode *condexp();
+    ESNode *ororexp();
+    ESNode *andandexp();
+    ESNode *laexp(int minimumLevel);
+    ESNode *unexp();
+    ESNode *postexp();
+    ESNode *lhsexp();
+    ESNode *memberexp();
+    ESNode *primexp();
+    ESNode *args();
+    ESNode *trystmt();
+    ESNode *switchstmt();
+    ESNode *forstmt();
+    void semi();
+    ESString *numberName(int numberIndex);
+
+    // Code generator.
+    void gen0(ESVmOpcode op, int line);
+    void gen1(ESVmOpcode op, unsigned operand, int line);
+    void gen2(ESVmOpcode op, unsigned operand1, unsigned operand2, int line);
+    void plant(ESVmOpcode op, std::int32_t &chain, int line);
+    void genjumpto(ESVmOpcode op, std::int32_t target, int line);
+    void patch(std::int32_t chain);
+    void patch(std::int32_t chain, std::int32_t target);
+    void gencond(ESNode *node, bool jumpIfTrue, std::int32_t &chain);
+    void genexpr(ESNode *node, bool valueWanted);
+    void genstmt(ESNode *node, bool valueWanted);
+    void genstmtexpr(ESNode *list);
+    void genget(ESNode *target);
+    void genput(ESNode *target);
+    void geninc(int kind, ESNode *target, bool valueWanted);
+    void genassign(ESNode *node, bool valueWanted);
+    void genbinaryassign(ESNode *node, bool valueWanted);
+    void gendelete(ESNode *target, bool valueWanted);
+    void gencall(ESNode *node, bool valueWanted);
+    void genlist(ESNode *list, int &count);
+    void genputlist(ESNode *property);
+    void gencasecompares(ESNode *clause);
+    void gencasestmts(ESNode *clause);
+    void gentry(ESNode *node);
+    void genjump(ESNode *node);
+    void genleave(ESNode *target, bool inclusive);
+    void genfunction(ESNode *function, int line, bool always);
+    void genargumentsstore(int line);
+    void checkTarget(ESNode *target);
+    void resolve(ESString *name, ESLocation &location);
+    static bool sideEffectFree(const ESNode *node);
+    void needframe();
+    void needargs();
+    unsigned stringOperand(ESString *string);
+    ESVmOpcode variableOp(ESVmOpcode plain, ESVmOpcode activation) const;
+
+    void compilePending(int line);
+    void clearPending();
+
+    ESContext *m_context;
+    ESObject *m_global;
+    ESNode *m_currentFunction = nullptr;
+    ESCode *m_currentCode = nullptr;
+    QList<State> m_stateStack;
+    // Statements being generated, innermost first.
+    QList<ESNode *> m_enclosingStatements;
+    int m_functionDepth = 0;
+    int m_withDepth = 0;
+    // with and catch blocks being parsed.
+    int m_parseWithDepth = 0;
+    int m_pass = 1;
+    // Function nodes in the order their parse finished; compiled by parse and parseFunction.
+    std::vector<ESNode *> m_functions;
+};

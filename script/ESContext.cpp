@@ -1,0 +1,312 @@
+#include "script/ESContext.h"
+
+#include "script/ESActivation.h"
+#include "script/ESClass.h"
+#include "script/ESCode.h"
+#include "script/ESNativeArray.h"
+#include "script/ESNativeBoolean.h"
+#include "script/ESNativeDate.h"
+#include "script/ESNativeError.h"
+#include "script/ESNativeFunction.h"
+#include "script/ESNativeGlobal.h"
+#include "script/ESNativeMath.h"
+#include "script/ESNativeNumber.h"
+#include "script/ESNativeObject.h"
+#include "script/ESNativeString.h"
+#include "script/ESString.h"
+
+// --- property tables ---------------------------------------------------------------------------
+
+int ESPropertyTable::find(const ESString *name) const
+{
+    if (!name)
+        return -1;
+    if (m_index) {
+        auto it = m_index->constFind(name);
+        return it == m_index->constEnd() ? -1 : it.value();
+    }
+    const std::size_t n = m_entries.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_entries[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESValue &value)
+{
+    const int slot = static_cast<int>(m_entries.size());
+    m_entries.push_back(ESProperty{name, attributes, value});
+    if (m_index) {
+        if (name)
+            m_index->insert(name, slot);
+    } else if (m_entries.size() > IndexThreshold) {
+        m_index = std::make_unique<QHash<const ESString *, int>>();
+        m_index->reserve(int(m_entries.size()) * 2);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].name)
+                m_index->insert(m_entries[i].name, static_cast<int>(i));
+        }
+    }
+    return slot;
+}
+
+void ESPropertyTable::blank(int slot)
+{
+    ESProperty &p = m_entries[static_cast<std::size_t>(slot)];
+    if (m_index && p.name)
+        m_index->remove(p.name);
+    p = ESProperty{};
+}
+
+// --- closures ----------------------------------------------------------------------------------
+
+ESClosure::ESClosure(ESCode *c, ESContext *context) : code(c)
+{
+    if (code) {
+        code->ref();
+        parameterCount = code->parameterCount;
+        localCount = code->localCount;
+    }
+    scope = context ? context->scopeChain : nullptr;
+}
+
+ESClosure::~ESClosure()
+{
+    if (code)
+        code->deref();
+}
+
+// --- the context -------------------------------------------------------------------------------
+
+ESContext::ESContext()
+{
+    m_pollTimer.start();
+}
+
+ESContext::~ESContext()
+{
+    // 1. the value stack
+    m_stackStorage.reset();
+    stack = nullptr;
+    // 2. the class singletons, in the order they were installed
+    delete objectClass;
+    delete booleanClass;
+    delete arrayClass;
+    delete globalClass;
+    delete errorClass;
+    delete rangeErrorClass;
+    delete referenceErrorClass;
+    delete syntaxErrorClass;
+    delete typeErrorClass;
+    delete evalErrorClass;
+    delete numberClass;
+    delete mathClass;
+    delete stringClass;
+    delete functionClass;
+    delete dateClass;
+    delete activationClass;
+    // 3. the objects with their closures (each closure releases its code reference once)
+    m_closures.clear();
+    m_chunks.clear();
+    m_texts.clear();
+}
+
+bool ESContext::carryOnExecuting()
+{
+    return true;
+}
+
+bool ESContext::pollIntervalElapsed()
+{
+    if (m_pollTimer.elapsed() < 10)
+        return false;
+    m_pollTimer.restart();
+    return true;
+}
+
+void ESContext::addChunk()
+{
+    constexpr int ChunkSize = 64;
+    auto chunk = std::make_unique<ESObject[]>(ChunkSize);
+    for (int i = 0; i < ChunkSize; ++i) {
+        ESObject *o = &chunk[std::size_t(i)];
+        o->nextFree = m_freeList;
+        m_freeList = o;
+        o->nextObject = m_objectList;
+        m_objectList = o;
+    }
+    m_chunks.push_back(std::move(chunk));
+    ++m_chunkCount;
+}
+
+ESObject *ESContext::mkobj()
+{
+    if (!m_freeList)
+        addChunk();
+    ESObject *o = m_freeList;
+    m_freeList = o->nextFree;
+    o->nextFree = nullptr;
+    ++m_objectCount;
+    return o;
+}
+
+ESObject *ESContext::mkobj(ESObject *prototype, ESClass *esClass)
+{
+    ESObject *o = mkobj();
+    o->prototype = prototype;
+    o->esClass = esClass;
+    return o;
+}
+
+ESObject *ESContext::mkobj(ESObject *prototype, ESClass *esClass, const ESValue &value)
+{
+    ESObject *o = mkobj(prototype, esClass);
+    o->value = value;
+    return o;
+}
+
+ESObject *ESContext::mkobj(ESObject *prototype, ESClosure *callClosure, ESClosure *constructClosure,
+                           ESClass *esClass)
+{
+    ESObject *o = mkobj(prototype, esClass);
+    o->callClosure = callClosure;
+    o->constructClosure = constructClosure;
+    return o;
+}
+
+ESClosure *ESContext::mkclosure(ESCode *code)
+{
+    return &m_closures.emplace_back(code, this);
+}
+
+ESValue ESContext::mktext(const QString &text)
+{
+    return ESValue::fromText(&m_texts.emplace_back(text));
+}
+
+// --- ordinary property operations --------------------------------------------------------------
+
+ESValue ESContext::getProperty(ESObject *object, ESString *name)
+{
+    for (ESObject *o = object; o; o = o->prototype) {
+        int slot = o->properties.find(name);
+        if (slot >= 0)
+            return o->properties[slot].value;
+    }
+    return ESValue();
+}
+
+void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &value)
+{
+    int slot = object->properties.find(name);
+    if (slot >= 0) {
+        ESProperty &p = object->properties[slot];
+        if (!(p.attributes & ReadOnly))
+            p.value = value;
+        return;
+    }
+    object->properties.append(name, 0, value);
+}
+
+bool ESContext::hasProperty(ESObject *object, ESString *name) const
+{
+    for (ESObject *o = object; o; o = o->prototype) {
+        if (o->properties.find(name) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool ESContext::hasOwnProperty(ESObject *object, ESString *name) const
+{
+    return object && object->properties.find(name) >= 0;
+}
+
+bool ESContext::propertyIsEnumerable(ESObject *object, ESString *name) const
+{
+    if (!object)
+        return false;
+    int slot = object->properties.find(name);
+    return slot >= 0 && !(object->properties[slot].attributes & DontEnum);
+}
+
+bool ESContext::deleteProperty(ESObject *object, ESString *name)
+{
+    int slot = object->properties.find(name);
+    if (slot < 0)
+        return true;
+    if (object->properties[slot].attributes & DontDelete)
+        return false;
+    object->properties.blank(slot);
+    return true;
+}
+
+bool ESContext::deleteProperty(ESObject *object, std::uint32_t index)
+{
+    return deleteProperty(object, ESStringPool::number(index));
+}
+
+ESValue ESContext::get(ESObject *object, ESString *name)
+{
+    return object->esClass ? object->esClass->get(this, object, name) : getProperty(object, name);
+}
+
+void ESContext::put(ESObject *object, ESString *name, const ESValue &value)
+{
+    if (object->esClass)
+        object->esClass->put(this, object, name, value);
+    else
+        putProperty(object, name, value);
+}
+
+void ESContext::valinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value)
+{
+    put(object, name, value);
+    int slot = object->properties.find(name);
+    if (slot >= 0)
+        object->properties[slot].attributes = attributes;
+}
+
+void ESContext::varinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value)
+{
+    valinstant(object, attributes, name, value);
+}
+
+// --- names along the scope chain ---------------------------------------------------------------
+
+ESObject *ESContext::dynamicGet(ESString *name, ESValue &out)
+{
+    out = ESValue();
+    for (ESObject *cell = scopeChain; cell; cell = cell->prototype) {
+        ESObject *scope = cell->value.object;
+        if (hasProperty(scope, name)) {
+            out = get(scope, name);
+            return scope;
+        }
+    }
+    out = get(global, name);
+    return global;
+}
+
+void ESContext::dynamicPut(ESString *name, const ESValue &value)
+{
+    for (ESObject *cell = scopeChain; cell; cell = cell->prototype) {
+        ESObject *scope = cell->value.object;
+        if (hasProperty(scope, name)) {
+            put(scope, name, value);
+            return;
+        }
+    }
+    put(global, name, value);
+}
+
+bool ESContext::dynamicDelete(ESString *name)
+{
+    for (ESObject *cell = scopeChain; cell; cell = cell->prototype) {
+        ESObject *scope = cell->value.object;
+        if (hasOwnProperty(scope, name))
+            return deleteProperty(scope, name);
+    }
+    return false;
+}

@@ -1,0 +1,281 @@
+// One instance of the script engine: objects, value stack, registers, scope chain, the global
+// environment and the conversions of the language.
+#pragma once
+
+#include "script/ESActivation.h"
+#include "script/ESErrors.h"
+#include "script/ESNativeArray.h"
+#include "script/ESNativeBoolean.h"
+#include "script/ESNativeDate.h"
+#include "script/ESNativeError.h"
+#include "script/ESNativeFunction.h"
+#include "script/ESNativeGlobal.h"
+#include "script/ESNativeMath.h"
+#include "script/ESNativeNumber.h"
+#include "script/ESNativeObject.h"
+#include "script/ESNativeString.h"
+#include "script/ESObject.h"
+#include "script/ESValue.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ESClass;
+class ESCode;
+class ESString;
+
+// ToPrimitive hints.
+enum ESHint : int { HintNumber = 3, HintString = 4, HintNone = 6 };
+
+class ESContext
+{
+public:
+    ESContext();
+    virtual ~ESContext();
+    ESContext(const ESContext &) = delete;
+    ESContext &operator=(const ESContext &) = delete;
+
+    // The stop poll, asked at the first instruction of an evaluation and then every 256
+    // instructions; false ends the running evaluation there. A host context that pumps events
+    // should do so only when pollIntervalElapsed() says 10 ms have passed.
+    virtual bool carryOnExecuting();
+
+    // --- interpreter registers and stack ---------------------------------------------------
+    ESValue accumulator;
+    ESValue secondRegister;
+    ESValue *stack = nullptr;
+    std::int32_t stackLimit = 0;
+    std::int32_t stackDepth = 0;
+    ESObject *scopeChain = nullptr; // cells: prototype = next cell, value = scope object
+
+    // --- the global environment (set up by mkexec) -----------------------------------------
+    ESObject *objectPrototype = nullptr;
+    ESObject *functionPrototype = nullptr;
+    ESObject *stringPrototype = nullptr;
+    ESObject *numberPrototype = nullptr;
+    ESObject *booleanPrototype = nullptr;
+    ESObject *arrayPrototype = nullptr;
+    ESObject *datePrototype = nullptr;
+    ESObject *global = nullptr;
+    ESObject *thisObject = nullptr;
+    ESValue *frameArguments = nullptr;
+    std::int32_t frameCount = 0;
+
+    // Class singletons, owned by the context.
+    ESNativeGlobal *globalClass = nullptr;
+    ESNativeArray *arrayClass = nullptr;
+    ESNativeFunction *functionClass = nullptr;
+    ESNativeError *errorClass = nullptr;
+    ESNativeEvalError *evalErrorClass = nullptr;
+    ESNativeNumber *numberClass = nullptr;
+    ESNativeString *stringClass = nullptr;
+    ESNativeBoolean *booleanClass = nullptr;
+    ESNativeReferenceError *referenceErrorClass = nullptr;
+    ESNativeRangeError *rangeErrorClass = nullptr;
+    ESNativeSyntaxError *syntaxErrorClass = nullptr;
+    ESNativeTypeError *typeErrorClass = nullptr;
+    ESNativeDate *dateClass = nullptr;
+    ESNativeObject *objectClass = nullptr;
+    ESNativeMath *mathClass = nullptr;
+    ESActivation *activationClass = nullptr;
+
+    std::int32_t currentLine = 0;
+
+    // --- allocation ---------------------------------------------------------------------------
+    void addChunk();
+    ESObject *mkobj();
+    ESObject *mkobj(ESObject *prototype, ESClass *esClass);
+    ESObject *mkobj(ESObject *prototype, ESClass *esClass, const ESValue &value);
+    ESObject *mkobj(ESObject *prototype, ESClosure *callClosure, ESClosure *constructClosure, ESClass *esClass);
+    // A closure owned by this context (scope: the current scope chain).
+    ESClosure *mkclosure(ESCode *code);
+    // A non-interned text that lives as long as the context.
+    ESValue mktext(const QString &text);
+    // Objects handed out so far and chunks allocated.
+    int objectCount() const { return m_objectCount; }
+    int chunkCount() const { return m_chunkCount; }
+
+    // --- ordinary property operations ---------------------------------------------------------
+    static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
+    static void putProperty(ESObject *object, ESString *name, const ESValue &value);
+    bool hasProperty(ESObject *object, ESString *name) const;
+    bool hasOwnProperty(ESObject *object, ESString *name) const;
+    bool propertyIsEnumerable(ESObject *object, ESString *name) const;
+    bool deleteProperty(ESObject *object, ESString *name);
+    bool deleteProperty(ESObject *object, std::uint32_t index);
+    // Through the object's class.
+    ESValue get(ESObject *object, ESString *name);
+    void put(ESObject *object, ESString *name, const ESValue &value);
+    // Stores through the object's class put, then gives the own property the attributes.
+    void valinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value);
+    void varinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value);
+
+    // --- names along the scope chain -------------------------------------------------------
+    ESObject *dynamicGet(ESString *name, ESValue &out);
+    void dynamicPut(ESString *name, const ESValue &value);
+    bool dynamicDelete(ESString *name);
+
+    // --- conversions and comparison ----------------------------------------------------------
+    static ESValue boolean(bool b);
+    bool toBoolean(const ESValue &v);
+    double ToNumber(const ESValue &v)
+    {
+        if (v.kind == ESValue::Number)
+            return v.number;
+        ESValue copy = v;
+        hardToNumber(copy);
+        return copy.number;
+    }
+    void hardToNumber(ESValue &v);
+    QString toString(const ESValue &v, int radix = 10);
+    ESString *toEString(const ESValue &v);
+    void hardToPrimitive(ESValue &v, int hint);
+    ESValue ToPrimitive(const ESValue &v, int hint)
+    {
+        ESValue copy = v;
+        if (copy.kind == ESValue::Object)
+            hardToPrimitive(copy, hint);
+        return copy;
+    }
+    void defaultValue(ESObject *object, int hint, ESValue &out);
+    ESValue ToObject(const ESValue &v)
+    {
+        if (v.kind == ESValue::Object)
+            return v;
+        ESValue copy = v;
+        hardToObject(copy);
+        return copy;
+    }
+    void hardToObject(ESValue &v);
+    void coerceToObj(ESValue &v);
+    ESValue CoerceToObj(const ESValue &v);
+    void coerceToVal(ESValue &v);
+    ESValue CoerceToVal(const ESValue &v);
+    ESObject *newObject(ESObject *function, int argc, const ESValue *args);
+    double toInteger(const ESValue &v);
+    std::int32_t toInt32(const ESValue &v);
+    std::uint32_t toUint32(const ESValue &v);
+    std::uint16_t toUint16(const ESValue &v);
+    std::uint8_t toUint8(const ESValue &v);
+    bool identical(const ESValue &a, const ESValue &b);
+    static bool es_isfinite(double d);
+    static double es_copysign(double x, double y);
+
+    static bool isundef(const ESValue &v) { return v.kind == ESValue::Undefined; }
+    static bool isnull(const ESValue &v) { return v.kind == ESValue::Null; }
+    static bool isnum(const ESValue &v) { return v.kind == ESValue::Number; }
+    static bool isstr(const ESValue &v) { return v.kind == ESValue::String || v.kind == ESValue::Text; }
+    static bool isobj(const ESValue &v) { return v.kind == ESValue::Object; }
+    bool isarray(const ESObject *o) const;
+    bool isstrobj(const ESObject *o) const;
+    bool isnumobj(const ESObject *o) const;
+    bool isboolobj(const ESObject *o) const;
+    bool isdateobj(const ESObject *o) const;
+    bool iserrorobj(const ESObject *o) const;
+    bool isPrototypeOf(const ESObject *object, const ESValue &v) const;
+
+    ESObject *newArray(int count, const ESValue *values);
+    ESValue fromWordArray(const std::uint32_t *data, int count);
+    ESValue fromUint32Array(const std::uint32_t *data, int count);
+    ESValue fromUint16Array(const std::uint16_t *data, int count);
+    ESValue fromByteArray(const std::uint8_t *data, int count);
+    // Arrays allocated with new[]; the caller delete[]s them. Null (count 0) for an empty array;
+    // a value that is not an Array raises the script Error "array argument expected".
+    std::uint32_t *toWordArray(const ESValue &v, int &count);
+    std::uint32_t *toUint32Array(const ESValue &v, int &count);
+    std::uint16_t *toUint16Array(const ESValue &v, int &count);
+    std::uint8_t *toByteArray(const ESValue &v, int &count);
+
+    // --- calls, construction, exceptions ----------------------------------------------------
+    // Calls f with the n arguments on the stack below the accumulator; on return they are gone
+    // and the accumulator holds the result.
+    void call(ESObject *function, ESObject *thisObject, int n);
+    // For host code: calls f with n arguments from an array and stores the result.
+    void call(ESObject *function, ESObject *thisObject, int n, const ESValue *args, ESValue &result);
+    ESObject *construct(ESObject *constructor, int n, const ESValue *args);
+    // Raises a script exception: an object made by constructor with the message
+    // "line <currentLine>: <text>".
+    [[noreturn]] void throwException(ESObject *constructor, const QString &text);
+    [[noreturn]] void throwTypeError(const QString &text);
+    [[noreturn]] void throwError(const QString &text);
+    // Raises ESFatalError "virtual machine stack too small".
+    [[noreturn]] void extendStack();
+
+    // --- running code --------------------------------------------------------------------------
+    // Runs code from position 0 until RET or RETU, a stop, or an exception.
+    void estmt(ESCode *code);
+    // Runs code and returns its result (the accumulator), popping it.
+    ESValue exec(ESCode *code);
+    // Compiles and runs a source text. A script exception (a syntax error included) gives a
+    // Throw completion; ESFatalError passes to the caller.
+    // (Defined with the compiler.)
+    ESCompletion eval(const QString &text);
+    // The guarded part of eval: compile() returns a code object (holding one reference, which
+    // this releases) or throws; the code runs with estmt. On a script exception the accumulator,
+    // stack depth, scope chain, this object and frame are restored and a Throw completion is
+    // returned; ESFatalError passes through (after the same restoring).
+    ESCompletion evaluate(const std::function<ESCode *()> &compile);
+
+    // True when at least 10 ms have passed since the last time it answered true (for hosts
+    // whose carryOnExecuting pumps events).
+    bool pollIntervalElapsed();
+
+private:
+    // A handler of a running try statement (TRY pushes it, ENDTRY removes it).
+    struct TryHandler
+    {
+        std::int32_t target;
+        std::int32_t depth;
+        ESValue accumulator;
+        ESObject *scope;
+    };
+    // The instruction loop of estmt from pc, which it advances.
+    void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
+    void push(const ESValue &v)
+    {
+        if (stackDepth >= stackLimit)
+            extendStack();
+        stack[stackDepth++] = accumulator;
+        accumulator = v;
+    }
+    void pop() { accumulator = stack[--stackDepth]; }
+    void callScript(ESObject *function, ESClosure *closure, ESObject *thisObject, int n, int callerCount,
+                    std::int32_t base);
+    void callValue(ESValue callee, ESObject *thisObject, int n);
+    bool lessThan(ESValue l, ESValue r, bool orEqual);
+    bool equal(ESValue l, ESValue r);
+    ESValue arithmetic(int op, ESValue l, ESValue r);
+    ESObject *mkenumeration(ESObject *object);
+    ESObject *mkarguments(ESObject *function, int count, const ESValue *args);
+    ESObject *mkfunction(ESCode *code);
+    [[noreturn]] void invalidInstruction(const ESCode *code, std::int32_t position);
+
+    ESObject *m_objectList = nullptr;
+    ESObject *m_freeList = nullptr;
+    int m_objectCount = 0;
+    int m_chunkCount = 0;
+    std::vector<std::unique_ptr<ESObject[]>> m_chunks;
+    std::deque<ESClosure> m_closures;
+    std::deque<QString> m_texts;
+    std::unique_ptr<ESValue[]> m_stackStorage;
+
+    // Stop handling: a stop answered by carryOnExecuting holds until the outermost
+    // evaluation ends.
+    ESObject *m_activation = nullptr; // activation object of the running function, if any
+    unsigned m_pollCounter = 0;
+    int m_evalDepth = 0;
+    bool m_stopped = false;
+    QElapsedTimer m_pollTimer;
+
+    friend ESContext *mkexec(ESObject *global, ESContext *context);
+};
+
+// Makes a context ready to run scripts: class singletons, stack, global object, prototypes and
+// the built-in objects. A null context makes a new ESContext; a null global makes a new one.
+ESContext *mkexec(ESObject *global = nullptr, ESContext *context = nullptr);

@@ -1,0 +1,864 @@
+// The bytecode interpreter: estmt and the evaluation entry points.
+#include "script/ESContext.h"
+
+#include "script/ESActivation.h"
+#include "script/ESClass.h"
+#include "script/ESCode.h"
+#include "script/ESNativeArray.h"
+#include "script/ESNativeFunction.h"
+#include "script/ESNativeObject.h"
+#include "script/ESString.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Operand counts by opcode byte, and whether the byte may execute, read from the opcode table.
+struct DispatchTable
+{
+    std::uint8_t operands[256] = {};
+    bool executable[256] = {};
+    constexpr DispatchTable()
+    {
+#define ES_DISPATCH_ROW(name, code, text, format, exec)                 \
+    operands[code] = std::uint8_t(esOperandCount(ESOperandFormat::format)); \
+    executable[code] = exec;
+        ES_OPCODES(ES_DISPATCH_ROW)
+#undef ES_DISPATCH_ROW
+    }
+};
+
+constexpr DispatchTable dispatch;
+
+ESString *interned(const char *text)
+{
+    return ESStringPool::intern(QLatin1String(text));
+}
+
+struct TypeNames
+{
+    ESString *undefinedName = interned("undefined");
+    ESString *objectName = interned("object");
+    ESString *booleanName = interned("boolean");
+    ESString *numberName = interned("number");
+    ESString *stringName = interned("string");
+    ESString *functionName = interned("function");
+};
+
+const TypeNames &typeNames()
+{
+    static const TypeNames names;
+    return names;
+}
+
+} // namespace
+
+void ESContext::invalidInstruction(const ESCode *code, std::int32_t position)
+{
+    const int op = position < code->length ? code->code[std::size_t(position)] : -1;
+    if (op < 0)
+        throw ESFatalError(QString::asprintf("invalid instruction: code ends at %04x", unsigned(position)));
+    throw ESFatalError(QString::asprintf("invalid instruction %d at %04x", op, unsigned(position)));
+}
+
+// Two-operand arithmetic and bit operations, and the X forms (op is the plain opcode).
+ESValue ESContext::arithmetic(int op, ESValue l, ESValue r)
+{
+    switch (op) {
+    case OP_ADD: {
+        r = ToPrimitive(r, HintNone);
+        l = ToPrimitive(l, HintNone);
+        if (isstr(l) || isstr(r))
+            return mktext(toString(l) + toString(r));
+        const double rn = ToNumber(r);
+        return ESValue::fromNumber(ToNumber(l) + rn);
+    }
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD: {
+        const double rn = ToNumber(r);
+        const double ln = ToNumber(l);
+        switch (op) {
+        case OP_SUB:
+            return ESValue::fromNumber(ln - rn);
+        case OP_MUL:
+            return ESValue::fromNumber(ln * rn);
+        case OP_DIV:
+            return ESValue::fromNumber(ln / rn);
+        default:
+            return ESValue::fromNumber(std::fmod(ln, rn));
+        }
+    }
+    case OP_BITAND:
+    case OP_BITOR:
+    case OP_BITXOR: {
+        const std::int32_t rn = toInt32(r);
+        const std::int32_t ln = toInt32(l);
+        const std::int32_t v = op == OP_BITAND ? (ln & rn) : op == OP_BITOR ? (ln | rn) : (ln ^ rn);
+        return ESValue::fromNumber(v);
+    }
+    case OP_SHL: {
+        const std::uint32_t ln = std::uint32_t(toInt32(l));
+        const unsigned shift = unsigned(toInt32(r)) & 31u;
+        return ESValue::fromNumber(std::int32_t(ln << shift));
+    }
+    case OP_SHR: {
+        const std::int32_t ln = toInt32(l);
+        const unsigned shift = unsigned(toInt32(r)) & 31u;
+        return ESValue::fromNumber(ln >> shift);
+    }
+    case OP_USHR: {
+        const std::uint32_t ln = toUint32(l);
+        const unsigned shift = unsigned(toInt32(r)) & 31u;
+        return ESValue::fromNumber(ln >> shift);
+    }
+    default:
+        throw ESFatalError(QStringLiteral("invalid arithmetic operation"));
+    }
+}
+
+bool ESContext::lessThan(ESValue l, ESValue r, bool orEqual)
+{
+    if (r.kind == ESValue::Object)
+        r = ToPrimitive(r, HintNumber);
+    if (l.kind == ESValue::Object)
+        l = ToPrimitive(l, HintNumber);
+    if (isstr(l) && isstr(r)) {
+        const int c = QString::compare(l.stringText(), r.stringText(), Qt::CaseSensitive);
+        return orEqual ? c <= 0 : c < 0;
+    }
+    const double rn = ToNumber(r);
+    const double ln = ToNumber(l);
+    if (std::isnan(ln) || std::isnan(rn))
+        return false;
+    return orEqual ? ln <= rn : ln < rn;
+}
+
+bool ESContext::equal(ESValue l, ESValue r)
+{
+    auto kindOf = [](const ESValue &v) {
+        return v.kind == ESValue::Text ? std::int32_t(ESValue::String) : v.kind;
+    };
+    for (;;) {
+        const std::int32_t lk = kindOf(l);
+        const std::int32_t rk = kindOf(r);
+        if (lk == rk) {
+            switch (lk) {
+            case ESValue::Undefined:
+            case ESValue::Null:
+                return true;
+            case ESValue::Boolean:
+            case ESValue::Number:
+                return l.number == r.number;
+            case ESValue::String:
+                return l.stringText() == r.stringText();
+            case ESValue::Object:
+                return l.object == r.object;
+            default:
+                throw ESFatalError(QStringLiteral("bad type in equality"));
+            }
+        }
+        if (rk == ESValue::Number && lk == ESValue::String)
+            l = ESValue::fromNumber(ToNumber(l));
+        else if (rk == ESValue::String && lk == ESValue::Number)
+            r = ESValue::fromNumber(ToNumber(r));
+        else if (rk == ESValue::Boolean)
+            r = ESValue::fromNumber(r.number);
+        else if (lk == ESValue::Boolean)
+            l = ESValue::fromNumber(l.number);
+        else if (lk == ESValue::Object && (rk == ESValue::String || rk == ESValue::Number))
+            l = ToPrimitive(l, HintNone);
+        else if (rk == ESValue::Object && (lk == ESValue::String || lk == ESValue::Number))
+            r = ToPrimitive(r, HintNone);
+        else
+            return false; // null == undefined included
+    }
+}
+
+ESObject *ESContext::mkenumeration(ESObject *object)
+{
+    // Names in a fixed order (by pool index), each once, skipping DontEnum and blank entries.
+    QSet<const ESString *> seen;
+    std::vector<ESString *> names;
+    for (ESObject *o = object; o; o = o->prototype) {
+        for (const ESProperty &p : o->properties) {
+            if (!p.name || (p.attributes & DontEnum))
+                continue;
+            if (!seen.contains(p.name)) {
+                seen.insert(p.name);
+                names.push_back(p.name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const ESString *a, const ESString *b) { return a->index < b->index; });
+    ESObject *enumeration = mkobj(objectPrototype, objectClass);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        put(enumeration, ESStringPool::number(std::uint32_t(i)), ESValue::fromString(names[i]));
+    put(enumeration, g_indexString, ESValue::fromNumber(0));
+    put(enumeration, g_lengthString, ESValue::fromNumber(double(names.size())));
+    return enumeration;
+}
+
+void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
+{
+    if (callee.kind != ESValue::Object || !callee.object->callClosure) {
+        stackDepth -= n;
+        throwTypeError(QStringLiteral("not a function object"));
+    }
+    call(callee.object, callThis, n);
+}
+
+// Runs the code with the handlers of its try statements: an exception that leaves the run while
+// a handler is active unwinds to the handler's stack depth, accumulator and scope chain (nested
+// calls have restored their frames) and enters it with the thrown value pushed.
+void ESContext::estmt(ESCode *code)
+{
+    std::vector<TryHandler> handlers;
+    std::int32_t pc = 0;
+    for (;;) {
+        try {
+            run(code, pc, handlers);
+            return;
+        } catch (const ESException &e) {
+            if (handlers.empty())
+                throw;
+            const TryHandler h = handlers.back();
+            handlers.pop_back();
+            stackDepth = h.depth;
+            accumulator = h.accumulator;
+            scopeChain = h.scope;
+            push(e.value);
+            pc = h.target;
+        }
+    }
+}
+
+void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers)
+{
+    const std::uint8_t *bytes = code->code.data();
+    const std::int32_t length = code->length;
+
+    auto stringAt = [&](unsigned i, std::int32_t at) -> ESString * {
+        if (i >= code->strings.size())
+            invalidInstruction(code, at);
+        return code->strings[i];
+    };
+    auto globalSlot = [&](unsigned slot, std::int32_t at) -> ESValue & {
+        if (int(slot) >= global->properties.size())
+            invalidInstruction(code, at);
+        return global->properties[int(slot)].value;
+    };
+    auto activationEntry = [&](unsigned entry, std::int32_t at) -> ESValue & {
+        if (!m_activation || int(entry) >= m_activation->properties.size())
+            invalidInstruction(code, at);
+        return m_activation->properties[int(entry)].value;
+    };
+    // The accumulator becomes the second value from the top; used by instructions that
+    // consume two values and leave one.
+    auto drop = [&](int count) {
+        stackDepth -= count - 1;
+        accumulator = stack[stackDepth - 1 + 0];
+        --stackDepth;
+    };
+    // Calls with the arguments ending in the accumulator: it goes onto the stack first.
+    auto callWithAccumulator = [&](const ESValue callee, ESObject *callThis, int n) {
+        if (stackDepth >= stackLimit)
+            extendStack();
+        stack[stackDepth++] = accumulator;
+        callValue(callee, callThis, n);
+    };
+
+    for (;;) {
+        if (m_stopped)
+            return;
+        if ((m_pollCounter++ & 255u) == 0 && !carryOnExecuting()) {
+            m_stopped = true;
+            return;
+        }
+        if (pc >= length)
+            invalidInstruction(code, pc);
+        currentLine = code->lines[std::size_t(pc)];
+        const std::int32_t at = pc;
+        const int op = bytes[pc++];
+        if (!dispatch.executable[op] || pc + 2 * dispatch.operands[op] > length)
+            invalidInstruction(code, at);
+        unsigned a = 0;
+        unsigned b = 0;
+        if (dispatch.operands[op] > 0) {
+            a = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
+            pc += 2;
+            if (dispatch.operands[op] > 1) {
+                b = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
+                pc += 2;
+            }
+        }
+
+        switch (static_cast<ESVmOpcode>(op)) {
+        case OP_NUM:
+            if (a >= code->numbers.size())
+                invalidInstruction(code, at);
+            push(ESValue::fromNumber(code->numbers[a]));
+            break;
+        case OP_NUM_0:
+            push(ESValue::fromNumber(0));
+            break;
+        case OP_NUM_1:
+            push(ESValue::fromNumber(1));
+            break;
+        case OP_NUM_2:
+            push(ESValue::fromNumber(2));
+            break;
+        case OP_NUM_3:
+            push(ESValue::fromNumber(3));
+            break;
+        case OP_NUM_4:
+            push(ESValue::fromNumber(4));
+            break;
+        case OP_NUM_M1:
+            push(ESValue::fromNumber(-1));
+            break;
+        case OP_NULL:
+            push(g_null);
+            break;
+        case OP_TRUE:
+            push(g_true);
+            break;
+        case OP_FALSE:
+            push(g_false);
+            break;
+        case OP_UNDEFINED:
+            push(g_undefined);
+            break;
+        case OP_THIS:
+            push(ESValue::fromObject(thisObject));
+            break;
+        case OP_STR:
+            push(ESValue::fromString(stringAt(a, at)));
+            break;
+        case OP_NEW:
+        case OP_NEWA: {
+            const int n = op == OP_NEW ? 0 : int(a);
+            if (n > stackDepth)
+                invalidInstruction(code, at);
+            const ESValue f = accumulator;
+            if (f.kind != ESValue::Object || !f.object->constructClosure)
+                throwTypeError(QStringLiteral("new must be given a constructor object"));
+            ESObject *o = construct(f.object, n, stack + stackDepth - n);
+            stackDepth -= n;
+            accumulator = ESValue::fromObject(o);
+            break;
+        }
+        case OP_DROP:
+            pop();
+            break;
+        case OP_DUP:
+            push(accumulator);
+            break;
+        case OP_VOID:
+            accumulator = g_undefined;
+            break;
+        case OP_TYPEOF: {
+            const TypeNames &t = typeNames();
+            ESString *name;
+            switch (accumulator.kind) {
+            case ESValue::Undefined:
+                name = t.undefinedName;
+                break;
+            case ESValue::Null:
+                name = t.objectName;
+                break;
+            case ESValue::Boolean:
+                name = t.booleanName;
+                break;
+            case ESValue::Number:
+                name = t.numberName;
+                break;
+            case ESValue::Text:
+            case ESValue::String:
+                name = t.stringName;
+                break;
+            case ESValue::Object:
+                name = accumulator.object->callClosure ? t.functionName : t.objectName;
+                break;
+            default:
+                throw ESFatalError(QStringLiteral("bad type in typeof"));
+            }
+            accumulator = ESValue::fromString(name);
+            break;
+        }
+        case OP_ENUM:
+            accumulator = ESValue::fromObject(mkenumeration(ToObject(accumulator).object));
+            break;
+        case OP_NEXT: {
+            if (accumulator.kind != ESValue::Object)
+                throw ESFatalError(QStringLiteral("tos isn't a property object"));
+            ESObject *e = accumulator.object;
+            const double index = ToNumber(get(e, g_indexString));
+            const double count = ToNumber(get(e, g_lengthString));
+            if (index < count) {
+                put(e, g_indexString, ESValue::fromNumber(index + 1));
+                accumulator = get(e, ESStringPool::number(std::uint32_t(index)));
+                pc = std::int32_t(a);
+            } else {
+                pop();
+            }
+            break;
+        }
+        case OP_CLOSURE:
+            if (a >= code->functions.size())
+                invalidInstruction(code, at);
+            push(ESValue::fromObject(mkfunction(code->functions[a])));
+            break;
+        case OP_MKARRAY: {
+            const int n = int(a);
+            if (n == 0) {
+                ESObject *array = mkobj(arrayPrototype, arrayClass);
+                put(array, g_lengthString, ESValue::fromNumber(0));
+                push(ESValue::fromObject(array));
+                break;
+            }
+            if (n - 1 > stackDepth)
+                invalidInstruction(code, at);
+            ESObject *array = mkobj(arrayPrototype, arrayClass);
+            // Element n-1 is the accumulator, the others lie below it; the last is stored first.
+            const ESValue *below = stack + stackDepth - (n - 1);
+            put(array, ESStringPool::number(std::uint32_t(n - 1)), accumulator);
+            for (int i = n - 2; i >= 0; --i)
+                put(array, ESStringPool::number(std::uint32_t(i)), below[i]);
+            stackDepth -= n - 1;
+            accumulator = ESValue::fromObject(array);
+            break;
+        }
+        case OP_NEWOBJ:
+            push(ESValue::fromObject(mkobj(objectPrototype, objectClass)));
+            break;
+        case OP_WITH: {
+            const ESValue o = ToObject(accumulator);
+            ESObject *cell = mkobj();
+            cell->prototype = scopeChain;
+            cell->value = o;
+            scopeChain = cell;
+            pop();
+            break;
+        }
+        case OP_ENDWITH:
+            if (scopeChain)
+                scopeChain = scopeChain->prototype;
+            break;
+        case OP_INITF: {
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            put(o.object, stringAt(a, at), accumulator);
+            pop();
+            break;
+        }
+        case OP_CALLW: {
+            ESValue f;
+            ESObject *where = dynamicGet(stringAt(a, at), f);
+            // An activation object is never a this value: calls of outer functions by name get
+            // the global object.
+            if (where->esClass == activationClass)
+                where = global;
+            callWithAccumulator(f, where, int(b));
+            break;
+        }
+        case OP_CALLF: {
+            const ESValue o = ToObject(accumulator);
+            const ESValue f = get(o.object, stringAt(a, at));
+            callValue(f, o.object, int(b));
+            break;
+        }
+        case OP_CALLG:
+            callWithAccumulator(globalSlot(a, at), global, int(b));
+            break;
+        case OP_CALLA:
+            callWithAccumulator(frameArguments[a], global, int(b));
+            break;
+        case OP_CALLAM:
+            callWithAccumulator(activationEntry(a, at), global, int(b));
+            break;
+        case OP_CALLL:
+            callWithAccumulator(frameArguments[frameCount + std::int32_t(a)], global, int(b));
+            break;
+        case OP_CALLLM:
+            callWithAccumulator(activationEntry(unsigned(frameCount) + a, at), global, int(b));
+            break;
+        case OP_CALLX: {
+            ESString *key = toEString(accumulator);
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            pop();
+            const ESValue f = get(o.object, key);
+            callValue(f, o.object, int(a));
+            break;
+        }
+        case OP_CALLV: {
+            const ESValue f = accumulator;
+            callValue(f, global, int(a));
+            break;
+        }
+        case OP_GETW: {
+            ESValue v;
+            dynamicGet(stringAt(a, at), v);
+            push(v);
+            break;
+        }
+        case OP_GETF: {
+            const ESValue o = ToObject(accumulator);
+            accumulator = get(o.object, stringAt(a, at));
+            break;
+        }
+        case OP_GETG:
+            push(globalSlot(a, at));
+            break;
+        case OP_GETA:
+            push(frameArguments[a]);
+            break;
+        case OP_GETL:
+            push(frameArguments[frameCount + std::int32_t(a)]);
+            break;
+        case OP_GETAM:
+            push(activationEntry(a, at));
+            break;
+        case OP_GETLM:
+            push(activationEntry(unsigned(frameCount) + a, at));
+            break;
+        case OP_GETX: {
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            ESString *key = toEString(accumulator);
+            pop();
+            accumulator = get(o.object, key);
+            break;
+        }
+        case OP_PUTW:
+            dynamicPut(stringAt(a, at), accumulator);
+            pop();
+            break;
+        case OP_PUTF: {
+            const ESValue o = ToObject(accumulator);
+            put(o.object, stringAt(a, at), stack[stackDepth - 1]);
+            drop(2);
+            break;
+        }
+        case OP_PUTG:
+            globalSlot(a, at) = accumulator;
+            pop();
+            break;
+        case OP_PUTA:
+            frameArguments[a] = accumulator;
+            pop();
+            break;
+        case OP_PUTL:
+            frameArguments[frameCount + std::int32_t(a)] = accumulator;
+            pop();
+            break;
+        case OP_PUTAM:
+            activationEntry(a, at) = accumulator;
+            pop();
+            break;
+        case OP_PUTLM:
+            activationEntry(unsigned(frameCount) + a, at) = accumulator;
+            pop();
+            break;
+        case OP_PUTX: {
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            ESString *key = toEString(accumulator);
+            put(o.object, key, stack[stackDepth - 2]);
+            drop(3);
+            break;
+        }
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL:
+        case OP_DIV:
+        case OP_MOD:
+        case OP_BITAND:
+        case OP_BITOR:
+        case OP_BITXOR:
+        case OP_SHL:
+        case OP_SHR:
+        case OP_USHR: {
+            secondRegister = stack[stackDepth - 1];
+            // Two numbers need no conversion: the common case of loops and counters.
+            if (secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+                && (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV || op == OP_MOD)) {
+                const double l = secondRegister.number;
+                const double r = accumulator.number;
+                --stackDepth;
+                accumulator = ESValue::fromNumber(op == OP_ADD   ? l + r
+                                                  : op == OP_SUB ? l - r
+                                                  : op == OP_MUL ? l * r
+                                                  : op == OP_DIV ? l / r
+                                                                 : std::fmod(l, r));
+                break;
+            }
+            const ESValue r = arithmetic(op, secondRegister, accumulator);
+            --stackDepth;
+            accumulator = r;
+            break;
+        }
+        case OP_ADDX:
+        case OP_SUBX:
+        case OP_MULX:
+        case OP_DIVX:
+        case OP_MODX:
+        case OP_BITANDX:
+        case OP_BITORX:
+        case OP_BITXORX:
+        case OP_SHLX:
+        case OP_SHRX:
+        case OP_USHRX: {
+            // ... v o k -> ... n, with n = (property k of o) op v stored back.
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            ESString *key = toEString(accumulator);
+            secondRegister = get(o.object, key);
+            const ESValue n = arithmetic(op - 1, secondRegister, stack[stackDepth - 2]);
+            put(o.object, key, n);
+            stackDepth -= 2;
+            accumulator = n;
+            break;
+        }
+        // The new value is computed before the slot is looked up again: converting an object
+        // may run script code that adds properties and moves the table.
+        case OP_INCG:
+        case OP_DECG: {
+            const double v = ToNumber(globalSlot(a, at)) + (op == OP_INCG ? 1 : -1);
+            globalSlot(a, at) = ESValue::fromNumber(v);
+            break;
+        }
+        case OP_INCA:
+        case OP_DECA: {
+            const double v = ToNumber(frameArguments[a]) + (op == OP_INCA ? 1 : -1);
+            frameArguments[a] = ESValue::fromNumber(v);
+            break;
+        }
+        case OP_INCL:
+        case OP_DECL: {
+            const double v = ToNumber(frameArguments[frameCount + std::int32_t(a)]) + (op == OP_INCL ? 1 : -1);
+            frameArguments[frameCount + std::int32_t(a)] = ESValue::fromNumber(v);
+            break;
+        }
+        case OP_INCM:
+        case OP_DECAM: {
+            const double v = ToNumber(activationEntry(a, at)) + (op == OP_INCM ? 1 : -1);
+            activationEntry(a, at) = ESValue::fromNumber(v);
+            break;
+        }
+        case OP_INCLM:
+        case OP_DECLM: {
+            const double v = ToNumber(activationEntry(unsigned(frameCount) + a, at)) + (op == OP_INCLM ? 1 : -1);
+            activationEntry(unsigned(frameCount) + a, at) = ESValue::fromNumber(v);
+            break;
+        }
+        case OP_PREINCX:
+        case OP_POSTINCX:
+        case OP_PREDECX:
+        case OP_POSTDECX: {
+            ESString *name = toEString(accumulator);
+            ESValue v;
+            dynamicGet(name, v);
+            const double old = ToNumber(v);
+            const double updated = old + (op == OP_PREINCX || op == OP_POSTINCX ? 1 : -1);
+            dynamicPut(name, ESValue::fromNumber(updated));
+            accumulator = ESValue::fromNumber(op == OP_PREINCX || op == OP_PREDECX ? updated : old);
+            break;
+        }
+        case OP_PREINCP:
+        case OP_POSTINCP:
+        case OP_PREDECP:
+        case OP_POSTDECP: {
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            ESString *key = toEString(accumulator);
+            const double old = ToNumber(get(o.object, key));
+            const double updated = old + (op == OP_PREINCP || op == OP_POSTINCP ? 1 : -1);
+            put(o.object, key, ESValue::fromNumber(updated));
+            --stackDepth;
+            accumulator = ESValue::fromNumber(op == OP_PREINCP || op == OP_PREDECP ? updated : old);
+            break;
+        }
+        case OP_DELETEW:
+            push(boolean(dynamicDelete(stringAt(a, at))));
+            break;
+        case OP_DELETEX: {
+            const ESValue o = ToObject(stack[stackDepth - 1]);
+            ESString *key = toEString(accumulator);
+            const bool deleted = deleteProperty(o.object, key);
+            --stackDepth;
+            accumulator = boolean(deleted);
+            break;
+        }
+        case OP_LT:
+        case OP_LE: {
+            secondRegister = stack[stackDepth - 1];
+            const bool r = lessThan(secondRegister, accumulator, op == OP_LE);
+            --stackDepth;
+            accumulator = boolean(r);
+            break;
+        }
+        case OP_EQ:
+        case OP_NE: {
+            secondRegister = stack[stackDepth - 1];
+            const bool r = equal(secondRegister, accumulator);
+            --stackDepth;
+            accumulator = boolean(op == OP_EQ ? r : !r);
+            break;
+        }
+        case OP_IDENTITY: {
+            secondRegister = stack[stackDepth - 1];
+            const bool r = identical(secondRegister, accumulator);
+            --stackDepth;
+            accumulator = boolean(r);
+            break;
+        }
+        case OP_LOGNOT:
+            accumulator = boolean(!toBoolean(accumulator));
+            break;
+        case OP_BITNOT:
+            accumulator = ESValue::fromNumber(~toInt32(accumulator));
+            break;
+        case OP_POS:
+            accumulator = ESValue::fromNumber(ToNumber(accumulator));
+            break;
+        case OP_NEG:
+            accumulator = ESValue::fromNumber(-ToNumber(accumulator));
+            break;
+        case OP_LOGAND:
+            if (!toBoolean(accumulator))
+                pc = std::int32_t(a);
+            else
+                pop();
+            break;
+        case OP_LOGOR:
+            if (toBoolean(accumulator))
+                pc = std::int32_t(a);
+            else
+                pop();
+            break;
+        case OP_J:
+            pc = std::int32_t(a);
+            break;
+        case OP_JT:
+        case OP_JF: {
+            const bool t = toBoolean(accumulator);
+            pop();
+            if (t == (op == OP_JT))
+                pc = std::int32_t(a);
+            break;
+        }
+        case OP_JT_DROP:
+            if (toBoolean(accumulator)) {
+                drop(2);
+                pc = std::int32_t(a);
+            } else {
+                pop();
+            }
+            break;
+        case OP_JLT: {
+            secondRegister = stack[stackDepth - 1];
+            const bool r = secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+                               ? secondRegister.number < accumulator.number
+                               : lessThan(secondRegister, accumulator, false);
+            drop(2);
+            if (r)
+                pc = std::int32_t(a);
+            break;
+        }
+        case OP_TRY:
+            handlers.push_back(TryHandler{std::int32_t(a), stackDepth, accumulator, scopeChain});
+            break;
+        case OP_ENDTRY:
+            if (handlers.empty())
+                invalidInstruction(code, at);
+            handlers.pop_back();
+            break;
+        case OP_THROW: {
+            const ESValue thrown = accumulator;
+            pop();
+            throw ESException(thrown);
+        }
+        case OP_RET:
+            return;
+        case OP_RETU:
+            push(g_undefined);
+            return;
+        case OP_INC:
+        case OP_DEC:
+        case OP_NIDENTITY:
+            invalidInstruction(code, at);
+        }
+    }
+}
+
+ESValue ESContext::exec(ESCode *code)
+{
+    const ESValue saved = accumulator;
+    const std::int32_t depth = stackDepth;
+    if (m_evalDepth++ == 0) {
+        m_stopped = false;
+        m_pollCounter = 0;
+    }
+    struct Leave
+    {
+        ESContext *context;
+        ~Leave()
+        {
+            if (--context->m_evalDepth == 0)
+                context->m_stopped = false;
+        }
+    } leave{this};
+    estmt(code);
+    const ESValue result = accumulator;
+    accumulator = saved;
+    stackDepth = depth;
+    return result;
+}
+
+ESCompletion ESContext::evaluate(const std::function<ESCode *()> &compile)
+{
+    const ESValue savedAccumulator = accumulator;
+    const std::int32_t savedDepth = stackDepth;
+    ESObject *const savedScope = scopeChain;
+    ESObject *const savedThis = thisObject;
+    ESValue *const savedArguments = frameArguments;
+    const std::int32_t savedCount = frameCount;
+    ESObject *const savedActivation = m_activation;
+    if (m_evalDepth++ == 0) {
+        m_stopped = false;
+        m_pollCounter = 0;
+    }
+    ESCode *code = nullptr;
+    auto restore = [&] {
+        accumulator = savedAccumulator;
+        stackDepth = savedDepth;
+        scopeChain = savedScope;
+        thisObject = savedThis;
+        frameArguments = savedArguments;
+        frameCount = savedCount;
+        m_activation = savedActivation;
+        if (--m_evalDepth == 0)
+            m_stopped = false;
+        if (code)
+            code->deref();
+    };
+    try {
+        code = compile();
+        if (code)
+            estmt(code);
+        ESCompletion completion;
+        completion.value = code ? accumulator : ESValue();
+        restore();
+        return completion;
+    } catch (const ESException &e) {
+        restore();
+        ESCompletion completion;
+        completion.type = ESCompletion::Throw;
+        completion.value = e.value;
+        return completion;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}

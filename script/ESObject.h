@@ -1,0 +1,100 @@
+// Script objects, their property tables and the callable part of function objects.
+#pragma once
+
+#include "script/ESValue.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ESClass;
+class ESCode;
+class ESString;
+
+// Attribute bits of a property (stored in compiled variable tables too: append only).
+enum ESAttribute : std::int32_t {
+    ReadOnly = 1,
+    DontEnum = 2,
+    DontDelete = 4,
+    ParameterBit = 8, // variable tables of compiled code only: the entry is a parameter
+};
+
+// One property entry; a null name marks a deleted slot (or an unnamed extra argument of an
+// activation object).
+struct ESProperty
+{
+    ESString *name = nullptr;
+    std::int32_t attributes = 0;
+    ESValue value;
+};
+
+// The callable part of a function object. Holds a reference on its code object; closures are
+// owned by the context that made them.
+class ESClosure
+{
+public:
+    ESClosure(ESCode *code, class ESContext *context);
+    ~ESClosure();
+    ESClosure(const ESClosure &) = delete;
+    ESClosure &operator=(const ESClosure &) = delete;
+
+    std::int32_t parameterCount = 0;
+    std::int32_t localCount = 0;
+    ESCode *code = nullptr;
+    ESObject *scope = nullptr; // head of the scope chain when the closure was made
+};
+
+// An ordered property table whose slots never move: deletion blanks an entry in place. Tables
+// above eight entries add a hash index from name to slot, so large objects (arrays of many
+// elements) stay linear to fill.
+class ESPropertyTable
+{
+public:
+    int size() const { return static_cast<int>(m_entries.size()); }
+    ESProperty &operator[](int slot) { return m_entries[static_cast<std::size_t>(slot)]; }
+    const ESProperty &operator[](int slot) const { return m_entries[static_cast<std::size_t>(slot)]; }
+
+    // Slot of the named entry, or -1. A null name is never found.
+    int find(const ESString *name) const;
+    // Appends an entry (the name must not be present) and returns its slot.
+    int append(ESString *name, std::int32_t attributes, const ESValue &value);
+    // Blanks the entry in place.
+    void blank(int slot);
+    // Reserves room for n more entries (activation objects know their size).
+    void reserve(int n) { m_entries.reserve(m_entries.size() + static_cast<std::size_t>(n)); }
+
+    std::vector<ESProperty>::iterator begin() { return m_entries.begin(); }
+    std::vector<ESProperty>::iterator end() { return m_entries.end(); }
+    std::vector<ESProperty>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<ESProperty>::const_iterator end() const { return m_entries.end(); }
+
+private:
+    static constexpr std::size_t IndexThreshold = 8;
+    std::vector<ESProperty> m_entries;
+    std::unique_ptr<QHash<const ESString *, int>> m_index;
+};
+
+class ESObject
+{
+public:
+    ESObject *prototype = nullptr;
+    ESValue value; // internal value (wrapper primitive, time value, help name ...)
+    ESClosure *callClosure = nullptr;
+    ESClosure *constructClosure = nullptr;
+    ESClass *esClass = nullptr;
+    ESPropertyTable properties;
+    std::int32_t builtinId = -1;
+    ESObject *nextFree = nullptr;
+    ESObject *nextObject = nullptr;
+
+    // Own-property helpers that bypass the class (the ordinary operations of the engine).
+    int findOwn(const ESString *name) const { return properties.find(name); }
+    ESProperty *ownProperty(const ESString *name)
+    {
+        int slot = properties.find(name);
+        return slot < 0 ? nullptr : &properties[slot];
+    }
+    bool isFunction() const { return callClosure != nullptr; }
+};

@@ -1,0 +1,134 @@
+#include "script/ESString.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+ESString *g_numstr[100];
+
+ESString *g_lengthString;
+ESString *g_prototypeString;
+ESString *g_nullString;
+ESString *g_trueString;
+ESString *g_falseString;
+ESString *g_evalString;
+ESString *g_argumentsString;
+ESString *g_calleeString;
+ESString *g_constructorString;
+ESString *g_indexString;
+
+struct ESStringPoolState
+{
+    QHash<QString, ESString *> map;
+    std::vector<ESString *> vector;
+    // Names of array indexes by value, filled as they are asked for (below NumberCacheSize), so
+    // element access does not format and hash the decimal text each time.
+    std::vector<ESString *> numbers;
+    static constexpr std::uint32_t NumberCacheSize = 1u << 22;
+
+    ESString *number(std::uint32_t n)
+    {
+        if (n >= NumberCacheSize)
+            return add(QString::number(n));
+        if (n >= numbers.size())
+            numbers.resize(std::max<std::size_t>(std::size_t(n) + 1, numbers.size() * 2), nullptr);
+        ESString *&s = numbers[n];
+        if (!s)
+            s = add(QString::number(n));
+        return s;
+    }
+
+    ESStringPoolState()
+    {
+        for (int i = 0; i < 100; ++i)
+            g_numstr[i] = add(QString::number(i));
+    }
+    ~ESStringPoolState() { clearAll(); }
+
+    ESString *add(const QString &text);
+    void clearAll();
+};
+
+namespace {
+
+// Constructed on first use, so strings interned during other files' static initialisation
+// find the pool ready.
+ESStringPoolState &pool()
+{
+    static ESStringPoolState p;
+    return p;
+}
+
+} // namespace
+
+ESString *ESStringPoolState::add(const QString &text)
+{
+    auto it = map.constFind(text);
+    if (it != map.constEnd())
+        return it.value();
+    ESString *s = ESStringPool::makeString(static_cast<std::int32_t>(vector.size()), text);
+    vector.push_back(s);
+    map.insert(text, s);
+    return s;
+}
+
+void ESStringPoolState::clearAll()
+{
+    for (ESString *&s : g_numstr)
+        s = nullptr;
+    for (ESString *s : vector)
+        ESStringPool::destroyString(s);
+    vector.clear();
+    map.clear();
+    numbers.clear();
+}
+
+ESString *ESStringPool::makeString(std::int32_t index, const QString &text)
+{
+    return new ESString(index, text);
+}
+
+void ESStringPool::destroyString(ESString *s)
+{
+    delete s;
+}
+
+ESString *ESStringPool::intern(const QString &text)
+{
+    return pool().add(text);
+}
+
+ESString *ESStringPool::get(std::int32_t index)
+{
+    return pool().vector[static_cast<std::size_t>(index)];
+}
+
+ESString *ESStringPool::number(std::uint32_t n)
+{
+    ESStringPoolState &p = pool();
+    if (n < 100)
+        return g_numstr[n];
+    return p.number(n);
+}
+
+ESString *ESStringPool::number(std::int32_t n)
+{
+    ESStringPoolState &p = pool();
+    if (n >= 0 && n < 100)
+        return g_numstr[n];
+    return n >= 0 ? p.number(std::uint32_t(n)) : p.add(QString::number(n));
+}
+
+std::int32_t ESStringPool::size()
+{
+    return static_cast<std::int32_t>(pool().vector.size());
+}
+
+void ESStringPool::clear()
+{
+    pool().clearAll();
+}
+
+// Builds "0" to "99" during static initialisation, so g_numstr is filled before main.
+static const bool s_poolReady = (pool(), true);

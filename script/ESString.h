@@ -1,0 +1,58 @@
+// Interned script strings and the process-wide pool that owns them.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// An interned string: names compare by identity. Created only by ESStringPool::intern and
+// destroyed only by ESStringPool::clear.
+class ESString
+{
+public:
+    std::int32_t index; // position in the pool's vector; never reused
+    QString text;
+
+private:
+    friend class ESStringPool;
+    ESString(std::int32_t i, const QString &t) : index(i), text(t) {}
+    ~ESString() = default;
+};
+
+// The pool is process-wide and only grows; every operation is static. Used from the GUI thread
+// only. Only names (identifiers, property keys, literals) go through it; computed texts stay
+// Text values of their context.
+class ESStringPool
+{
+public:
+    // The existing string with this text, or a new one with the next index.
+    static ESString *intern(const QString &text);
+    // The string with a handed-out index (not range-checked).
+    static ESString *get(std::int32_t index);
+    // Names of array indexes: "0" to "99" are prebuilt.
+    static ESString *number(std::uint32_t n);
+    static ESString *number(std::int32_t n);
+    // Number of strings handed out so far.
+    static std::int32_t size();
+    // Destroys every string; nothing may use the pool afterwards except intern.
+    static void clear();
+
+private:
+    friend struct ESStringPoolState;
+    static ESString *makeString(std::int32_t index, const QString &text);
+    static void destroyString(ESString *s);
+};
+
+extern ESString *g_numstr[100];
+
+// Well-known names, interned by mkexec.
+extern ESString *g_lengthString;
+extern ESString *g_prototypeString;
+extern ESString *g_nullString;
+extern ESString *g_trueString;
+extern ESString *g_falseString;
+extern ESString *g_evalString;
+extern ESString *g_argumentsString;
+extern ESString *g_calleeString;
+extern ESString *g_constructorString;
+extern ESString *g_indexString;

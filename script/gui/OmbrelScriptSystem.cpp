@@ -1,0 +1,163 @@
+#include "script/gui/OmbrelScriptSystem.h"
+
+#include "foundation/QTxHost.h"
+#include "script/BuiltinScript.h"
+#include "script/DWSysESClass.h"
+#include "script/DebugScriptObject.h"
+#include "script/ESString.h"
+#include "script/gui/OmbrelScriptObject.h"
+#include "script/gui/ScriptSystemHost.h"
+#include "ui/docking/Actions.h"
+#include "ui/docking/OmbrelMessageBox.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+ScriptSystemHost *scriptSystemHost = nullptr;
+
+void installStandardScriptObjects(ESContext *context, ScriptHostClasses &classes)
+{
+    auto ombrel = std::make_unique<OmbrelScriptObject>();
+    ombrel->installScriptObject(context);
+    classes.push_back(std::move(ombrel));
+
+    auto script = std::make_unique<BuiltinScript>();
+    script->install(context, 0, nullptr);
+    classes.push_back(std::move(script));
+
+    std::unique_ptr<DebugScriptObjectClass> debug;
+    DebugScriptObject::install(context, debug);
+    classes.push_back(std::move(debug));
+
+    auto dwsys = std::make_unique<DWSysESClass>();
+    dwsys->installScriptObject(context);
+    classes.push_back(std::move(dwsys));
+}
+
+MyESContext::~MyESContext() = default;
+
+bool MyESContext::carryOnExecuting()
+{
+    // The engine polls every few hundred instructions; events are pumped at most every 10 ms.
+    if (m_processEvents && pollIntervalElapsed())
+        QCoreApplication::processEvents();
+    return !(scriptSystem && scriptSystem->stopRequested());
+}
+
+namespace {
+
+const QString runAction = QStringLiteral("ScriptRun");
+const QString stopAction = QStringLiteral("JavaScriptStopScript");
+
+void showError(const QString &caption, const QString &text)
+{
+    QWidget *parent = scriptSystemHost ? scriptSystemHost->messageParent() : nullptr;
+    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, parent, caption, text, QString(), 1);
+}
+
+void setRunning(bool running)
+{
+    Actions::setEnabled(stopAction, running);
+    Actions::setEnabled(runAction, !running);
+}
+
+// The message of an Error object, else "Uncaught exception: " and the value.
+QString thrownText(ESContext *context, const ESValue &value)
+{
+    if (context->isPrototypeOf(context->errorClass->prototype(), value))
+        return context->toString(context->get(value.object, ESStringPool::intern(QStringLiteral("message"))));
+    return QStringLiteral("Uncaught exception: ") + context->toString(value);
+}
+
+// The same, for a value whose conversion may raise again.
+QString safeThrownText(ESContext *context, const ESValue &value)
+{
+    try {
+        return thrownText(context, value);
+    } catch (const ESException &) {
+        return QStringLiteral("Uncaught exception");
+    }
+}
+
+QStringList completionTexts(ESContext *context, const ESValue &value)
+{
+    QStringList texts;
+    if (ESContext::isundef(value))
+        return texts;
+    if (!ESContext::isobj(value))
+        return {context->toString(value)};
+    // Collect first: a value's ToString may run script code that changes the table.
+    std::vector<std::pair<ESString *, ESValue>> properties;
+    for (const ESProperty &p : value.object->properties)
+        if (p.name)
+            properties.emplace_back(p.name, p.value);
+    for (const auto &[name, v] : properties)
+        texts << name->text << context->toString(v);
+    return texts;
+}
+
+} // namespace
+
+bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStringList &output)
+{
+    if (m_executing) {
+        showError(QStringLiteral("Error"), QStringLiteral("Script already running."));
+        return false;
+    }
+    m_executing = true;
+    m_stopRequested = false;
+
+    // The classes outlive the context, which the guard destroys first.
+    ScriptHostClasses classes;
+    std::unique_ptr<MyESContext> context;
+    const auto finish = qScopeGuard([&] {
+        m_executing = false;
+        context.reset();
+        setRunning(false);
+    });
+
+    context = std::make_unique<MyESContext>(processEvents);
+    mkexec(nullptr, context.get());
+    context->globalClass->addToLoadPath(QTx::rootDirectory() + QStringLiteral("/bin"));
+    if (scriptSystemHost)
+        scriptSystemHost->installScriptObjects(context.get(), classes);
+    else
+        installStandardScriptObjects(context.get(), classes);
+    setRunning(true);
+
+    try {
+        const ESCompletion completion = context->eval(script);
+        if (completion.type == ESCompletion::Throw) {
+            showError(QStringLiteral("Script Runtime Error"), thrownText(context.get(), completion.value));
+            return false;
+        }
+        output += completionTexts(context.get(), completion.value);
+        return true;
+    } catch (const ESException &e) {
+        // Turning the value into texts ran script code that threw: reported as the script's own
+        // uncaught exception rather than let out to the caller.
+        showError(QStringLiteral("Script Runtime Error"), safeThrownText(context.get(), e.value));
+        return false;
+    } catch (const ESFatalError &e) {
+        showError(QStringLiteral("Script Fatal Error"), e.message);
+        return false;
+    }
+}
+
+bool OmbrelScriptSystem::execute(const QString &script, bool processEvents)
+{
+    QStringList scratch;
+    return execute(script, processEvents, scratch);
+}
+
+QStringList OmbrelScriptSystem::executeWithResult(const QString &script, bool processEvents)
+{
+    QStringList output;
+    execute(script, processEvents, output);
+    return output;
+}
+
+void OmbrelScriptSystem::requestStop()
+{
+    m_stopRequested = true;
+}

@@ -1,0 +1,45 @@
+// The IDE's script system: runs script text one run at a time in a fresh context with the
+// IDE's host objects, honours stop requests and reports failures in message boxes.
+#pragma once
+
+#include "script/ESContext.h"
+#include "script/gui/ScriptSystem.h"
+
+// A run's context. With processEvents it pumps pending GUI events at its polls, so the user can
+// stop the run; it carries on until scriptSystem asks for a stop.
+class MyESContext : public ESContext
+{
+public:
+    explicit MyESContext(bool processEvents) : m_processEvents(processEvents) {}
+    ~MyESContext() override;
+    bool carryOnExecuting() override;
+
+private:
+    bool m_processEvents;
+};
+
+class OmbrelScriptSystem : public ScriptSystem
+{
+    Q_OBJECT
+public:
+    OmbrelScriptSystem() = default;
+
+    // The run. The texts of the completion value (undefined: none; an object: name and value
+    // of each own property; else the value) are appended to output. False, with a message box,
+    // when a script is already running ("Error"), the script throws ("Script Runtime Error")
+    // or the engine fails ("Script Fatal Error"). Any other exception (an HException from
+    // Ombrel.SetError) ends the run and passes on. Every run ends with the state it found:
+    // not executing, "ScriptRun" enabled and "JavaScriptStopScript" disabled.
+    bool execute(const QString &script, bool processEvents, QStringList &output);
+    bool execute(const QString &script, bool processEvents) override;
+    QStringList executeWithResult(const QString &script, bool processEvents) override;
+    bool executing() const override { return m_executing; }
+    bool stopRequested() const override { return m_stopRequested; }
+
+public slots:
+    void requestStop() override;
+
+private:
+    bool m_executing = false;
+    bool m_stopRequested = false;
+};

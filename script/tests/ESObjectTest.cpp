@@ -1,0 +1,149 @@
+// Property tables, the allocator, the scope-chain name operations and context lifetime.
+#include "ESAssemblerSupport.h"
+
+#include "script/ESString.h"
+
+#include <gtest/gtest.h>
+
+using namespace estest;
+
+namespace {
+
+ESString *n(const char *text)
+{
+    return ESStringPool::intern(QLatin1String(text));
+}
+
+class Objects : public ::testing::Test
+{
+protected:
+    ESContext *c() { return holder.context; }
+    ESObject *plain() { return c()->mkobj(c()->objectPrototype, c()->objectClass); }
+    ContextHolder holder;
+};
+
+} // namespace
+
+TEST_F(Objects, SlotsStayPutAcrossGrowthAndDeletion)
+{
+    // Well past the hash-index threshold and several growth steps.
+    ESObject *o = plain();
+    for (int i = 0; i < 200; ++i)
+        c()->put(o, ESStringPool::number(std::int32_t(i)), ESValue::fromNumber(i));
+    ASSERT_EQ(o->properties.size(), 200);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(i))), i);
+        EXPECT_EQ(o->properties[i].value.number, i);
+    }
+    // Deleting blanks in place; a later put of the name appends.
+    EXPECT_TRUE(c()->deleteProperty(o, std::uint32_t(5)));
+    EXPECT_EQ(o->properties[5].name, nullptr);
+    EXPECT_EQ(c()->get(o, ESStringPool::number(std::int32_t(5))).kind, ESValue::Undefined);
+    EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(6))), 6);
+    c()->put(o, ESStringPool::number(std::int32_t(5)), ESValue::fromNumber(55));
+    EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(5))), 200);
+    EXPECT_EQ(o->properties.size(), 201);
+}
+
+TEST_F(Objects, AttributesAndDeletion)
+{
+    ESObject *o = plain();
+    c()->valinstant(o, ReadOnly, n("ro"), ESValue::fromNumber(1));
+    c()->put(o, n("ro"), ESValue::fromNumber(2));
+    EXPECT_EQ(c()->get(o, n("ro")).number, 1);
+    EXPECT_EQ(o->properties.size(), 1); // no second entry
+
+    c()->valinstant(o, DontDelete, n("dd"), ESValue::fromNumber(3));
+    EXPECT_FALSE(c()->deleteProperty(o, n("dd")));
+    EXPECT_EQ(c()->get(o, n("dd")).number, 3);
+    EXPECT_TRUE(c()->deleteProperty(o, n("absent-name")));
+
+    c()->valinstant(o, DontEnum, n("hidden"), ESValue::fromNumber(4));
+    EXPECT_FALSE(c()->propertyIsEnumerable(o, n("hidden")));
+    EXPECT_TRUE(c()->propertyIsEnumerable(o, n("ro")));
+    EXPECT_FALSE(c()->propertyIsEnumerable(o, n("absent-name")));
+    c()->put(o, n("hidden"), ESValue::fromNumber(5));
+    EXPECT_EQ(c()->get(o, n("hidden")).number, 5); // DontEnum does not stop writes
+}
+
+TEST_F(Objects, PrototypeChainReadsAndOwnWrites)
+{
+    ESObject *proto = plain();
+    ESObject *o = c()->mkobj(proto, c()->objectClass);
+    c()->put(proto, n("inherited"), ESValue::fromNumber(1));
+    EXPECT_EQ(c()->get(o, n("inherited")).number, 1);
+    EXPECT_TRUE(c()->hasProperty(o, n("inherited")));
+    EXPECT_FALSE(c()->hasOwnProperty(o, n("inherited")));
+    c()->put(o, n("inherited"), ESValue::fromNumber(2));
+    EXPECT_EQ(c()->get(o, n("inherited")).number, 2);
+    EXPECT_EQ(c()->get(proto, n("inherited")).number, 1);
+    EXPECT_FALSE(c()->hasProperty(nullptr, n("inherited")));
+}
+
+TEST_F(Objects, ScopeChainNames)
+{
+    ESValue v;
+    // Nothing holds the name: undefined, answered by the global object; a put creates a global.
+    EXPECT_EQ(c()->dynamicGet(n("scopeName"), v), c()->global);
+    EXPECT_EQ(v.kind, ESValue::Undefined);
+    c()->dynamicPut(n("scopeName"), ESValue::fromNumber(1));
+    EXPECT_EQ(c()->get(c()->global, n("scopeName")).number, 1);
+    // Deleting a global by bare name with an empty scope chain answers false and keeps it.
+    EXPECT_FALSE(c()->dynamicDelete(n("scopeName")));
+    EXPECT_TRUE(c()->hasOwnProperty(c()->global, n("scopeName")));
+
+    // A scope object holding the name only on its prototype answers reads and takes the write
+    // as an own property.
+    ESObject *proto = plain();
+    c()->put(proto, n("scopeName"), ESValue::fromNumber(2));
+    ESObject *scope = c()->mkobj(proto, c()->objectClass);
+    ESObject *cell = c()->mkobj();
+    cell->value = ESValue::fromObject(scope);
+    c()->scopeChain = cell;
+    EXPECT_EQ(c()->dynamicGet(n("scopeName"), v), scope);
+    EXPECT_EQ(v.number, 2);
+    c()->dynamicPut(n("scopeName"), ESValue::fromNumber(3));
+    EXPECT_EQ(c()->get(scope, n("scopeName")).number, 3);
+    EXPECT_EQ(c()->get(proto, n("scopeName")).number, 2);
+    EXPECT_EQ(c()->get(c()->global, n("scopeName")).number, 1);
+    EXPECT_TRUE(c()->dynamicDelete(n("scopeName")));
+    EXPECT_FALSE(c()->hasOwnProperty(scope, n("scopeName")));
+    c()->scopeChain = nullptr;
+}
+
+TEST_F(Objects, ObjectsComeInChunksOf64)
+{
+    ESContext fresh;
+    EXPECT_EQ(fresh.chunkCount(), 0);
+    for (int i = 0; i < 64; ++i)
+        fresh.mkobj();
+    EXPECT_EQ(fresh.chunkCount(), 1);
+    ESObject *o = fresh.mkobj();
+    EXPECT_EQ(fresh.chunkCount(), 2);
+    // A fresh object: no prototype, undefined value, no closures or class, no properties.
+    EXPECT_EQ(o->prototype, nullptr);
+    EXPECT_EQ(o->value.kind, ESValue::Undefined);
+    EXPECT_EQ(o->callClosure, nullptr);
+    EXPECT_EQ(o->esClass, nullptr);
+    EXPECT_EQ(o->properties.size(), 0);
+    EXPECT_EQ(o->builtinId, -1);
+}
+
+TEST(ESContextLifetime, CodeObjectsAreReleasedOnceWithTheirContext)
+{
+    const int before = ESCode::liveCount();
+    {
+        ContextHolder holder;
+        ESContext *c = holder.context;
+        // A nested function's code, held by its parent code and by two closures made from it.
+        ESCode *inner = assembleFunction({QStringLiteral("a")}, {}, QStringLiteral("GETA 0\nRET"));
+        ESCode *top = assemble(QStringLiteral("CLOSURE 0\nPUTW keepA\nCLOSURE 0\nPUTW keepB\nUNDEFINED\nRET"), {inner});
+        inner->deref();
+        EXPECT_EQ(ESCode::liveCount(), before + 2);
+        c->exec(top);
+        top->deref(); // the top-level code goes; the closures keep the function code
+        EXPECT_EQ(ESCode::liveCount(), before + 1);
+        EXPECT_EQ(inner->refCount(), 2);
+    }
+    EXPECT_EQ(ESCode::liveCount(), before);
+}

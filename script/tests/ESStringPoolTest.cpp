@@ -1,0 +1,56 @@
+#include "script/ESContext.h"
+#include "script/ESString.h"
+#include "script/ESValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(ESStringPool, InternsOnceAndIndexesByPosition)
+{
+    ESString *a = ESStringPool::intern(QStringLiteral("pool-test-name"));
+    ESString *b = ESStringPool::intern(QStringLiteral("pool-test-name"));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ESStringPool::get(a->index), a);
+    EXPECT_EQ(a->text, QStringLiteral("pool-test-name"));
+
+    // Case matters, and the empty text is a string of its own.
+    EXPECT_NE(ESStringPool::intern(QStringLiteral("a")), ESStringPool::intern(QStringLiteral("A")));
+    ESString *empty = ESStringPool::intern(QString());
+    EXPECT_EQ(empty, ESStringPool::intern(QStringLiteral("")));
+    EXPECT_TRUE(empty->text.isEmpty());
+    EXPECT_NE(empty, ESStringPool::intern(QStringLiteral(" ")));
+
+    // A new text takes the next index.
+    const std::int32_t before = ESStringPool::size();
+    ESString *fresh = ESStringPool::intern(QStringLiteral("pool-test-fresh-%1").arg(before));
+    EXPECT_EQ(fresh->index, before);
+    EXPECT_EQ(ESStringPool::size(), before + 1);
+}
+
+TEST(ESStringPool, NumberNamesShareThePrebuiltTable)
+{
+    EXPECT_EQ(ESStringPool::number(std::uint32_t(7)), ESStringPool::intern(QStringLiteral("7")));
+    EXPECT_EQ(ESStringPool::number(std::int32_t(7)), g_numstr[7]);
+    ASSERT_NE(g_numstr[99], nullptr);
+    EXPECT_EQ(g_numstr[99]->text, QStringLiteral("99"));
+    EXPECT_EQ(ESStringPool::number(std::uint32_t(100))->text, QStringLiteral("100"));
+    EXPECT_EQ(ESStringPool::number(std::uint32_t(100)), ESStringPool::intern(QStringLiteral("100")));
+    EXPECT_EQ(ESStringPool::number(std::int32_t(-1))->text, QStringLiteral("-1"));
+    EXPECT_EQ(ESStringPool::number(std::uint32_t(4294967295u))->text, QStringLiteral("4294967295"));
+}
+
+TEST(ESValue, ConstantsAndBooleans)
+{
+    EXPECT_EQ(g_undefined.kind, ESValue::Undefined);
+    EXPECT_EQ(g_null.kind, ESValue::Null);
+    EXPECT_EQ(g_undefined.number, 0.0);
+    EXPECT_EQ(g_null.number, 0.0);
+    const ESValue t = ESContext::boolean(true);
+    EXPECT_EQ(t.kind, ESValue::Boolean);
+    EXPECT_EQ(t.number, 1.0);
+    EXPECT_EQ(ESContext::boolean(false).number, 0.0);
+    EXPECT_TRUE(std::isnan(NaN));
+    EXPECT_TRUE(std::isinf(Infinity) && Infinity > 0);
+    EXPECT_EQ(sizeof(ESValue), 16u);
+}

@@ -1,0 +1,69 @@
+// esrun FILE: runs the script file in a fresh context whose global print(...) writes its
+// arguments as text, separated by blanks, with a line end. An uncaught exception prints
+// "uncaught exception" (and its message on standard error) and gives exit code 1; a fatal engine error prints its text and gives 2.
+#include "script/ESClass.h"
+#include "script/ESContext.h"
+#include "script/ESNativeGlobal.h"
+#include "script/ESString.h"
+
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class PrintClass : public ESClass
+{
+public:
+    PrintClass() : ESClass("print") {}
+    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
+    {
+        if (function->builtinId != 1) {
+            ESClass::call(context, function, thisObject, argc, args);
+            return;
+        }
+        QStringList parts;
+        for (int i = 0; i < argc; ++i)
+            parts << context->toString(args[i]);
+        const QByteArray line = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        args[0] = g_undefined;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: esrun FILE\n");
+        return 2;
+    }
+    PrintClass printClass;
+    std::unique_ptr<ESContext> context(mkexec());
+    biinst(context.get(), context->global, Builtin("print", "print", 1, false, 1), context->functionPrototype,
+           &printClass, DontEnum);
+    try {
+        ESCompletion completion;
+        if (!context->globalClass->evalFromFile(context.get(), QString::fromLocal8Bit(argv[1]), completion)) {
+            std::fprintf(stderr, "esrun: cannot open %s\n", argv[1]);
+            return 2;
+        }
+        std::fflush(stdout);
+        if (completion.type != ESCompletion::Normal) {
+            const ESValue &v = completion.value;
+            ESValue message = v;
+            if (v.isObject())
+                message = context->get(v.object, ESStringPool::intern(QStringLiteral("message")));
+            std::fprintf(stderr, "esrun: %s\n", qPrintable(context->toString(message)));
+            std::printf("uncaught exception\n");
+            return 1;
+        }
+    } catch (const ESFatalError &e) {
+        std::fflush(stdout);
+        std::printf("fatal: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}

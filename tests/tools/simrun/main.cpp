@@ -1,0 +1,129 @@
+// simrun [-core NAME] [-base ADDR] [-entry ADDR] [-sp ADDR] [-max N] [-trace] FILE.bin
+//   Loads FILE.bin at the base address (default 0) into the RAM model and runs it on the core
+//   named by its core-type text (default "Cortex-M3") from the entry address (default the
+//   base; Thumb state for an odd entry and on Cortex-M cores) with the given stack pointer
+//   (default 0), until a BKPT, an undefined instruction, an SVC or N instructions (default
+//   100000000). Prints r0..r15 and the status register one per line as "rN: 0x%08X" /
+//   "cpsr: 0x%08X", then "instructions N" and "mips X". With -trace every executed address is
+//   printed first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
+#include "arm/isa/ARMArchitecture.h"
+#include "arm/isa/sim/ARMProgramSimulator.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int usage(const char *why)
+{
+    std::fprintf(stderr, "simrun: %s\nusage: simrun [-core NAME] [-base ADDR] [-entry ADDR] "
+                         "[-sp ADDR] [-max N] [-trace] FILE.bin\n",
+                 why);
+    return 2;
+}
+
+bool parseNumber(const char *text, unsigned long long *value)
+{
+    char *end = nullptr;
+    *value = std::strtoull(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString coreName = QStringLiteral("Cortex-M3");
+    unsigned long long base = 0, entry = 0, sp = 0, max = 100000000;
+    bool entryGiven = false, trace = false;
+    const char *file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char *o = argv[i];
+        auto number = [&](unsigned long long *v) {
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], v))
+                return false;
+            ++i;
+            return true;
+        };
+        if (!std::strcmp(o, "-core")) {
+            if (i + 1 >= argc)
+                return usage("-core needs a core name");
+            coreName = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(o, "-base")) {
+            if (!number(&base))
+                return usage("-base needs an address");
+        } else if (!std::strcmp(o, "-entry")) {
+            if (!number(&entry))
+                return usage("-entry needs an address");
+            entryGiven = true;
+        } else if (!std::strcmp(o, "-sp")) {
+            if (!number(&sp))
+                return usage("-sp needs an address");
+        } else if (!std::strcmp(o, "-max")) {
+            if (!number(&max))
+                return usage("-max needs a count");
+        } else if (!std::strcmp(o, "-trace")) {
+            trace = true;
+        } else if (o[0] == '-' || file) {
+            return usage("unknown argument");
+        } else {
+            file = o;
+        }
+    }
+    if (!file)
+        return usage("no binary file given");
+    const ARM::ARMCoreType core = ARM::stringToCoreType(coreName);
+    const ARM::ARMInstructionSetArchitecture arch = ARM::getArchOfCoreType(core);
+    if (core == ARM::unknownCoreType || arch == ARM::unknownArchitecture)
+        return usage("unknown core name");
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "simrun: %s: %s\n", file, qPrintable(f.errorString()));
+        return 2;
+    }
+    const QByteArray image = f.readAll();
+
+    ARMSimulatorRAM ram;
+    ram.load(std::uint32_t(base), image.constData(), std::size_t(image.size()));
+    ARMProgramSimulator sim(arch, core, &ram);
+    sim.start(std::uint32_t(entryGiven ? entry : base), std::uint32_t(sp));
+    sim.m_traceEnabled = trace;
+    sim.m_countEnabled = false;
+
+    const auto t0 = std::chrono::steady_clock::now();
+    std::uint64_t done = 0;
+    if (trace) {
+        while (done < max && sim.m_running) {
+            const unsigned pc = sim.registers().getRegister(ARMRegisters::r15);
+            std::printf("trace 0x%08X\n", pc);
+            sim.stepInstruction();
+            ++done;
+        }
+    } else {
+        done = sim.run(max);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    ARMRegisters &r = sim.registers();
+    for (unsigned n = 0; n < 16; ++n)
+        std::printf("r%u: 0x%08X\n", n,
+                    r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)));
+    std::printf("cpsr: 0x%08X\n", r.getRegister(ARMRegisters::cpsr));
+    std::printf("instructions %llu\n", static_cast<unsigned long long>(sim.m_cycleCount));
+    std::printf("mips %.1f\n", seconds > 0 ? double(sim.m_cycleCount) / seconds / 1e6 : 0.0);
+    if (sim.m_stopReason == ARMProgramSimulator::StoppedAtBreakpoint)
+        return 0;
+    const char *why = sim.m_stopReason == ARMProgramSimulator::StoppedAtUndefined ? "undefined instruction"
+                      : sim.m_stopReason == ARMProgramSimulator::StoppedAtSoftwareInterrupt ? "software interrupt"
+                      : sim.m_stopReason == ARMProgramSimulator::StoppedAtMemoryError ? "memory error"
+                      : "instruction limit reached";
+    std::fprintf(stderr, "simrun: stopped: %s at 0x%08X\n", why, sim.m_thisInstructionAddress);
+    return 1;
+}
