@@ -183,18 +183,20 @@ TEST_F(LoadFileReaders, ErrorsNameTheLine)
 // the line's data.
 TEST_F(LoadFileReaders, ZeroBytesAreReportedWithTheirLine)
 {
-    struct Case { const char *type; QByteArray text; };
+    // '~' stands for the zero byte in these texts.
+    struct Case { const char *type; const char *text; };
     const Case cases[] = {
-        {"tihex", QByteArray("@1000\n01 02\0 03 04\nq\n", 22)},
-        {"tihex", QByteArray("@1000\n01\0002 03\nq\n", 19)},
-        {"hex", QByteArray("00001000 01\n00001001 02 03\0 04\n", 33)},
-        {"srec", QByteArray("S1051000AABB85\nS1051002AA\0BB83\n", 32)},
-        {"ihex", QByteArray(":02100000AABB89\n:0210\00200AABB87\n:00000001FF\n", 45)},
+        {"tihex", "@1000\n01 02~ 03 04\nq\n"},
+        {"tihex", "@1000\n01~02 03\nq\n"},
+        {"hex", "00001000 01\n00001001 02 03~ 04\n"},
+        {"srec", "S1051000AABB85\nS1051002AA~BB83\n"},
+        {"ihex", ":02100000AABB89\n:0210~0200AABB87\n:00000001FF\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        ASSERT_TRUE(c.text.contains('\0'));
-        EXPECT_EQ(error(c.type, c.text).toStdString(), "invalid ASCII encoded byte : line 2");
+        const QByteArray text = QByteArray(c.text).replace('~', '\0');
+        ASSERT_TRUE(text.contains('\0'));
+        EXPECT_EQ(error(c.type, text).toStdString(), "invalid ASCII encoded byte : line 2");
     }
 }
 

@@ -59,6 +59,13 @@ TEST(ESContextLifetimeScenario, EverythingIsReleasedWithTheContext)
 
 TEST(ESContextLifetime, CleanUnderValgrind)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "valgrind cannot run an AddressSanitizer binary; the sanitizer checks the scenario itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "valgrind cannot run an AddressSanitizer binary; the sanitizer checks the scenario itself";
+#endif
+#endif
     DRAVO_REQUIRE_TOOL("valgrind");
     const QString self = QCoreApplication::applicationFilePath();
     const dravo::test::ToolResult r = dravo::test::runTool(
