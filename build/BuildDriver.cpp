@@ -247,6 +247,33 @@ bool BuildSystem::platformBuild(ProjectElement *, const QString &, Builder *, in
     return false;
 }
 
+void BuildSystem::getDependencies(ProjectElement *, const QString &, QStringList &) {}
+
+QString BuildSystem::findIncludeFile(bool, const QString &, ProjectElement *, const QString &)
+{
+    return QString();
+}
+
+QString BuildSystem::preprocess(ProjectElement *, const QString &, Builder *)
+{
+    return QString();
+}
+
+bool BuildSystem::canLoad(ProjectElement *, const QString &)
+{
+    return false;
+}
+
+bool BuildSystem::canCompile(ProjectElement *, const QString &)
+{
+    return false;
+}
+
+bool BuildSystem::mustCompile(ProjectElement *, const QString &)
+{
+    return false;
+}
+
 QList<ProjectElement *> BuildSystem::directlyDependsOn(ProjectElement *project, const QString &configuration)
 {
     QList<ProjectElement *> projects;
@@ -264,10 +291,12 @@ void BuildSystem::addBuildStepMacro(MacroPropertyClass *macro, const QString &va
 {
     m_buildStepMacroClasses.append(macro);
     m_buildStepMacroValues.append(value);
+    m_stepMacrosValid = false;
 }
 
 void BuildSystem::clearBuildStepMacros()
 {
     m_buildStepMacroClasses.clear();
     m_buildStepMacroValues.clear();
+    m_stepMacrosValid = false;
 }

@@ -113,22 +113,34 @@ MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString
     return map;
 }
 
+const MacroSystem::MacroMap &BuildSystem::stepMacros(ProjectElement *element, const QString &configuration)
+{
+    if (!m_cachingStepMacros || !m_stepMacrosValid || m_stepMacrosElement != element
+        || m_stepMacrosConfiguration != configuration) {
+        m_stepMacros = macros(element, configuration);
+        m_stepMacrosElement = element;
+        m_stepMacrosConfiguration = configuration;
+        m_stepMacrosValid = m_cachingStepMacros;
+    }
+    return m_stepMacros;
+}
+
 QString BuildSystem::settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                         const QString &configuration)
 {
     const QString value = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
-    return expand(macros(element, configuration), value);
+    return expand(stepMacros(element, configuration), value);
 }
 
 QString BuildSystem::replaceMacros(ProjectElement *element, const QString &text, const QString &configuration)
 {
-    return expand(macros(element, configuration), text);
+    return expand(stepMacros(element, configuration), text);
 }
 
 QStringList BuildSystem::replaceStringListMacros(ProjectElement *element, const QStringList &list,
                                                  const QString &configuration)
 {
-    const MacroSystem::MacroMap map = macros(element, configuration);
+    const MacroSystem::MacroMap &map = stepMacros(element, configuration);
     QStringList out;
     out.reserve(list.size());
     for (const QString &item : list)

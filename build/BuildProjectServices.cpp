@@ -1,6 +1,7 @@
 #include "build/BuildProjectServices.h"
 
 #include "build/BuildSystem.h"
+#include "build/Builder.h"
 
 #include "properties/MacroPropertyClass.h"
 
@@ -36,4 +37,24 @@ QList<MacroPropertyClass *> BuildProjectServices::macroPropertyClasses() const
         for (PropertyClass *p : buildSystem->macroClasses())
             out.append(static_cast<MacroPropertyClass *>(p));
     return out;
+}
+
+void BuildProjectServices::getDependencies(ProjectElement *element, const QString &configuration,
+                                           QStringList &dependencies)
+{
+    if (buildSystem)
+        buildSystem->getDependencies(element, configuration, dependencies);
+}
+
+QString BuildProjectServices::settingForExpanded(ProjectElement *element, const PropertyClass *property,
+                                                 const QString &configuration)
+{
+    return buildSystem ? buildSystem->settingForExpanded(element, property, configuration)
+                       : ProjectBuildServices::settingForExpanded(element, property, configuration);
+}
+
+void BuildProjectServices::message(Builder *builder, const QString &text)
+{
+    if (builder)
+        builder->message(text);
 }

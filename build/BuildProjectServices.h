@@ -16,4 +16,10 @@ public:
     const QList<PropertyClass *> &propertyClasses() const override;
     MacroSystem::MacroMap macros(ProjectElement *element, const QString &configuration) override;
     QList<MacroPropertyClass *> macroPropertyClasses() const override;
+    // The step runner's dependency list and expanded settings of the program's build rules,
+    // and the step runner's message.
+    void getDependencies(ProjectElement *element, const QString &configuration, QStringList &dependencies) override;
+    QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
+                               const QString &configuration) override;
+    void message(Builder *builder, const QString &text) override;
 };

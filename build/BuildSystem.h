@@ -114,6 +114,22 @@ public:
     // generic engine has no steps and does nothing.
     virtual bool platformBuild(ProjectElement *element, const QString &configuration, Builder *builder, int flags);
 
+    // The files the element's step depends on (appended to dependencies); the generic engine
+    // knows none.
+    virtual void getDependencies(ProjectElement *element, const QString &configuration, QStringList &dependencies);
+    // The path of the file an include line names, seen from the source file element (angle:
+    // written with angle brackets); a null text when it is found nowhere.
+    virtual QString findIncludeFile(bool angle, const QString &name, ProjectElement *element,
+                                    const QString &configuration);
+    // Whether the element can be loaded into a target, can be compiled (also when excluded)
+    // and must be compiled; the generic engine answers false.
+    virtual bool canLoad(ProjectElement *element, const QString &configuration);
+    // Runs the C preprocessor over the source file through the builder and returns the path of
+    // its output; the generic engine has no preprocessor and returns a null text.
+    virtual QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder);
+    virtual bool canCompile(ProjectElement *element, const QString &configuration);
+    virtual bool mustCompile(ProjectElement *element, const QString &configuration);
+
     // The projects named by the project's project_dependencies under configuration, found by
     // name in its solution, in order; names that match no project are skipped.
     virtual QList<ProjectElement *> directlyDependsOn(ProjectElement *project, const QString &configuration);
@@ -140,6 +156,15 @@ public:
     virtual QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                        const QString &configuration);
     QString replaceMacros(ProjectElement *element, const QString &text, const QString &configuration);
+    // While set, the expanded-setting helpers keep the last element's macro map until the
+    // element, the configuration or the build-step macros change, or the step loop moves on
+    // (forgetStepMacros); the step loop sets it for the time of one project configuration.
+    void setCachingStepMacros(bool on)
+    {
+        m_cachingStepMacros = on;
+        m_stepMacrosValid = false;
+    }
+    void forgetStepMacros() { m_stepMacrosValid = false; }
     // Every item expanded with one map; items that expand to nothing stay.
     QStringList replaceStringListMacros(ProjectElement *element, const QStringList &list,
                                         const QString &configuration);
@@ -260,6 +285,13 @@ private:
     QList<Pair> m_inProgress;
     QList<Pair> m_countsInProgress;
     QSet<QString> m_cyclesReported;
+    // The macros() of the element being expanded, while caching is on.
+    const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
+    bool m_cachingStepMacros = false;
+    bool m_stepMacrosValid = false;
+    ProjectElement *m_stepMacrosElement = nullptr;
+    QString m_stepMacrosConfiguration;
+    MacroSystem::MacroMap m_stepMacros;
     // A project configuration failed under KeepGoing; the build still ends as failed.
     bool m_keptGoingAfterFailure = false;
     std::vector<std::unique_ptr<PropertyClass>> m_owned;

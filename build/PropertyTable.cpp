@@ -23,7 +23,12 @@ PropertyClass *makePropertyClass(const char *saveName, T type, const char *page,
                                  help, defaultValue.toInt());
         break;
     default:
-        made = new PropertyClass(name, type, pageText, groupText, titleText, help, defaultValue);
+        // A hexadecimal number with limits takes the limits form too.
+        if (type == T::IntegerHex && extras.maximum != 0)
+            made = new PropertyClass(name, type, extras.minimum, extras.maximum, pageText, groupText, titleText,
+                                     help, defaultValue.toInt());
+        else
+            made = new PropertyClass(name, type, pageText, groupText, titleText, help, defaultValue);
         break;
     }
     if (extras.suffix)

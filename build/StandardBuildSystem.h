@@ -4,6 +4,7 @@
 #pragma once
 
 #include "build/BuildSystem.h"
+#include "build/FileTime.h"
 
 #include <QMap>
 #include <QString>
@@ -18,6 +19,122 @@ public:
     // and is not reported.
     explicit StandardBuildSystem(const QStringList &loadFileTypes);
     ~StandardBuildSystem() override;
+
+    // The kind of step an element contributes; the numbers are passed to the tool chain rules.
+    enum BuildAction {
+        NoAction = 0,
+        ExcludedFromBuild = 1,
+        CompileC = 2,
+        CompileCpp = 3,
+        CompileUnnamed4 = 4,
+        CompileForth = 5,
+        CompileBasic = 6,
+        Assemble = 7,
+        Prebuilt = 8,
+        Unnamed9 = 9,
+        LinkExecutable = 10,
+        ArchiveLibrary = 11,
+        Stage = 12,
+        Combine = 13,
+    };
+    static bool isCompile(BuildAction action) { return action >= CompileC && action <= Assemble; }
+
+    // ---- Steps of the elements -------------------------------------------------------------
+    BuildAction buildAction(ProjectElement *element, const QString &configuration);
+    // The output file of the step that action would run for the element, macros expanded; with
+    // absolute, a relative result is joined to the project directory. Null when there is none.
+    QString output(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
+    QString output(ProjectElement *element, const QString &configuration, bool absolute) override;
+    bool canLoad(ProjectElement *element, const QString &configuration) override;
+    bool canCompile(ProjectElement *element, const QString &configuration) override;
+    bool mustCompile(ProjectElement *element, const QString &configuration) override;
+    // The number of steps of the subtree, for the progress bar.
+    int countJobs(ProjectElement *element, const QString &configuration, int flags);
+    // Appends the non-empty outputs of first, its following siblings and their descendants, in
+    // document order (each element before its descendants).
+    void findOutputs(ProjectElement *first, const QString &configuration, QStringList &outputs, bool absolute);
+    // Appends the resolved names of the files, not excluded (exactly "No"), among first, its
+    // following siblings and their descendants.
+    void findRelativeInputs(ProjectElement *first, const QString &configuration, QStringList &inputs);
+
+    // ---- The step loop ---------------------------------------------------------------------
+    // Counts the project's steps for the builder, selects the project's property group file and
+    // runs the step loop. True when some step ran (or would have run under NoExecution).
+    bool platformBuild(ProjectElement *element, const QString &configuration, Builder *builder, int flags) override;
+    // Children first, then the element's own step.
+    bool platformBuild1(ProjectElement *element, const QString &configuration, Builder *builder, int flags);
+
+    // Forms the step's command and runs it through the builder; called only for a step that is
+    // out of date, with a builder and without NoExecution. Rules for an actual tool chain
+    // supply it; these rules run nothing.
+    virtual void createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
+                                  const QString &output, const QString &outputPath, const QStringList &inputs,
+                                  Builder *builder, bool quiet, bool clean, bool dependencyFile);
+    // The files object depends on, as the compiler's dependency file for it lists them
+    // (relative names joined to projectDirectory); empty when there is no such file. These
+    // rules read the make-style file <dir of object>/<object up to its last dot>.d.
+    virtual QStringList getObjectFileDependencies(const QString &projectDirectory, const QString &source,
+                                                  const QString &object);
+
+    // ---- Property up-to-date checks ----------------------------------------------------------
+    // True when no property that shapes the action's command changed after outputTime.
+    virtual bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
+                                 BuildAction action, Builder *builder, bool quiet);
+    bool genericOptionsUpToDate(const PropertyClassList &options, ProjectElement *element,
+                                const QString &configuration, const QDateTime &outputTime, Builder *builder,
+                                bool quiet);
+    bool propertyGroupsDefinesUpToDate(ProjectElement *element, const QString &configuration,
+                                       const QDateTime &outputTime, Builder *builder, bool quiet);
+    // The link's map file and its additional output file must exist. A missing file is out of
+    // date whether or not quiet is set; quiet only silences the message.
+    bool mapOutputFileUpToDate(ProjectElement *element, const QString &configuration, const QString &outputPath,
+                               const QStringList &linkFiles, Builder *builder, bool quiet);
+    bool additionalOutputFileUpToDate(ProjectElement *element, const QString &configuration,
+                                      const QString &outputPath, const QStringList &linkFiles, Builder *builder,
+                                      bool quiet);
+
+    // ---- Dependency lists and include search -----------------------------------------------
+    void getDependencies(ProjectElement *element, const QString &configuration, QStringList &dependencies) override;
+    QString findIncludeFile(bool angle, const QString &name, ProjectElement *element,
+                            const QString &configuration) override;
+    QString findIncludeFile(const QString &projectDirectory, const QString &sourceDirectory, const QString &name,
+                            const QStringList &directories);
+    const QMap<QString, QStringList> &dependencies() const { return dependencyCache; }
+
+    // ---- Built-in commands -----------------------------------------------------------------
+    // chmod, rm and docgen run here (true; error set on failure); dravocopy, dravoxml and
+    // dravohdr become the installation's programs (false, args rewritten); anything else false.
+    bool builtinCommand(const QString &directory, QStringList &args, QString &error);
+    // The shell form of dravocopy, rm, dravoxml and dravohdr; false for anything else.
+    bool getExportableBuiltinCommand(const QString &directory, const QStringList &args, QString &text);
+    // A step as one line of a shell script: the exportable form of a built-in word, or the
+    // words with every one the shell would split or interpret in double quotes.
+    QString exportCommand(const QString &directory, const QStringList &args);
+    static QString shellQuote(const QString &word);
+    void chmod(const QString &directory, bool writable, const QString &file, QString &error);
+    void rm(const QString &directory, const QString &file, QString &error);
+    static QString getAbsPath(const QString &directory, const QString &path);
+    // Removes a build product that exists and reports it ("Remove ..." or "Cannot remove ...")
+    // unless quiet; a missing file is not reported.
+    void cleanFile(const QString &path, bool quiet, Builder *builder);
+
+    // ---- Link files and option sources -----------------------------------------------------
+    // The first file element of that type, not excluded (exactly "No"), depth first from element.
+    ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration, const QString &type);
+    bool useLinkerScriptFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    bool useSectionPlacementFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    QString getPrintfVariant(ProjectElement *element, const QString &configuration);
+    QString getScanfVariant(ProjectElement *element, const QString &configuration);
+    // The three release definitions every compile receives.
+    static void addCommonPreprocessorDefinitions(QStringList &command);
+    // Appends one word per line of the options file, skipping comments; whole lines of any
+    // length, the last one also without a newline. False only when the file cannot be opened.
+    static bool addOptionsFromFileToCommand(const QString &path, QStringList &command);
+    void createLinkPatchCommand(ProjectElement *project, const QString &configuration, const QString &outputFile,
+                                Builder *builder);
+    void addGenericOptionsToCommand(const PropertyClassList &options, ProjectElement *element,
+                                    const QString &configuration, QStringList &command);
 
     // The options of the tool options file for the compiler and for the linker, in file order.
     const PropertyClassList &compilerToolOptions() const { return m_compilerToolOptions; }

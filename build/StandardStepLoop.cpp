@@ -1,0 +1,384 @@
+// The step loop of the standard rules: children first, then the element's own step, each run
+// only when its output is out of date by file times and by the properties that shape it.
+#include "build/StandardBuildSystem.h"
+
+#include "build/Builder.h"
+#include "foundation/Path.h"
+#include "foundation/TextUtils.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "properties/PropertyValueGroups.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString resolvedName(ProjectElement *file)
+{
+    file->checkDoFileStuff();
+    return file->expandedFileName();
+}
+
+QString upToDateMessage(const QString &output, bool fullStop = false)
+{
+    return QLatin1Char('\'') + output + (fullStop ? QStringLiteral("' is up to date.") : QStringLiteral("' is up to date"));
+}
+
+} // namespace
+
+bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &configuration, Builder *builder,
+                                        int flags)
+{
+    if (element->isProject()) {
+        const int count = countJobs(element, configuration, flags);
+        if (builder)
+            builder->setTotalSteps(element, count);
+    }
+    currentProjectDirectory = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element));
+    const QString groups = settingForExpanded(element, property_groups_file_path, configuration);
+    if (!groups.isEmpty() && propertyValueGroups)
+        propertyValueGroups->setGroupFile(groups);
+    // Settings do not change while one element's steps are formed: expand them with one macro
+    // map per element (the step loop forgets it whenever the step runner may have let the
+    // user edit anything).
+    setCachingStepMacros(true);
+    const bool result = platformBuild1(element, configuration, builder, flags);
+    setCachingStepMacros(false);
+    return result;
+}
+
+bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString &configuration, Builder *builder,
+                                         int flags)
+{
+    if (element->isConfiguration())
+        return false;
+    if (builder)
+        builder->idle();
+    forgetStepMacros();
+    const bool quiet = flags & Quiet;
+    const bool noExecution = flags & NoExecution;
+    const bool clean = flags & Clean;
+    const bool dependencyFile = !(flags & NoDependencyFile);
+    bool force = (flags & Force) || projectSystem->settingFor(element, build_always_rebuild, configuration) == u"Yes";
+    const BuildAction action = buildAction(element, configuration);
+
+    if (action != Prebuilt && !(flags & ThisElementOnly)) {
+        for (ProjectElement *child = element->firstChild(); child; child = child->nextSibling()) {
+            if (m_failed || m_cancelled)
+                break;
+            if (platformBuild1(child, configuration, builder, flags))
+                force = true;
+        }
+    }
+    if (m_failed || m_cancelled)
+        return false;
+
+    // A user command: the setting expanded and split into words, run in the expanded
+    // directory of the property of the same name ending in _wd.
+    const auto runUserCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
+                                    const QString &generated = QString()) {
+        const QStringList words = dequotify(settingForExpanded(element, command, configuration));
+        if (words.isEmpty())
+            return;
+        builder->init();
+        const QString wd = settingForExpanded(element, directory, configuration);
+        builder->setDirectory(wd);
+        if (!generated.isEmpty())
+            builder->setOutputFiles({QFileInfo(QDir(wd), generated).filePath()});
+        builder->beginGroup(element, heading, 0);
+        builder->setCommand(words);
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+    };
+    const auto postCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
+                                 const QString &outputPath) {
+        addBuildStepMacro(targetPathMacro, outputPath);
+        const QStringList words = dequotify(settingForExpanded(element, command, configuration));
+        clearBuildStepMacros();
+        if (words.isEmpty())
+            return;
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, directory, configuration));
+        builder->beginGroup(element, heading, 0);
+        builder->setCommand(words);
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+    };
+
+    QString outputPath;
+    FileTime outputTime;
+    switch (action) {
+    case NoAction:
+    case ExcludedFromBuild:
+    case Unnamed9:
+        return force;
+
+    case CompileC:
+    case CompileCpp:
+    case CompileUnnamed4:
+    case CompileForth:
+    case CompileBasic:
+    case Assemble: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QString input = resolvedName(element);
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
+            QStringList dependencies = dependencyCache.value(outputPath);
+            if (dependencies.isEmpty())
+                dependencies = getObjectFileDependencies(currentProjectDirectory, input, outputPath);
+            if (dependencies.isEmpty())
+                dependencies = {Path(element->path()).canonicalPathQString()};
+            if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
+                && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
+                                   quiet || !builder)) {
+                dependencyCache.insert(outputPath, dependencies);
+                if (!quiet && builder)
+                    builder->success(upToDateMessage(out));
+                return false;
+            }
+        }
+        dependencyCache.remove(outputPath);
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        const QString generated =
+            settingForExpanded(element, compile_pre_build_command_output_file_name, configuration);
+        if (!dequotify(settingForExpanded(element, compile_pre_build_command, configuration)).isEmpty()) {
+            runUserCommand(compile_pre_build_command, compile_pre_build_command_wd,
+                           QStringLiteral("Pre-compile command "), generated);
+            if (!generated.isEmpty())
+                input = generated;
+        }
+        if (m_failed || m_cancelled)
+            return true;
+        createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
+                         dependencyFile);
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return true;
+        postCommand(compile_post_build_command, compile_post_build_command_wd,
+                    QStringLiteral("Post-compile command "), outputPath);
+        return true;
+    }
+
+    case LinkExecutable: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findOutputs(element->firstChild(), configuration, inputs, false);
+        for (ProjectElement *project : directlyDependsOn(element, configuration)) {
+            if (projectSystem->settingFor(project, build_exclude_from_build, configuration) != u"No")
+                continue;
+            const QString type = projectSystem->getProjectType(project);
+            if (type == u"Library")
+                inputs.append(output(ArchiveLibrary, project, configuration, true));
+            else if (type == u"Object file")
+                findOutputs(project->firstChild(), configuration, inputs, true);
+            bool result = false;
+            if (justBuilt(project, configuration, result) && result)
+                force = true;
+        }
+        inputs += stringListSetting(QString(), element, linker_additional_files, configuration, true, false);
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
+            QStringList linkFiles = inputs;
+            QString path;
+            if (ProjectElement *script = findFileOfType(element, configuration, QStringLiteral("Linker Script"))) {
+                script->checkDoFileStuff();
+                linkFiles.append(script->path().osPathQString());
+            } else {
+                if (useMemoryMapFileForLink(element, configuration, path))
+                    linkFiles.append(path);
+                if (useSectionPlacementFileForLink(element, configuration, path))
+                    linkFiles.append(path);
+            }
+            const bool q = quiet || !builder;
+            if (upToDate(currentProjectDirectory, out, outputTime, linkFiles, builder, q)
+                && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
+                && additionalOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)
+                && mapOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)) {
+                if (!quiet && builder)
+                    builder->success(upToDateMessage(out));
+                return false;
+            }
+        }
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        runUserCommand(linker_pre_build_command, linker_pre_build_command_wd, QStringLiteral("Pre-link command "));
+        if (m_failed || m_cancelled)
+            return true;
+        createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
+                         dependencyFile);
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return true;
+        postCommand(linker_post_build_command, linker_post_build_command_wd, QStringLiteral("Post-link command "),
+                    outputPath);
+        return true;
+    }
+
+    case ArchiveLibrary: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findOutputs(element->firstChild(), configuration, inputs, false);
+        const bool q = quiet || !builder;
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
+            && upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
+            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
+            if (!quiet && builder)
+                builder->success(upToDateMessage(out));
+            return false;
+        }
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
+                         dependencyFile);
+        forgetStepMacros();
+        return true;
+    }
+
+    case Stage: {
+        if (element->isProject()) {
+            const QStringList words = dequotify(settingForExpanded(element, stage_post_build_command, configuration));
+            if (words.isEmpty() || !force)
+                return false;
+            if (noExecution || !builder)
+                return true;
+            builder->beginGroup(element, QStringLiteral("Post-stage command "), 0);
+            builder->init();
+            builder->setDirectory(settingForExpanded(element, stage_post_build_command_wd, configuration));
+            builder->setCommand(words);
+            builder->doit();
+            forgetStepMacros();
+            builder->endGroup(element);
+            return true;
+        }
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QString input = resolvedName(element);
+        if (QFileInfo(input).isRelative())
+            input = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element)) + QLatin1Char('/')
+                + input;
+        const bool q = quiet || !builder;
+        if (!out.isEmpty() && exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
+            && upToDate(currentProjectDirectory, out, outputTime, {input}, builder, q)
+            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
+            if (!quiet && builder)
+                builder->success(upToDateMessage(out, true));
+            return false;
+        }
+        if (clean && !outputPath.isEmpty())
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        addBuildStepMacro(stageOutputFilePathMacro, outputPath);
+        const QStringList words = dequotify(settingForExpanded(element, stage_command, configuration));
+        clearBuildStepMacros();
+        builder->beginGroup(element, QStringLiteral("Copying ") + element->getName(), 0);
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, stage_command_wd, configuration));
+        builder->setCommand(words);
+        if (!outputPath.isEmpty())
+            builder->setOutputFiles({outputPath});
+        builder->doit();
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return false;
+        if (!outputPath.isEmpty()) {
+            const bool readOnly = projectSystem->settingFor(element, stage_set_readonly, configuration) == u"Yes";
+            builder->setCommand({QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"),
+                                 outputPath});
+            builder->doit();
+            forgetStepMacros();
+        }
+        builder->endGroup(element);
+        return true;
+    }
+
+    case Combine: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findRelativeInputs(element->firstChild(), configuration, inputs);
+        const bool q = quiet || !builder;
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
+            && upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
+            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
+            if (!quiet && builder)
+                builder->success(upToDateMessage(out));
+            return false;
+        }
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        QStringList quoted;
+        for (const QString &input : inputs)
+            quoted.append(QLatin1Char('"') + input + QLatin1Char('"'));
+        addBuildStepMacro(combiningOutputFilePathMacro, outputPath);
+        addBuildStepMacro(combiningRelInputPathsMacro, quoted.join(QLatin1Char(' ')));
+        const QStringList words = dequotify(settingForExpanded(element, combine_command, configuration));
+        clearBuildStepMacros();
+        builder->beginGroup(element, QStringLiteral("Combining ") + element->getName(), 0);
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, combine_command_wd, configuration));
+        builder->setCommand(words);
+        builder->setOutputFiles({outputPath});
+        builder->doit();
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return false;
+        const bool readOnly = projectSystem->settingFor(element, combine_set_readonly, configuration) == u"Yes";
+        builder->setCommand(
+            {QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"), outputPath});
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+        return true;
+    }
+
+    case Prebuilt: {
+        if (!element->isProject() || !builder)
+            return force;
+        builder->init();
+        builder->setDirectory(projectSystem->projectDirectoryPath(element));
+        const QString cleanCommand = settingForExpanded(element, external_clean_command, configuration);
+        if (clean && !cleanCommand.isEmpty()) {
+            builder->beginGroup(element, QStringLiteral("Running Clean command ") + element->getName(), 0);
+            builder->setCommand(dequotify(cleanCommand));
+            builder->doit();
+            forgetStepMacros();
+            builder->endGroup(element);
+        }
+        const QString build = settingForExpanded(element, external_build_command, configuration);
+        if (m_failed || m_cancelled || noExecution || build.isEmpty())
+            return true;
+        builder->beginGroup(element, QStringLiteral("Running Build command ") + element->getName(), 0);
+        builder->setCommand(dequotify(build));
+        builder->setOutputFiles({output(Prebuilt, element, configuration, true)});
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+        return true;
+    }
+    }
+    return force;
+}
+
+void StandardBuildSystem::createCommandFor(ProjectElement *, const QString &, BuildAction, const QString &,
+                                           const QString &, const QStringList &, Builder *, bool, bool, bool)
+{
+}

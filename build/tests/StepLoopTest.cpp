@@ -1,0 +1,251 @@
+// The project step loop run through the fake tool chain with real child processes: which steps
+// run, in which order, and why the others are up to date.
+#include "StepLoopSupport.h"
+
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+const QByteArray twoFiles = R"(<solution Name="S">
+  <configuration Name="Debug"/>
+  <project Name="app" project_type="Executable" project_directory="app">
+    <file file_name="main.c"/>
+    <file file_name="util.c"/>
+  </project>
+</solution>
+)";
+
+class StepLoop : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        w.write("app/main.c", "#include \"main.h\"\nint main;\n");
+        w.write("app/main.h", "int m;\n");
+        w.write("app/util.c", "#include \"util.h\"\nint util;\n");
+        w.write("app/util.h", "int u;\n");
+    }
+    // Moves every product of the first build into the past, so that later changes of
+    // properties and files are newer than them.
+    void ageProducts()
+    {
+        for (const QString &f : w.files())
+            if (f.startsWith("app/Debug/"))
+                w.age(f, 50);
+    }
+    StepLoopWorld w;
+};
+
+TEST_F(StepLoop, CompilesLinksThenStaysUpToDateUntilANamedHeaderChanges)
+{
+    w.load(twoFiles);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "cc app/Debug/util.o util.c",
+                                     "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+    EXPECT_EQ(w.builder.totalSteps(), 3);
+    ageProducts();
+
+    EXPECT_EQ(w.build(), BuildSystem::UpToDate);
+    EXPECT_TRUE(w.runs().isEmpty());
+    EXPECT_EQ(w.builder.callsStartingWith("success "),
+              (QStringList{"success 'Debug/main.o' is up to date", "success 'Debug/util.o' is up to date",
+                           "success 'Debug/app.elf' is up to date"}));
+
+    w.age("app/util.h", -5);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/util.o util.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+    EXPECT_TRUE(w.builder.calls.contains("message " + w.path("app/util.h") + " is newer than Debug/util.o."))
+        << w.builder.calls.join('\n').toStdString();
+}
+
+TEST_F(StepLoop, RebuildCleanAndFailure)
+{
+    w.load(twoFiles);
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    const QStringList built = w.files();
+
+    // Rebuild: every product removed with a note, then made again; no up-to-date message.
+    EXPECT_EQ(w.build(BuildSystem::Clean | BuildSystem::Force), BuildSystem::Complete);
+    EXPECT_EQ(w.builder.callsStartingWith("note "),
+              (QStringList{"note Remove " + w.path("app/Debug/main.o"), "note Remove " + w.path("app/Debug/util.o"),
+                           "note Remove " + w.path("app/Debug/app.elf")}));
+    EXPECT_EQ(w.runs().size(), 3);
+    EXPECT_TRUE(w.builder.callsStartingWith("success ").isEmpty());
+
+    // Clean: the outputs go, nothing runs.
+    EXPECT_EQ(w.build(BuildSystem::Clean | BuildSystem::Force | BuildSystem::NoExecution), BuildSystem::Complete);
+    EXPECT_TRUE(w.runs().isEmpty());
+    QStringList expected = built;
+    expected.removeAll("app/Debug/main.o");
+    expected.removeAll("app/Debug/util.o");
+    expected.removeAll("app/Debug/app.elf");
+    EXPECT_EQ(w.files(), expected);
+
+    // A failing compile: the other file is still compiled before it, the link does not run.
+    w.write("app/util.c", "#error\n");
+    EXPECT_EQ(w.build(), BuildSystem::Failed);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "cc app/Debug/util.o util.c"}));
+    EXPECT_EQ(w.builder.callsStartingWith("error ").size(), 1);
+}
+
+// A missing map or additional output file relinks whether or not the build is quiet.
+TEST_F(StepLoop, MissingCompanionFilesRelinkAlsoWhenQuiet)
+{
+    struct Case {
+        const char *format;
+        const char *companion;
+        int flags;
+    };
+    const Case cases[] = {
+        {"None", "app/Debug/app.map", 0},
+        {"None", "app/Debug/app.map", BuildSystem::Quiet},
+        {"hex", "app/Debug/app.hex", 0},
+        {"hex", "app/Debug/app.hex", BuildSystem::Quiet},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.companion).arg(c.flags).toStdString());
+        StepLoopWorld world;
+        world.write("app/main.c", "int main;\n");
+        world.load(QByteArray(R"(<solution Name="S"><configuration Name="Debug"/>
+            <project Name="app" project_type="Executable" project_directory="app" linker_output_format=")")
+                   + c.format + R"("><file file_name="main.c"/></project></solution>)");
+        ASSERT_EQ(world.build(), BuildSystem::Complete);
+        if (QByteArray(c.format) == "hex")
+            world.write(c.companion, "hex");
+        EXPECT_EQ(world.build(c.flags), BuildSystem::UpToDate);
+        ASSERT_TRUE(QFile::remove(world.path(c.companion)));
+        EXPECT_EQ(world.build(c.flags), BuildSystem::Complete);
+        EXPECT_EQ(world.runs(), QStringList{"ld app/Debug/app.elf Debug/main.o"});
+        const QString message = "message " + world.path(c.companion) + " does not exist.";
+        EXPECT_EQ(world.builder.calls.contains(message), !(c.flags & BuildSystem::Quiet));
+    }
+}
+
+// Which steps a change after the build makes run again, and the reason written.
+TEST_F(StepLoop, PropertyAndOptionsFileChanges)
+{
+    struct Case {
+        const char *name;
+        const char *element;
+        const char *property;
+        const char *value;
+        QStringList runs;
+        QString reason; // a "message" line, "@" for the directory
+    };
+    const QStringList compileBoth = {"cc app/Debug/main.o main.c", "cc app/Debug/util.o util.c",
+                                     "ld app/Debug/app.elf Debug/main.o Debug/util.o"};
+    const QStringList linkOnly = {"ld app/Debug/app.elf Debug/main.o Debug/util.o"};
+    const Case cases[] = {
+        {"definitions of the project reach every file", "app", "c_preprocessor_definitions", "X=1", compileBoth,
+         "Preprocessor Definitions property has changed."},
+        {"a file's own option compiles that file", "util.c", "c_additional_options", "-O2",
+         {"cc app/Debug/util.o util.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"},
+         "Additional C/C++ Compiler Options property has changed."},
+        {"the map file only relinks", "app", "linker_map_file", "No", linkOnly,
+         "Generate Map File property has changed."},
+        {"the same value again is still a change", "app", "linker_additional_options", "", linkOnly,
+         "Additional Linker Options property has changed."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StepLoopWorld world;
+        world.write("app/main.c", "int main;\n");
+        world.write("app/util.c", "int util;\n");
+        world.load(twoFiles);
+        ASSERT_EQ(world.build(), BuildSystem::Complete);
+        for (const QString &f : world.files())
+            if (f.startsWith("app/Debug/"))
+                world.age(f, 50);
+        ASSERT_EQ(world.build(), BuildSystem::UpToDate);
+        world.workspace.projects->setProperty(world.find(c.element), c.property, "Common", c.value, false);
+        EXPECT_EQ(world.build(), BuildSystem::Complete);
+        EXPECT_EQ(world.runs(), c.runs);
+        EXPECT_TRUE(world.builder.calls.contains("message " + c.reason)) << world.builder.calls.join('\n').toStdString();
+    }
+}
+
+TEST_F(StepLoop, EditedOptionsFileRecompilesTheFilesThatUseIt)
+{
+    w.write("app/opts.txt", "-DA\n");
+    w.load(R"(<solution Name="S"><configuration Name="Debug"/>
+        <project Name="app" project_type="Executable" project_directory="app">
+          <file file_name="main.c" c_additional_options_from_file="$(ProjectDir)/opts.txt"/><file file_name="util.c"/>
+        </project></solution>)");
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    ageProducts();
+    w.age("app/opts.txt", -5);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+    EXPECT_TRUE(w.builder.callsStartingWith("message ").value(0).endsWith("opts.txt has been modified."))
+        << w.builder.calls.join('\n').toStdString();
+}
+
+// "a.c" and "a.test.c" keep dependency files of their own: a header of one rebuilds only it.
+TEST_F(StepLoop, DependencyFilesOfNamesWithSeveralDots)
+{
+    w.write("app/a.c", "#include \"a.h\"\n");
+    w.write("app/a.h", "\n");
+    w.write("app/a.test.c", "#include \"t.h\"\n");
+    w.write("app/t.h", "\n");
+    w.load(R"(<solution Name="S"><configuration Name="Debug"/>
+        <project Name="app" project_type="Executable" project_directory="app">
+          <file file_name="a.c"/><file file_name="a.test.c"/></project></solution>)");
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_TRUE(QFile::exists(w.path("app/Debug/a.d")));
+    EXPECT_TRUE(QFile::exists(w.path("app/Debug/a.test.d")));
+    ageProducts();
+    w.age("app/t.h", -5);
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/a.test.o a.test.c", "ld app/Debug/app.elf Debug/a.o Debug/a.test.o"}));
+}
+
+// Dependency files are read once: the lists of up-to-date steps are kept for the next build.
+TEST_F(StepLoop, DependencyCache)
+{
+    w.load(twoFiles);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.rules.dependencyFileReads, 0) << "nothing existed";
+    ageProducts();
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    EXPECT_EQ(w.rules.dependencyFileReads, 2);
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    EXPECT_EQ(w.rules.dependencyFileReads, 2) << "the second no-op build reads no dependency file";
+
+    QStringList dependencies;
+    w.rules.getDependencies(w.find("main.c"), "Debug", dependencies);
+    EXPECT_EQ(dependencies, (QStringList{w.path("app/main.c"), w.path("app/main.h")}));
+    QStringList link;
+    w.rules.getDependencies(w.find("app"), "Debug", link);
+    EXPECT_EQ(link, (QStringList{w.path("app/Debug/main.o"), w.path("app/Debug/util.o")}));
+}
+
+TEST_F(StepLoop, LibraryDependencyRelinksAndExcludedOneAddsNothing)
+{
+    w.write("lib/l.c", "int l;\n");
+    w.write("other/o.c", "int o;\n");
+    w.load(R"(<solution Name="S"><configuration Name="Debug"/>
+        <project Name="app" project_type="Executable" project_directory="app" project_dependencies="lib;other">
+          <file file_name="main.c"/></project>
+        <project Name="lib" project_type="Library" project_directory="lib"><file file_name="l.c"/></project>
+        <project Name="other" project_type="Library" project_directory="other" build_exclude_from_build="Yes">
+          <file file_name="o.c"/></project>
+        </solution>)");
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc lib/Debug/l.o l.c", "ar lib/Debug/lib.a Debug/l.o",
+                                     "cc app/Debug/main.o main.c",
+                                     "ld app/Debug/app.elf Debug/main.o lib/Debug/lib.a"}));
+    for (const QString &f : w.files())
+        if (f.contains("/Debug/"))
+            w.age(f, 50);
+    w.age("lib/l.c", -5);
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc lib/Debug/l.o l.c", "ar lib/Debug/lib.a Debug/l.o",
+                                     "ld app/Debug/app.elf Debug/main.o lib/Debug/lib.a"}));
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+#include "main.h"
+int main(void) { return 0; }

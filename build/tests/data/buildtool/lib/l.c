@@ -1,0 +1,2 @@
+#include "l.h"
+int l;

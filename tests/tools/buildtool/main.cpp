@@ -1,0 +1,83 @@
+// buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet]
+//
+// Builds the solution file (the element form that the build engine's tests read) in the
+// configuration (default "Debug") with the stand-in tool chain, printing every call the engine
+// makes of the step runner and then the build's result ("Build up to date", "Build complete",
+// ...). -export runs nothing and prints the build's steps as a bash script instead.
+// The tool is DRAVO_FAKETOOL (default: the one in the source tree) and it logs to
+// DRAVO_FAKETOOL_LOG (default: tool.log beside the solution). Exit status 0 unless the build
+// failed or was terminated, 2 for a usage error.
+#include "FakeToolchainSupport.h"
+
+#include "project/ProjectSystem.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+int usage(const char *problem)
+{
+    std::fprintf(stderr, "buildtool: %s\nusage: buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet]\n",
+                 problem);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString solution, configuration = QStringLiteral("Debug");
+    int flags = 0;
+    bool exporting = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"-config") {
+            if (++i >= args.size())
+                return usage("-config needs a name");
+            configuration = args[i];
+        } else if (a == u"-rebuild") {
+            flags |= BuildSystem::Clean | BuildSystem::Force;
+        } else if (a == u"-clean") {
+            flags |= BuildSystem::Clean | BuildSystem::Force | BuildSystem::NoExecution;
+        } else if (a == u"-export") {
+            exporting = true;
+            flags |= BuildSystem::Force | BuildSystem::Quiet;
+        } else if (a == u"-quiet") {
+            flags |= BuildSystem::Quiet;
+        } else if (a.startsWith(u'-') || !solution.isEmpty()) {
+            return usage(qPrintable("unexpected argument " + a));
+        } else {
+            solution = a;
+        }
+    }
+    if (solution.isEmpty())
+        return usage("no solution named");
+
+    const QString tool = qEnvironmentVariable("DRAVO_FAKETOOL", QStringLiteral(DRAVO_FAKETOOL));
+    const QString log = qEnvironmentVariable("DRAVO_FAKETOOL_LOG",
+                                             QFileInfo(solution).absolutePath() + QStringLiteral("/tool.log"));
+    FakeWorkspace workspace(tool, log);
+    const QString problem = workspace.load(solution);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "buildtool: %s\n", qPrintable(problem));
+        return 1;
+    }
+    ProcessBuilder builder;
+    builder.echo = !exporting;
+    builder.exporting = exporting;
+    const int result = workspace.rules->build(workspace.projects->solutionElement(), configuration, &builder, flags,
+                                              true, false);
+    if (exporting) {
+        std::fputs("#!/bin/bash\nset -e\n", stdout);
+        for (const QString &line : builder.script)
+            std::printf("%s\n", line.toLocal8Bit().constData());
+    } else {
+        std::printf("%s\n", qPrintable(BuildSystem::resultText(result)));
+    }
+    return result == BuildSystem::Failed || result == BuildSystem::Terminated ? 1 : 0;
+}
