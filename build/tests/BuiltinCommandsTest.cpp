@@ -101,6 +101,30 @@ TEST(BuiltinCommands, ExportedShellForms)
               "gcc \"-DX=\\\"a b\\\"\" \"\\$HOME\" plain.c");
 }
 
+// Names taken from a project reach the program unchanged when bash runs the exported line, and
+// never run anything of their own.
+TEST(BuiltinCommands, ExportedLinesKeepAwkwardNamesIntact)
+{
+    DRAVO_REQUIRE_TOOL("bash");
+    StepLoopWorld w;
+    const QStringList names = {"my notes.txt", "a\"b.c", "$HOME.c", "`touch pwned`.c", "x;touch pwned", "back\\slash",
+                               "it's.c", "*.c", "tab\there", "!bang"};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString line = w.rules.exportCommand(w.dir.path(), {"printf", "%s", name});
+        ASSERT_EQ(runTool("bash", {"-n", "-c", line}).exitCode, 0) << line.toStdString();
+        const ToolResult r = runTool("bash", {"-c", line}, {}, 10000, w.dir.path());
+        EXPECT_EQ(QString::fromUtf8(r.out), name) << line.toStdString();
+
+        writeFile(w.path(name), "x");
+        QString removal;
+        ASSERT_TRUE(w.rules.getExportableBuiltinCommand(w.dir.path(), {"rm", name}, removal));
+        EXPECT_EQ(runTool("bash", {"-c", removal}, {}, 10000, w.dir.path()).exitCode, 0) << removal.toStdString();
+        EXPECT_FALSE(QFile::exists(w.path(name)));
+    }
+    EXPECT_FALSE(QFile::exists(w.path("pwned")));
+}
+
 TEST(BuiltinCommands, AbsolutePathRule)
 {
     EXPECT_EQ(StandardBuildSystem::getAbsPath("/p", "out/../x.o"), "/p/out/../x.o");
