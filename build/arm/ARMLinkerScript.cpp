@@ -38,8 +38,9 @@ QString segmentName(const Section *s)
 }
 
 // Where the section starts: its absolute address, or the end of what precedes it in its segment
-// (the stored image of a predecessor that runs elsewhere), aligned when asked.
-QString startExpression(const Section *s)
+// (the stored image of a predecessor that runs elsewhere), aligned when its alignment is above 1
+// or, with anyAlignment, whenever it has one (the linker takes 0 and 1 as no alignment).
+QString startExpression(const Section *s, bool anyAlignment = false)
 {
     const MemoryMapElement *e = s->section;
     if (e->hasAddress()) {
@@ -59,7 +60,7 @@ QString startExpression(const Section *s)
             + s->parent->name(false) + QLatin1Char(')');
     else
         start = QStringLiteral("__") + s->parent->name(true) + QStringLiteral("_end__");
-    if (e->hasAlignment() && uint32_t(e->alignment()) > 1)
+    if (e->hasAlignment() && (anyAlignment || uint32_t(e->alignment()) > 1))
         start = QStringLiteral("ALIGN(") + start + QStringLiteral(" , ") + QString::number(uint32_t(e->alignment()))
             + QLatin1Char(')');
     return start;
@@ -142,9 +143,9 @@ void layoutMemorySection(MemoryMap *map, QTextStream &out, QList<Section *> &all
             throw QStringLiteral("cannot find run section ") + runIn + QStringLiteral(" referenced in ") + n1;
         if (r->parent && !r->parent->laidOut)
             layoutMemorySection(map, out, all, r->parent, checks);
-        // The same expression the run section starts at, so that the code runs where the run
-        // section reserves its room.
-        const QString runStart = startExpression(r);
+        // Where the run section starts, also when it follows a section that runs elsewhere, so
+        // that the code runs where the run section reserves its room.
+        const QString runStart = startExpression(r, true);
         out << "  __" << n1 << "_load_start__ = " << start << ";\n"
             << "  " << n0 << ' ' << runStart << noload << " : AT(" << start << ")\n"
             << "  {\n"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,6 +71,31 @@ QString sectionsPart(const QString &script)
     const qsizetype heap = script.indexOf(QStringLiteral("  __HEAPSIZE__"));
     const qsizetype from = script.indexOf(QStringLiteral("\n\n"), heap) + 2;
     return script.mid(from, script.lastIndexOf(QStringLiteral("}\n\n")) - from);
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs = 20000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, arguments);
+    ToolRun r;
+    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not finish: ") + program;
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 TEST(LinkerScriptSection, ChainsNamesAndBlanks)
@@ -207,8 +233,6 @@ const LayoutCase layoutCases[] = {
      "  __rodata_end__ = __rodata_start__ + SIZEOF(.rodata);\n\n"
      "  __rodata_load_end__ = __rodata_end__;\n\n"
      "  __ROM_segment_used_end__ = __data_load_start__ + SIZEOF(.data) + SIZEOF(.rodata);\n\n"},
-    // The section runs exactly where its run section starts, also when that section follows a
-    // stored image or carries an alignment of 0.
     {"a run section after a load section: the code runs where the run section starts",
      "<Root><MemorySegment name=\"RAM\" start=\"0x20000000\" size=\"0x100\">"
      "<ProgramSection name=\"fast\" load=\"Yes\" runin=\"far\"/>"
@@ -217,7 +241,7 @@ const LayoutCase layoutCases[] = {
      "<ProgramSection name=\"x\" load=\"Yes\" runin=\"run\"/></MemorySegment>"
      "<MemorySegment name=\"FAR\" start=\"0x30000000\" size=\"0x100\"><ProgramSection name=\"far\"/>"
      "</MemorySegment></Root>",
-     "  x __fast_load_start__ + SIZEOF(fast) : AT(__ROM_segment_start__)\n"},
+     "  x ALIGN(__fast_load_start__ + SIZEOF(fast) , 0) : AT(__ROM_segment_start__)\n"},
     {"an absolute start at the segment's end is outside it",
      "<Root><MemorySegment name=\"S\" start=\"0x100\" size=\"0x100\"><ProgramSection name=\"in\" start=\"0x100\"/>"
      "<ProgramSection name=\"out\" start=\"0x200\"/></MemorySegment></Root>",
@@ -265,6 +289,43 @@ TEST(LinkerScriptLayout, Sections)
         else
             EXPECT_TRUE(g.script.contains(expected)) << qPrintable(g.script);
     }
+}
+
+// The linker shows where a section that runs in another segment's run section ends up: at the
+// run section's start, also when the run section follows a section stored here that runs
+// elsewhere (its own start is then that section's stored image, not its run address).
+TEST(LinkerScriptLayout, ALoadSectionRunsWhereItsRunSectionStarts)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-as");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-ld");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-nm");
+    ARMWorld w;
+    const QString script = w.dir.filePath(QStringLiteral("run.ld"));
+    auto map = mapFromText("<Root><MemorySegment name=\"RAM\" start=\"0x20000000\" size=\"0x100\">"
+                           "<ProgramSection name=\"fast\" load=\"Yes\" runin=\"far\"/>"
+                           "<ProgramSection name=\"run\" alignment=\"8\"/></MemorySegment>"
+                           "<MemorySegment name=\"ROM\" start=\"0\" size=\"0x100\">"
+                           "<ProgramSection name=\"x\" load=\"Yes\" runin=\"run\"/></MemorySegment>"
+                           "<MemorySegment name=\"FAR\" start=\"0x30000000\" size=\"0x100\">"
+                           "<ProgramSection name=\"far\"/></MemorySegment></Root>");
+    ASSERT_TRUE(generate(w, script, true, map.get(), nullptr).written);
+    const QString source = w.dir.filePath(QStringLiteral("run.s"));
+    const QString object = w.dir.filePath(QStringLiteral("run.o"));
+    const QString elf = w.dir.filePath(QStringLiteral("run.elf"));
+    writeFile(source, ".section x, \"ax\"\nx_code: .word 1, 2\n.section fast, \"ax\"\n.word 3, 4, 5\n");
+    ASSERT_EQ(run(QStringLiteral("arm-none-eabi-as"), {source, "-o", object}).exitCode, 0);
+    const ToolRun l = run(QStringLiteral("arm-none-eabi-ld"), {"-T", script, object, "-o", elf});
+    ASSERT_EQ(l.exitCode, 0) << qPrintable(l.err);
+    QMap<QString, QString> symbols;
+    for (const QString &line : run(QStringLiteral("arm-none-eabi-nm"), {elf}).out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(' ');
+        symbols[words.last()] = words.first();
+    }
+    // fast is stored at 0x20000000 (12 bytes) and runs at 0x30000000; run starts after its image.
+    EXPECT_EQ(symbols.value("__run_start__"), QStringLiteral("20000010"));
+    EXPECT_EQ(symbols.value("x_code"), symbols.value("__run_start__"));
+    EXPECT_EQ(symbols.value("__x_load_start__"), QStringLiteral("00000000"));
+    EXPECT_EQ(symbols.value("__fast_start__"), QStringLiteral("30000000"));
 }
 
 TEST(LinkerScriptLayout, OverflowAndOverlapAssertions)
@@ -433,31 +494,6 @@ TEST(LinkerScriptBoards, GoldenScripts)
         EXPECT_EQ(QString::fromUtf8(readFile(path)),
                   QString::fromUtf8(readFile(dataPath(QStringLiteral("linker_script/")) + QLatin1String(b.golden))));
     }
-}
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs = 20000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(program, arguments);
-    ToolRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("did not finish: ") + program;
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 // Links the test program for the board with the script through the real compiler driver.
