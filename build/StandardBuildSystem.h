@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class MemoryMap;
+
 class StandardBuildSystem : public BuildSystem
 {
 public:
@@ -124,6 +128,12 @@ public:
     bool useLinkerScriptFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     bool useSectionPlacementFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    // The map loaded from path with the project's memory-map (or section-placement) macros,
+    // shared with the cache of open maps; null when it cannot be loaded.
+    std::shared_ptr<MemoryMap> getMemoryMapFileForLink(ProjectElement *project, const QString &configuration,
+                                                       const QString &path);
+    std::shared_ptr<MemoryMap> getSectionPlacementFileForLink(ProjectElement *project, const QString &configuration,
+                                                              const QString &path);
     QString getPrintfVariant(ProjectElement *element, const QString &configuration);
     QString getScanfVariant(ProjectElement *element, const QString &configuration);
     // The three release definitions every compile receives.

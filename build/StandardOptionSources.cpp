@@ -7,6 +7,7 @@
 #include "foundation/Path.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
+#include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
@@ -71,6 +72,22 @@ bool StandardBuildSystem::useSectionPlacementFileForLink(ProjectElement *project
 {
     return useLinkFile(*this, project, configuration, path, "Section Placement", linker_section_placement_file,
                        true);
+}
+
+std::shared_ptr<MemoryMap> StandardBuildSystem::getMemoryMapFileForLink(ProjectElement *project,
+                                                                    const QString &configuration,
+                                                                    const QString &path)
+{
+    return MemoryMapOpenFiles::getMemoryMapFile(
+        path, projectSystem->settingFor(project, linker_memory_map_macros, configuration), true);
+}
+
+std::shared_ptr<MemoryMap> StandardBuildSystem::getSectionPlacementFileForLink(ProjectElement *project,
+                                                                           const QString &configuration,
+                                                                           const QString &path)
+{
+    return MemoryMapOpenFiles::getMemoryMapFile(
+        path, projectSystem->settingFor(project, linker_section_placement_macros, configuration), true);
 }
 
 namespace {

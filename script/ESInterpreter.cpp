@@ -582,6 +582,19 @@ void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &han
         case OP_SHR:
         case OP_USHR: {
             secondRegister = stack[stackDepth - 1];
+            // Two numbers need no conversion: the common case of loops and counters.
+            if (secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+                && (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV || op == OP_MOD)) {
+                const double l = secondRegister.number;
+                const double r = accumulator.number;
+                --stackDepth;
+                accumulator = ESValue::fromNumber(op == OP_ADD   ? l + r
+                                                  : op == OP_SUB ? l - r
+                                                  : op == OP_MUL ? l * r
+                                                  : op == OP_DIV ? l / r
+                                                                 : std::fmod(l, r));
+                break;
+            }
             const ESValue r = arithmetic(op, secondRegister, accumulator);
             --stackDepth;
             accumulator = r;
@@ -745,7 +758,9 @@ void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &han
             break;
         case OP_JLT: {
             secondRegister = stack[stackDepth - 1];
-            const bool r = lessThan(secondRegister, accumulator, false);
+            const bool r = secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+                               ? secondRegister.number < accumulator.number
+                               : lessThan(secondRegister, accumulator, false);
             drop(2);
             if (r)
                 pc = std::int32_t(a);

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Runs the script suite with our engine (esrun) and beside it duk, mujs and node --jitless.
 
-Every engine must print the same text for a case; the times are the best of three runs in
-milliseconds, process start included (an empty script's time is shown as the first row).
+Every engine must print the same text for a case; the times are the least CPU time of five
+runs in milliseconds, process start included (an empty script's time is shown as the first row).
 Usage: run.py BUILD_DIR   (BUILD_DIR holds tests/tools/esrun/esrun)
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
+RUNS = 5
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["empty", "loop_globals", "loop_locals", "fib", "closures", "properties",
          "array_4k", "array_16k", "array_64k", "strings", "forin", "builtins"]
@@ -28,12 +29,19 @@ def engines(build):
     return found
 
 
+def cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run(command, path):
+    """The least CPU time (user + system, ms) of the runs and the printed text. CPU time rather
+    than wall time, so that other work on the machine disturbs the figures less."""
     best, output = None, None
-    for _ in range(3):
-        start = time.perf_counter()
+    for _ in range(RUNS):
+        before = cpu()
         done = subprocess.run(command + [path], capture_output=True, text=True)
-        elapsed = (time.perf_counter() - start) * 1000
+        elapsed = (cpu() - before) * 1000
         if done.returncode != 0:
             return None, "exit %d: %s%s" % (done.returncode, done.stdout, done.stderr)
         best = elapsed if best is None else min(best, elapsed)

@@ -1,7 +1,7 @@
 // The output-section writer of generated linker scripts.
 #pragma once
 
-#include "build/arm/LinkerScriptSection.h"
+#include "build/arm/Section.h"
 
 #include <QList>
 #include <QTextStream>

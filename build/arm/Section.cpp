@@ -1,16 +1,18 @@
-#include "build/arm/LinkerScriptSection.h"
+#include "build/arm/Section.h"
 
 #include "project/MemoryMap.h"
 
 QString getMemoryMapElementName(const MemoryMapElement *element)
 {
-    QString name = QString::fromUtf8(element->name());
-    name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return name;
+    const char *name = element ? element->name() : nullptr;
+    return QString::fromLatin1(name ? name : "").replace(QLatin1Char(' '), QLatin1Char('_'));
 }
 
 Section::Section(Section *parent, const MemoryMapElement *section, const MemoryMapElement *segment)
-    : parent(parent), section(section), segment(segment), scriptName(getMemoryMapElementName(section))
+    : parent(parent)
+    , section(section)
+    , segment(segment)
+    , scriptName(getMemoryMapElementName(section))
 {
     if (parent)
         parent->lastInSegment = false;
