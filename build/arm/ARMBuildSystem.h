@@ -6,6 +6,7 @@
 #include "build/arm/GCCBuildSystem.h"
 
 class MacroPropertyClass;
+class MemoryMap;
 
 class ARMBuildSystem : public GCCBuildSystem
 {
@@ -49,6 +50,14 @@ public:
     QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder) override;
     // The tool-chain root setting (its default when there are no settings), macros expanded.
     QString toolDirectory(ProjectElement *element, const QString &configuration);
+
+    // ---- Linker script ------------------------------------------------------------------------
+    // Writes the linker script for the project's memory map and, when given, its section
+    // placement; with checks the script makes the link fail on overflowing segments and on
+    // input sections that are placed nowhere. False, after reporting the reason through the
+    // builder, when no script was written (an existing file of that name is removed).
+    bool createLinkerScript(ProjectElement *element, const QString &configuration, Builder *builder,
+                            const QString &fileName, bool checks, MemoryMap *memoryMap, MemoryMap *placement);
 
     // ---- Property classes, in declaration order --------------------------------------------
     PropertyClass *arm_instruction_set = nullptr;

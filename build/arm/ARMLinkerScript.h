@@ -1,0 +1,16 @@
+// The output-section writer of generated linker scripts.
+#pragma once
+
+#include "build/arm/Section.h"
+
+#include <QList>
+#include <QTextStream>
+
+class MemoryMap;
+
+// Writes section s, after every section its statement refers to (its predecessor in the
+// segment, its run-in sections, the predecessor of the section it runs in), each exactly once.
+// all holds every section of the script in creation order. With checks, ASSERT statements make
+// the link fail when a section overflows its segment or runs into an absolutely placed one.
+// Throws the reason as a QString when the placement cannot be written.
+void layoutMemorySection(MemoryMap *map, QTextStream &out, QList<Section *> &all, Section *s, bool checks);
