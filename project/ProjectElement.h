@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     // The tag fixes the kind for life ("solution", "configuration", "project", "folder",
     // "file", compared exactly); any other tag gives the kind Unknown.
     explicit ProjectElement(const QString &tag);
+    explicit ProjectElement(Kind kind);
     // A copy of the other element's kind and committed attributes only.
     explicit ProjectElement(const ProjectElement &other);
     ProjectElement &operator=(const ProjectElement &) = delete;
@@ -55,6 +57,10 @@ public:
     bool isFile() const { return m_kind == File; }
     // The tag of a kind code; a null string for a code outside 0..4.
     static QString getTagName(int kind);
+    // The kind of a tag given as bytes (compared exactly, as above); null gives Unknown.
+    static Kind kindOfTag(const char *tag);
+    // The tag of a kind code as a static zero-terminated string; null for a code outside 0..4.
+    static const char *tagNameBytes(int kind);
     QString getTagName() const { return getTagName(m_kind); }
 
     // Attributes, as seen by the open transaction.
@@ -88,7 +94,12 @@ public:
     void checkDoFileStuff();
     bool locationResolved() const { return m_locationResolved; }
     const Path &path() const { return m_path; }
-    QFileInfo &fileInfo() { return m_fileInfo; }
+    QFileInfo &fileInfo()
+    {
+        if (!m_fileInfo)
+            m_fileInfo.emplace();
+        return *m_fileInfo;
+    }
     const QString &directory() const { return m_directory; }
     const QString &expandedFileName() const { return m_expandedFileName; }
     bool inProjectDirectory() const { return m_inProjectDirectory; }
@@ -188,7 +199,8 @@ private:
     ProjectElement *m_takenFrom = nullptr;
     bool m_locationResolved = false;
     Path m_path;
-    QFileInfo m_fileInfo;
+    // Made on first use: most elements of a loaded tree never need one.
+    std::optional<QFileInfo> m_fileInfo;
     QString m_directory;
     QString m_expandedFileName;
     bool m_inProjectDirectory = false;
