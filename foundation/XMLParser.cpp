@@ -159,8 +159,13 @@ int XMLParser::lineAt(const char *position)
     // input is never counted.
     if (position > m_linePosition) {
         const char *to = std::min(position + 1, m_end);
-        if (to > m_linePosition + 1)
-            m_line += int(std::count(m_linePosition + 1, to, '\n'));
+        // Newlines are sparse: memchr skips the bytes between them.
+        for (const char *p = m_linePosition + 1; p < to; ++p) {
+            p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(to - p)));
+            if (!p)
+                break;
+            ++m_line;
+        }
         m_linePosition = position;
     }
     return m_line;
