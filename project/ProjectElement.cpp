@@ -49,6 +49,12 @@ qsizetype ProjectElement::instances()
     return liveElements;
 }
 
+const Path &ProjectElement::noPath()
+{
+    static const Path empty;
+    return empty;
+}
+
 void ProjectElement::setClock(Clock c)
 {
     changeClock() = std::move(c);
@@ -223,7 +229,7 @@ QString ProjectElement::getName()
         return name;
     if (hasAttribute(fileNameKey)) {
         checkDoFileStuff();
-        return m_path.fileName();
+        return path().fileName();
     }
     return QStringLiteral("<NULL>");
 }
@@ -254,7 +260,7 @@ void ProjectElement::checkDoFileStuff()
         QString solutionDirectory;
         if (solution) {
             solution->checkDoFileStuff();
-            solutionDirectory = solution->m_path.dirPath(true);
+            solutionDirectory = solution->path().dirPath(true);
         }
         if (directory.isEmpty())
             m_directory = solutionDirectory;
@@ -285,7 +291,9 @@ void ProjectElement::checkDoFileStuff()
         m_expandedFileName = info.absoluteFilePath();
         full = m_expandedFileName;
     }
-    m_path.setPath(full);
+    if (!m_path)
+        m_path.emplace();
+    m_path->setPath(full);
     info.setFile(full);
     const QString fileDirectory = info.absolutePath();
     m_inProjectDirectory = fileDirectory == m_directory;

@@ -93,7 +93,7 @@ public:
     // Resolves and caches the element's location on disk; see the accessors below.
     void checkDoFileStuff();
     bool locationResolved() const { return m_locationResolved; }
-    const Path &path() const { return m_path; }
+    const Path &path() const { return m_path ? *m_path : noPath(); }
     QFileInfo &fileInfo()
     {
         if (!m_fileInfo)
@@ -180,6 +180,7 @@ private:
     void rollbackTree(std::vector<ProjectElement *> &unlinked);
     static void freeUnlinked(std::vector<ProjectElement *> &unlinked);
     void recordChange(const QString &name);
+    static const Path &noPath();
 
     ProjectElement *m_parent = nullptr;
     ProjectElement *m_nextSibling = nullptr;
@@ -198,7 +199,8 @@ private:
     // back there even when it was moved elsewhere meanwhile.
     ProjectElement *m_takenFrom = nullptr;
     bool m_locationResolved = false;
-    Path m_path;
+    // Made when the location is set or resolved; until then path() is the shared empty path.
+    std::optional<Path> m_path;
     // Made on first use: most elements of a loaded tree never need one.
     std::optional<QFileInfo> m_fileInfo;
     QString m_directory;
