@@ -365,16 +365,9 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
         throw;
     }
     Pool::setCurrentPool(previous);
-    switch (parser.error()) {
-    case XMLParser::NoError:
+    if (parser.error() == XMLParser::NoError)
         return true;
-    case XMLParser::BadName:
-        setError("%s", "bad tagName");
-        break;
-    default:
-        setError("%s", "tagName mismatch");
-        break;
-    }
+    setError("%s", parser.errorMessage().c_str());
     m_errorLine = parser.line();
     return false;
 }
@@ -517,18 +510,23 @@ void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned dept
 
 void XMLDocument::writeDocument(std::string &out)
 {
+    // Declaration values are written as they stand, in double quotes unless the value holds one
+    // (as one read from single quotes may): then in single quotes, which it cannot hold.
+    auto declarationValue = [&out](const char *name, const char *value) {
+        const char quote = std::strchr(value, '"') ? '\'' : '"';
+        out += ' ';
+        out += name;
+        out += '=';
+        out += quote;
+        out += value;
+        out += quote;
+    };
     if (m_version || m_encoding) {
         out += "<?xml ";
-        if (m_version) {
-            out += " version=\"";
-            out += m_version;
-            out += '"';
-        }
-        if (m_encoding) {
-            out += " encoding=\"";
-            out += m_encoding;
-            out += '"';
-        }
+        if (m_version)
+            declarationValue("version", m_version);
+        if (m_encoding)
+            declarationValue("encoding", m_encoding);
         out += " ?>\n";
     }
     if (m_docType) {

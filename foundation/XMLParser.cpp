@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -158,8 +159,13 @@ int XMLParser::lineAt(const char *position)
     // input is never counted.
     if (position > m_linePosition) {
         const char *to = std::min(position + 1, m_end);
-        if (to > m_linePosition + 1)
-            m_line += int(std::count(m_linePosition + 1, to, '\n'));
+        // Newlines are sparse: memchr skips the bytes between them.
+        for (const char *p = m_linePosition + 1; p < to; ++p) {
+            p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(to - p)));
+            if (!p)
+                break;
+            ++m_line;
+        }
         m_linePosition = position;
     }
     return m_line;
@@ -177,6 +183,53 @@ void XMLParser::readName()
     while (m_cursor < m_end && isNameChar(*m_cursor))
         ++m_cursor;
     m_tokenEnd = m_cursor;
+}
+
+// At a quote (double or single): reads the value up to the matching quote, or to the end of the
+// text when it is missing, leaves it in [m_start, result) and moves past the closing quote.
+// Anywhere else returns null and leaves the cursor alone.
+const char *XMLParser::quotedValue()
+{
+    const char quote = peek();
+    if (quote != '"' && quote != '\'')
+        return nullptr;
+    m_start = ++m_cursor;
+    const char *close = static_cast<const char *>(std::memchr(m_cursor, quote, m_end - m_cursor));
+    m_cursor = close ? close + 1 : m_end;
+    return close ? close : m_end;
+}
+
+std::string XMLParser::errorMessage() const
+{
+    switch (m_error) {
+    case NoError:
+        return {};
+    case BadName:
+        return "bad tagName";
+    default:
+        return m_mismatch;
+    }
+}
+
+// Names the end tag that was expected and the one found, as written up to its '>' (or the end of
+// its line). Both are cut short so that a huge one cannot crowd the other out of the message.
+void XMLParser::describeMismatch(const char *expected, std::size_t expectedLength, const char *found)
+{
+    static constexpr std::size_t shown = 100;
+    auto append = [this](const char *text, std::size_t length) {
+        m_mismatch.append(text, std::min(length, shown));
+        if (length > shown)
+            m_mismatch += "...";
+    };
+    m_mismatch = "tagName mismatch: expected </";
+    append(expected, expectedLength);
+    m_mismatch += ">, found </";
+    const char *end = found;
+    while (end < m_end && *end != '>' && *end != '<' && *end != '\n' && *end != '\r')
+        ++end;
+    append(found, std::size_t(end - found));
+    if (end < m_end && *end == '>')
+        m_mismatch += '>';
 }
 
 // A name read matches a word when it is a prefix of it (so an empty name matches every word).
@@ -222,6 +275,7 @@ XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *e
     m_line = 0;
     m_linePosition = text;
     m_error = NoError;
+    m_mismatch.clear();
     m_noRoot = false;
     m_result = nullptr;
     m_stack.clear();
@@ -270,14 +324,12 @@ XMLParser::Step XMLParser::processingInstruction()
         if (peek() == '=') {
             ++m_cursor;
             skipWhitespace();
-            if (peek() != '"') {
+            const char *valueEnd = quotedValue();
+            if (!valueEnd) {
                 m_noRoot = true;
                 return Stop;
             }
-            const char *value = ++m_cursor;
-            const char *quote = static_cast<const char *>(std::memchr(value, '"', m_end - value));
-            const char *valueEnd = quote ? quote : m_end;
-            m_cursor = quote ? quote + 1 : m_end;
+            const char *value = m_start;
             skipWhitespace();
             if (nameLength == 7 && std::memcmp(name, "version", 7) == 0)
                 m_document->m_version = XMLNode::mkString(value, valueEnd - value);
@@ -349,21 +401,27 @@ XMLParser::Step XMLParser::declaration(const char *markup)
     return Continue;
 }
 
-// Called with the cursor after "</".
+// Called with the cursor after "</". An end tag closes the open element only when it names it
+// exactly, with nothing but whitespace before the '>' ("</>" closes only an element without a
+// name, as the writer writes one with children). An end tag cut off by the end of the text closes
+// nothing: the element is dropped, as every element still open at the end. An end tag with no
+// element open is skipped.
 XMLParser::Step XMLParser::endTag()
 {
-    if (peek() == '>') {
-        ++m_cursor;
-        if (!m_stack.empty())
-            closeElement();
-        return Continue;
-    }
+    const char *endTagStart = m_cursor;
     readName();
+    const char *nameEnd = m_cursor;
     skipWhitespace();
     if (!m_stack.empty()) {
         const Open &open = m_stack.back();
-        if (!nameMatches(open.tag, open.tagLength))
+        const bool sameName = std::size_t(nameEnd - m_start) == open.tagLength
+            && std::memcmp(m_start, open.tag, open.tagLength) == 0;
+        if (!sameName || (m_cursor < m_end && *m_cursor != '>')) {
+            // Report the line of the end tag, not of whatever follows its name.
+            m_cursor = endTagStart - 1;
+            describeMismatch(open.tag, open.tagLength, endTagStart);
             return fail(TagMismatch);
+        }
     }
     if (peek() == '>') {
         if (!m_stack.empty())
@@ -408,13 +466,10 @@ XMLParser::Step XMLParser::startTag(const char *markup)
             continue;
         ++m_cursor;
         skipWhitespace();
-        if (peek() != '"')
+        const char *valueEnd = quotedValue();
+        if (!valueEnd)
             continue;
-        const char *value = ++m_cursor;
-        const char *quote = static_cast<const char *>(std::memchr(value, '"', m_end - value));
-        const char *valueEnd = quote ? quote : m_end;
-        char *decoded = decode(value, valueEnd, false);
-        m_cursor = quote ? quote + 1 : m_end;
+        char *decoded = decode(m_start, valueEnd, false);
         skipWhitespace();
         element->setAttribute(XMLNode::mkString(name, nameLength), decoded);
     }

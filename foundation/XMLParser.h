@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class XMLDocument;
@@ -20,6 +21,9 @@ public:
     XMLNode *parse(XMLDocument *document, const char *text, const char *end);
 
     int error() const { return m_error; }
+    // The message for error(): "bad tagName", or "tagName mismatch: expected </a>, found </b>"
+    // naming the open element and the end tag as written; empty without an error.
+    std::string errorMessage() const;
     // The line counter at the cursor (0-based), as reported with an error.
     int line() { return lineAt(m_cursor); }
 
@@ -48,6 +52,8 @@ private:
     char peek() const { return m_cursor < m_end ? *m_cursor : '\0'; }
     void skipWhitespace();
     void readName();
+    const char *quotedValue();
+    void describeMismatch(const char *expected, std::size_t expectedLength, const char *found);
     bool nameMatches(const char *word, std::size_t wordLength) const;
     template<std::size_t N>
     bool nameMatches(const char (&word)[N]) const { return nameMatches(word, N - 1); }
@@ -73,6 +79,7 @@ private:
     int m_line = 0;
     const char *m_linePosition = nullptr; // newlines are counted up to and including this byte
     int m_error = NoError;
+    std::string m_mismatch;
     bool m_noRoot = false;
     XMLNode *m_result = nullptr;
     std::vector<Open> m_stack;

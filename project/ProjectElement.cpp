@@ -5,8 +5,11 @@
 #include "project/PropertyInheritanceInformation.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -21,11 +24,35 @@ ProjectElement::Clock &changeClock()
 
 qsizetype liveElements = 0;
 
+// Attribute names repeat throughout a tree (a few dozen property names): elements copied from
+// XML share one string per name rather than each holding its own copy. The table stops growing
+// at a bound, so that files full of distinct names cannot make it grow without end.
+QString sharedAttributeName(const char *name)
+{
+    if (!name)
+        return QString();
+    thread_local QHash<QByteArray, QString> names;
+    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
+    const auto found = names.constFind(bytes);
+    if (found != names.cend())
+        return *found;
+    const QString text = QString::fromLatin1(bytes);
+    if (names.size() < 4096)
+        names.insert(QByteArray(name), text);
+    return text;
+}
+
 } // namespace
 
 qsizetype ProjectElement::instances()
 {
     return liveElements;
+}
+
+const Path &ProjectElement::noPath()
+{
+    static const Path empty;
+    return empty;
 }
 
 void ProjectElement::setClock(Clock c)
@@ -45,6 +72,11 @@ ProjectElement::ProjectElement(const QString &tag)
                                    QStringLiteral("file")};
     const auto *found = std::find(std::begin(tags), std::end(tags), tag);
     m_kind = found == std::end(tags) ? Unknown : int(found - std::begin(tags));
+    ++liveElements;
+}
+
+ProjectElement::ProjectElement(Kind kind) : m_kind(kind)
+{
     ++liveElements;
 }
 
@@ -70,6 +102,22 @@ ProjectElement::~ProjectElement()
     }
     for (ProjectElement *orphan : orphans)
         delete orphan;
+}
+
+const char *ProjectElement::tagNameBytes(int kind)
+{
+    static const char *const tags[] = {"solution", "configuration", "project", "folder", "file"};
+    return kind >= 0 && kind < int(std::size(tags)) ? tags[kind] : nullptr;
+}
+
+ProjectElement::Kind ProjectElement::kindOfTag(const char *tag)
+{
+    if (!tag)
+        return Unknown;
+    for (int kind = Solution; kind <= File; ++kind)
+        if (std::strcmp(tag, tagNameBytes(kind)) == 0)
+            return Kind(kind);
+    return Unknown;
 }
 
 QString ProjectElement::getTagName(int kind)
@@ -159,7 +207,7 @@ void ProjectElement::setAttributesFrom(const XMLElement *element)
     if (!element)
         return;
     for (const XMLAttribute &a : element->getAttributeList())
-        m_attributes.insert(QString::fromLatin1(a.name), QString::fromLatin1(a.value));
+        m_attributes.insert(sharedAttributeName(a.name), QString::fromLatin1(a.value));
 }
 
 void ProjectElement::getAttributesFrom(XMLElement *element) const
@@ -181,7 +229,7 @@ QString ProjectElement::getName()
         return name;
     if (hasAttribute(fileNameKey)) {
         checkDoFileStuff();
-        return m_path.fileName();
+        return path().fileName();
     }
     return QStringLiteral("<NULL>");
 }
@@ -195,7 +243,7 @@ void ProjectElement::setFileName(const QString &name, bool)
 void ProjectElement::setPath(const Path &path)
 {
     m_path = path;
-    m_fileInfo.setFile(path.osPathQString());
+    fileInfo().setFile(path.osPathQString());
     m_locationResolved = true;
 }
 
@@ -212,7 +260,7 @@ void ProjectElement::checkDoFileStuff()
         QString solutionDirectory;
         if (solution) {
             solution->checkDoFileStuff();
-            solutionDirectory = solution->m_path.dirPath(true);
+            solutionDirectory = solution->path().dirPath(true);
         }
         if (directory.isEmpty())
             m_directory = solutionDirectory;
@@ -233,18 +281,21 @@ void ProjectElement::checkDoFileStuff()
         }
     }
     const QString expanded = macroTable().replaceMacros({}, attribute(fileNameKey), true, true);
-    m_fileInfo.setFile(expanded);
+    QFileInfo &info = fileInfo();
+    info.setFile(expanded);
     QString full;
-    if (m_fileInfo.isRelative()) {
-        m_expandedFileName = m_fileInfo.filePath();
+    if (info.isRelative()) {
+        m_expandedFileName = info.filePath();
         full = m_directory + QLatin1Char('/') + m_expandedFileName;
     } else {
-        m_expandedFileName = m_fileInfo.absoluteFilePath();
+        m_expandedFileName = info.absoluteFilePath();
         full = m_expandedFileName;
     }
-    m_path.setPath(full);
-    m_fileInfo.setFile(full);
-    const QString fileDirectory = m_fileInfo.absolutePath();
+    if (!m_path)
+        m_path.emplace();
+    m_path->setPath(full);
+    info.setFile(full);
+    const QString fileDirectory = info.absolutePath();
     m_inProjectDirectory = fileDirectory == m_directory;
     m_underProjectDirectory = fileDirectory.startsWith(m_directory);
     m_locationResolved = true;

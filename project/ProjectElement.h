@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     // The tag fixes the kind for life ("solution", "configuration", "project", "folder",
     // "file", compared exactly); any other tag gives the kind Unknown.
     explicit ProjectElement(const QString &tag);
+    explicit ProjectElement(Kind kind);
     // A copy of the other element's kind and committed attributes only.
     explicit ProjectElement(const ProjectElement &other);
     ProjectElement &operator=(const ProjectElement &) = delete;
@@ -55,6 +57,10 @@ public:
     bool isFile() const { return m_kind == File; }
     // The tag of a kind code; a null string for a code outside 0..4.
     static QString getTagName(int kind);
+    // The kind of a tag given as bytes (compared exactly, as above); null gives Unknown.
+    static Kind kindOfTag(const char *tag);
+    // The tag of a kind code as a static zero-terminated string; null for a code outside 0..4.
+    static const char *tagNameBytes(int kind);
     QString getTagName() const { return getTagName(m_kind); }
 
     // Attributes, as seen by the open transaction.
@@ -87,8 +93,13 @@ public:
     // Resolves and caches the element's location on disk; see the accessors below.
     void checkDoFileStuff();
     bool locationResolved() const { return m_locationResolved; }
-    const Path &path() const { return m_path; }
-    QFileInfo &fileInfo() { return m_fileInfo; }
+    const Path &path() const { return m_path ? *m_path : noPath(); }
+    QFileInfo &fileInfo()
+    {
+        if (!m_fileInfo)
+            m_fileInfo.emplace();
+        return *m_fileInfo;
+    }
     const QString &directory() const { return m_directory; }
     const QString &expandedFileName() const { return m_expandedFileName; }
     bool inProjectDirectory() const { return m_inProjectDirectory; }
@@ -169,6 +180,7 @@ private:
     void rollbackTree(std::vector<ProjectElement *> &unlinked);
     static void freeUnlinked(std::vector<ProjectElement *> &unlinked);
     void recordChange(const QString &name);
+    static const Path &noPath();
 
     ProjectElement *m_parent = nullptr;
     ProjectElement *m_nextSibling = nullptr;
@@ -187,8 +199,10 @@ private:
     // back there even when it was moved elsewhere meanwhile.
     ProjectElement *m_takenFrom = nullptr;
     bool m_locationResolved = false;
-    Path m_path;
-    QFileInfo m_fileInfo;
+    // Made when the location is set or resolved; until then path() is the shared empty path.
+    std::optional<Path> m_path;
+    // Made on first use: most elements of a loaded tree never need one.
+    std::optional<QFileInfo> m_fileInfo;
     QString m_directory;
     QString m_expandedFileName;
     bool m_inProjectDirectory = false;

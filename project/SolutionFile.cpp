@@ -72,8 +72,12 @@ std::string referencesForNonAscii(const std::string &bytes)
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
-            out += char(c);
-            ++i;
+            // A run of ASCII goes over in one piece.
+            std::size_t end = i + 1;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+                ++end;
+            out.append(bytes, i, end - i);
+            i = end;
             continue;
         }
         // The writer's bytes come from QString::toUtf8 and are well formed.
@@ -156,11 +160,12 @@ ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLE
         imported->setImported(true);
         return imported;
     }
-    auto element = std::make_unique<ProjectElement>(QString::fromUtf8(tag));
     // Elements of other names (a newer release's) are left out, with what they hold: this
     // model has no kind to keep them under, nor a name to write them back with.
-    if (element->kind() == ProjectElement::Unknown)
+    const ProjectElement::Kind kind = ProjectElement::kindOfTag(tag);
+    if (kind == ProjectElement::Unknown)
         return nullptr;
+    auto element = std::make_unique<ProjectElement>(kind);
     // The bulk copy takes the bytes as Latin-1 and records no change; values with bytes from
     // 0x80 up are set again as decoded text (a new element: the only change times it then has
     // are those of this copy).
@@ -261,16 +266,33 @@ ProjectElement *ProjectSystem::importSolution(ProjectElement *solution, const QS
 
 namespace {
 
+// The UTF-8 bytes of text as a zero-terminated string in the current pool. Most texts are
+// ASCII: those are narrowed straight into the pool, without a temporary.
+char *poolUtf8(const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            return XMLNode::mkString(bytes.constData(), std::size_t(bytes.size()));
+        }
+    }
+    // A QString holds fewer than 2^31 units: the size fits a pool allocation.
+    char *copy = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
+    for (qsizetype i = 0; i < length; ++i)
+        copy[i] = char(units[i]);
+    copy[length] = '\0';
+    return copy;
+}
+
 void setAttributes(XMLElement *x, const QMap<QString, QString> &attributes, const QString &skip = QString())
 {
     // The map is ordered by name, code unit by code unit: the file's attribute order.
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         if (!skip.isEmpty() && it.key() == skip)
             continue;
-        const QByteArray name = it.key().toUtf8();
-        const QByteArray value = it.value().toUtf8();
-        x->setAttribute(XMLNode::mkString(name.constData(), std::size_t(name.size())),
-                        XMLNode::mkString(value.constData(), std::size_t(value.size())));
+        x->setAttribute(poolUtf8(it.key()), poolUtf8(it.value()));
     }
 }
 
@@ -291,8 +313,9 @@ XMLElement *ProjectSystem::elementToDom(XMLDocument *document, ProjectElement *e
         x->setAttribute("file_name", XMLNode::mkString(fileName.constData(), std::size_t(fileName.size())));
         return x;
     }
-    const QByteArray tag = element->getTagName().toUtf8();
-    XMLElement *x = document->mkXMLElement(XMLNode::mkString(tag.constData(), std::size_t(tag.size())));
+    // The tag names are static strings, which outlive the document.
+    const char *tag = ProjectElement::tagNameBytes(element->kind());
+    XMLElement *x = document->mkXMLElement(tag ? tag : "");
     const bool dynamicFolder = element->isFolder() && element->hasAttribute(QStringLiteral("path"));
     if (!dynamicFolder && element->hasAttribute(nameKey) && element->attribute(nameKey).isEmpty())
         element->removeAttribute(nameKey);

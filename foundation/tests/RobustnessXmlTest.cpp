@@ -26,7 +26,7 @@ QList<QByteArray> xmlSeeds()
         "  <setting name=\"a&amp;b\">x &lt; y &#x41;&#66;</setting>\n  <setting name=\"e\"/>\n</settings>\n",
         "<project version=\"2\"><!-- c --><file path=\"src/main.c\" build=\"yes\"/><![CDATA[<raw> & ]]>"
         "<group name=\"g\"><file path=\"&#xe9;&#x1F600;&#xffffffe9;\"/></group>text\r\nmore</project>",
-        "<!DOCTYPE a [ <!ELEMENT a EMPTY> ]><a k='v' b c=\"1\"><b/><c></c><d></></a>",
+        "<!DOCTYPE a [ <!ELEMENT a EMPTY> ]><a k='v' b c=\"1\"><b/><c></c><d></d><><e/></></a>",
         "<r><a><b><c><d><e><f>deep</f></e></d></c></b></a><x y=\"&quot;&apos;&gt;\"/></r>",
     };
     // The fixtures of the other XML readers are real files of the kinds users load.

@@ -81,7 +81,7 @@ TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
          " m{v=5}[n{w=5,k=k}] m{v=$(N)}[n{w=$(N),k=$(K)}]]",
          {W + "error \"couldn't read DATA/inc-missing.xml\" in include file DATA/inc-missing.xml line:0",
           W + "error \"couldn't read DATA/inc-missing.xml\" in include file DATA/inc-missing.xml line:0",
-          W + "error \"tagName mismatch\" in include file DATA/inc-broken.xml line:1",
+          W + "error \"tagName mismatch: expected </p>, found </q>\" in include file DATA/inc-broken.xml line:1",
           W + "error: include file 'DATA/inc-empty.xml' is empty", W + "missing filename in <include>"}},
         {"root-include.xml", "", false, "body{kind=b}[p]", {}},
         {"xmlput.xml", "", false,
@@ -270,7 +270,7 @@ TEST(XMLPP2Load, UnreadableOrBrokenFileFailsWithErrorText)
 
     Reader broken;
     EXPECT_FALSE(broken.load(dir() + QStringLiteral("/inc-broken.xml"), QString(), false));
-    EXPECT_STREQ(broken.errorText(), "tagName mismatch");
+    EXPECT_STREQ(broken.errorText(), "tagName mismatch: expected </p>, found </q>");
     EXPECT_EQ(broken.errorLine(), 1);
     EXPECT_TRUE(broken.warnings.isEmpty());
 }

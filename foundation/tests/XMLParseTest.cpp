@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -42,13 +43,17 @@ const ParseCase parseCases[] = {
     {"comments kept with text", "<!--out--><a><!--in--></a><!--after-->", true, "a[\"\" !in \"\"]"},
     {"comments dropped without text", "<a><!--in--><b/></a>", false, "a[b]"},
     {"carriage returns leave text only", "<a x=\"1\r2\">t\r\nu</a>", true, "a{x=1\r2}[\"t\nu\"]"},
-    {"end tag by prefix", "<ab><c></c></a>", false, "ab[c]"},
-    {"empty end tag", "<a><b></></a>", false, "a[b]"},
+    {"end tags with whitespace before '>'", "<ab><c></c\n></ab \t>", false, "ab[c]"},
+    {"empty end tag closes an element without a name", "<a><><b/></></a>", false, "a[[b]]"},
     {"last top-level element is the root", "<a/><b/>", false, "b"},
     {"unclosed root", "<a><b/>", false, "(none)"},
     {"not XML", "hello <a/>", false, "(none)"},
     {"empty input", "", false, "(none)"},
-    {"declaration value in single quotes", "<?xml version='1.0'?><a/>", false, "(none)"},
+    {"declaration value in single quotes", "<?xml version='1.0'?><a/>", false, "a"},
+    {"declaration value unquoted", "<?xml version=1.0?><a/>", false, "(none)"},
+    {"attribute values in either quote", "<a x='1' y=\"2\" z='say \"hi\"' w=\"it's\" v='&apos;&amp;'/>",
+     false, "a{x=1,y=2,z=say \"hi\",w=it's,v='&}"},
+    {"single-quoted value to end of text", "<a x='1", false, "(none)"},
     {"other processing instruction", "<?xml-stylesheet href=\"s\"?><a/>", false, "a"},
     {"internal DTD subset is skipped", "<!DOCTYPE a [ <!ELEMENT a EMPTY> ]><a k=\"v\"/>", false, "a{k=v}"},
     {"repeated attribute keeps the last value", "<a x=\"1\" y=\"2\" x=\"3\"/>", false, "a{x=3,y=2}"},
@@ -82,10 +87,20 @@ TEST(XMLParse, Errors)
     };
     const Case cases[] = {
         {"<a my.attr=\"1\"/>", "bad tagName", 0, "(none)"},
-        {"<a x='1'/>", "bad tagName", 0, "(none)"},
+        {"<a x=1/>", "bad tagName", 0, "(none)"},
         {"<a 1=\"2\"/>", "bad tagName", 0, "(none)"},
-        {"<r>\n<a/>\n\n</b>", "tagName mismatch", 3, "(none)"},
-        {"<x/>\n<r><a></ab></r>", "tagName mismatch", 1, "x"},
+        {"<r>\n<a/>\n\n</b>", "tagName mismatch: expected </r>, found </b>", 3, "(none)"},
+        {"<x/>\n<r><a></ab></r>", "tagName mismatch: expected </a>, found </ab>", 1, "x"},
+        // Neither a prefix of the tag nor the tag followed by more name characters closes it.
+        {"<device>\n</devic>", "tagName mismatch: expected </device>, found </devic>", 1, "(none)"},
+        {"<device></deviceX>", "tagName mismatch: expected </device>, found </deviceX>", 0, "(none)"},
+        {"<a/><ab><c></c></a>", "tagName mismatch: expected </ab>, found </a>", 0, "a"},
+        {"<a><b></></a>", "tagName mismatch: expected </b>, found </>", 0, "(none)"},
+        // Anything but whitespace between the name and '>' is not the end tag of the element;
+        // the line is that of the name.
+        {"<a></a.b>", "tagName mismatch: expected </a>, found </a.b>", 0, "(none)"},
+        {"<a>\n</a\n junk>", "tagName mismatch: expected </a>, found </a", 1, "(none)"},
+        {"<a></a<b/>", "tagName mismatch: expected </a>, found </a", 0, "(none)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
@@ -94,6 +109,84 @@ TEST(XMLParse, Errors)
         EXPECT_STREQ(document.errorText(), c.message);
         EXPECT_EQ(document.errorLine(), c.line);
         EXPECT_EQ(dumpXML(document.root()), c.root);
+    }
+
+    // A huge name cannot push the other one out of the message.
+    const std::string tag(300, 't');
+    XMLDocument document(false);
+    EXPECT_FALSE(document.loadFromString(("<" + tag + "></" + tag + "u>").c_str()));
+    EXPECT_EQ(document.errorText(), "tagName mismatch: expected </" + tag.substr(0, 100)
+                                        + "...>, found </" + tag.substr(0, 100) + "...>");
+}
+
+// Documents checked against xmllint: those it accepts load to the tree Python's ElementTree
+// reads; end tags it rejects fail here too, and where it names a tag mismatch on the same line.
+TEST(XMLParse, EndTagsAndQuotesAgreeWithXmllint)
+{
+    DRAVO_REQUIRE_TOOL("xmllint");
+    struct Case
+    {
+        const char *input;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"<device></device>", true},
+        {"<device></device >", true},
+        {"<device>\n  <name>X</name\n  >\n</device\t\n>", true},
+        {"<a b='1' c=\"2\"/>", true},
+        {"<a b='x \"y\" z' c=\"it's\"/>", true},
+        {"<a b = '1'\n   c\t=\"2\" ></a>", true},
+        {"<?xml version='1.0' encoding='UTF-8'?>\n<a><b x='&lt;&amp;&apos;'/></a>", true},
+        {"<?xml version=\"1.0\"?>\n<r><ab><a/></ab><a></a></r>", true},
+        {"<device>\n</devic>", false},
+        {"<device>\n</deviceX>", false},
+        {"<device></device-x>", false},
+        {"<r><ab></a></r>", false},
+        {"<r><a></ab></r>", false},
+        {"<r>\n<a>\n<b>\n</a>\n</b>\n</r>", false},
+        {"<a></>", false},
+        {"<a><b></></a>", false},
+        {"<a></a.b>", false},
+        {"<a></a junk>", false},
+        {"<a></a<b/>", false},
+        {"<r>\n<a/>\n\n</b>", false},
+    };
+    const char *const elementTree = R"PY(
+import sys
+import xml.etree.ElementTree as ET
+def dump(e):
+    s = e.tag
+    if e.attrib:
+        s += "{" + ",".join(k + "=" + v for k, v in e.attrib.items()) + "}"
+    if len(e):
+        s += "[" + " ".join(dump(c) for c in e) + "]"
+    return s
+sys.stdout.write(dump(ET.fromstring(sys.stdin.buffer.read())))
+)PY";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        const dravo::test::ToolResult lint = dravo::test::runTool("xmllint", {"--noout", "-"}, c.input);
+        ASSERT_EQ(lint.exitCode == 0, c.wellFormed) << lint.err.constData();
+        XMLDocument document(false);
+        const bool loaded = document.loadFromString(c.input);
+        if (c.wellFormed) {
+            ASSERT_TRUE(loaded) << document.errorText();
+            const dravo::test::ToolResult tree =
+                dravo::test::runTool("/usr/bin/python3", {"-c", elementTree}, c.input);
+            ASSERT_EQ(tree.exitCode, 0) << tree.err.constData();
+            EXPECT_EQ(dumpXML(document.root()), tree.out.toStdString());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(std::string(document.errorText()).rfind("tagName mismatch: expected </", 0), 0u)
+            << document.errorText();
+        // "-:4: parser error : Opening and ending tag mismatch: r line 1 and b"
+        const QRegularExpressionMatch mismatch =
+            QRegularExpression(QStringLiteral("^-:(\\d+): parser error : Opening and ending tag mismatch"))
+                .match(QString::fromUtf8(lint.err));
+        if (mismatch.hasMatch()) {
+            EXPECT_EQ(document.errorLine() + 1, mismatch.captured(1).toInt()) << lint.err.constData();
+        }
     }
 }
 
@@ -105,6 +198,11 @@ TEST(XMLParse, DeclarationAndDocumentType)
     EXPECT_STREQ(document.version(), "1.0");
     EXPECT_STREQ(document.encoding(), "UTF-8");
     EXPECT_STREQ(document.docType(), "DravoOmbrel_Project_File");
+
+    XMLDocument single(false);
+    ASSERT_TRUE(single.loadFromString("<?xml version='1.0' encoding='ISO-8859-1' ?><a/>"));
+    EXPECT_STREQ(single.version(), "1.0");
+    EXPECT_STREQ(single.encoding(), "ISO-8859-1");
 
     // A stray character inside the declaration must not stall the parser.
     XMLDocument stray(false);

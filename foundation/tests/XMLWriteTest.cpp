@@ -31,6 +31,8 @@ TEST(XMLWrite, ExactOutput)
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE T><a/>", false, 0,
          "<?xml  version=\"1.0\" encoding=\"UTF-8\" ?>\n<!DOCTYPE T>\n<a/>"},
         {"version alone", "<?xml version=\"1.0\"?><a/>", false, 1, "<?xml  version=\"1.0\" ?>\n<a/>\n"},
+        {"declaration value holding a double quote", "<?xml version='1\"0' encoding=\"e'\"?><a/>", false, 0,
+         "<?xml  version='1\"0' encoding=\"e'\" ?>\n<a/>"},
         {"CDATA without text", "<a><![CDATA[<x>]]></a>", false, 2, "<a>\n  <![CDATA[<x>]]></a>\n"},
         // Mixed content is written inline, every child in order, nothing added; newlines in
         // text are written as references like every other control byte.

@@ -289,7 +289,7 @@ TEST(SVDImport, FailuresLeaveAnEmptyProcessorAndSayWhy)
         const char *error;   // expected error text, the path written as %1
     } cases[] = {
         {"missing.svd", nullptr, "couldn't read %1"},
-        {"broken.svd", "<device>\n<name>X</name>\n</other>\n", "%1:3: tagName mismatch"},
+        {"broken.svd", "<device>\n<name>X</name>\n</other>\n", "%1:3: tagName mismatch: expected </device>, found </other>"},
         {"nodevice.svd", "<chip><name>X</name></chip>", "%1: no device element"},
     };
     for (const auto &c : cases) {

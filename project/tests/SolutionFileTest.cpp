@@ -238,7 +238,7 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
     const SolutionLoadError syntax = loadError(QStringLiteral("syntax.wzp"));
     EXPECT_EQ(syntax.subject, path("syntax.wzp"));
     EXPECT_TRUE(syntax.hasPosition);
-    EXPECT_EQ(syntax.message, QStringLiteral("tagName mismatch"));
+    EXPECT_EQ(syntax.message, QStringLiteral("tagName mismatch: expected </project>, found </solution>"));
     EXPECT_EQ(syntax.line, 4);
     EXPECT_EQ(syntax.column, 0);
 

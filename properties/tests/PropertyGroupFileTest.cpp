@@ -209,7 +209,7 @@ TEST(GroupRegistry, NoneAndBadFilesLeaveNoCurrentFile)
     } cases[] = {
         {"None", nullptr},
         {dir.filePath("missing.xml"), "cannot read the file"},
-        {malformed, "line 3: tagName mismatch"},
+        {malformed, "line 3: tagName mismatch: expected </group>, found </propertyGroups>"},
         {empty, "no root element"},
         {commentOnly, "no root element"},
     };
