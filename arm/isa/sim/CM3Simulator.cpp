@@ -1,6 +1,8 @@
 #include "arm/isa/sim/CM3Simulator.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
 constexpr unsigned kPendSVSet = 1u << 28, kPendSTSet = 1u << 26;
@@ -18,6 +20,34 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_exceptionDepth(0)
 {
     bindRegisterFileSlots();
+    m_plainSlots =
+        typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
+}
+
+// r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
+void CM3Simulator::saveInstructionStart()
+{
+    if (m_plainSlots) {
+        std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
+        m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
+        m_startRegisters[15] = m_plainSlots[ARMRegisters::sp_process];
+        return;
+    }
+    for (unsigned r = 0; r < 14; ++r)
+        m_startRegisters[r] = m_registers->getRegister(ARMRegisters::Register(r));
+    m_startRegisters[14] = m_registers->getRegister(ARMRegisters::sp_main);
+    m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
+}
+
+// A data access fault abandons the instruction: registers it wrote before the faulting access
+// (the base write-back of LDM/STM/PUSH, loaded registers) go back to their values at its start,
+// so that the stacked frame is the state the instruction restarts from.
+void CM3Simulator::restoreInstructionStart()
+{
+    for (unsigned r = 0; r < 14; ++r)
+        m_registers->setRegister(ARMRegisters::Register(r), m_startRegisters[r]);
+    m_registers->setRegister(ARMRegisters::sp_main, m_startRegisters[14]);
+    m_registers->setRegister(ARMRegisters::sp_process, m_startRegisters[15]);
 }
 
 CM3Simulator::~CM3Simulator() = default;
@@ -28,6 +58,20 @@ unsigned CM3Simulator::peekOrZero(unsigned address)
         return executePeekWord(address);
     } catch (const MemoryError &) {
         return 0;
+    }
+}
+
+unsigned CM3Simulator::activeBit(unsigned number)
+{
+    switch (number) {
+    case 4: return 1u << 0;   // MEMFAULTACT
+    case 5: return 1u << 1;   // BUSFAULTACT
+    case 6: return 1u << 3;   // USGFAULTACT
+    case 11: return 1u << 7;  // SVCALLACT
+    case 12: return 1u << 8;  // MONITORACT
+    case 14: return 1u << 10; // PENDSVACT
+    case 15: return 1u << 11; // SYSTICKACT
+    default: return 0;
     }
 }
 
@@ -58,9 +102,10 @@ void CM3Simulator::executeException(unsigned number)
     unsigned shcsr = peekOrZero(SHCSR);
     unsigned returnAddress = nextInstructionAddress();
     unsigned catchBit = CatchOther;
-    auto fault = [&](unsigned activeBit, unsigned enableBit, unsigned bit) {
+    // A fault that is not enabled escalates to HardFault, which has no active bit in SHCSR:
+    // the escalated fault is not marked active (it never will be returned from).
+    auto fault = [&](unsigned enableBit, unsigned bit) {
         returnAddress = thisInstructionAddress();
-        shcsr |= 1u << activeBit;
         catchBit = bit;
         if (!(shcsr & (1u << enableBit))) {
             number = 3;
@@ -72,14 +117,15 @@ void CM3Simulator::executeException(unsigned number)
         returnAddress = thisInstructionAddress();
         catchBit = CatchHardFault;
         break;
-    case 4: fault(0, 16, CatchMemManage); break;
-    case 5: fault(1, 17, CatchBusFault); break;
-    case 6: fault(3, 18, CatchUsageFault); break;
+    case 4: fault(16, CatchMemManage); break;
+    case 5: fault(17, CatchBusFault); break;
+    case 6: fault(18, CatchUsageFault); break;
     case 12: returnAddress = thisInstructionAddress(); break;
     case 14: executePokeWord(ICSR, peekOrZero(ICSR) & ~kPendSVSet); break;
     case 15: executePokeWord(ICSR, peekOrZero(ICSR) & ~kPendSTSet); break;
     default: break;
     }
+    shcsr |= activeBit(number);
     executePokeWord(SHCSR, shcsr);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
@@ -148,6 +194,8 @@ void CM3Simulator::returnFromException(unsigned excReturn)
         return;
     }
     m_activeExceptions &= ~(1u << ((x & 0x1FF) & 31));
+    if (const unsigned bit = activeBit(x & 0x1FF))
+        executePokeWord(SHCSR, peekOrZero(SHCSR) & ~bit);
     if ((x & 0x1FF) != 2)
         setCfbp(cfbp() & ~0x00FF0000u);
     if (m_exceptionDepth)
@@ -202,6 +250,7 @@ bool CM3Simulator::trapOnUnaligned()
     }
     if (allowed)
         return false;
+    restoreInstructionStart();
     // Every refused access is reported, also when earlier faults left CFSR bits set: the
     // caller ends the instruction, so without the entry it would silently be skipped.
     executeUsageFault(24); // UNALIGNED
@@ -302,6 +351,8 @@ void CM3Simulator::step()
             executeException(pending);
         }
     }
+    if (!m_thumb32Pending)
+        saveInstructionStart();
     try {
         const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
         m_thisInstructionAddress = address;
@@ -311,6 +362,7 @@ void CM3Simulator::step()
         m_registers->setRegister(ARMRegisters::r15, address + 2);
         executeTHUMBInstruction(halfword);
     } catch (const MemoryError &) {
+        restoreInstructionStart();
         executeException(5);
     } catch (const ExceptionRaised &) {
     }

@@ -53,6 +53,10 @@ public:
     // instruction by throwing ExceptionRaised).
     bool trapOnUnaligned();
 
+    // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
+    // the return clears it.
+    static unsigned activeBit(unsigned number);
+
     unsigned getCFBPByte(unsigned shift);
     void setCFBPByte(unsigned value, unsigned shift);
 
@@ -116,4 +120,9 @@ private:
     // Takes PendSV or SysTick pended in ICSR when the masks and the active exceptions let it.
     void takePendedSystemException();
     unsigned peekOrZero(unsigned address);
+    void saveInstructionStart();
+    void restoreInstructionStart();
+
+    unsigned *m_plainSlots = nullptr;
+    unsigned m_startRegisters[16] = {};
 };

@@ -89,7 +89,9 @@ TEST(CortexMSimulator, SvcStacksTheFrameAndBxLrRestoresIt)
     EXPECT_EQ(m.reg(0), 0xFEFEFEFEu);
     EXPECT_EQ(m.reg(3), 0x13u);
     EXPECT_EQ(m.sim.m_handlerMode, 1u);
+    EXPECT_EQ(m.word(CM::SHCSR), 1u << 7); // SVCALLACT
     m.sim.step(); // BX LR
+    EXPECT_EQ(m.word(CM::SHCSR), 0u);
     EXPECT_EQ(m.reg(15), kCode + 2);
     EXPECT_EQ(m.reg(13), kStack);
     EXPECT_EQ(m.reg(0), 0x10u);
@@ -156,7 +158,7 @@ TEST(CortexMSimulator, FaultsEnterTheirHandlerOrEscalate)
         unsigned shcsr;
         unsigned entered, shcsrAfter, catchBit;
     } rows[] = {
-        {"usage fault disabled", 0, 3, 1u << 3, CM::CatchHardFault},
+        {"usage fault disabled", 0, 3, 0, CM::CatchHardFault},
         {"usage fault enabled", 1u << 18, 6, (1u << 18) | (1u << 3), CM::CatchUsageFault},
     };
     for (const auto &row : rows) {
@@ -178,7 +180,7 @@ TEST(CortexMSimulator, FaultsEnterTheirHandlerOrEscalate)
     b.sim.m_faultEnd = kCode + 0x10;
     b.sim.step();
     EXPECT_EQ(b.reg(R::cpsr) & 0x1FF, 3u);
-    EXPECT_EQ(b.word(CM::SHCSR), 1u << 1);
+    EXPECT_EQ(b.word(CM::SHCSR), 0u);
 }
 
 TEST(CortexMSimulator, DivideByZeroTrapsOnlyWithDiv0Trp)
