@@ -247,9 +247,11 @@ void VFPSimulator::setSingle(unsigned index, float value)
 {
     std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     if (flushToZero()) {
-        if (isDenormal32(bits)) {
+        if (isDenormal32(bits) || (underflowed() && (bits & 0x7F800000u) == 0)) {
+            // A flushed result signals underflow only, not the host's inexact.
             bits &= 0x80000000u;
             m_fpscr |= UFC;
+            std::feclearexcept(FE_INEXACT | FE_UNDERFLOW);
         } else if (isNaN32(bits)) {
             bits = kDefaultNaN32;
         }
@@ -261,9 +263,10 @@ void VFPSimulator::setDouble(unsigned index, double value)
 {
     std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     if (flushToZero()) {
-        if (isDenormal64(bits)) {
+        if (isDenormal64(bits) || (underflowed() && (bits & 0x7FF0000000000000ull) == 0)) {
             bits &= 0x8000000000000000ull;
             m_fpscr |= UFC;
+            std::feclearexcept(FE_INEXACT | FE_UNDERFLOW);
         } else if (isNaN64(bits)) {
             bits = kDefaultNaN64;
         }
@@ -406,7 +409,9 @@ bool VFPSimulator::executeVFPInstruction(unsigned opcode, unsigned coprocessor, 
     bool done;
     {
         HostFloatingPointScope scope(m_fpscr);
+        m_inOperation = true;
         done = dataProcessing(opcode & 15, coprocessor == 11, d, n, m);
+        m_inOperation = false;
         setExceptionBitsFromStatus(m_fpscr);
     }
     return done;
@@ -447,10 +452,10 @@ bool VFPSimulator::dataProcessing(unsigned opcode, bool dbl, unsigned d, unsigne
         const double a = getDouble(n), b = getDouble(m);
         double r;
         switch (opcode) {
-        case 0: r = getDouble(d) + a * b; break;
-        case 1: r = getDouble(d) - a * b; break;
-        case 2: r = a * b - getDouble(d); break;
-        case 3: r = -getDouble(d) - a * b; break;
+        case 0: r = getDouble(d) + flushedProduct(a, b); break;
+        case 1: r = getDouble(d) - flushedProduct(a, b); break;
+        case 2: r = flushedProduct(a, b) - getDouble(d); break;
+        case 3: r = -getDouble(d) - flushedProduct(a, b); break;
         case 4: r = a * b; break;
         case 5: r = -(a * b); break;
         case 6: r = a + b; break;
@@ -467,10 +472,10 @@ bool VFPSimulator::dataProcessing(unsigned opcode, bool dbl, unsigned d, unsigne
         const float a = getSingle(n), b = getSingle(m);
         float r;
         switch (opcode) {
-        case 0: r = getSingle(d) + a * b; break;
-        case 1: r = getSingle(d) - a * b; break;
-        case 2: r = a * b - getSingle(d); break;
-        case 3: r = -getSingle(d) - a * b; break;
+        case 0: r = getSingle(d) + flushedProduct(a, b); break;
+        case 1: r = getSingle(d) - flushedProduct(a, b); break;
+        case 2: r = flushedProduct(a, b) - getSingle(d); break;
+        case 3: r = -getSingle(d) - flushedProduct(a, b); break;
         case 4: r = a * b; break;
         case 5: r = -(a * b); break;
         case 6: r = a + b; break;
@@ -485,6 +490,27 @@ bool VFPSimulator::dataProcessing(unsigned opcode, bool dbl, unsigned d, unsigne
         setSingle(d, r);
     }
     return true;
+}
+
+bool VFPSimulator::underflowed() const
+{
+    return m_inOperation && std::fetestexcept(FE_UNDERFLOW);
+}
+
+// The product of the multiply-accumulate forms is rounded and, with flush-to-zero, flushed
+// before the accumulation, as a separate multiply would be.
+template <class F>
+F VFPSimulator::flushedProduct(F a, F b)
+{
+    const F p = a * b;
+    if (!flushToZero() || !std::isfinite(p))
+        return p;
+    const bool tiny = std::fpclassify(p) == FP_SUBNORMAL || (p == 0 && underflowed());
+    if (!tiny)
+        return p;
+    m_fpscr |= UFC;
+    std::feclearexcept(FE_INEXACT | FE_UNDERFLOW);
+    return std::copysign(F(0), p);
 }
 
 void VFPSimulator::compare(double a, double b, bool signalling, bool snan)
@@ -518,12 +544,12 @@ std::uint32_t toInteger(double v, bool isSigned, bool towardZero, unsigned &fpsc
     const double r = towardZero ? std::trunc(v) : std::nearbyint(v);
     const double lo = isSigned ? -2147483648.0 : 0.0;
     const double hi = isSigned ? 2147483647.0 : 4294967295.0;
-    if (r < lo) {
+    if (r < lo || r > hi) {
+        // Invalid only: the host's rounding helpers may have raised inexact on the way.
+        std::feclearexcept(FE_INEXACT);
         fpscr |= IOC;
-        return isSigned ? 0x80000000u : 0;
-    }
-    if (r > hi) {
-        fpscr |= IOC;
+        if (r < lo)
+            return isSigned ? 0x80000000u : 0;
         return isSigned ? 0x7FFFFFFFu : 0xFFFFFFFFu;
     }
     if (r != v)

@@ -72,6 +72,10 @@ public:
 
 private:
     bool flushToZero() const { return (m_fpscr >> 24) & 1; }
+    // Whether the operation under way has underflowed on the host.
+    bool underflowed() const;
+    template <class F> F flushedProduct(F a, F b);
+    bool m_inOperation = false;
     bool dataProcessing(unsigned opcode, bool dbl, unsigned d, unsigned n, unsigned m);
     bool extension(unsigned selector, bool dbl, unsigned d, unsigned m);
     void compare(double a, double b, bool signalling, bool snan);
