@@ -31,9 +31,14 @@ bool run(const QString &tool, const QStringList &args, QByteArray *out, QString 
     return true;
 }
 
-unsigned normalised(unsigned bits)
+// A record: 1 (single) or 2 (double), the result's low and high word, the FPSCR. NaNs compare
+// by kind only (their payloads are the host's and qemu's own choice).
+std::uint64_t normalised(const unsigned *record)
 {
-    return (bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits;
+    if (record[0] == 1)
+        return (record[1] & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : record[1];
+    const std::uint64_t bits = std::uint64_t(record[2]) << 32 | record[1];
+    return (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull ? 0x7FF8000000000000ull : bits;
 }
 
 } // namespace
@@ -92,14 +97,17 @@ TEST(VFPQemu, OperandTableMatchesQemuInEveryModeWithAndWithoutFlushToZero)
     ASSERT_EQ(std::size_t(count) * 4, std::size_t(theirs.size()));
     int differences = 0;
     std::ostringstream report;
-    for (unsigned i = 0; i + 1 < count; i += 2) {
+    ASSERT_EQ(count % 4, 0u);
+    for (unsigned i = 0; i < count; i += 4) {
         const unsigned *q = reinterpret_cast<const unsigned *>(theirs.constData()) + i;
-        const unsigned ours = ram.read(symbols.at("out") + 4 * i, 4);
-        const unsigned oursFpscr = ram.read(symbols.at("out") + 4 * i + 4, 4);
-        if (normalised(ours) != normalised(q[0]) || oursFpscr != q[1]) {
+        unsigned o[4];
+        for (unsigned k = 0; k < 4; ++k)
+            o[k] = ram.read(symbols.at("out") + 4 * (i + k), 4);
+        if (o[0] != q[0] || normalised(o) != normalised(q) || o[3] != q[3]) {
             if (differences++ < 20)
-                report << "record " << i / 2 << ": ours " << std::hex << ours << "/" << oursFpscr
-                       << " qemu " << q[0] << "/" << q[1] << std::dec << "\n";
+                report << "record " << i / 4 << (o[0] == 2 ? " double" : " single") << ": ours "
+                       << std::hex << o[2] << "_" << o[1] << "/" << o[3] << " qemu " << q[2]
+                       << "_" << q[1] << "/" << q[3] << std::dec << "\n";
         }
     }
     EXPECT_EQ(differences, 0) << report.str();

@@ -1,6 +1,7 @@
 /* Runs VFP single-precision operations over an operand table in the four rounding modes with
    flush-to-zero off and on, and records each result with the FPSCR (NZCV and the cumulative
-   flags) in `out`. Bare metal: ends in BKPT. With -DLINUX the records go to standard output
+   flags) in `out` as four words: 1 (single) or 2 (double), the result's low and high word, the
+   FPSCR. Bare metal: ends in BKPT. With -DLINUX the records go to standard output
    through the write system call (for qemu-arm). Built for ARMv7-A with VFPv3. */
 typedef unsigned u32;
 
@@ -11,7 +12,7 @@ static const u32 operands[] = {
 };
 #define N (sizeof operands / sizeof operands[0])
 
-u32 out[2 * 8 * (8 * N * N + 9 * N)];
+u32 out[8 * 4 * (8 * N * N + 9 * N + 5 * (N + 3) * (N + 3) + 3 * (N + 3))];
 u32 count;
 
 #define BINARY(name, insn)                                                                    \
@@ -23,7 +24,9 @@ u32 count;
                        : "=r"(r), "=r"(s)                                                     \
                        : "r"(fpscr), "r"(a), "r"(b)                                           \
                        : "s0", "s1", "s2", "memory");                                         \
+        out[count++] = 1;                                                                     \
         out[count++] = r;                                                                     \
+        out[count++] = 0;                                                                     \
         out[count++] = s;                                                                     \
     }
 BINARY(vadd, "vadd.f32 s2, s0, s1")
@@ -44,12 +47,59 @@ BINARY(touir, "vcvtr.u32.f32 s2, s0")
 BINARY(fromsi, "vcvt.f32.s32 s2, s0")
 BINARY(todouble, "vcvt.f64.f32 d2, s0\n vcvt.f32.f64 s2, d2")
 
+/* Double precision: the operands are the singles above widened (their denormals become
+   2^-149), plus a few values only a double holds (a double denormal, the largest double,
+   1 + 2^-52). */
+typedef unsigned long long u64;
+static u64 doubles[N + 3];
+#define DBINARY(name, insn)                                                                   \
+    static void name(u32 fpscr, u64 a, u64 b)                                                 \
+    {                                                                                         \
+        u32 lo, hi, s;                                                                        \
+        __asm volatile("vmsr fpscr, %3\n vmov d0, %4, %5\n vmov d1, %6, %7\n"                \
+                       "vmov d2, %4, %5\n" insn "\n vmov %0, %1, d2\n vmrs %2, fpscr\n"      \
+                       : "=r"(lo), "=r"(hi), "=r"(s)                                          \
+                       : "r"(fpscr), "r"((u32)a), "r"((u32)(a >> 32)), "r"((u32)b),            \
+                         "r"((u32)(b >> 32))                                                  \
+                       : "d0", "d1", "d2", "memory");                                         \
+        out[count++] = 2;                                                                     \
+        out[count++] = lo;                                                                    \
+        out[count++] = hi;                                                                    \
+        out[count++] = s;                                                                     \
+    }
+DBINARY(dadd, "vadd.f64 d2, d0, d1")
+DBINARY(dmul, "vmul.f64 d2, d0, d1")
+DBINARY(ddiv, "vdiv.f64 d2, d0, d1")
+DBINARY(dmls, "vmls.f64 d2, d0, d1")
+DBINARY(dcmpe, "vcmpe.f64 d0, d1")
+DBINARY(dsqrt, "vsqrt.f64 d2, d0")
+DBINARY(dtosi, "vcvt.s32.f64 s4, d0")
+DBINARY(dtosingle, "vcvt.f32.f64 s4, d0")
+typedef void (*DOp)(u32, u64, u64);
+static const DOp dbinaries[] = {dadd, dmul, ddiv, dmls, dcmpe};
+static const DOp dunaries[] = {dsqrt, dtosi, dtosingle};
+
 typedef void (*Op)(u32, u32, u32);
 static const Op binaries[] = {vadd, vsub, vmul, vdiv, vnmul, vmla, vmls, vcmp};
 static const Op unaries[] = {vsqrt, vabs, vneg, tosi, tosir, toui, touir, fromsi, todouble};
 
 void run(void)
 {
+    for (u32 i = 0; i < N; ++i) {
+        const u32 f = operands[i];
+        const u32 sign = f >> 31, e = (f >> 23) & 0xFF, m = f & 0x7FFFFF;
+        u64 d;
+        if (e == 0xFF)
+            d = (u64)sign << 63 | 0x7FFull << 52 | (u64)m << 29;
+        else if (e == 0)
+            d = (u64)sign << 63 | (m ? (u64)(1023 - 126 - 23) << 52 : 0); /* a denormal: 2^-149 */
+        else
+            d = (u64)sign << 63 | (u64)(e - 127 + 1023) << 52 | (u64)m << 29;
+        doubles[i] = d;
+    }
+    doubles[N] = 1;                      /* the smallest double denormal */
+    doubles[N + 1] = 0x7FEFFFFFFFFFFFFFull; /* the largest double */
+    doubles[N + 2] = 0x3FF0000000000001ull; /* 1 + 2^-52 */
     for (u32 fz = 0; fz < 2; ++fz)
         for (u32 mode = 0; mode < 4; ++mode) {
             const u32 fpscr = fz << 24 | mode << 22;
@@ -60,6 +110,13 @@ void run(void)
             for (u32 o = 0; o < sizeof unaries / sizeof unaries[0]; ++o)
                 for (u32 i = 0; i < N; ++i)
                     unaries[o](fpscr, operands[i], 0);
+            for (u32 o = 0; o < sizeof dbinaries / sizeof dbinaries[0]; ++o)
+                for (u32 i = 0; i < N + 3; ++i)
+                    for (u32 j = 0; j < N + 3; ++j)
+                        dbinaries[o](fpscr, doubles[i], doubles[j]);
+            for (u32 o = 0; o < sizeof dunaries / sizeof dunaries[0]; ++o)
+                for (u32 i = 0; i < N + 3; ++i)
+                    dunaries[o](fpscr, doubles[i], 0);
         }
 }
 
