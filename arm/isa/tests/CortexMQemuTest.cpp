@@ -114,7 +114,7 @@ TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
 
     QByteArray gdbOut;
     ASSERT_TRUE(run("gdb-multiarch",
-                    {"-q", "-batch", "-nx", "-ex",
+                    {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
                      "target remote | exec qemu-system-arm -M lm3s6965evb -kernel " + elf
                          + " -S -gdb stdio -nographic -monitor none -serial none",
                      "-x", data + "exceptions.gdb", elf},
