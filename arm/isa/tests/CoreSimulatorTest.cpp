@@ -195,6 +195,35 @@ TEST(ARMCoreSimulator, VectorCatchStopsWithTheVectorBit)
     EXPECT_EQ(ARMSimulator::vectorCatchBit(0x14), 0u);
 }
 
+TEST(ARMCoreSimulator, VectorCatchBitOfEveryVector)
+{
+    const struct {
+        ARM::ExceptionVectors vector;
+        unsigned bit;
+    } rows[] = {
+        {ARM::ResetVector, 0},        {ARM::UndefinedInstructionVector, 1},
+        {ARM::SoftwareInterruptVector, 2}, {ARM::PrefetchAbortVector, 3},
+        {ARM::DataAbortVector, 4},    {ARM::IRQVector, 6},
+        {ARM::FIQVector, 7},
+    };
+    for (const auto &row : rows) {
+        ArmMachine m;
+        m.arm({0xE1A00000}, 0x1000, 0x1F); // System mode, interrupts enabled
+        m.sim.m_vectorCatch = 0xFFFFFFFF;
+        m.sim.raiseException(row.vector, false);
+        EXPECT_FALSE(m.sim.m_running) << row.bit;
+        EXPECT_EQ(m.sim.m_stopReason, 1u << row.bit) << row.bit;
+        EXPECT_EQ(m.r().getRegister(R::r15), unsigned(row.vector)) << row.bit;
+    }
+    // A masked IRQ is neither entered nor caught.
+    ArmMachine m;
+    m.arm({0xE1A00000}, 0x1000, 0x9F);
+    m.sim.m_vectorCatch = 0xFFFFFFFF;
+    m.sim.raiseException(ARM::IRQVector, false);
+    EXPECT_TRUE(m.sim.m_running);
+    EXPECT_EQ(m.r().getRegister(R::r15), 0x1000u);
+}
+
 TEST(ARMCoreSimulator, MaskedInterruptStaysPendingUntilUnmasked)
 {
     ArmMachine m;

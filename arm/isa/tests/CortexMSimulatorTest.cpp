@@ -183,6 +183,26 @@ TEST(CortexMSimulator, FaultsEnterTheirHandlerOrEscalate)
     EXPECT_EQ(b.word(CM::SHCSR), 0u);
 }
 
+TEST(CortexMSimulator, VectorCatchBitsOfTheFaults)
+{
+    const struct {
+        unsigned number, shcsr, entered, bit;
+    } rows[] = {
+        {4, 1u << 16, 4, CM::CatchMemManage}, {5, 1u << 17, 5, CM::CatchBusFault},
+        {6, 1u << 18, 6, CM::CatchUsageFault}, {4, 0, 3, CM::CatchHardFault},
+        {3, 0, 3, CM::CatchHardFault},         {11, 0, 11, CM::CatchOther},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.ram.write(CM::SHCSR, row.shcsr, 4);
+        m.sim.m_vectorCatch = 1u << row.bit;
+        m.sim.executeException(row.number);
+        EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, row.entered) << row.number;
+        EXPECT_FALSE(m.sim.m_running) << row.number;
+        EXPECT_EQ(m.sim.m_stopReason, 1u << row.bit) << row.number;
+    }
+}
+
 TEST(CortexMSimulator, DivideByZeroTrapsOnlyWithDiv0Trp)
 {
     for (bool trap : {false, true}) {
