@@ -1,8 +1,12 @@
+// The core simulators (ARMSimulator, CM3Simulator) run the same programs with their whole
+// exception model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a
+// handler that returns at once.
 // Speed of the instruction-set simulator on fixed workloads (an integer mix, CRC-32 over 1 MiB,
 // memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, beside Unicorn (without and with a
 // per-instruction code hook) and qemu-arm (translated, and one instruction per block) on the
 // same programs. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
 #include "arm/isa/sim/ARMProgramSimulator.h"
+#include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include <benchmark/benchmark.h>
 #include <unicorn/unicorn.h>
@@ -106,6 +110,74 @@ void Ours(benchmark::State &state, int index, bool bookkeeping)
     report(state, w);
 }
 
+constexpr unsigned kInterruptEvery = 1000;
+
+// The ARM core in Thumb state at the workload's entry; IRQs every kInterruptEvery instructions
+// go to a handler at the IRQ vector that returns with SUBS pc, lr, #4.
+void OursARMCore(benchmark::State &state, int index)
+{
+    const Workload &w = workload(int(index));
+    if (!w.ok) {
+        state.SkipWithError("workload did not build or run");
+        return;
+    }
+    std::uint64_t executed = 0;
+    for (auto _ : state) {
+        ARMSimulatorRAM ram;
+        ram.load(kBase, w.image.data(), w.image.size());
+        ram.write(0x18, 0xE25EF004u, 4); // SUBS pc, lr, #4
+        SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v7A, ARM::CortexA8);
+        sim.reset();
+        sim.m_traceEnabled = sim.m_countEnabled = false;
+        ARMRegisters &r = sim.registers();
+        r.setRegister(ARMRegisters::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
+        r.setRegister(ARMRegisters::r13, kStack);
+        r.setRegister(ARMRegisters::r13_irq, kStack - 0x1000);
+        r.setRegister(ARMRegisters::r15, w.entry & ~1u);
+        sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 1 : 0; };
+        sim.m_running = true;
+        while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
+            sim.step();
+        executed = sim.m_cycleCount;
+    }
+    state.counters["MIPS"] = benchmark::Counter(double(executed) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+// The Cortex-M3 core with a vector table in RAM; SysTick every kInterruptEvery instructions
+// enters a handler that returns with BX LR.
+void OursCortexM(benchmark::State &state, int index)
+{
+    const Workload &w = workload(int(index));
+    if (!w.ok) {
+        state.SkipWithError("workload did not build or run");
+        return;
+    }
+    std::uint64_t executed = 0;
+    for (auto _ : state) {
+        ARMSimulatorRAM ram;
+        ram.load(kBase, w.image.data(), w.image.size());
+        constexpr std::uint32_t table = 0x1000, handler = 0x2000;
+        ram.write(table, kStack, 4);
+        ram.write(table + 4, w.entry, 4);
+        ram.write(table + 4 * 15, handler | 1, 4);
+        ram.write(handler, 0x4770, 2); // BX LR
+        ram.write(CM3Simulator::VTOR, table, 4);
+        ram.write(0, kStack, 4);
+        ram.write(4, w.entry, 4);
+        SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+        sim.reset();
+        sim.m_traceEnabled = sim.m_countEnabled = false;
+        sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 15 : 0; };
+        sim.m_running = true;
+        while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
+            sim.step();
+        executed = sim.m_cycleCount;
+    }
+    state.counters["MIPS"] = benchmark::Counter(double(executed) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
 void onCode(uc_engine *, std::uint64_t, std::uint32_t, void *counter)
 {
     ++*static_cast<std::uint64_t *>(counter);
@@ -165,6 +237,10 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("Ours_CountsTraceOn/" + n).c_str(), Ours, i, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Ours_CountsTraceOff/" + n).c_str(), Ours, i, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OursARMCore_IRQs/" + n).c_str(), OursARMCore, i)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OursCortexM3_SysTick/" + n).c_str(), OursCortexM, i)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Unicorn_NoHook/" + n).c_str(), Unicorn, i, false)
             ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,11 @@
 #include "LockStepSupport.h"
 
+#include <QProcess>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 
@@ -758,6 +764,83 @@ std::map<std::string, std::string> readExclusions(const std::string &path)
         out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
     }
     return out;
+}
+
+bool buildProgram(const QStringList &flags, const QString &dir, std::vector<std::uint8_t> &image,
+                  std::uint32_t &entry, std::string &error)
+{
+    const QString elf = dir + "/p.elf", bin = dir + "/p.bin";
+    QStringList args = flags;
+    args << "-nostdlib" << "-ffreestanding" << "-fno-builtin" << "-Wl,-Ttext=0x1000"
+         << "-Wl,-e,start" << "-o" << elf << QString(DRAVO_TEST_DATA "/lockstep/program.c")
+         << "-lgcc";
+    auto run = [&](const QString &tool, const QStringList &a, QByteArray *out) {
+        QProcess p;
+        p.start(tool, a);
+        p.waitForFinished(60000);
+        if (out)
+            *out = p.readAllStandardOutput();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            error = (tool + " " + a.join(' ') + ": " + p.readAllStandardError()).toStdString();
+            return false;
+        }
+        return true;
+    };
+    if (!run("arm-none-eabi-gcc", args, nullptr))
+        return false;
+    if (!run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr))
+        return false;
+    QByteArray nm;
+    if (!run("arm-none-eabi-nm", {elf}, &nm))
+        return false;
+    for (const QByteArray &line : nm.split('\n'))
+        if (line.endsWith(" T start"))
+            entry = line.left(8).toUInt(nullptr, 16);
+    std::ifstream in(bin.toStdString(), std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+    return entry != 0 && !image.empty();
+}
+
+std::uint64_t runOnUnicorn(const Core &core, const std::vector<Segment> &segments,
+                           std::uint32_t entry, std::uint32_t sp, std::uint64_t maxInstructions,
+                           UnicornStepObserver &observer)
+{
+    Unicorn u(core);
+    for (const auto &s : segments)
+        uc_mem_write(u.uc, s.address, s.bytes.data(), s.bytes.size());
+    ARMRegisters::m_ARMnotCM3 = !core.mProfile;
+    ARMRegisters file;
+    file.reset();
+    std::uint32_t pc = entry & ~1u;
+    bool thumb = (entry & 1) || core.mProfile;
+    if (!core.mProfile)
+        u.setPsr(0x1F | (thumb ? 0x20u : 0)); // System mode
+    u.setReg(UC_ARM_REG_SP, sp);
+    const UnicornStepObserver::Reader read = [&](std::uint32_t address, void *data,
+                                                 std::size_t size) {
+        if (uc_mem_read(u.uc, address, data, size) != UC_ERR_OK)
+            std::memset(data, 0, size);
+    };
+    std::uint64_t steps = 0;
+    while (steps < maxInstructions) {
+        const std::uint32_t psr = u.psr();
+        file.setRegister(ARMRegisters::cpsr, core.mProfile ? (psr | 0x01000000u)
+                                                           : ((psr & ~0x20u) | (thumb ? 0x20u : 0)));
+        for (unsigned n = 0; n < 15; ++n)
+            file.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), u.reg(ucR(n)));
+        file.setRegister(ARMRegisters::r15, pc);
+        if (!core.mProfile)
+            file.setSPSR(ARMRegisters::OperatingMode(file.getCurrentMode()), u.reg(UC_ARM_REG_SPSR));
+        observer.before(file, read);
+        const uc_err err = u.step(pc, thumb);
+        if (err != UC_ERR_OK)
+            break;
+        ++steps;
+        pc = u.reg(UC_ARM_REG_PC);
+        thumb = core.mProfile || (u.reg(UC_ARM_REG_CPSR) & 0x20);
+        observer.after(pc, thumb);
+    }
+    return steps;
 }
 
 } // namespace locktest

@@ -6,7 +6,12 @@
 #include "arm/isa/ARMArchitecture.h"
 #include "arm/isa/ARMEncodingTable.h"
 
+#include "arm/isa/ARMRegisters.h"
+
+#include <QStringList>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -56,6 +61,26 @@ Result runProgram(const Core &core, const std::vector<Segment> &segments, std::u
 enum class InstructionSet { ARM, Thumb16, Thumb32 };
 Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encoding,
                       unsigned count, std::uint32_t seed);
+
+// Runs a program on Unicorn alone, one instruction at a time, from entry (bit 0: Thumb) with the
+// stack pointer sp, until Unicorn stops (a BKPT, an undefined instruction) or maxInstructions.
+// Before each step the observer sees the registers (the current mode's view; the status register
+// and the SPSR of the mode) and may read memory; after it, the new PC and state. Returns the
+// steps taken.
+struct UnicornStepObserver {
+    virtual ~UnicornStepObserver() = default;
+    using Reader = std::function<void(std::uint32_t address, void *data, std::size_t size)>;
+    virtual void before(ARMRegisters &registers, const Reader &read) = 0;
+    virtual void after(std::uint32_t pc, bool thumb) = 0;
+};
+std::uint64_t runOnUnicorn(const Core &core, const std::vector<Segment> &segments,
+                           std::uint32_t entry, std::uint32_t sp, std::uint64_t maxInstructions,
+                           UnicornStepObserver &observer);
+
+// Builds tests/data/lockstep/program.c with the GNU ARM toolchain and these flags, linked at
+// 0x1000; gives the flat image and the entry address.
+bool buildProgram(const QStringList &flags, const QString &dir, std::vector<std::uint8_t> &image,
+                  std::uint32_t &entry, std::string &error);
 
 // The exclusion list: "key<TAB>reason" lines; '#' starts a comment.
 std::map<std::string, std::string> readExclusions(const std::string &path);

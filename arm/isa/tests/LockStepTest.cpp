@@ -22,42 +22,6 @@ namespace {
 
 constexpr std::uint32_t kLoad = 0x1000;
 
-// Builds the workload for one architecture and returns the flat image and the entry address.
-bool buildProgram(const QStringList &flags, const QString &dir, std::vector<std::uint8_t> &image,
-                  std::uint32_t &entry, std::string &error)
-{
-    const QString elf = dir + "/p.elf", bin = dir + "/p.bin";
-    QStringList args = flags;
-    args << "-nostdlib" << "-ffreestanding" << "-fno-builtin" << "-Wl,-Ttext=0x1000"
-         << "-Wl,-e,start" << "-o" << elf << QString(DRAVO_TEST_DATA "/lockstep/program.c")
-         << "-lgcc";
-    auto run = [&](const QString &tool, const QStringList &a, QByteArray *out) {
-        QProcess p;
-        p.start(tool, a);
-        p.waitForFinished(60000);
-        if (out)
-            *out = p.readAllStandardOutput();
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            error = (tool + " " + a.join(' ') + ": " + p.readAllStandardError()).toStdString();
-            return false;
-        }
-        return true;
-    };
-    if (!run("arm-none-eabi-gcc", args, nullptr))
-        return false;
-    if (!run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr))
-        return false;
-    QByteArray nm;
-    if (!run("arm-none-eabi-nm", {elf}, &nm))
-        return false;
-    for (const QByteArray &line : nm.split('\n'))
-        if (line.endsWith(" T start"))
-            entry = line.left(8).toUInt(nullptr, 16);
-    std::ifstream in(bin.toStdString(), std::ios::binary);
-    image.assign(std::istreambuf_iterator<char>(in), {});
-    return entry != 0 && !image.empty();
-}
-
 struct ProgramCase {
     ARM::ARMInstructionSetArchitecture architecture;
     const char *flags; // space-separated

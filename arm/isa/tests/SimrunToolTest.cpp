@@ -76,3 +76,26 @@ TEST(SimrunTool, StopsAtUndefinedOrTheLimitAndRejectsBadArguments)
     EXPECT_EQ(simrun({"-max", "lots", loop}).exitCode, 2);
     EXPECT_EQ(simrun({dir.filePath("missing.bin")}).exitCode, 2);
 }
+
+TEST(SimrunTool, StartsACortexMCoreFromTheVectorTableAtTheBase)
+{
+    QTemporaryDir dir;
+    // At 0x2000: SP 0x20001000, reset 0x2031, SVCall (vector 11) 0x2035. Reset code: SVC #0;
+    // BKPT. Handler: MOVS r4, #9; BX LR.
+    QByteArray image(0x30, '\0');
+    auto put = [&](int at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = char(v >> (8 * i));
+    };
+    put(0, 0x20001000);
+    put(4, 0x2031);
+    put(44, 0x2035);
+    image += QByteArray::fromHex("00df" "00be" "0924" "7047");
+    const QString bin = writeBinary(dir, image);
+    const ToolRun r = simrun({"-base", "0x2000", bin});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("r4: 0x00000009\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("r13: 0x20001000\n"));
+    EXPECT_TRUE(r.out.contains("r15: 0x00002032\n"));
+    EXPECT_TRUE(r.out.contains("cpsr: 0x01000000\n"));
+}

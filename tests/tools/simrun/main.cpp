@@ -1,13 +1,17 @@
 // simrun [-core NAME] [-base ADDR] [-entry ADDR] [-sp ADDR] [-max N] [-trace] FILE.bin
 //   Loads FILE.bin at the base address (default 0) into the RAM model and runs it on the core
-//   named by its core-type text (default "Cortex-M3") from the entry address (default the
-//   base; Thumb state for an odd entry and on Cortex-M cores) with the given stack pointer
-//   (default 0), until a BKPT, an undefined instruction, an SVC or N instructions (default
-//   100000000). Prints r0..r15 and the status register one per line as "rN: 0x%08X" /
+//   named by its core-type text (default "Cortex-M3"). Without -entry a Cortex-M core starts
+//   from the vector table at the base (SP and PC from its first two words, VTOR = base) with
+//   the whole exception model, and runs until a BKPT, an exception return it cannot take or N
+//   instructions (default 100000000). Otherwise (and on classic cores) the user-code runner
+//   starts at the entry address (default the base; Thumb state for an odd entry and on
+//   Cortex-M cores) with the given stack pointer (default 0) and runs until a BKPT, an
+//   undefined instruction, an SVC or N instructions. Prints r0..r15 and the status register one per line as "rN: 0x%08X" /
 //   "cpsr: 0x%08X", then "instructions N" and "mips X". With -trace every executed address is
 //   printed first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
 #include "arm/isa/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
+#include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -33,6 +37,51 @@ bool parseNumber(const char *text, unsigned long long *value)
     char *end = nullptr;
     *value = std::strtoull(text, &end, 0);
     return end != text && *end == '\0';
+}
+
+void printRegisters(ARMRegisters &r, std::uint32_t instructions, double seconds)
+{
+    for (unsigned n = 0; n < 16; ++n)
+        std::printf("r%u: 0x%08X\n", n,
+                    r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)));
+    std::printf("cpsr: 0x%08X\n", r.getRegister(ARMRegisters::cpsr));
+    std::printf("instructions %llu\n", static_cast<unsigned long long>(instructions));
+    std::printf("mips %.1f\n", seconds > 0 ? double(instructions) / seconds / 1e6 : 0.0);
+}
+
+// A whole Cortex-M program: reset from the vector table at base.
+int runFromVectorTable(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
+                       ARM::ARMCoreType core, std::uint32_t base, unsigned long long max,
+                       bool trace)
+{
+    SimulatorOverRAM<CM3Simulator> sim(&ram, arch, core);
+    sim.reset();
+    ram.write(CM3Simulator::VTOR, base, 4);
+    ARMRegisters &r = sim.registers();
+    const std::uint32_t sp = ram.read(base, 4) & ~3u;
+    r.setRegister(ARMRegisters::sp_main, sp);
+    r.setRegister(ARMRegisters::r13, sp);
+    r.setRegister(ARMRegisters::r15, ram.read(base + 4, 4) & ~1u);
+    sim.m_traceEnabled = false;
+    sim.m_countEnabled = false;
+    sim.m_running = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    // Steps are halfwords; the limit counts completed instructions.
+    while (sim.m_running && sim.m_cycleCount < max) {
+        if (trace && !sim.m_thumb32Pending)
+            std::printf("trace 0x%08X\n", r.getRegister(ARMRegisters::r15));
+        sim.step();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printRegisters(r, sim.m_cycleCount, seconds);
+    const std::uint32_t pc = r.getRegister(ARMRegisters::r15);
+    if (!sim.m_running && (ram.read(pc, 2) & 0xFF00) == 0xBE00)
+        return 0;
+    std::fprintf(stderr, "simrun: stopped: %s at 0x%08X\n",
+                 sim.m_running ? "instruction limit reached" : "exception return not possible",
+                 pc);
+    return 1;
 }
 
 } // namespace
@@ -91,6 +140,8 @@ int main(int argc, char **argv)
 
     ARMSimulatorRAM ram;
     ram.load(std::uint32_t(base), image.constData(), std::size_t(image.size()));
+    if (!entryGiven && !ARM::isARMnotCM(arch))
+        return runFromVectorTable(ram, arch, core, std::uint32_t(base), max, trace);
     ARMProgramSimulator sim(arch, core, &ram);
     sim.start(std::uint32_t(entryGiven ? entry : base), std::uint32_t(sp));
     sim.m_traceEnabled = trace;
@@ -111,13 +162,7 @@ int main(int argc, char **argv)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-    ARMRegisters &r = sim.registers();
-    for (unsigned n = 0; n < 16; ++n)
-        std::printf("r%u: 0x%08X\n", n,
-                    r.getCurrentModeRegister(ARMRegisters::CurrentModeRegister(n)));
-    std::printf("cpsr: 0x%08X\n", r.getRegister(ARMRegisters::cpsr));
-    std::printf("instructions %llu\n", static_cast<unsigned long long>(sim.m_cycleCount));
-    std::printf("mips %.1f\n", seconds > 0 ? double(sim.m_cycleCount) / seconds / 1e6 : 0.0);
+    printRegisters(sim.registers(), sim.m_cycleCount, seconds);
     if (sim.m_stopReason == ARMProgramSimulator::StoppedAtBreakpoint)
         return 0;
     const char *why = sim.m_stopReason == ARMProgramSimulator::StoppedAtUndefined ? "undefined instruction"

@@ -1,0 +1,111 @@
+// The simulated classic ARM core (ARM7, ARM9, ARM11, XScale, Cortex-A/R): processor modes and
+// exception entry, IRQ/FIQ delivery, CP15 system control, the CP14 debug channel, CP10/CP11
+// through the VFP unit, a programmable breakpoint pattern and the step loop. It owns no memory:
+// a derived class supplies data memory (the memory interface), the two prefetch reads and the
+// interrupt poll.
+#pragma once
+
+#include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
+#include "arm/isa/sim/ARMPrefetchSimulator.h"
+#include "arm/isa/sim/VFPSimulator.h"
+
+#include <cstdint>
+
+namespace ARM {
+// The classic exception vectors as their offsets from the vector base.
+enum ExceptionVectors : unsigned {
+    ResetVector = 0x00,
+    UndefinedInstructionVector = 0x04,
+    SoftwareInterruptVector = 0x08,
+    PrefetchAbortVector = 0x0C,
+    DataAbortVector = 0x10,
+    IRQVector = 0x18,
+    FIQVector = 0x1C,
+};
+} // namespace ARM
+
+class ARMSimulator : public ARMInstructionSetSimulatorWithRegisters,
+                     public ARMPrefetchSimulator,
+                     public VFPSimulator
+{
+public:
+    // The register file is not owned; bigEndian selects the word order of doubles in memory.
+    // The core is not reset here: call reset before the first step.
+    ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                 ARM::ARMCoreType coreType, bool bigEndian);
+    ~ARMSimulator() override;
+
+    // The vector-catch bit (and stop-reason bit) of a vector: reset 0, undefined 1, SWI 2,
+    // prefetch abort 3, data abort 4, IRQ 6, FIQ 7; 0 for any other value.
+    static unsigned vectorCatchBit(unsigned vector);
+
+    // Enters an exception; throws ExceptionRaised afterwards when raise is true. A masked IRQ
+    // or FIQ changes nothing and neither throws nor is caught.
+    void raiseException(ARM::ExceptionVectors vector, bool raise);
+    // The vector-catch test of an exception entry.
+    void handleException(ARM::ExceptionVectors vector);
+
+    // Enters the data abort (without throwing) and returns true when CP15 control bit 1 (A) is
+    // set; false otherwise. For a memory layer that checks unaligned accesses.
+    bool trapOnUnaligned();
+
+    // Called after every debug-channel access, so that a derived class can serve it at once.
+    virtual void reschedule() {}
+
+    // ---- Hooks ----
+    void flushPipeline() override { ARMPrefetchSimulator::clear(); }
+    void onJump(unsigned) override { ARMPrefetchSimulator::clear(); }
+    void reset() override;
+    void step() override;
+    void setInterruptsEnabled(bool enabled) override { m_interruptsEnabled = enabled; }
+    bool interruptsEnabled() override { return m_interruptsEnabled; }
+    void setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
+                                   unsigned dontCare) override;
+    bool matchInstructionExecuteBkpt(bool thumb, unsigned instruction) override;
+    unsigned PSRmask() override { return 0xFF0FFFFFu; }
+
+    // ---- Decoder callbacks ----
+    void ARMUndefinedInstruction() override;
+    void ARMSoftwareInterrupt(unsigned imm24) override;
+    void ThumbChangeProcessorState(bool disable, bool A, bool I, bool F) override;
+    void Thumb2MoveToStatusFromRegister(bool R, unsigned Rn, unsigned mask, unsigned SYSm) override;
+    void Thumb2MoveToRegisterFromStatus(bool R, unsigned Rd, unsigned SYSm) override;
+
+    // ---- Exceptions ----
+    void executeBkpt() override { m_running = false; }
+    void executeUndef() override;
+    void executeSWI() override;
+
+    // ---- Coprocessors ----
+    void executeCDP(unsigned opc1, unsigned CRn, unsigned CRd, unsigned coproc, unsigned opc2,
+                    unsigned CRm) override;
+    void executeMCR(unsigned opc1, unsigned CRn, unsigned value, unsigned coproc, unsigned opc2,
+                    unsigned CRm) override;
+    void executeMRC(unsigned opc1, unsigned CRn, unsigned *value, unsigned coproc,
+                    unsigned opc2, unsigned CRm) override;
+    void executeMCRR(unsigned first, unsigned second, unsigned coproc, unsigned opc,
+                     unsigned CRm) override;
+    void executeMRRC(unsigned *first, unsigned *second, unsigned coproc, unsigned opc,
+                     unsigned CRm) override;
+    bool startLoadStore(bool P, bool U, bool N, bool W, bool L, unsigned CRd, unsigned coproc,
+                        unsigned offset) override;
+    bool executeLoadStore(unsigned *word) override;
+
+    bool m_txFull;
+    bool m_rxFull;
+    std::uint32_t m_txData;
+    std::uint32_t m_rxData;
+    bool m_interruptsEnabled;
+    std::uint32_t m_vectorBase;
+    bool m_irqPending;
+    bool m_fiqPending;
+    std::uint32_t m_cp15[16][4];
+    std::uint32_t m_bkptThumbValue;
+    std::uint32_t m_bkptARMValue;
+    std::uint32_t m_bkptMask;
+
+private:
+    // CP14 on this core's architecture; false when the access is undefined.
+    bool debugChannelRead(unsigned CRn, unsigned CRm, unsigned *value);
+    bool debugChannelWrite(unsigned CRn, unsigned CRm, unsigned value);
+};

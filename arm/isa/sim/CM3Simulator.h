@@ -1,0 +1,128 @@
+// The simulated Cortex-M core (v6-M, v7-M, v7E-M): reset from the vector table, exception entry
+// with an eight-word frame and EXC_RETURN in LR, exception return through a PC write, the two
+// stack pointers, PRIMASK/FAULTMASK/BASEPRI/CONTROL, faults with escalation to HardFault, and
+// PendSV/SysTick pended in ICSR. The system control registers live in simulated memory and are
+// reached through the memory interface; a derived class supplies memory, prefetch reads and the
+// interrupt poll.
+#pragma once
+
+#include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
+#include "arm/isa/sim/ARMPrefetchSimulator.h"
+#include "arm/isa/sim/VFPSimulator.h"
+
+#include <cstdint>
+
+class CM3Simulator : public ARMInstructionSetSimulatorWithRegisters,
+                     public ARMPrefetchSimulator,
+                     public VFPSimulator
+{
+public:
+    // System control registers (words in simulated memory).
+    static constexpr std::uint32_t ICSR = 0xE000ED04u;  // 28 PENDSVSET, 26 PENDSTSET
+    static constexpr std::uint32_t VTOR = 0xE000ED08u;
+    static constexpr std::uint32_t CCR = 0xE000ED14u;   // 3 UNALIGN_TRP, 4 DIV_0_TRP
+    static constexpr std::uint32_t SHPR1 = 0xE000ED18u; // priorities of 4..7
+    static constexpr std::uint32_t SHPR2 = 0xE000ED1Cu; // 8..11
+    static constexpr std::uint32_t SHPR3 = 0xE000ED20u; // 12..15
+    static constexpr std::uint32_t SHCSR = 0xE000ED24u;
+    static constexpr std::uint32_t CFSR = 0xE000ED28u;
+    static constexpr std::uint32_t NVIC_IPR = 0xE000E400u; // a byte per external interrupt
+
+    // Vector-catch bits (also the stop reason as 1 << bit).
+    enum CatchBit : unsigned {
+        CatchOther = 0,
+        CatchMemManage = 4,
+        CatchUsageFault = 6,
+        CatchBusFault = 8,
+        CatchHardFault = 10,
+    };
+
+    // The register file is not owned. Call reset before the first step.
+    CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                 ARM::ARMCoreType coreType, bool bigEndian);
+    ~CM3Simulator() override;
+
+    // Enters exception number; 1 resets the core instead.
+    void executeException(unsigned number);
+    // The return through an EXC_RETURN value; an unknown low nibble stops the run.
+    void returnFromException(unsigned excReturn);
+    // CFSR |= 1 << bit, then the UsageFault entry.
+    void executeUsageFault(unsigned cfsrBit);
+    // Asked by the memory layer before an unaligned halfword or word access on v7-M/v7E-M:
+    // true refuses the access (the UsageFault has then been entered and the layer ends the
+    // instruction by throwing ExceptionRaised).
+    bool trapOnUnaligned();
+
+    // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
+    // the return clears it.
+    static unsigned activeBit(unsigned number);
+
+    unsigned getCFBPByte(unsigned shift);
+    void setCFBPByte(unsigned value, unsigned shift);
+
+    // The priority of an exception number as the system handler and NVIC priority registers
+    // give it (reset -3, NMI -2, HardFault -1), and the current execution priority from the
+    // active exceptions, BASEPRI, PRIMASK and FAULTMASK (256 when nothing raises it).
+    int exceptionPriority(unsigned number);
+    int executionPriority();
+
+    // ---- Register interface ----
+    void setRegister(unsigned number, unsigned value, bool currentMode) override;
+    void setCPSRfromSPSR() override {}
+    void alignPC() override {}
+    unsigned getTflag() override { return 1; }
+    void setTflag(unsigned) override {}
+
+    // ---- Hooks ----
+    void flushPipeline() override { ARMPrefetchSimulator::clear(); }
+    void divideByZero() override;
+    void reset() override;
+    void step() override;
+    unsigned PSRmask() override { return 0xFF0FFDFFu; }
+
+    // ---- Decoder callbacks ----
+    void ThumbChangeProcessorState(bool disable, bool A, bool I, bool F) override;
+    void Thumb2MoveToStatusFromRegister(bool R, unsigned Rn, unsigned mask, unsigned SYSm) override;
+    void Thumb2MoveToRegisterFromStatus(bool R, unsigned Rd, unsigned SYSm) override;
+
+    // ---- Exceptions ----
+    void executeBkpt() override { m_running = false; }
+    void executeUndef() override;
+    void executeSWI() override { executeException(11); }
+
+    // ---- Coprocessors: 10 and 11 reach the VFP unit on cores that have one ----
+    void executeCDP(unsigned opc1, unsigned CRn, unsigned CRd, unsigned coproc, unsigned opc2,
+                    unsigned CRm) override;
+    void executeMCR(unsigned opc1, unsigned CRn, unsigned value, unsigned coproc, unsigned opc2,
+                    unsigned CRm) override;
+    void executeMRC(unsigned opc1, unsigned CRn, unsigned *value, unsigned coproc,
+                    unsigned opc2, unsigned CRm) override;
+    void executeMCRR(unsigned first, unsigned second, unsigned coproc, unsigned opc,
+                     unsigned CRm) override;
+    void executeMRRC(unsigned *first, unsigned *second, unsigned coproc, unsigned opc,
+                     unsigned CRm) override;
+    bool startLoadStore(bool P, bool U, bool N, bool W, bool L, unsigned CRd, unsigned coproc,
+                        unsigned offset) override;
+    bool executeLoadStore(unsigned *word) override { return VFPSimulator::executeLoadStore(word); }
+
+    std::uint32_t m_pendingException;
+    std::uint32_t m_handlerMode;
+    std::uint32_t m_activeExceptions;
+    std::uint32_t m_exceptionDepth;
+
+private:
+    bool hasFPU() const { return m_architecture == ARM::v7EM; }
+    // The NOCP usage fault; ends the instruction.
+    [[noreturn]] void noCoprocessor();
+    unsigned cfbp() { return m_registers->getRegister(ARMRegisters::cfbp); }
+    void setCfbp(unsigned v) { m_registers->setRegister(ARMRegisters::cfbp, v); }
+    bool processStackSelected() { return (cfbp() >> 25) & 1; }
+    // Takes PendSV or SysTick pended in ICSR when the masks and the active exceptions let it.
+    void takePendedSystemException();
+    unsigned peekOrZero(unsigned address);
+    void saveInstructionStart();
+    void restoreInstructionStart();
+
+    unsigned *m_plainSlots = nullptr;
+    unsigned m_startRegisters[16] = {};
+};

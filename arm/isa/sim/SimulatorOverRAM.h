@@ -1,0 +1,109 @@
+// A core simulator (ARMSimulator or CM3Simulator) over the RAM model, with its own register
+// file: the reference memory of the simulator tools, tests and benchmarks. Optional hooks: an
+// address range that faults (MemoryError) and an interrupt poll. On v7-M and v7E-M unaligned
+// halfword and word accesses are offered to the core's unaligned-access trap, as the Cortex-M
+// memory layer does.
+#pragma once
+
+#include "arm/isa/sim/ARMSimulatorRAM.h"
+#include "arm/isa/sim/ARMSimulator.h"
+#include "arm/isa/sim/CM3Simulator.h"
+
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+
+namespace simdetail {
+// Constructed before the simulator base, so the file exists when the core binds to it.
+struct OwnRegisterFile {
+    explicit OwnRegisterFile(bool classic)
+    {
+        ARMRegisters::m_ARMnotCM3 = classic;
+        m_file.reset();
+    }
+    ARMRegisters m_file;
+};
+} // namespace simdetail
+
+template <class Core>
+class SimulatorOverRAM final : private simdetail::OwnRegisterFile, public Core
+{
+public:
+    SimulatorOverRAM(ARMSimulatorRAM *ram, ARM::ARMInstructionSetArchitecture architecture,
+                     ARM::ARMCoreType coreType)
+        : simdetail::OwnRegisterFile(ARM::isARMnotCM(architecture)),
+          Core(&m_file, architecture, coreType, false),
+          m_ram(ram)
+    {
+    }
+
+    ARMRegisters &registers() { return m_file; }
+
+    // Accesses in [m_faultStart, m_faultEnd) throw MemoryError (empty by default).
+    std::uint32_t m_faultStart = 0;
+    std::uint32_t m_faultEnd = 0;
+    // Answers executePollForInterrupt when set.
+    std::function<int(unsigned)> m_poll;
+
+    void executePokeByte(unsigned address, unsigned value) override
+    {
+        check(address, 1);
+        m_ram->write(address, value & 0xFF, 1);
+    }
+    void executePokeShort(unsigned address, unsigned value) override
+    {
+        check(address, 2);
+        m_ram->write(address, value & 0xFFFF, 2);
+    }
+    void executePokeWord(unsigned address, unsigned value) override
+    {
+        check(address, 4);
+        m_ram->write(address, value, 4);
+    }
+    unsigned executePeekByte(unsigned address) override
+    {
+        check(address, 1);
+        return m_ram->read(address, 1);
+    }
+    unsigned executePeekShort(unsigned address) override
+    {
+        check(address, 2);
+        return m_ram->read(address, 2);
+    }
+    unsigned executePeekWord(unsigned address) override
+    {
+        check(address, 4);
+        return m_ram->read(address, 4);
+    }
+    bool executeFetchWord(unsigned address, std::uint32_t &word) override
+    {
+        if (faults(address))
+            return false;
+        word = m_ram->read(address, 4);
+        return true;
+    }
+    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override
+    {
+        if (faults(address))
+            return false;
+        halfword = std::uint16_t(m_ram->read(address, 2));
+        return true;
+    }
+    int executePollForInterrupt(unsigned count) override { return m_poll ? m_poll(count) : 0; }
+
+private:
+    bool faults(unsigned address) const { return address >= m_faultStart && address < m_faultEnd; }
+    void check(unsigned address, unsigned size)
+    {
+        if (faults(address))
+            throw MemoryError();
+        if constexpr (std::is_base_of_v<CM3Simulator, Core>) {
+            if (size > 1 && (address & (size - 1))
+                && (this->m_architecture == ARM::v7M || this->m_architecture == ARM::v7EM)
+                && this->trapOnUnaligned())
+                throw ExceptionRaised();
+        }
+    }
+
+    ARMSimulatorRAM *m_ram;
+};

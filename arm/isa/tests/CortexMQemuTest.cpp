@@ -1,0 +1,131 @@
+// A bare-metal Cortex-M3 program (newlib, its own vector table) runs on the Cortex-M simulator
+// and on qemu-system-arm driven by gdb-multiarch; at every handler entry the stacked frame, LR
+// (EXC_RETURN), xPSR (IPSR), SP, SHCSR and CFSR agree, and so does the program's result buffer.
+#include "arm/isa/sim/SimulatorOverRAM.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+bool run(const QString &tool, const QStringList &args, QByteArray *out, QString &error,
+         int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        error = tool + ": timed out";
+        return false;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = tool + " " + args.join(' ') + ": " + p.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// The simulator's account in the gdb script's format.
+QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned> &symbols)
+{
+    ARMSimulatorRAM ram;
+    ram.load(0, image.constData(), std::size_t(image.size()));
+    SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+    sim.reset();
+    sim.m_running = true;
+    sim.m_traceEnabled = false;
+    sim.m_countEnabled = false;
+    ARMRegisters &r = sim.registers();
+    std::map<unsigned, bool> handlers;
+    for (const char *h : {"SVC_Handler", "PendSV_Handler", "SysTick_Handler",
+                          "UsageFault_Handler", "HardFault_Handler"})
+        handlers[symbols.at(h) & ~1u] = true;
+    const unsigned finished = symbols.at("finished") & ~1u;
+    const unsigned result = symbols.at("result");
+    QByteArray out;
+    for (long steps = 0; steps < 2000000 && sim.m_running; ++steps) {
+        const unsigned pc = r.getRegister(ARMRegisters::r15);
+        if (!sim.m_thumb32Pending && pc == finished) {
+            out += "END";
+            for (unsigned i = 0; i < 24; ++i)
+                out += QByteArray(" ") + QByteArray::number(ram.read(result + 4 * i, 4), 16)
+                                             .rightJustified(8, '0');
+            out += "\n";
+            break;
+        }
+        if (!sim.m_thumb32Pending && handlers.count(pc)) {
+            const unsigned sp = r.getRegister(ARMRegisters::r13);
+            out += QString::asprintf("ENTRY pc=%08x lr=%08x xpsr=%08x sp=%08x\n", pc,
+                                     r.getRegister(ARMRegisters::r14),
+                                     r.getRegister(ARMRegisters::cpsr), sp)
+                       .toLatin1();
+            out += "frame";
+            for (unsigned i = 0; i < 8; ++i)
+                out += QString::asprintf(" %08x", ram.read(sp + 4 * i, 4)).toLatin1();
+            out += QString::asprintf("\nshcsr %08x cfsr %08x\n", ram.read(CM3Simulator::SHCSR, 4),
+                                     ram.read(CM3Simulator::CFSR, 4))
+                       .toLatin1();
+        }
+        sim.step();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QTemporaryDir dir;
+    const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
+    const QString data = QStringLiteral(DRAVO_TEST_DATA "/cortexm/");
+    QString error;
+    ASSERT_TRUE(run("arm-none-eabi-gcc",
+                    {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-specs=nano.specs",
+                     "-specs=nosys.specs", "-nostartfiles", "-T", data + "link.ld",
+                     data + "program.c", "-o", elf},
+                    nullptr, error))
+        << error.toStdString();
+    ASSERT_TRUE(run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr, error))
+        << error.toStdString();
+    QByteArray nm;
+    ASSERT_TRUE(run("arm-none-eabi-nm", {elf}, &nm, error)) << error.toStdString();
+    std::map<QByteArray, unsigned> symbols;
+    for (const QByteArray &line : nm.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 3)
+            symbols[f[2]] = f[0].toUInt(nullptr, 16);
+    }
+    QFile f(bin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray ours = simulate(f.readAll(), symbols);
+
+    QByteArray gdbOut;
+    ASSERT_TRUE(run("gdb-multiarch",
+                    {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
+                     "target remote | exec qemu-system-arm -M lm3s6965evb -kernel " + elf
+                         + " -S -gdb stdio -nographic -monitor none -serial none",
+                     "-x", data + "exceptions.gdb", elf},
+                    &gdbOut, error, 60000))
+        << error.toStdString();
+    QByteArray theirs;
+    for (const QByteArray &line : gdbOut.split('\n'))
+        if (line.startsWith("ENTRY") || line.startsWith("frame") || line.startsWith("shcsr")
+            || line.startsWith("END"))
+            theirs += line + "\n";
+    ASSERT_TRUE(theirs.contains("END")) << gdbOut.constData();
+    EXPECT_EQ(theirs.count("ENTRY"), 8);
+    EXPECT_EQ(ours.toStdString(), theirs.toStdString());
+}

@@ -1,0 +1,365 @@
+// The Cortex-M core simulator: reset from the vector table, the stacked frame and EXC_RETURN,
+// nesting, fault escalation, PendSV/SysTick with the masks and priorities, special registers,
+// unaligned accesses and the divide-by-zero trap.
+#include "arm/isa/sim/SimulatorOverRAM.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+using R = ARMRegisters;
+using CM = CM3Simulator;
+
+constexpr unsigned kStack = 0x20001000, kCode = 0x100, kHandler = 0x400;
+
+// Vector table at 0 (every handler at kHandler + 0x10 x number), code at kCode.
+struct CortexM {
+    ARMSimulatorRAM ram;
+    SimulatorOverRAM<CM3Simulator> sim;
+    explicit CortexM(ARM::ARMCoreType core = ARM::CortexM3)
+        : sim(&ram, ARM::getArchOfCoreType(core), core)
+    {
+        ram.write(0, kStack, 4);
+        ram.write(4, kCode | 1, 4);
+        for (unsigned n = 2; n < 48; ++n)
+            ram.write(4 * n, (kHandler + 0x10 * n) | 1, 4);
+        sim.reset();
+        sim.m_running = true;
+    }
+    R &r() { return sim.registers(); }
+    unsigned reg(unsigned n) { return r().getRegister(R::Register(n)); }
+    void code(std::initializer_list<unsigned> halfwords, unsigned at = kCode)
+    {
+        for (unsigned h : halfwords) {
+            ram.write(at, h, 2);
+            at += 2;
+        }
+    }
+    void handler(unsigned number, std::initializer_list<unsigned> halfwords)
+    {
+        code(halfwords, kHandler + 0x10 * number);
+    }
+    // Steps until the PC reaches the address or n steps.
+    void stepTo(unsigned pc, int n = 50)
+    {
+        while (n-- > 0 && reg(15) != pc)
+            sim.step();
+    }
+    unsigned word(unsigned a) { return ram.read(a, 4); }
+};
+
+TEST(CortexMSimulator, ResetFromTheVectorTable)
+{
+    CortexM m;
+    EXPECT_EQ(m.reg(13), kStack);
+    EXPECT_EQ(m.reg(R::sp_main), kStack);
+    EXPECT_EQ(m.reg(R::sp_process), 0xFFFFFFFCu);
+    EXPECT_EQ(m.reg(14), 0xFFFFFFFFu);
+    EXPECT_EQ(m.reg(15), kCode);
+    EXPECT_EQ(m.reg(R::cpsr), 0x01000000u);
+    EXPECT_EQ(m.reg(R::cfbp), 0u);
+    EXPECT_EQ(m.sim.m_handlerMode, 0u);
+    EXPECT_EQ(m.word(CM::CCR), 0u);
+    CortexM m0(ARM::CortexM0);
+    EXPECT_EQ(m0.word(CM::CCR), 0x208u);
+}
+
+TEST(CortexMSimulator, SvcStacksTheFrameAndBxLrRestoresIt)
+{
+    CortexM m;
+    m.code({0xDF00, 0xBF00}); // SVC #0 ; NOP
+    m.handler(11, {0x4770});  // BX LR
+    const unsigned values[] = {0x10, 0x11, 0x12, 0x13};
+    for (unsigned i = 0; i < 4; ++i)
+        m.r().setRegister(R::Register(i), values[i]);
+    m.r().setRegister(R::r12, 0x1C);
+    m.r().setRegister(R::r14, 0x0E0E0E0E);
+    m.r().setRegister(R::cpsr, 0x81000000); // N set
+    m.sim.step();
+    const unsigned frame = kStack - 0x20;
+    const unsigned expected[8] = {0x10, 0x11, 0x12, 0x13, 0x1C, 0x0E0E0E0E, kCode + 2, 0x81000000};
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(m.word(frame + 4 * i), expected[i]) << i;
+    EXPECT_EQ(m.reg(13), frame);
+    EXPECT_EQ(m.reg(14), 0xFFFFFFF9u);
+    EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 11u);
+    EXPECT_EQ(m.reg(15), kHandler + 0xB0);
+    EXPECT_EQ(m.reg(0), 0xFEFEFEFEu);
+    EXPECT_EQ(m.reg(3), 0x13u);
+    EXPECT_EQ(m.sim.m_handlerMode, 1u);
+    EXPECT_EQ(m.word(CM::SHCSR), 1u << 7); // SVCALLACT
+    m.sim.step(); // BX LR
+    EXPECT_EQ(m.word(CM::SHCSR), 0u);
+    EXPECT_EQ(m.reg(15), kCode + 2);
+    EXPECT_EQ(m.reg(13), kStack);
+    EXPECT_EQ(m.reg(0), 0x10u);
+    EXPECT_EQ(m.reg(14), 0x0E0E0E0Eu);
+    EXPECT_EQ(m.reg(R::cpsr), 0x81000000u);
+    EXPECT_EQ(m.sim.m_handlerMode, 0u);
+    EXPECT_EQ(m.sim.m_activeExceptions, 0u);
+}
+
+TEST(CortexMSimulator, ExcReturnValuesByModeAndStack)
+{
+    const struct {
+        const char *name;
+        bool processStack, nested;
+        unsigned excReturn;
+    } rows[] = {
+        {"thread, main stack", false, false, 0xFFFFFFF9},
+        {"thread, process stack", true, false, 0xFFFFFFFD},
+        {"handler", false, true, 0xFFFFFFF1},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.code({0xDF00, 0xBF00});
+        m.handler(11, {0xBF00, 0x4770});
+        m.handler(14, {0x4770});
+        if (row.processStack) {
+            m.r().setRegister(R::sp_process, 0x20000800);
+            m.r().setRegister(R::cfbp, 2u << 24);
+            m.r().setRegister(R::r13, 0x20000800);
+        }
+        m.sim.step(); // SVC
+        if (row.nested) {
+            m.sim.executeException(14); // PendSV while in the SVC handler
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 14u) << row.name;
+        }
+        EXPECT_EQ(m.reg(14), row.excReturn) << row.name;
+        EXPECT_EQ(m.reg(R::cfbp) & (2u << 24), 0u) << row.name;
+        if (row.processStack)
+            EXPECT_EQ(m.reg(R::sp_process), 0x20000800u - 0x20) << row.name;
+        m.stepTo(kCode + 2);
+        EXPECT_EQ(m.reg(15), kCode + 2) << row.name;
+        EXPECT_EQ(m.sim.m_handlerMode, 0u) << row.name;
+        EXPECT_EQ(m.reg(13), row.processStack ? 0x20000800u : kStack) << row.name;
+        EXPECT_EQ(m.sim.m_exceptionDepth, 0u) << row.name;
+    }
+}
+
+TEST(CortexMSimulator, UnknownExcReturnStopsTheRun)
+{
+    CortexM m;
+    m.code({0xDF00});
+    m.handler(11, {0x4700 | 2 << 3}); // BX r2
+    m.sim.step();
+    m.r().setRegister(R::r2, 0xFFFFFFF5);
+    m.sim.step();
+    EXPECT_FALSE(m.sim.m_running);
+    EXPECT_EQ(m.sim.m_handlerMode, 1u);
+}
+
+TEST(CortexMSimulator, FaultsEnterTheirHandlerOrEscalate)
+{
+    const struct {
+        const char *name;
+        unsigned shcsr;
+        unsigned entered, shcsrAfter, catchBit;
+    } rows[] = {
+        {"usage fault disabled", 0, 3, 0, CM::CatchHardFault},
+        {"usage fault enabled", 1u << 18, 6, (1u << 18) | (1u << 3), CM::CatchUsageFault},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.code({0xDE00}); // UDF
+        m.ram.write(CM::SHCSR, row.shcsr, 4);
+        m.sim.m_vectorCatch = 1u << row.catchBit;
+        m.sim.step();
+        EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, row.entered) << row.name;
+        EXPECT_EQ(m.word(CM::SHCSR), row.shcsrAfter) << row.name;
+        EXPECT_EQ(m.word(CM::CFSR), 1u << 16) << row.name;
+        EXPECT_EQ(m.word(kStack - 8), kCode) << row.name; // returns to the faulting instruction
+        EXPECT_FALSE(m.sim.m_running) << row.name;
+        EXPECT_EQ(m.sim.m_stopReason, 1u << row.catchBit) << row.name;
+    }
+    // A failed fetch is a BusFault (escalated here).
+    CortexM b;
+    b.sim.m_faultStart = kCode;
+    b.sim.m_faultEnd = kCode + 0x10;
+    b.sim.step();
+    EXPECT_EQ(b.reg(R::cpsr) & 0x1FF, 3u);
+    EXPECT_EQ(b.word(CM::SHCSR), 0u);
+}
+
+TEST(CortexMSimulator, VectorCatchBitsOfTheFaults)
+{
+    const struct {
+        unsigned number, shcsr, entered, bit;
+    } rows[] = {
+        {4, 1u << 16, 4, CM::CatchMemManage}, {5, 1u << 17, 5, CM::CatchBusFault},
+        {6, 1u << 18, 6, CM::CatchUsageFault}, {4, 0, 3, CM::CatchHardFault},
+        {3, 0, 3, CM::CatchHardFault},         {11, 0, 11, CM::CatchOther},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.ram.write(CM::SHCSR, row.shcsr, 4);
+        m.sim.m_vectorCatch = 1u << row.bit;
+        m.sim.executeException(row.number);
+        EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, row.entered) << row.number;
+        EXPECT_FALSE(m.sim.m_running) << row.number;
+        EXPECT_EQ(m.sim.m_stopReason, 1u << row.bit) << row.number;
+    }
+}
+
+TEST(CortexMSimulator, DivideByZeroTrapsOnlyWithDiv0Trp)
+{
+    for (bool trap : {false, true}) {
+        CortexM m;
+        m.code({0xFB91, 0xF0F2, 0xBF00}); // SDIV r0, r1, r2 ; NOP
+        m.ram.write(CM::SHCSR, 1u << 18, 4);
+        m.ram.write(CM::CCR, trap ? 1u << 4 : 0, 4);
+        m.r().setRegister(R::r0, 0x77);
+        m.r().setRegister(R::r1, 5);
+        m.r().setRegister(R::r2, 0);
+        m.sim.step();
+        m.sim.step();
+        if (trap) {
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 6u);
+            EXPECT_EQ(m.word(CM::CFSR), 1u << 25);
+            EXPECT_EQ(m.word(kStack - 0x20), 0x77u); // r0 untouched by the divide
+            EXPECT_EQ(m.word(kStack - 8), kCode);
+        } else {
+            EXPECT_EQ(m.reg(0), 0u);
+            EXPECT_EQ(m.reg(15), kCode + 4);
+        }
+    }
+}
+
+TEST(CortexMSimulator, UnalignedAccesses)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<unsigned> code;
+        unsigned ccr;
+        bool traps;
+    } rows[] = {
+        {"LDR 16-bit", {0x6808}, 0, false},
+        {"LDRH 16-bit", {0x8808}, 0, false},
+        {"LDR.W", {0xF8D1, 0x0000}, 0, false},
+        {"LDR with UNALIGN_TRP", {0x6808}, 1u << 3, true},
+        {"LDM 16-bit", {0xC905}, 0, true},
+        {"LDM.W", {0xE891, 0x0005}, 0, true},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.code(row.code);
+        m.ram.write(CM::SHCSR, 1u << 18, 4);
+        m.ram.write(CM::CCR, row.ccr, 4);
+        m.ram.write(0x20000101, 0x44332211, 4);
+        m.r().setRegister(R::r1, 0x20000101);
+        m.sim.step();
+        if (row.code.size() == 2)
+            m.sim.step();
+        if (row.traps) {
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 6u) << row.name;
+            EXPECT_EQ(m.word(CM::CFSR), 1u << 24) << row.name;
+        } else {
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 0u) << row.name;
+            EXPECT_NE(m.reg(0), 0u) << row.name;
+        }
+    }
+}
+
+TEST(CortexMSimulator, PendSVAndSysTickFromIcsr)
+{
+    CortexM m;
+    m.code({0xBF00, 0xBF00});
+    m.handler(14, {0x4770});
+    m.handler(15, {0x4770});
+    m.ram.write(CM::ICSR, (1u << 28) | (1u << 26), 4);
+    m.sim.step(); // NOP, then PendSV is entered first
+    EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 14u);
+    EXPECT_EQ(m.word(CM::ICSR), 1u << 26);
+    EXPECT_EQ(m.word(kStack - 8), kCode + 2);
+    m.sim.step(); // BX LR, then SysTick
+    EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 15u);
+    EXPECT_EQ(m.word(CM::ICSR), 0u);
+}
+
+TEST(CortexMSimulator, PendedSystemExceptionsHonourMasksAndPriorities)
+{
+    // PendSV priority 0x80 and SysTick 0x40 (SHPR3 bytes 2 and 3).
+    const struct {
+        const char *name;
+        unsigned cfbp;
+        unsigned active; // exception active at the time, 0 for thread mode
+        unsigned pended; // ICSR
+        unsigned entered;
+    } rows[] = {
+        {"unmasked", 0, 0, 1u << 28, 14},
+        {"PRIMASK", 1, 0, 1u << 28, 0},
+        {"FAULTMASK", 1u << 16, 0, 1u << 28, 0},
+        {"BASEPRI below", 0x80u << 8, 0, 1u << 28, 0},
+        {"BASEPRI above", 0xC0u << 8, 0, 1u << 28, 14},
+        {"PendSV under SysTick", 0, 15, 1u << 28, 0},
+        {"SysTick over PendSV", 0, 14, 1u << 26, 15},
+        {"already active", 0, 15, 1u << 26, 0},
+    };
+    for (const auto &row : rows) {
+        CortexM m;
+        m.ram.write(CM::SHPR3, 0x40800000u, 4);
+        m.code({0xBF00, 0xBF00});
+        if (row.active) {
+            m.sim.executeException(row.active);
+            m.code({0xBF00, 0xBF00}, kHandler + 0x10 * row.active);
+        }
+        const unsigned ipsr = m.reg(R::cpsr) & 0x1FF;
+        m.r().setRegister(R::cfbp, row.cfbp);
+        m.ram.write(CM::ICSR, row.pended, 4);
+        m.sim.step();
+        const unsigned now = m.reg(R::cpsr) & 0x1FF;
+        if (row.entered) {
+            EXPECT_EQ(now, row.entered) << row.name;
+            EXPECT_EQ(m.word(CM::ICSR), 0u) << row.name;
+        } else {
+            EXPECT_EQ(now, ipsr) << row.name;
+            EXPECT_EQ(m.word(CM::ICSR), row.pended) << row.name; // still pending
+        }
+    }
+}
+
+TEST(CortexMSimulator, SpecialRegisterViews)
+{
+    CortexM m;
+    // MRS r0, IPSR ; MRS r0, APSR ; MSR BASEPRI, r1 ; MSR PRIMASK, r1 ; CPSID i ; CPSIE i
+    m.code({0xF3EF, 0x8005, 0xF3EF, 0x8000, 0xF381, 0x8811, 0xF381, 0x8810, 0xB672, 0xB662});
+    m.r().setRegister(R::cpsr, 0xF1000000u | 0x000F0000u | 11);
+    m.r().setRegister(R::r1, 0x1A5);
+    m.sim.step();
+    m.sim.step();
+    EXPECT_EQ(m.reg(0), 11u);
+    m.sim.step();
+    m.sim.step();
+    EXPECT_EQ(m.reg(0), 0xF00F0000u);
+    m.sim.step();
+    m.sim.step();
+    EXPECT_EQ(m.reg(R::cfbp), 0xA5u << 8);
+    m.sim.step();
+    m.sim.step();
+    EXPECT_EQ(m.reg(R::cfbp), (0xA5u << 8) | 1);
+    m.sim.step();
+    m.sim.step();
+    EXPECT_EQ(m.reg(R::cfbp), 0xA5u << 8);
+}
+
+TEST(CortexMSimulator, CoprocessorsWithoutAnFpuAreNoCp)
+{
+    for (auto core : {ARM::CortexM3, ARM::CortexM4}) {
+        CortexM m(core);
+        m.ram.write(CM::SHCSR, 1u << 18, 4);
+        m.code({0xEE30, 0x0A81}); // VADD.F32 s0, s1, s2
+        m.sim.step();
+        m.sim.step();
+        if (core == ARM::CortexM3) {
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 6u);
+            EXPECT_EQ(m.word(CM::CFSR), 1u << 19);
+        } else {
+            EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 0u);
+            EXPECT_EQ(m.reg(15), kCode + 4);
+        }
+    }
+}
+
+} // namespace
