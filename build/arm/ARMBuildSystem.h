@@ -35,6 +35,8 @@ public:
     static void cc1Command(bool c, bool gnu, bool eabi, const QString &toolDirectory, QStringList &command);
     // The processor options; assembler selects the assembler's byte-order words.
     void addARMOptions(ProjectElement *element, const QString &configuration, QStringList &command, bool assembler);
+    // The GNU form stays for the tools that ask for one file's options.
+    using GCCBuildSystem::addPreprocessorOptions;
     // Include directories, target macros, definitions, and, with an output file, the
     // dependency-file, warning and verbosity switches.
     void addPreprocessorOptions(ProjectElement *element, const QString &configuration, const QString &output,

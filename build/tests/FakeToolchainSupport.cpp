@@ -44,6 +44,7 @@ void ProcessBuilder::init()
 {
     m_directory.clear();
     m_command.clear();
+    m_environment.clear();
 }
 
 void ProcessBuilder::error(const QString &text)
@@ -75,6 +76,7 @@ void ProcessBuilder::doit()
     QProcess process;
     if (!m_directory.isEmpty())
         process.setWorkingDirectory(m_directory);
+    process.setProcessEnvironment(toolEnvironment(m_environment));
     process.start(args.first(), args.mid(1));
     if (!process.waitForStarted()) {
         error("Cannot run " + args.first());

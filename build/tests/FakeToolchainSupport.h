@@ -27,7 +27,7 @@ public:
     void init() override;
     void setDirectory(const QString &directory) override { m_directory = directory; }
     void setCommand(const QStringList &arguments) override { m_command = arguments; }
-    void setEnvironment(const QStringList &) override {}
+    void setEnvironment(const QStringList &environment) override { m_environment = environment; }
     void setOutputFiles(const QStringList &) override {}
     void setTemporaryFiles(const QStringList &) override {}
     void doit() override;
@@ -49,6 +49,7 @@ private:
 
     QString m_directory;
     QStringList m_command;
+    QStringList m_environment;
 };
 
 class FakeToolRules : public StandardBuildSystem
