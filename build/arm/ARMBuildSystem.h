@@ -26,8 +26,25 @@ public:
 
     bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
                          BuildAction action, Builder *builder, bool quiet) override;
-    // The build macros with GCCTarget, the element's arm_gcc_target.
+    // The build macros with GCCTarget, the element's arm_gcc_target, and for a project LibExt
+    // and LoaderType ("dcc", "ram", "rpc" or empty, by the flash loader type).
     MacroSystem::MacroMap macros(ProjectElement *element, const QString &configuration) override;
+    // The file-name suffix of the target-library build that matches the project: architecture,
+    // floating point, instruction set, interworking (release 1.5), byte order, threading
+    // (releases up to 1.7), EABI, short doubles and size optimisation, e.g. "_v7m_t_le_eabi".
+    QString libExt(ProjectElement *project, const QString &configuration);
+
+    // ---- Compile and assemble --------------------------------------------------------------
+    // C and C++ files through the compiler proper and the assembler (the assembly kept in the
+    // intermediate directory or a temporary file removed whatever the assembler's result),
+    // assembly files through the preprocessor and the assembler; other actions as the GNU rules.
+    void createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
+                          const QString &output, const QString &outputPath, const QStringList &inputs,
+                          Builder *builder, bool quiet, bool clean, bool dependencyFile) override;
+    // Whether the compiler can name the code, data, zeroed and constant sections itself; when
+    // not, the section post-processor rewrites the assembly. Set from the environment setting
+    // "ARM/Build/GCC Can Rename Sections"; true by default.
+    void setGccCanRenameSections(bool on) { m_gccCanRenameSections = on; }
 
     // ---- Option builders ---------------------------------------------------------------------
     // The compiler program: <toolDirectory>/cc1 or /cc1plus for the GNU compiler, else the
@@ -139,6 +156,7 @@ public:
 
 private:
     CommandLineGenerationVersion m_version = Version2_1;
+    bool m_gccCanRenameSections = true;
 };
 
 // A relative path joined to the project directory with "/"; an absolute one unchanged.

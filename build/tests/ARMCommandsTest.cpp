@@ -1,0 +1,254 @@
+// The ARM build macros and the compile and assemble steps: the words of each command from the
+// project's settings, and real files through the compiler proper and the assembler of the
+// tool-chain root.
+#include "ARMRulesSupport.h"
+
+#include "BuildEngineSupport.h"
+#include "FakeToolchainSupport.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxHost.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace dravo::test;
+using V = ARMBuildSystem::CommandLineGenerationVersion;
+
+namespace {
+
+using Settings = std::initializer_list<std::pair<const char *, const char *>>;
+
+TEST(ARMMacros, LibExtAndLoaderType)
+{
+    struct Case {
+        Settings settings;
+        V version;
+        const char *libExt;
+    };
+    const Case cases[] = {
+        {{{"arm_core_type", "ARM7TDMI"}, {"arm_fp_abi", "Soft"}}, V::Version2_1, "_v4t_a_le"},
+        {{{"arm_core_type", "ARM7TDMI"}, {"arm_fp_abi", "Soft"}}, V::Version1_5, "_v4t_a_i_le"},
+        {{{"arm_core_type", "ARM7TDMI"}, {"arm_interwork", "No"}}, V::Version1_5, "_v4_a_ni_le"},
+        {{{"arm_core_type", "ARM7TDMI"}, {"link_use_multi_threaded_libraries", "Yes"}}, V::Version1_7,
+         "_v4t_a_le_mt"},
+        {{{"arm_core_type", "ARM7TDMI"}, {"link_use_multi_threaded_libraries", "Yes"}}, V::Version2_0, "_v4t_a_le"},
+        {{{"arm_core_type", "ARM7TDMI"}, {"arm_interwork", "No"}}, V::Version2_1, "_v4_a_le"},
+        {{{"arm_core_type", "Cortex-M3"}, {"arm_gcc_target", "arm-unknown-eabi"}}, V::Version2_1, "_v7m_t_le_eabi"},
+        {{{"arm_core_type", "Cortex-M3"}}, V::Version1_5, "_v7m_t_i_le"},
+        {{{"arm_core_type", "Cortex-M4"}, {"arm_fpu_type", "FPv4-SP-D16"}, {"arm_fp_abi", "Hard"},
+          {"arm_endian", "Big"}, {"arm_gcc_target", "arm-unknown-eabi"}, {"arm_library_optimization", "Small"}},
+         V::Version2_1, "_v7em_fpv4_sp_d16_hard_t_be_eabi_small"},
+        {{{"arm_core_type", "Cortex-A8"}, {"arm_fp_abi", "Hard"}, {"arm_fpu_type", "None"}}, V::Version2_1,
+         "_v7a_hard_a_le"},
+        {{{"arm_core_type", "None"}, {"arm_architecture", "v6T2"}}, V::Version2_1, "__a_le"},
+        {{{"arm_core_type", "ARM926EJ-S"}, {"arm_library_instruction_set", "Thumb"},
+          {"arm_gcc_target", "arm-unknown-eabi"}, {"double_is_float", "Yes"}},
+         V::Version2_1, "_v5te_t_le_eabi_f"},
+        // A library takes the instruction set of its own code, not of the libraries it links.
+        {{{"project_type", "Library"}, {"arm_core_type", "ARM7TDMI"}, {"arm_instruction_set", "Thumb"}},
+         V::Version2_1, "_v4t_t_le"},
+        {{{"project_type", "Library"}, {"arm_core_type", "ARM7TDMI"}, {"arm_library_instruction_set", "Thumb"}},
+         V::Version2_1, "_v4t_a_le"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.libExt);
+        ARMWorld w;
+        w.rules->setCommandLineGenerationVersion(c.version);
+        w.set(c.settings);
+        EXPECT_EQ(w.rules->macros(w.project, "Debug").value("LibExt"), c.libExt);
+    }
+
+    const std::pair<const char *, const char *> loaders[] = {{"Comms Channel Loader", "dcc"},
+                                                             {"Fast Comms Channel Loader", "dcc"},
+                                                             {"RAM Loader", "ram"},
+                                                             {"NVPROG RPC Loader", "rpc"},
+                                                             {"Other", ""}};
+    for (const auto &[loader, type] : loaders) {
+        ARMWorld w;
+        w.set({{"arm_target_flash_loader_type", loader}});
+        const MacroSystem::MacroMap map = w.rules->macros(w.project, "Debug");
+        EXPECT_TRUE(map.contains("LoaderType")) << loader;
+        EXPECT_EQ(map.value("LoaderType"), type) << loader;
+    }
+    ARMWorld w;
+    w.set({{"arm_gcc_target", "arm-unknown-eabi"}});
+    const MacroSystem::MacroMap file = w.rules->macros(w.file, "Debug");
+    EXPECT_EQ(file.value("GCCTarget"), "arm-unknown-eabi");
+    EXPECT_FALSE(file.contains("LibExt") || file.contains("LoaderType"));
+}
+
+// Records each command as its words.
+class WordsBuilder : public RecordingBuilder
+{
+public:
+    void setCommand(const QStringList &arguments) override
+    {
+        RecordingBuilder::setCommand(arguments);
+        commands.append(arguments);
+    }
+    QList<QStringList> commands;
+};
+
+// True when the words hold sub in this order, each right after the one before.
+bool holdsRun(const QStringList &words, const QStringList &sub)
+{
+    for (qsizetype i = 0; i + sub.size() <= words.size(); ++i)
+        if (words.mid(i, sub.size()) == sub)
+            return true;
+    return false;
+}
+
+TEST(ARMCommands, CompileAndAssembleWords)
+{
+    using A = StandardBuildSystem::BuildAction;
+    struct Case {
+        const char *name;
+        Settings settings;
+        A action;
+        V version;
+        bool canRename;
+        // Per command: runs of words it holds, and words it must not hold.
+        QList<QList<QStringList>> holds;
+        QList<QStringList> lacks;
+    };
+    const Case cases[] = {
+        {"C with the defaults", {}, A::CompileC, V::Version2_1, true,
+         {{{"-gdwarf-2", "-g2", "-std=c99", "-fno-dwarf2-cfi-asm", "-fno-builtin", "-ffunction-sections",
+            "-fdata-sections", "-fno-common", "SRC", "-o"}},
+          {{"--traditional-format"}, {"-o", "Debug/main.o"}},
+          {{"rm"}}},
+         {{"-O1", "-O2", "-O3", "-Os", "-mtext=.text", "-fshort-double"}, {}, {}}},
+        {"C++ without exceptions and RTTI", {{"cpp_enable_exceptions", "No"}, {"cpp_enable_rtti", "No"},
+                                             {"c_enforce_ansi_checking", "Yes"}, {"gcc_optimization_level", "Fast"}},
+         A::CompileCpp, V::Version2_1, true,
+         {{{"-fno-exceptions", "-fno-rtti", "-fmessage-length=0"}, {"-std=c++98"}, {"-Os"}}, {}, {}}, {}},
+        {"clang has no GNU debugging levels", {{"arm_compiler_variant", "clang"}, {"gcc_debugging_level", "Level 3"}},
+         A::CompileC, V::Version2_1, true, {{{"-ccc-host-triple", "arm-unknown-elf", "-S"}, {"-gdwarf-2"}}, {}, {{"rm"}}},
+         {{"-g3", "-fno-dwarf2-cfi-asm"}}},
+        {"a code section the compiler names", {{"default_code_section", ".fast"}}, A::CompileC, V::Version2_1,
+         true, {{{"-mtext=.fast"}}, {{"--traditional-format"}}, {{"rm"}}}, {}},
+        {"a code section the post-processor names", {{"default_code_section", ".fast"}}, A::CompileC,
+         V::Version2_1, false, {{}, {{".fast", ".data", ".bss", ".rodata"}}, {{"--traditional-format"}}, {{"rm"}}},
+         {{"-mtext=.fast"}}},
+        {"Thumb long calls through call_via", {{"arm_instruction_set", "Thumb"}, {"arm_long_calls", "Yes"},
+                                               {"arm_module_call_vias", "Yes"}},
+         A::CompileC, V::Version2_1, true,
+         {{{"-mlong-calls"}}, {{".text", ".data", ".bss", ".rodata"}}, {{"--traditional-format"}}, {{"rm"}}}, {}},
+        {"kept assembly", {{"arm_keep_assembly", "Yes"}}, A::CompileC, V::Version2_1, true,
+         {{{"-o", "Debug/main.asm"}}, {{"Debug/main.asm", "-o", "Debug/main.o"}}}, {}},
+        {"release 1.7 forms", {}, A::CompileC, V::Version1_7, true, {{{"-fno-builtin"}}, {}, {{"rm"}}},
+         {{"-fno-dwarf2-cfi-asm", "-fno-common"}}},
+        {"assembly renaming its zeroed section, no debug information",
+         {{"default_zeroed_section", ".noinit"}, {"build_debug_information", "No"}}, A::Assemble, V::Version2_1, true,
+         {{{"-E", "-P"}, {"-lang-asm"}}, {{"--traditional-format"}},
+          {{"Debug/main.o", "Debug/main.o", "--rename-section", ".bss=.noinit"}}, {{"rm"}}},
+         {}},
+        {"assembly with the standard sections", {{"build_treat_warnings_as_errors", "Yes"}}, A::Assemble,
+         V::Version2_1, true, {{{"-E"}, {"-lang-asm"}}, {{"-gdwarf-2", "--fatal-warnings"}}, {{"rm"}}},
+         {{"-P"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ARMWorld w;
+        w.rules->setCommandLineGenerationVersion(c.version);
+        w.rules->setGccCanRenameSections(c.canRename);
+        w.set(c.settings);
+        WordsBuilder builder;
+        const QString projectDirectory = w.dir.filePath("p");
+        w.rules->createCommandFor(w.file, "Debug", c.action, "Debug/main.o", projectDirectory + "/Debug/main.o",
+                                  {"src/main.c"}, &builder, false, false, true);
+        ASSERT_EQ(builder.commands.size(), c.holds.size()) << builder.calls.join('\n').toStdString();
+        for (qsizetype i = 0; i < c.holds.size(); ++i) {
+            for (QStringList run : c.holds[i]) {
+                run.replaceInStrings(QRegularExpression("^SRC$"), projectDirectory + "/src/main.c");
+                EXPECT_TRUE(holdsRun(builder.commands[i], run))
+                    << run.join(' ').toStdString() << " in " << builder.commands[i].join(' ').toStdString();
+            }
+            if (i < c.lacks.size()) {
+                for (const QString &word : c.lacks[i])
+                    EXPECT_FALSE(builder.commands[i].contains(word)) << word.toStdString();
+            }
+        }
+        // Every command reads or writes the same intermediate file.
+        const QStringList &first = builder.commands.first();
+        const QString intermediate = first.last();
+        EXPECT_TRUE(intermediate.startsWith("Debug/")) << intermediate.toStdString();
+        EXPECT_TRUE(builder.commands[1].contains(intermediate) || builder.commands[1].first().endsWith("dravosect"));
+        EXPECT_EQ(builder.calls.last(), "end main.c");
+        const bool kept = builder.calls.contains("out " + projectDirectory + "/" + intermediate);
+        EXPECT_EQ(kept, QByteArray(c.name) == "kept assembly");
+        if (builder.commands.last().first() == "rm") {
+            EXPECT_EQ(builder.commands.last(), (QStringList{"rm", intermediate}));
+        }
+    }
+}
+
+// Real files through the tool-chain root in the build tree, in an intermediate directory with
+// a space: a C file and an assembly file become objects the tools accept; an assembler that
+// fails leaves no temporary file behind.
+TEST(ARMCommands, RealCompileAndAssemble)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-readelf");
+    ARMWorld w;
+    macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
+    const QString p = w.dir.filePath("p");
+    writeFile(p + "/src/main.c", "int twice(int x) { return 2 * x; }\n");
+    ProjectElement *startup = w.projects->addFile(w.project, "src/start.s");
+    writeFile(p + "/src/start.s", "#define ANSWER 42\n  .text\n  .global go\ngo:\n  movs r0, #ANSWER\n  bx lr\n");
+    w.set({{"arm_core_type", "Cortex-M3"}, {"build_intermediate_directory", "THUMB Debug"},
+           {"c_ignore_includes", "Yes"}, {"build_quietly", "Yes"}});
+    QDir().mkpath(p + "/THUMB Debug");
+    // Files in the intermediate directory other than objects and dependency files.
+    const auto leftovers = [&] {
+        QStringList out;
+        for (const QString &name : QDir(p + "/THUMB Debug").entryList(QDir::Files))
+            if (!name.endsWith(".o") && !name.endsWith(".d"))
+                out.append(name);
+        return out;
+    };
+    struct Step {
+        ProjectElement *element;
+        StandardBuildSystem::BuildAction action;
+        const char *source, *object, *symbol;
+    };
+    const Step steps[] = {{w.file, StandardBuildSystem::CompileC, "src/main.c", "THUMB Debug/main.o", "twice"},
+                          {startup, StandardBuildSystem::Assemble, "src/start.s", "THUMB Debug/start.o", "go"}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.source);
+        ProcessBuilder builder;
+        w.rules->createCommandFor(s.element, "Debug", s.action, s.object, p + "/" + s.object, {s.source}, &builder,
+                                  false, false, true);
+        ASSERT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
+        const ToolResult elf = runTool("arm-none-eabi-readelf", {"-s", "-h", p + "/" + s.object});
+        ASSERT_EQ(elf.exitCode, 0);
+        EXPECT_TRUE(elf.out.contains(QByteArray(" ") + s.symbol + "\n")) << elf.out.constData();
+        EXPECT_TRUE(elf.out.contains("ARM")) << elf.out.constData();
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+    ASSERT_FALSE(w.rules->getObjectFileDependencies(p, "src/main.c", p + "/THUMB Debug/main.o").isEmpty());
+
+    // The assembler rejects an option: the build fails and the temporary assembly is gone.
+    w.set({{"asm_additional_options", "--no-such-option"}});
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.source);
+        QFile::remove(p + "/" + s.object);
+        w.rules->m_failed = false;
+        ProcessBuilder builder;
+        w.rules->createCommandFor(s.element, "Debug", s.action, s.object, p + "/" + s.object, {s.source}, &builder,
+                                  false, false, true);
+        EXPECT_FALSE(builder.callsStartingWith("error ").isEmpty());
+        EXPECT_TRUE(w.rules->m_failed);
+        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_FALSE(builder.calls.contains("end")) << "the group stays open";
+    }
+    w.rules->m_failed = false;
+    macroTable().setSystemMacro("OmbrelDir", QString(), "");
+}
+
+} // namespace
