@@ -37,7 +37,8 @@ public:
     // ---- Compile and assemble --------------------------------------------------------------
     // C and C++ files through the compiler proper and the assembler (the assembly kept in the
     // intermediate directory or a temporary file removed whatever the assembler's result),
-    // assembly files through the preprocessor and the assembler; other actions as the GNU rules.
+    // assembly files through the preprocessor and the assembler, links and archives; other
+    // actions run nothing.
     void createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
                           const QString &output, const QString &outputPath, const QStringList &inputs,
                           Builder *builder, bool quiet, bool clean, bool dependencyFile) override;
@@ -45,6 +46,22 @@ public:
     // not, the section post-processor rewrites the assembly. Set from the environment setting
     // "ARM/Build/GCC Can Rename Sections"; true by default.
     void setGccCanRenameSections(bool on) { m_gccCanRenameSections = on; }
+
+    // ---- Link and archive ------------------------------------------------------------------
+    // The target libraries of a link with the standard libraries, each
+    // <library directory>/<base>$(LibExt).a, appended to group, and the symbol bindings of the
+    // debug I/O transport and the formatted I/O appended to command. False, after the
+    // builder's error, when the debug I/O transport cannot be used on the target.
+    bool addTargetLibraries(ProjectElement *project, const QString &configuration, Builder *builder,
+                            QStringList &group, QStringList &command);
+    // The linker with the objects and libraries in one group, then gap fill, the patch
+    // command, strip and the additional output format.
+    void createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
+                           const QString &outputPath, const QStringList &inputs, Builder *builder,
+                           const QString &tools);
+    // ar into a library made afresh.
+    void createArchiveCommand(ProjectElement *project, const QString &output, const QString &outputPath,
+                              const QStringList &inputs, Builder *builder, const QString &tools);
 
     // ---- Option builders ---------------------------------------------------------------------
     // The compiler program: <toolDirectory>/cc1 or /cc1plus for the GNU compiler, else the

@@ -43,19 +43,24 @@ bool addOptions(ARMBuildSystem &rules, ProjectElement *element, const QString &c
 
 void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
                                       const QString &output, const QString &outputPath, const QStringList &inputs,
-                                      Builder *builder, bool quiet, bool clean, bool dependencyFile)
+                                      Builder *builder, bool, bool, bool dependencyFile)
 {
-    if (action != CompileC && action != CompileCpp && action != Assemble) {
-        GCCBuildSystem::createCommandFor(element, configuration, action, output, outputPath, inputs, builder, quiet,
-                                         clean, dependencyFile);
-        return;
-    }
     const auto value = [&](PropertyClass *p) { return projectSystem->settingFor(element, p, configuration); };
     const QString tools = toolDirectory(element, configuration);
     const QString projectDirectory =
         projectSystem->projectDirectoryPath(projectSystem->projectContaining(element));
     builder->init();
     builder->setDirectory(projectDirectory);
+    if (action == LinkExecutable) {
+        createLinkCommand(element, configuration, output, outputPath, inputs, builder, tools);
+        return;
+    }
+    if (action == ArchiveLibrary) {
+        createArchiveCommand(element, output, outputPath, inputs, builder, tools);
+        return;
+    }
+    if (action != CompileC && action != CompileCpp && action != Assemble)
+        return;
     if (inputs.isEmpty())
         return;
     const auto stopped = [this] { return m_failed || m_cancelled; };

@@ -251,4 +251,170 @@ TEST(ARMCommands, RealCompileAndAssemble)
     macroTable().setSystemMacro("OmbrelDir", QString(), "");
 }
 
+// The link step with the project's linker script: the words, the post-link steps and which
+// of them declare outputs.
+TEST(ARMLink, Commands)
+{
+    struct Case {
+        const char *name;
+        Settings settings;
+        QStringList link;               // the linker's words after "--omagic" up to "-T"
+        QStringList tail;               // the words after "-T<script>"
+        QList<QStringList> postLink;    // the commands after the link, "T/" the tool directory
+        QStringList outputs;            // the files declared, "P/" the project directory
+    };
+    const Case cases[] = {
+        {"two objects, no standard libraries", {{"link_include_standard_libraries", "No"}, {"build_quietly", "Yes"}, {"build_treat_warnings_as_errors", "No"},
+          {"arm_linker_treat_warnings_as_errors", "No"}, {"linker_map_file", "No"}},
+         {"-EL", "--gc-sections"},
+         {"-u_vectors", "-o", "Debug/app.elf", "--start-group", "Debug/a.o", "Debug/b.o", "--end-group"}, {},
+         {"P/Debug/app.elf"}},
+        {"every option", {{"link_include_standard_libraries", "No"}, {"build_quietly", "No"},
+                          {"arm_linker_treat_warnings_as_errors", "Yes"}, {"arm_linker_no_warn_on_mismatch", "Yes"},
+                          {"linker_additional_options", "--print-memory-usage;;-nostdlib"}, {"arm_endian", "Big"},
+                          {"build_remove_unused_symbols", "No"}, {"linker_map_file", "Yes"},
+                          {"link_symbol_definitions", "__heap_start=0x1000"},
+                          {"linker_keep_symbols", "_vectors;;reset_handler"},
+                          {"arm_linker_allow_multiple_definition", "Yes"}, {"arm_linker_emit_relocations", "Yes"}},
+         {"-v", "--fatal-warnings", "--no-warn-mismatch", "--print-memory-usage", "-nostdlib", "-EB"},
+         {"-Map", "Debug/app.map", "--defsym", "__heap_start=0x1000", "-u_vectors", "-ureset_handler", "-o",
+          "Debug/app.elf", "--allow-multiple-definition", "--emit-relocs", "--start-group", "Debug/a.o", "Debug/b.o",
+          "--end-group"},
+         {},
+         {"P/Debug/app.elf", "P/Debug/app.map"}},
+        {"gap fill 10, strip, hex", {{"link_include_standard_libraries", "No"}, {"build_quietly", "Yes"}, {"build_treat_warnings_as_errors", "No"},
+          {"arm_linker_treat_warnings_as_errors", "No"}, {"linker_map_file", "No"},
+                                     {"arm_linker_gap_fill", "10"}, {"gcc_strip_symbols", "Yes"},
+                                     {"linker_output_format", "hex"}},
+         {"-EL", "--gc-sections"}, {},
+         {{"T/objcopy", "Debug/app.elf", "Debug/app.elf", "--gap-fill", "0x0a"}, {"T/strip", "Debug/app.elf"},
+          {"T/objcopy", "Debug/app.elf", "P/Debug/app.hex", "-Oihex"}},
+         {"P/Debug/app.elf", "P/Debug/app.hex"}},
+        {"gap fill 0xff and 256, srec", {{"link_include_standard_libraries", "No"}, {"build_quietly", "Yes"}, {"build_treat_warnings_as_errors", "No"},
+          {"arm_linker_treat_warnings_as_errors", "No"}, {"linker_map_file", "No"},
+                                        {"arm_linker_gap_fill", "0xff"}, {"linker_output_format", "srec"}},
+         {"-EL", "--gc-sections"}, {},
+         {{"T/objcopy", "Debug/app.elf", "Debug/app.elf", "--gap-fill", "0xff"},
+          {"T/objcopy", "Debug/app.elf", "P/Debug/app.srec", "-Osrec"}},
+         {"P/Debug/app.elf", "P/Debug/app.srec"}},
+        {"gap fill 256 is none", {{"link_include_standard_libraries", "No"}, {"build_quietly", "Yes"}, {"build_treat_warnings_as_errors", "No"},
+          {"arm_linker_treat_warnings_as_errors", "No"}, {"linker_map_file", "No"},
+                                  {"arm_linker_gap_fill", "256"}},
+         {"-EL", "--gc-sections"}, {}, {}, {"P/Debug/app.elf"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ARMWorld w;
+        macroTable().setSystemMacro("OmbrelDir", "/inst", "");
+        w.projects->addFile(w.project, "app.ld");
+        w.set(c.settings);
+        const QString P = w.dir.filePath("p");
+        const QString T = "/inst/gcc/arm-unknown-elf/bin";
+        WordsBuilder builder;
+        w.rules->createCommandFor(w.project, "Debug", StandardBuildSystem::LinkExecutable, "Debug/app.elf",
+                                  P + "/Debug/app.elf", {"Debug/a.o", "Debug/b.o"}, &builder, false, false, false);
+        macroTable().setSystemMacro("OmbrelDir", QString(), "");
+        ASSERT_EQ(builder.commands.size(), c.postLink.size() + 1) << builder.calls.join('\n').toStdString();
+        const QStringList &link = builder.commands.first();
+        const qsizetype script = link.indexOf("-T" + P + "/app.ld");
+        ASSERT_GT(script, 4) << link.join(' ').toStdString();
+        EXPECT_EQ(link.mid(0, 4), (QStringList{T + "/ld", "-X", "-ereset_handler", "--omagic"}));
+        EXPECT_EQ(link.mid(4, script - 4).join(' ').toStdString(), c.link.join(' ').toStdString());
+        if (!c.tail.isEmpty()) {
+            EXPECT_EQ(link.mid(script + 1).join(' ').toStdString(), c.tail.join(' ').toStdString());
+        }
+        for (qsizetype i = 0; i < c.postLink.size(); ++i) {
+            QStringList expected = c.postLink[i];
+            expected.replaceInStrings(QRegularExpression("^T/"), T + "/");
+            expected.replaceInStrings(QRegularExpression("^P/"), P + "/");
+            EXPECT_EQ(builder.commands[i + 1], expected);
+        }
+        QStringList outputs;
+        for (const QString &call : builder.calls)
+            if (call.startsWith("out "))
+                outputs.append(call.mid(4));
+        QStringList expectedOutputs = c.outputs;
+        expectedOutputs.replaceInStrings(QRegularExpression("^P/"), P + "/");
+        EXPECT_EQ(outputs.join('\n').toStdString(), expectedOutputs.join('\n').toStdString());
+        EXPECT_EQ(builder.calls.last(), "end p");
+    }
+}
+
+TEST(ARMLink, TargetLibraries)
+{
+    struct Case {
+        const char *name;
+        Settings settings;
+        V version;
+        QStringList libraries; // after the objects, without directory, LibExt and ".a"
+        QStringList words;     // symbol words in the command
+        const char *error;
+    };
+    const Settings base = {{"arm_core_type", "ARM7TDMI"}, {"linker_DebugIO_enabled", "No"},
+                           {"linker_printf_enabled", "No"}, {"linker_scanf_enabled", "No"},
+                           {"link_use_multi_threaded_libraries", "No"}, {"arm_use_gcc_libraries", "Yes"},
+                           {"cpp_enable_exceptions", "No"}, {"cpp_enable_rtti", "No"}, {"link_IOLibraryName", "target"}};
+    const QStringList all = {"targetarm", "libm", "libc", "libcpp", "hostchan", "libc_targetio_impl", "libc_user_libc"};
+    const Case cases[] = {
+        {"ARM7TDMI at 2.1", {}, V::Version2_1, all, {}, nullptr},
+        {"debug I/O through the DCC", {{"linker_DebugIO_enabled", "Yes"}, {"arm_link_debugio_type", "Default"}},
+         V::Version2_1, all, {"-defsym=__do_debug_operation=__do_debug_operation_dcc", "-u__do_debug_operation_dcc"},
+         nullptr},
+        {"debug I/O through ADIv5 memory", {{"linker_DebugIO_enabled", "Yes"}, {"arm_link_debugio_type", "Default"},
+                                            {"arm_target_debug_interface_type", "ADIv5"}},
+         V::Version2_1, all,
+         {"-defsym=__do_debug_operation=__do_debug_operation_mempoll", "-u__do_debug_operation_mempoll"}, nullptr},
+        {"a Cortex-M3 breaks", {{"arm_core_type", "Cortex-M3"}, {"linker_DebugIO_enabled", "Yes"},
+                                {"arm_link_debugio_type", "Default"}},
+         V::Version2_1, all.mid(1), {"-defsym=__do_debug_operation=__do_debug_operation_bkpt",
+                                     "-u__do_debug_operation_bkpt"},
+         nullptr},
+        {"no DCC on a Cortex-M3", {{"arm_core_type", "Cortex-M3"}, {"linker_DebugIO_enabled", "Yes"},
+                                   {"arm_link_debugio_type", "DCC"}},
+         V::Version2_1, {}, {}, "DebugIO error, core doesn't have a DCC"},
+        {"no DCC with a debug handler", {{"linker_DebugIO_enabled", "Yes"}, {"arm_link_debugio_type", "DCC"},
+                                         {"arm_target_use_debug_handler", "Yes"}},
+         V::Version2_1, {}, {}, "DebugIO error, cannot use DCC with a debug handler"},
+        {"2.0 with memory poll", {{"arm_link_debugio_type", "Memory Poll"}}, V::Version2_0,
+         {"targetarm", "hostchan_mempoll", "libm", "libc", "libcpp", "hostchan", "libc_targetio_impl",
+          "lib_vfprintf_int", "lib_vfscanf_int", "libc_user_libc"},
+         {}, nullptr},
+        {"1.5 with XScale and GCC libraries", {{"arm_target_debug_interface_type", "XScale7BitIR"}}, V::Version1_5,
+         {"libxscale", "libm", "libc", "libcpp", "libgccfp", "lib_vfprintf_int", "lib_vfscanf_int"}, {}, nullptr},
+        {"1.5 without GCC libraries", {{"arm_use_gcc_libraries", "No"}}, V::Version1_5,
+         {"targetarmdi", "libm", "libc", "libcpp", "libkemfp", "lib_vfprintf_int", "lib_vfscanf_int"}, {}, nullptr},
+        {"printf and scanf bound by symbols", {{"linker_printf_enabled", "Yes"}, {"linker_scanf_enabled", "Yes"},
+                                               {"cpp_enable_rtti", "Yes"}},
+         V::Version2_1,
+         {"targetarm", "libm", "libc", "libcpp", "hostchan", "libc_targetio_impl", "libgccxceptrtti",
+          "libc_user_libc"},
+         {"-defsym=__vfprintf=__vfprintf_int", "-u__vfprintf_int", "-defsym=__vfscanf=__vfscanf_int",
+          "-u__vfscanf_int"},
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ARMWorld w;
+        w.rules->setCommandLineGenerationVersion(c.version);
+        w.set(base);
+        w.set(c.settings);
+        w.set({{"link_standard_libraries_directory", "/lib dir"}});
+        const QString ext = w.rules->libExt(w.project, "Debug");
+        RecordingBuilder builder;
+        QStringList group{"a.o"};
+        QStringList command;
+        const bool ok = w.rules->addTargetLibraries(w.project, "Debug", &builder, group, command);
+        EXPECT_EQ(ok, !c.error);
+        if (c.error) {
+            EXPECT_EQ(builder.calls, (QStringList{QStringLiteral("error ") + c.error}));
+            continue;
+        }
+        QStringList expected{"a.o"};
+        for (const QString &library : c.libraries)
+            expected.append("/lib dir/" + library + ext + ".a");
+        EXPECT_EQ(group, expected);
+        EXPECT_EQ(command, c.words);
+    }
+}
+
 } // namespace
