@@ -418,3 +418,81 @@ TEST(ARMLink, TargetLibraries)
 }
 
 } // namespace
+
+namespace {
+
+// A program with its own linker script and an assembly start-up, built by the engine with the
+// ARM rules, the tool-chain root and the stand-in target libraries of the build tree in the
+// configuration "THUMB Debug"; it runs under qemu with semihosting and exits 0 when its check
+// holds, 1 when the check is made to fail. The additional output formats equal what objcopy
+// makes of the same program.
+TEST(ARMProgram, BuildsAndRunsUnderQemu)
+{
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");
+    DRAVO_REQUIRE_TOOL("cmp");
+    struct Case {
+        const char *core, *startup, *script;
+        QStringList machine;
+        Settings settings;
+        const char *mainInstructionSet; // of main.c alone, or null
+    };
+    const Case cases[] = {
+        {"Cortex-M3", "startup_m3.s", "m3.ld", {"-M", "lm3s6965evb"}, {}, nullptr},
+        {"ARM7TDMI", "startup_arm7.s", "arm7.ld", {"-M", "versatilepb", "-cpu", "ti925t"},
+         {{"arm_library_instruction_set", "Thumb"}, {"arm_instruction_set", "ARM"}}, "Thumb"},
+    };
+    for (const Case &c : cases) {
+        for (const bool fail : {false, true}) {
+            SCOPED_TRACE(std::string(c.core) + (fail ? " failing" : ""));
+            ARMWorld w;
+            macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
+            const QString p = w.dir.filePath("p");
+            for (const char *name : {"main.c", c.startup, c.script})
+                writeFile(p + "/" + name, readFile(dataPath(QStringLiteral("armprogram/") + name)));
+            ProjectElement *solution = w.projects->solutionElement();
+            w.projects->createConfiguration(solution, "THUMB Debug");
+            w.projects->removeElement(w.file, true);
+            ProjectElement *main = w.projects->addFile(w.project, "main.c");
+            w.projects->addFile(w.project, c.startup);
+            w.projects->addFile(w.project, c.script);
+            w.set({{"arm_core_type", c.core}, {"arm_gcc_target", "arm-unknown-eabi"}, {"link_IOLibraryName", "none"},
+                   {"linker_DebugIO_enabled", "No"}, {"linker_printf_enabled", "No"}, {"linker_scanf_enabled", "No"},
+                   {"link_use_multi_threaded_libraries", "No"}, {"arm_use_gcc_libraries", "Yes"},
+                   {"c_ignore_includes", "Yes"}, {"build_quietly", "Yes"}, {"gcc_optimization_level", "Level 1"},
+                   {"linker_output_format", "hex"}});
+            w.set(c.settings);
+            if (c.mainInstructionSet)
+                w.projects->setProperty(main, "arm_instruction_set", "Common", c.mainInstructionSet, false);
+            if (fail)
+                w.projects->setProperty(main, "c_preprocessor_definitions", "Common", "FAIL_CHECK", false);
+            ProcessBuilder builder;
+            const int result = w.rules->build(solution, "THUMB Debug", &builder, 0, true, false);
+            macroTable().setSystemMacro("OmbrelDir", QString(), "");
+            ASSERT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
+            ASSERT_NE(result, BuildSystem::Failed) << builder.calls.join('\n').toStdString();
+            const QStringList elves = QDir(p + "/THUMB Debug").entryList({"*.elf"});
+            ASSERT_EQ(elves.size(), 1) << builder.calls.join('\n').toStdString();
+            const QString elf = p + "/THUMB Debug/" + elves.first();
+            if (c.mainInstructionSet) {
+                // The check is Thumb code (odd symbol value), the start-up ARM code.
+                const ToolResult symbols = runTool("arm-none-eabi-readelf", {"-s", elf});
+                const QRegularExpression thumbCheck("[0-9a-f]*[13579bdf] +[0-9]+ FUNC +GLOBAL +DEFAULT +[0-9]+ check\n");
+                EXPECT_TRUE(thumbCheck.match(QString::fromLatin1(symbols.out)).hasMatch()) << symbols.out.constData();
+            }
+            const ToolResult run = runTool("qemu-system-arm",
+                                           c.machine + QStringList{"-semihosting", "-nographic", "-monitor", "none",
+                                                                   "-serial", "none", "-kernel", elf},
+                                           {}, 30000);
+            EXPECT_EQ(run.exitCode, fail ? 1 : 0) << run.err.constData();
+            if (!fail) {
+                const QString hex = QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".hex";
+                const QString direct = w.dir.filePath("direct.hex");
+                ASSERT_EQ(runTool("arm-none-eabi-objcopy", {elf, direct, "-Oihex"}).exitCode, 0);
+                EXPECT_EQ(runTool("cmp", {hex, direct}).exitCode, 0);
+            }
+        }
+    }
+}
+
+} // namespace
