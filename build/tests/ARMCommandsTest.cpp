@@ -485,11 +485,27 @@ TEST(ARMProgram, BuildsAndRunsUnderQemu)
                                                                    "-serial", "none", "-kernel", elf},
                                            {}, 30000);
             EXPECT_EQ(run.exitCode, fail ? 1 : 0) << run.err.constData();
-            if (!fail) {
-                const QString hex = QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".hex";
-                const QString direct = w.dir.filePath("direct.hex");
-                ASSERT_EQ(runTool("arm-none-eabi-objcopy", {elf, direct, "-Oihex"}).exitCode, 0);
-                EXPECT_EQ(runTool("cmp", {hex, direct}).exitCode, 0);
+            if (fail)
+                continue;
+            // Each additional output format against objcopy; the change of format makes the
+            // link run again.
+            const std::pair<const char *, const char *> formats[] = {
+                {"hex", "-Oihex"}, {"bin", "-Obinary"}, {"srec", "-Osrec"}};
+            for (const auto &[format, option] : formats) {
+                SCOPED_TRACE(format);
+                if (QByteArray(format) != "hex") {
+                    w.set({{"linker_output_format", format}});
+                    macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
+                    ProcessBuilder again;
+                    w.rules->build(solution, "THUMB Debug", &again, 0, true, false);
+                    macroTable().setSystemMacro("OmbrelDir", QString(), "");
+                    ASSERT_TRUE(again.callsStartingWith("error ").isEmpty()) << again.calls.join('\n').toStdString();
+                }
+                const QString made =
+                    QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + "." + format;
+                const QString direct = w.dir.filePath(QStringLiteral("direct.") + format);
+                ASSERT_EQ(runTool("arm-none-eabi-objcopy", {elf, direct, option}).exitCode, 0);
+                EXPECT_EQ(runTool("cmp", {made, direct}).exitCode, 0);
             }
         }
     }
