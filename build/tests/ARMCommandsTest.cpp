@@ -5,6 +5,7 @@
 
 #include "BuildEngineSupport.h"
 #include "FakeToolchainSupport.h"
+#include "build/GCCDiagnosticParser.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "project/ProjectElement.h"
@@ -509,6 +510,48 @@ TEST(ARMProgram, BuildsAndRunsUnderQemu)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Objects of two floating-point conventions: the ARM link fails, and the linker's complaint
+// reaches the build log's parser as an error.
+TEST(ARMLink, ABIMismatchIsAnError)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    ARMWorld w;
+    macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
+    const QString p = w.dir.filePath("p");
+    QDir().mkpath(p);
+    writeFile(p + "/app.ld", readFile(dataPath("armprogram/m3.ld")));
+    writeFile(p + "/hard.c", "float h(float x) { return x * 2; }\n");
+    writeFile(p + "/soft.c", "float h(float); float s(float x) { return h(x); }\n");
+    const QStringList cpu{"-c", "-mcpu=cortex-m4", "-mthumb"};
+    ASSERT_EQ(runTool("arm-none-eabi-gcc", cpu + QStringList{"-mfloat-abi=hard", "-mfpu=fpv4-sp-d16", "hard.c"}, {},
+                      60000, p).exitCode, 0);
+    ASSERT_EQ(runTool("arm-none-eabi-gcc", cpu + QStringList{"-mfloat-abi=soft", "soft.c"}, {}, 60000, p).exitCode, 0);
+    w.projects->addFile(w.project, "app.ld");
+    w.set({{"arm_core_type", "Cortex-M4"}, {"arm_gcc_target", "arm-unknown-eabi"},
+           {"link_include_standard_libraries", "No"}, {"build_quietly", "Yes"}, {"linker_keep_symbols", ""},
+           {"gcc_entry_point", "s"}});
+    ProcessBuilder builder;
+    w.rules->createCommandFor(w.project, "Debug", StandardBuildSystem::LinkExecutable, "app.elf", p + "/app.elf",
+                              {"hard.o", "soft.o"}, &builder, false, false, false);
+    macroTable().setSystemMacro("OmbrelDir", QString(), "");
+    EXPECT_TRUE(w.rules->m_failed);
+    w.rules->m_failed = false;
+    GCCDiagnosticParser parser;
+    QStringList errors;
+    for (const QString &call : builder.callsStartingWith("output ")) {
+        Bookmark bookmark;
+        parser.parse(p, "ld", call.mid(7), bookmark, true);
+        if (bookmark.level() >= Bookmark::Error)
+            errors.append(call.mid(7));
+    }
+    ASSERT_FALSE(errors.isEmpty()) << builder.calls.join('\n').toStdString();
+    EXPECT_TRUE(errors.join('\n').contains("uses VFP register arguments")) << errors.join('\n').toStdString();
 }
 
 } // namespace
