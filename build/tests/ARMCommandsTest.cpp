@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace dravo::test;
 using V = ARMBuildSystem::CommandLineGenerationVersion;
@@ -552,6 +553,31 @@ TEST(ARMLink, ABIMismatchIsAnError)
     }
     ASSERT_FALSE(errors.isEmpty()) << builder.calls.join('\n').toStdString();
     EXPECT_TRUE(errors.join('\n').contains("uses VFP register arguments")) << errors.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The same program through the console builder, in a solution file.
+TEST(ARMProgram, ConsoleBuilderBuildsIt)
+{
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    QTemporaryDir dir;
+    for (const char *name : {"main.c", "startup_m3.s", "m3.ld", "m3-solution.xml"})
+        writeFile(dir.filePath(name), readFile(dataPath(QStringLiteral("armprogram/") + name)));
+    const ToolResult build = runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"),
+                                     {dir.filePath("m3-solution.xml"), "-arm", "-config", "THUMB Debug"}, {}, 120000);
+    ASSERT_EQ(build.exitCode, 0) << build.out.constData() << build.err.constData();
+    EXPECT_TRUE(build.out.contains("Build complete")) << build.out.constData();
+    const QStringList elves = QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"});
+    ASSERT_EQ(elves.size(), 1) << build.out.constData();
+    const QString elf = dir.filePath("THUMB Debug/" + elves.first());
+    EXPECT_TRUE(QFile::exists(QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".bin"));
+    const ToolResult run = runTool("qemu-system-arm", {"-M", "lm3s6965evb", "-semihosting", "-nographic", "-monitor",
+                                                       "none", "-serial", "none", "-kernel", elf},
+                                   {}, 30000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
 }
 
 } // namespace

@@ -143,12 +143,22 @@ FakeWorkspace::FakeWorkspace(const QString &tool, const QString &log)
     buildSystem = rules.get();
 }
 
+FakeWorkspace::FakeWorkspace(std::unique_ptr<StandardBuildSystem> armRules)
+{
+    setProjectBuildServices(&services);
+    projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
+    projectSystem = projects.get();
+    otherRules = std::move(armRules);
+    buildSystem = otherRules.get();
+}
+
 FakeWorkspace::~FakeWorkspace()
 {
     buildSystem = nullptr;
     if (projects->haveSolution())
         projects->closeSolution();
     rules.reset();
+    otherRules.reset();
     projects.reset();
     projectSystem = nullptr;
     setProjectBuildServices(nullptr);

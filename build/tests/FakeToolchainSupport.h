@@ -78,6 +78,8 @@ class FakeWorkspace
 {
 public:
     FakeWorkspace(const QString &tool, const QString &log);
+    // With the given ARM rules instead of the stand-in tool chain (tool and log unused).
+    explicit FakeWorkspace(std::unique_ptr<StandardBuildSystem> armRules);
     ~FakeWorkspace();
 
     // A solution read from an XML file of solution, project, folder, file and configuration
@@ -89,5 +91,9 @@ public:
 
     BuildProjectServices services;
     std::unique_ptr<ProjectSystem> projects;
+    // The stand-in rules, or null with ARM rules.
     std::unique_ptr<FakeToolRules> rules;
+    std::unique_ptr<StandardBuildSystem> otherRules;
+    // The rules that build: the stand-in or the ARM rules.
+    StandardBuildSystem *buildRules() const { return rules ? static_cast<StandardBuildSystem *>(rules.get()) : otherRules.get(); }
 };
