@@ -151,8 +151,9 @@ void GCCBuildSystem::createCommandFor(ProjectElement *element, const QString &co
             command.append(QStringLiteral("-v"));
         if (value(build_debug_information) == u"Yes")
             command.append(QStringLiteral("-g"));
+        // The driver rejects the linker's own spelling; it passes this one on.
         if (value(build_treat_warnings_as_errors) == u"Yes")
-            command.append(QStringLiteral("--fatal-warnings"));
+            command.append(QStringLiteral("-Wl,--fatal-warnings"));
         const QString options = settingForExpanded(element, linker_additional_options, configuration);
         if (!options.isEmpty())
             command += MacroSystem::stringListFromString(options, false);

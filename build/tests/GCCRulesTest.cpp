@@ -172,7 +172,7 @@ TEST(GCCRules, Commands)
          {{"linker_output_format", "bin"}, {"build_debug_information", "Yes"},
           {"build_treat_warnings_as_errors", "Yes"}, {"build_quietly", "No"}},
          A::LinkExecutable, "app.rev2.elf", {"a.o"},
-         {"begin p|Linking app.rev2.elf|0x0", "cmd T+g++ -v -g --fatal-warnings a.o -o app.rev2.elf",
+         {"begin p|Linking app.rev2.elf|0x0", "cmd T+g++ -v -g -Wl,--fatal-warnings a.o -o app.rev2.elf",
           "out P/app.rev2.elf", "doit", "cmd T+objcopy app.rev2.elf P/app.rev2.bin -Obinary", "out P/app.rev2.bin",
           "doit", "end p"}},
         {"link: srec", true, {{"linker_output_format", "srec"}, {"build_quietly", "Yes"}, {"build_debug_information", "No"}}, A::LinkExecutable,
@@ -308,6 +308,38 @@ TEST(GCCRules, RealCompileAndArchiveWithDependencies)
     ASSERT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
     const ToolResult nm = runTool("arm-none-eabi-nm", {p + "/lib/libp.a"});
     EXPECT_TRUE(nm.out.contains(" T f\n")) << nm.out.constData();
+}
+
+// A link through the real driver with warnings as errors, stripped, with a hex file beside it
+// that equals objcopy's.
+TEST(GCCRules, RealLink)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-g++");
+    DRAVO_REQUIRE_TOOL("cmp");
+    GCCWorld w;
+    const QString p = w.dir.filePath("p");
+    QDir().mkpath(p);
+    writeFile(p + "/f.c", "int f(int x) { return x + 1; }\n");
+    ASSERT_EQ(runTool("arm-none-eabi-gcc", {"-c", "-mthumb", "f.c"}, {}, 60000, p).exitCode, 0);
+    w.set(w.project, {{"build_treat_warnings_as_errors", "Yes"}, {"build_quietly", "Yes"},
+                      {"linker_additional_options", "-nostdlib;-Wl,-ef"}, {"gcc_strip_symbols", "Yes"},
+                      {"linker_output_format", "hex"}});
+    ProcessBuilder builder;
+    w.rules->createCommandFor(w.project, "Debug", StandardBuildSystem::LinkExecutable, "app.elf", p + "/app.elf",
+                              {"f.o"}, &builder, false, false, false);
+    ASSERT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
+    ASSERT_EQ(runTool("arm-none-eabi-objcopy", {p + "/app.elf", p + "/direct.hex", "-Oihex"}).exitCode, 0);
+    EXPECT_EQ(runTool("cmp", {p + "/app.hex", p + "/direct.hex"}).exitCode, 0);
+    const ToolResult nm = runTool("arm-none-eabi-nm", {p + "/app.elf"});
+    EXPECT_TRUE(nm.err.contains("no symbols")) << nm.out.constData() << nm.err.constData();
+
+    // A warning of the linker fails the link: here the entry symbol is missing.
+    w.set(w.project, {{"linker_additional_options", "-nostdlib;-Wl,-emissing"}});
+    ProcessBuilder failing;
+    w.rules->createCommandFor(w.project, "Debug", StandardBuildSystem::LinkExecutable, "app.elf", p + "/app.elf",
+                              {"f.o"}, &failing, false, false, false);
+    EXPECT_FALSE(failing.callsStartingWith("error ").isEmpty()) << failing.calls.join('\n').toStdString();
+    w.rules->m_failed = false;
 }
 
 // Tool children see LC_ALL=C added to the inherited environment and the step's own items last.
