@@ -200,11 +200,14 @@ TEST(ARMCommands, RealCompileAndAssemble)
     ARMWorld w;
     macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
     const QString p = w.dir.filePath("p");
-    writeFile(p + "/src/main.c", "int twice(int x) { return 2 * x; }\n");
+    writeFile(p + "/src/main.c", "#include \"my h.h\"\n#include \"my h.h\"\nint twice(int x) { return 2 * x; }\n");
+    writeFile(p + "/inc dir/my h.h", "#pragma once\n#include \"sub/deeper.h\"\n");
+    writeFile(p + "/inc dir/sub/deeper.h", "extern int deeper;\n");
     ProjectElement *startup = w.projects->addFile(w.project, "src/start.s");
     writeFile(p + "/src/start.s", "#define ANSWER 42\n  .text\n  .global go\ngo:\n  movs r0, #ANSWER\n  bx lr\n");
     w.set({{"arm_core_type", "Cortex-M3"}, {"build_intermediate_directory", "THUMB Debug"},
-           {"c_ignore_includes", "Yes"}, {"build_quietly", "Yes"}});
+           {"c_ignore_includes", "No"}, {"c_system_include_directories", ""},
+           {"c_user_include_directories", "inc dir"}, {"build_quietly", "Yes"}});
     QDir().mkpath(p + "/THUMB Debug");
     // Files in the intermediate directory other than objects and dependency files.
     const auto leftovers = [&] {
@@ -233,7 +236,27 @@ TEST(ARMCommands, RealCompileAndAssemble)
         EXPECT_TRUE(elf.out.contains("ARM")) << elf.out.constData();
         EXPECT_EQ(leftovers(), QStringList());
     }
-    ASSERT_FALSE(w.rules->getObjectFileDependencies(p, "src/main.c", p + "/THUMB Debug/main.o").isEmpty());
+    // What the compiler proper wrote with -MD FILE -MQ OBJ: the source, then exactly the
+    // headers that cc1 -H reports opening.
+    const QStringList read = w.rules->getObjectFileDependencies(p, "src/main.c", p + "/THUMB Debug/main.o");
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(read.first()), p + "/src/main.c");
+    QStringList listed;
+    for (const QString &name : read.mid(1))
+        listed.append(QDir::cleanPath(name));
+    listed.sort();
+    const ToolResult h = runTool(QStringLiteral(DRAVO_BINARY_DIR "/gcc/arm-unknown-elf/bin/cc1"),
+                                 {"-quiet", "-H", "-nostdinc", "-I", "inc dir", "src/main.c", "-o", "/dev/null"}, {},
+                                 60000, p);
+    ASSERT_EQ(h.exitCode, 0) << h.err.constData();
+    QStringList opened;
+    for (const QByteArray &line : h.err.split('\n'))
+        if (line.startsWith('.'))
+            opened.append(QDir::cleanPath(p + "/" + QString::fromUtf8(line.mid(line.indexOf(' ') + 1))));
+    opened.removeDuplicates();
+    opened.sort();
+    EXPECT_EQ(listed.join('\n').toStdString(), opened.join('\n').toStdString());
+    EXPECT_EQ(listed.size(), 2);
 
     // The assembler rejects an option: the build fails and the temporary assembly is gone.
     w.set({{"asm_additional_options", "--no-such-option"}});
