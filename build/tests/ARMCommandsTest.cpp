@@ -604,3 +604,36 @@ TEST(ARMProgram, ConsoleBuilderBuildsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A library starts empty: the old file goes first, whatever it held, and ar makes it afresh.
+TEST(ARMLink, ArchiveStartsEmpty)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-ar");
+    ARMWorld w;
+    macroTable().setSystemMacro("OmbrelDir", DRAVO_BINARY_DIR, "");
+    const QString p = w.dir.filePath("p");
+    QDir().mkpath(p + "/lib");
+    writeFile(p + "/a.c", "int a;\n");
+    ASSERT_EQ(runTool("arm-none-eabi-gcc", {"-c", "a.c"}, {}, 60000, p).exitCode, 0);
+    ASSERT_EQ(runTool("arm-none-eabi-gcc", {"-c", "a.c", "-o", "stale.o"}, {}, 60000, p).exitCode, 0);
+    ASSERT_EQ(runTool("arm-none-eabi-ar", {"-rcs", "lib/libp.a", "stale.o"}, {}, 60000, p).exitCode, 0);
+    WordsBuilder recorded;
+    ProcessBuilder builder;
+    for (Builder *b : {static_cast<Builder *>(&recorded), static_cast<Builder *>(&builder)})
+        w.rules->createCommandFor(w.project, "Debug", StandardBuildSystem::ArchiveLibrary, "lib/libp.a",
+                                  p + "/lib/libp.a", {"a.o"}, b, false, false, false);
+    macroTable().setSystemMacro("OmbrelDir", QString(), "");
+    ASSERT_EQ(recorded.commands.size(), 1);
+    EXPECT_EQ(recorded.commands.first(),
+              (QStringList{DRAVO_BINARY_DIR "/gcc/arm-unknown-elf/bin/ar", "-rcs", "lib/libp.a", "a.o"}));
+    EXPECT_EQ(recorded.calls.first(), "init");
+    EXPECT_TRUE(recorded.calls.contains("begin p|Archiving libp.a|0x0"));
+    ASSERT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
+    const ToolResult members = runTool("arm-none-eabi-ar", {"t", p + "/lib/libp.a"});
+    EXPECT_EQ(members.out, "a.o\n");
+}
+
+} // namespace
