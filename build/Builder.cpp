@@ -41,3 +41,15 @@ QString Builder::commandLine(const QStringList &arguments)
         line += QLatin1Char(' ') + quoted(arguments[i]);
     return line;
 }
+
+QProcessEnvironment Builder::toolEnvironment(const QStringList &environment)
+{
+    QProcessEnvironment result = QProcessEnvironment::systemEnvironment();
+    result.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    for (const QString &item : environment) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            result.insert(item.left(equals), item.mid(equals + 1));
+    }
+    return result;
+}

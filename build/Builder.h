@@ -1,6 +1,7 @@
 // The step runner interface: receives everything a build reports and runs its steps.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,11 @@ public:
     // space; the program and every argument that contains a space are put in double quotation
     // marks. Nothing else is escaped.
     static QString commandLine(const QStringList &arguments);
+
+    // The environment of a tool child: the program's own, LC_ALL=C so that the tools write
+    // plain quotes and untranslated texts the diagnostic parsers recognise, then the step's
+    // "NAME=value" items (an item without "=" is ignored).
+    static QProcessEnvironment toolEnvironment(const QStringList &environment);
 
     // The count announced by the last setTotalSteps.
     int totalSteps() const { return m_totalSteps; }

@@ -3,6 +3,7 @@
 #include "build/PropertyTablePrivate.h"
 #include "build/arm/ARMArchitectureTables.h"
 #include "properties/MacroPropertyClass.h"
+#include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
 #include <QFileInfo>
@@ -383,7 +384,85 @@ bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &con
 MacroSystem::MacroMap ARMBuildSystem::macros(ProjectElement *element, const QString &configuration)
 {
     MacroSystem::MacroMap map = GCCBuildSystem::macros(element, configuration);
-    if (element && projectSystem)
-        map.insert(QStringLiteral("GCCTarget"), projectSystem->settingFor(element, arm_gcc_target, configuration));
+    if (!element || !projectSystem)
+        return map;
+    map.insert(QStringLiteral("GCCTarget"), projectSystem->settingFor(element, arm_gcc_target, configuration));
+    if (!element->isProject())
+        return map;
+    map.insert(QStringLiteral("LibExt"), libExt(element, configuration));
+    const QString loader = projectSystem->settingFor(element, arm_target_flash_loader_type, configuration);
+    QString loaderType;
+    if (loader == u"Comms Channel Loader" || loader == u"Fast Comms Channel Loader")
+        loaderType = QStringLiteral("dcc");
+    else if (loader == u"RAM Loader")
+        loaderType = QStringLiteral("ram");
+    else if (loader == u"NVPROG RPC Loader")
+        loaderType = QStringLiteral("rpc");
+    map.insert(QStringLiteral("LoaderType"), loaderType);
     return map;
+}
+
+QString ARMBuildSystem::libExt(ProjectElement *project, const QString &configuration)
+{
+    const auto value = [&](PropertyClass *p) { return projectSystem->settingFor(project, p, configuration); };
+    const int arch = getArch(project, configuration);
+    QString ext = QStringLiteral("_");
+    switch (arch) {
+    case ARMArch::v4T:
+        ext += value(arm_interwork) == u"Yes" ? QStringLiteral("v4t") : QStringLiteral("v4");
+        break;
+    case ARMArch::v5TE:
+        ext += QStringLiteral("v5te");
+        break;
+    case ARMArch::v6:
+        ext += QStringLiteral("v6");
+        break;
+    case ARMArch::v6M:
+        ext += QStringLiteral("v6m");
+        break;
+    case ARMArch::v7M:
+        ext += QStringLiteral("v7m");
+        break;
+    case ARMArch::v7EM:
+        ext += QStringLiteral("v7em");
+        break;
+    case ARMArch::v7R:
+        ext += QStringLiteral("v7r");
+        break;
+    case ARMArch::v7A:
+        ext += QStringLiteral("v7a");
+        break;
+    default: // v6T2 and unknown
+        break;
+    }
+    const QString abi = value(arm_fp_abi);
+    if (abi == u"SoftFP" || abi == u"Hard") {
+        const QString fpu = value(arm_fpu_type);
+        if (fpu == u"VFP" || fpu == u"VFP9")
+            ext += QStringLiteral("_vfp");
+        else if (fpu == u"VFPv3-D32")
+            ext += QStringLiteral("_vfpv3_d32");
+        else if (fpu == u"VFPv3-D16")
+            ext += QStringLiteral("_vfpv3_d16");
+        else if (fpu == u"FPv4-SP-D16")
+            ext += QStringLiteral("_fpv4_sp_d16");
+        if (abi == u"Hard")
+            ext += QStringLiteral("_hard");
+    }
+    const QString set = projectSystem->getProjectType(project) == u"Executable" ? value(arm_library_instruction_set)
+                                                                               : value(arm_instruction_set);
+    const bool mProfile = arch == ARMArch::v6M || arch == ARMArch::v7M || arch == ARMArch::v7EM;
+    ext += mProfile || set != u"ARM" ? QStringLiteral("_t") : QStringLiteral("_a");
+    if (m_version == Version1_5 && set == u"ARM")
+        ext += value(arm_interwork) == u"Yes" ? QStringLiteral("_i") : QStringLiteral("_ni");
+    ext += value(arm_endian) == u"Little" ? QStringLiteral("_le") : QStringLiteral("_be");
+    if (m_version <= Version1_7 && value(link_use_multi_threaded_libraries) == u"Yes")
+        ext += QStringLiteral("_mt");
+    if (value(arm_gcc_target) == u"arm-unknown-eabi")
+        ext += QStringLiteral("_eabi");
+    if (value(double_is_float) == u"Yes")
+        ext += QStringLiteral("_f");
+    if (value(arm_library_optimization) == u"Small")
+        ext += QStringLiteral("_small");
+    return ext;
 }

@@ -27,8 +27,42 @@ public:
 
     bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
                          BuildAction action, Builder *builder, bool quiet) override;
-    // The build macros with GCCTarget, the element's arm_gcc_target.
+    // The build macros with GCCTarget, the element's arm_gcc_target, and for a project LibExt
+    // and LoaderType ("dcc", "ram", "rpc" or empty, by the flash loader type).
     MacroSystem::MacroMap macros(ProjectElement *element, const QString &configuration) override;
+    // The file-name suffix of the target-library build that matches the project: architecture,
+    // floating point, instruction set, interworking (release 1.5), byte order, threading
+    // (releases up to 1.7), EABI, short doubles and size optimisation, e.g. "_v7m_t_le_eabi".
+    QString libExt(ProjectElement *project, const QString &configuration);
+
+    // ---- Compile and assemble --------------------------------------------------------------
+    // C and C++ files through the compiler proper and the assembler (the assembly kept in the
+    // intermediate directory or a temporary file removed whatever the assembler's result),
+    // assembly files through the preprocessor and the assembler, links and archives; other
+    // actions run nothing.
+    void createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
+                          const QString &output, const QString &outputPath, const QStringList &inputs,
+                          Builder *builder, bool quiet, bool clean, bool dependencyFile) override;
+    // Whether the compiler can name the code, data, zeroed and constant sections itself; when
+    // not, the section post-processor rewrites the assembly. Set from the environment setting
+    // "ARM/Build/GCC Can Rename Sections"; true by default.
+    void setGccCanRenameSections(bool on) { m_gccCanRenameSections = on; }
+
+    // ---- Link and archive ------------------------------------------------------------------
+    // The target libraries of a link with the standard libraries, each
+    // <library directory>/<base>$(LibExt).a, appended to group, and the symbol bindings of the
+    // debug I/O transport and the formatted I/O appended to command. False, after the
+    // builder's error, when the debug I/O transport cannot be used on the target.
+    bool addTargetLibraries(ProjectElement *project, const QString &configuration, Builder *builder,
+                            QStringList &group, QStringList &command);
+    // The linker with the objects and libraries in one group, then gap fill, the patch
+    // command, strip and the additional output format.
+    void createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
+                           const QString &outputPath, const QStringList &inputs, Builder *builder,
+                           const QString &tools);
+    // ar into a library made afresh.
+    void createArchiveCommand(ProjectElement *project, const QString &output, const QString &outputPath,
+                              const QStringList &inputs, Builder *builder, const QString &tools);
 
     // ---- Option builders ---------------------------------------------------------------------
     // The compiler program: <toolDirectory>/cc1 or /cc1plus for the GNU compiler, else the
@@ -36,6 +70,8 @@ public:
     static void cc1Command(bool c, bool gnu, bool eabi, const QString &toolDirectory, QStringList &command);
     // The processor options; assembler selects the assembler's byte-order words.
     void addARMOptions(ProjectElement *element, const QString &configuration, QStringList &command, bool assembler);
+    // The GNU form stays for the tools that ask for one file's options.
+    using GCCBuildSystem::addPreprocessorOptions;
     // Include directories, target macros, definitions, and, with an output file, the
     // dependency-file, warning and verbosity switches.
     void addPreprocessorOptions(ProjectElement *element, const QString &configuration, const QString &output,
@@ -146,6 +182,7 @@ public:
 
 private:
     CommandLineGenerationVersion m_version = Version2_1;
+    bool m_gccCanRenameSections = true;
 };
 
 // A relative path joined to the project directory with "/"; an absolute one unchanged.

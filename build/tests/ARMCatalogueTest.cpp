@@ -15,7 +15,7 @@ TEST(ARMCatalogue, EveryClassInOrder)
     ARMWorld w;
     ARMBuildSystem &r = *w.rules;
     const PropertyClassList &registry = BuildSystem::propertyClasses();
-    const qsizetype first = registry.indexOf(r.gcc_entry_point) + 1;
+    const qsizetype first = registry.indexOf(r.gcc_debugging_level) + 1;
     ASSERT_GT(first, 0);
     QList<PropertyClass *> made = registry.mid(first);
     EXPECT_FALSE(made.contains(r.arm_advanced_SIMD_type));

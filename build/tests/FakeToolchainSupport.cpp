@@ -44,6 +44,7 @@ void ProcessBuilder::init()
 {
     m_directory.clear();
     m_command.clear();
+    m_environment.clear();
 }
 
 void ProcessBuilder::error(const QString &text)
@@ -75,6 +76,7 @@ void ProcessBuilder::doit()
     QProcess process;
     if (!m_directory.isEmpty())
         process.setWorkingDirectory(m_directory);
+    process.setProcessEnvironment(toolEnvironment(m_environment));
     process.start(args.first(), args.mid(1));
     if (!process.waitForStarted()) {
         error("Cannot run " + args.first());
@@ -141,12 +143,22 @@ FakeWorkspace::FakeWorkspace(const QString &tool, const QString &log)
     buildSystem = rules.get();
 }
 
+FakeWorkspace::FakeWorkspace(std::unique_ptr<StandardBuildSystem> armRules)
+{
+    setProjectBuildServices(&services);
+    projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
+    projectSystem = projects.get();
+    otherRules = std::move(armRules);
+    buildSystem = otherRules.get();
+}
+
 FakeWorkspace::~FakeWorkspace()
 {
     buildSystem = nullptr;
     if (projects->haveSolution())
         projects->closeSolution();
     rules.reset();
+    otherRules.reset();
     projects.reset();
     projectSystem = nullptr;
     setProjectBuildServices(nullptr);

@@ -27,7 +27,7 @@ public:
     void init() override;
     void setDirectory(const QString &directory) override { m_directory = directory; }
     void setCommand(const QStringList &arguments) override { m_command = arguments; }
-    void setEnvironment(const QStringList &) override {}
+    void setEnvironment(const QStringList &environment) override { m_environment = environment; }
     void setOutputFiles(const QStringList &) override {}
     void setTemporaryFiles(const QStringList &) override {}
     void doit() override;
@@ -49,6 +49,7 @@ private:
 
     QString m_directory;
     QStringList m_command;
+    QStringList m_environment;
 };
 
 class FakeToolRules : public StandardBuildSystem
@@ -77,6 +78,8 @@ class FakeWorkspace
 {
 public:
     FakeWorkspace(const QString &tool, const QString &log);
+    // With the given ARM rules instead of the stand-in tool chain (tool and log unused).
+    explicit FakeWorkspace(std::unique_ptr<StandardBuildSystem> armRules);
     ~FakeWorkspace();
 
     // A solution read from an XML file of solution, project, folder, file and configuration
@@ -88,5 +91,9 @@ public:
 
     BuildProjectServices services;
     std::unique_ptr<ProjectSystem> projects;
+    // The stand-in rules, or null with ARM rules.
     std::unique_ptr<FakeToolRules> rules;
+    std::unique_ptr<StandardBuildSystem> otherRules;
+    // The rules that build: the stand-in or the ARM rules.
+    StandardBuildSystem *buildRules() const { return rules ? static_cast<StandardBuildSystem *>(rules.get()) : otherRules.get(); }
 };

@@ -1,4 +1,4 @@
-// buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet]
+// buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet] [-arm]
 //
 // Builds the solution file (the element form that the build engine's tests read) in the
 // configuration (default "Debug") with the stand-in tool chain, printing every call the engine
@@ -6,8 +6,14 @@
 // ...). -export runs nothing and prints the build's steps as a bash script instead.
 // The tool is DRAVO_FAKETOOL (default: the one in the source tree) and it logs to
 // DRAVO_FAKETOOL_LOG (default: tool.log beside the solution). Exit status 0 unless the build
-// failed or was terminated, 2 for a usage error.
+// failed or was terminated, 2 for a usage error. With -arm the ARM rules build instead, with
+// the tool-chain root and the target libraries of the build tree ($(OmbrelDir) is
+// DRAVO_OMBREL_DIR, default the build tree).
+#include "ARMRulesSupport.h"
 #include "FakeToolchainSupport.h"
+
+#include "build/arm/ARMBuildSystem.h"
+#include "foundation/MacroSystem.h"
 
 #include "project/ProjectSystem.h"
 
@@ -20,7 +26,7 @@ namespace {
 
 int usage(const char *problem)
 {
-    std::fprintf(stderr, "buildtool: %s\nusage: buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet]\n",
+    std::fprintf(stderr, "buildtool: %s\nusage: buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet] [-arm]\n",
                  problem);
     return 2;
 }
@@ -34,6 +40,7 @@ int main(int argc, char **argv)
     QString solution, configuration = QStringLiteral("Debug");
     int flags = 0;
     bool exporting = false;
+    bool arm = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == u"-config") {
@@ -47,6 +54,8 @@ int main(int argc, char **argv)
         } else if (a == u"-export") {
             exporting = true;
             flags |= BuildSystem::Force | BuildSystem::Quiet;
+        } else if (a == u"-arm") {
+            arm = true;
         } else if (a == u"-quiet") {
             flags |= BuildSystem::Quiet;
         } else if (a.startsWith(u'-') || !solution.isEmpty()) {
@@ -61,7 +70,18 @@ int main(int argc, char **argv)
     const QString tool = qEnvironmentVariable("DRAVO_FAKETOOL", QStringLiteral(DRAVO_FAKETOOL));
     const QString log = qEnvironmentVariable("DRAVO_FAKETOOL_LOG",
                                              QFileInfo(solution).absolutePath() + QStringLiteral("/tool.log"));
-    FakeWorkspace workspace(tool, log);
+    InstructionSetTables tables;
+    std::unique_ptr<FakeWorkspace> made;
+    if (arm) {
+        setARMArchitectureTables(&tables);
+        macroTable().setSystemMacro(QStringLiteral("OmbrelDir"),
+                                    qEnvironmentVariable("DRAVO_OMBREL_DIR", QStringLiteral(DRAVO_BINARY_DIR)),
+                                    QString());
+        made = std::make_unique<FakeWorkspace>(std::make_unique<ARMBuildSystem>(QStringList{QStringLiteral("elf")}));
+    } else {
+        made = std::make_unique<FakeWorkspace>(tool, log);
+    }
+    FakeWorkspace &workspace = *made;
     const QString problem = workspace.load(solution);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "buildtool: %s\n", qPrintable(problem));
@@ -70,7 +90,7 @@ int main(int argc, char **argv)
     ProcessBuilder builder;
     builder.echo = !exporting;
     builder.exporting = exporting;
-    const int result = workspace.rules->build(workspace.projects->solutionElement(), configuration, &builder, flags,
+    const int result = workspace.buildRules()->build(workspace.projects->solutionElement(), configuration, &builder, flags,
                                               true, false);
     if (exporting) {
         std::fputs("#!/bin/bash\nset -e\n", stdout);
@@ -79,5 +99,7 @@ int main(int argc, char **argv)
     } else {
         std::printf("%s\n", qPrintable(BuildSystem::resultText(result)));
     }
+    made.reset();
+    setARMArchitectureTables(nullptr);
     return result == BuildSystem::Failed || result == BuildSystem::Terminated ? 1 : 0;
 }
