@@ -12,21 +12,99 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-// Operand counts by opcode byte, and whether the byte may execute, read from the opcode table.
+// The instructions that run's quick path handles itself, in the order of its label table.
+enum QuickHandler : std::uint8_t {
+    General, NumSmall, NumMinusOne, Num, UndefinedValue, DropTop, DupTop, GetArgument, GetLocal,
+    PutArgument, PutLocal, IncArgument, DecArgument, IncLocal, DecLocal, Add, Sub, Mul, Div, Mod,
+    Lt, Le, Jump, JumpTrue, JumpFalse, JumpLess, QuickCount
+};
+
+constexpr std::uint8_t quickHandler(int op)
+{
+    switch (op) {
+    case OP_NUM_0:
+    case OP_NUM_1:
+    case OP_NUM_2:
+    case OP_NUM_3:
+    case OP_NUM_4:
+        return NumSmall;
+    case OP_NUM_M1:
+        return NumMinusOne;
+    case OP_NUM:
+        return Num;
+    case OP_UNDEFINED:
+        return UndefinedValue;
+    case OP_DROP:
+        return DropTop;
+    case OP_DUP:
+        return DupTop;
+    case OP_GETA:
+        return GetArgument;
+    case OP_GETL:
+        return GetLocal;
+    case OP_PUTA:
+        return PutArgument;
+    case OP_PUTL:
+        return PutLocal;
+    case OP_INCA:
+        return IncArgument;
+    case OP_DECA:
+        return DecArgument;
+    case OP_INCL:
+        return IncLocal;
+    case OP_DECL:
+        return DecLocal;
+    case OP_ADD:
+        return Add;
+    case OP_SUB:
+        return Sub;
+    case OP_MUL:
+        return Mul;
+    case OP_DIV:
+        return Div;
+    case OP_MOD:
+        return Mod;
+    case OP_LT:
+        return Lt;
+    case OP_LE:
+        return Le;
+    case OP_J:
+        return Jump;
+    case OP_JT:
+        return JumpTrue;
+    case OP_JF:
+        return JumpFalse;
+    case OP_JLT:
+        return JumpLess;
+    default:
+        return General;
+    }
+}
+
+// Operand counts, instruction extents and quick handlers by opcode byte, from the opcode table.
 struct DispatchTable
 {
     std::uint8_t operands[256] = {};
-    bool executable[256] = {};
+    // Bytes the instruction occupies, or more than any code holds when the byte may not
+    // execute: one comparison with the bytes left rejects both.
+    std::int32_t extent[256] = {};
+    // The handler of run's quick path (a QuickHandler), General for the others.
+    std::uint8_t quick[256] = {};
     constexpr DispatchTable()
     {
+        for (std::int32_t &e : extent)
+            e = INT32_MAX;
+        for (int op = 0; op < 256; ++op)
+            quick[op] = quickHandler(op);
 #define ES_DISPATCH_ROW(name, code, text, format, exec)                 \
     operands[code] = std::uint8_t(esOperandCount(ESOperandFormat::format)); \
-    executable[code] = exec;
+    extent[code] = exec ? 1 + 2 * esOperandCount(ESOperandFormat::format) : INT32_MAX;
         ES_OPCODES(ES_DISPATCH_ROW)
 #undef ES_DISPATCH_ROW
     }
@@ -238,11 +316,11 @@ void ESContext::estmt(ESCode *code)
     }
 }
 
-void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers)
+// One instruction by the general path: the members hold the registers. Gives the position of
+// the next instruction, or -1 when the instruction returned from the code.
+std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers)
 {
     const std::uint8_t *bytes = code->code.data();
-    const std::int32_t length = code->length;
-
     auto stringAt = [&](unsigned i, std::int32_t at) -> ESString * {
         if (i >= code->strings.size())
             invalidInstruction(code, at);
@@ -273,523 +351,746 @@ void ESContext::run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &han
         callValue(callee, callThis, n);
     };
 
-    for (;;) {
-        if (m_stopped)
-            return;
-        if ((m_pollCounter++ & 255u) == 0 && !carryOnExecuting()) {
-            m_stopped = true;
-            return;
-        }
-        if (pc >= length)
-            invalidInstruction(code, pc);
-        currentLine = code->lines[std::size_t(pc)];
-        const std::int32_t at = pc;
-        const int op = bytes[pc++];
-        if (!dispatch.executable[op] || pc + 2 * dispatch.operands[op] > length)
-            invalidInstruction(code, at);
-        unsigned a = 0;
-        unsigned b = 0;
-        if (dispatch.operands[op] > 0) {
-            a = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
+    const std::int32_t at = pc;
+    currentLine = code->lines[std::size_t(at)];
+    const int op = bytes[pc++];
+    unsigned a = 0;
+    unsigned b = 0;
+    if (dispatch.operands[op] > 0) {
+        a = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
+        pc += 2;
+        if (dispatch.operands[op] > 1) {
+            b = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
             pc += 2;
-            if (dispatch.operands[op] > 1) {
-                b = (unsigned(bytes[pc]) << 8) | bytes[pc + 1];
-                pc += 2;
-            }
-        }
-
-        switch (static_cast<ESVmOpcode>(op)) {
-        case OP_NUM:
-            if (a >= code->numbers.size())
-                invalidInstruction(code, at);
-            push(ESValue::fromNumber(code->numbers[a]));
-            break;
-        case OP_NUM_0:
-            push(ESValue::fromNumber(0));
-            break;
-        case OP_NUM_1:
-            push(ESValue::fromNumber(1));
-            break;
-        case OP_NUM_2:
-            push(ESValue::fromNumber(2));
-            break;
-        case OP_NUM_3:
-            push(ESValue::fromNumber(3));
-            break;
-        case OP_NUM_4:
-            push(ESValue::fromNumber(4));
-            break;
-        case OP_NUM_M1:
-            push(ESValue::fromNumber(-1));
-            break;
-        case OP_NULL:
-            push(g_null);
-            break;
-        case OP_TRUE:
-            push(g_true);
-            break;
-        case OP_FALSE:
-            push(g_false);
-            break;
-        case OP_UNDEFINED:
-            push(g_undefined);
-            break;
-        case OP_THIS:
-            push(ESValue::fromObject(thisObject));
-            break;
-        case OP_STR:
-            push(ESValue::fromString(stringAt(a, at)));
-            break;
-        case OP_NEW:
-        case OP_NEWA: {
-            const int n = op == OP_NEW ? 0 : int(a);
-            if (n > stackDepth)
-                invalidInstruction(code, at);
-            const ESValue f = accumulator;
-            if (f.kind != ESValue::Object || !f.object->constructClosure)
-                throwTypeError(QStringLiteral("new must be given a constructor object"));
-            ESObject *o = construct(f.object, n, stack + stackDepth - n);
-            stackDepth -= n;
-            accumulator = ESValue::fromObject(o);
-            break;
-        }
-        case OP_DROP:
-            pop();
-            break;
-        case OP_DUP:
-            push(accumulator);
-            break;
-        case OP_VOID:
-            accumulator = g_undefined;
-            break;
-        case OP_TYPEOF: {
-            const TypeNames &t = typeNames();
-            ESString *name;
-            switch (accumulator.kind) {
-            case ESValue::Undefined:
-                name = t.undefinedName;
-                break;
-            case ESValue::Null:
-                name = t.objectName;
-                break;
-            case ESValue::Boolean:
-                name = t.booleanName;
-                break;
-            case ESValue::Number:
-                name = t.numberName;
-                break;
-            case ESValue::Text:
-            case ESValue::String:
-                name = t.stringName;
-                break;
-            case ESValue::Object:
-                name = accumulator.object->callClosure ? t.functionName : t.objectName;
-                break;
-            default:
-                throw ESFatalError(QStringLiteral("bad type in typeof"));
-            }
-            accumulator = ESValue::fromString(name);
-            break;
-        }
-        case OP_ENUM:
-            accumulator = ESValue::fromObject(mkenumeration(ToObject(accumulator).object));
-            break;
-        case OP_NEXT: {
-            if (accumulator.kind != ESValue::Object)
-                throw ESFatalError(QStringLiteral("tos isn't a property object"));
-            ESObject *e = accumulator.object;
-            const double index = ToNumber(get(e, g_indexString));
-            const double count = ToNumber(get(e, g_lengthString));
-            if (index < count) {
-                put(e, g_indexString, ESValue::fromNumber(index + 1));
-                accumulator = get(e, ESStringPool::number(std::uint32_t(index)));
-                pc = std::int32_t(a);
-            } else {
-                pop();
-            }
-            break;
-        }
-        case OP_CLOSURE:
-            if (a >= code->functions.size())
-                invalidInstruction(code, at);
-            push(ESValue::fromObject(mkfunction(code->functions[a])));
-            break;
-        case OP_MKARRAY: {
-            const int n = int(a);
-            if (n == 0) {
-                ESObject *array = mkobj(arrayPrototype, arrayClass);
-                put(array, g_lengthString, ESValue::fromNumber(0));
-                push(ESValue::fromObject(array));
-                break;
-            }
-            if (n - 1 > stackDepth)
-                invalidInstruction(code, at);
-            ESObject *array = mkobj(arrayPrototype, arrayClass);
-            // Element n-1 is the accumulator, the others lie below it; the last is stored first.
-            const ESValue *below = stack + stackDepth - (n - 1);
-            put(array, ESStringPool::number(std::uint32_t(n - 1)), accumulator);
-            for (int i = n - 2; i >= 0; --i)
-                put(array, ESStringPool::number(std::uint32_t(i)), below[i]);
-            stackDepth -= n - 1;
-            accumulator = ESValue::fromObject(array);
-            break;
-        }
-        case OP_NEWOBJ:
-            push(ESValue::fromObject(mkobj(objectPrototype, objectClass)));
-            break;
-        case OP_WITH: {
-            const ESValue o = ToObject(accumulator);
-            ESObject *cell = mkobj();
-            cell->prototype = scopeChain;
-            cell->value = o;
-            scopeChain = cell;
-            pop();
-            break;
-        }
-        case OP_ENDWITH:
-            if (scopeChain)
-                scopeChain = scopeChain->prototype;
-            break;
-        case OP_INITF: {
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            put(o.object, stringAt(a, at), accumulator);
-            pop();
-            break;
-        }
-        case OP_CALLW: {
-            ESValue f;
-            ESObject *where = dynamicGet(stringAt(a, at), f);
-            // An activation object is never a this value: calls of outer functions by name get
-            // the global object.
-            if (where->esClass == activationClass)
-                where = global;
-            callWithAccumulator(f, where, int(b));
-            break;
-        }
-        case OP_CALLF: {
-            const ESValue o = ToObject(accumulator);
-            const ESValue f = get(o.object, stringAt(a, at));
-            callValue(f, o.object, int(b));
-            break;
-        }
-        case OP_CALLG:
-            callWithAccumulator(globalSlot(a, at), global, int(b));
-            break;
-        case OP_CALLA:
-            callWithAccumulator(frameArguments[a], global, int(b));
-            break;
-        case OP_CALLAM:
-            callWithAccumulator(activationEntry(a, at), global, int(b));
-            break;
-        case OP_CALLL:
-            callWithAccumulator(frameArguments[frameCount + std::int32_t(a)], global, int(b));
-            break;
-        case OP_CALLLM:
-            callWithAccumulator(activationEntry(unsigned(frameCount) + a, at), global, int(b));
-            break;
-        case OP_CALLX: {
-            ESString *key = toEString(accumulator);
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            pop();
-            const ESValue f = get(o.object, key);
-            callValue(f, o.object, int(a));
-            break;
-        }
-        case OP_CALLV: {
-            const ESValue f = accumulator;
-            callValue(f, global, int(a));
-            break;
-        }
-        case OP_GETW: {
-            ESValue v;
-            dynamicGet(stringAt(a, at), v);
-            push(v);
-            break;
-        }
-        case OP_GETF: {
-            const ESValue o = ToObject(accumulator);
-            accumulator = get(o.object, stringAt(a, at));
-            break;
-        }
-        case OP_GETG:
-            push(globalSlot(a, at));
-            break;
-        case OP_GETA:
-            push(frameArguments[a]);
-            break;
-        case OP_GETL:
-            push(frameArguments[frameCount + std::int32_t(a)]);
-            break;
-        case OP_GETAM:
-            push(activationEntry(a, at));
-            break;
-        case OP_GETLM:
-            push(activationEntry(unsigned(frameCount) + a, at));
-            break;
-        case OP_GETX: {
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            ESString *key = toEString(accumulator);
-            pop();
-            accumulator = get(o.object, key);
-            break;
-        }
-        case OP_PUTW:
-            dynamicPut(stringAt(a, at), accumulator);
-            pop();
-            break;
-        case OP_PUTF: {
-            const ESValue o = ToObject(accumulator);
-            put(o.object, stringAt(a, at), stack[stackDepth - 1]);
-            drop(2);
-            break;
-        }
-        case OP_PUTG:
-            globalSlot(a, at) = accumulator;
-            pop();
-            break;
-        case OP_PUTA:
-            frameArguments[a] = accumulator;
-            pop();
-            break;
-        case OP_PUTL:
-            frameArguments[frameCount + std::int32_t(a)] = accumulator;
-            pop();
-            break;
-        case OP_PUTAM:
-            activationEntry(a, at) = accumulator;
-            pop();
-            break;
-        case OP_PUTLM:
-            activationEntry(unsigned(frameCount) + a, at) = accumulator;
-            pop();
-            break;
-        case OP_PUTX: {
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            ESString *key = toEString(accumulator);
-            put(o.object, key, stack[stackDepth - 2]);
-            drop(3);
-            break;
-        }
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-        case OP_DIV:
-        case OP_MOD:
-        case OP_BITAND:
-        case OP_BITOR:
-        case OP_BITXOR:
-        case OP_SHL:
-        case OP_SHR:
-        case OP_USHR: {
-            secondRegister = stack[stackDepth - 1];
-            // Two numbers need no conversion: the common case of loops and counters.
-            if (secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
-                && (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV || op == OP_MOD)) {
-                const double l = secondRegister.number;
-                const double r = accumulator.number;
-                --stackDepth;
-                accumulator = ESValue::fromNumber(op == OP_ADD   ? l + r
-                                                  : op == OP_SUB ? l - r
-                                                  : op == OP_MUL ? l * r
-                                                  : op == OP_DIV ? l / r
-                                                                 : std::fmod(l, r));
-                break;
-            }
-            const ESValue r = arithmetic(op, secondRegister, accumulator);
-            --stackDepth;
-            accumulator = r;
-            break;
-        }
-        case OP_ADDX:
-        case OP_SUBX:
-        case OP_MULX:
-        case OP_DIVX:
-        case OP_MODX:
-        case OP_BITANDX:
-        case OP_BITORX:
-        case OP_BITXORX:
-        case OP_SHLX:
-        case OP_SHRX:
-        case OP_USHRX: {
-            // ... v o k -> ... n, with n = (property k of o) op v stored back.
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            ESString *key = toEString(accumulator);
-            secondRegister = get(o.object, key);
-            const ESValue n = arithmetic(op - 1, secondRegister, stack[stackDepth - 2]);
-            put(o.object, key, n);
-            stackDepth -= 2;
-            accumulator = n;
-            break;
-        }
-        // The new value is computed before the slot is looked up again: converting an object
-        // may run script code that adds properties and moves the table.
-        case OP_INCG:
-        case OP_DECG: {
-            const double v = ToNumber(globalSlot(a, at)) + (op == OP_INCG ? 1 : -1);
-            globalSlot(a, at) = ESValue::fromNumber(v);
-            break;
-        }
-        case OP_INCA:
-        case OP_DECA: {
-            const double v = ToNumber(frameArguments[a]) + (op == OP_INCA ? 1 : -1);
-            frameArguments[a] = ESValue::fromNumber(v);
-            break;
-        }
-        case OP_INCL:
-        case OP_DECL: {
-            const double v = ToNumber(frameArguments[frameCount + std::int32_t(a)]) + (op == OP_INCL ? 1 : -1);
-            frameArguments[frameCount + std::int32_t(a)] = ESValue::fromNumber(v);
-            break;
-        }
-        case OP_INCM:
-        case OP_DECAM: {
-            const double v = ToNumber(activationEntry(a, at)) + (op == OP_INCM ? 1 : -1);
-            activationEntry(a, at) = ESValue::fromNumber(v);
-            break;
-        }
-        case OP_INCLM:
-        case OP_DECLM: {
-            const double v = ToNumber(activationEntry(unsigned(frameCount) + a, at)) + (op == OP_INCLM ? 1 : -1);
-            activationEntry(unsigned(frameCount) + a, at) = ESValue::fromNumber(v);
-            break;
-        }
-        case OP_PREINCX:
-        case OP_POSTINCX:
-        case OP_PREDECX:
-        case OP_POSTDECX: {
-            ESString *name = toEString(accumulator);
-            ESValue v;
-            dynamicGet(name, v);
-            const double old = ToNumber(v);
-            const double updated = old + (op == OP_PREINCX || op == OP_POSTINCX ? 1 : -1);
-            dynamicPut(name, ESValue::fromNumber(updated));
-            accumulator = ESValue::fromNumber(op == OP_PREINCX || op == OP_PREDECX ? updated : old);
-            break;
-        }
-        case OP_PREINCP:
-        case OP_POSTINCP:
-        case OP_PREDECP:
-        case OP_POSTDECP: {
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            ESString *key = toEString(accumulator);
-            const double old = ToNumber(get(o.object, key));
-            const double updated = old + (op == OP_PREINCP || op == OP_POSTINCP ? 1 : -1);
-            put(o.object, key, ESValue::fromNumber(updated));
-            --stackDepth;
-            accumulator = ESValue::fromNumber(op == OP_PREINCP || op == OP_PREDECP ? updated : old);
-            break;
-        }
-        case OP_DELETEW:
-            push(boolean(dynamicDelete(stringAt(a, at))));
-            break;
-        case OP_DELETEX: {
-            const ESValue o = ToObject(stack[stackDepth - 1]);
-            ESString *key = toEString(accumulator);
-            const bool deleted = deleteProperty(o.object, key);
-            --stackDepth;
-            accumulator = boolean(deleted);
-            break;
-        }
-        case OP_LT:
-        case OP_LE: {
-            secondRegister = stack[stackDepth - 1];
-            const bool r = lessThan(secondRegister, accumulator, op == OP_LE);
-            --stackDepth;
-            accumulator = boolean(r);
-            break;
-        }
-        case OP_EQ:
-        case OP_NE: {
-            secondRegister = stack[stackDepth - 1];
-            const bool r = equal(secondRegister, accumulator);
-            --stackDepth;
-            accumulator = boolean(op == OP_EQ ? r : !r);
-            break;
-        }
-        case OP_IDENTITY: {
-            secondRegister = stack[stackDepth - 1];
-            const bool r = identical(secondRegister, accumulator);
-            --stackDepth;
-            accumulator = boolean(r);
-            break;
-        }
-        case OP_LOGNOT:
-            accumulator = boolean(!toBoolean(accumulator));
-            break;
-        case OP_BITNOT:
-            accumulator = ESValue::fromNumber(~toInt32(accumulator));
-            break;
-        case OP_POS:
-            accumulator = ESValue::fromNumber(ToNumber(accumulator));
-            break;
-        case OP_NEG:
-            accumulator = ESValue::fromNumber(-ToNumber(accumulator));
-            break;
-        case OP_LOGAND:
-            if (!toBoolean(accumulator))
-                pc = std::int32_t(a);
-            else
-                pop();
-            break;
-        case OP_LOGOR:
-            if (toBoolean(accumulator))
-                pc = std::int32_t(a);
-            else
-                pop();
-            break;
-        case OP_J:
-            pc = std::int32_t(a);
-            break;
-        case OP_JT:
-        case OP_JF: {
-            const bool t = toBoolean(accumulator);
-            pop();
-            if (t == (op == OP_JT))
-                pc = std::int32_t(a);
-            break;
-        }
-        case OP_JT_DROP:
-            if (toBoolean(accumulator)) {
-                drop(2);
-                pc = std::int32_t(a);
-            } else {
-                pop();
-            }
-            break;
-        case OP_JLT: {
-            secondRegister = stack[stackDepth - 1];
-            const bool r = secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
-                               ? secondRegister.number < accumulator.number
-                               : lessThan(secondRegister, accumulator, false);
-            drop(2);
-            if (r)
-                pc = std::int32_t(a);
-            break;
-        }
-        case OP_TRY:
-            handlers.push_back(TryHandler{std::int32_t(a), stackDepth, accumulator, scopeChain});
-            break;
-        case OP_ENDTRY:
-            if (handlers.empty())
-                invalidInstruction(code, at);
-            handlers.pop_back();
-            break;
-        case OP_THROW: {
-            const ESValue thrown = accumulator;
-            pop();
-            throw ESException(thrown);
-        }
-        case OP_RET:
-            return;
-        case OP_RETU:
-            push(g_undefined);
-            return;
-        case OP_INC:
-        case OP_DEC:
-        case OP_NIDENTITY:
-            invalidInstruction(code, at);
         }
     }
+
+    switch (static_cast<ESVmOpcode>(op)) {
+    case OP_NUM:
+        if (a >= code->numbers.size())
+            invalidInstruction(code, at);
+        push(ESValue::fromNumber(code->numbers[a]));
+        break;
+    case OP_NUM_0:
+        push(ESValue::fromNumber(0));
+        break;
+    case OP_NUM_1:
+        push(ESValue::fromNumber(1));
+        break;
+    case OP_NUM_2:
+        push(ESValue::fromNumber(2));
+        break;
+    case OP_NUM_3:
+        push(ESValue::fromNumber(3));
+        break;
+    case OP_NUM_4:
+        push(ESValue::fromNumber(4));
+        break;
+    case OP_NUM_M1:
+        push(ESValue::fromNumber(-1));
+        break;
+    case OP_NULL:
+        push(g_null);
+        break;
+    case OP_TRUE:
+        push(g_true);
+        break;
+    case OP_FALSE:
+        push(g_false);
+        break;
+    case OP_UNDEFINED:
+        push(g_undefined);
+        break;
+    case OP_THIS:
+        push(ESValue::fromObject(thisObject));
+        break;
+    case OP_STR:
+        push(ESValue::fromString(stringAt(a, at)));
+        break;
+    case OP_NEW:
+    case OP_NEWA: {
+        const int n = op == OP_NEW ? 0 : int(a);
+        if (n > stackDepth)
+            invalidInstruction(code, at);
+        const ESValue f = accumulator;
+        if (f.kind != ESValue::Object || !f.object->constructClosure)
+            throwTypeError(QStringLiteral("new must be given a constructor object"));
+        ESObject *o = construct(f.object, n, stack + stackDepth - n);
+        stackDepth -= n;
+        accumulator = ESValue::fromObject(o);
+        break;
+    }
+    case OP_DROP:
+        pop();
+        break;
+    case OP_DUP:
+        push(accumulator);
+        break;
+    case OP_VOID:
+        accumulator = g_undefined;
+        break;
+    case OP_TYPEOF: {
+        const TypeNames &t = typeNames();
+        ESString *name;
+        switch (accumulator.kind) {
+        case ESValue::Undefined:
+            name = t.undefinedName;
+            break;
+        case ESValue::Null:
+            name = t.objectName;
+            break;
+        case ESValue::Boolean:
+            name = t.booleanName;
+            break;
+        case ESValue::Number:
+            name = t.numberName;
+            break;
+        case ESValue::Text:
+        case ESValue::String:
+            name = t.stringName;
+            break;
+        case ESValue::Object:
+            name = accumulator.object->callClosure ? t.functionName : t.objectName;
+            break;
+        default:
+            throw ESFatalError(QStringLiteral("bad type in typeof"));
+        }
+        accumulator = ESValue::fromString(name);
+        break;
+    }
+    case OP_ENUM:
+        accumulator = ESValue::fromObject(mkenumeration(ToObject(accumulator).object));
+        break;
+    case OP_NEXT: {
+        if (accumulator.kind != ESValue::Object)
+            throw ESFatalError(QStringLiteral("tos isn't a property object"));
+        ESObject *e = accumulator.object;
+        const double index = ToNumber(get(e, g_indexString));
+        const double count = ToNumber(get(e, g_lengthString));
+        if (index < count) {
+            put(e, g_indexString, ESValue::fromNumber(index + 1));
+            accumulator = get(e, ESStringPool::number(std::uint32_t(index)));
+            pc = std::int32_t(a);
+        } else {
+            pop();
+        }
+        break;
+    }
+    case OP_CLOSURE:
+        if (a >= code->functions.size())
+            invalidInstruction(code, at);
+        push(ESValue::fromObject(mkfunction(code->functions[a])));
+        break;
+    case OP_MKARRAY: {
+        const int n = int(a);
+        if (n == 0) {
+            ESObject *array = mkobj(arrayPrototype, arrayClass);
+            put(array, g_lengthString, ESValue::fromNumber(0));
+            push(ESValue::fromObject(array));
+            break;
+        }
+        if (n - 1 > stackDepth)
+            invalidInstruction(code, at);
+        ESObject *array = mkobj(arrayPrototype, arrayClass);
+        // Element n-1 is the accumulator, the others lie below it; the last is stored first.
+        const ESValue *below = stack + stackDepth - (n - 1);
+        put(array, ESStringPool::number(std::uint32_t(n - 1)), accumulator);
+        for (int i = n - 2; i >= 0; --i)
+            put(array, ESStringPool::number(std::uint32_t(i)), below[i]);
+        stackDepth -= n - 1;
+        accumulator = ESValue::fromObject(array);
+        break;
+    }
+    case OP_NEWOBJ:
+        push(ESValue::fromObject(mkobj(objectPrototype, objectClass)));
+        break;
+    case OP_WITH: {
+        const ESValue o = ToObject(accumulator);
+        ESObject *cell = mkobj();
+        cell->prototype = scopeChain;
+        cell->value = o;
+        scopeChain = cell;
+        pop();
+        break;
+    }
+    case OP_ENDWITH:
+        if (scopeChain)
+            scopeChain = scopeChain->prototype;
+        break;
+    case OP_INITF: {
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        put(o.object, stringAt(a, at), accumulator);
+        pop();
+        break;
+    }
+    case OP_CALLW: {
+        ESValue f;
+        ESObject *where = dynamicGet(stringAt(a, at), f);
+        // An activation object is never a this value: calls of outer functions by name get
+        // the global object.
+        if (where->esClass == activationClass)
+            where = global;
+        callWithAccumulator(f, where, int(b));
+        break;
+    }
+    case OP_CALLF: {
+        const ESValue o = ToObject(accumulator);
+        const ESValue f = get(o.object, stringAt(a, at));
+        callValue(f, o.object, int(b));
+        break;
+    }
+    case OP_CALLG:
+        callWithAccumulator(globalSlot(a, at), global, int(b));
+        break;
+    case OP_CALLA:
+        callWithAccumulator(frameArguments[a], global, int(b));
+        break;
+    case OP_CALLAM:
+        callWithAccumulator(activationEntry(a, at), global, int(b));
+        break;
+    case OP_CALLL:
+        callWithAccumulator(frameArguments[frameCount + std::int32_t(a)], global, int(b));
+        break;
+    case OP_CALLLM:
+        callWithAccumulator(activationEntry(unsigned(frameCount) + a, at), global, int(b));
+        break;
+    case OP_CALLX: {
+        ESString *key = toEString(accumulator);
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        pop();
+        const ESValue f = get(o.object, key);
+        callValue(f, o.object, int(a));
+        break;
+    }
+    case OP_CALLV: {
+        const ESValue f = accumulator;
+        callValue(f, global, int(a));
+        break;
+    }
+    case OP_GETW: {
+        ESValue v;
+        dynamicGet(stringAt(a, at), v);
+        push(v);
+        break;
+    }
+    case OP_GETF: {
+        const ESValue o = ToObject(accumulator);
+        accumulator = get(o.object, stringAt(a, at));
+        break;
+    }
+    case OP_GETG:
+        push(globalSlot(a, at));
+        break;
+    case OP_GETA:
+        push(frameArguments[a]);
+        break;
+    case OP_GETL:
+        push(frameArguments[frameCount + std::int32_t(a)]);
+        break;
+    case OP_GETAM:
+        push(activationEntry(a, at));
+        break;
+    case OP_GETLM:
+        push(activationEntry(unsigned(frameCount) + a, at));
+        break;
+    case OP_GETX: {
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        ESString *key = toEString(accumulator);
+        pop();
+        accumulator = get(o.object, key);
+        break;
+    }
+    case OP_PUTW:
+        dynamicPut(stringAt(a, at), accumulator);
+        pop();
+        break;
+    case OP_PUTF: {
+        const ESValue o = ToObject(accumulator);
+        put(o.object, stringAt(a, at), stack[stackDepth - 1]);
+        drop(2);
+        break;
+    }
+    case OP_PUTG:
+        globalSlot(a, at) = accumulator;
+        pop();
+        break;
+    case OP_PUTA:
+        frameArguments[a] = accumulator;
+        pop();
+        break;
+    case OP_PUTL:
+        frameArguments[frameCount + std::int32_t(a)] = accumulator;
+        pop();
+        break;
+    case OP_PUTAM:
+        activationEntry(a, at) = accumulator;
+        pop();
+        break;
+    case OP_PUTLM:
+        activationEntry(unsigned(frameCount) + a, at) = accumulator;
+        pop();
+        break;
+    case OP_PUTX: {
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        ESString *key = toEString(accumulator);
+        put(o.object, key, stack[stackDepth - 2]);
+        drop(3);
+        break;
+    }
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_BITAND:
+    case OP_BITOR:
+    case OP_BITXOR:
+    case OP_SHL:
+    case OP_SHR:
+    case OP_USHR: {
+        secondRegister = stack[stackDepth - 1];
+        // Two numbers need no conversion: the common case of loops and counters.
+        if (secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+            && (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV || op == OP_MOD)) {
+            const double l = secondRegister.number;
+            const double r = accumulator.number;
+            --stackDepth;
+            accumulator = ESValue::fromNumber(op == OP_ADD   ? l + r
+                                              : op == OP_SUB ? l - r
+                                              : op == OP_MUL ? l * r
+                                              : op == OP_DIV ? l / r
+                                                             : std::fmod(l, r));
+            break;
+        }
+        const ESValue r = arithmetic(op, secondRegister, accumulator);
+        --stackDepth;
+        accumulator = r;
+        break;
+    }
+    case OP_ADDX:
+    case OP_SUBX:
+    case OP_MULX:
+    case OP_DIVX:
+    case OP_MODX:
+    case OP_BITANDX:
+    case OP_BITORX:
+    case OP_BITXORX:
+    case OP_SHLX:
+    case OP_SHRX:
+    case OP_USHRX: {
+        // ... v o k -> ... n, with n = (property k of o) op v stored back.
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        ESString *key = toEString(accumulator);
+        secondRegister = get(o.object, key);
+        const ESValue n = arithmetic(op - 1, secondRegister, stack[stackDepth - 2]);
+        put(o.object, key, n);
+        stackDepth -= 2;
+        accumulator = n;
+        break;
+    }
+    // The new value is computed before the slot is looked up again: converting an object
+    // may run script code that adds properties and moves the table.
+    case OP_INCG:
+    case OP_DECG: {
+        const double v = ToNumber(globalSlot(a, at)) + (op == OP_INCG ? 1 : -1);
+        globalSlot(a, at) = ESValue::fromNumber(v);
+        break;
+    }
+    case OP_INCA:
+    case OP_DECA: {
+        const double v = ToNumber(frameArguments[a]) + (op == OP_INCA ? 1 : -1);
+        frameArguments[a] = ESValue::fromNumber(v);
+        break;
+    }
+    case OP_INCL:
+    case OP_DECL: {
+        const double v = ToNumber(frameArguments[frameCount + std::int32_t(a)]) + (op == OP_INCL ? 1 : -1);
+        frameArguments[frameCount + std::int32_t(a)] = ESValue::fromNumber(v);
+        break;
+    }
+    case OP_INCM:
+    case OP_DECAM: {
+        const double v = ToNumber(activationEntry(a, at)) + (op == OP_INCM ? 1 : -1);
+        activationEntry(a, at) = ESValue::fromNumber(v);
+        break;
+    }
+    case OP_INCLM:
+    case OP_DECLM: {
+        const double v = ToNumber(activationEntry(unsigned(frameCount) + a, at)) + (op == OP_INCLM ? 1 : -1);
+        activationEntry(unsigned(frameCount) + a, at) = ESValue::fromNumber(v);
+        break;
+    }
+    case OP_PREINCX:
+    case OP_POSTINCX:
+    case OP_PREDECX:
+    case OP_POSTDECX: {
+        ESString *name = toEString(accumulator);
+        ESValue v;
+        dynamicGet(name, v);
+        const double old = ToNumber(v);
+        const double updated = old + (op == OP_PREINCX || op == OP_POSTINCX ? 1 : -1);
+        dynamicPut(name, ESValue::fromNumber(updated));
+        accumulator = ESValue::fromNumber(op == OP_PREINCX || op == OP_PREDECX ? updated : old);
+        break;
+    }
+    case OP_PREINCP:
+    case OP_POSTINCP:
+    case OP_PREDECP:
+    case OP_POSTDECP: {
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        ESString *key = toEString(accumulator);
+        const double old = ToNumber(get(o.object, key));
+        const double updated = old + (op == OP_PREINCP || op == OP_POSTINCP ? 1 : -1);
+        put(o.object, key, ESValue::fromNumber(updated));
+        --stackDepth;
+        accumulator = ESValue::fromNumber(op == OP_PREINCP || op == OP_PREDECP ? updated : old);
+        break;
+    }
+    case OP_DELETEW:
+        push(boolean(dynamicDelete(stringAt(a, at))));
+        break;
+    case OP_DELETEX: {
+        const ESValue o = ToObject(stack[stackDepth - 1]);
+        ESString *key = toEString(accumulator);
+        const bool deleted = deleteProperty(o.object, key);
+        --stackDepth;
+        accumulator = boolean(deleted);
+        break;
+    }
+    case OP_LT:
+    case OP_LE: {
+        secondRegister = stack[stackDepth - 1];
+        const bool r = lessThan(secondRegister, accumulator, op == OP_LE);
+        --stackDepth;
+        accumulator = boolean(r);
+        break;
+    }
+    case OP_EQ:
+    case OP_NE: {
+        secondRegister = stack[stackDepth - 1];
+        const bool r = equal(secondRegister, accumulator);
+        --stackDepth;
+        accumulator = boolean(op == OP_EQ ? r : !r);
+        break;
+    }
+    case OP_IDENTITY: {
+        secondRegister = stack[stackDepth - 1];
+        const bool r = identical(secondRegister, accumulator);
+        --stackDepth;
+        accumulator = boolean(r);
+        break;
+    }
+    case OP_LOGNOT:
+        accumulator = boolean(!toBoolean(accumulator));
+        break;
+    case OP_BITNOT:
+        accumulator = ESValue::fromNumber(~toInt32(accumulator));
+        break;
+    case OP_POS:
+        accumulator = ESValue::fromNumber(ToNumber(accumulator));
+        break;
+    case OP_NEG:
+        accumulator = ESValue::fromNumber(-ToNumber(accumulator));
+        break;
+    case OP_LOGAND:
+        if (!toBoolean(accumulator))
+            pc = std::int32_t(a);
+        else
+            pop();
+        break;
+    case OP_LOGOR:
+        if (toBoolean(accumulator))
+            pc = std::int32_t(a);
+        else
+            pop();
+        break;
+    case OP_J:
+        pc = std::int32_t(a);
+        break;
+    case OP_JT:
+    case OP_JF: {
+        const bool t = toBoolean(accumulator);
+        pop();
+        if (t == (op == OP_JT))
+            pc = std::int32_t(a);
+        break;
+    }
+    case OP_JT_DROP:
+        if (toBoolean(accumulator)) {
+            drop(2);
+            pc = std::int32_t(a);
+        } else {
+            pop();
+        }
+        break;
+    case OP_JLT: {
+        secondRegister = stack[stackDepth - 1];
+        const bool r = secondRegister.kind == ESValue::Number && accumulator.kind == ESValue::Number
+                           ? secondRegister.number < accumulator.number
+                           : lessThan(secondRegister, accumulator, false);
+        drop(2);
+        if (r)
+            pc = std::int32_t(a);
+        break;
+    }
+    case OP_TRY:
+        handlers.push_back(TryHandler{std::int32_t(a), stackDepth, accumulator, scopeChain});
+        break;
+    case OP_ENDTRY:
+        if (handlers.empty())
+            invalidInstruction(code, at);
+        handlers.pop_back();
+        break;
+    case OP_THROW: {
+        const ESValue thrown = accumulator;
+        pop();
+        throw ESException(thrown);
+    }
+    case OP_RET:
+        return -1;
+    case OP_RETU:
+        push(g_undefined);
+        return -1;
+    case OP_INC:
+    case OP_DEC:
+    case OP_NIDENTITY:
+        invalidInstruction(code, at);
+    }
+    return pc;
+}
+
+void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &handlers)
+{
+    // estmt gives the position to start from, and resumes at a handler's target after an
+    // exception; the loop works on its own copy.
+    std::int32_t pc = start;
+    const std::uint8_t *const bytes = code->code.data();
+    const std::int32_t length = code->length;
+
+    // The instructions that cannot reach other code (no conversion of an object, no call, no
+    // property access through a class) run on copies of the registers kept in locals: the
+    // accumulator, the stack top and the poll counter. Every other instruction, and every case
+    // of a quick one that could fail (a full stack, an operand out of range, an operand that
+    // needs converting), stores the copies back and runs through step, so that the members are
+    // exact wherever other code or an exception can see them.
+    // A quick instruction leaves currentLine alone: at keeps its position (or is -1 when the
+    // line is exact already), and the line is stored before anything can read it (the stop
+    // poll, an error, an instruction of the general path).
+    ESValue acc = accumulator;
+    ESValue *sp = stack + stackDepth; // the first free entry
+    ESValue *spLimit = stack + stackLimit;
+    unsigned poll = m_pollCounter;
+    std::int32_t at = -1;
+    int op = 0;
+
+    auto store = [&] {
+        accumulator = acc;
+        stackDepth = std::int32_t(sp - stack);
+        m_pollCounter = poll;
+        if (at >= 0)
+            currentLine = code->lines[std::size_t(at)];
+    };
+    auto load = [&] {
+        acc = accumulator;
+        sp = stack + stackDepth;
+        spLimit = stack + stackLimit;
+        poll = m_pollCounter;
+    };
+    // The 16-bit operand (high byte first) of the instruction at at.
+    auto operand = [&] { return (unsigned(bytes[at + 1]) << 8) | bytes[at + 2]; };
+
+    if (m_stopped)
+        return;
+
+    // Threaded dispatch: every quick instruction decides the next one and jumps to its handler
+    // itself. The table is indexed by dispatch.quick (the order of QuickHandler); bytes that
+    // are no quick instruction lead to the general path, bytes that may not execute never get
+    // past the extent check.
+    static const void *const labels[] = {
+        &&general, &&numSmall, &&numMinusOne, &&num, &&undefinedValue, &&dropTop, &&dupTop,
+        &&getArgument, &&getLocal, &&putArgument, &&putLocal, &&incArgument, &&decArgument,
+        &&incLocal, &&decLocal, &&add, &&sub, &&mul, &&div, &&mod, &&lt, &&le, &&jump,
+        &&jumpTrue, &&jumpFalse, &&jumpLess,
+    };
+    static_assert(sizeof labels / sizeof *labels == QuickCount);
+
+#define ES_DISPATCH()                                                                  \
+    do {                                                                               \
+        if ((poll++ & 255u) == 0)                                                      \
+            goto pollNow;                                                              \
+        if (pc >= length)                                                              \
+            goto pastEnd;                                                              \
+        at = pc;                                                                       \
+        op = bytes[pc];                                                                \
+        if (dispatch.extent[op] > length - pc)                                         \
+            goto badInstruction;                                                       \
+        goto *labels[dispatch.quick[op]];                                              \
+    } while (0)
+// The quick instruction, of size bytes, is done.
+#define ES_NEXT(size)                                                                  \
+    do {                                                                               \
+        pc = at + (size);                                                              \
+        ES_DISPATCH();                                                                 \
+    } while (0)
+// Pushes the accumulator, making v the new one, or takes the general path on a full stack.
+#define ES_PUSH(v)                                                                     \
+    do {                                                                               \
+        if (sp >= spLimit)                                                             \
+            goto general;                                                              \
+        *sp++ = acc;                                                                   \
+        acc = (v);                                                                     \
+    } while (0)
+// Two numbers combined into one: ... l r -> ... (l op r).
+#define ES_NUMBERS(expression)                                                         \
+    do {                                                                               \
+        const ESValue &l = sp[-1];                                                     \
+        if (l.kind != ESValue::Number || acc.kind != ESValue::Number)                  \
+            goto general;                                                              \
+        secondRegister = l;                                                            \
+        const double x = l.number;                                                     \
+        const double y = acc.number;                                                   \
+        --sp;                                                                          \
+        acc = (expression);                                                            \
+        ES_NEXT(1);                                                                    \
+    } while (0)
+// Adds delta to a parameter or local that holds a number.
+#define ES_INCREMENT(base, delta)                                                      \
+    do {                                                                               \
+        ESValue &v = (base)[operand()];                                                \
+        if (v.kind != ESValue::Number)                                                 \
+            goto general;                                                              \
+        v.number += (delta);                                                           \
+        ES_NEXT(3);                                                                    \
+    } while (0)
+
+    ES_DISPATCH();
+
+pollNow:
+    store();
+    if (!carryOnExecuting()) {
+        m_stopped = true;
+        return;
+    }
+    load();
+    if (pc >= length)
+        goto pastEnd;
+    at = pc;
+    op = bytes[pc];
+    if (dispatch.extent[op] > length - pc)
+        goto badInstruction;
+    // A stop answered by code that the poll ran takes effect after this instruction, as after
+    // any instruction that runs other code.
+    if (m_stopped)
+        goto general;
+    goto *labels[dispatch.quick[op]];
+
+pastEnd:
+    store();
+    invalidInstruction(code, pc);
+
+badInstruction:
+    store();
+    invalidInstruction(code, at);
+
+numSmall:
+    ES_PUSH(ESValue::fromNumber(op - OP_NUM_0));
+    ES_NEXT(1);
+numMinusOne:
+    ES_PUSH(ESValue::fromNumber(-1));
+    ES_NEXT(1);
+num: {
+    const unsigned a = operand();
+    if (a >= code->numbers.size())
+        goto general;
+    ES_PUSH(ESValue::fromNumber(code->numbers[a]));
+    ES_NEXT(3);
+}
+undefinedValue:
+    ES_PUSH(g_undefined);
+    ES_NEXT(1);
+dropTop:
+    acc = *--sp;
+    ES_NEXT(1);
+dupTop:
+    ES_PUSH(acc);
+    ES_NEXT(1);
+getArgument:
+    ES_PUSH(frameArguments[operand()]);
+    ES_NEXT(3);
+getLocal:
+    ES_PUSH(frameArguments[frameCount + std::int32_t(operand())]);
+    ES_NEXT(3);
+putArgument:
+    frameArguments[operand()] = acc;
+    acc = *--sp;
+    ES_NEXT(3);
+putLocal:
+    frameArguments[frameCount + std::int32_t(operand())] = acc;
+    acc = *--sp;
+    ES_NEXT(3);
+incArgument:
+    ES_INCREMENT(frameArguments, 1);
+decArgument:
+    ES_INCREMENT(frameArguments, -1);
+incLocal:
+    ES_INCREMENT(frameArguments + frameCount, 1);
+decLocal:
+    ES_INCREMENT(frameArguments + frameCount, -1);
+add:
+    ES_NUMBERS(ESValue::fromNumber(x + y));
+sub:
+    ES_NUMBERS(ESValue::fromNumber(x - y));
+mul:
+    ES_NUMBERS(ESValue::fromNumber(x * y));
+div:
+    ES_NUMBERS(ESValue::fromNumber(x / y));
+mod:
+    ES_NUMBERS(ESValue::fromNumber(std::fmod(x, y)));
+lt:
+    ES_NUMBERS(boolean(x < y));
+le:
+    ES_NUMBERS(boolean(x <= y));
+jump:
+    pc = std::int32_t(operand());
+    ES_DISPATCH();
+jumpTrue:
+jumpFalse: {
+    // On a number or a boolean: the truth is its number's.
+    if (acc.kind != ESValue::Number && acc.kind != ESValue::Boolean)
+        goto general;
+    const bool t = !(acc.number == 0 || std::isnan(acc.number));
+    acc = *--sp;
+    pc = t == (op == OP_JT) ? std::int32_t(operand()) : at + 3;
+    ES_DISPATCH();
+}
+jumpLess: {
+    // ... l r -> ..., jumping when l < r.
+    const ESValue &l = sp[-1];
+    if (l.kind != ESValue::Number || acc.kind != ESValue::Number)
+        goto general;
+    secondRegister = l;
+    const bool r = l.number < acc.number;
+    sp -= 2;
+    acc = *sp;
+    pc = r ? std::int32_t(operand()) : at + 3;
+    ES_DISPATCH();
+}
+
+general:
+    store();
+    pc = step(code, pc, handlers);
+    if (pc < 0)
+        return;
+    load();
+    at = -1;
+    if (m_stopped)
+        return;
+    ES_DISPATCH();
+#undef ES_INCREMENT
+#undef ES_NUMBERS
+#undef ES_PUSH
+#undef ES_NEXT
+#undef ES_DISPATCH
 }
 
 ESValue ESContext::exec(ESCode *code)
