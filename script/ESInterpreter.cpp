@@ -10,20 +10,35 @@
 #include "script/ESString.h"
 
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // The instructions that run's quick path handles itself, in the order of its label table.
 enum QuickHandler : std::uint8_t {
-    General, NumSmall, NumMinusOne, Num, UndefinedValue, DropTop, DupTop, GetArgument, GetLocal,
+    Invalid, General, NumSmall, NumMinusOne, Num, UndefinedValue, DropTop, DupTop, GetArgument, GetLocal,
     PutArgument, PutLocal, IncArgument, DecArgument, IncLocal, DecLocal, Add, Sub, Mul, Div, Mod,
     Lt, Le, Jump, JumpTrue, JumpFalse, JumpLess, QuickCount
 };
+
+constexpr bool executableOpcode(int op)
+{
+    switch (op) {
+#define ES_EXECUTABLE_CASE(name, code, text, format, exec) \
+    case code:                                              \
+        return exec;
+        ES_OPCODES(ES_EXECUTABLE_CASE)
+#undef ES_EXECUTABLE_CASE
+    default:
+        return false;
+    }
+}
 
 constexpr std::uint8_t quickHandler(int op)
 {
@@ -83,7 +98,7 @@ constexpr std::uint8_t quickHandler(int op)
     case OP_JLT:
         return JumpLess;
     default:
-        return General;
+        return executableOpcode(op) ? General : Invalid;
     }
 }
 
@@ -111,6 +126,33 @@ struct DispatchTable
 };
 
 constexpr DispatchTable dispatch;
+
+// run's handler address for every opcode byte, from its table by QuickHandler.
+struct LabelTable
+{
+    const void *label[256];
+    explicit LabelTable(const void *const *byHandler)
+    {
+        for (int op = 0; op < 256; ++op)
+            label[op] = byHandler[dispatch.quick[op]];
+    }
+};
+
+// The remainder of the % operator, as std::fmod gives it. Both exact: for whole numbers of
+// 32 bits the integer remainder is the same number (the sign of x, a zero result signed as x)
+// and much cheaper than the library's general algorithm.
+double esRemainder(double x, double y)
+{
+    if (std::fabs(x) <= 2147483647.0 && std::fabs(y) <= 2147483647.0) {
+        const std::int32_t i = std::int32_t(x);
+        const std::int32_t j = std::int32_t(y);
+        if (double(i) == x && double(j) == y && j != 0) {
+            const std::int32_t r = i % j;
+            return r != 0 ? double(r) : std::copysign(0.0, x);
+        }
+    }
+    return std::fmod(x, y);
+}
 
 ESString *interned(const char *text)
 {
@@ -169,7 +211,7 @@ ESValue ESContext::arithmetic(int op, ESValue l, ESValue r)
         case OP_DIV:
             return ESValue::fromNumber(ln / rn);
         default:
-            return ESValue::fromNumber(std::fmod(ln, rn));
+            return ESValue::fromNumber(esRemainder(ln, rn));
         }
     }
     case OP_BITAND:
@@ -659,7 +701,7 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
                                               : op == OP_SUB ? l - r
                                               : op == OP_MUL ? l * r
                                               : op == OP_DIV ? l / r
-                                                             : std::fmod(l, r));
+                                                             : esRemainder(l, r));
             break;
         }
         const ESValue r = arithmetic(op, secondRegister, accumulator);
@@ -879,14 +921,18 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
     ESValue acc = accumulator;
     ESValue *sp = stack + stackDepth; // the first free entry
     ESValue *spLimit = stack + stackLimit;
-    unsigned poll = m_pollCounter;
+    ESValue *localBase = frameArguments + frameCount; // the locals follow the parameters
+    // The poll counter: instructions left until the next poll (the counter reaching a
+    // multiple of 256), and the counter's value then.
+    unsigned pollLeft = (0u - m_pollCounter) & 255u;
+    unsigned pollAt = m_pollCounter + pollLeft;
     std::int32_t at = -1;
     int op = 0;
 
     auto store = [&] {
         accumulator = acc;
         stackDepth = std::int32_t(sp - stack);
-        m_pollCounter = poll;
+        m_pollCounter = pollAt - pollLeft;
         if (at >= 0)
             currentLine = code->lines[std::size_t(at)];
     };
@@ -894,37 +940,49 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
         acc = accumulator;
         sp = stack + stackDepth;
         spLimit = stack + stackLimit;
-        poll = m_pollCounter;
+        localBase = frameArguments + frameCount;
+        pollLeft = (0u - m_pollCounter) & 255u;
+        pollAt = m_pollCounter + pollLeft;
     };
     // The 16-bit operand (high byte first) of the instruction at at.
-    auto operand = [&] { return (unsigned(bytes[at + 1]) << 8) | bytes[at + 2]; };
+    auto operand = [&] {
+        std::uint16_t bigEndian;
+        std::memcpy(&bigEndian, bytes + at + 1, sizeof bigEndian);
+        return unsigned(qFromBigEndian(bigEndian));
+    };
 
     if (m_stopped)
         return;
 
     // Threaded dispatch: every quick instruction decides the next one and jumps to its handler
-    // itself. The table is indexed by dispatch.quick (the order of QuickHandler); bytes that
-    // are no quick instruction lead to the general path, bytes that may not execute never get
-    // past the extent check.
+    // itself, through a table by opcode byte made from this one (in the order of QuickHandler).
+    // Bytes that may not execute lead to badInstruction, the other instructions to the general
+    // path, which checks that the operands lie inside the code; a quick instruction with
+    // operands checks that itself.
     static const void *const labels[] = {
-        &&general, &&numSmall, &&numMinusOne, &&num, &&undefinedValue, &&dropTop, &&dupTop,
+        &&badInstruction, &&general, &&numSmall, &&numMinusOne, &&num, &&undefinedValue, &&dropTop, &&dupTop,
         &&getArgument, &&getLocal, &&putArgument, &&putLocal, &&incArgument, &&decArgument,
         &&incLocal, &&decLocal, &&add, &&sub, &&mul, &&div, &&mod, &&lt, &&le, &&jump,
         &&jumpTrue, &&jumpFalse, &&jumpLess,
     };
     static_assert(sizeof labels / sizeof *labels == QuickCount);
+    static const LabelTable handler(labels);
 
 #define ES_DISPATCH()                                                                  \
     do {                                                                               \
-        if ((poll++ & 255u) == 0)                                                      \
+        if (pollLeft-- == 0)                                                           \
             goto pollNow;                                                              \
         if (pc >= length)                                                              \
             goto pastEnd;                                                              \
         at = pc;                                                                       \
         op = bytes[pc];                                                                \
-        if (dispatch.extent[op] > length - pc)                                         \
+        goto *handler.label[op];                                                       \
+    } while (0)
+// A quick instruction with one operand: both bytes must lie inside the code.
+#define ES_OPERAND()                                                                   \
+    do {                                                                               \
+        if (length - at < 3)                                                           \
             goto badInstruction;                                                       \
-        goto *labels[dispatch.quick[op]];                                              \
     } while (0)
 // The quick instruction, of size bytes, is done.
 #define ES_NEXT(size)                                                                  \
@@ -956,6 +1014,7 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
 // Adds delta to a parameter or local that holds a number.
 #define ES_INCREMENT(base, delta)                                                      \
     do {                                                                               \
+        ES_OPERAND();                                                                  \
         ESValue &v = (base)[operand()];                                                \
         if (v.kind != ESValue::Number)                                                 \
             goto general;                                                              \
@@ -966,6 +1025,8 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
     ES_DISPATCH();
 
 pollNow:
+    pollLeft = 255;
+    pollAt += 256;
     store();
     if (!carryOnExecuting()) {
         m_stopped = true;
@@ -976,13 +1037,11 @@ pollNow:
         goto pastEnd;
     at = pc;
     op = bytes[pc];
-    if (dispatch.extent[op] > length - pc)
-        goto badInstruction;
     // A stop answered by code that the poll ran takes effect after this instruction, as after
     // any instruction that runs other code.
     if (m_stopped)
         goto general;
-    goto *labels[dispatch.quick[op]];
+    goto *handler.label[op];
 
 pastEnd:
     store();
@@ -999,6 +1058,7 @@ numMinusOne:
     ES_PUSH(ESValue::fromNumber(-1));
     ES_NEXT(1);
 num: {
+    ES_OPERAND();
     const unsigned a = operand();
     if (a >= code->numbers.size())
         goto general;
@@ -1015,17 +1075,21 @@ dupTop:
     ES_PUSH(acc);
     ES_NEXT(1);
 getArgument:
+    ES_OPERAND();
     ES_PUSH(frameArguments[operand()]);
     ES_NEXT(3);
 getLocal:
-    ES_PUSH(frameArguments[frameCount + std::int32_t(operand())]);
+    ES_OPERAND();
+    ES_PUSH(localBase[operand()]);
     ES_NEXT(3);
 putArgument:
+    ES_OPERAND();
     frameArguments[operand()] = acc;
     acc = *--sp;
     ES_NEXT(3);
 putLocal:
-    frameArguments[frameCount + std::int32_t(operand())] = acc;
+    ES_OPERAND();
+    localBase[operand()] = acc;
     acc = *--sp;
     ES_NEXT(3);
 incArgument:
@@ -1033,9 +1097,9 @@ incArgument:
 decArgument:
     ES_INCREMENT(frameArguments, -1);
 incLocal:
-    ES_INCREMENT(frameArguments + frameCount, 1);
+    ES_INCREMENT(localBase, 1);
 decLocal:
-    ES_INCREMENT(frameArguments + frameCount, -1);
+    ES_INCREMENT(localBase, -1);
 add:
     ES_NUMBERS(ESValue::fromNumber(x + y));
 sub:
@@ -1045,17 +1109,19 @@ mul:
 div:
     ES_NUMBERS(ESValue::fromNumber(x / y));
 mod:
-    ES_NUMBERS(ESValue::fromNumber(std::fmod(x, y)));
+    ES_NUMBERS(ESValue::fromNumber(esRemainder(x, y)));
 lt:
-    ES_NUMBERS(boolean(x < y));
+    ES_NUMBERS(ESValue::fromBool(x < y));
 le:
-    ES_NUMBERS(boolean(x <= y));
+    ES_NUMBERS(ESValue::fromBool(x <= y));
 jump:
+    ES_OPERAND();
     pc = std::int32_t(operand());
     ES_DISPATCH();
 jumpTrue:
 jumpFalse: {
     // On a number or a boolean: the truth is its number's.
+    ES_OPERAND();
     if (acc.kind != ESValue::Number && acc.kind != ESValue::Boolean)
         goto general;
     const bool t = !(acc.number == 0 || std::isnan(acc.number));
@@ -1065,6 +1131,7 @@ jumpFalse: {
 }
 jumpLess: {
     // ... l r -> ..., jumping when l < r.
+    ES_OPERAND();
     const ESValue &l = sp[-1];
     if (l.kind != ESValue::Number || acc.kind != ESValue::Number)
         goto general;
@@ -1077,6 +1144,8 @@ jumpLess: {
 }
 
 general:
+    if (dispatch.extent[op] > length - at)
+        goto badInstruction;
     store();
     pc = step(code, pc, handlers);
     if (pc < 0)
@@ -1087,6 +1156,7 @@ general:
         return;
     ES_DISPATCH();
 #undef ES_INCREMENT
+#undef ES_OPERAND
 #undef ES_NUMBERS
 #undef ES_PUSH
 #undef ES_NEXT
