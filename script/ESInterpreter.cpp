@@ -901,6 +901,11 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     return pc;
 }
 
+// Each handler keeps its own copy of the dispatch: merged into one shared jump, as the
+// optimiser would otherwise do, the jump predicts far worse.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-crossjumping", "no-tree-tail-merge")))
+#endif
 void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &handlers)
 {
     // estmt gives the position to start from, and resumes at a handler's target after an
@@ -998,8 +1003,9 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
         *sp++ = acc;                                                                   \
         acc = (v);                                                                     \
     } while (0)
-// Two numbers combined into one: ... l r -> ... (l op r).
-#define ES_NUMBERS(expression)                                                         \
+// Two numbers combined into one: ... l r -> ... (l op r), kind is the result's kind (the
+// accumulator holds a number already, so only the kind of a comparison changes it).
+#define ES_NUMBERS(resultKind, expression)                                             \
     do {                                                                               \
         const ESValue &l = sp[-1];                                                     \
         if (l.kind != ESValue::Number || acc.kind != ESValue::Number)                  \
@@ -1008,7 +1014,9 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
         const double x = l.number;                                                     \
         const double y = acc.number;                                                   \
         --sp;                                                                          \
-        acc = (expression);                                                            \
+        acc.number = (expression);                                                     \
+        if (resultKind != ESValue::Number)                                             \
+            acc.kind = resultKind;                                                     \
         ES_NEXT(1);                                                                    \
     } while (0)
 // Adds delta to a parameter or local that holds a number.
@@ -1101,19 +1109,19 @@ incLocal:
 decLocal:
     ES_INCREMENT(localBase, -1);
 add:
-    ES_NUMBERS(ESValue::fromNumber(x + y));
+    ES_NUMBERS(ESValue::Number, x + y);
 sub:
-    ES_NUMBERS(ESValue::fromNumber(x - y));
+    ES_NUMBERS(ESValue::Number, x - y);
 mul:
-    ES_NUMBERS(ESValue::fromNumber(x * y));
+    ES_NUMBERS(ESValue::Number, x * y);
 div:
-    ES_NUMBERS(ESValue::fromNumber(x / y));
+    ES_NUMBERS(ESValue::Number, x / y);
 mod:
-    ES_NUMBERS(ESValue::fromNumber(esRemainder(x, y)));
+    ES_NUMBERS(ESValue::Number, esRemainder(x, y));
 lt:
-    ES_NUMBERS(ESValue::fromBool(x < y));
+    ES_NUMBERS(ESValue::Boolean, x < y ? 1.0 : 0.0);
 le:
-    ES_NUMBERS(ESValue::fromBool(x <= y));
+    ES_NUMBERS(ESValue::Boolean, x <= y ? 1.0 : 0.0);
 jump:
     ES_OPERAND();
     pc = std::int32_t(operand());
