@@ -24,7 +24,7 @@ namespace {
 enum QuickHandler : std::uint8_t {
     Invalid, General, NumSmall, NumMinusOne, Num, UndefinedValue, DropTop, DupTop, GetArgument, GetLocal,
     PutArgument, PutLocal, IncArgument, DecArgument, IncLocal, DecLocal, Add, Sub, Mul, Div, Mod,
-    Lt, Le, Jump, JumpTrue, JumpFalse, JumpLess, QuickCount
+    Lt, Le, Jump, JumpTrue, JumpFalse, JumpLess, GetGlobal, PutGlobal, IncGlobal, DecGlobal, QuickCount
 };
 
 constexpr bool executableOpcode(int op)
@@ -97,6 +97,14 @@ constexpr std::uint8_t quickHandler(int op)
         return JumpFalse;
     case OP_JLT:
         return JumpLess;
+    case OP_GETG:
+        return GetGlobal;
+    case OP_PUTG:
+        return PutGlobal;
+    case OP_INCG:
+        return IncGlobal;
+    case OP_DECG:
+        return DecGlobal;
     default:
         return executableOpcode(op) ? General : Invalid;
     }
@@ -968,7 +976,7 @@ void ESContext::run(ESCode *code, std::int32_t &start, std::vector<TryHandler> &
         &&badInstruction, &&general, &&numSmall, &&numMinusOne, &&num, &&undefinedValue, &&dropTop, &&dupTop,
         &&getArgument, &&getLocal, &&putArgument, &&putLocal, &&incArgument, &&decArgument,
         &&incLocal, &&decLocal, &&add, &&sub, &&mul, &&div, &&mod, &&lt, &&le, &&jump,
-        &&jumpTrue, &&jumpFalse, &&jumpLess,
+        &&jumpTrue, &&jumpFalse, &&jumpLess, &&getGlobal, &&putGlobal, &&incGlobal, &&decGlobal,
     };
     static_assert(sizeof labels / sizeof *labels == QuickCount);
     static const LabelTable handler(labels);
@@ -1149,6 +1157,37 @@ jumpLess: {
     acc = *sp;
     pc = r ? std::int32_t(operand()) : at + 3;
     ES_DISPATCH();
+}
+
+getGlobal: {
+    // The global object's property slots; a slot out of range is the general path's error.
+    ES_OPERAND();
+    const unsigned a = operand();
+    if (int(a) >= global->properties.size())
+        goto general;
+    ES_PUSH(global->properties[int(a)].value);
+    ES_NEXT(3);
+}
+putGlobal: {
+    ES_OPERAND();
+    const unsigned a = operand();
+    if (int(a) >= global->properties.size())
+        goto general;
+    global->properties[int(a)].value = acc;
+    acc = *--sp;
+    ES_NEXT(3);
+}
+incGlobal:
+decGlobal: {
+    ES_OPERAND();
+    const unsigned a = operand();
+    if (int(a) >= global->properties.size())
+        goto general;
+    ESValue &v = global->properties[int(a)].value;
+    if (v.kind != ESValue::Number)
+        goto general;
+    v.number += op == OP_INCG ? 1 : -1;
+    ES_NEXT(3);
 }
 
 general:

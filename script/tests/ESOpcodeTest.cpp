@@ -244,6 +244,9 @@ const OpCase cases[] = {
     {"JF", Frame, "STR x\nJF end\nSTR fell\nend:", "'base' | 'fell'"},
     {"LT", Frame, "STR 10\nSTR 9\nLT", "'base' | true"},
     {"MOD", Frame, "STR 7\nNUM_2\nMOD", "'base' | 1"},
+    {"GETG", Frame, "GETG 60000", "fatal: invalid instruction 37 at 0000"},
+    {"PUTG", Frame, "NUM_1\nPUTG 60000", "fatal: invalid instruction 45 at 0001"},
+    {"DECG", Frame, "NULL\nPUTG %gx\nDECG %gx\nGETG %gx", "'base' | -1"},
     {"(undefined)", Frame, "BYTE 115", "fatal: invalid instruction 115 at 0000"},
     {"(undefined)", Frame, "BYTE 255", "fatal: invalid instruction 255 at 0000"},
 };
