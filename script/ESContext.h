@@ -235,8 +235,10 @@ private:
         ESValue accumulator;
         ESObject *scope;
     };
-    // The instruction loop of estmt from pc, which it advances.
+    // The instruction loop of estmt, from position pc.
     void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
+    // One instruction of run by the general path; the next position, or -1 after a return.
+    std::int32_t step(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)

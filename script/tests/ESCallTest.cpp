@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace estest;
 
 namespace {
@@ -266,6 +268,40 @@ TEST(ESStopPoll, PollsEvery256Instructions)
         text += QStringLiteral("NUM_1\nDROP\n");
     context.evaluate([&] { return assemble(text + "UNDEFINED\nRET"); }); // 1202 instructions
     EXPECT_EQ(context.polls, 5);
+}
+
+namespace {
+
+// Records currentLine at every poll.
+class LineRecordingContext : public ESContext
+{
+public:
+    bool carryOnExecuting() override
+    {
+        lines.push_back(currentLine);
+        return true;
+    }
+    std::vector<std::int32_t> lines;
+};
+
+} // namespace
+
+TEST(ESStopPoll, ThePollSeesTheLineOfTheInstructionBeforeIt)
+{
+    // Groups of three instructions on lines 5, 6 and 7 (NEG taking the general path between
+    // two that do not): the polls before instructions 256, 512, 768 and 1024 follow
+    // instructions 255, 511, 767 and 1023, which lie on lines 5, 6, 7 and 5.
+    LineRecordingContext context;
+    mkexec(nullptr, &context);
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("@5\nNUM_1\n@6\nNEG\n@7\nDROP\n");
+    context.currentLine = 99;
+    const ESCompletion done = context.evaluate([&] { return assemble(text + "UNDEFINED\nRET"); });
+    EXPECT_EQ(done.type, ESCompletion::Normal);
+    ASSERT_EQ(context.lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::int32_t>(context.lines.begin() + 1, context.lines.end()),
+              (std::vector<std::int32_t>{5, 6, 7, 5}));
 }
 
 TEST_F(Calls, AfterAnExceptionTheContextRunsOnWithItsGlobals)

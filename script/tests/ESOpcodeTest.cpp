@@ -234,6 +234,19 @@ const OpCase cases[] = {
     {"PREDECP", Frame, "GETG %TestHost\nSTR count\nPREDECP\nGETG %TestHost\nGETF count", "'base' 0 | 0"},
     {"POSTDECP", Frame, "GETG %TestHost\nSTR count\nPOSTDECP\nGETG %TestHost\nGETF count", "'base' 1 | 0"},
     {"PREINCP", Frame, "NULL\nSTR count\nPREINCP", "throw TypeError: line 1: can't convert null to an object"},
+    // Operands cut off by the end of the code (the RET that ends every row gives one byte).
+    {"GETL", Frame, "BYTE 39", "fatal: invalid instruction 39 at 0000"},
+    {"NUM", Frame, "BYTE 0", "fatal: invalid instruction 0 at 0000"},
+    {"JT", Frame, "NUM_1\nBYTE 104", "fatal: invalid instruction 104 at 0001"},
+    // Values other than numbers in the instructions that have a path of their own for numbers.
+    {"INCL", Frame, "STR 5\nPUTL 0\nINCL 0\nGETL 0", "'base' | 6"},
+    {"DECA", Frame, "NULL\nPUTA 0\nDECA 0\nGETA 0", "'base' | -1"},
+    {"JF", Frame, "STR x\nJF end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"LT", Frame, "STR 10\nSTR 9\nLT", "'base' | true"},
+    {"MOD", Frame, "STR 7\nNUM_2\nMOD", "'base' | 1"},
+    {"GETG", Frame, "GETG 60000", "fatal: invalid instruction 37 at 0000"},
+    {"PUTG", Frame, "NUM_1\nPUTG 60000", "fatal: invalid instruction 45 at 0001"},
+    {"DECG", Frame, "NULL\nPUTG %gx\nDECG %gx\nGETG %gx", "'base' | -1"},
     {"(undefined)", Frame, "BYTE 115", "fatal: invalid instruction 115 at 0000"},
     {"(undefined)", Frame, "BYTE 255", "fatal: invalid instruction 255 at 0000"},
 };
