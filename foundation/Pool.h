@@ -36,6 +36,20 @@ public:
     // The current pool, after making a never-destroyed default pool current when there is none.
     static Pool *currentOrDefaultPool();
 
+    // Makes a pool current for the lifetime of the scope and puts the previous one back, also
+    // when the scope is left by an exception.
+    class CurrentScope
+    {
+    public:
+        explicit CurrentScope(Pool *pool) : m_previous(setCurrentPool(pool)) {}
+        ~CurrentScope() { setCurrentPool(m_previous); }
+        CurrentScope(const CurrentScope &) = delete;
+        CurrentScope &operator=(const CurrentScope &) = delete;
+
+    private:
+        Pool *m_previous;
+    };
+
     // Introspection for tests and benchmarks.
     uint32_t usedBytes() const { return m_used; }
     uint32_t capacityBytes() const { return m_capacity; }

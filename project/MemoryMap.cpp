@@ -16,16 +16,6 @@
 
 namespace {
 
-// Makes a pool current for the lifetime of the guard.
-struct CurrentPool
-{
-    explicit CurrentPool(Pool *pool) : previous(Pool::setCurrentPool(pool)) {}
-    ~CurrentPool() { Pool::setCurrentPool(previous); }
-    CurrentPool(const CurrentPool &) = delete;
-    CurrentPool &operator=(const CurrentPool &) = delete;
-    Pool *previous;
-};
-
 MemoryMapElement *asMapElement(XMLNode *node)
 {
     return node && node->isElement() ? dynamic_cast<MemoryMapElement *>(node) : nullptr;
@@ -219,7 +209,7 @@ MemoryMap::~MemoryMap() = default;
 
 XMLElement *MemoryMap::mkXMLElement(const char *tagName)
 {
-    CurrentPool current(this);
+    Pool::CurrentScope current(this);
     return new MemoryMapElement(tagName, m_loadingReadOnly);
 }
 
@@ -235,7 +225,7 @@ MemoryMapElement *MemoryMap::createElement(const char *tagName)
 
 void MemoryMap::setAttribute(MemoryMapElement *element, const char *name, const QByteArray &value)
 {
-    CurrentPool current(this);
+    Pool::CurrentScope current(this);
     element->setAttribute(XMLNode::mkString(name),
                           XMLNode::mkString(value.constData(), std::size_t(value.size())));
 }
@@ -328,7 +318,7 @@ void MemoryMap::processImports()
     MemoryMapElement *rootElement = getRoot();
     if (!rootElement)
         return;
-    CurrentPool current(this);
+    Pool::CurrentScope current(this);
     // The main file's declaration is what store writes, whatever the imported files declare.
     const char *const mainDocType = docType();
     const char *const mainVersion = version();
@@ -476,7 +466,7 @@ MemoryMapElement *MemoryMap::clone(const MemoryMapElement *element)
 {
     if (!element)
         return nullptr;
-    CurrentPool current(this);
+    Pool::CurrentScope current(this);
     auto *copy = new MemoryMapElement(*element);
     struct Pending
     {

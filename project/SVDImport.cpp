@@ -73,16 +73,6 @@ std::optional<uint64_t> svd::scaledInteger(std::string_view text, bool dontCare)
 
 namespace {
 
-// Makes a pool current for the lifetime of the guard.
-struct CurrentPool
-{
-    explicit CurrentPool(Pool *pool) : previous(Pool::setCurrentPool(pool)) {}
-    ~CurrentPool() { Pool::setCurrentPool(previous); }
-    CurrentPool(const CurrentPool &) = delete;
-    CurrentPool &operator=(const CurrentPool &) = delete;
-    Pool *previous;
-};
-
 bool is(const XMLNode *node, const char *tag)
 {
     return node && node->isElement() && std::strcmp(node->toElement()->tagName(), tag) == 0;
@@ -522,7 +512,7 @@ bool MemoryMap::loadSVD(const QString &fileName, MemoryMapElement *element, Memo
         m_svdError = QStringLiteral("%1: no device element").arg(fileName);
         return false;
     }
-    CurrentPool current(this);
+    Pool::CurrentScope current(this);
     SVDReader reader(*this, document, device, flags);
     if (element)
         reader.describeDevice(element);

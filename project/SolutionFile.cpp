@@ -300,12 +300,7 @@ void setAttributes(XMLElement *x, const QMap<QString, QString> &attributes, cons
 
 XMLElement *ProjectSystem::elementToDom(XMLDocument *document, ProjectElement *element)
 {
-    Pool *previous = Pool::setCurrentPool(document);
-    struct Restore
-    {
-        Pool *pool;
-        ~Restore() { Pool::setCurrentPool(pool); }
-    } restore{previous};
+    const Pool::CurrentScope current(document);
 
     if (element->isSolution() && element->imported()) {
         XMLElement *x = document->mkXMLElement("import");
@@ -339,9 +334,8 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution)
     QXMLDocument document(false);
     const QByteArray docType = solutionDocumentType().toUtf8();
     {
-        Pool *previous = Pool::setCurrentPool(&document);
+        const Pool::CurrentScope current(&document);
         document.setDocType(XMLNode::mkString(docType.constData(), std::size_t(docType.size())));
-        Pool::setCurrentPool(previous);
     }
     // The solution itself is written in full, also when it is imported (its "file_name" and
     // the import stand for it in the importing file only); nothing of it changes before the
@@ -351,9 +345,8 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution)
         solution->setImported(false);
         root = elementToDom(&document, solution);
         solution->setImported(true);
-        Pool *previous = Pool::setCurrentPool(&document);
+        const Pool::CurrentScope current(&document);
         root->removeAttribute("file_name");
-        Pool::setCurrentPool(previous);
     } else {
         root = elementToDom(&document, solution);
     }
