@@ -59,7 +59,12 @@ public:
     // command, strip and the additional output format.
     void createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
                            const QString &outputPath, const QStringList &inputs, Builder *builder,
-                           const QString &tools);
+                           const QString &tools, bool force = false);
+    // The generated linker script of the link (made again when the memory map, the section
+    // placement or a setting it depends on has changed, and always with force) in script; false, after reporting
+    // the reason and failing the build, when there is none.
+    bool generateLinkerScript(ProjectElement *project, const QString &configuration, const QString &output,
+                              Builder *builder, bool force, QString &script);
     // ar into a library made afresh.
     void createArchiveCommand(ProjectElement *project, const QString &output, const QString &outputPath,
                               const QStringList &inputs, Builder *builder, const QString &tools);

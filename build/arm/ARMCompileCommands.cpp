@@ -43,7 +43,7 @@ bool addOptions(ARMBuildSystem &rules, ProjectElement *element, const QString &c
 
 void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
                                       const QString &output, const QString &outputPath, const QStringList &inputs,
-                                      Builder *builder, bool, bool, bool dependencyFile)
+                                      Builder *builder, bool, bool rebuild, bool dependencyFile)
 {
     const auto value = [&](PropertyClass *p) { return projectSystem->settingFor(element, p, configuration); };
     const QString tools = toolDirectory(element, configuration);
@@ -52,7 +52,7 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
     builder->init();
     builder->setDirectory(projectDirectory);
     if (action == LinkExecutable) {
-        createLinkCommand(element, configuration, output, outputPath, inputs, builder, tools);
+        createLinkCommand(element, configuration, output, outputPath, inputs, builder, tools, rebuild);
         return;
     }
     if (action == ArchiveLibrary) {

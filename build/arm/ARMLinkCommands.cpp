@@ -4,9 +4,11 @@
 #include "build/Builder.h"
 #include "build/arm/ARMArchitectureTables.h"
 #include "foundation/MacroSystem.h"
+#include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -115,9 +117,75 @@ bool ARMBuildSystem::addTargetLibraries(ProjectElement *project, const QString &
     return true;
 }
 
+bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString &configuration, const QString &output,
+                                          Builder *builder, bool force, QString &script)
+{
+    // Every reason for not having a script ends the link before the linker runs, and the
+    // build counts as failed: there is no executable.
+    const auto fail = [&](const QString &text) {
+        builder->error(text);
+        m_failed = true;
+        return false;
+    };
+    QString mapPath;
+    if (!useMemoryMapFileForLink(project, configuration, mapPath))
+        return fail(QStringLiteral("no linker script or memory map file specified"));
+    const QFileInfo mapInfo(mapPath);
+    if (!mapInfo.exists())
+        return fail(QStringLiteral("memory map file does not exist: ") + mapPath);
+    const QString projectDirectory = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project));
+    script = projectDirectory + QLatin1Char('/') + settingForExpanded(project, build_intermediate_directory, configuration)
+        + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".ld");
+
+    const QFileInfo scriptInfo(script);
+    bool upToDate = scriptInfo.isFile() && mapInfo.lastModified() < scriptInfo.lastModified();
+    const QDateTime scriptTime = scriptInfo.isFile() ? scriptInfo.lastModified() : QDateTime();
+    const auto propertiesUpToDate = [&](std::initializer_list<PropertyClass *> properties) {
+        for (PropertyClass *p : properties)
+            if (!projectSystem->upToDate(project, p, configuration, scriptTime, builder, true, false))
+                return false;
+        return true;
+    };
+    upToDate = upToDate
+        && propertiesUpToDate({linker_memory_map_file, linker_memory_map_macros, arm_linker_stack_size,
+                               arm_linker_irq_stack_size, arm_linker_fiq_stack_size, arm_linker_svc_stack_size,
+                               arm_linker_abt_stack_size, arm_linker_und_stack_size, arm_linker_main_stack_size,
+                               arm_linker_process_stack_size, arm_library_check_memory_segment_overflow,
+                               arm_linker_heap_size});
+    QString placementPath;
+    const bool usePlacement = useSectionPlacementFileForLink(project, configuration, placementPath);
+    if (usePlacement) {
+        const QFileInfo placementInfo(placementPath);
+        if (!placementInfo.exists())
+            return fail(QStringLiteral("section placement file does not exist: ") + placementPath);
+        upToDate = upToDate && placementInfo.lastModified() < scriptTime
+            && propertiesUpToDate({linker_section_placement_file, linker_section_placement_macros});
+    }
+    if (upToDate && !force)
+        return true;
+
+    const bool checks =
+        projectSystem->settingFor(project, arm_library_check_memory_segment_overflow, configuration) == u"Yes";
+    const std::shared_ptr<MemoryMap> map = getMemoryMapFileForLink(project, configuration, mapPath);
+    if (!map)
+        return fail(QStringLiteral("cannot load memory map file: ") + mapPath);
+    std::shared_ptr<MemoryMap> placement;
+    if (usePlacement) {
+        placement = getSectionPlacementFileForLink(project, configuration, placementPath);
+        if (!placement)
+            return fail(QStringLiteral("cannot load section placement file: ") + placementPath);
+    }
+    builder->message(QStringLiteral("Generating linker script"));
+    if (!createLinkerScript(project, configuration, builder, script, checks, map.get(), placement.get())) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
 void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
                                        const QString &outputPath, const QStringList &inputs, Builder *builder,
-                                       const QString &tools)
+                                       const QString &tools, bool force)
 {
     const auto value = [&](PropertyClass *p) { return projectSystem->settingFor(project, p, configuration); };
     const auto stopped = [this] { return m_failed || m_cancelled; };
@@ -145,17 +213,11 @@ void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &c
     if (value(build_remove_unused_symbols) == u"Yes")
         command.append(QStringLiteral("--gc-sections"));
     QString script;
+    bool generated = false;
     if (!useLinkerScriptFileForLink(project, configuration, script)) {
-        // Scripts generated from the memory map are made by the linker-script generator,
-        // which these rules do not hold yet.
-        QString map;
-        if (!useMemoryMapFileForLink(project, configuration, map))
-            builder->error(QStringLiteral("no linker script or memory map file specified"));
-        else if (!QFileInfo::exists(map))
-            builder->error(QStringLiteral("memory map file does not exist: ") + map);
-        else
-            builder->error(QStringLiteral("cannot generate a linker script from the memory map file: ") + map);
-        return;
+        generated = true;
+        if (!generateLinkerScript(project, configuration, output, builder, force, script))
+            return;
     }
     command.append(QStringLiteral("-T") + script);
     const QFileInfo outputInfo(output);
@@ -192,6 +254,8 @@ void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &c
     }
     if (mapFile)
         builder->setOutputFiles({pathInfo.absolutePath() + QLatin1Char('/') + base + QStringLiteral(".map")});
+    if (generated)
+        builder->setOutputFiles({script});
     createLinkPatchCommand(project, configuration, outputPath, builder);
     if (value(gcc_strip_symbols) == u"Yes") {
         builder->setCommand({tools + QStringLiteral("/strip"), output});

@@ -637,3 +637,155 @@ TEST(ARMLink, ArchiveStartsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// The bundled examples carry no linker script: the console builder generates one from the
+// board's memory map and the shipped section placement, and the programs run under qemu.
+struct Example {
+    const char *name, *sramPrefix;
+    QStringList machine;
+};
+const Example examples[] = {
+    {"hello-cm3", "2000", {"-M", "lm3s6965evb"}},
+    {"hello-arm7", "0010", {"-M", "versatilepb", "-cpu", "ti925t"}},
+};
+
+// Copies the example into dir, with extra attributes on its project element.
+QString copyExample(const QTemporaryDir &dir, const Example &e, const QString &attributes = {})
+{
+    const QString from = QStringLiteral(DRAVO_SOURCE_DIR "/examples/") + QLatin1String(e.name);
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        QByteArray text = readFile(from + "/" + name);
+        if (name.endsWith(".xml"))
+            text.replace("project_type=\"Executable\"", ("project_type=\"Executable\" " + attributes).toUtf8());
+        writeFile(dir.filePath(name), text);
+    }
+    return dir.filePath(QLatin1String(e.name) + QStringLiteral(".xml"));
+}
+
+ToolResult buildExample(const QString &solution, const QStringList &more = {})
+{
+    return runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"),
+                   QStringList{solution, "-arm", "-config", "THUMB Debug"} + more, {}, 120000);
+}
+
+TEST(ARMProgram, ExamplesLinkWithAGeneratedScript)
+{
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-readelf");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-nm");
+    for (const Example &e : examples) {
+        for (const bool fail : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (fail ? " failing" : ""));
+            QTemporaryDir dir;
+            const QString solution =
+                copyExample(dir, e, fail ? QStringLiteral("c_preprocessor_definitions=\"FAIL\"") : QString());
+            const ToolResult build = buildExample(solution);
+            ASSERT_EQ(build.exitCode, 0) << build.out.constData() << build.err.constData();
+            EXPECT_TRUE(build.out.contains("Generating linker script")) << build.out.constData();
+            EXPECT_TRUE(build.out.contains("Build complete")) << build.out.constData();
+            const QStringList elves = QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"});
+            ASSERT_EQ(elves.size(), 1) << build.out.constData();
+            const QString elf = dir.filePath("THUMB Debug/" + elves.first());
+            const ToolResult run = runTool("qemu-system-arm",
+                                           e.machine + QStringList{"-semihosting", "-nographic", "-no-reboot",
+                                                                   "-monitor", "none", "-serial", "none", "-kernel",
+                                                                   elf},
+                                           {}, 30000);
+            EXPECT_EQ(run.exitCode, fail ? 1 : 0) << run.err.constData();
+            if (fail)
+                continue;
+
+            const QString readelf = QString::fromLatin1(runTool("arm-none-eabi-readelf", {"-lSW", elf}).out);
+            const auto section = [&](const char *name) {
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("\\]\\s+") + QRegularExpression::escape(QLatin1String(name))
+                                       + QStringLiteral("\\s+(.*)"))
+                        .match(readelf);
+                return m.hasMatch() ? m.captured(1) : QString();
+            };
+            EXPECT_TRUE(section(".vectors").startsWith("PROGBITS        00000000")) << qPrintable(readelf);
+            for (const char *name : {".bss", ".heap", ".stack"})
+                EXPECT_TRUE(section(name).startsWith("NOBITS")) << name << qPrintable(readelf);
+            // A load segment runs in SRAM and is stored in FLASH: that of .data.
+            const QRegularExpressionMatch load =
+                QRegularExpression(QStringLiteral("LOAD\\s+0x[0-9a-f]+ 0x(") + QLatin1String(e.sramPrefix)
+                                   + QStringLiteral("[0-9a-f]{4}) 0x(000[0-9a-f]{5}) 0x0*[1-9a-f]"))
+                    .match(readelf);
+            ASSERT_TRUE(load.hasMatch()) << qPrintable(readelf);
+            EXPECT_TRUE(section(".data").contains(load.captured(1))) << qPrintable(readelf);
+            const QByteArray nm = runTool("arm-none-eabi-nm", {elf}).out;
+            for (const char *symbol :
+                 {"__data_load_start__", "__FLASH_segment_used_end__", "__SRAM_segment_used_end__", "end"})
+                EXPECT_TRUE(QString::fromLatin1(nm).contains(
+                    QRegularExpression(QStringLiteral(" [A-Za-z] ") + QLatin1String(symbol) + "\n")))
+                    << symbol;
+
+            // Up to date: built again, no script is generated and nothing links; a rebuild
+            // generates it afresh.
+            const ToolResult again = buildExample(solution);
+            EXPECT_FALSE(again.out.contains("Generating linker script")) << again.out.constData();
+            EXPECT_TRUE(again.out.contains("Build up to date")) << again.out.constData();
+            const ToolResult rebuild = buildExample(solution, {"-rebuild"});
+            EXPECT_TRUE(rebuild.out.contains("Generating linker script")) << rebuild.out.constData();
+        }
+    }
+}
+
+// What the linker says when the generated script's checks fire reaches the build log's parser,
+// through the step runner's output, as errors; and the build fails.
+TEST(ARMProgram, GeneratedScriptChecksAreLinkErrors)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    struct Case {
+        const char *what, *attributes, *extraSource, *message;
+    } cases[] = {
+        {"an input section placed nowhere",
+         "arm_library_check_memory_segment_overflow=\"Yes\" build_remove_unused_symbols=\"No\"", "unplaced.s",
+         "will not fit in region `UNPLACED_SECTIONS'"},
+        {"a stack larger than SRAM", "arm_library_check_memory_segment_overflow=\"Yes\" arm_linker_stack_size=\"0x20000\"",
+         nullptr, ".stack is too large to fit in SRAM memory segment"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QString solution = copyExample(dir, examples[0], QLatin1String(c.attributes));
+        if (c.extraSource) {
+            writeFile(dir.filePath(c.extraSource), ".section .unplaced, \"aw\"\n.word 1\n");
+            QByteArray text = readFile(solution);
+            text.replace("<file file_name=\"main.c\"/>",
+                         "<file file_name=\"main.c\"/><file file_name=\"" + QByteArray(c.extraSource) + "\"/>");
+            writeFile(solution, text);
+        }
+        const ToolResult build = buildExample(solution);
+        EXPECT_NE(build.exitCode, 0) << build.out.constData();
+        EXPECT_TRUE(build.out.contains("Build failed")) << build.out.constData();
+        GCCDiagnosticParser parser;
+        int errors = 0;
+        for (const QString &line : QString::fromUtf8(build.out).split('\n')) {
+            if (!line.startsWith("output ") || !line.contains(QLatin1String(c.message)))
+                continue;
+            Bookmark mark;
+            if (parser.parse(dir.path(), "ld", line.mid(7), mark, true) && mark.level() >= Bookmark::Error)
+                ++errors;
+        }
+        EXPECT_GT(errors, 0) << build.out.constData();
+    }
+}
+
+// A script that cannot be written ends the link and fails the build.
+TEST(ARMLink, AnUnwritableScriptFailsTheBuild)
+{
+    QTemporaryDir dir;
+    const QString solution = copyExample(dir, examples[0]);
+    // A directory where the script should be: it cannot be replaced by the new script.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("THUMB Debug/hello.ld/in the way")));
+    const ToolResult build = buildExample(solution);
+    EXPECT_NE(build.exitCode, 0) << build.out.constData();
+    EXPECT_TRUE(build.out.contains("cannot create linker script ")) << build.out.constData();
+    EXPECT_TRUE(build.out.contains("Build failed")) << build.out.constData();
+    EXPECT_FALSE(build.out.contains("Build complete")) << build.out.constData();
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+@ Cortex-M3 start-up for programs linked with the generated script: the vector table in
+@ .vectors, .data copied from its stored image, .bss zeroed, the constructors run, then main's
+@ result reported to the host by a semihosting exit.
+    .syntax unified
+    .cpu cortex-m3
+    .thumb
+
+    .section .vectors, "ax"
+    .global _vectors
+_vectors:
+    .word __stack_end__
+    .word reset_handler + 1
+    .rept 14
+    .word fault + 1
+    .endr
+
+    .text
+    .thumb_func
+    .global reset_handler
+reset_handler:
+    ldr r0, =__data_load_start__
+    ldr r1, =__data_start__
+    ldr r2, =__data_end__
+1:  cmp r1, r2
+    beq 2f
+    ldr r3, [r0], #4
+    str r3, [r1], #4
+    b 1b
+2:  ldr r1, =__bss_start__
+    ldr r2, =__bss_end__
+    movs r3, #0
+3:  cmp r1, r2
+    beq 4f
+    str r3, [r1], #4
+    b 3b
+4:  ldr r4, =__ctors_start__
+    ldr r5, =__ctors_end__
+5:  cmp r4, r5
+    beq 6f
+    ldr r0, [r4], #4
+    blx r0
+    b 5b
+6:  bl main
+    b exit_with
+
+    .thumb_func
+fault:
+    movs r0, #2
+
+    .thumb_func
+    .global exit_with
+@ SYS_EXIT: "application exit" for 0, "run-time error" (the host exits with 1) otherwise.
+@ The result stays in r2 at the breakpoint, for simulators that stop there without semihosting.
+exit_with:
+    mov r2, r0
+    ldr r1, =0x20026
+    cmp r0, #0
+    beq 7f
+    ldr r1, =0x20023
+7:  movs r0, #0x18
+    bkpt 0xab
+    b .
