@@ -158,8 +158,9 @@ TEST(SafeSave, WhatIsNotAPlainFileKeepsWhatItIs)
         EXPECT_TRUE(S_ISLNK(statOf(symlink).st_mode));
         EXPECT_NE(readFile(real), QByteArray("old"));
         EXPECT_NE(statOf(real).st_ino, before);
-        if (w.keepsMode)
+        if (w.keepsMode) {
             EXPECT_EQ(statOf(real).st_mode & 07777, mode_t(0640));
+        }
 
         // Nothing is left beside the targets.
         QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
