@@ -48,47 +48,12 @@ bool ARMInstructionSetSimulator::loadInterworks() const
 
 bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
 {
-    if (condition == 14)
-        return true;
-    const unsigned psr = psrValue();
-    const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
-               v = (psr >> 28) & 1;
-    switch (condition) {
-    case 0: return z;
-    case 1: return !z;
-    case 2: return c;
-    case 3: return !c;
-    case 4: return n;
-    case 5: return !n;
-    case 6: return v;
-    case 7: return !v;
-    case 8: return c && !z;
-    case 9: return !c || z;
-    case 10: return n == v;
-    case 11: return n != v;
-    case 12: return !z && n == v;
-    case 13: return z || n != v;
-    case 15: return m_architecture == ARM::v5TE;
-    default: return true;
-    }
+    return passes(condition);
 }
 
 unsigned ARMInstructionSetSimulator::getConditionFromIT()
 {
-    const unsigned psr = psrValue();
-    unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
-    if (it == 0) {
-        m_inITBlock = false;
-        return 14;
-    }
-    m_inITBlock = true;
-    const unsigned condition = it >> 4;
-    if ((it & 0xF) == 0x8)
-        it = 0;
-    else
-        it = (it & 0xE0) | ((it << 1) & 0x1F);
-    setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
-    return condition;
+    return nextConditionFromIT();
 }
 
 void ARMInstructionSetSimulator::ThumbIfThen(unsigned firstCondition, unsigned mask)
