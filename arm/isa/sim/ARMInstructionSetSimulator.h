@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arm/isa/ARMInstructionSetDecoder.h"
+#include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
 #include <cstdint>
@@ -211,6 +212,15 @@ public:
         m_directPsrMask = psrMask;
     }
 
+    // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
+    // writes is set, data writes) then reach it inline instead of through the memory
+    // interface, whose implementation would do the same. Null turns it off.
+    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes)
+    {
+        m_directReads = reads;
+        m_directWrites = writes;
+    }
+
 protected:
     // Register access in the current mode, the common case of the semantics.
     unsigned reg(unsigned n)
@@ -300,6 +310,40 @@ protected:
         setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
         return condition;
     }
+    // Data memory by the same rule.
+    unsigned peekByte(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
+    }
+    unsigned peekShort(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
+    }
+    unsigned peekWord(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
+    }
+    void pokeByte(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value & 0xFF, 1);
+        else
+            executePokeByte(address, value);
+    }
+    void pokeShort(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value & 0xFFFF, 2);
+        else
+            executePokeShort(address, value);
+    }
+    void pokeWord(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value, 4);
+        else
+            executePokeWord(address, value);
+    }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
     void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v);
@@ -315,5 +359,7 @@ private:
     }
 
     unsigned *m_direct = nullptr;
+    ARMSimulatorRAM *m_directReads = nullptr;
+    ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directPsrMask = 0;
 };
