@@ -174,7 +174,8 @@ void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned ins
         dispatchARM(encoding, instruction);
     }
     ++m_cycleCount;
-    addTrace(false, true);
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(false, true);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned passed)
@@ -205,7 +206,8 @@ void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned p
     if (m_thumb32Pending)
         return;
     ++m_cycleCount;
-    addTrace(true, true);
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::addTrace(bool thumb, bool)
