@@ -5,6 +5,7 @@
 
 #include "arm/isa/sim/ARMExecutionCounts.h"
 #include "arm/isa/sim/ARMInstructionSetSimulator.h"
+#include "arm/isa/sim/ARMTraceBuffer.h"
 
 #include <QList>
 
@@ -96,7 +97,7 @@ public:
     std::uint32_t m_cycleCount;
     bool m_traceEnabled;
     std::uint32_t m_traceDepth;
-    QList<std::uint32_t> m_trace;
+    ARMTraceBuffer m_trace;
     bool m_countEnabled;
     ARMExecutionCounts m_counts;
 
