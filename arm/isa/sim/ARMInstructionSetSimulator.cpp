@@ -48,47 +48,12 @@ bool ARMInstructionSetSimulator::loadInterworks() const
 
 bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
 {
-    if (condition == 14)
-        return true;
-    const unsigned psr = psrValue();
-    const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
-               v = (psr >> 28) & 1;
-    switch (condition) {
-    case 0: return z;
-    case 1: return !z;
-    case 2: return c;
-    case 3: return !c;
-    case 4: return n;
-    case 5: return !n;
-    case 6: return v;
-    case 7: return !v;
-    case 8: return c && !z;
-    case 9: return !c || z;
-    case 10: return n == v;
-    case 11: return n != v;
-    case 12: return !z && n == v;
-    case 13: return z || n != v;
-    case 15: return m_architecture == ARM::v5TE;
-    default: return true;
-    }
+    return passes(condition);
 }
 
 unsigned ARMInstructionSetSimulator::getConditionFromIT()
 {
-    const unsigned psr = psrValue();
-    unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
-    if (it == 0) {
-        m_inITBlock = false;
-        return 14;
-    }
-    m_inITBlock = true;
-    const unsigned condition = it >> 4;
-    if ((it & 0xF) == 0x8)
-        it = 0;
-    else
-        it = (it & 0xE0) | ((it << 1) & 0x1F);
-    setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
-    return condition;
+    return nextConditionFromIT();
 }
 
 void ARMInstructionSetSimulator::ThumbIfThen(unsigned firstCondition, unsigned mask)
@@ -293,7 +258,7 @@ void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned op
 
 unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
 {
-    const unsigned word = executePeekWord(address);
+    const unsigned word = peekWord(address);
     if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
         return rotateRight(word, 8 * (address & 3));
     return word;
@@ -316,7 +281,7 @@ void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, b
 {
     if (L) {
         if (B) {
-            setReg(Rd, executePeekByte(address) & 0xFF);
+            setReg(Rd, peekByte(address) & 0xFF);
             return;
         }
         const unsigned word = executePeekWordWithRotation(address);
@@ -330,9 +295,9 @@ void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, b
     if (Rd == 15 && !isThumb())
         value += 4;
     if (B)
-        executePokeByte(address, value);
+        pokeByte(address, value);
     else
-        executePokeWord(address, value);
+        pokeWord(address, value);
 }
 
 void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
@@ -388,24 +353,24 @@ void ARMInstructionSetSimulator::ARMLoadStoreExtras(bool P, bool U, bool I, bool
     switch (sh) {
     case 1:
         if (L)
-            setReg(Rd, executePeekShort(address) & 0xFFFF);
+            setReg(Rd, peekShort(address) & 0xFFFF);
         else
-            executePokeShort(address, reg(Rd));
+            pokeShort(address, reg(Rd));
         return;
     case 2:
         if (L) {
-            setReg(Rd, signExtend(executePeekByte(address) & 0xFF, 8));
+            setReg(Rd, signExtend(peekByte(address) & 0xFF, 8));
         } else {
-            setReg(Rd, executePeekWord(address));
-            setReg((Rd + 1) & 15, executePeekWord(address + 4));
+            setReg(Rd, peekWord(address));
+            setReg((Rd + 1) & 15, peekWord(address + 4));
         }
         return;
     case 3:
         if (L) {
-            setReg(Rd, signExtend(executePeekShort(address) & 0xFFFF, 16));
+            setReg(Rd, signExtend(peekShort(address) & 0xFFFF, 16));
         } else {
-            executePokeWord(address, reg(Rd));
-            executePokeWord(address + 4, reg((Rd + 1) & 15));
+            pokeWord(address, reg(Rd));
+            pokeWord(address + 4, reg((Rd + 1) & 15));
         }
         return;
     default: return;
@@ -438,7 +403,7 @@ void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U,
         if (!(list & (1u << r)))
             continue;
         if (L) {
-            const unsigned word = executePeekWord(address);
+            const unsigned word = peekWord(address);
             if (r == 15) {
                 if (S) {
                     setCPSRfromSPSR();
@@ -457,7 +422,7 @@ void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U,
                 value = reg(15) + (S && !isThumb() ? 4 : 0);
             else
                 value = S ? getRegister(r, false) : reg(r);
-            executePokeWord(address, value);
+            pokeWord(address, value);
         }
         address += 4;
     }
@@ -468,11 +433,11 @@ void ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(bool P, bool U,
 void ARMInstructionSetSimulator::ARMSwapWordSwapByte(bool B, unsigned Rn, unsigned Rd, unsigned Rm)
 {
     const unsigned address = reg(Rn);
-    const unsigned old = B ? (executePeekByte(address) & 0xFF) : executePeekWordWithRotation(address);
+    const unsigned old = B ? (peekByte(address) & 0xFF) : executePeekWordWithRotation(address);
     if (B)
-        executePokeByte(address, reg(Rm));
+        pokeByte(address, reg(Rm));
     else
-        executePokeWord(address, reg(Rm));
+        pokeWord(address, reg(Rm));
     setReg(Rd, old);
 }
 
@@ -481,21 +446,21 @@ void ARMInstructionSetSimulator::ARMLoadStoreRegisterExclusive(unsigned op, unsi
 {
     const unsigned address = reg(Rn);
     switch (op & 7) {
-    case 0: setReg(Rd, 0); executePokeWord(address, reg(Rm)); return;
-    case 1: setReg(Rd, executePeekWord(address)); return;
+    case 0: setReg(Rd, 0); pokeWord(address, reg(Rm)); return;
+    case 1: setReg(Rd, peekWord(address)); return;
     case 2:
         setReg(Rd, 0);
-        executePokeWord(address, reg(Rm));
-        executePokeWord(address + 4, reg((Rm + 1) & 15));
+        pokeWord(address, reg(Rm));
+        pokeWord(address + 4, reg((Rm + 1) & 15));
         return;
     case 3:
-        setReg(Rd, executePeekWord(address));
-        setReg((Rd + 1) & 15, executePeekWord(address + 4));
+        setReg(Rd, peekWord(address));
+        setReg((Rd + 1) & 15, peekWord(address + 4));
         return;
-    case 4: setReg(Rd, 0); executePokeByte(address, reg(Rm)); return;
-    case 5: setReg(Rd, executePeekByte(address) & 0xFF); return;
-    case 6: setReg(Rd, 0); executePokeShort(address, reg(Rm)); return;
-    default: setReg(Rd, executePeekShort(address) & 0xFFFF); return;
+    case 4: setReg(Rd, 0); pokeByte(address, reg(Rm)); return;
+    case 5: setReg(Rd, peekByte(address) & 0xFF); return;
+    case 6: setReg(Rd, 0); pokeShort(address, reg(Rm)); return;
+    default: setReg(Rd, peekShort(address) & 0xFFFF); return;
     }
 }
 
@@ -639,10 +604,10 @@ void ARMInstructionSetSimulator::ARMSaveReturnState(bool P, bool U, bool W, unsi
     const unsigned address = get_SRS_RFE_address(P, U, W, base);
     if (W)
         setRegister(unsigned(slot), U ? base + 8 : base - 8, false);
-    executePokeWord(address, reg(14));
+    pokeWord(address, reg(14));
     const auto current = getCurrentMode();
     if (current != ARMRegisters::User && current != ARMRegisters::System)
-        executePokeWord(address + 4, getSPSR(current));
+        pokeWord(address + 4, getSPSR(current));
 }
 
 void ARMInstructionSetSimulator::ARMReturnFromException(bool P, bool U, bool W, unsigned Rn)
@@ -651,9 +616,9 @@ void ARMInstructionSetSimulator::ARMReturnFromException(bool P, bool U, bool W, 
     const unsigned address = get_SRS_RFE_address(P, U, W, base);
     if (W)
         setReg(Rn, U ? base + 8 : base - 8);
-    setReg(15, executePeekWord(address));
+    setReg(15, peekWord(address));
     // Written straight into the file: no PSRmask.
-    setRegister(16, executePeekWord(address + 4), true);
+    setRegister(16, peekWord(address + 4), true);
 }
 
 // ---- Coprocessors --------------------------------------------------------------------------
@@ -678,11 +643,11 @@ void ARMInstructionSetSimulator::ARMCoprocessorLoadStore(bool, bool P, bool U, b
     while (more) {
         unsigned word = 0;
         if (L) {
-            word = executePeekWord(address);
+            word = peekWord(address);
             more = executeLoadStore(&word);
         } else {
             more = executeLoadStore(&word);
-            executePokeWord(address, word);
+            pokeWord(address, word);
         }
         address += 4;
     }

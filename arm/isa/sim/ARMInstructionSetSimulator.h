@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arm/isa/ARMInstructionSetDecoder.h"
+#include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
 #include <cstdint>
@@ -211,6 +212,15 @@ public:
         m_directPsrMask = psrMask;
     }
 
+    // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
+    // writes is set, data writes) then reach it inline instead of through the memory
+    // interface, whose implementation would do the same. Null turns it off.
+    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes)
+    {
+        m_directReads = reads;
+        m_directWrites = writes;
+    }
+
 protected:
     // Register access in the current mode, the common case of the semantics.
     unsigned reg(unsigned n)
@@ -255,6 +265,85 @@ protected:
             return m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u);
         return getTflag() != 0;
     }
+    // The bodies of conditionPassed and getConditionFromIT, for callers that know which
+    // simulator they are in and so need no virtual call.
+    bool passes(unsigned condition)
+    {
+        if (condition == 14)
+            return true;
+        const unsigned psr = psrValue();
+        const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
+                   v = (psr >> 28) & 1;
+        switch (condition) {
+        case 0: return z;
+        case 1: return !z;
+        case 2: return c;
+        case 3: return !c;
+        case 4: return n;
+        case 5: return !n;
+        case 6: return v;
+        case 7: return !v;
+        case 8: return c && !z;
+        case 9: return !c || z;
+        case 10: return n == v;
+        case 11: return n != v;
+        case 12: return !z && n == v;
+        case 13: return z || n != v;
+        case 15: return m_architecture == ARM::v5TE;
+        default: return true;
+        }
+    }
+    unsigned nextConditionFromIT()
+    {
+        const unsigned psr = psrValue();
+        unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
+        if (it == 0) {
+            m_inITBlock = false;
+            return 14;
+        }
+        m_inITBlock = true;
+        const unsigned condition = it >> 4;
+        if ((it & 0xF) == 0x8)
+            it = 0;
+        else
+            it = (it & 0xE0) | ((it << 1) & 0x1F);
+        setPsrValue((psr & ~0x0600FC00u) | ((it & 0xFC) << 8) | ((it & 3) << 25));
+        return condition;
+    }
+    // Data memory by the same rule.
+    unsigned peekByte(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
+    }
+    unsigned peekShort(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
+    }
+    unsigned peekWord(unsigned address)
+    {
+        return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
+    }
+    void pokeByte(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value & 0xFF, 1);
+        else
+            executePokeByte(address, value);
+    }
+    void pokeShort(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value & 0xFFFF, 2);
+        else
+            executePokeShort(address, value);
+    }
+    void pokeWord(unsigned address, unsigned value)
+    {
+        if (m_directWrites)
+            m_directWrites->write(address, value, 4);
+        else
+            executePokeWord(address, value);
+    }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
     void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v);
@@ -270,5 +359,7 @@ private:
     }
 
     unsigned *m_direct = nullptr;
+    ARMSimulatorRAM *m_directReads = nullptr;
+    ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directPsrMask = 0;
 };

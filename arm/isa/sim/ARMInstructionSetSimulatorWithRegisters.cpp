@@ -159,29 +159,55 @@ ARM::Encoding ARMInstructionSetSimulatorWithRegisters::cachedClass(unsigned kind
     return entry.encoding;
 }
 
+// Both execute the decoder's condition handling (decodeARMInstruction and
+// decodeThumbInstruction with a known class) with the conditions evaluated inline.
 void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
 {
-    decodeARMInstruction(instruction, cachedClass(1, instruction, 0));
+    const ARM::Encoding encoding = cachedClass(1, instruction, 0);
+    const unsigned cond = instruction >> 28;
+    if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
+        m_condition = cond;
+        if (passes(cond))
+            dispatchARM(encoding, instruction);
+    } else {
+        m_condition = 14;
+        dispatchARM(encoding, instruction);
+    }
     ++m_cycleCount;
-    addTrace(false, true);
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(false, true);
 }
 
-void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned halfword)
+void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned passed)
 {
+    const unsigned halfword = passed & 0xFFFF;
     if (m_thumb32Pending)
         m_thisInstructionAddress -= 2;
-    if (opensThumb32(halfword)) {
-        decodeThumbInstruction(halfword, ARM::Encoding::NoCallback);
-    } else if (m_thumb32Pending && ARM::hasThumb2(m_architecture)) {
-        const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | (halfword & 0xFFFF);
-        decodeThumbInstruction(halfword, cachedClass(3, opcode, halfword));
+    if (!ARM::hasThumb2(m_architecture)) {
+        // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
+        dispatchThumb16(cachedClass(2, halfword, passed), halfword);
+    } else if (m_thumb32Pending) {
+        const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword;
+        const ARM::Encoding encoding = cachedClass(3, opcode, passed);
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            dispatchThumb32(encoding, m_thumb32FirstHalfword, halfword);
+        m_thumb32Pending = false;
+    } else if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
+        m_thumb32FirstHalfword = passed;
+        m_thumb32Pending = true;
+        return;
     } else {
-        decodeThumbInstruction(halfword, cachedClass(2, halfword & 0xFFFF, halfword));
+        const ARM::Encoding encoding = cachedClass(2, halfword, passed);
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            dispatchThumb16(encoding, halfword);
     }
     if (m_thumb32Pending)
         return;
     ++m_cycleCount;
-    addTrace(true, true);
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::addTrace(bool thumb, bool)
@@ -194,7 +220,7 @@ void ARMInstructionSetSimulatorWithRegisters::addTrace(bool thumb, bool)
             m_trace.append(key);
     }
     if (m_countEnabled)
-        ++m_counts[key];
+        m_counts.increment(key);
 }
 
 void ARMInstructionSetSimulatorWithRegisters::clear()

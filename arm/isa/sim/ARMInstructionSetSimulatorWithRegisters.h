@@ -3,12 +3,13 @@
 // simulators and the step simulator override.
 #pragma once
 
+#include "arm/isa/sim/ARMExecutionCounts.h"
 #include "arm/isa/sim/ARMInstructionSetSimulator.h"
+#include "arm/isa/sim/ARMTraceBuffer.h"
 
 #include <QList>
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
@@ -46,6 +47,11 @@ public:
     void setEflag(unsigned value) override;
     unsigned nextInstructionAddress() override;
     unsigned thisInstructionAddress() override;
+
+    // Final, so that executeARMInstruction and executeTHUMBInstruction may evaluate conditions
+    // and IT state inline, without a call.
+    bool conditionPassed(unsigned condition) final { return passes(condition); }
+    unsigned getConditionFromIT() final { return nextConditionFromIT(); }
 
     // An unmodelled instruction stops the simulation as a BKPT would.
     void instructionNotImplemented(const char *text) override;
@@ -91,9 +97,9 @@ public:
     std::uint32_t m_cycleCount;
     bool m_traceEnabled;
     std::uint32_t m_traceDepth;
-    QList<std::uint32_t> m_trace;
+    ARMTraceBuffer m_trace;
     bool m_countEnabled;
-    std::map<std::uint32_t, std::uint32_t> m_counts;
+    ARMExecutionCounts m_counts;
 
 protected:
     unsigned psr() const

@@ -10,6 +10,7 @@ ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture arch
     m_file.reset();
     bindRegisterFileSlots();
     enableDirectRegisterAccess(m_file.slotArray(), m_psrMask);
+    enableDirectMemoryAccess(m_memory, nullptr);
 }
 
 unsigned ARMProgramSimulator::psrMaskOf(ARM::ARMInstructionSetArchitecture architecture)
@@ -49,6 +50,9 @@ bool ARMProgramSimulator::stepInstruction()
 {
     if (!m_running)
         return false;
+    // Data writes reach the RAM inline unless they are being logged; outside a step they always
+    // go through executePoke*, which logs.
+    enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
     try {
         unsigned *slot = m_file.slotArray();
         const unsigned pc = slot[ARMRegisters::r15];
@@ -79,6 +83,7 @@ bool ARMProgramSimulator::stepInstruction()
     } catch (const MemoryError &) {
         stop(StoppedAtMemoryError);
     }
+    enableDirectMemoryAccess(m_memory, nullptr);
     return m_running;
 }
 

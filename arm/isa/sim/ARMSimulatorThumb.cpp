@@ -196,7 +196,7 @@ void ARMInstructionSetSimulator::ThumbBranchExchangeInstructionSet(bool link, un
 
 void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
 {
-    setReg(Rd, executePeekWord((reg(15) & ~3u) + 4 * imm8));
+    setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
 }
 
 void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
@@ -204,14 +204,14 @@ void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsig
 {
     const unsigned address = reg(Rn) + reg(Rm);
     switch (op & 7) {
-    case 0: executePokeWord(address, reg(Rd)); return;
-    case 1: executePokeShort(address, reg(Rd) & 0xFFFF); return;
-    case 2: executePokeByte(address, reg(Rd) & 0xFF); return;
-    case 3: setReg(Rd, signExtend(executePeekByte(address) & 0xFF, 8)); return;
-    case 4: setReg(Rd, executePeekWord(address)); return;
-    case 5: setReg(Rd, executePeekShort(address) & 0xFFFF); return;
-    case 6: setReg(Rd, executePeekByte(address) & 0xFF); return;
-    default: setReg(Rd, signExtend(executePeekShort(address) & 0xFFFF, 16)); return;
+    case 0: pokeWord(address, reg(Rd)); return;
+    case 1: pokeShort(address, reg(Rd) & 0xFFFF); return;
+    case 2: pokeByte(address, reg(Rd) & 0xFF); return;
+    case 3: setReg(Rd, signExtend(peekByte(address) & 0xFF, 8)); return;
+    case 4: setReg(Rd, peekWord(address)); return;
+    case 5: setReg(Rd, peekShort(address) & 0xFFFF); return;
+    case 6: setReg(Rd, peekByte(address) & 0xFF); return;
+    default: setReg(Rd, signExtend(peekShort(address) & 0xFFFF, 16)); return;
     }
 }
 
@@ -221,11 +221,11 @@ void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, b
 {
     const unsigned address = reg(Rn) + (B ? imm5 : 4 * imm5);
     if (L)
-        setReg(Rd, B ? executePeekByte(address) & 0xFF : executePeekWord(address));
+        setReg(Rd, B ? peekByte(address) & 0xFF : peekWord(address));
     else if (B)
-        executePokeByte(address, reg(Rd) & 0xFF);
+        pokeByte(address, reg(Rd) & 0xFF);
     else
-        executePokeWord(address, reg(Rd));
+        pokeWord(address, reg(Rd));
 }
 
 void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
@@ -233,18 +233,18 @@ void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, u
 {
     const unsigned address = reg(Rn) + 2 * imm5;
     if (L)
-        setReg(Rd, executePeekShort(address) & 0xFFFF);
+        setReg(Rd, peekShort(address) & 0xFFFF);
     else
-        executePokeShort(address, reg(Rd) & 0xFFFF);
+        pokeShort(address, reg(Rd) & 0xFFFF);
 }
 
 void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
 {
     const unsigned address = reg(13) + 4 * imm8;
     if (L)
-        setReg(Rd, executePeekWord(address));
+        setReg(Rd, peekWord(address));
     else
-        executePokeWord(address, reg(Rd));
+        pokeWord(address, reg(Rd));
 }
 
 void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
@@ -482,16 +482,16 @@ void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsign
     unsigned value;
     switch (size & 3) {
     case 0:
-        value = executePeekByte(address) & 0xFF;
+        value = peekByte(address) & 0xFF;
         if (S)
             value = signExtend(value, 8);
         break;
     case 1:
-        value = executePeekShort(address) & 0xFFFF;
+        value = peekShort(address) & 0xFFFF;
         if (S)
             value = signExtend(value, 16);
         break;
-    default: value = executePeekWord(address); break;
+    default: value = peekWord(address); break;
     }
     if (Rt == 15)
         loadPC(value);
@@ -503,9 +503,9 @@ void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, 
 {
     const unsigned value = reg(Rt);
     switch (size & 3) {
-    case 0: executePokeByte(address, value); return;
-    case 1: executePokeShort(address, value); return;
-    default: executePokeWord(address, value); return;
+    case 0: pokeByte(address, value); return;
+    case 1: pokeShort(address, value); return;
+    default: pokeWord(address, value); return;
     }
 }
 
@@ -603,11 +603,11 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, b
         setReg(Rn, moved);
     }
     if (L) {
-        setReg(Rt, executePeekWord(address));
-        setReg(Rt2, executePeekWord(address + 4));
+        setReg(Rt, peekWord(address));
+        setReg(Rt2, peekWord(address + 4));
     } else {
-        executePokeWord(address, reg(Rt));
-        executePokeWord(address + 4, reg(Rt2));
+        pokeWord(address, reg(Rt));
+        pokeWord(address + 4, reg(Rt2));
     }
 }
 
@@ -616,10 +616,10 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreExclusive(bool L, unsigned Rn, u
 {
     const unsigned address = reg(Rn) + 4 * imm8;
     if (L) {
-        setReg(Rt, executePeekWord(address));
+        setReg(Rt, peekWord(address));
     } else {
         setReg(Rd, 0);
-        executePokeWord(address, reg(Rt));
+        pokeWord(address, reg(Rt));
     }
 }
 
@@ -629,35 +629,35 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreExclusiveByteHalfwordDoublewordT
     const unsigned base = reg(Rn);
     switch (op) {
     case 0:
-        setReg(15, reg(15) + 2 * (executePeekByte(base + reg(RdOrRm)) & 0xFF));
+        setReg(15, reg(15) + 2 * (peekByte(base + reg(RdOrRm)) & 0xFF));
         return;
     case 1:
-        setReg(15, reg(15) + 2 * (executePeekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
+        setReg(15, reg(15) + 2 * (peekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
         return;
     case 4:
         if (L) {
-            setReg(Rt, executePeekByte(base) & 0xFF);
+            setReg(Rt, peekByte(base) & 0xFF);
         } else {
             setReg(RdOrRm, 0);
-            executePokeByte(base, reg(Rt));
+            pokeByte(base, reg(Rt));
         }
         return;
     case 5:
         if (L) {
-            setReg(Rt, executePeekShort(base) & 0xFFFF);
+            setReg(Rt, peekShort(base) & 0xFFFF);
         } else {
             setReg(RdOrRm, 0);
-            executePokeShort(base, reg(Rt));
+            pokeShort(base, reg(Rt));
         }
         return;
     case 7:
         if (L) {
-            setReg(Rt, executePeekWord(base));
-            setReg(Rt2, executePeekWord(base + 4));
+            setReg(Rt, peekWord(base));
+            setReg(Rt2, peekWord(base + 4));
         } else {
             setReg(RdOrRm, 0);
-            executePokeWord(base, reg(Rt));
-            executePokeWord(base + 4, reg(Rt2));
+            pokeWord(base, reg(Rt));
+            pokeWord(base + 4, reg(Rt2));
         }
         return;
     default: return;

@@ -1,0 +1,51 @@
+// How often each instruction executed, keyed by its address (+1 for a Thumb instruction). A
+// table of flat pages of counters, found through a hash of page numbers with the last page
+// remembered, so that counting an instruction in a loop is one compare and one increment.
+// A key that never executed is absent; every present key has a count of at least 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class ARMExecutionCounts
+{
+public:
+    ARMExecutionCounts() = default;
+    ARMExecutionCounts(const ARMExecutionCounts &) = delete;
+    ARMExecutionCounts &operator=(const ARMExecutionCounts &) = delete;
+
+    void increment(std::uint32_t key)
+    {
+        const std::uint32_t page = key >> kPageBits;
+        if (page != m_lastPage)
+            selectPage(page);
+        ++m_last[key & (kPageSize - 1)];
+    }
+
+    // The count of key; throws std::out_of_range when it never executed.
+    std::uint32_t at(std::uint32_t key) const;
+    // 1 when key executed, else 0.
+    std::size_t count(std::uint32_t key) const { return value(key) ? 1 : 0; }
+    // The count of key, 0 when it never executed.
+    std::uint32_t value(std::uint32_t key) const;
+    // The number of keys that executed.
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    // Every executed key with its count, in ascending key order.
+    std::map<std::uint32_t, std::uint32_t> toMap() const;
+    void clear();
+
+private:
+    static constexpr unsigned kPageBits = 12;
+    static constexpr std::uint32_t kPageSize = 1u << kPageBits;
+    static constexpr std::uint32_t kNoPage = 0xFFFFFFFFu; // page numbers have 20 bits
+
+    void selectPage(std::uint32_t page);
+
+    std::unordered_map<std::uint32_t, std::unique_ptr<std::uint32_t[]>> m_pages;
+    std::uint32_t m_lastPage = kNoPage;
+    std::uint32_t *m_last = nullptr;
+};
