@@ -101,8 +101,6 @@ TEST(ARMOptions, PreprocessorOptions)
         bool dependencies;
         QStringList words; // "@" for the project directory
     };
-    const std::initializer_list<std::pair<const char *, const char *>> dirs = {
-        {"c_system_include_directories", "/sys;$(ProjectDir)/inc"}, {"c_user_include_directories", ".;u"}};
     const Case cases[] = {
         {"the defaults, quiet GNU",
          {{"c_system_include_directories", ""}, {"c_user_include_directories", ""}, {"build_quietly", "Yes"}},

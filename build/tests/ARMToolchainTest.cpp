@@ -80,8 +80,9 @@ TEST(ARMToolchain, EveryCoreCompilesAssemblesAndNamesItsArchitecture)
             EXPECT_TRUE(attributes.out.contains("Tag_CPU_arch_profile: Microcontroller"));
             EXPECT_TRUE(attributes.out.contains("Tag_THUMB_ISA_use: Thumb-2"));
         }
-        if (QByteArray(core.name) == "ARM7TDMI")
+        if (QByteArray(core.name) == "ARM7TDMI") {
             EXPECT_TRUE(attributes.out.contains("Tag_CPU_name: \"4T\""));
+        }
 
         // The architecture macro the rules define beside the one GCC defines for the same words.
         QStringList dump;
