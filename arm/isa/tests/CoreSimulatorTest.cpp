@@ -37,9 +37,8 @@ struct ArmMachine {
 TEST(ARMCoreSimulator, ResetValues)
 {
     ArmMachine m;
-    for (unsigned n = 0; n < 16; ++n)
-        if (n != 15)
-            EXPECT_EQ(m.r().getRegister(R::Register(n)), 0xCDCDCDCDu) << n;
+    for (unsigned n = 0; n < 15; ++n)
+        EXPECT_EQ(m.r().getRegister(R::Register(n)), 0xCDCDCDCDu) << n;
     EXPECT_EQ(m.r().getRegister(R::r15), 0u);
     EXPECT_EQ(m.r().getRegister(R::cpsr), 0xD3u);
     EXPECT_EQ(m.r().getRegister(R::r14_irq), 0xCDCDCDCDu);

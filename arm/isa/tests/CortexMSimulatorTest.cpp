@@ -129,8 +129,9 @@ TEST(CortexMSimulator, ExcReturnValuesByModeAndStack)
         }
         EXPECT_EQ(m.reg(14), row.excReturn) << row.name;
         EXPECT_EQ(m.reg(R::cfbp) & (2u << 24), 0u) << row.name;
-        if (row.processStack)
+        if (row.processStack) {
             EXPECT_EQ(m.reg(R::sp_process), 0x20000800u - 0x20) << row.name;
+        }
         m.stepTo(kCode + 2);
         EXPECT_EQ(m.reg(15), kCode + 2) << row.name;
         EXPECT_EQ(m.sim.m_handlerMode, 0u) << row.name;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr unsigned IOC = 1, DZC = 2, UFC = 8, IXC = 16, IDC = 128, FZ = 1u << 24;
 unsigned bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-float flt(unsigned b) { return std::bit_cast<float>(b); }
 
 // Opcodes (b23, b21, b20, b6) and extension selectors used below.
 enum : unsigned { VMLA = 0, VMUL = 4, VADD = 6, VDIV = 8, OP9 = 9, VFNMS = 10, VFNMA = 11,
