@@ -30,7 +30,7 @@ bool StepSimulator::executeInstruction()
         return false;
     }
     try {
-        step(pc);
+        executeAt(pc);
     } catch (const ExceptionRaised &) {
     }
     if (!m_executed)
@@ -38,7 +38,7 @@ bool StepSimulator::executeInstruction()
     return m_executed;
 }
 
-void StepSimulator::step(unsigned pc)
+void StepSimulator::executeAt(unsigned pc)
 {
     if (!m_registers->inThumbState()) {
         m_registers->setRegister(ARMRegisters::r15, pc + 4);

@@ -49,6 +49,6 @@ public:
     bool m_executed;
 
 private:
-    void step(unsigned pc);
+    void executeAt(unsigned pc);
     [[noreturn]] void refuse();
 };

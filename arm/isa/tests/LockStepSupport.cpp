@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::uint32_t kCodeBase = 0x00010000;
 constexpr std::uint32_t kSandbox = 0x00180000; // 64 KiB of data the random registers point at
-constexpr std::uint32_t kStackTop = 0x20100000;
 constexpr std::uint32_t kStreamStack = 0x200F0000; // SP of random streams, room above
 constexpr std::uint32_t kMemoryBase = 0x00400000; // all registers of the memory classes
 
