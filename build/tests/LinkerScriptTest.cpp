@@ -462,15 +462,15 @@ struct Board
     const char *mapFile;
     const char *golden;
     QStringList gccFlags;
-    const char *startup;
+    const char *startup;     // the bundled example's start-up, below the repository root
     QStringList qemu;        // machine arguments
 };
 
 const Board boards[] = {
     {"lm3s6965evb", "Cortex-M3", "lm3s6965evb_memory_map.xml", "lm3s6965evb.ld", {"-mcpu=cortex-m3", "-mthumb"},
-     "startup_cm3.s", {"-M", "lm3s6965evb"}},
+     "examples/hello-cm3/startup.s", {"-M", "lm3s6965evb"}},
     {"versatilepb", "ARM7TDMI", "versatilepb_memory_map.xml", "versatilepb.ld", {"-mcpu=arm7tdmi", "-marm"},
-     "startup_arm7.s", {"-M", "versatilepb", "-cpu", "ti925t"}},
+     "examples/hello-arm7/startup.s", {"-M", "versatilepb", "-cpu", "ti925t"}},
 };
 
 QString boardScript(ARMWorld &w, const Board &b, std::initializer_list<std::pair<const char *, const char *>> more = {})
@@ -503,7 +503,7 @@ ToolRun link(const Board &b, const QString &script, const QString &elf, const QS
     return run(QStringLiteral("arm-none-eabi-gcc"),
                b.gccFlags + extra
                    + QStringList{"-O1", "-g", "-nostartfiles", "-specs=nosys.specs", "-T", script,
-                                 data + QLatin1String(b.startup), data + "main.c", "-o", elf});
+                                 dravo::test::sourcePath(QLatin1String(b.startup)), data + "main.c", "-o", elf});
 }
 
 QString sectionLine(const QString &readelf, const QString &name)
