@@ -17,35 +17,10 @@ constexpr unsigned signExtend(unsigned v, unsigned bits)
 void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
                                                        unsigned Rd)
 {
-    const unsigned v = reg(Rm);
-    unsigned result = v;
-    unsigned carry = carryFlag();
-    switch (op) {
-    case 0:
-        if (imm5 != 0) {
-            result = v << imm5;
-            carry = (v >> (32 - imm5)) & 1;
-        }
-        break;
-    case 1:
-        if (imm5 == 0) {
-            result = 0;
-            carry = bit31(v);
-        } else {
-            result = v >> imm5;
-            carry = (v >> (imm5 - 1)) & 1;
-        }
-        break;
-    default:
-        if (imm5 == 0) {
-            result = bit31(v) ? 0xFFFFFFFFu : 0;
-            carry = bit31(v);
-        } else {
-            result = unsigned(int(v) >> imm5);
-            carry = (v >> (imm5 - 1)) & 1;
-        }
-        break;
-    }
+    // LSL, LSR and ASR by an immediate shift as in ARM state (op 3 is not a shift here).
+    unsigned result;
+    unsigned carry;
+    executeARMImmediateShift(imm5, op, Rm, result, carry);
     if (flagsOutsideIT()) {
         writeC(carry);
         setReg(Rd, result);
