@@ -45,7 +45,7 @@ public:
                           Builder *builder, bool quiet, bool clean, bool dependencyFile) override;
     // Whether the compiler can name the code, data, zeroed and constant sections itself; when
     // not, the section post-processor rewrites the assembly. Set from the environment setting
-    // "ARM/Build/GCC Can Rename Sections"; true by default.
+    // "ARM/Build/GCC Can Rename Sections"; false by default, since GNU GCC has no such options.
     void setGccCanRenameSections(bool on) { m_gccCanRenameSections = on; }
 
     // ---- Link and archive ------------------------------------------------------------------
@@ -187,7 +187,7 @@ public:
 
 private:
     CommandLineGenerationVersion m_version = Version2_1;
-    bool m_gccCanRenameSections = true;
+    bool m_gccCanRenameSections = false;
 };
 
 // A relative path joined to the project directory with "/"; an absolute one unchanged.

@@ -106,6 +106,39 @@ bool holdsRun(const QStringList &words, const QStringList &sub)
     return false;
 }
 
+// Words that earlier compilers took and GCC 12 refuses are still formed as the rules give them
+// (the section names when the compiler is said to rename sections, doubles as floats); the real
+// compiler proper names each one it refuses.
+TEST(ARMCommands, WordsTheCurrentCompilerRefuses)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    ARMWorld w;
+    w.rules->setGccCanRenameSections(true);
+    w.set({{"default_code_section", ".fast"}, {"default_data_section", ".fastdata"}, {"double_is_float", "Yes"}});
+    WordsBuilder builder;
+    const QString projectDirectory = w.dir.filePath("p");
+    writeFile(projectDirectory + "/src/main.c", "int main(void) { return 0; }\n");
+    QDir(projectDirectory).mkpath("Debug");
+    w.rules->createCommandFor(w.file, "Debug", StandardBuildSystem::BuildAction::CompileC, "Debug/main.o",
+                              projectDirectory + "/Debug/main.o", {"src/main.c"}, &builder, false, false, true);
+    ASSERT_FALSE(builder.commands.isEmpty());
+    QStringList compile = builder.commands.first();
+    // The step runner expands the installation directory; here it is the build tree's root.
+    compile.replaceInStrings(QStringLiteral("$(OmbrelDir)"), QStringLiteral(DRAVO_BINARY_DIR));
+    const QStringList refused{"-mtext=.fast", "-mdata=.fastdata", "-fshort-double"};
+    for (const QString &word : refused)
+        EXPECT_TRUE(compile.contains(word)) << word.toStdString();
+    const ToolResult cc = runTool(compile.first(), compile.mid(1), QByteArray(), 120000, projectDirectory);
+    EXPECT_NE(cc.exitCode, 0) << compile.join(' ').toStdString();
+    for (const QString &word : refused) {
+        // Quotes differ with the locale; the option's own text does not.
+        const QRegularExpression line(QStringLiteral("error: unrecognized command-line option .")
+                                      + QRegularExpression::escape(word));
+        EXPECT_TRUE(line.match(QString::fromUtf8(cc.err)).hasMatch())
+            << compile.join(' ').toStdString() << '\n' << cc.err.toStdString();
+    }
+}
+
 TEST(ARMCommands, CompileAndAssembleWords)
 {
     using A = StandardBuildSystem::BuildAction;
