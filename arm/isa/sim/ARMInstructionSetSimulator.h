@@ -206,10 +206,14 @@ public:
     // fixed: r0..r12 outside the banked cases and the status register are then read and
     // written in the file's slots directly instead of through the register interface (whose
     // implementation would do the same). Null turns it off.
-    void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask)
+    // thisAddress, when given, is where the deriving class keeps the address of the executing
+    // instruction, so that reading r15 (that address + 8, or + 4 in Thumb state) is inline too.
+    void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask,
+                                    const std::uint32_t *thisAddress = nullptr)
     {
         m_direct = fileSlots;
         m_directPsrMask = psrMask;
+        m_directThisAddress = fileSlots ? thisAddress : nullptr;
     }
 
     // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
@@ -225,12 +229,25 @@ protected:
     // Register access in the current mode, the common case of the semantics.
     unsigned reg(unsigned n)
     {
-        return m_direct && directlyReached(n) ? m_direct[n] : getRegister(n, true);
+        if (m_direct) {
+            if (directlyReached(n))
+                return m_direct[n];
+            if (n == 13 || n == 14)
+                return m_direct[stackSlot() + (n - 13)];
+            if (n == 15 && m_directThisAddress)
+                return *m_directThisAddress
+                       + ((m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u)) ? 4
+                                                                                              : 8);
+        }
+        return getRegister(n, true);
     }
     void setReg(unsigned n, unsigned value)
     {
+        // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
         if (m_direct && directlyReached(n))
             m_direct[n] = value;
+        else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
+            m_direct[stackSlot() + (n - 13)] = value;
         else
             setRegister(n, value, true);
     }
@@ -358,7 +375,29 @@ private:
                    && (!ARMRegisters::m_ARMnotCM3 || (m_direct[16] & 0x1F) != ARMRegisters::FIQ));
     }
 
+    // The file's slot of r13 in the current mode; r14 is the slot after it. Cortex-M has one
+    // pair (its two stack pointers are kept in step with slot 13 by the register file).
+    static_assert(ARMRegisters::r14_fiq == ARMRegisters::r13_fiq + 1
+                  && ARMRegisters::r14_svc == ARMRegisters::r13_svc + 1
+                  && ARMRegisters::r14_abt == ARMRegisters::r13_abt + 1
+                  && ARMRegisters::r14_irq == ARMRegisters::r13_irq + 1
+                  && ARMRegisters::r14_und == ARMRegisters::r13_und + 1);
+    unsigned stackSlot() const
+    {
+        if (!ARMRegisters::m_ARMnotCM3)
+            return ARMRegisters::r13;
+        switch (m_direct[16] & 0x1F) {
+        case ARMRegisters::FIQ: return ARMRegisters::r13_fiq;
+        case ARMRegisters::Supervisor: return ARMRegisters::r13_svc;
+        case ARMRegisters::Abort: return ARMRegisters::r13_abt;
+        case ARMRegisters::IRQ: return ARMRegisters::r13_irq;
+        case ARMRegisters::Undefined: return ARMRegisters::r13_und;
+        default: return ARMRegisters::r13; // User, System and any other value
+        }
+    }
+
     unsigned *m_direct = nullptr;
+    const std::uint32_t *m_directThisAddress = nullptr;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directPsrMask = 0;

@@ -9,7 +9,7 @@ ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture arch
     ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(architecture);
     m_file.reset();
     bindRegisterFileSlots();
-    enableDirectRegisterAccess(m_file.slotArray(), m_psrMask);
+    enableDirectRegisterAccess(m_file.slotArray(), m_psrMask, &m_thisInstructionAddress);
     enableDirectMemoryAccess(m_memory, nullptr);
 }
 
