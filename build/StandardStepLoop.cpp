@@ -110,6 +110,18 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
 
     QString outputPath;
     FileTime outputTime;
+    // The check of the steps whose output depends only on their inputs and their command: true,
+    // with the up-to-date message unless quiet, when neither needs the step run again.
+    const auto inputsAndCommandUpToDate = [&](const QString &out, const QStringList &inputs, bool fullStop) {
+        const bool q = quiet || !builder;
+        if (!exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) || force
+            || !upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
+            || !commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q))
+            return false;
+        if (!quiet && builder)
+            builder->success(upToDateMessage(out, fullStop));
+        return true;
+    };
     switch (action) {
     case NoAction:
     case ExcludedFromBuild:
@@ -230,14 +242,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         const QString out = output(action, element, configuration, false);
         QStringList inputs;
         findOutputs(element->firstChild(), configuration, inputs, false);
-        const bool q = quiet || !builder;
-        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
-            && upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
-            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
-            if (!quiet && builder)
-                builder->success(upToDateMessage(out));
+        if (inputsAndCommandUpToDate(out, inputs, false))
             return false;
-        }
         if (clean)
             cleanFile(outputPath, quiet, builder);
         if (noExecution || !builder)
@@ -271,14 +277,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         if (QFileInfo(input).isRelative())
             input = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element)) + QLatin1Char('/')
                 + input;
-        const bool q = quiet || !builder;
-        if (!out.isEmpty() && exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
-            && upToDate(currentProjectDirectory, out, outputTime, {input}, builder, q)
-            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
-            if (!quiet && builder)
-                builder->success(upToDateMessage(out, true));
+        if (!out.isEmpty() && inputsAndCommandUpToDate(out, {input}, true))
             return false;
-        }
         if (clean && !outputPath.isEmpty())
             cleanFile(outputPath, quiet, builder);
         if (noExecution || !builder)
@@ -313,14 +313,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         const QString out = output(action, element, configuration, false);
         QStringList inputs;
         findRelativeInputs(element->firstChild(), configuration, inputs);
-        const bool q = quiet || !builder;
-        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) && !force
-            && upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
-            && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)) {
-            if (!quiet && builder)
-                builder->success(upToDateMessage(out));
+        if (inputsAndCommandUpToDate(out, inputs, false))
             return false;
-        }
         if (clean)
             cleanFile(outputPath, quiet, builder);
         if (noExecution || !builder)
