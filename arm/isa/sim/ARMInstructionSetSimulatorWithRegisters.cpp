@@ -16,8 +16,7 @@ ARMInstructionSetSimulatorWithRegisters::ARMInstructionSetSimulatorWithRegisters
       m_traceEnabled(true),
       m_traceDepth(256),
       m_countEnabled(true),
-      m_slots(nullptr),
-      m_decodeCache(kDecodeCacheSize)
+      m_slots(nullptr)
 {
 }
 
@@ -143,35 +142,31 @@ void ARMInstructionSetSimulatorWithRegisters::instructionNotImplemented(const ch
     executeBkpt();
 }
 
-ARM::Encoding ARMInstructionSetSimulatorWithRegisters::cachedClass(unsigned kind,
-                                                                   std::uint32_t opcode,
-                                                                   unsigned halfword)
+void ARMInstructionSetSimulatorWithRegisters::fill(ARMPredecodedInstruction &entry,
+                                                   ARMPredecodedInstruction::Kind kind,
+                                                   std::uint32_t opcode)
 {
-    DecodedInstruction &entry =
-        m_decodeCache[(m_thisInstructionAddress >> 1) & (kDecodeCacheSize - 1)];
-    if (entry.address != m_thisInstructionAddress || entry.opcode != opcode || entry.kind != kind) {
-        entry.address = m_thisInstructionAddress;
-        entry.opcode = opcode;
-        entry.kind = std::uint8_t(kind);
-        entry.encoding = kind == 1 ? ARM::classifyARM(m_architecture, opcode)
-                                   : classifyThumb(halfword);
-    }
-    return entry.encoding;
+    entry.address = m_thisInstructionAddress;
+    entry.opcode = opcode;
+    entry.kind = kind;
+    ARMPredecode(m_architecture, m_coreType, kind, opcode, entry);
 }
 
 // Both execute the decoder's condition handling (decodeARMInstruction and
-// decodeThumbInstruction with a known class) with the conditions evaluated inline.
+// decodeThumbInstruction) with the conditions evaluated inline and the instruction's handler
+// taken from the decode cache.
 void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
 {
-    const ARM::Encoding encoding = cachedClass(1, instruction, 0);
+    const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::ARMOpcode,
+                                                       instruction);
     const unsigned cond = instruction >> 28;
     if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
         m_condition = cond;
         if (passes(cond))
-            dispatchARM(encoding, instruction);
+            entry.handler(*this, entry);
     } else {
         m_condition = 14;
-        dispatchARM(encoding, instruction);
+        entry.handler(*this, entry);
     }
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
@@ -185,23 +180,27 @@ void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned p
         m_thisInstructionAddress -= 2;
     if (!ARM::hasThumb2(m_architecture)) {
         // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
-        dispatchThumb16(cachedClass(2, halfword, passed), halfword);
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
+                                                           halfword);
+        entry.handler(*this, entry);
     } else if (m_thumb32Pending) {
         const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword;
-        const ARM::Encoding encoding = cachedClass(3, opcode, passed);
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb32,
+                                                           opcode);
         m_condition = nextConditionFromIT();
         if (passes(m_condition))
-            dispatchThumb32(encoding, m_thumb32FirstHalfword, halfword);
+            entry.handler(*this, entry);
         m_thumb32Pending = false;
     } else if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
         m_thumb32FirstHalfword = passed;
         m_thumb32Pending = true;
         return;
     } else {
-        const ARM::Encoding encoding = cachedClass(2, halfword, passed);
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
+                                                           halfword);
         m_condition = nextConditionFromIT();
         if (passes(m_condition))
-            dispatchThumb16(encoding, halfword);
+            entry.handler(*this, entry);
     }
     if (m_thumb32Pending)
         return;

@@ -5,12 +5,13 @@
 
 #include "arm/isa/sim/ARMExecutionCounts.h"
 #include "arm/isa/sim/ARMInstructionSetSimulator.h"
+#include "arm/isa/sim/ARMPredecodedInstruction.h"
 #include "arm/isa/sim/ARMTraceBuffer.h"
 
 #include <QList>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
 {
@@ -119,18 +120,25 @@ private:
                        || (m_slots[ARMRegisters::cpsr] & 0x1F) != ARMRegisters::FIQ));
     }
 
-    // Classification cache: each instruction is classified once per address and opcode. An
-    // entry is used only when the opcode fetched now is the one it was made for, so a write to
-    // code simply makes its entry miss.
-    struct DecodedInstruction {
-        std::uint32_t address = 0xFFFFFFFFu;
-        std::uint32_t opcode = 0;
-        ARM::Encoding encoding = ARM::Encoding::NoCallback;
-        std::uint8_t kind = 0; // 1 ARM, 2 16-bit Thumb, 3 32-bit Thumb
-    };
-    static constexpr unsigned kDecodeCacheSize = 8192;
-    ARM::Encoding cachedClass(unsigned kind, std::uint32_t opcode, unsigned halfword);
+    // Decode cache: each instruction is decoded once per address and opcode into its handler.
+    // An entry is used only when the opcode fetched now is the one it was made for, so a write
+    // to code simply makes its entry miss. Allocated on first use (a step simulator serves one
+    // instruction).
+    static constexpr unsigned kDecodeCacheSize = 4096;
+    const ARMPredecodedInstruction &predecoded(ARMPredecodedInstruction::Kind kind,
+                                               std::uint32_t opcode)
+    {
+        if (!m_decodeCache)
+            m_decodeCache = std::make_unique<ARMPredecodedInstruction[]>(kDecodeCacheSize);
+        ARMPredecodedInstruction &entry =
+            m_decodeCache[(m_thisInstructionAddress >> 1) & (kDecodeCacheSize - 1)];
+        if (!entry.holds(m_thisInstructionAddress, opcode, kind))
+            fill(entry, kind, opcode);
+        return entry;
+    }
+    void fill(ARMPredecodedInstruction &entry, ARMPredecodedInstruction::Kind kind,
+              std::uint32_t opcode);
 
     unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
-    std::vector<DecodedInstruction> m_decodeCache;
+    std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;
 };
