@@ -64,77 +64,10 @@ void ARMInstructionSetSimulator::ThumbIfThen(unsigned firstCondition, unsigned m
 
 // ---- Flags and shifter ---------------------------------------------------------------------
 
-void ARMInstructionSetSimulator::writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
-{
-    const unsigned psr = psrValue() & 0x0FFFFFFFu;
-    setPsrValue(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
-}
-
-void ARMInstructionSetSimulator::setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
-{
-    const unsigned a31 = bit31(a), b31 = bit31(b), r31 = bit31(r);
-    writeFlags(r31, r == 0, (a31 & b31) | ((a31 | b31) & (r31 ^ 1)),
-               (a31 & b31 & (r31 ^ 1)) | ((a31 ^ 1) & (b31 ^ 1) & r31));
-}
-
-void ARMInstructionSetSimulator::setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
-{
-    const unsigned a31 = bit31(a), b31 = bit31(b), r31 = bit31(r);
-    writeFlags(r31, r == 0, (a31 & (b31 ^ 1)) | ((a31 | (b31 ^ 1)) & (r31 ^ 1)),
-               (a31 & (b31 ^ 1) & (r31 ^ 1)) | ((a31 ^ 1) & b31 & r31));
-}
-
 void ARMInstructionSetSimulator::setQFlagAfterAdd(unsigned a, unsigned b, unsigned r)
 {
     if (bit31(a) == bit31(b) && bit31(r) != bit31(a))
         setQflag(1);
-}
-
-void ARMInstructionSetSimulator::executeARMImmediateShift(unsigned amount, unsigned type,
-                                                          unsigned Rm, unsigned &result,
-                                                          unsigned &carry)
-{
-    const unsigned v = reg(Rm);
-    const unsigned c = carryFlag();
-    amount &= 31;
-    switch (type & 3) {
-    case 0:
-        if (amount == 0) {
-            result = v;
-            carry = c;
-        } else {
-            result = v << amount;
-            carry = (v >> (32 - amount)) & 1;
-        }
-        return;
-    case 1:
-        if (amount == 0) {
-            result = 0;
-            carry = bit31(v);
-        } else {
-            result = v >> amount;
-            carry = (v >> (amount - 1)) & 1;
-        }
-        return;
-    case 2:
-        if (amount == 0) {
-            result = bit31(v) ? 0xFFFFFFFFu : 0;
-            carry = bit31(v);
-        } else {
-            result = unsigned(int(v) >> amount);
-            carry = (v >> (amount - 1)) & 1;
-        }
-        return;
-    default:
-        if (amount == 0) {
-            result = (c << 31) | (v >> 1);
-            carry = v & 1;
-        } else {
-            result = rotateRight(v, amount);
-            carry = (v >> (amount - 1)) & 1;
-        }
-        return;
-    }
 }
 
 unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,

@@ -175,11 +175,60 @@ public:
     virtual void divideByZero() {}
 
     // ---- Shared by several callbacks ----
-    void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r);
-    void setFlagsAfterSub(unsigned a, unsigned b, unsigned r);
+    void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
+    {
+        const unsigned a31 = a >> 31, b31 = b >> 31, r31 = r >> 31;
+        writeFlags(r31, r == 0, (a31 & b31) | ((a31 | b31) & (r31 ^ 1)),
+                   (a31 & b31 & (r31 ^ 1)) | ((a31 ^ 1) & (b31 ^ 1) & r31));
+    }
+    void setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
+    {
+        const unsigned a31 = a >> 31, b31 = b >> 31, r31 = r >> 31;
+        writeFlags(r31, r == 0, (a31 & (b31 ^ 1)) | ((a31 | (b31 ^ 1)) & (r31 ^ 1)),
+                   (a31 & (b31 ^ 1) & (r31 ^ 1)) | ((a31 ^ 1) & b31 & r31));
+    }
     void setQFlagAfterAdd(unsigned a, unsigned b, unsigned r);
+    // Shift of v by an immediate amount (0..31, with the ARM meanings of 0) of type 0 LSL,
+    // 1 LSR, 2 ASR, 3 ROR/RRX; carry is the carry flag in and the shifter carry out.
+    static unsigned immediateShift(unsigned v, unsigned type, unsigned amount, unsigned &carry)
+    {
+        amount &= 31;
+        switch (type & 3) {
+        case 0:
+            if (amount == 0)
+                return v;
+            carry = (v >> (32 - amount)) & 1;
+            return v << amount;
+        case 1:
+            if (amount == 0) {
+                carry = v >> 31;
+                return 0;
+            }
+            carry = (v >> (amount - 1)) & 1;
+            return v >> amount;
+        case 2:
+            if (amount == 0) {
+                carry = v >> 31;
+                return carry ? 0xFFFFFFFFu : 0;
+            }
+            carry = (v >> (amount - 1)) & 1;
+            return unsigned(int(v) >> amount);
+        default:
+            if (amount == 0) {
+                const unsigned in = carry;
+                carry = v & 1;
+                return (in << 31) | (v >> 1);
+            }
+            carry = (v >> (amount - 1)) & 1;
+            return (v >> amount) | (v << (32 - amount));
+        }
+    }
     void executeARMImmediateShift(unsigned amount, unsigned type, unsigned Rm, unsigned &result,
-                                  unsigned &carry);
+                                  unsigned &carry)
+    {
+        carry = carryFlag();
+        result = immediateShift(reg(Rm), type, amount, carry);
+    }
     // Register-specified shift of value by bits 7:0 of amount; carry is in and out.
     static unsigned registerShift(unsigned value, unsigned type, unsigned amount,
                                   unsigned &carry);
@@ -363,7 +412,11 @@ protected:
     }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
-    void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v);
+    void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
+    {
+        const unsigned psr = psrValue() & 0x0FFFFFFFu;
+        setPsrValue(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
+    }
     // The 16-bit Thumb flag setters honour IT: outside IT only.
     bool flagsOutsideIT() const { return !m_inITBlock; }
 

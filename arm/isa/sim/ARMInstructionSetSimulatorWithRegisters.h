@@ -109,17 +109,6 @@ protected:
     }
     void setFlagBit(unsigned bitNumber, unsigned value);
 
-private:
-    // Registers that need no banking lookup in the current mode (r0..r7 always, r8..r12 outside
-    // FIQ mode), read and written straight in a plain register file.
-    bool unbanked(unsigned number) const
-    {
-        return number < 8
-               || (number < 13
-                   && (!ARMRegisters::m_ARMnotCM3
-                       || (m_slots[ARMRegisters::cpsr] & 0x1F) != ARMRegisters::FIQ));
-    }
-
     // Decode cache: each instruction is decoded once per address and opcode into its handler.
     // An entry is used only when the opcode fetched now is the one it was made for, so a write
     // to code simply makes its entry miss. Allocated on first use (a step simulator serves one
@@ -138,6 +127,17 @@ private:
     }
     void fill(ARMPredecodedInstruction &entry, ARMPredecodedInstruction::Kind kind,
               std::uint32_t opcode);
+
+private:
+    // Registers that need no banking lookup in the current mode (r0..r7 always, r8..r12 outside
+    // FIQ mode), read and written straight in a plain register file.
+    bool unbanked(unsigned number) const
+    {
+        return number < 8
+               || (number < 13
+                   && (!ARMRegisters::m_ARMnotCM3
+                       || (m_slots[ARMRegisters::cpsr] & 0x1F) != ARMRegisters::FIQ));
+    }
 
     unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;

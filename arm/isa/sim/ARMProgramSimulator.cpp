@@ -46,6 +46,56 @@ void ARMProgramSimulator::stop(StopReason reason)
     m_stopReason = reason;
 }
 
+// One instruction; the caller has set up the data memory path and catches MemoryError.
+inline void ARMProgramSimulator::executeOne()
+{
+    unsigned *slot = m_file.slotArray();
+    const unsigned pc = slot[ARMRegisters::r15];
+    if (!(slot[ARMRegisters::cpsr] & tBit())) {
+        const unsigned address = pc & ~3u;
+        m_thisInstructionAddress = address;
+        slot[ARMRegisters::r15] = address + 4;
+        m_instruction = fetchUnit(true, address);
+        executeARMInstruction(m_instruction);
+        return;
+    }
+    const unsigned address = pc & ~1u;
+    m_thisInstructionAddress = address;
+    slot[ARMRegisters::r15] = address + 2;
+    const unsigned halfword = fetchUnit(false, address);
+    m_instruction = halfword;
+    if (!ARM::hasThumb2(m_architecture)) {
+        executeTHUMBInstruction(halfword);
+        if (m_thumb32Pending) {
+            m_thisInstructionAddress = address + 2;
+            slot[ARMRegisters::r15] = address + 4;
+            const unsigned second = fetchUnit(false, address + 2);
+            m_instruction = halfword << 16 | second;
+            executeTHUMBInstruction(second);
+            // A BL prefix followed by anything but a suffix stays pending.
+            m_thumb32Pending = false;
+        }
+        return;
+    }
+    // executeTHUMBInstruction's Thumb-2 path for both halfwords at once.
+    const ARMPredecodedInstruction *entry;
+    if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
+        slot[ARMRegisters::r15] = address + 4;
+        const unsigned second = fetchUnit(false, address + 2);
+        m_thumb32FirstHalfword = halfword;
+        m_instruction = halfword << 16 | second;
+        entry = &predecoded(ARMPredecodedInstruction::Thumb32, m_instruction);
+    } else {
+        entry = &predecoded(ARMPredecodedInstruction::Thumb16, halfword);
+    }
+    m_condition = nextConditionFromIT();
+    if (passes(m_condition))
+        entry->handler(*this, *entry);
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
+}
+
 bool ARMProgramSimulator::stepInstruction()
 {
     if (!m_running)
@@ -54,32 +104,7 @@ bool ARMProgramSimulator::stepInstruction()
     // go through executePoke*, which logs.
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
     try {
-        unsigned *slot = m_file.slotArray();
-        const unsigned pc = slot[ARMRegisters::r15];
-        if (slot[ARMRegisters::cpsr] & tBit()) {
-            unsigned address = pc & ~1u;
-            m_thisInstructionAddress = address;
-            slot[ARMRegisters::r15] = address + 2;
-            unsigned halfword = fetchUnit(false, address);
-            m_instruction = halfword;
-            executeTHUMBInstruction(halfword);
-            if (m_thumb32Pending) {
-                address += 2;
-                m_thisInstructionAddress = address;
-                slot[ARMRegisters::r15] = address + 2;
-                const unsigned second = fetchUnit(false, address);
-                m_instruction = halfword << 16 | second;
-                executeTHUMBInstruction(second);
-                // On v4T..v6 a BL prefix followed by anything but a suffix stays pending.
-                m_thumb32Pending = false;
-            }
-        } else {
-            const unsigned address = pc & ~3u;
-            m_thisInstructionAddress = address;
-            slot[ARMRegisters::r15] = address + 4;
-            m_instruction = fetchUnit(true, address);
-            executeARMInstruction(m_instruction);
-        }
+        executeOne();
     } catch (const MemoryError &) {
         stop(StoppedAtMemoryError);
     }
@@ -90,10 +115,16 @@ bool ARMProgramSimulator::stepInstruction()
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     std::uint64_t done = 0;
-    while (done < maxInstructions && m_running) {
-        stepInstruction();
-        ++done;
+    enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
+    try {
+        while (done < maxInstructions && m_running) {
+            ++done;
+            executeOne();
+        }
+    } catch (const MemoryError &) {
+        stop(StoppedAtMemoryError);
     }
+    enableDirectMemoryAccess(m_memory, nullptr);
     if (m_running && done >= maxInstructions)
         m_stopReason = StoppedAtLimit;
     return done;

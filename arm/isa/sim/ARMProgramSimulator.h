@@ -117,6 +117,7 @@ private:
         return unit;
     }
 
+    void executeOne();
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
 
