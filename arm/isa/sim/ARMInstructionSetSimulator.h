@@ -238,6 +238,91 @@ public:
     void executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd);
     void executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn, unsigned Rd,
                                      unsigned operand, unsigned carry);
+    // 16-bit MOV (Op 0), CMP (1), ADD (2) and SUB (3) of Rd and an 8-bit immediate.
+    template <unsigned Op> void thumbImmediate8(unsigned Rd, unsigned imm8)
+    {
+        if constexpr (Op == 0) {
+            setReg(Rd, imm8);
+            if (flagsOutsideIT())
+                writeNZ(imm8);
+        } else if constexpr (Op == 1) {
+            const unsigned a = reg(Rd);
+            setFlagsAfterSub(a, imm8, a - imm8);
+        } else {
+            const unsigned a = reg(Rd);
+            const unsigned r = Op == 2 ? a + imm8 : a - imm8;
+            if (flagsOutsideIT()) {
+                if (Op == 2)
+                    setFlagsAfterAdd(a, imm8, r);
+                else
+                    setFlagsAfterSub(a, imm8, r);
+            }
+            setReg(Rd, r);
+        }
+    }
+    // The operation op (hw1[8:5]) of the Thumb-2 data-processing groups on Rn and the second
+    // operand with its shifter carry; TST, TEQ, CMN and CMP are the S forms with Rd 15.
+    template <unsigned Op>
+    void thumb2DataProcessing(bool S, unsigned Rn, unsigned Rd, unsigned operand, unsigned carry)
+    {
+        unsigned n = 0;
+        unsigned r = 0;
+        enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+        bool write = true;
+        if constexpr (Op == 0 || Op == 4) {
+            n = reg(Rn);
+            r = Op == 0 ? n & operand : n ^ operand;
+            write = !(Rd == 15 && S);
+        } else if constexpr (Op == 1) {
+            n = reg(Rn);
+            r = n & ~operand;
+        } else if constexpr (Op == 2 || Op == 3) {
+            const unsigned m = Op == 2 ? operand : ~operand;
+            if (Rn == 15) {
+                r = m;
+            } else {
+                n = reg(Rn);
+                r = n | m;
+            }
+        } else if constexpr (Op == 8) {
+            n = reg(Rn);
+            r = n + operand;
+            kind = Add;
+            write = !(Rd == 15 && S);
+        } else if constexpr (Op == 10) {
+            n = reg(Rn);
+            r = n + operand + carryFlag();
+            kind = Add;
+        } else if constexpr (Op == 11) {
+            n = reg(Rn);
+            r = n - operand - (1 - carryFlag());
+            kind = Sub;
+        } else if constexpr (Op == 13) {
+            n = reg(Rn);
+            r = n - operand;
+            kind = Sub;
+            write = !(Rd == 15 && S);
+        } else if constexpr (Op == 14) {
+            n = reg(Rn);
+            r = operand - n;
+            kind = ReverseSub;
+        } else {
+            return; // no such operation
+        }
+        if (write)
+            setReg(Rd, r);
+        if (!S)
+            return;
+        switch (kind) {
+        case Logical:
+            writeNZ(r);
+            writeC(carry);
+            break;
+        case Add: setFlagsAfterAdd(n, operand, r); break;
+        case Sub: setFlagsAfterSub(n, operand, r); break;
+        case ReverseSub: setFlagsAfterSub(operand, n, r); break;
+        }
+    }
     void executeThumb2Load(bool S, unsigned size, unsigned Rt, unsigned address);
     void executeThumb2Store(unsigned size, unsigned Rt, unsigned address);
     void msr(unsigned value, unsigned fieldMask, bool R);

@@ -2,11 +2,69 @@
 
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 
-namespace
-{
+#include <array>
+#include <utility>
+
+namespace {
 
 using Simulator = ARMInstructionSetSimulatorWithRegisters;
 using Entry = ARMPredecodedInstruction;
+
+} // namespace
+
+// Handlers that do what a callback does with its operation fixed at decode time and its
+// constants computed once. Each does exactly what the callback's body does for that operation.
+struct ARMFastHandlers {
+    // Thumb-2 data processing with a shifted register: op, S, Rn, Rd, imm5, type, Rm.
+    template <unsigned Op> static void shiftedRegister(Simulator &s, const Entry &e)
+    {
+        unsigned carry = s.carryFlag();
+        const unsigned operand =
+            Simulator::immediateShift(s.reg(e.args[6]), e.args[5], e.args[4], carry);
+        s.thumb2DataProcessing<Op>(e.args[1] != 0, e.args[2], e.args[3], operand, carry);
+    }
+    // Thumb-2 data processing with a modified immediate: op, S, Rn, Rd, imm12, then the
+    // expanded operand, whether the expansion gives the carry, and that carry.
+    template <unsigned Op> static void modifiedImmediate(Simulator &s, const Entry &e)
+    {
+        const unsigned carry = e.args[6] ? e.args[7] : s.carryFlag();
+        s.thumb2DataProcessing<Op>(e.args[1] != 0, e.args[2], e.args[3], e.args[5], carry);
+    }
+    // 16-bit MOV, CMP, ADD and SUB with an 8-bit immediate: op, Rd, imm8.
+    template <unsigned Op> static void immediate8(Simulator &s, const Entry &e)
+    {
+        s.thumbImmediate8<Op>(e.args[1], e.args[2]);
+    }
+    // 16-bit conditional branch: condition, imm8, then the signed byte offset.
+    static void conditionalBranch(Simulator &s, const Entry &e)
+    {
+        if (s.passes(e.args[0]))
+            s.setReg(15, s.reg(15) + e.args[2]);
+    }
+
+};
+
+namespace {
+
+template <unsigned Op> struct ShiftedRegister {
+    static constexpr Entry::Handler handler = &ARMFastHandlers::shiftedRegister<Op>;
+};
+template <unsigned Op> struct ModifiedImmediate {
+    static constexpr Entry::Handler handler = &ARMFastHandlers::modifiedImmediate<Op>;
+};
+template <unsigned Op> struct Immediate8 {
+    static constexpr Entry::Handler handler = &ARMFastHandlers::immediate8<Op>;
+};
+
+// The handlers of a template for every operation number 0..N-1.
+template <template <unsigned> class H, std::size_t... Op>
+constexpr std::array<Entry::Handler, sizeof...(Op)> handlers(std::index_sequence<Op...>)
+{
+    return {H<unsigned(Op)>::handler...};
+}
+constexpr auto kShiftedRegister = handlers<ShiftedRegister>(std::make_index_sequence<16>());
+constexpr auto kModifiedImmediate = handlers<ModifiedImmediate>(std::make_index_sequence<16>());
+constexpr auto kImmediate8 = handlers<Immediate8>(std::make_index_sequence<4>());
 
 // A decoder whose every callback records itself into an entry: the handler that makes the same
 // call on a simulator, and its arguments. The decoder's field extraction is so the one that the
@@ -532,11 +590,7 @@ public:
     }
     void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbAddSubtractCompareMoveImmediate(e.args[0], e.args[1], e.args[2]);
-            },
-            op, Rd, imm8);
+        record(kImmediate8[op & 3], op, Rd, imm8);
     }
     void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override
     {
@@ -696,8 +750,8 @@ public:
     }
     void ThumbConditionalBranch(unsigned condition, unsigned imm8) override
     {
-        record([](Simulator &s, const Entry &e) { s.ThumbConditionalBranch(e.args[0], e.args[1]); },
-               condition, imm8);
+        const unsigned offset = (((imm8 & 0xFF) << 1) ^ 0x100u) - 0x100u; // signed, 9 bits
+        record(&ARMFastHandlers::conditionalBranch, condition, imm8, offset);
     }
     void ThumbSoftwareInterrupt(unsigned imm8) override
     {
@@ -726,12 +780,9 @@ public:
     void Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S, unsigned Rn, unsigned Rd,
                                                     unsigned imm12) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2DataProcessingModified12BitImmediate(e.args[0], e.args[1] != 0, e.args[2],
-                                                             e.args[3], e.args[4]);
-            },
-            op, S, Rn, Rd, imm12);
+        bool valid = false, carryOut = false;
+        const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
+        record(kModifiedImmediate[op & 15], op, S, Rn, Rd, imm12, operand, valid, carryOut);
     }
     void Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn, unsigned Rd,
                                               unsigned imm12) override
@@ -766,12 +817,17 @@ public:
     void Thumb2DataProcessingWithConstantShift(unsigned op, bool S, unsigned Rn, unsigned Rd,
                                                unsigned imm5, unsigned type, unsigned Rm) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2DataProcessingWithConstantShift(e.args[0], e.args[1] != 0, e.args[2],
-                                                        e.args[3], e.args[4], e.args[5], e.args[6]);
-            },
-            op, S, Rn, Rd, imm5, type, Rm);
+        if (op == 6) { // PKH
+            record(
+                [](Simulator &s, const Entry &e) {
+                    s.Thumb2DataProcessingWithConstantShift(6, e.args[1] != 0, e.args[2],
+                                                            e.args[3], e.args[4], e.args[5],
+                                                            e.args[6]);
+                },
+                op, S, Rn, Rd, imm5, type, Rm);
+            return;
+        }
+        record(kShiftedRegister[op & 15], op, S, Rn, Rd, imm5, type, Rm);
     }
     void Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn, unsigned Rd,
                                        unsigned op2, unsigned Rm) override

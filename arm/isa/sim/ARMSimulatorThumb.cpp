@@ -61,33 +61,11 @@ void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned im
 void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
                                                                       unsigned imm8)
 {
-    switch (op) {
-    case 0:
-        setReg(Rd, imm8);
-        if (flagsOutsideIT())
-            writeNZ(imm8);
-        return;
-    case 1: {
-        const unsigned a = reg(Rd);
-        setFlagsAfterSub(a, imm8, a - imm8);
-        return;
-    }
-    case 2: {
-        const unsigned a = reg(Rd);
-        const unsigned r = a + imm8;
-        if (flagsOutsideIT())
-            setFlagsAfterAdd(a, imm8, r);
-        setReg(Rd, r);
-        return;
-    }
-    default: {
-        const unsigned a = reg(Rd);
-        const unsigned r = a - imm8;
-        if (flagsOutsideIT())
-            setFlagsAfterSub(a, imm8, r);
-        setReg(Rd, r);
-        return;
-    }
+    switch (op & 3) {
+    case 0: thumbImmediate8<0>(Rd, imm8); return;
+    case 1: thumbImmediate8<1>(Rd, imm8); return;
+    case 2: thumbImmediate8<2>(Rd, imm8); return;
+    default: thumbImmediate8<3>(Rd, imm8); return;
     }
 }
 
@@ -322,67 +300,18 @@ void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S
                                                              unsigned Rd, unsigned operand,
                                                              unsigned carry)
 {
-    unsigned n = 0;
-    unsigned r = 0;
-    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
-    bool write = true;
     switch (op & 15) {
-    case 0:
-        n = reg(Rn);
-        r = n & operand;
-        write = !(Rd == 15 && S);
-        break;
-    case 1: n = reg(Rn); r = n & ~operand; break;
-    case 2:
-        if (Rn == 15) {
-            r = operand;
-        } else {
-            n = reg(Rn);
-            r = n | operand;
-        }
-        break;
-    case 3:
-        if (Rn == 15) {
-            r = ~operand;
-        } else {
-            n = reg(Rn);
-            r = n | ~operand;
-        }
-        break;
-    case 4:
-        n = reg(Rn);
-        r = n ^ operand;
-        write = !(Rd == 15 && S);
-        break;
-    case 8:
-        n = reg(Rn);
-        r = n + operand;
-        kind = Add;
-        write = !(Rd == 15 && S);
-        break;
-    case 10: n = reg(Rn); r = n + operand + carryFlag(); kind = Add; break;
-    case 11: n = reg(Rn); r = n - operand - (1 - carryFlag()); kind = Sub; break;
-    case 13:
-        n = reg(Rn);
-        r = n - operand;
-        kind = Sub;
-        write = !(Rd == 15 && S);
-        break;
-    case 14: n = reg(Rn); r = operand - n; kind = ReverseSub; break;
+    case 0: thumb2DataProcessing<0>(S, Rn, Rd, operand, carry); return;
+    case 1: thumb2DataProcessing<1>(S, Rn, Rd, operand, carry); return;
+    case 2: thumb2DataProcessing<2>(S, Rn, Rd, operand, carry); return;
+    case 3: thumb2DataProcessing<3>(S, Rn, Rd, operand, carry); return;
+    case 4: thumb2DataProcessing<4>(S, Rn, Rd, operand, carry); return;
+    case 8: thumb2DataProcessing<8>(S, Rn, Rd, operand, carry); return;
+    case 10: thumb2DataProcessing<10>(S, Rn, Rd, operand, carry); return;
+    case 11: thumb2DataProcessing<11>(S, Rn, Rd, operand, carry); return;
+    case 13: thumb2DataProcessing<13>(S, Rn, Rd, operand, carry); return;
+    case 14: thumb2DataProcessing<14>(S, Rn, Rd, operand, carry); return;
     default: return;
-    }
-    if (write)
-        setReg(Rd, r);
-    if (!S)
-        return;
-    switch (kind) {
-    case Logical:
-        writeNZ(r);
-        writeC(carry);
-        break;
-    case Add: setFlagsAfterAdd(n, operand, r); break;
-    case Sub: setFlagsAfterSub(n, operand, r); break;
-    case ReverseSub: setFlagsAfterSub(operand, n, r); break;
     }
 }
 
