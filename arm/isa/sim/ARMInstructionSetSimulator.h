@@ -325,6 +325,37 @@ public:
     }
     void executeThumb2Load(bool S, unsigned size, unsigned Rt, unsigned address);
     void executeThumb2Store(unsigned size, unsigned Rt, unsigned address);
+    // A Thumb-2 load of Size (0 byte, 1 halfword, 2 word), sign-extended when Signed, into Rt
+    // (a PC load interworks as loadPC says), and the store of Rt's low Size bytes.
+    template <unsigned Size, bool Signed> void thumb2Load(unsigned Rt, unsigned address)
+    {
+        unsigned value;
+        if constexpr (Size == 0) {
+            value = peekByte(address) & 0xFF;
+            if (Signed)
+                value = (value ^ 0x80u) - 0x80u;
+        } else if constexpr (Size == 1) {
+            value = peekShort(address) & 0xFFFF;
+            if (Signed)
+                value = (value ^ 0x8000u) - 0x8000u;
+        } else {
+            value = peekWord(address);
+        }
+        if (Rt == 15)
+            loadPC(value);
+        else
+            setReg(Rt, value);
+    }
+    template <unsigned Size> void thumb2Store(unsigned Rt, unsigned address)
+    {
+        const unsigned value = reg(Rt);
+        if constexpr (Size == 0)
+            pokeByte(address, value);
+        else if constexpr (Size == 1)
+            pokeShort(address, value);
+        else
+            pokeWord(address, value);
+    }
     void msr(unsigned value, unsigned fieldMask, bool R);
     unsigned get_SRS_RFE_address(bool P, bool U, bool W, unsigned Rn);
     // No pending first halfword, not in an IT block.
@@ -524,15 +555,13 @@ private:
     {
         if (!ARMRegisters::m_ARMnotCM3)
             return ARMRegisters::r13;
-        switch (m_direct[16] & 0x1F) {
-        case ARMRegisters::FIQ: return ARMRegisters::r13_fiq;
-        case ARMRegisters::Supervisor: return ARMRegisters::r13_svc;
-        case ARMRegisters::Abort: return ARMRegisters::r13_abt;
-        case ARMRegisters::IRQ: return ARMRegisters::r13_irq;
-        case ARMRegisters::Undefined: return ARMRegisters::r13_und;
-        default: return ARMRegisters::r13; // User, System and any other value
-        }
+        return kStackSlots[m_direct[16] & 0x1F];
     }
+    // By mode bits: User, System and any other value use the user bank.
+    static constexpr unsigned char kStackSlots[32] = {
+        13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, // 0x00..0x0F
+        13, ARMRegisters::r13_fiq, ARMRegisters::r13_irq, ARMRegisters::r13_svc, 13, 13, 13,
+        ARMRegisters::r13_abt, 13, 13, 13, ARMRegisters::r13_und, 13, 13, 13, 13};
 
     unsigned *m_direct = nullptr;
     const std::uint32_t *m_directThisAddress = nullptr;

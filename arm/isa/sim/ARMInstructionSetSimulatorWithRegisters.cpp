@@ -209,19 +209,6 @@ void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned p
         addTrace(true, true);
 }
 
-void ARMInstructionSetSimulatorWithRegisters::addTrace(bool thumb, bool)
-{
-    const std::uint32_t key = m_thisInstructionAddress + (thumb ? 1 : 0);
-    if (m_traceEnabled) {
-        while (!m_trace.isEmpty() && std::uint32_t(m_trace.size()) >= m_traceDepth)
-            m_trace.removeFirst();
-        if (m_traceDepth > 0)
-            m_trace.append(key);
-    }
-    if (m_countEnabled)
-        m_counts.increment(key);
-}
-
 void ARMInstructionSetSimulatorWithRegisters::clear()
 {
     ARMInstructionSetSimulator::clear();

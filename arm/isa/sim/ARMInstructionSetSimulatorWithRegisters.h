@@ -307,7 +307,18 @@ public:
     void executeARMInstruction(unsigned instruction);
     // One Thumb halfword; counted when it completes an instruction.
     void executeTHUMBInstruction(unsigned halfword);
-    void addTrace(bool thumb, bool);
+    void addTrace(bool thumb, bool)
+    {
+        const std::uint32_t key = m_thisInstructionAddress + (thumb ? 1 : 0);
+        if (m_traceEnabled) {
+            while (!m_trace.isEmpty() && std::uint32_t(m_trace.size()) >= m_traceDepth)
+                m_trace.removeFirst();
+            if (m_traceDepth > 0)
+                m_trace.append(key);
+        }
+        if (m_countEnabled)
+            m_counts.increment(key);
+    }
     // Resets the run state (not registers, memory, m_stopReason or m_instruction).
     void clear();
 

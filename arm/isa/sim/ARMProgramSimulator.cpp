@@ -4,7 +4,8 @@ ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture arch
                                          ARM::ARMCoreType coreType, ARMSimulatorRAM *memory)
     : ARMInstructionSetSimulatorWithRegisters(architecture, coreType, &m_file),
       m_memory(memory),
-      m_psrMask(psrMaskOf(architecture))
+      m_psrMask(psrMaskOf(architecture)),
+      m_thumb2(ARM::hasThumb2(architecture))
 {
     ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(architecture);
     m_file.reset();
@@ -47,7 +48,7 @@ void ARMProgramSimulator::stop(StopReason reason)
 }
 
 // One instruction; the caller has set up the data memory path and catches MemoryError.
-inline void ARMProgramSimulator::executeOne()
+[[gnu::always_inline]] inline void ARMProgramSimulator::executeOne()
 {
     unsigned *slot = m_file.slotArray();
     const unsigned pc = slot[ARMRegisters::r15];
@@ -64,7 +65,7 @@ inline void ARMProgramSimulator::executeOne()
     slot[ARMRegisters::r15] = address + 2;
     const unsigned halfword = fetchUnit(false, address);
     m_instruction = halfword;
-    if (!ARM::hasThumb2(m_architecture)) {
+    if (!m_thumb2) {
         executeTHUMBInstruction(halfword);
         if (m_thumb32Pending) {
             m_thisInstructionAddress = address + 2;
@@ -88,9 +89,15 @@ inline void ARMProgramSimulator::executeOne()
     } else {
         entry = &predecoded(ARMPredecodedInstruction::Thumb16, halfword);
     }
-    m_condition = nextConditionFromIT();
-    if (passes(m_condition))
+    if (!(slot[ARMRegisters::cpsr] & m_psrMask & kITBits)) { // outside IT: always executes
+        m_inITBlock = false;
+        m_condition = 14;
         entry->handler(*this, *entry);
+    } else {
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            entry->handler(*this, *entry);
+    }
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
         addTrace(true, true);

@@ -97,31 +97,28 @@ public:
     static unsigned psrMaskOf(ARM::ARMInstructionSetArchitecture architecture);
 
 private:
-    // ARMPrefetchSimulator::fetch with the RAM read inline (the RAM never fails): the same
-    // buffer, the same re-read of the next unit, without two calls per fetch.
+    // ARMPrefetchSimulator::fetch with the RAM read inline (the RAM never fails). In sequential
+    // execution the unit handed out is the one read when the unit before it was handed out,
+    // which is all the buffer's three entries can show: a jump refills it and reads the target
+    // now, and every hand-out reads the next unit again.
     std::uint32_t fetchUnit(bool word, unsigned address)
     {
         const unsigned size = word ? 4 : 2;
-        if (address != m_nextAddress) {
-            for (unsigned i = 0; i < 3; ++i) {
-                m_fetched[i] = m_memory->read(address + i * size, size);
-                m_fetchOk[i] = true;
-            }
-            m_index = 0;
-        }
-        const std::uint32_t unit = m_fetched[m_index];
-        m_index = m_index == 2 ? 0 : m_index + 1;
+        const std::uint32_t unit = address == m_nextAddress ? m_nextUnit
+                                                            : m_memory->read(address, size);
         m_nextAddress = address + size;
-        m_fetched[m_index] = m_memory->read(m_nextAddress, size);
-        m_fetchOk[m_index] = true;
+        m_nextUnit = m_memory->read(m_nextAddress, size);
         return unit;
     }
 
     void executeOne();
+    static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
 
     ARMRegisters m_file;
     ARMSimulatorRAM *m_memory;
     unsigned m_psrMask;
+    std::uint32_t m_nextUnit = 0; // the unit at m_nextAddress, read when the one before it was
+    bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };

@@ -383,33 +383,19 @@ void ARMInstructionSetSimulator::Thumb2ExceptionReturn(unsigned Rn, unsigned imm
 void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
                                                    unsigned address)
 {
-    unsigned value;
     switch (size & 3) {
-    case 0:
-        value = peekByte(address) & 0xFF;
-        if (S)
-            value = signExtend(value, 8);
-        break;
-    case 1:
-        value = peekShort(address) & 0xFFFF;
-        if (S)
-            value = signExtend(value, 16);
-        break;
-    default: value = peekWord(address); break;
+    case 0: S ? thumb2Load<0, true>(Rt, address) : thumb2Load<0, false>(Rt, address); return;
+    case 1: S ? thumb2Load<1, true>(Rt, address) : thumb2Load<1, false>(Rt, address); return;
+    default: thumb2Load<2, false>(Rt, address); return;
     }
-    if (Rt == 15)
-        loadPC(value);
-    else
-        setReg(Rt, value);
 }
 
 void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
 {
-    const unsigned value = reg(Rt);
     switch (size & 3) {
-    case 0: pokeByte(address, value); return;
-    case 1: pokeShort(address, value); return;
-    default: pokeWord(address, value); return;
+    case 0: thumb2Store<0>(Rt, address); return;
+    case 1: thumb2Store<1>(Rt, address); return;
+    default: thumb2Store<2>(Rt, address); return;
     }
 }
 
