@@ -34,16 +34,6 @@ void ARMInstructionSetSimulator::clear()
     m_inITBlock = false;
 }
 
-bool ARMInstructionSetSimulator::isMProfile() const
-{
-    return !ARM::isARMnotCM(m_architecture);
-}
-
-bool ARMInstructionSetSimulator::loadInterworks() const
-{
-    return m_architecture != ARM::v4T && ARM::isARMnotCM(m_architecture);
-}
-
 // ---- Conditions and IT ----------------------------------------------------------------------
 
 bool ARMInstructionSetSimulator::conditionPassed(unsigned condition)
@@ -70,203 +60,9 @@ void ARMInstructionSetSimulator::setQFlagAfterAdd(unsigned a, unsigned b, unsign
         setQflag(1);
 }
 
-unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
-                                                   unsigned &carry)
-{
-    const unsigned s = amount & 0xFF;
-    if (s == 0)
-        return v;
-    switch (type & 3) {
-    case 0:
-        if (s < 32) {
-            carry = (v >> (32 - s)) & 1;
-            return v << s;
-        }
-        carry = s == 32 ? (v & 1) : 0;
-        return 0;
-    case 1:
-        if (s < 32) {
-            carry = (v >> (s - 1)) & 1;
-            return v >> s;
-        }
-        carry = s == 32 ? bit31(v) : 0;
-        return 0;
-    case 2:
-        if (s < 32) {
-            carry = (v >> (s - 1)) & 1;
-            return unsigned(int(v) >> s);
-        }
-        carry = bit31(v);
-        return bit31(v) ? 0xFFFFFFFFu : 0;
-    default: {
-        const unsigned r = s & 31;
-        if (r == 0) {
-            carry = bit31(v);
-            return v;
-        }
-        carry = (v >> (r - 1)) & 1;
-        return rotateRight(v, r);
-    }
-    }
-}
-
 // ---- ARM data processing -------------------------------------------------------------------
 
-void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
-                                                            unsigned Rd, unsigned rotate,
-                                                            unsigned imm8)
-{
-    const unsigned operand = rotateRight(imm8, 2 * rotate);
-    const unsigned carry = rotate == 0 ? carryFlag() : bit31(operand);
-    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
-}
-
-void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
-                                                                 unsigned Rn, unsigned Rd,
-                                                                 unsigned shiftImm,
-                                                                 unsigned shiftType, unsigned Rm)
-{
-    unsigned operand = 0, carry = 0;
-    executeARMImmediateShift(shiftImm, shiftType, Rm, operand, carry);
-    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
-}
-
-void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
-                                                                unsigned Rn, unsigned Rd,
-                                                                unsigned Rs, unsigned shiftType,
-                                                                unsigned Rm)
-{
-    const unsigned s = reg(Rs) & 0xFF;
-    const unsigned v = reg(Rm);
-    unsigned carry = carryFlag();
-    const unsigned operand = registerShift(v, shiftType, s, carry);
-    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
-}
-
-void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
-                                                                     unsigned Rn, unsigned Rd,
-                                                                     unsigned op, unsigned carry)
-{
-    const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
-    const unsigned c = carryFlag();
-    unsigned r = 0;
-    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
-    switch (opcode & 15) {
-    case 0: case 8: r = n & op; break;
-    case 1: case 9: r = n ^ op; break;
-    case 2: case 10: r = n - op; kind = Sub; break;
-    case 3: r = op - n; kind = ReverseSub; break;
-    case 4: case 11: r = n + op; kind = Add; break;
-    case 5: r = n + op + c; kind = Add; break;
-    case 6: r = n - op - (1 - c); kind = Sub; break;
-    case 7: r = op - n - (1 - c); kind = ReverseSub; break;
-    case 12: r = n | op; break;
-    case 13: r = op; break;
-    case 14: r = n & ~op; break;
-    default: r = ~op; break;
-    }
-    const bool test = opcode >= 8 && opcode <= 11;
-    if (!test) {
-        setReg(Rd, r);
-        if (!S)
-            return;
-        if (Rd == 15) {
-            setCPSRfromSPSR();
-            alignPC();
-            return;
-        }
-    }
-    switch (kind) {
-    case Logical:
-        writeNZ(r);
-        writeC(carry);
-        break;
-    case Add: setFlagsAfterAdd(n, op, r); break;
-    case Sub: setFlagsAfterSub(n, op, r); break;
-    case ReverseSub: setFlagsAfterSub(op, n, r); break;
-    }
-}
-
 // ---- ARM loads and stores ------------------------------------------------------------------
-
-unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
-{
-    const unsigned word = peekWord(address);
-    if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
-        return rotateRight(word, 8 * (address & 3));
-    return word;
-}
-
-void ARMInstructionSetSimulator::loadPC(unsigned value)
-{
-    // LDR and Thumb-2 word loads into the PC.
-    if (loadInterworks()) {
-        setReg(15, value & ~1u);
-        setTflag(value & 1);
-    } else if (isMProfile()) {
-        setReg(15, value & ~1u);
-    } else {
-        setReg(15, value & ~3u);
-    }
-}
-
-void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
-{
-    if (L) {
-        if (B) {
-            setReg(Rd, peekByte(address) & 0xFF);
-            return;
-        }
-        const unsigned word = executePeekWordWithRotation(address);
-        if (Rd == 15)
-            loadPC(word);
-        else
-            setReg(Rd, word);
-        return;
-    }
-    unsigned value = reg(Rd);
-    if (Rd == 15 && !isThumb())
-        value += 4;
-    if (B)
-        pokeByte(address, value);
-    else
-        pokeWord(address, value);
-}
-
-void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
-                                                             bool L, unsigned Rn, unsigned Rd,
-                                                             unsigned imm12)
-{
-    const unsigned base = reg(Rn);
-    const unsigned moved = U ? base + imm12 : base - imm12;
-    if (P) {
-        if (W)
-            setReg(Rn, moved);
-        executeARMLoadStore(moved, B, L, Rd);
-    } else {
-        setReg(Rn, moved);
-        executeARMLoadStore(base, B, L, Rd);
-    }
-}
-
-void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
-                                                            bool L, unsigned Rn, unsigned Rd,
-                                                            unsigned shiftImm, unsigned shiftType,
-                                                            unsigned Rm)
-{
-    unsigned offset = 0, carry = 0;
-    executeARMImmediateShift(shiftImm, shiftType, Rm, offset, carry);
-    const unsigned base = reg(Rn);
-    const unsigned moved = U ? base + offset : base - offset;
-    if (P) {
-        if (W)
-            setReg(Rn, moved);
-        executeARMLoadStore(moved, B, L, Rd);
-    } else {
-        setReg(Rn, moved);
-        executeARMLoadStore(base, B, L, Rd);
-    }
-}
 
 void ARMInstructionSetSimulator::ARMLoadStoreExtras(bool P, bool U, bool I, bool W, bool L,
                                                     unsigned Rn, unsigned Rd, unsigned highNibble,
@@ -443,14 +239,6 @@ void ARMInstructionSetSimulator::msr(unsigned value, unsigned fieldMask, bool R)
 
 // ---- Branches ------------------------------------------------------------------------------
 
-void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
-{
-    const unsigned pc = reg(15);
-    if (L)
-        setReg(14, pc - 4);
-    setReg(15, pc + (signExtend(imm24 & 0xFFFFFF, 24) << 2));
-}
-
 void ARMInstructionSetSimulator::ARMBranchExchangeInstructionSet(unsigned kind, unsigned Rm)
 {
     if (kind < 1 || kind > 3)
@@ -475,12 +263,6 @@ void ARMInstructionSetSimulator::ARMBranchExchangeInstructionSetImmediate(bool H
 void ARMInstructionSetSimulator::ARMCountLeadingZeros(unsigned Rd, unsigned Rm)
 {
     setReg(Rd, unsigned(std::countl_zero(reg(Rm))));
-}
-
-void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
-{
-    imm16 &= 0xFFFF;
-    setReg(Rd, top ? (imm16 << 16) | (reg(Rd) & 0xFFFF) : imm16);
 }
 
 void ARMInstructionSetSimulator::ARMSetEndianness(bool E) { setEflag(E); }

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+// The register, flag and memory accessors of the semantics: inlined everywhere, since each is a
+// few instructions and is used by every instruction.
+#define DRAVO_SIM_INLINE [[gnu::always_inline]]
+
 class ARMInstructionSetSimulator : public InstructionSetSimulatorRegisterInterface,
                                    public InstructionSetSimulatorMemoryInterface,
                                    public InstructionSetSimulatorExceptionInterface,
@@ -175,22 +179,29 @@ public:
     virtual void divideByZero() {}
 
     // ---- Shared by several callbacks ----
-    void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
+    // N, Z, C and V of r = a + b (+ carry in) and of r = a - b (- borrow): the carry out of
+    // bit 31 and the signed overflow, from the three words' top bits.
+    DRAVO_SIM_INLINE void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
     {
-        const unsigned a31 = a >> 31, b31 = b >> 31, r31 = r >> 31;
-        writeFlags(r31, r == 0, (a31 & b31) | ((a31 | b31) & (r31 ^ 1)),
-                   (a31 & b31 & (r31 ^ 1)) | ((a31 ^ 1) & (b31 ^ 1) & r31));
+        const unsigned carry = (a & b) | ((a | b) & ~r);
+        const unsigned overflow = (a ^ r) & (b ^ r);
+        writeNZCV(r, carry >> 31, overflow >> 31);
     }
-    void setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
+    DRAVO_SIM_INLINE void setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
     {
-        const unsigned a31 = a >> 31, b31 = b >> 31, r31 = r >> 31;
-        writeFlags(r31, r == 0, (a31 & (b31 ^ 1)) | ((a31 | (b31 ^ 1)) & (r31 ^ 1)),
-                   (a31 & (b31 ^ 1) & (r31 ^ 1)) | ((a31 ^ 1) & b31 & r31));
+        const unsigned carry = (a & ~b) | ((a | ~b) & ~r);
+        const unsigned overflow = (a ^ b) & (a ^ r);
+        writeNZCV(r, carry >> 31, overflow >> 31);
+    }
+    DRAVO_SIM_INLINE void writeNZCV(unsigned r, unsigned c, unsigned v)
+    {
+        setPsrValue((psrValue() & 0x0FFFFFFFu) | (r & 0x80000000u) | (r == 0 ? 0x40000000u : 0)
+                    | c << 29 | v << 28);
     }
     void setQFlagAfterAdd(unsigned a, unsigned b, unsigned r);
     // Shift of v by an immediate amount (0..31, with the ARM meanings of 0) of type 0 LSL,
     // 1 LSR, 2 ASR, 3 ROR/RRX; carry is the carry flag in and the shifter carry out.
-    static unsigned immediateShift(unsigned v, unsigned type, unsigned amount, unsigned &carry)
+    DRAVO_SIM_INLINE static unsigned immediateShift(unsigned v, unsigned type, unsigned amount, unsigned &carry)
     {
         amount &= 31;
         switch (type & 3) {
@@ -239,7 +250,7 @@ public:
     void executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn, unsigned Rd,
                                      unsigned operand, unsigned carry);
     // 16-bit MOV (Op 0), CMP (1), ADD (2) and SUB (3) of Rd and an 8-bit immediate.
-    template <unsigned Op> void thumbImmediate8(unsigned Rd, unsigned imm8)
+    template <unsigned Op> DRAVO_SIM_INLINE void thumbImmediate8(unsigned Rd, unsigned imm8)
     {
         if constexpr (Op == 0) {
             setReg(Rd, imm8);
@@ -263,7 +274,7 @@ public:
     // The operation op (hw1[8:5]) of the Thumb-2 data-processing groups on Rn and the second
     // operand with its shifter carry; TST, TEQ, CMN and CMP are the S forms with Rd 15.
     template <unsigned Op>
-    void thumb2DataProcessing(bool S, unsigned Rn, unsigned Rd, unsigned operand, unsigned carry)
+    DRAVO_SIM_INLINE void thumb2DataProcessing(bool S, unsigned Rn, unsigned Rd, unsigned operand, unsigned carry)
     {
         unsigned n = 0;
         unsigned r = 0;
@@ -327,7 +338,7 @@ public:
     void executeThumb2Store(unsigned size, unsigned Rt, unsigned address);
     // A Thumb-2 load of Size (0 byte, 1 halfword, 2 word), sign-extended when Signed, into Rt
     // (a PC load interworks as loadPC says), and the store of Rt's low Size bytes.
-    template <unsigned Size, bool Signed> void thumb2Load(unsigned Rt, unsigned address)
+    template <unsigned Size, bool Signed> DRAVO_SIM_INLINE void thumb2Load(unsigned Rt, unsigned address)
     {
         unsigned value;
         if constexpr (Size == 0) {
@@ -346,7 +357,7 @@ public:
         else
             setReg(Rt, value);
     }
-    template <unsigned Size> void thumb2Store(unsigned Rt, unsigned address)
+    template <unsigned Size> DRAVO_SIM_INLINE void thumb2Store(unsigned Rt, unsigned address)
     {
         const unsigned value = reg(Rt);
         if constexpr (Size == 0)
@@ -392,7 +403,7 @@ public:
 
 protected:
     // Register access in the current mode, the common case of the semantics.
-    unsigned reg(unsigned n)
+    DRAVO_SIM_INLINE unsigned reg(unsigned n)
     {
         if (m_direct) {
             if (directlyReached(n))
@@ -406,7 +417,7 @@ protected:
         }
         return getRegister(n, true);
     }
-    void setReg(unsigned n, unsigned value)
+    DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
         // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
         if (m_direct && directlyReached(n))
@@ -417,16 +428,16 @@ protected:
             setRegister(n, value, true);
     }
     // The status register and the flags the semantics use most, by the same rule.
-    unsigned psrValue() { return m_direct ? m_direct[16] & m_directPsrMask : getCPSR(); }
-    void setPsrValue(unsigned value)
+    DRAVO_SIM_INLINE unsigned psrValue() { return m_direct ? m_direct[16] & m_directPsrMask : getCPSR(); }
+    DRAVO_SIM_INLINE void setPsrValue(unsigned value)
     {
         if (m_direct)
             m_direct[16] = value & m_directPsrMask;
         else
             setCPSR(value);
     }
-    unsigned carryFlag() { return m_direct ? (m_direct[16] >> 29) & 1 : getCflag(); }
-    void writeNZ(unsigned result)
+    DRAVO_SIM_INLINE unsigned carryFlag() { return m_direct ? (m_direct[16] >> 29) & 1 : getCflag(); }
+    DRAVO_SIM_INLINE void writeNZ(unsigned result)
     {
         if (m_direct)
             setPsrValue((m_direct[16] & 0x3FFFFFFFu) | (result & 0x80000000u)
@@ -434,14 +445,14 @@ protected:
         else
             setNZflags(result);
     }
-    void writeC(unsigned value)
+    DRAVO_SIM_INLINE void writeC(unsigned value)
     {
         if (m_direct)
             setPsrValue(value ? m_direct[16] | 0x20000000u : m_direct[16] & ~0x20000000u);
         else
             setCflag(value);
     }
-    bool isThumb()
+    DRAVO_SIM_INLINE bool isThumb()
     {
         if (m_direct)
             return m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u);
@@ -449,7 +460,7 @@ protected:
     }
     // The bodies of conditionPassed and getConditionFromIT, for callers that know which
     // simulator they are in and so need no virtual call.
-    bool passes(unsigned condition)
+    DRAVO_SIM_INLINE bool passes(unsigned condition)
     {
         if (condition == 14)
             return true;
@@ -475,7 +486,7 @@ protected:
         default: return true;
         }
     }
-    unsigned nextConditionFromIT()
+    DRAVO_SIM_INLINE unsigned nextConditionFromIT()
     {
         const unsigned psr = psrValue();
         unsigned it = ((psr >> 8) & 0xFC) | ((psr >> 25) & 3);
@@ -493,33 +504,33 @@ protected:
         return condition;
     }
     // Data memory by the same rule.
-    unsigned peekByte(unsigned address)
+    DRAVO_SIM_INLINE unsigned peekByte(unsigned address)
     {
         return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
     }
-    unsigned peekShort(unsigned address)
+    DRAVO_SIM_INLINE unsigned peekShort(unsigned address)
     {
         return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
     }
-    unsigned peekWord(unsigned address)
+    DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
     {
         return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
     }
-    void pokeByte(unsigned address, unsigned value)
+    DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
     {
         if (m_directWrites)
             m_directWrites->write(address, value & 0xFF, 1);
         else
             executePokeByte(address, value);
     }
-    void pokeShort(unsigned address, unsigned value)
+    DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value)
     {
         if (m_directWrites)
             m_directWrites->write(address, value & 0xFFFF, 2);
         else
             executePokeShort(address, value);
     }
-    void pokeWord(unsigned address, unsigned value)
+    DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value)
     {
         if (m_directWrites)
             m_directWrites->write(address, value, 4);
@@ -528,16 +539,16 @@ protected:
     }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does
-    void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
+    DRAVO_SIM_INLINE void writeFlags(unsigned n, unsigned z, unsigned c, unsigned v)
     {
         const unsigned psr = psrValue() & 0x0FFFFFFFu;
         setPsrValue(psr | (n & 1) << 31 | (z & 1) << 30 | (c & 1) << 29 | (v & 1) << 28);
     }
     // The 16-bit Thumb flag setters honour IT: outside IT only.
-    bool flagsOutsideIT() const { return !m_inITBlock; }
+    DRAVO_SIM_INLINE bool flagsOutsideIT() const { return !m_inITBlock; }
 
 private:
-    bool directlyReached(unsigned n) const
+    DRAVO_SIM_INLINE bool directlyReached(unsigned n) const
     {
         return n < 8
                || (n < 13
@@ -551,7 +562,7 @@ private:
                   && ARMRegisters::r14_abt == ARMRegisters::r13_abt + 1
                   && ARMRegisters::r14_irq == ARMRegisters::r13_irq + 1
                   && ARMRegisters::r14_und == ARMRegisters::r13_und + 1);
-    unsigned stackSlot() const
+    DRAVO_SIM_INLINE unsigned stackSlot() const
     {
         if (!ARMRegisters::m_ARMnotCM3)
             return ARMRegisters::r13;
@@ -569,3 +580,5 @@ private:
     ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directPsrMask = 0;
 };
+
+#include "arm/isa/sim/ARMSimulatorHotPath.h"

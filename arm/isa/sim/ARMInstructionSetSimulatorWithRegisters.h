@@ -353,11 +353,20 @@ protected:
     const ARMPredecodedInstruction &predecoded(ARMPredecodedInstruction::Kind kind,
                                                std::uint32_t opcode)
     {
+        allocateDecodeCache();
+        return predecodedInAllocatedCache(kind, opcode);
+    }
+    void allocateDecodeCache()
+    {
         if (!m_decodeCache)
             m_decodeCache = std::make_unique<ARMPredecodedInstruction[]>(kDecodeCacheSize);
+    }
+    const ARMPredecodedInstruction &predecodedInAllocatedCache(ARMPredecodedInstruction::Kind kind,
+                                                               std::uint32_t opcode)
+    {
         ARMPredecodedInstruction &entry =
             m_decodeCache[(m_thisInstructionAddress >> 1) & (kDecodeCacheSize - 1)];
-        if (!entry.holds(m_thisInstructionAddress, opcode, kind))
+        if (!entry.holds(m_thisInstructionAddress, opcode, kind)) [[unlikely]]
             fill(entry, kind, opcode);
         return entry;
     }

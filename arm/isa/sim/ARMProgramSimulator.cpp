@@ -119,14 +119,58 @@ bool ARMProgramSimulator::stepInstruction()
     return m_running;
 }
 
+// executeOne for an instruction in Thumb state on a Thumb-2 architecture, with both halfwords
+// of a 32-bit instruction and the unit after it read at once (no instruction executes between
+// those reads, so this is what the prefetch buffer reads).
+[[gnu::always_inline]] inline void ARMProgramSimulator::executeThumb2()
+{
+    unsigned *slot = m_file.slotArray();
+    const unsigned address = slot[ARMRegisters::r15] & ~1u;
+    m_thisInstructionAddress = address;
+    const unsigned first = address == m_nextAddress ? m_nextUnit : m_memory->read(address, 2);
+    const ARMPredecodedInstruction *entry;
+    if (first >= 0xE800) { // 11101, 11110, 11111: a 32-bit instruction
+        const std::uint32_t following = m_memory->read(address + 2, 4);
+        slot[ARMRegisters::r15] = address + 4;
+        m_nextAddress = address + 4;
+        m_nextUnit = following >> 16;
+        m_thumb32FirstHalfword = first;
+        m_instruction = first << 16 | (following & 0xFFFF);
+        entry = &predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb32, m_instruction);
+    } else {
+        slot[ARMRegisters::r15] = address + 2;
+        m_nextAddress = address + 2;
+        m_nextUnit = m_memory->read(address + 2, 2);
+        m_instruction = first;
+        entry = &predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, first);
+    }
+    if (!(slot[ARMRegisters::cpsr] & m_psrMask & kITBits)) { // outside IT: always executes
+        m_inITBlock = false;
+        m_condition = 14;
+        entry->handler(*this, *entry);
+    } else {
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            entry->handler(*this, *entry);
+    }
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
+}
+
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     std::uint64_t done = 0;
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
+    allocateDecodeCache();
+    const unsigned *slot = m_file.slotArray();
     try {
         while (done < maxInstructions && m_running) {
             ++done;
-            executeOne();
+            if (m_thumb2 && (slot[ARMRegisters::cpsr] & tBit()))
+                executeThumb2();
+            else
+                executeOne();
         }
     } catch (const MemoryError &) {
         stop(StoppedAtMemoryError);

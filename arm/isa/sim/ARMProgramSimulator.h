@@ -112,6 +112,7 @@ private:
     }
 
     void executeOne();
+    void executeThumb2();
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);

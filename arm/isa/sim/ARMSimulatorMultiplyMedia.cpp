@@ -35,22 +35,6 @@ constexpr i64 saturate(i64 v, i64 lo, i64 hi, bool *saturated)
 
 // ---- 32-bit and long multiplies ------------------------------------------------------------
 
-void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm)
-{
-    const unsigned r = reg(Rm) * reg(Rs);
-    setReg(Rd, r);
-    if (S)
-        writeNZ(r);
-}
-
-void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
-{
-    const unsigned r = reg(Rm) * reg(Rs) + reg(Ra);
-    setReg(Rd, r);
-    if (S)
-        writeNZ(r);
-}
-
 void ARMInstructionSetSimulator::ARM_MLS(unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
 {
     setReg(Rd, reg(Ra) - reg(Rm) * reg(Rs));
@@ -428,35 +412,6 @@ void ARMInstructionSetSimulator::Thumb2BitFieldExtractSaturationWithShift(unsign
 }
 
 // ---- Extend, pack, select, reverse ----------------------------------------------------------
-
-void ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
-                                                unsigned Rd, unsigned rotate, unsigned Rm)
-{
-    const unsigned r = rotateRight(reg(Rm), 8 * (rotate & 3));
-    unsigned x;
-    bool dual = false;
-    switch (operation) {
-    case SXTAH: x = unsigned(int(std::int16_t(r & 0xFFFF))); break;
-    case UXTAH: x = r & 0xFFFF; break;
-    case SXTAB16:
-        x = (unsigned(int(std::int8_t(r & 0xFF))) & 0xFFFF)
-            | (unsigned(int(std::int8_t((r >> 16) & 0xFF))) << 16);
-        dual = true;
-        break;
-    case UXTAB16: x = r & 0x00FF00FFu; dual = true; break;
-    case SXTAB: x = unsigned(int(std::int8_t(r & 0xFF))); break;
-    default: x = r & 0xFF; break;
-    }
-    if (Rn == 15) {
-        setReg(Rd, x);
-        return;
-    }
-    const unsigned n = reg(Rn);
-    if (dual)
-        setReg(Rd, ((n + x) & 0xFFFF) | (((n >> 16) + (x >> 16)) << 16));
-    else
-        setReg(Rd, n + x);
-}
 
 void ARMInstructionSetSimulator::ARMHalfwordPack(unsigned Rn, unsigned Rd, unsigned shiftImm,
                                                  bool tb, unsigned Rm)

@@ -14,128 +14,6 @@ constexpr unsigned signExtend(unsigned v, unsigned bits)
 
 // ---- 16-bit shifts, additions, moves --------------------------------------------------------
 
-void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
-                                                       unsigned Rd)
-{
-    // LSL, LSR and ASR by an immediate shift as in ARM state (op 3 is not a shift here).
-    unsigned result;
-    unsigned carry;
-    executeARMImmediateShift(imm5, op, Rm, result, carry);
-    if (flagsOutsideIT()) {
-        writeC(carry);
-        setReg(Rd, result);
-        writeNZ(result);
-    } else {
-        setReg(Rd, result);
-    }
-}
-
-void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
-                                                          unsigned Rd)
-{
-    const unsigned a = reg(Rn), b = reg(Rm);
-    const unsigned r = add ? a + b : a - b;
-    if (flagsOutsideIT()) {
-        if (add)
-            setFlagsAfterAdd(a, b, r);
-        else
-            setFlagsAfterSub(a, b, r);
-    }
-    setReg(Rd, r);
-}
-
-void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
-                                                           unsigned Rd)
-{
-    const unsigned a = reg(Rn);
-    const unsigned r = add ? a + imm3 : a - imm3;
-    if (flagsOutsideIT()) {
-        if (add)
-            setFlagsAfterAdd(a, imm3, r);
-        else
-            setFlagsAfterSub(a, imm3, r);
-    }
-    setReg(Rd, r);
-}
-
-void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
-                                                                      unsigned imm8)
-{
-    switch (op & 3) {
-    case 0: thumbImmediate8<0>(Rd, imm8); return;
-    case 1: thumbImmediate8<1>(Rd, imm8); return;
-    case 2: thumbImmediate8<2>(Rd, imm8); return;
-    default: thumbImmediate8<3>(Rd, imm8); return;
-    }
-}
-
-void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
-{
-    const bool outside = flagsOutsideIT();
-    const unsigned d = reg(Rd);
-    const unsigned m = reg(Rm);
-    const unsigned c = carryFlag();
-    unsigned r = 0;
-    switch (op & 15) {
-    case 0: r = d & m; break;
-    case 1: r = d ^ m; break;
-    case 2: case 3: case 4: case 7: {
-        static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
-        unsigned carry = c;
-        r = registerShift(d, kType[op], m & 0xFF, carry);
-        if (outside)
-            writeC(carry);
-        setReg(Rd, r);
-        if (outside)
-            writeNZ(r);
-        return;
-    }
-    case 5:
-        r = d + m + c;
-        if (outside)
-            setFlagsAfterAdd(d, m, r);
-        setReg(Rd, r);
-        return;
-    case 6:
-        r = d - m - (1 - c);
-        if (outside)
-            setFlagsAfterSub(d, m, r);
-        setReg(Rd, r);
-        return;
-    case 8: writeNZ(d & m); return;
-    case 9:
-        r = 0 - m;
-        if (outside)
-            setFlagsAfterSub(0, m, r);
-        setReg(Rd, r);
-        return;
-    case 10: setFlagsAfterSub(d, m, d - m); return;
-    case 11: setFlagsAfterAdd(d, m, d + m); return;
-    case 12: r = d | m; break;
-    case 13: r = d * m; break;
-    case 14: r = d & ~m; break;
-    default: r = ~m; break;
-    }
-    setReg(Rd, r);
-    if (outside)
-        writeNZ(r);
-}
-
-void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
-                                                                    unsigned Rd)
-{
-    switch (op) {
-    case 0: setReg(Rd, reg(Rd) + reg(Rm)); return;
-    case 1: {
-        const unsigned a = reg(Rd), b = reg(Rm);
-        setFlagsAfterSub(a, b, a - b);
-        return;
-    }
-    case 2: setReg(Rd, reg(Rm)); return;
-    default: return;
-    }
-}
-
 void ARMInstructionSetSimulator::ThumbBranchExchangeInstructionSet(bool link, unsigned Rm)
 {
     const unsigned target = reg(Rm);
@@ -146,81 +24,6 @@ void ARMInstructionSetSimulator::ThumbBranchExchangeInstructionSet(bool link, un
 }
 
 // ---- 16-bit loads and stores ----------------------------------------------------------------
-
-void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
-{
-    setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
-}
-
-void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
-                                                              unsigned Rn, unsigned Rd)
-{
-    const unsigned address = reg(Rn) + reg(Rm);
-    switch (op & 7) {
-    case 0: pokeWord(address, reg(Rd)); return;
-    case 1: pokeShort(address, reg(Rd) & 0xFFFF); return;
-    case 2: pokeByte(address, reg(Rd) & 0xFF); return;
-    case 3: setReg(Rd, signExtend(peekByte(address) & 0xFF, 8)); return;
-    case 4: setReg(Rd, peekWord(address)); return;
-    case 5: setReg(Rd, peekShort(address) & 0xFFFF); return;
-    case 6: setReg(Rd, peekByte(address) & 0xFF); return;
-    default: setReg(Rd, signExtend(peekShort(address) & 0xFFFF, 16)); return;
-    }
-}
-
-void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
-                                                                       unsigned imm5, unsigned Rn,
-                                                                       unsigned Rd)
-{
-    const unsigned address = reg(Rn) + (B ? imm5 : 4 * imm5);
-    if (L)
-        setReg(Rd, B ? peekByte(address) & 0xFF : peekWord(address));
-    else if (B)
-        pokeByte(address, reg(Rd) & 0xFF);
-    else
-        pokeWord(address, reg(Rd));
-}
-
-void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
-                                                                       unsigned Rn, unsigned Rd)
-{
-    const unsigned address = reg(Rn) + 2 * imm5;
-    if (L)
-        setReg(Rd, peekShort(address) & 0xFFFF);
-    else
-        pokeShort(address, reg(Rd) & 0xFFFF);
-}
-
-void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
-{
-    const unsigned address = reg(13) + 4 * imm8;
-    if (L)
-        setReg(Rd, peekWord(address));
-    else
-        pokeWord(address, reg(Rd));
-}
-
-void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
-{
-    setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
-}
-
-void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
-{
-    const unsigned sp = reg(13);
-    setReg(13, add ? sp + 4 * imm7 : sp - 4 * imm7);
-}
-
-void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
-{
-    const unsigned m = reg(Rm);
-    switch (op & 3) {
-    case 0: setReg(Rd, signExtend(m & 0xFFFF, 16)); return;
-    case 1: setReg(Rd, signExtend(m & 0xFF, 8)); return;
-    case 2: setReg(Rd, m & 0xFFFF); return;
-    default: setReg(Rd, m & 0xFF); return;
-    }
-}
 
 void ARMInstructionSetSimulator::ThumbReverseBytes(unsigned op, unsigned Rm, unsigned Rd)
 {
@@ -253,25 +56,6 @@ void ARMInstructionSetSimulator::ThumbLoadStoreMultiple(bool L, unsigned Rn, uns
 
 // ---- 16-bit branches ------------------------------------------------------------------------
 
-void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
-{
-    if (conditionPassed(condition))
-        setReg(15, reg(15) + signExtend((imm8 & 0xFF) << 1, 9));
-}
-
-void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
-{
-    setReg(15, reg(15) + signExtend((imm11 & 0x7FF) << 1, 12));
-}
-
-void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
-                                                               unsigned Rn)
-{
-    const bool zero = reg(Rn) == 0;
-    if (zero != nonzero)
-        setReg(15, reg(15) + offset);
-}
-
 void ARMInstructionSetSimulator::ThumbBLBLXprefix(unsigned imm11)
 {
     setReg(14, reg(15) + signExtend((imm11 & 0x7FF) << 12, 23));
@@ -296,50 +80,6 @@ void ARMInstructionSetSimulator::ThumbSetEndianness(bool E) { setEflag(E); }
 
 // ---- Thumb-2 data processing ----------------------------------------------------------------
 
-void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
-                                                             unsigned Rd, unsigned operand,
-                                                             unsigned carry)
-{
-    switch (op & 15) {
-    case 0: thumb2DataProcessing<0>(S, Rn, Rd, operand, carry); return;
-    case 1: thumb2DataProcessing<1>(S, Rn, Rd, operand, carry); return;
-    case 2: thumb2DataProcessing<2>(S, Rn, Rd, operand, carry); return;
-    case 3: thumb2DataProcessing<3>(S, Rn, Rd, operand, carry); return;
-    case 4: thumb2DataProcessing<4>(S, Rn, Rd, operand, carry); return;
-    case 8: thumb2DataProcessing<8>(S, Rn, Rd, operand, carry); return;
-    case 10: thumb2DataProcessing<10>(S, Rn, Rd, operand, carry); return;
-    case 11: thumb2DataProcessing<11>(S, Rn, Rd, operand, carry); return;
-    case 13: thumb2DataProcessing<13>(S, Rn, Rd, operand, carry); return;
-    case 14: thumb2DataProcessing<14>(S, Rn, Rd, operand, carry); return;
-    default: return;
-    }
-}
-
-void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
-                                                                            unsigned Rn,
-                                                                            unsigned Rd,
-                                                                            unsigned imm12)
-{
-    bool valid = false, carryOut = false;
-    const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
-    executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
-}
-
-void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
-                                                                       unsigned Rn, unsigned Rd,
-                                                                       unsigned imm5,
-                                                                       unsigned type, unsigned Rm)
-{
-    if (op == 6) {
-        if (!S)
-            ARMHalfwordPack(Rn, Rd, imm5, (type >> 1) & 1, Rm);
-        return;
-    }
-    unsigned operand = 0, carry = 0;
-    executeARMImmediateShift(imm5, type, Rm, operand, carry);
-    executeThumb2DataProcessing(op, S, Rn, Rd, operand, carry);
-}
-
 void ARMInstructionSetSimulator::Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn,
                                                                unsigned Rd, unsigned, unsigned Rm)
 {
@@ -353,26 +93,6 @@ void ARMInstructionSetSimulator::Thumb2RegisterControlledShift(unsigned type, bo
     }
 }
 
-void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
-                                                                      unsigned Rn, unsigned Rd,
-                                                                      unsigned imm12)
-{
-    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
-    if (!sub && op == 0)
-        setReg(Rd, base + imm12);
-    else if (sub && op == 2)
-        setReg(Rd, base - imm12);
-}
-
-void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
-                                                                         unsigned Rd,
-                                                                         unsigned imm16)
-{
-    if (op != 0)
-        return;
-    ARMMov16BitImmediate(top, Rd, imm16);
-}
-
 void ARMInstructionSetSimulator::Thumb2ExceptionReturn(unsigned Rn, unsigned imm8)
 {
     executeARMDataProcessingInstruction(2, true, Rn, 15, imm8, 0);
@@ -380,126 +100,7 @@ void ARMInstructionSetSimulator::Thumb2ExceptionReturn(unsigned Rn, unsigned imm
 
 // ---- Thumb-2 single loads and stores ---------------------------------------------------------
 
-void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
-                                                   unsigned address)
-{
-    switch (size & 3) {
-    case 0: S ? thumb2Load<0, true>(Rt, address) : thumb2Load<0, false>(Rt, address); return;
-    case 1: S ? thumb2Load<1, true>(Rt, address) : thumb2Load<1, false>(Rt, address); return;
-    default: thumb2Load<2, false>(Rt, address); return;
-    }
-}
-
-void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
-{
-    switch (size & 3) {
-    case 0: thumb2Store<0>(Rt, address); return;
-    case 1: thumb2Store<1>(Rt, address); return;
-    default: thumb2Store<2>(Rt, address); return;
-    }
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
-                                                        unsigned Rt, unsigned imm12)
-{
-    const unsigned base = reg(15) & ~3u;
-    const unsigned address = U ? base + imm12 : base - imm12;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm12)
-{
-    const unsigned address = reg(Rn) + imm12;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm8)
-{
-    const unsigned address = reg(Rn) - imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm8)
-{
-    const unsigned address = reg(Rn) + imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, bool U,
-                                                        unsigned imm8)
-{
-    const unsigned base = reg(Rn);
-    if (L)
-        executeThumb2Load(S, size, Rt, base);
-    else
-        executeThumb2Store(size, Rt, base);
-    setReg(Rn, U ? base + imm8 : base - imm8);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, bool U,
-                                                        unsigned imm8)
-{
-    const unsigned base = reg(Rn);
-    const unsigned address = U ? base + imm8 : base - imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-    setReg(Rn, address);
-}
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned shift,
-                                                        unsigned Rm)
-{
-    const unsigned address = reg(Rn) + (reg(Rm) << (shift & 3));
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
-}
-
 // ---- Doubleword, exclusive, table branch -----------------------------------------------------
-
-void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
-                                                       unsigned Rt, unsigned Rt2, unsigned imm8)
-{
-    const unsigned offset = 4 * imm8;
-    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
-    const unsigned moved = U ? base + offset : base - offset;
-    unsigned address = base;
-    if (P) {
-        address = moved;
-        if (W)
-            setReg(Rn, moved);
-    } else {
-        setReg(Rn, moved);
-    }
-    if (L) {
-        setReg(Rt, peekWord(address));
-        setReg(Rt2, peekWord(address + 4));
-    } else {
-        pokeWord(address, reg(Rt));
-        pokeWord(address + 4, reg(Rt2));
-    }
-}
 
 void ARMInstructionSetSimulator::Thumb2LoadStoreExclusive(bool L, unsigned Rn, unsigned Rt,
                                                           unsigned Rd, unsigned imm8)
@@ -582,27 +183,12 @@ void ARMInstructionSetSimulator::Thumb2ChangeProcessorState(unsigned imod, bool 
 
 // ---- Thumb-2 branches -----------------------------------------------------------------------
 
-void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
-
-void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
-{
-    const unsigned next = nextInstructionAddress();
-    setReg(15, reg(15) + unsigned(offset));
-    setReg(14, next | 1);
-}
-
 void ARMInstructionSetSimulator::Thumb2BranchWithLinkAndExchange(int offset)
 {
     const unsigned next = nextInstructionAddress();
     setReg(15, (reg(15) & ~3u) + unsigned(offset));
     setReg(14, next | 1);
     setTflag(0);
-}
-
-void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
-{
-    if (conditionPassed(condition))
-        setReg(15, reg(15) + signExtend(unsigned(offset) & 0x1FFFFF, 21));
 }
 
 void ARMInstructionSetSimulator::Thumb2BranchChangeToJava(unsigned Rm)

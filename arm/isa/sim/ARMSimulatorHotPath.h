@@ -1,0 +1,698 @@
+// The bodies of the instructions that programs execute most, inline so that the decode cache's
+// handlers compile them in place (with the operation of the decoded instruction fixed). Part of
+// ARMInstructionSetSimulator.h; not included on its own.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace ARMSimBits {
+constexpr unsigned bit31(unsigned x) { return x >> 31; }
+constexpr unsigned rotateRight(unsigned v, unsigned n)
+{
+    n &= 31;
+    return n == 0 ? v : (v >> n) | (v << (32 - n));
+}
+constexpr unsigned signExtend(unsigned v, unsigned bits)
+{
+    const unsigned m = 1u << (bits - 1);
+    return (v ^ m) - m;
+}
+} // namespace ARMSimBits
+
+inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
+                                                       unsigned Rd)
+{
+    // LSL, LSR and ASR by an immediate shift as in ARM state (op 3 is not a shift here).
+    unsigned result;
+    unsigned carry;
+    executeARMImmediateShift(imm5, op, Rm, result, carry);
+    if (flagsOutsideIT()) {
+        writeC(carry);
+        setReg(Rd, result);
+        writeNZ(result);
+    } else {
+        setReg(Rd, result);
+    }
+}
+
+inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
+                                                          unsigned Rd)
+{
+    const unsigned a = reg(Rn), b = reg(Rm);
+    const unsigned r = add ? a + b : a - b;
+    if (flagsOutsideIT()) {
+        if (add)
+            setFlagsAfterAdd(a, b, r);
+        else
+            setFlagsAfterSub(a, b, r);
+    }
+    setReg(Rd, r);
+}
+
+inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
+                                                           unsigned Rd)
+{
+    const unsigned a = reg(Rn);
+    const unsigned r = add ? a + imm3 : a - imm3;
+    if (flagsOutsideIT()) {
+        if (add)
+            setFlagsAfterAdd(a, imm3, r);
+        else
+            setFlagsAfterSub(a, imm3, r);
+    }
+    setReg(Rd, r);
+}
+
+inline void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
+                                                                      unsigned imm8)
+{
+    switch (op & 3) {
+    case 0: thumbImmediate8<0>(Rd, imm8); return;
+    case 1: thumbImmediate8<1>(Rd, imm8); return;
+    case 2: thumbImmediate8<2>(Rd, imm8); return;
+    default: thumbImmediate8<3>(Rd, imm8); return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
+{
+    const bool outside = flagsOutsideIT();
+    const unsigned d = reg(Rd);
+    const unsigned m = reg(Rm);
+    const unsigned c = carryFlag();
+    unsigned r = 0;
+    switch (op & 15) {
+    case 0: r = d & m; break;
+    case 1: r = d ^ m; break;
+    case 2: case 3: case 4: case 7: {
+        static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
+        unsigned carry = c;
+        r = registerShift(d, kType[op], m & 0xFF, carry);
+        if (outside)
+            writeC(carry);
+        setReg(Rd, r);
+        if (outside)
+            writeNZ(r);
+        return;
+    }
+    case 5:
+        r = d + m + c;
+        if (outside)
+            setFlagsAfterAdd(d, m, r);
+        setReg(Rd, r);
+        return;
+    case 6:
+        r = d - m - (1 - c);
+        if (outside)
+            setFlagsAfterSub(d, m, r);
+        setReg(Rd, r);
+        return;
+    case 8: writeNZ(d & m); return;
+    case 9:
+        r = 0 - m;
+        if (outside)
+            setFlagsAfterSub(0, m, r);
+        setReg(Rd, r);
+        return;
+    case 10: setFlagsAfterSub(d, m, d - m); return;
+    case 11: setFlagsAfterAdd(d, m, d + m); return;
+    case 12: r = d | m; break;
+    case 13: r = d * m; break;
+    case 14: r = d & ~m; break;
+    default: r = ~m; break;
+    }
+    setReg(Rd, r);
+    if (outside)
+        writeNZ(r);
+}
+
+inline void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
+                                                                    unsigned Rd)
+{
+    switch (op) {
+    case 0: setReg(Rd, reg(Rd) + reg(Rm)); return;
+    case 1: {
+        const unsigned a = reg(Rd), b = reg(Rm);
+        setFlagsAfterSub(a, b, a - b);
+        return;
+    }
+    case 2: setReg(Rd, reg(Rm)); return;
+    default: return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
+{
+    setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
+}
+
+inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
+                                                              unsigned Rn, unsigned Rd)
+{
+    const unsigned address = reg(Rn) + reg(Rm);
+    switch (op & 7) {
+    case 0: pokeWord(address, reg(Rd)); return;
+    case 1: pokeShort(address, reg(Rd) & 0xFFFF); return;
+    case 2: pokeByte(address, reg(Rd) & 0xFF); return;
+    case 3: setReg(Rd, ARMSimBits::signExtend(peekByte(address) & 0xFF, 8)); return;
+    case 4: setReg(Rd, peekWord(address)); return;
+    case 5: setReg(Rd, peekShort(address) & 0xFFFF); return;
+    case 6: setReg(Rd, peekByte(address) & 0xFF); return;
+    default: setReg(Rd, ARMSimBits::signExtend(peekShort(address) & 0xFFFF, 16)); return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
+                                                                       unsigned imm5, unsigned Rn,
+                                                                       unsigned Rd)
+{
+    const unsigned address = reg(Rn) + (B ? imm5 : 4 * imm5);
+    if (L)
+        setReg(Rd, B ? peekByte(address) & 0xFF : peekWord(address));
+    else if (B)
+        pokeByte(address, reg(Rd) & 0xFF);
+    else
+        pokeWord(address, reg(Rd));
+}
+
+inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
+                                                                       unsigned Rn, unsigned Rd)
+{
+    const unsigned address = reg(Rn) + 2 * imm5;
+    if (L)
+        setReg(Rd, peekShort(address) & 0xFFFF);
+    else
+        pokeShort(address, reg(Rd) & 0xFFFF);
+}
+
+inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
+{
+    const unsigned address = reg(13) + 4 * imm8;
+    if (L)
+        setReg(Rd, peekWord(address));
+    else
+        pokeWord(address, reg(Rd));
+}
+
+inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
+{
+    setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
+}
+
+inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
+{
+    const unsigned sp = reg(13);
+    setReg(13, add ? sp + 4 * imm7 : sp - 4 * imm7);
+}
+
+inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
+{
+    const unsigned m = reg(Rm);
+    switch (op & 3) {
+    case 0: setReg(Rd, ARMSimBits::signExtend(m & 0xFFFF, 16)); return;
+    case 1: setReg(Rd, ARMSimBits::signExtend(m & 0xFF, 8)); return;
+    case 2: setReg(Rd, m & 0xFFFF); return;
+    default: setReg(Rd, m & 0xFF); return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
+{
+    if (conditionPassed(condition))
+        setReg(15, reg(15) + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
+}
+
+inline void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
+{
+    setReg(15, reg(15) + ARMSimBits::signExtend((imm11 & 0x7FF) << 1, 12));
+}
+
+inline void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
+                                                               unsigned Rn)
+{
+    const bool zero = reg(Rn) == 0;
+    if (zero != nonzero)
+        setReg(15, reg(15) + offset);
+}
+
+inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
+                                                             unsigned Rd, unsigned operand,
+                                                             unsigned carry)
+{
+    switch (op & 15) {
+    case 0: thumb2DataProcessing<0>(S, Rn, Rd, operand, carry); return;
+    case 1: thumb2DataProcessing<1>(S, Rn, Rd, operand, carry); return;
+    case 2: thumb2DataProcessing<2>(S, Rn, Rd, operand, carry); return;
+    case 3: thumb2DataProcessing<3>(S, Rn, Rd, operand, carry); return;
+    case 4: thumb2DataProcessing<4>(S, Rn, Rd, operand, carry); return;
+    case 8: thumb2DataProcessing<8>(S, Rn, Rd, operand, carry); return;
+    case 10: thumb2DataProcessing<10>(S, Rn, Rd, operand, carry); return;
+    case 11: thumb2DataProcessing<11>(S, Rn, Rd, operand, carry); return;
+    case 13: thumb2DataProcessing<13>(S, Rn, Rd, operand, carry); return;
+    case 14: thumb2DataProcessing<14>(S, Rn, Rd, operand, carry); return;
+    default: return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
+                                                                            unsigned Rn,
+                                                                            unsigned Rd,
+                                                                            unsigned imm12)
+{
+    bool valid = false, carryOut = false;
+    const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
+    executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
+}
+
+inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
+                                                                       unsigned Rn, unsigned Rd,
+                                                                       unsigned imm5,
+                                                                       unsigned type, unsigned Rm)
+{
+    if (op == 6) {
+        if (!S)
+            ARMHalfwordPack(Rn, Rd, imm5, (type >> 1) & 1, Rm);
+        return;
+    }
+    unsigned operand = 0, carry = 0;
+    executeARMImmediateShift(imm5, type, Rm, operand, carry);
+    executeThumb2DataProcessing(op, S, Rn, Rd, operand, carry);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
+                                                                      unsigned Rn, unsigned Rd,
+                                                                      unsigned imm12)
+{
+    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    if (!sub && op == 0)
+        setReg(Rd, base + imm12);
+    else if (sub && op == 2)
+        setReg(Rd, base - imm12);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
+                                                                         unsigned Rd,
+                                                                         unsigned imm16)
+{
+    if (op != 0)
+        return;
+    ARMMov16BitImmediate(top, Rd, imm16);
+}
+
+inline void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
+                                                   unsigned address)
+{
+    switch (size & 3) {
+    case 0: S ? thumb2Load<0, true>(Rt, address) : thumb2Load<0, false>(Rt, address); return;
+    case 1: S ? thumb2Load<1, true>(Rt, address) : thumb2Load<1, false>(Rt, address); return;
+    default: thumb2Load<2, false>(Rt, address); return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
+{
+    switch (size & 3) {
+    case 0: thumb2Store<0>(Rt, address); return;
+    case 1: thumb2Store<1>(Rt, address); return;
+    default: thumb2Store<2>(Rt, address); return;
+    }
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
+                                                        unsigned Rt, unsigned imm12)
+{
+    const unsigned base = reg(15) & ~3u;
+    const unsigned address = U ? base + imm12 : base - imm12;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm12)
+{
+    const unsigned address = reg(Rn) + imm12;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+{
+    const unsigned address = reg(Rn) - imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+{
+    const unsigned address = reg(Rn) + imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, bool U,
+                                                        unsigned imm8)
+{
+    const unsigned base = reg(Rn);
+    if (L)
+        executeThumb2Load(S, size, Rt, base);
+    else
+        executeThumb2Store(size, Rt, base);
+    setReg(Rn, U ? base + imm8 : base - imm8);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, bool U,
+                                                        unsigned imm8)
+{
+    const unsigned base = reg(Rn);
+    const unsigned address = U ? base + imm8 : base - imm8;
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+    setReg(Rn, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
+                                                        unsigned Rn, unsigned Rt, unsigned shift,
+                                                        unsigned Rm)
+{
+    const unsigned address = reg(Rn) + (reg(Rm) << (shift & 3));
+    if (L)
+        executeThumb2Load(S, size, Rt, address);
+    else
+        executeThumb2Store(size, Rt, address);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
+                                                       unsigned Rt, unsigned Rt2, unsigned imm8)
+{
+    const unsigned offset = 4 * imm8;
+    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    const unsigned moved = U ? base + offset : base - offset;
+    unsigned address = base;
+    if (P) {
+        address = moved;
+        if (W)
+            setReg(Rn, moved);
+    } else {
+        setReg(Rn, moved);
+    }
+    if (L) {
+        setReg(Rt, peekWord(address));
+        setReg(Rt2, peekWord(address + 4));
+    } else {
+        pokeWord(address, reg(Rt));
+        pokeWord(address + 4, reg(Rt2));
+    }
+}
+
+inline void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
+
+inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
+{
+    const unsigned next = nextInstructionAddress();
+    setReg(15, reg(15) + unsigned(offset));
+    setReg(14, next | 1);
+}
+
+inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
+{
+    if (conditionPassed(condition))
+        setReg(15, reg(15) + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
+}
+
+inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
+                                                   unsigned &carry)
+{
+    const unsigned s = amount & 0xFF;
+    if (s == 0)
+        return v;
+    switch (type & 3) {
+    case 0:
+        if (s < 32) {
+            carry = (v >> (32 - s)) & 1;
+            return v << s;
+        }
+        carry = s == 32 ? (v & 1) : 0;
+        return 0;
+    case 1:
+        if (s < 32) {
+            carry = (v >> (s - 1)) & 1;
+            return v >> s;
+        }
+        carry = s == 32 ? ARMSimBits::bit31(v) : 0;
+        return 0;
+    case 2:
+        if (s < 32) {
+            carry = (v >> (s - 1)) & 1;
+            return unsigned(int(v) >> s);
+        }
+        carry = ARMSimBits::bit31(v);
+        return ARMSimBits::bit31(v) ? 0xFFFFFFFFu : 0;
+    default: {
+        const unsigned r = s & 31;
+        if (r == 0) {
+            carry = ARMSimBits::bit31(v);
+            return v;
+        }
+        carry = (v >> (r - 1)) & 1;
+        return ARMSimBits::rotateRight(v, r);
+    }
+    }
+}
+
+inline void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
+                                                            unsigned Rd, unsigned rotate,
+                                                            unsigned imm8)
+{
+    const unsigned operand = ARMSimBits::rotateRight(imm8, 2 * rotate);
+    const unsigned carry = rotate == 0 ? carryFlag() : ARMSimBits::bit31(operand);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+inline void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
+                                                                 unsigned Rn, unsigned Rd,
+                                                                 unsigned shiftImm,
+                                                                 unsigned shiftType, unsigned Rm)
+{
+    unsigned operand = 0, carry = 0;
+    executeARMImmediateShift(shiftImm, shiftType, Rm, operand, carry);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
+                                                                unsigned Rn, unsigned Rd,
+                                                                unsigned Rs, unsigned shiftType,
+                                                                unsigned Rm)
+{
+    const unsigned s = reg(Rs) & 0xFF;
+    const unsigned v = reg(Rm);
+    unsigned carry = carryFlag();
+    const unsigned operand = registerShift(v, shiftType, s, carry);
+    executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
+}
+
+inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
+                                                                     unsigned Rn, unsigned Rd,
+                                                                     unsigned op, unsigned carry)
+{
+    const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
+    const unsigned c = carryFlag();
+    unsigned r = 0;
+    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+    switch (opcode & 15) {
+    case 0: case 8: r = n & op; break;
+    case 1: case 9: r = n ^ op; break;
+    case 2: case 10: r = n - op; kind = Sub; break;
+    case 3: r = op - n; kind = ReverseSub; break;
+    case 4: case 11: r = n + op; kind = Add; break;
+    case 5: r = n + op + c; kind = Add; break;
+    case 6: r = n - op - (1 - c); kind = Sub; break;
+    case 7: r = op - n - (1 - c); kind = ReverseSub; break;
+    case 12: r = n | op; break;
+    case 13: r = op; break;
+    case 14: r = n & ~op; break;
+    default: r = ~op; break;
+    }
+    const bool test = opcode >= 8 && opcode <= 11;
+    if (!test) {
+        setReg(Rd, r);
+        if (!S)
+            return;
+        if (Rd == 15) {
+            setCPSRfromSPSR();
+            alignPC();
+            return;
+        }
+    }
+    switch (kind) {
+    case Logical:
+        writeNZ(r);
+        writeC(carry);
+        break;
+    case Add: setFlagsAfterAdd(n, op, r); break;
+    case Sub: setFlagsAfterSub(n, op, r); break;
+    case ReverseSub: setFlagsAfterSub(op, n, r); break;
+    }
+}
+
+inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
+{
+    const unsigned word = peekWord(address);
+    if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
+        return ARMSimBits::rotateRight(word, 8 * (address & 3));
+    return word;
+}
+
+inline void ARMInstructionSetSimulator::loadPC(unsigned value)
+{
+    // LDR and Thumb-2 word loads into the PC.
+    if (loadInterworks()) {
+        setReg(15, value & ~1u);
+        setTflag(value & 1);
+    } else if (isMProfile()) {
+        setReg(15, value & ~1u);
+    } else {
+        setReg(15, value & ~3u);
+    }
+}
+
+inline void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
+{
+    if (L) {
+        if (B) {
+            setReg(Rd, peekByte(address) & 0xFF);
+            return;
+        }
+        const unsigned word = executePeekWordWithRotation(address);
+        if (Rd == 15)
+            loadPC(word);
+        else
+            setReg(Rd, word);
+        return;
+    }
+    unsigned value = reg(Rd);
+    if (Rd == 15 && !isThumb())
+        value += 4;
+    if (B)
+        pokeByte(address, value);
+    else
+        pokeWord(address, value);
+}
+
+inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
+                                                             bool L, unsigned Rn, unsigned Rd,
+                                                             unsigned imm12)
+{
+    const unsigned base = reg(Rn);
+    const unsigned moved = U ? base + imm12 : base - imm12;
+    if (P) {
+        if (W)
+            setReg(Rn, moved);
+        executeARMLoadStore(moved, B, L, Rd);
+    } else {
+        setReg(Rn, moved);
+        executeARMLoadStore(base, B, L, Rd);
+    }
+}
+
+inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
+                                                            bool L, unsigned Rn, unsigned Rd,
+                                                            unsigned shiftImm, unsigned shiftType,
+                                                            unsigned Rm)
+{
+    unsigned offset = 0, carry = 0;
+    executeARMImmediateShift(shiftImm, shiftType, Rm, offset, carry);
+    const unsigned base = reg(Rn);
+    const unsigned moved = U ? base + offset : base - offset;
+    if (P) {
+        if (W)
+            setReg(Rn, moved);
+        executeARMLoadStore(moved, B, L, Rd);
+    } else {
+        setReg(Rn, moved);
+        executeARMLoadStore(base, B, L, Rd);
+    }
+}
+
+inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
+{
+    const unsigned pc = reg(15);
+    if (L)
+        setReg(14, pc - 4);
+    setReg(15, pc + (ARMSimBits::signExtend(imm24 & 0xFFFFFF, 24) << 2));
+}
+
+inline void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
+{
+    imm16 &= 0xFFFF;
+    setReg(Rd, top ? (imm16 << 16) | (reg(Rd) & 0xFFFF) : imm16);
+}
+
+inline bool ARMInstructionSetSimulator::isMProfile() const
+{
+    return !ARM::isARMnotCM(m_architecture);
+}
+
+inline bool ARMInstructionSetSimulator::loadInterworks() const
+{
+    return m_architecture != ARM::v4T && ARM::isARMnotCM(m_architecture);
+}
+
+inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
+{
+    const unsigned r = reg(Rm) * reg(Rs) + reg(Ra);
+    setReg(Rd, r);
+    if (S)
+        writeNZ(r);
+}
+
+inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm)
+{
+    const unsigned r = reg(Rm) * reg(Rs);
+    setReg(Rd, r);
+    if (S)
+        writeNZ(r);
+}
+
+inline void ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
+                                                unsigned Rd, unsigned rotate, unsigned Rm)
+{
+    const unsigned r = ARMSimBits::rotateRight(reg(Rm), 8 * (rotate & 3));
+    unsigned x;
+    bool dual = false;
+    switch (operation) {
+    case SXTAH: x = unsigned(int(std::int16_t(r & 0xFFFF))); break;
+    case UXTAH: x = r & 0xFFFF; break;
+    case SXTAB16:
+        x = (unsigned(int(std::int8_t(r & 0xFF))) & 0xFFFF)
+            | (unsigned(int(std::int8_t((r >> 16) & 0xFF))) << 16);
+        dual = true;
+        break;
+    case UXTAB16: x = r & 0x00FF00FFu; dual = true; break;
+    case SXTAB: x = unsigned(int(std::int8_t(r & 0xFF))); break;
+    default: x = r & 0xFF; break;
+    }
+    if (Rn == 15) {
+        setReg(Rd, x);
+        return;
+    }
+    const unsigned n = reg(Rn);
+    if (dual)
+        setReg(Rd, ((n + x) & 0xFFFF) | (((n >> 16) + (x >> 16)) << 16));
+    else
+        setReg(Rd, n + x);
+}
