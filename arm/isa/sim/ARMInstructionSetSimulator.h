@@ -384,12 +384,18 @@ public:
     // implementation would do the same). Null turns it off.
     // thisAddress, when given, is where the deriving class keeps the address of the executing
     // instruction, so that reading r15 (that address + 8, or + 4 in Thumb state) is inline too.
+    // prefetchNext, when given, means that a write of r15 is only a store to the file's slot
+    // plus the invalidation of the prefetch buffer, done by setting *prefetchNext (the
+    // buffer's next address) to 0xFFFFFFFF: the register interface and onJump would do just
+    // that.
     void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask,
-                                    const std::uint32_t *thisAddress = nullptr)
+                                    const std::uint32_t *thisAddress = nullptr,
+                                    std::uint32_t *prefetchNext = nullptr)
     {
         m_direct = fileSlots;
         m_directPsrMask = psrMask;
         m_directThisAddress = fileSlots ? thisAddress : nullptr;
+        m_directPrefetchNext = fileSlots ? prefetchNext : nullptr;
     }
 
     // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
@@ -422,7 +428,10 @@ protected:
         // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
         if (m_direct && directlyReached(n))
             m_direct[n] = value;
-        else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
+        else if (n == 15 && m_directPrefetchNext) {
+            m_direct[15] = value;
+            *m_directPrefetchNext = 0xFFFFFFFFu;
+        } else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
             m_direct[stackSlot() + (n - 13)] = value;
         else
             setRegister(n, value, true);
@@ -576,6 +585,7 @@ private:
 
     unsigned *m_direct = nullptr;
     const std::uint32_t *m_directThisAddress = nullptr;
+    std::uint32_t *m_directPrefetchNext = nullptr;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directPsrMask = 0;

@@ -58,223 +58,223 @@ public:
 
     // The callbacks of the common instructions are final: the decode cache's handlers call
     // them without a virtual call, or do what they do.
-    void ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbShiftByImmediate(op, imm5, Rm, Rd);
     }
-    void ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbAddSubtractRegister(add, Rm, Rn, Rd);
     }
-    void ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbAddSubtractImmediate(add, imm3, Rn, Rd);
     }
-    void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) final
+    DRAVO_SIM_INLINE void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(op, Rd, imm8);
     }
-    void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbDataProcessingRegister(op, Rm, Rd);
     }
-    void ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(op, Rm, Rd);
     }
-    void ThumbBranchExchangeInstructionSet(bool link, unsigned Rm) final
+    DRAVO_SIM_INLINE void ThumbBranchExchangeInstructionSet(bool link, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ThumbBranchExchangeInstructionSet(link, Rm);
     }
-    void ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8) final
+    DRAVO_SIM_INLINE void ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(Rd, imm8);
     }
-    void ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm, unsigned Rn, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm, unsigned Rn, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(op, Rm, Rn, Rd);
     }
-    void ThumbLoadStoreWordByteImmediateOffset(bool B, bool L, unsigned imm5, unsigned Rn, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbLoadStoreWordByteImmediateOffset(bool B, bool L, unsigned imm5, unsigned Rn, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(B, L, imm5, Rn, Rd);
     }
-    void ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5, unsigned Rn, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5, unsigned Rn, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(L, imm5, Rn, Rd);
     }
-    void ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8) final
+    DRAVO_SIM_INLINE void ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(L, Rd, imm8);
     }
-    void ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8) final
+    DRAVO_SIM_INLINE void ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ThumbAddToSPorPC(PC, Rd, imm8);
     }
-    void ThumbAdjustStackPointer(bool add, unsigned imm7) final
+    DRAVO_SIM_INLINE void ThumbAdjustStackPointer(bool add, unsigned imm7) final
     {
         ARMInstructionSetSimulator::ThumbAdjustStackPointer(add, imm7);
     }
-    void ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd) final
+    DRAVO_SIM_INLINE void ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd) final
     {
         ARMInstructionSetSimulator::ThumbSignZeroExtend(op, Rm, Rd);
     }
-    void ThumbPushPopRegisterList(bool L, bool R, unsigned registerList) final
+    DRAVO_SIM_INLINE void ThumbPushPopRegisterList(bool L, bool R, unsigned registerList) final
     {
         ARMInstructionSetSimulator::ThumbPushPopRegisterList(L, R, registerList);
     }
-    void ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset, unsigned Rn) final
+    DRAVO_SIM_INLINE void ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset, unsigned Rn) final
     {
         ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(nonzero, offset, Rn);
     }
-    void ThumbIfThen(unsigned firstCondition, unsigned mask) final
+    DRAVO_SIM_INLINE void ThumbIfThen(unsigned firstCondition, unsigned mask) final
     {
         ARMInstructionSetSimulator::ThumbIfThen(firstCondition, mask);
     }
-    void ThumbLoadStoreMultiple(bool L, unsigned Rn, unsigned registerList) final
+    DRAVO_SIM_INLINE void ThumbLoadStoreMultiple(bool L, unsigned Rn, unsigned registerList) final
     {
         ARMInstructionSetSimulator::ThumbLoadStoreMultiple(L, Rn, registerList);
     }
-    void ThumbConditionalBranch(unsigned condition, unsigned imm8) final
+    DRAVO_SIM_INLINE void ThumbConditionalBranch(unsigned condition, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ThumbConditionalBranch(condition, imm8);
     }
-    void ThumbUnconditionalBranch(unsigned imm11) final
+    DRAVO_SIM_INLINE void ThumbUnconditionalBranch(unsigned imm11) final
     {
         ARMInstructionSetSimulator::ThumbUnconditionalBranch(imm11);
     }
-    void Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm12) final
+    DRAVO_SIM_INLINE void Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm12) final
     {
         ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(op, S, Rn, Rd, imm12);
     }
-    void Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn, unsigned Rd, unsigned imm12) final
+    DRAVO_SIM_INLINE void Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn, unsigned Rd, unsigned imm12) final
     {
         ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(sub, op, Rn, Rd, imm12);
     }
-    void Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op, unsigned Rd, unsigned imm16) final
+    DRAVO_SIM_INLINE void Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op, unsigned Rd, unsigned imm16) final
     {
         ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(top, op, Rd, imm16);
     }
-    void Thumb2BitFieldExtractSaturationWithShift(unsigned op, unsigned Rn, unsigned Rd, unsigned imm5, unsigned field) final
+    DRAVO_SIM_INLINE void Thumb2BitFieldExtractSaturationWithShift(unsigned op, unsigned Rn, unsigned Rd, unsigned imm5, unsigned field) final
     {
         ARMInstructionSetSimulator::Thumb2BitFieldExtractSaturationWithShift(op, Rn, Rd, imm5, field);
     }
-    void Thumb2DataProcessingWithConstantShift(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm5, unsigned type, unsigned Rm) final
+    DRAVO_SIM_INLINE void Thumb2DataProcessingWithConstantShift(unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm5, unsigned type, unsigned Rm) final
     {
         ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(op, S, Rn, Rd, imm5, type, Rm);
     }
-    void Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn, unsigned Rd, unsigned op2, unsigned Rm) final
+    DRAVO_SIM_INLINE void Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn, unsigned Rd, unsigned op2, unsigned Rm) final
     {
         ARMInstructionSetSimulator::Thumb2RegisterControlledShift(type, S, Rn, Rd, op2, Rm);
     }
-    void Thumb2Divide(bool isUnsigned, unsigned Rn, unsigned Rd, unsigned Rm) final
+    DRAVO_SIM_INLINE void Thumb2Divide(bool isUnsigned, unsigned Rn, unsigned Rd, unsigned Rm) final
     {
         ARMInstructionSetSimulator::Thumb2Divide(isUnsigned, Rn, Rd, Rm);
     }
-    void Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L, unsigned Rt, unsigned imm12) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L, unsigned Rt, unsigned imm12) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(S, U, size, L, Rt, imm12);
     }
-    void Thumb2LoadStoreFormat2(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm12) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat2(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm12) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(S, size, L, Rn, Rt, imm12);
     }
-    void Thumb2LoadStoreFormat3(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat3(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(S, size, L, Rn, Rt, imm8);
     }
-    void Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned imm8) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(S, size, L, Rn, Rt, imm8);
     }
-    void Thumb2LoadStoreFormat5(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat5(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(S, size, L, Rn, Rt, U, imm8);
     }
-    void Thumb2LoadStoreFormat6(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat6(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U, unsigned imm8) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(S, size, L, Rn, Rt, U, imm8);
     }
-    void Thumb2LoadStoreFormat7(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned shift, unsigned Rm) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreFormat7(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, unsigned shift, unsigned Rm) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(S, size, L, Rn, Rt, shift, Rm);
     }
-    void Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned imm8) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn, unsigned Rt, unsigned Rt2, unsigned imm8) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreDouble(P, U, W, L, Rn, Rt, Rt2, imm8);
     }
-    void Thumb2LoadStoreMultiple(bool DB, bool IA, bool W, bool L, unsigned Rn, bool PC, bool LR, unsigned registerList) final
+    DRAVO_SIM_INLINE void Thumb2LoadStoreMultiple(bool DB, bool IA, bool W, bool L, unsigned Rn, bool PC, bool LR, unsigned registerList) final
     {
         ARMInstructionSetSimulator::Thumb2LoadStoreMultiple(DB, IA, W, L, Rn, PC, LR, registerList);
     }
-    void Thumb2Branch(int offset) final
+    DRAVO_SIM_INLINE void Thumb2Branch(int offset) final
     {
         ARMInstructionSetSimulator::Thumb2Branch(offset);
     }
-    void Thumb2BranchWithLink(int offset) final
+    DRAVO_SIM_INLINE void Thumb2BranchWithLink(int offset) final
     {
         ARMInstructionSetSimulator::Thumb2BranchWithLink(offset);
     }
-    void Thumb2BranchConditional(unsigned condition, int offset) final
+    DRAVO_SIM_INLINE void Thumb2BranchConditional(unsigned condition, int offset) final
     {
         ARMInstructionSetSimulator::Thumb2BranchConditional(condition, offset);
     }
-    void signZeroExtend(signZeroExtendOperation operation, unsigned Rn, unsigned Rd, unsigned rotate, unsigned Rm) final
+    DRAVO_SIM_INLINE void signZeroExtend(signZeroExtendOperation operation, unsigned Rn, unsigned Rd, unsigned rotate, unsigned Rm) final
     {
         ARMInstructionSetSimulator::signZeroExtend(operation, Rn, Rd, rotate, Rm);
     }
-    void ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARM_MLA(S, Rd, Ra, Rs, Rm);
     }
-    void ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARM_MUL(S, Rd, Rs, Rm);
     }
-    void ARM_UMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARM_UMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARM_UMULL(S, RdHi, RdLo, Rs, Rm);
     }
-    void ARM_SMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARM_SMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARM_SMULL(S, RdHi, RdLo, Rs, Rm);
     }
-    void ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned imm12) final
+    DRAVO_SIM_INLINE void ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned imm12) final
     {
         ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(P, U, B, W, L, Rn, Rd, imm12);
     }
-    void ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(P, U, B, W, L, Rn, Rd, shiftImm, shiftType, Rm);
     }
-    void ARMBranchAndBranchWithLink(bool L, unsigned imm24) final
+    DRAVO_SIM_INLINE void ARMBranchAndBranchWithLink(bool L, unsigned imm24) final
     {
         ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(L, imm24);
     }
-    void ARMLoadStoreMultipleInstruction(bool P, bool U, bool S, bool W, bool L, unsigned Rn, unsigned registerList) final
+    DRAVO_SIM_INLINE void ARMLoadStoreMultipleInstruction(bool P, bool U, bool S, bool W, bool L, unsigned Rn, unsigned registerList) final
     {
         ARMInstructionSetSimulator::ARMLoadStoreMultipleInstruction(P, U, S, W, L, Rn, registerList);
     }
-    void ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned rotate, unsigned imm8) final
+    DRAVO_SIM_INLINE void ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned rotate, unsigned imm8) final
     {
         ARMInstructionSetSimulator::ARMDataProcessingImmediate(opcode, S, Rn, Rd, rotate, imm8);
     }
-    void ARMDataProcessingImmediateShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARMDataProcessingImmediateShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned shiftImm, unsigned shiftType, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(opcode, S, Rn, Rd, shiftImm, shiftType, Rm);
     }
-    void ARMDataProcessingRegisterShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned Rs, unsigned shiftType, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARMDataProcessingRegisterShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned Rs, unsigned shiftType, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(opcode, S, Rn, Rd, Rs, shiftType, Rm);
     }
-    void ARMLoadStoreExtras(bool P, bool U, bool I, bool W, bool L, unsigned Rn, unsigned Rd, unsigned highNibble, unsigned sh, unsigned lowNibble) final
+    DRAVO_SIM_INLINE void ARMLoadStoreExtras(bool P, bool U, bool I, bool W, bool L, unsigned Rn, unsigned Rd, unsigned highNibble, unsigned sh, unsigned lowNibble) final
     {
         ARMInstructionSetSimulator::ARMLoadStoreExtras(P, U, I, W, L, Rn, Rd, highNibble, sh, lowNibble);
     }
-    void ARMBranchExchangeInstructionSet(unsigned kind, unsigned Rm) final
+    DRAVO_SIM_INLINE void ARMBranchExchangeInstructionSet(unsigned kind, unsigned Rm) final
     {
         ARMInstructionSetSimulator::ARMBranchExchangeInstructionSet(kind, Rm);
     }
-    void ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16) final
+    DRAVO_SIM_INLINE void ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16) final
     {
         ARMInstructionSetSimulator::ARMMov16BitImmediate(top, Rd, imm16);
     }

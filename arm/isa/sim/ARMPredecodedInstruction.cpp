@@ -5,7 +5,8 @@
 #include <array>
 #include <utility>
 
-namespace {
+namespace
+{
 
 using Simulator = ARMInstructionSetSimulatorWithRegisters;
 using Entry = ARMPredecodedInstruction;
@@ -41,10 +42,10 @@ struct ARMFastHandlers {
         if (s.passes(e.args[0]))
             s.setReg(15, s.reg(15) + e.args[2]);
     }
-
 };
 
-namespace {
+namespace
+{
 
 template <unsigned Op> struct ShiftedRegister {
     static constexpr Entry::Handler handler = &ARMFastHandlers::shiftedRegister<Op>;
@@ -66,6 +67,166 @@ constexpr auto kShiftedRegister = handlers<ShiftedRegister>(std::make_index_sequ
 constexpr auto kModifiedImmediate = handlers<ModifiedImmediate>(std::make_index_sequence<16>());
 constexpr auto kImmediate8 = handlers<Immediate8>(std::make_index_sequence<4>());
 
+// The handlers of a callback for each value 0..N-1 of its operation fields (their bits as
+// the table's index), so that the callback's body is compiled with those fields fixed.
+template <std::size_t N, class Make> constexpr std::array<Entry::Handler, N> byOperation(Make make)
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<Entry::Handler, N>{make(std::integral_constant<unsigned, I>())...};
+    }
+    (std::make_index_sequence<N>());
+}
+
+constexpr auto kThumbShiftByImmediate = byOperation<4>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbShiftByImmediate(k, e.args[1], e.args[2], e.args[3]);
+    };
+});
+constexpr auto kThumbAddSubtractRegister = byOperation<2>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbAddSubtractRegister(k, e.args[1], e.args[2], e.args[3]);
+    };
+});
+constexpr auto kThumbAddSubtractImmediate = byOperation<2>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbAddSubtractImmediate(k, e.args[1], e.args[2], e.args[3]);
+    };
+});
+constexpr auto kThumbDataProcessingRegister = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbDataProcessingRegister(k, e.args[1], e.args[2]);
+    };
+});
+constexpr auto kThumbSpecialDataProcessingRegister =
+    byOperation<4>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            constexpr unsigned k = decltype(operation)::value;
+            s.ThumbSpecialDataProcessingRegister(k, e.args[1], e.args[2]);
+        };
+    });
+constexpr auto kThumbLoadStoreRegisterOffset = byOperation<8>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbLoadStoreRegisterOffset(k, e.args[1], e.args[2], e.args[3]);
+    };
+});
+constexpr auto kThumbLoadStoreWordByteImmediateOffset =
+    byOperation<4>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            constexpr unsigned k = decltype(operation)::value;
+            s.ThumbLoadStoreWordByteImmediateOffset((k >> 1) & 1, k & 1, e.args[2], e.args[3],
+                                                    e.args[4]);
+        };
+    });
+constexpr auto kThumbLoadStoreHalfWordImmediateOffset =
+    byOperation<2>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            constexpr unsigned k = decltype(operation)::value;
+            s.ThumbLoadStoreHalfWordImmediateOffset(k, e.args[1], e.args[2], e.args[3]);
+        };
+    });
+constexpr auto kThumbLoadStoreToFromStack = byOperation<2>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbLoadStoreToFromStack(k, e.args[1], e.args[2]);
+    };
+});
+constexpr auto kThumbSignZeroExtend = byOperation<4>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ThumbSignZeroExtend(k, e.args[1], e.args[2]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat1 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat1((k >> 3) & 1, e.args[1] != 0, (k >> 1) & 3, k & 1, e.args[4],
+                                 e.args[5]);
+    };
+});
+constexpr auto ksignZeroExtend = byOperation<8>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.signZeroExtend(ARMInstructionSetDecoder::signZeroExtendOperation(k), e.args[1], e.args[2], e.args[3], e.args[4]);
+    };
+});
+constexpr auto kARMLoadStoreImmediateOffset = byOperation<32>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ARMLoadStoreImmediateOffset((k >> 4) & 1, (k >> 3) & 1, (k >> 2) & 1, (k >> 1) & 1, k & 1,
+                                      e.args[5], e.args[6], e.args[7]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat2 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat2((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4],
+                                 e.args[5]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat3 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat3((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4],
+                                 e.args[5]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat4 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat4((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4],
+                                 e.args[5]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat5 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat5((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4],
+                                 e.args[5] != 0, e.args[6]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat6 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat6((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4],
+                                 e.args[5] != 0, e.args[6]);
+    };
+});
+constexpr auto kThumb2LoadStoreFormat7 = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreFormat7((k >> 3) & 1, (k >> 1) & 3, k & 1, e.args[3], e.args[4], e.args[5],
+                                 e.args[6]);
+    };
+});
+constexpr auto kARMDataProcessingImmediate = byOperation<32>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.ARMDataProcessingImmediate(k >> 1, k & 1, e.args[2], e.args[3], e.args[4], e.args[5]);
+    };
+});
+constexpr auto kARMDataProcessingImmediateShift =
+    byOperation<32>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            constexpr unsigned k = decltype(operation)::value;
+            s.ARMDataProcessingImmediateShift(k >> 1, k & 1, e.args[2], e.args[3], e.args[4],
+                                              e.args[5], e.args[6]);
+        };
+    });
+constexpr auto kARMDataProcessingRegisterShift =
+    byOperation<32>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            constexpr unsigned k = decltype(operation)::value;
+            s.ARMDataProcessingRegisterShift(k >> 1, k & 1, e.args[2], e.args[3], e.args[4],
+                                             e.args[5], e.args[6]);
+        };
+    });
+
 // A decoder whose every callback records itself into an entry: the handler that makes the same
 // call on a simulator, and its arguments. The decoder's field extraction is so the one that the
 // pre-decoded path executes.
@@ -84,13 +245,9 @@ public:
     void ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn,
                                      unsigned Rd, unsigned imm12) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ARMLoadStoreImmediateOffset(e.args[0] != 0, e.args[1] != 0, e.args[2] != 0,
-                                              e.args[3] != 0, e.args[4] != 0, e.args[5], e.args[6],
-                                              e.args[7]);
-            },
-            P, U, B, W, L, Rn, Rd, imm12);
+        record(kARMLoadStoreImmediateOffset[unsigned(P) << 4 | unsigned(U) << 3 | unsigned(B) << 2 |
+                                            unsigned(W) << 1 | unsigned(L)],
+               P, U, B, W, L, Rn, Rd, imm12);
     }
     void ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W, bool L, unsigned Rn,
                                     unsigned Rd, unsigned shiftImm, unsigned shiftType,
@@ -124,33 +281,21 @@ public:
     void ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn, unsigned Rd,
                                     unsigned rotate, unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ARMDataProcessingImmediate(e.args[0], e.args[1] != 0, e.args[2], e.args[3],
-                                             e.args[4], e.args[5]);
-            },
-            opcode, S, Rn, Rd, rotate, imm8);
+        record(kARMDataProcessingImmediate[(opcode & 15) << 1 | unsigned(S)], opcode, S, Rn, Rd,
+               rotate, imm8);
     }
     void ARMDataProcessingImmediateShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd,
                                          unsigned shiftImm, unsigned shiftType,
                                          unsigned Rm) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ARMDataProcessingImmediateShift(e.args[0], e.args[1] != 0, e.args[2], e.args[3],
-                                                  e.args[4], e.args[5], e.args[6]);
-            },
-            opcode, S, Rn, Rd, shiftImm, shiftType, Rm);
+        record(kARMDataProcessingImmediateShift[(opcode & 15) << 1 | unsigned(S)], opcode, S, Rn,
+               Rd, shiftImm, shiftType, Rm);
     }
     void ARMDataProcessingRegisterShift(unsigned opcode, bool S, unsigned Rn, unsigned Rd,
                                         unsigned Rs, unsigned shiftType, unsigned Rm) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ARMDataProcessingRegisterShift(e.args[0], e.args[1] != 0, e.args[2], e.args[3],
-                                                 e.args[4], e.args[5], e.args[6]);
-            },
-            opcode, S, Rn, Rd, Rs, shiftType, Rm);
+        record(kARMDataProcessingRegisterShift[(opcode & 15) << 1 | unsigned(S)], opcode, S, Rn, Rd,
+               Rs, shiftType, Rm);
     }
     void ARMSwapWordSwapByte(bool B, unsigned Rn, unsigned Rd, unsigned Rm) override
     {
@@ -566,27 +711,15 @@ public:
     }
     void ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbShiftByImmediate(e.args[0], e.args[1], e.args[2], e.args[3]);
-            },
-            op, imm5, Rm, Rd);
+        record(kThumbShiftByImmediate[op & 3], op, imm5, Rm, Rd);
     }
     void ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbAddSubtractRegister(e.args[0] != 0, e.args[1], e.args[2], e.args[3]);
-            },
-            add, Rm, Rn, Rd);
+        record(kThumbAddSubtractRegister[add], add, Rm, Rn, Rd);
     }
     void ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbAddSubtractImmediate(e.args[0] != 0, e.args[1], e.args[2], e.args[3]);
-            },
-            add, imm3, Rn, Rd);
+        record(kThumbAddSubtractImmediate[add], add, imm3, Rn, Rd);
     }
     void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) override
     {
@@ -594,19 +727,11 @@ public:
     }
     void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbDataProcessingRegister(e.args[0], e.args[1], e.args[2]);
-            },
-            op, Rm, Rd);
+        record(kThumbDataProcessingRegister[op & 15], op, Rm, Rd);
     }
     void ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbSpecialDataProcessingRegister(e.args[0], e.args[1], e.args[2]);
-            },
-            op, Rm, Rd);
+        record(kThumbSpecialDataProcessingRegister[op & 3], op, Rm, Rd);
     }
     void ThumbBranchExchangeInstructionSet(bool link, unsigned Rm) override
     {
@@ -624,39 +749,22 @@ public:
     }
     void ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm, unsigned Rn, unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbLoadStoreRegisterOffset(e.args[0], e.args[1], e.args[2], e.args[3]);
-            },
-            op, Rm, Rn, Rd);
+        record(kThumbLoadStoreRegisterOffset[op & 7], op, Rm, Rn, Rd);
     }
     void ThumbLoadStoreWordByteImmediateOffset(bool B, bool L, unsigned imm5, unsigned Rn,
                                                unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbLoadStoreWordByteImmediateOffset(e.args[0] != 0, e.args[1] != 0, e.args[2],
-                                                        e.args[3], e.args[4]);
-            },
-            B, L, imm5, Rn, Rd);
+        record(kThumbLoadStoreWordByteImmediateOffset[unsigned(B) << 1 | unsigned(L)], B, L, imm5,
+               Rn, Rd);
     }
     void ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5, unsigned Rn,
                                                unsigned Rd) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbLoadStoreHalfWordImmediateOffset(e.args[0] != 0, e.args[1], e.args[2],
-                                                        e.args[3]);
-            },
-            L, imm5, Rn, Rd);
+        record(kThumbLoadStoreHalfWordImmediateOffset[L], L, imm5, Rn, Rd);
     }
     void ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.ThumbLoadStoreToFromStack(e.args[0] != 0, e.args[1], e.args[2]);
-            },
-            L, Rd, imm8);
+        record(kThumbLoadStoreToFromStack[L], L, Rd, imm8);
     }
     void ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8) override
     {
@@ -672,9 +780,7 @@ public:
     }
     void ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd) override
     {
-        record([](Simulator &s,
-                  const Entry &e) { s.ThumbSignZeroExtend(e.args[0], e.args[1], e.args[2]); },
-               op, Rm, Rd);
+        record(kThumbSignZeroExtend[op & 3], op, Rm, Rd);
     }
     void ThumbReverseBytes(unsigned op, unsigned Rm, unsigned Rd) override
     {
@@ -820,9 +926,8 @@ public:
         if (op == 6) { // PKH
             record(
                 [](Simulator &s, const Entry &e) {
-                    s.Thumb2DataProcessingWithConstantShift(6, e.args[1] != 0, e.args[2],
-                                                            e.args[3], e.args[4], e.args[5],
-                                                            e.args[6]);
+                    s.Thumb2DataProcessingWithConstantShift(6, e.args[1] != 0, e.args[2], e.args[3],
+                                                            e.args[4], e.args[5], e.args[6]);
                 },
                 op, S, Rn, Rd, imm5, type, Rm);
             return;
@@ -850,72 +955,44 @@ public:
     void Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L, unsigned Rt,
                                 unsigned imm12) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat1(e.args[0] != 0, e.args[1] != 0, e.args[2], e.args[3] != 0,
-                                         e.args[4], e.args[5]);
-            },
-            S, U, size, L, Rt, imm12);
+        record(kThumb2LoadStoreFormat1[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, U,
+               size, L, Rt, imm12);
     }
     void Thumb2LoadStoreFormat2(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt,
                                 unsigned imm12) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat2(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5]);
-            },
-            S, size, L, Rn, Rt, imm12);
+        record(kThumb2LoadStoreFormat2[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, imm12);
     }
     void Thumb2LoadStoreFormat3(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt,
                                 unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat3(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5]);
-            },
-            S, size, L, Rn, Rt, imm8);
+        record(kThumb2LoadStoreFormat3[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, imm8);
     }
     void Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt,
                                 unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat4(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5]);
-            },
-            S, size, L, Rn, Rt, imm8);
+        record(kThumb2LoadStoreFormat4[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, imm8);
     }
     void Thumb2LoadStoreFormat5(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U,
                                 unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat5(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5] != 0, e.args[6]);
-            },
-            S, size, L, Rn, Rt, U, imm8);
+        record(kThumb2LoadStoreFormat5[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, U, imm8);
     }
     void Thumb2LoadStoreFormat6(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt, bool U,
                                 unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat6(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5] != 0, e.args[6]);
-            },
-            S, size, L, Rn, Rt, U, imm8);
+        record(kThumb2LoadStoreFormat6[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, U, imm8);
     }
     void Thumb2LoadStoreFormat7(bool S, unsigned size, bool L, unsigned Rn, unsigned Rt,
                                 unsigned shift, unsigned Rm) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreFormat7(e.args[0] != 0, e.args[1], e.args[2] != 0, e.args[3],
-                                         e.args[4], e.args[5], e.args[6]);
-            },
-            S, size, L, Rn, Rt, shift, Rm);
+        record(kThumb2LoadStoreFormat7[unsigned(S) << 3 | (size & 3) << 1 | unsigned(L)], S, size,
+               L, Rn, Rt, shift, Rm);
     }
     void Thumb2PreloadFormat1(bool PLI, bool U, unsigned imm12) override
     {
@@ -1089,12 +1166,7 @@ public:
     void signZeroExtend(signZeroExtendOperation operation, unsigned Rn, unsigned Rd,
                         unsigned rotate, unsigned Rm) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.signZeroExtend(signZeroExtendOperation(e.args[0]), e.args[1], e.args[2],
-                                 e.args[3], e.args[4]);
-            },
-            operation, Rn, Rd, rotate, Rm);
+        record(ksignZeroExtend[unsigned(operation) & 7], operation, Rn, Rd, rotate, Rm);
     }
     void ARMThumb2NoOperation() override
     {

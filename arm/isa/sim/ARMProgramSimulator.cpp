@@ -10,7 +10,8 @@ ARMProgramSimulator::ARMProgramSimulator(ARM::ARMInstructionSetArchitecture arch
     ARMRegisters::m_ARMnotCM3 = ARM::isARMnotCM(architecture);
     m_file.reset();
     bindRegisterFileSlots();
-    enableDirectRegisterAccess(m_file.slotArray(), m_psrMask, &m_thisInstructionAddress);
+    enableDirectRegisterAccess(m_file.slotArray(), m_psrMask, &m_thisInstructionAddress,
+                               &m_nextAddress);
     enableDirectMemoryAccess(m_memory, nullptr);
 }
 

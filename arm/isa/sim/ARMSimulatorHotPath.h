@@ -20,7 +20,7 @@ constexpr unsigned signExtend(unsigned v, unsigned bits)
 }
 } // namespace ARMSimBits
 
-inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
                                                        unsigned Rd)
 {
     // LSL, LSR and ASR by an immediate shift as in ARM state (op 3 is not a shift here).
@@ -36,7 +36,7 @@ inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsig
     }
 }
 
-inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
                                                           unsigned Rd)
 {
     const unsigned a = reg(Rn), b = reg(Rm);
@@ -50,7 +50,7 @@ inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsig
     setReg(Rd, r);
 }
 
-inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
                                                            unsigned Rd)
 {
     const unsigned a = reg(Rn);
@@ -64,7 +64,7 @@ inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsi
     setReg(Rd, r);
 }
 
-inline void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
                                                                       unsigned imm8)
 {
     switch (op & 3) {
@@ -75,7 +75,7 @@ inline void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(uns
     }
 }
 
-inline void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
 {
     const bool outside = flagsOutsideIT();
     const unsigned d = reg(Rd);
@@ -127,7 +127,7 @@ inline void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op,
         writeNZ(r);
 }
 
-inline void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
                                                                     unsigned Rd)
 {
     switch (op) {
@@ -142,12 +142,12 @@ inline void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsig
     }
 }
 
-inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
 {
     setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
 }
 
-inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
                                                               unsigned Rn, unsigned Rd)
 {
     const unsigned address = reg(Rn) + reg(Rm);
@@ -163,7 +163,7 @@ inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op
     }
 }
 
-inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
                                                                        unsigned imm5, unsigned Rn,
                                                                        unsigned Rd)
 {
@@ -176,7 +176,7 @@ inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bo
         pokeWord(address, reg(Rd));
 }
 
-inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
                                                                        unsigned Rn, unsigned Rd)
 {
     const unsigned address = reg(Rn) + 2 * imm5;
@@ -186,7 +186,7 @@ inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bo
         pokeShort(address, reg(Rd) & 0xFFFF);
 }
 
-inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
 {
     const unsigned address = reg(13) + 4 * imm8;
     if (L)
@@ -195,18 +195,18 @@ inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsign
         pokeWord(address, reg(Rd));
 }
 
-inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
 {
     setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
 }
 
-inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
 {
     const unsigned sp = reg(13);
     setReg(13, add ? sp + 4 * imm7 : sp - 4 * imm7);
 }
 
-inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
 {
     const unsigned m = reg(Rm);
     switch (op & 3) {
@@ -217,18 +217,18 @@ inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigne
     }
 }
 
-inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
 {
     if (conditionPassed(condition))
         setReg(15, reg(15) + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
 }
 
-inline void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
 {
     setReg(15, reg(15) + ARMSimBits::signExtend((imm11 & 0x7FF) << 1, 12));
 }
 
-inline void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
                                                                unsigned Rn)
 {
     const bool zero = reg(Rn) == 0;
@@ -236,7 +236,7 @@ inline void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonze
         setReg(15, reg(15) + offset);
 }
 
-inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
                                                              unsigned Rd, unsigned operand,
                                                              unsigned carry)
 {
@@ -255,7 +255,7 @@ inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op,
     }
 }
 
-inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
                                                                             unsigned Rn,
                                                                             unsigned Rd,
                                                                             unsigned imm12)
@@ -265,7 +265,7 @@ inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmedia
     executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
 }
 
-inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
                                                                        unsigned Rn, unsigned Rd,
                                                                        unsigned imm5,
                                                                        unsigned type, unsigned Rm)
@@ -280,7 +280,7 @@ inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(un
     executeThumb2DataProcessing(op, S, Rn, Rd, operand, carry);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
                                                                       unsigned Rn, unsigned Rd,
                                                                       unsigned imm12)
 {
@@ -291,7 +291,7 @@ inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(boo
         setReg(Rd, base - imm12);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
                                                                          unsigned Rd,
                                                                          unsigned imm16)
 {
@@ -300,7 +300,7 @@ inline void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(
     ARMMov16BitImmediate(top, Rd, imm16);
 }
 
-inline void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
                                                    unsigned address)
 {
     switch (size & 3) {
@@ -310,7 +310,7 @@ inline void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size,
     }
 }
 
-inline void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
 {
     switch (size & 3) {
     case 0: thumb2Store<0>(Rt, address); return;
@@ -319,7 +319,7 @@ inline void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsign
     }
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
                                                         unsigned Rt, unsigned imm12)
 {
     const unsigned base = reg(15) & ~3u;
@@ -330,7 +330,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, u
         executeThumb2Store(size, Rt, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, unsigned imm12)
 {
     const unsigned address = reg(Rn) + imm12;
@@ -340,7 +340,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned 
         executeThumb2Store(size, Rt, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, unsigned imm8)
 {
     const unsigned address = reg(Rn) - imm8;
@@ -350,7 +350,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned 
         executeThumb2Store(size, Rt, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, unsigned imm8)
 {
     const unsigned address = reg(Rn) + imm8;
@@ -360,7 +360,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned 
         executeThumb2Store(size, Rt, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, bool U,
                                                         unsigned imm8)
 {
@@ -372,7 +372,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned 
     setReg(Rn, U ? base + imm8 : base - imm8);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, bool U,
                                                         unsigned imm8)
 {
@@ -385,7 +385,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned 
     setReg(Rn, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
                                                         unsigned Rn, unsigned Rt, unsigned shift,
                                                         unsigned Rm)
 {
@@ -396,7 +396,7 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned 
         executeThumb2Store(size, Rt, address);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
                                                        unsigned Rt, unsigned Rt2, unsigned imm8)
 {
     const unsigned offset = 4 * imm8;
@@ -419,22 +419,22 @@ inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bo
     }
 }
 
-inline void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
 
-inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
 {
     const unsigned next = nextInstructionAddress();
     setReg(15, reg(15) + unsigned(offset));
     setReg(14, next | 1);
 }
 
-inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
 {
     if (conditionPassed(condition))
         setReg(15, reg(15) + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
 }
 
-inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
+DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
                                                    unsigned &carry)
 {
     const unsigned s = amount & 0xFF;
@@ -474,7 +474,7 @@ inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned t
     }
 }
 
-inline void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
                                                             unsigned Rd, unsigned rotate,
                                                             unsigned imm8)
 {
@@ -483,7 +483,7 @@ inline void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opco
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-inline void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
                                                                  unsigned Rn, unsigned Rd,
                                                                  unsigned shiftImm,
                                                                  unsigned shiftType, unsigned Rm)
@@ -493,7 +493,7 @@ inline void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
                                                                 unsigned Rn, unsigned Rd,
                                                                 unsigned Rs, unsigned shiftType,
                                                                 unsigned Rm)
@@ -505,7 +505,7 @@ inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned 
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
                                                                      unsigned Rn, unsigned Rd,
                                                                      unsigned op, unsigned carry)
 {
@@ -549,7 +549,7 @@ inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsi
     }
 }
 
-inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
+DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
 {
     const unsigned word = peekWord(address);
     if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
@@ -557,7 +557,7 @@ inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned
     return word;
 }
 
-inline void ARMInstructionSetSimulator::loadPC(unsigned value)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::loadPC(unsigned value)
 {
     // LDR and Thumb-2 word loads into the PC.
     if (loadInterworks()) {
@@ -570,7 +570,7 @@ inline void ARMInstructionSetSimulator::loadPC(unsigned value)
     }
 }
 
-inline void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
 {
     if (L) {
         if (B) {
@@ -593,7 +593,7 @@ inline void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bo
         pokeWord(address, value);
 }
 
-inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
                                                              bool L, unsigned Rn, unsigned Rd,
                                                              unsigned imm12)
 {
@@ -609,7 +609,7 @@ inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool
     }
 }
 
-inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
                                                             bool L, unsigned Rn, unsigned Rd,
                                                             unsigned shiftImm, unsigned shiftType,
                                                             unsigned Rm)
@@ -628,7 +628,7 @@ inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool 
     }
 }
 
-inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
 {
     const unsigned pc = reg(15);
     if (L)
@@ -636,23 +636,23 @@ inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsig
     setReg(15, pc + (ARMSimBits::signExtend(imm24 & 0xFFFFFF, 24) << 2));
 }
 
-inline void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
 {
     imm16 &= 0xFFFF;
     setReg(Rd, top ? (imm16 << 16) | (reg(Rd) & 0xFFFF) : imm16);
 }
 
-inline bool ARMInstructionSetSimulator::isMProfile() const
+DRAVO_SIM_INLINE inline bool ARMInstructionSetSimulator::isMProfile() const
 {
     return !ARM::isARMnotCM(m_architecture);
 }
 
-inline bool ARMInstructionSetSimulator::loadInterworks() const
+DRAVO_SIM_INLINE inline bool ARMInstructionSetSimulator::loadInterworks() const
 {
     return m_architecture != ARM::v4T && ARM::isARMnotCM(m_architecture);
 }
 
-inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
 {
     const unsigned r = reg(Rm) * reg(Rs) + reg(Ra);
     setReg(Rd, r);
@@ -660,7 +660,7 @@ inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra
         writeNZ(r);
 }
 
-inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm)
 {
     const unsigned r = reg(Rm) * reg(Rs);
     setReg(Rd, r);
@@ -668,7 +668,7 @@ inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs
         writeNZ(r);
 }
 
-inline void ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
                                                 unsigned Rd, unsigned rotate, unsigned Rm)
 {
     const unsigned r = ARMSimBits::rotateRight(reg(Rm), 8 * (rotate & 3));
