@@ -411,8 +411,8 @@ protected:
     // Register access in the current mode, the common case of the semantics.
     DRAVO_SIM_INLINE unsigned reg(unsigned n)
     {
-        if (m_direct) {
-            if (directlyReached(n))
+        if (m_direct) [[likely]] {
+            if (directlyReached(n)) [[likely]]
                 return m_direct[n];
             if (n == 13 || n == 14)
                 return m_direct[stackSlot() + (n - 13)];
@@ -426,29 +426,39 @@ protected:
     DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
         // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
-        if (m_direct && directlyReached(n))
+        if (m_direct && directlyReached(n)) [[likely]]
             m_direct[n] = value;
         else if (n == 15 && m_directPrefetchNext) {
             m_direct[15] = value;
             *m_directPrefetchNext = 0xFFFFFFFFu;
         } else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
             m_direct[stackSlot() + (n - 13)] = value;
-        else
+        else [[unlikely]]
             setRegister(n, value, true);
     }
     // The status register and the flags the semantics use most, by the same rule.
-    DRAVO_SIM_INLINE unsigned psrValue() { return m_direct ? m_direct[16] & m_directPsrMask : getCPSR(); }
+    DRAVO_SIM_INLINE unsigned psrValue()
+    {
+        if (m_direct) [[likely]]
+            return m_direct[16] & m_directPsrMask;
+        return getCPSR();
+    }
     DRAVO_SIM_INLINE void setPsrValue(unsigned value)
     {
-        if (m_direct)
+        if (m_direct) [[likely]]
             m_direct[16] = value & m_directPsrMask;
         else
             setCPSR(value);
     }
-    DRAVO_SIM_INLINE unsigned carryFlag() { return m_direct ? (m_direct[16] >> 29) & 1 : getCflag(); }
+    DRAVO_SIM_INLINE unsigned carryFlag()
+    {
+        if (m_direct) [[likely]]
+            return (m_direct[16] >> 29) & 1;
+        return getCflag();
+    }
     DRAVO_SIM_INLINE void writeNZ(unsigned result)
     {
-        if (m_direct)
+        if (m_direct) [[likely]]
             setPsrValue((m_direct[16] & 0x3FFFFFFFu) | (result & 0x80000000u)
                         | (result == 0 ? 0x40000000u : 0));
         else
@@ -456,7 +466,7 @@ protected:
     }
     DRAVO_SIM_INLINE void writeC(unsigned value)
     {
-        if (m_direct)
+        if (m_direct) [[likely]]
             setPsrValue(value ? m_direct[16] | 0x20000000u : m_direct[16] & ~0x20000000u);
         else
             setCflag(value);

@@ -307,15 +307,11 @@ public:
     void executeARMInstruction(unsigned instruction);
     // One Thumb halfword; counted when it completes an instruction.
     void executeTHUMBInstruction(unsigned halfword);
-    void addTrace(bool thumb, bool)
+    DRAVO_SIM_INLINE void addTrace(bool thumb, bool)
     {
         const std::uint32_t key = m_thisInstructionAddress + (thumb ? 1 : 0);
-        if (m_traceEnabled) {
-            while (!m_trace.isEmpty() && std::uint32_t(m_trace.size()) >= m_traceDepth)
-                m_trace.removeFirst();
-            if (m_traceDepth > 0)
-                m_trace.append(key);
-        }
+        if (m_traceEnabled)
+            m_trace.record(key, m_traceDepth);
         if (m_countEnabled)
             m_counts.increment(key);
     }

@@ -1,35 +1,57 @@
 // The trace of executed instructions, oldest first: appended at the end and dropped from the
-// front. The storage is a vector with a moving start that is compacted once the dropped part
-// outweighs the live part, so both ends cost a few instructions.
+// front. A ring whose entries are stored twice, at i and at i + capacity, so that the live
+// entries are always one contiguous run and both ends cost a few instructions.
 #pragma once
 
 #include <QList>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class ARMTraceBuffer
 {
 public:
-    qsizetype size() const { return qsizetype(m_data.size() - m_begin); }
-    bool isEmpty() const { return m_data.size() == m_begin; }
-    std::uint32_t at(qsizetype i) const { return m_data[m_begin + std::size_t(i)]; }
-    std::uint32_t first() const { return m_data[m_begin]; }
-    std::uint32_t last() const { return m_data.back(); }
-    const std::uint32_t *begin() const { return m_data.data() + m_begin; }
-    const std::uint32_t *end() const { return m_data.data() + m_data.size(); }
+    qsizetype size() const { return qsizetype(m_size); }
+    bool isEmpty() const { return m_size == 0; }
+    std::uint32_t at(qsizetype i) const { return begin()[i]; }
+    std::uint32_t first() const { return *begin(); }
+    std::uint32_t last() const { return end()[-1]; }
+    const std::uint32_t *begin() const { return m_data.data() + m_start; }
+    const std::uint32_t *end() const { return begin() + m_size; }
 
-    void append(std::uint32_t value) { m_data.push_back(value); }
+    [[gnu::always_inline]] void append(std::uint32_t value)
+    {
+        if (m_size == m_capacity)
+            grow();
+        const std::size_t at = (m_start + m_size) & (m_capacity - 1);
+        m_data[at] = value;
+        m_data[at + m_capacity] = value;
+        ++m_size;
+    }
     void removeFirst()
     {
-        ++m_begin;
-        if (m_begin >= kCompactAfter && m_begin * 2 >= m_data.size())
-            compact();
+        m_start = (m_start + 1) & (m_capacity - 1);
+        --m_size;
+    }
+    // Appends value, first dropping the oldest entries so that at most depth remain.
+    [[gnu::always_inline]] void record(std::uint32_t value, std::size_t depth)
+    {
+        if (m_size >= depth) [[likely]] {
+            if (depth == 0) {
+                clear();
+                return;
+            }
+            const std::size_t drop = m_size - depth + 1;
+            m_start = (m_start + drop) & (m_capacity - 1);
+            m_size -= drop;
+        }
+        append(value);
     }
     void clear()
     {
-        m_data.clear();
-        m_begin = 0;
+        m_start = 0;
+        m_size = 0;
     }
     // The entries from pos on (len of them, all when negative), oldest first.
     QList<std::uint32_t> mid(qsizetype pos, qsizetype len = -1) const
@@ -42,13 +64,19 @@ public:
     QList<std::uint32_t> toList() const { return mid(0); }
 
 private:
-    static constexpr std::size_t kCompactAfter = 1024;
-    void compact()
+    void grow()
     {
-        m_data.erase(m_data.begin(), m_data.begin() + std::ptrdiff_t(m_begin));
-        m_begin = 0;
+        const std::size_t capacity = m_capacity ? 2 * m_capacity : 64;
+        std::vector<std::uint32_t> data(2 * capacity);
+        for (std::size_t i = 0; i < m_size; ++i)
+            data[i] = data[i + capacity] = begin()[i];
+        m_data.swap(data);
+        m_capacity = capacity;
+        m_start = 0;
     }
 
-    std::vector<std::uint32_t> m_data;
-    std::size_t m_begin = 0;
+    std::vector<std::uint32_t> m_data; // 2 x capacity
+    std::size_t m_capacity = 0;        // a power of two
+    std::size_t m_start = 0;
+    std::size_t m_size = 0;
 };
