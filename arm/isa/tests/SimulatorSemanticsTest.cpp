@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -446,6 +449,85 @@ TEST(SimulatorPrefetch, StoreToTheNextInstructionIsNotSeenUntilAJumpBack)
     far.set(2, 0x1008);
     far.step(3);
     EXPECT_EQ(far.reg(0), 1u);
+}
+
+// Each program executes its first instruction (which sets r0 to 2), rewrites it to set r0 to 1,
+// and branches back once: the second pass must run the new instruction, though the old one is
+// decoded and cached, both when stepping and inside run().
+TEST(SimulatorDecodeCache, RewrittenCodeRunsInItsNewForm)
+{
+    struct Row {
+        const char *what;
+        bool thumb;
+        std::vector<unsigned> code; // ARM words or Thumb halfwords at 0x1000
+        unsigned storeAt, value;    // r2 and r1: what the STR/STRH writes where
+    };
+    const Row rows[] = {
+        // MOV r0,#2; ADD r3,r3,#1; STR r1,[r2]; CMP r3,#2; BNE 0x1000; BKPT
+        {"ARM", false,
+         {0xE3A00002, 0xE2833001, 0xE5821000, 0xE3530002, 0x1AFFFFFA, 0xE1200070}, 0x1000,
+         0xE3A00001},
+        // MOVS r0,#2; ADDS r3,#1; STRH r1,[r2]; CMP r3,#2; BNE 0x1000; BKPT
+        {"16-bit Thumb", true, {0x2002, 0x3301, 0x8011, 0x2B02, 0xD1FA, 0xBE00}, 0x1000, 0x2001},
+        // MOVW r0,#2 (its second halfword rewritten to make #1); ADDS; STRH; CMP; BNE; BKPT
+        {"32-bit Thumb", true, {0xF240, 0x0002, 0x3301, 0x8011, 0x2B02, 0xD1F9, 0xBE00}, 0x1002,
+         0x0001},
+    };
+    for (const Row &row : rows) {
+        for (const bool useRun : {false, true}) {
+            Machine m;
+            unsigned at = 0x1000;
+            for (unsigned unit : row.code) {
+                m.ram.write(at, unit, row.thumb ? 2 : 4);
+                at += row.thumb ? 2 : 4;
+            }
+            m.sim.start(row.thumb ? 0x1001 : 0x1000, 0x8000);
+            m.set(1, row.value);
+            m.set(2, row.storeAt);
+            if (useRun)
+                m.sim.run(100);
+            else
+                while (m.sim.stepInstruction()) {
+                }
+            EXPECT_EQ(m.sim.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << row.what;
+            EXPECT_EQ(m.reg(3), 2u) << row.what;
+            EXPECT_EQ(m.reg(0), 1u) << row.what << (useRun ? " (run)" : " (steps)");
+        }
+    }
+}
+
+// The trace ring against a plain double-ended queue: records under depths that grow and shrink
+// (past the ring's capacity and down to 0), and removals from the front.
+TEST(SimulatorTrace, RingKeepsTheNewestEntriesInOrder)
+{
+    std::mt19937 random(7);
+    ARMTraceBuffer ring;
+    std::deque<std::uint32_t> model;
+    std::size_t depth = 256;
+    for (std::uint32_t value = 0; value < 20000; ++value) {
+        if (value % 1500 == 0)
+            depth = std::size_t(random() % 600); // 0 too
+        if (random() % 50 == 0 && !model.empty()) {
+            ring.removeFirst();
+            model.pop_front();
+        }
+        ring.record(value, depth);
+        if (depth == 0)
+            model.clear();
+        else {
+            while (model.size() >= depth)
+                model.pop_front();
+            model.push_back(value);
+        }
+        ASSERT_EQ(std::size_t(ring.size()), model.size()) << value;
+        if (!model.empty()) {
+            ASSERT_EQ(ring.first(), model.front()) << value;
+            ASSERT_EQ(ring.last(), model.back()) << value;
+        }
+    }
+    const std::vector<std::uint32_t> contiguous(ring.begin(), ring.end());
+    EXPECT_EQ(contiguous, std::vector<std::uint32_t>(model.begin(), model.end()));
+    EXPECT_EQ(ring.mid(3, 4), QList<std::uint32_t>(model.begin() + 3, model.begin() + 7));
 }
 
 TEST(SimulatorTrace, BoundedTraceAndCountsPerInstruction)
