@@ -34,7 +34,7 @@ struct ARMFastHandlers {
     // 16-bit MOV, CMP, ADD and SUB with an 8-bit immediate: op, Rd, imm8.
     template <unsigned Op> static void immediate8(Simulator &s, const Entry &e)
     {
-        s.thumbImmediate8<Op>(e.args[1], e.args[2]);
+        s.thumbImmediate8<Op>(e.args[1] & 7, e.args[2]);
     }
     // 16-bit conditional branch: condition, imm8, then the signed byte offset.
     static void conditionalBranch(Simulator &s, const Entry &e)
@@ -68,7 +68,9 @@ constexpr auto kModifiedImmediate = handlers<ModifiedImmediate>(std::make_index_
 constexpr auto kImmediate8 = handlers<Immediate8>(std::make_index_sequence<4>());
 
 // The handlers of a callback for each value 0..N-1 of its operation fields (their bits as
-// the table's index), so that the callback's body is compiled with those fields fixed.
+// the table's index), so that the callback's body is compiled with those fields fixed. The
+// 3-bit register fields of 16-bit Thumb encodings are passed as such (& 7), so that the
+// compiler knows they name r0..r7, which no mode banks.
 template <std::size_t N, class Make> constexpr std::array<Entry::Handler, N> byOperation(Make make)
 {
     return [&]<std::size_t... I>(std::index_sequence<I...>)
@@ -81,25 +83,25 @@ template <std::size_t N, class Make> constexpr std::array<Entry::Handler, N> byO
 constexpr auto kThumbShiftByImmediate = byOperation<4>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbShiftByImmediate(k, e.args[1], e.args[2], e.args[3]);
+        s.ThumbShiftByImmediate(k, e.args[1], e.args[2] & 7, e.args[3] & 7);
     };
 });
 constexpr auto kThumbAddSubtractRegister = byOperation<2>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbAddSubtractRegister(k, e.args[1], e.args[2], e.args[3]);
+        s.ThumbAddSubtractRegister(k, e.args[1] & 7, e.args[2] & 7, e.args[3] & 7);
     };
 });
 constexpr auto kThumbAddSubtractImmediate = byOperation<2>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbAddSubtractImmediate(k, e.args[1], e.args[2], e.args[3]);
+        s.ThumbAddSubtractImmediate(k, e.args[1], e.args[2] & 7, e.args[3] & 7);
     };
 });
 constexpr auto kThumbDataProcessingRegister = byOperation<16>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbDataProcessingRegister(k, e.args[1], e.args[2]);
+        s.ThumbDataProcessingRegister(k, e.args[1] & 7, e.args[2] & 7);
     };
 });
 constexpr auto kThumbSpecialDataProcessingRegister =
@@ -112,34 +114,34 @@ constexpr auto kThumbSpecialDataProcessingRegister =
 constexpr auto kThumbLoadStoreRegisterOffset = byOperation<8>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbLoadStoreRegisterOffset(k, e.args[1], e.args[2], e.args[3]);
+        s.ThumbLoadStoreRegisterOffset(k, e.args[1] & 7, e.args[2] & 7, e.args[3] & 7);
     };
 });
 constexpr auto kThumbLoadStoreWordByteImmediateOffset =
     byOperation<4>([](auto operation) -> Entry::Handler {
         return [](Simulator &s, const Entry &e) {
             constexpr unsigned k = decltype(operation)::value;
-            s.ThumbLoadStoreWordByteImmediateOffset((k >> 1) & 1, k & 1, e.args[2], e.args[3],
-                                                    e.args[4]);
+            s.ThumbLoadStoreWordByteImmediateOffset((k >> 1) & 1, k & 1, e.args[2], e.args[3] & 7,
+                                                    e.args[4] & 7);
         };
     });
 constexpr auto kThumbLoadStoreHalfWordImmediateOffset =
     byOperation<2>([](auto operation) -> Entry::Handler {
         return [](Simulator &s, const Entry &e) {
             constexpr unsigned k = decltype(operation)::value;
-            s.ThumbLoadStoreHalfWordImmediateOffset(k, e.args[1], e.args[2], e.args[3]);
+            s.ThumbLoadStoreHalfWordImmediateOffset(k, e.args[1], e.args[2] & 7, e.args[3] & 7);
         };
     });
 constexpr auto kThumbLoadStoreToFromStack = byOperation<2>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbLoadStoreToFromStack(k, e.args[1], e.args[2]);
+        s.ThumbLoadStoreToFromStack(k, e.args[1] & 7, e.args[2]);
     };
 });
 constexpr auto kThumbSignZeroExtend = byOperation<4>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.ThumbSignZeroExtend(k, e.args[1], e.args[2]);
+        s.ThumbSignZeroExtend(k, e.args[1] & 7, e.args[2] & 7);
     };
 });
 constexpr auto kThumb2LoadStoreFormat1 = byOperation<16>([](auto operation) -> Entry::Handler {
@@ -152,7 +154,8 @@ constexpr auto kThumb2LoadStoreFormat1 = byOperation<16>([](auto operation) -> E
 constexpr auto ksignZeroExtend = byOperation<8>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
         constexpr unsigned k = decltype(operation)::value;
-        s.signZeroExtend(ARMInstructionSetDecoder::signZeroExtendOperation(k), e.args[1], e.args[2], e.args[3], e.args[4]);
+        s.signZeroExtend(ARMInstructionSetDecoder::signZeroExtendOperation(k), e.args[1], e.args[2],
+                         e.args[3], e.args[4]);
     };
 });
 constexpr auto kARMLoadStoreImmediateOffset = byOperation<32>([](auto operation) -> Entry::Handler {

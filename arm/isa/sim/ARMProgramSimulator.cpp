@@ -128,7 +128,8 @@ bool ARMProgramSimulator::stepInstruction()
     unsigned *slot = m_file.slotArray();
     const unsigned address = slot[ARMRegisters::r15] & ~1u;
     m_thisInstructionAddress = address;
-    const unsigned first = address == m_nextAddress ? m_nextUnit : m_memory->read(address, 2);
+    const unsigned first =
+        address == m_nextAddress ? m_nextUnit : m_memory->readAlignedHalfword(address);
     const ARMPredecodedInstruction *entry;
     if (first >= 0xE800) { // 11101, 11110, 11111: a 32-bit instruction
         const std::uint32_t following = m_memory->read(address + 2, 4);
@@ -141,7 +142,7 @@ bool ARMProgramSimulator::stepInstruction()
     } else {
         slot[ARMRegisters::r15] = address + 2;
         m_nextAddress = address + 2;
-        m_nextUnit = m_memory->read(address + 2, 2);
+        m_nextUnit = m_memory->readAlignedHalfword(address + 2);
         m_instruction = first;
         entry = &predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, first);
     }
@@ -165,10 +166,11 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
     allocateDecodeCache();
     const unsigned *slot = m_file.slotArray();
+    const unsigned thumb2T = m_thumb2 ? tBit() : 0; // the T bit when Thumb state is Thumb-2
     try {
         while (done < maxInstructions && m_running) {
             ++done;
-            if (m_thumb2 && (slot[ARMRegisters::cpsr] & tBit()))
+            if (slot[ARMRegisters::cpsr] & thumb2T)
                 executeThumb2();
             else
                 executeOne();

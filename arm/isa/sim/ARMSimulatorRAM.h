@@ -56,6 +56,16 @@ public:
         }
         }
     }
+    // A halfword at an even address, which never crosses a page end.
+    std::uint32_t readAlignedHalfword(std::uint32_t address) const
+    {
+        const std::uint8_t *page = m_pages[address >> kPageBits];
+        if (!page)
+            return 0;
+        std::uint16_t v;
+        std::memcpy(&v, page + (address & (kPageSize - 2)), 2);
+        return v;
+    }
     void write(std::uint32_t address, std::uint32_t value, unsigned size)
     {
         const unsigned offset = address & (kPageSize - 1);
