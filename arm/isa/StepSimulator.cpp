@@ -9,6 +9,7 @@ StepSimulator::StepSimulator(TargetMemoryInterface *memory, ARMRegisters *regist
 {
     m_traceEnabled = false;
     m_countEnabled = false;
+    m_decodeMask = 0; // one instruction, decoded once
 }
 
 StepSimulator::~StepSimulator() = default;

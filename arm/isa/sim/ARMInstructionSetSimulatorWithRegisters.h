@@ -343,8 +343,7 @@ protected:
 
     // Decode cache: each instruction is decoded once per address and opcode into its handler.
     // An entry is used only when the opcode fetched now is the one it was made for, so a write
-    // to code simply makes its entry miss. Allocated on first use (a step simulator serves one
-    // instruction).
+    // to code simply makes its entry miss. Allocated on first use.
     static constexpr unsigned kDecodeCacheSize = 4096;
     const ARMPredecodedInstruction &predecoded(ARMPredecodedInstruction::Kind kind,
                                                std::uint32_t opcode)
@@ -352,16 +351,19 @@ protected:
         allocateDecodeCache();
         return predecodedInAllocatedCache(kind, opcode);
     }
+    // Decode cache entries - 1 (a power of two less one), before the first instruction; a
+    // simulator that executes one instruction and is gone needs one entry.
+    std::uint32_t m_decodeMask = kDecodeCacheSize - 1;
     void allocateDecodeCache()
     {
         if (!m_decodeCache)
-            m_decodeCache = std::make_unique<ARMPredecodedInstruction[]>(kDecodeCacheSize);
+            m_decodeCache = std::make_unique<ARMPredecodedInstruction[]>(m_decodeMask + 1);
     }
     const ARMPredecodedInstruction &predecodedInAllocatedCache(ARMPredecodedInstruction::Kind kind,
                                                                std::uint32_t opcode)
     {
         ARMPredecodedInstruction &entry =
-            m_decodeCache[(m_thisInstructionAddress >> 1) & (kDecodeCacheSize - 1)];
+            m_decodeCache[(m_thisInstructionAddress >> 1) & m_decodeMask];
         if (!entry.holds(m_thisInstructionAddress, opcode, kind)) [[unlikely]]
             fill(entry, kind, opcode);
         return entry;

@@ -37,7 +37,14 @@ public:
     // Appends value, first dropping the oldest entries so that at most depth remain.
     [[gnu::always_inline]] void record(std::uint32_t value, std::size_t depth)
     {
-        if (m_size >= depth) [[likely]] {
+        if (m_size == depth && depth != 0) [[likely]] { // full: the newest replaces the oldest
+            const std::size_t at = (m_start + m_size) & (m_capacity - 1);
+            m_data[at] = value;
+            m_data[at + m_capacity] = value;
+            m_start = (m_start + 1) & (m_capacity - 1);
+            return;
+        }
+        if (m_size >= depth) {
             if (depth == 0) {
                 clear();
                 return;
