@@ -4,21 +4,9 @@
 
 #include <bit>
 
-namespace {
-
-constexpr unsigned bit31(unsigned x) { return x >> 31; }
-constexpr unsigned rotateRight(unsigned v, unsigned n)
-{
-    n &= 31;
-    return n == 0 ? v : (v >> n) | (v << (32 - n));
-}
-constexpr unsigned signExtend(unsigned v, unsigned bits)
-{
-    const unsigned m = 1u << (bits - 1);
-    return (v ^ m) - m;
-}
-
-} // namespace
+using ARMSimBits::bit31;
+using ARMSimBits::rotateRight;
+using ARMSimBits::signExtend;
 
 ARMInstructionSetSimulator::ARMInstructionSetSimulator(
     ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType)

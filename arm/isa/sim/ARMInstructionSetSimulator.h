@@ -278,7 +278,7 @@ public:
     {
         unsigned n = 0;
         unsigned r = 0;
-        enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+        DataProcessingKind kind = Logical;
         bool write = true;
         if constexpr (Op == 0 || Op == 4) {
             n = reg(Rn);
@@ -322,8 +322,15 @@ public:
         }
         if (write)
             setReg(Rd, r);
-        if (!S)
-            return;
+        if (S)
+            writeDataProcessingFlags(kind, n, operand, r, carry);
+    }
+    // The flags of a data-processing result r of n and the second operand: NZ and the shifter
+    // carry for the logical operations, NZCV for the arithmetic ones.
+    enum DataProcessingKind { Logical, Add, Sub, ReverseSub };
+    DRAVO_SIM_INLINE void writeDataProcessingFlags(DataProcessingKind kind, unsigned n,
+                                                   unsigned operand, unsigned r, unsigned carry)
+    {
         switch (kind) {
         case Logical:
             writeNZ(r);

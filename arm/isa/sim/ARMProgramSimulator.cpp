@@ -48,78 +48,6 @@ void ARMProgramSimulator::stop(StopReason reason)
     m_stopReason = reason;
 }
 
-// One instruction; the caller has set up the data memory path and catches MemoryError.
-[[gnu::always_inline]] inline void ARMProgramSimulator::executeOne()
-{
-    unsigned *slot = m_file.slotArray();
-    const unsigned pc = slot[ARMRegisters::r15];
-    if (!(slot[ARMRegisters::cpsr] & tBit())) {
-        const unsigned address = pc & ~3u;
-        m_thisInstructionAddress = address;
-        slot[ARMRegisters::r15] = address + 4;
-        m_instruction = fetchUnit(true, address);
-        executeARMInstruction(m_instruction);
-        return;
-    }
-    const unsigned address = pc & ~1u;
-    m_thisInstructionAddress = address;
-    slot[ARMRegisters::r15] = address + 2;
-    const unsigned halfword = fetchUnit(false, address);
-    m_instruction = halfword;
-    if (!m_thumb2) {
-        executeTHUMBInstruction(halfword);
-        if (m_thumb32Pending) {
-            m_thisInstructionAddress = address + 2;
-            slot[ARMRegisters::r15] = address + 4;
-            const unsigned second = fetchUnit(false, address + 2);
-            m_instruction = halfword << 16 | second;
-            executeTHUMBInstruction(second);
-            // A BL prefix followed by anything but a suffix stays pending.
-            m_thumb32Pending = false;
-        }
-        return;
-    }
-    // executeTHUMBInstruction's Thumb-2 path for both halfwords at once.
-    const ARMPredecodedInstruction *entry;
-    if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
-        slot[ARMRegisters::r15] = address + 4;
-        const unsigned second = fetchUnit(false, address + 2);
-        m_thumb32FirstHalfword = halfword;
-        m_instruction = halfword << 16 | second;
-        entry = &predecoded(ARMPredecodedInstruction::Thumb32, m_instruction);
-    } else {
-        entry = &predecoded(ARMPredecodedInstruction::Thumb16, halfword);
-    }
-    if (!(slot[ARMRegisters::cpsr] & m_psrMask & kITBits)) { // outside IT: always executes
-        m_inITBlock = false;
-        m_condition = 14;
-        entry->handler(*this, *entry);
-    } else {
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry->handler(*this, *entry);
-    }
-    ++m_cycleCount;
-    if (m_traceEnabled || m_countEnabled)
-        addTrace(true, true);
-}
-
-bool ARMProgramSimulator::stepInstruction()
-{
-    if (!m_running)
-        return false;
-    // Data writes reach the RAM inline unless they are being logged; outside a step they always
-    // go through executePoke*, which logs.
-    enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
-    try {
-        executeOne();
-    } catch (const MemoryError &) {
-        stop(StoppedAtMemoryError);
-    }
-    enableDirectMemoryAccess(m_memory, nullptr);
-    return m_running;
-}
-
 // executeOne for an instruction in Thumb state on a Thumb-2 architecture, with both halfwords
 // of a 32-bit instruction and the unit after it read at once (no instruction executes between
 // those reads, so this is what the prefetch buffer reads).
@@ -158,6 +86,58 @@ bool ARMProgramSimulator::stepInstruction()
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
         addTrace(true, true);
+}
+
+// One instruction; the caller has set up the data memory path and catches MemoryError.
+[[gnu::always_inline]] inline void ARMProgramSimulator::executeOne()
+{
+    unsigned *slot = m_file.slotArray();
+    const unsigned pc = slot[ARMRegisters::r15];
+    if (!(slot[ARMRegisters::cpsr] & tBit())) {
+        const unsigned address = pc & ~3u;
+        m_thisInstructionAddress = address;
+        slot[ARMRegisters::r15] = address + 4;
+        m_instruction = fetchUnit(true, address);
+        executeARMInstruction(m_instruction);
+        return;
+    }
+    if (m_thumb2) {
+        executeThumb2();
+        return;
+    }
+    // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
+    const unsigned address = pc & ~1u;
+    m_thisInstructionAddress = address;
+    slot[ARMRegisters::r15] = address + 2;
+    const unsigned halfword = fetchUnit(false, address);
+    m_instruction = halfword;
+    executeTHUMBInstruction(halfword);
+    if (m_thumb32Pending) {
+        m_thisInstructionAddress = address + 2;
+        slot[ARMRegisters::r15] = address + 4;
+        const unsigned second = fetchUnit(false, address + 2);
+        m_instruction = halfword << 16 | second;
+        executeTHUMBInstruction(second);
+        // A BL prefix followed by anything but a suffix stays pending.
+        m_thumb32Pending = false;
+    }
+}
+
+bool ARMProgramSimulator::stepInstruction()
+{
+    if (!m_running)
+        return false;
+    // Data writes reach the RAM inline unless they are being logged; outside a step they always
+    // go through executePoke*, which logs.
+    enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
+    allocateDecodeCache();
+    try {
+        executeOne();
+    } catch (const MemoryError &) {
+        stop(StoppedAtMemoryError);
+    }
+    enableDirectMemoryAccess(m_memory, nullptr);
+    return m_running;
 }
 
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)

@@ -512,7 +512,7 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessin
     const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
     const unsigned c = carryFlag();
     unsigned r = 0;
-    enum { Logical, Add, Sub, ReverseSub } kind = Logical;
+    DataProcessingKind kind = Logical;
     switch (opcode & 15) {
     case 0: case 8: r = n & op; break;
     case 1: case 9: r = n ^ op; break;
@@ -538,15 +538,7 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessin
             return;
         }
     }
-    switch (kind) {
-    case Logical:
-        writeNZ(r);
-        writeC(carry);
-        break;
-    case Add: setFlagsAfterAdd(n, op, r); break;
-    case Sub: setFlagsAfterSub(n, op, r); break;
-    case ReverseSub: setFlagsAfterSub(op, n, r); break;
-    }
+    writeDataProcessingFlags(kind, n, op, r, carry);
 }
 
 DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)

@@ -11,11 +11,7 @@ using u64 = std::uint64_t;
 
 constexpr int lo16(unsigned x) { return std::int16_t(x & 0xFFFF); }
 constexpr int hi16(unsigned x) { return std::int16_t(x >> 16); }
-constexpr unsigned rotateRight(unsigned v, unsigned n)
-{
-    n &= 31;
-    return n == 0 ? v : (v >> n) | (v << (32 - n));
-}
+using ARMSimBits::rotateRight;
 
 // Clamps v to [lo, hi]; sets *saturated when it had to.
 constexpr i64 saturate(i64 v, i64 lo, i64 hi, bool *saturated)

@@ -1,16 +1,7 @@
 // Thumb and Thumb-2 semantics of ARMInstructionSetSimulator.
 #include "arm/isa/sim/ARMInstructionSetSimulator.h"
 
-namespace {
-
-constexpr unsigned bit31(unsigned x) { return x >> 31; }
-constexpr unsigned signExtend(unsigned v, unsigned bits)
-{
-    const unsigned m = 1u << (bits - 1);
-    return (v ^ m) - m;
-}
-
-} // namespace
+using ARMSimBits::signExtend;
 
 // ---- 16-bit shifts, additions, moves --------------------------------------------------------
 
