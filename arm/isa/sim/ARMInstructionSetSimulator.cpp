@@ -59,14 +59,7 @@ void ARMInstructionSetSimulator::ARMLoadStoreExtras(bool P, bool U, bool I, bool
     const unsigned offset = I ? (highNibble << 4 | lowNibble) : reg(lowNibble);
     const unsigned base = reg(Rn);
     const unsigned moved = U ? base + offset : base - offset;
-    unsigned address = base;
-    if (P) {
-        address = moved;
-        if (W)
-            setReg(Rn, moved);
-    } else {
-        setReg(Rn, moved);
-    }
+    const unsigned address = indexedAddress(P, W, Rn, base, moved);
     switch (sh) {
     case 1:
         if (L)

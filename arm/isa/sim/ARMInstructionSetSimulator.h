@@ -341,6 +341,23 @@ public:
         case ReverseSub: setFlagsAfterSub(operand, n, r); break;
         }
     }
+    // The address of a pre-indexed (P) or post-indexed access from base and the moved base;
+    // Rn takes the moved base after a post-indexed access and, with W, a pre-indexed one.
+    DRAVO_SIM_INLINE unsigned indexedAddress(bool P, bool W, unsigned Rn, unsigned base,
+                                             unsigned moved)
+    {
+        if (!P || W)
+            setReg(Rn, moved);
+        return P ? moved : base;
+    }
+    DRAVO_SIM_INLINE void thumb2Transfer(bool S, unsigned size, bool L, unsigned Rt,
+                                         unsigned address)
+    {
+        if (L)
+            executeThumb2Load(S, size, Rt, address);
+        else
+            executeThumb2Store(size, Rt, address);
+    }
     void executeThumb2Load(bool S, unsigned size, unsigned Rt, unsigned address);
     void executeThumb2Store(unsigned size, unsigned Rt, unsigned address);
     // A Thumb-2 load of Size (0 byte, 1 halfword, 2 word), sign-extended when Signed, into Rt

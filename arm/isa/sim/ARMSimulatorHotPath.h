@@ -6,8 +6,12 @@
 #include <bit>
 #include <cstdint>
 
-namespace ARMSimBits {
-constexpr unsigned bit31(unsigned x) { return x >> 31; }
+namespace ARMSimBits
+{
+constexpr unsigned bit31(unsigned x)
+{
+    return x >> 31;
+}
 constexpr unsigned rotateRight(unsigned v, unsigned n)
 {
     n &= 31;
@@ -20,8 +24,10 @@ constexpr unsigned signExtend(unsigned v, unsigned bits)
 }
 } // namespace ARMSimBits
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op, unsigned imm5, unsigned Rm,
-                                                       unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(unsigned op,
+                                                                               unsigned imm5,
+                                                                               unsigned Rm,
+                                                                               unsigned Rd)
 {
     // LSL, LSR and ASR by an immediate shift as in ARM state (op 3 is not a shift here).
     unsigned result;
@@ -36,8 +42,10 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(u
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add, unsigned Rm, unsigned Rn,
-                                                          unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add,
+                                                                                  unsigned Rm,
+                                                                                  unsigned Rn,
+                                                                                  unsigned Rd)
 {
     const unsigned a = reg(Rn), b = reg(Rm);
     const unsigned r = add ? a + b : a - b;
@@ -50,8 +58,10 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegiste
     setReg(Rd, r);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add, unsigned imm3, unsigned Rn,
-                                                           unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractImmediate(bool add,
+                                                                                   unsigned imm3,
+                                                                                   unsigned Rn,
+                                                                                   unsigned Rd)
 {
     const unsigned a = reg(Rn);
     const unsigned r = add ? a + imm3 : a - imm3;
@@ -64,8 +74,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractImmedia
     setReg(Rd, r);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
-                                                                      unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd,
+                                                                 unsigned imm8)
 {
     switch (op & 3) {
     case 0: thumbImmediate8<0>(Rd, imm8); return;
@@ -75,7 +86,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractCompare
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd)
 {
     const bool outside = flagsOutsideIT();
     const unsigned d = reg(Rd);
@@ -85,7 +97,10 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbDataProcessingRegi
     switch (op & 15) {
     case 0: r = d & m; break;
     case 1: r = d ^ m; break;
-    case 2: case 3: case 4: case 7: {
+    case 2:
+    case 3:
+    case 4:
+    case 7: {
         static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
         unsigned carry = c;
         r = registerShift(d, kType[op], m & 0xFF, carry);
@@ -127,8 +142,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbDataProcessingRegi
         writeNZ(r);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
-                                                                    unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsigned Rm,
+                                                               unsigned Rd)
 {
     switch (op) {
     case 0: setReg(Rd, reg(Rd) + reg(Rm)); return;
@@ -142,13 +158,16 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSpecialDataProcess
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd,
+                                                                                  unsigned imm8)
 {
     setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op, unsigned Rm,
-                                                              unsigned Rn, unsigned Rd)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op,
+                                                                                      unsigned Rm,
+                                                                                      unsigned Rn,
+                                                                                      unsigned Rd)
 {
     const unsigned address = reg(Rn) + reg(Rm);
     switch (op & 7) {
@@ -163,9 +182,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterO
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L,
-                                                                       unsigned imm5, unsigned Rn,
-                                                                       unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbLoadStoreWordByteImmediateOffset(bool B, bool L, unsigned imm5,
+                                                                  unsigned Rn, unsigned Rd)
 {
     const unsigned address = reg(Rn) + (B ? imm5 : 4 * imm5);
     if (L)
@@ -176,8 +195,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreWordByteI
         pokeWord(address, reg(Rd));
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
-                                                                       unsigned Rn, unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbLoadStoreHalfWordImmediateOffset(bool L, unsigned imm5,
+                                                                  unsigned Rn, unsigned Rd)
 {
     const unsigned address = reg(Rn) + 2 * imm5;
     if (L)
@@ -186,7 +206,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreHalfWordI
         pokeShort(address, reg(Rd) & 0xFFFF);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsigned imm8)
 {
     const unsigned address = reg(13) + 4 * imm8;
     if (L)
@@ -195,18 +216,21 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreToFromSta
         pokeWord(address, reg(Rd));
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd,
+                                                                          unsigned imm8)
 {
     setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add, unsigned imm7)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add,
+                                                                                 unsigned imm7)
 {
     const unsigned sp = reg(13);
     setReg(13, add ? sp + 4 * imm7 : sp - 4 * imm7);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsigned Rd)
 {
     const unsigned m = reg(Rm);
     switch (op & 3) {
@@ -217,7 +241,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbSignZeroExtend(uns
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition, unsigned imm8)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition,
+                                                                                unsigned imm8)
 {
     if (conditionPassed(condition))
         setReg(15, reg(15) + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
@@ -228,17 +253,17 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbUnconditionalBranc
     setReg(15, reg(15) + ARMSimBits::signExtend((imm11 & 0x7FF) << 1, 12));
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
-                                                               unsigned Rn)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned offset,
+                                                          unsigned Rn)
 {
     const bool zero = reg(Rn) == 0;
     if (zero != nonzero)
         setReg(15, reg(15) + offset);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn,
-                                                             unsigned Rd, unsigned operand,
-                                                             unsigned carry)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(
+    unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned operand, unsigned carry)
 {
     switch (op & 15) {
     case 0: thumb2DataProcessing<0>(S, Rn, Rd, operand, carry); return;
@@ -255,20 +280,16 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2DataProces
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(unsigned op, bool S,
-                                                                            unsigned Rn,
-                                                                            unsigned Rd,
-                                                                            unsigned imm12)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingModified12BitImmediate(
+    unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm12)
 {
     bool valid = false, carryOut = false;
     const unsigned operand = ThumbExpandImmWithC(imm12, &valid, &carryOut);
     executeThumb2DataProcessing(op, S, Rn, Rd, operand, valid ? unsigned(carryOut) : carryFlag());
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(unsigned op, bool S,
-                                                                       unsigned Rn, unsigned Rd,
-                                                                       unsigned imm5,
-                                                                       unsigned type, unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingWithConstantShift(
+    unsigned op, bool S, unsigned Rn, unsigned Rd, unsigned imm5, unsigned type, unsigned Rm)
 {
     if (op == 6) {
         if (!S)
@@ -280,9 +301,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingWit
     executeThumb2DataProcessing(op, S, Rn, Rd, operand, carry);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op,
-                                                                      unsigned Rn, unsigned Rd,
-                                                                      unsigned imm12)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn,
+                                                                 unsigned Rd, unsigned imm12)
 {
     const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
     if (!sub && op == 0)
@@ -291,17 +312,17 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2AddSubtractPlain1
         setReg(Rd, base - imm12);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
-                                                                         unsigned Rd,
-                                                                         unsigned imm16)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2DataProcessingPlain16BitImmediate(bool top, unsigned op,
+                                                                    unsigned Rd, unsigned imm16)
 {
     if (op != 0)
         return;
     ARMMov16BitImmediate(top, Rd, imm16);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt,
-                                                   unsigned address)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::executeThumb2Load(bool S, unsigned size, unsigned Rt, unsigned address)
 {
     switch (size & 3) {
     case 0: S ? thumb2Load<0, true>(Rt, address) : thumb2Load<0, false>(Rt, address); return;
@@ -310,7 +331,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Load(bool 
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::executeThumb2Store(unsigned size, unsigned Rt, unsigned address)
 {
     switch (size & 3) {
     case 0: thumb2Store<0>(Rt, address); return;
@@ -319,97 +341,75 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2Store(unsi
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U, unsigned size, bool L,
-                                                        unsigned Rt, unsigned imm12)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(bool S, bool U,
+                                                                                unsigned size,
+                                                                                bool L, unsigned Rt,
+                                                                                unsigned imm12)
 {
     const unsigned base = reg(15) & ~3u;
     const unsigned address = U ? base + imm12 : base - imm12;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm12)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, unsigned imm12)
 {
     const unsigned address = reg(Rn) + imm12;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat3(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, unsigned imm8)
 {
     const unsigned address = reg(Rn) - imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, unsigned imm8)
 {
     const unsigned address = reg(Rn) + imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, bool U,
-                                                        unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat5(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, bool U, unsigned imm8)
 {
     const unsigned base = reg(Rn);
-    if (L)
-        executeThumb2Load(S, size, Rt, base);
-    else
-        executeThumb2Store(size, Rt, base);
+    thumb2Transfer(S, size, L, Rt, base);
     setReg(Rn, U ? base + imm8 : base - imm8);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, bool U,
-                                                        unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat6(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, bool U, unsigned imm8)
 {
     const unsigned base = reg(Rn);
     const unsigned address = U ? base + imm8 : base - imm8;
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
     setReg(Rn, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L,
-                                                        unsigned Rn, unsigned Rt, unsigned shift,
-                                                        unsigned Rm)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreFormat7(bool S, unsigned size, bool L, unsigned Rn,
+                                                   unsigned Rt, unsigned shift, unsigned Rm)
 {
     const unsigned address = reg(Rn) + (reg(Rm) << (shift & 3));
-    if (L)
-        executeThumb2Load(S, size, Rt, address);
-    else
-        executeThumb2Store(size, Rt, address);
+    thumb2Transfer(S, size, L, Rt, address);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
-                                                       unsigned Rt, unsigned Rt2, unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn,
+                                                  unsigned Rt, unsigned Rt2, unsigned imm8)
 {
     const unsigned offset = 4 * imm8;
     const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
     const unsigned moved = U ? base + offset : base - offset;
-    unsigned address = base;
-    if (P) {
-        address = moved;
-        if (W)
-            setReg(Rn, moved);
-    } else {
-        setReg(Rn, moved);
-    }
+    const unsigned address = indexedAddress(P, W, Rn, base, moved);
     if (L) {
         setReg(Rt, peekWord(address));
         setReg(Rt2, peekWord(address + 4));
@@ -419,7 +419,10 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreDouble(b
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2Branch(int offset) { setReg(15, reg(15) + unsigned(offset)); }
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2Branch(int offset)
+{
+    setReg(15, reg(15) + unsigned(offset));
+}
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
 {
@@ -428,14 +431,17 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(in
     setReg(14, next | 1);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition, int offset)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition,
+                                                                                 int offset)
 {
     if (conditionPassed(condition))
         setReg(15, reg(15) + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
 }
 
-DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v, unsigned type, unsigned amount,
-                                                   unsigned &carry)
+DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v,
+                                                                           unsigned type,
+                                                                           unsigned amount,
+                                                                           unsigned &carry)
 {
     const unsigned s = amount & 0xFF;
     if (s == 0)
@@ -474,29 +480,27 @@ DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::registerShift(unsig
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
-                                                            unsigned Rd, unsigned rotate,
-                                                            unsigned imm8)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ARMDataProcessingImmediate(unsigned opcode, bool S, unsigned Rn,
+                                                       unsigned Rd, unsigned rotate, unsigned imm8)
 {
     const unsigned operand = ARMSimBits::rotateRight(imm8, 2 * rotate);
     const unsigned carry = rotate == 0 ? carryFlag() : ARMSimBits::bit31(operand);
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S,
-                                                                 unsigned Rn, unsigned Rd,
-                                                                 unsigned shiftImm,
-                                                                 unsigned shiftType, unsigned Rm)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ARMDataProcessingImmediateShift(unsigned opcode, bool S, unsigned Rn,
+                                                            unsigned Rd, unsigned shiftImm,
+                                                            unsigned shiftType, unsigned Rm)
 {
     unsigned operand = 0, carry = 0;
     executeARMImmediateShift(shiftImm, shiftType, Rm, operand, carry);
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(unsigned opcode, bool S,
-                                                                unsigned Rn, unsigned Rd,
-                                                                unsigned Rs, unsigned shiftType,
-                                                                unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingRegisterShift(
+    unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned Rs, unsigned shiftType, unsigned Rm)
 {
     const unsigned s = reg(Rs) & 0xFF;
     const unsigned v = reg(Rm);
@@ -505,23 +509,44 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMDataProcessingRegist
     executeARMDataProcessingInstruction(opcode, S, Rn, Rd, operand, carry);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(unsigned opcode, bool S,
-                                                                     unsigned Rn, unsigned Rd,
-                                                                     unsigned op, unsigned carry)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessingInstruction(
+    unsigned opcode, bool S, unsigned Rn, unsigned Rd, unsigned op, unsigned carry)
 {
     const unsigned n = (opcode == 13 || opcode == 15) ? 0 : reg(Rn);
     const unsigned c = carryFlag();
     unsigned r = 0;
     DataProcessingKind kind = Logical;
     switch (opcode & 15) {
-    case 0: case 8: r = n & op; break;
-    case 1: case 9: r = n ^ op; break;
-    case 2: case 10: r = n - op; kind = Sub; break;
-    case 3: r = op - n; kind = ReverseSub; break;
-    case 4: case 11: r = n + op; kind = Add; break;
-    case 5: r = n + op + c; kind = Add; break;
-    case 6: r = n - op - (1 - c); kind = Sub; break;
-    case 7: r = op - n - (1 - c); kind = ReverseSub; break;
+    case 0:
+    case 8: r = n & op; break;
+    case 1:
+    case 9: r = n ^ op; break;
+    case 2:
+    case 10:
+        r = n - op;
+        kind = Sub;
+        break;
+    case 3:
+        r = op - n;
+        kind = ReverseSub;
+        break;
+    case 4:
+    case 11:
+        r = n + op;
+        kind = Add;
+        break;
+    case 5:
+        r = n + op + c;
+        kind = Add;
+        break;
+    case 6:
+        r = n - op - (1 - c);
+        kind = Sub;
+        break;
+    case 7:
+        r = op - n - (1 - c);
+        kind = ReverseSub;
+        break;
     case 12: r = n | op; break;
     case 13: r = op; break;
     case 14: r = n & ~op; break;
@@ -541,7 +566,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessin
     writeDataProcessingFlags(kind, n, op, r, carry);
 }
 
-DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
+DRAVO_SIM_INLINE inline unsigned
+ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
 {
     const unsigned word = peekWord(address);
     if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
@@ -562,7 +588,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::loadPC(unsigned value)
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd)
 {
     if (L) {
         if (B) {
@@ -585,9 +612,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMLoadStore(uns
         pokeWord(address, value);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W,
-                                                             bool L, unsigned Rn, unsigned Rd,
-                                                             unsigned imm12)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, bool W, bool L,
+                                                        unsigned Rn, unsigned Rd, unsigned imm12)
 {
     const unsigned base = reg(Rn);
     const unsigned moved = U ? base + imm12 : base - imm12;
@@ -601,10 +628,10 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreImmediateOf
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W,
-                                                            bool L, unsigned Rn, unsigned Rd,
-                                                            unsigned shiftImm, unsigned shiftType,
-                                                            unsigned Rm)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, bool W, bool L,
+                                                       unsigned Rn, unsigned Rd, unsigned shiftImm,
+                                                       unsigned shiftType, unsigned Rm)
 {
     unsigned offset = 0, carry = 0;
     executeARMImmediateShift(shiftImm, shiftType, Rm, offset, carry);
@@ -620,7 +647,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMLoadStoreRegisterOff
     }
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L, unsigned imm24)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L,
+                                                                                    unsigned imm24)
 {
     const unsigned pc = reg(15);
     if (L)
@@ -628,7 +656,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithL
     setReg(15, pc + (ARMSimBits::signExtend(imm24 & 0xFFFFFF, 24) << 2));
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd, unsigned imm16)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMMov16BitImmediate(bool top, unsigned Rd,
+                                                                              unsigned imm16)
 {
     imm16 &= 0xFFFF;
     setReg(Rd, top ? (imm16 << 16) | (reg(Rd) & 0xFFFF) : imm16);
@@ -644,7 +673,8 @@ DRAVO_SIM_INLINE inline bool ARMInstructionSetSimulator::loadInterworks() const
     return m_architecture != ARM::v4T && ARM::isARMnotCM(m_architecture);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra, unsigned Rs, unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigned Rd, unsigned Ra,
+                                                                 unsigned Rs, unsigned Rm)
 {
     const unsigned r = reg(Rm) * reg(Rs) + reg(Ra);
     setReg(Rd, r);
@@ -652,7 +682,8 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MLA(bool S, unsigne
         writeNZ(r);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs, unsigned Rm)
+DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigned Rd, unsigned Rs,
+                                                                 unsigned Rm)
 {
     const unsigned r = reg(Rm) * reg(Rs);
     setReg(Rd, r);
@@ -660,8 +691,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARM_MUL(bool S, unsigne
         writeNZ(r);
 }
 
-DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
-                                                unsigned Rd, unsigned rotate, unsigned Rm)
+DRAVO_SIM_INLINE inline void
+ARMInstructionSetSimulator::signZeroExtend(signZeroExtendOperation operation, unsigned Rn,
+                                           unsigned Rd, unsigned rotate, unsigned Rm)
 {
     const unsigned r = ARMSimBits::rotateRight(reg(Rm), 8 * (rotate & 3));
     unsigned x;
@@ -670,11 +702,14 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::signZeroExtend(signZero
     case SXTAH: x = unsigned(int(std::int16_t(r & 0xFFFF))); break;
     case UXTAH: x = r & 0xFFFF; break;
     case SXTAB16:
-        x = (unsigned(int(std::int8_t(r & 0xFF))) & 0xFFFF)
-            | (unsigned(int(std::int8_t((r >> 16) & 0xFF))) << 16);
+        x = (unsigned(int(std::int8_t(r & 0xFF))) & 0xFFFF) |
+            (unsigned(int(std::int8_t((r >> 16) & 0xFF))) << 16);
         dual = true;
         break;
-    case UXTAB16: x = r & 0x00FF00FFu; dual = true; break;
+    case UXTAB16:
+        x = r & 0x00FF00FFu;
+        dual = true;
+        break;
     case SXTAB: x = unsigned(int(std::int8_t(r & 0xFF))); break;
     default: x = r & 0xFF; break;
     }
