@@ -302,6 +302,13 @@ public:
     // Once the register file is constructed: when it is a plain ARMRegisters, the unbanked
     // registers and the CPSR are then reached in its slots directly instead of by a call.
     void bindRegisterFileSlots();
+    // After bindRegisterFileSlots, for a deriving class whose PSRmask is fixed: the semantics
+    // then reach those registers, the status register and r15 inline (enableDirectRegisterAccess).
+    void reachRegisterFileDirectly()
+    {
+        if (m_slots)
+            enableDirectRegisterAccess(m_slots, PSRmask(), &m_thisInstructionAddress);
+    }
 
     // One ARM instruction, counted.
     void executeARMInstruction(unsigned instruction);

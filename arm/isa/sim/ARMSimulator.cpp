@@ -24,6 +24,7 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
     bindRegisterFileSlots();
+    reachRegisterFileDirectly();
 }
 
 ARMSimulator::~ARMSimulator() = default;

@@ -20,6 +20,7 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_exceptionDepth(0)
 {
     bindRegisterFileSlots();
+    reachRegisterFileDirectly();
     m_plainSlots =
         typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
 }
