@@ -361,6 +361,7 @@ protected:
     // Decode cache entries - 1 (a power of two less one), before the first instruction; a
     // simulator that executes one instruction and is gone needs one entry.
     std::uint32_t m_decodeMask = kDecodeCacheSize - 1;
+    ARMPredecodedInstruction *decodeCache() { return m_decodeCache.get(); }
     void allocateDecodeCache()
     {
         if (!m_decodeCache)

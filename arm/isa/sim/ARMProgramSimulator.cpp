@@ -51,14 +51,15 @@ void ARMProgramSimulator::stop(StopReason reason)
 // executeOne for an instruction in Thumb state on a Thumb-2 architecture, with both halfwords
 // of a 32-bit instruction and the unit after it read at once (no instruction executes between
 // those reads, so this is what the prefetch buffer reads).
-[[gnu::always_inline]] inline void ARMProgramSimulator::executeThumb2()
+[[gnu::always_inline]] inline void ARMProgramSimulator::executeThumb2(const Thumb2Loop &loop)
 {
     unsigned *slot = m_file.slotArray();
     const unsigned address = slot[ARMRegisters::r15] & ~1u;
     m_thisInstructionAddress = address;
-    const unsigned first =
-        address == m_nextAddress ? m_nextUnit : m_memory->readAlignedHalfword(address);
-    const ARMPredecodedInstruction *entry;
+    const unsigned first = address == m_nextAddress
+                               ? m_nextUnit
+                               : ARMSimulatorRAM::readAlignedHalfword(loop.pages, address);
+    ARMPredecodedInstruction *entry = loop.cache + ((address >> 1) & loop.cacheMask);
     if (first >= 0xE800) { // 11101, 11110, 11111: a 32-bit instruction
         const std::uint32_t following = m_memory->read(address + 2, 4);
         slot[ARMRegisters::r15] = address + 4;
@@ -66,15 +67,17 @@ void ARMProgramSimulator::stop(StopReason reason)
         m_nextUnit = following >> 16;
         m_thumb32FirstHalfword = first;
         m_instruction = first << 16 | (following & 0xFFFF);
-        entry = &predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb32, m_instruction);
+        if (!entry->holds(address, m_instruction, ARMPredecodedInstruction::Thumb32)) [[unlikely]]
+            fill(*entry, ARMPredecodedInstruction::Thumb32, m_instruction);
     } else {
         slot[ARMRegisters::r15] = address + 2;
         m_nextAddress = address + 2;
-        m_nextUnit = m_memory->readAlignedHalfword(address + 2);
+        m_nextUnit = ARMSimulatorRAM::readAlignedHalfword(loop.pages, address + 2);
         m_instruction = first;
-        entry = &predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, first);
+        if (!entry->holds(address, first, ARMPredecodedInstruction::Thumb16)) [[unlikely]]
+            fill(*entry, ARMPredecodedInstruction::Thumb16, first);
     }
-    if (!(slot[ARMRegisters::cpsr] & m_psrMask & kITBits)) { // outside IT: always executes
+    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) { // outside IT: always executes
         m_inITBlock = false;
         m_condition = 14;
         entry->handler(*this, *entry);
@@ -86,6 +89,12 @@ void ARMProgramSimulator::stop(StopReason reason)
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
         addTrace(true, true);
+}
+
+ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()
+{
+    allocateDecodeCache();
+    return {decodeCache(), m_decodeMask, m_memory->pageTable(), m_psrMask & kITBits};
 }
 
 // One instruction; the caller has set up the data memory path and catches MemoryError.
@@ -102,7 +111,7 @@ void ARMProgramSimulator::stop(StopReason reason)
         return;
     }
     if (m_thumb2) {
-        executeThumb2();
+        executeThumb2(thumb2Loop());
         return;
     }
     // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
@@ -144,14 +153,14 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     std::uint64_t done = 0;
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
-    allocateDecodeCache();
+    const Thumb2Loop loop = thumb2Loop();
     const unsigned *slot = m_file.slotArray();
     const unsigned thumb2T = m_thumb2 ? tBit() : 0; // the T bit when Thumb state is Thumb-2
     try {
         while (done < maxInstructions && m_running) {
             ++done;
             if (slot[ARMRegisters::cpsr] & thumb2T)
-                executeThumb2();
+                executeThumb2(loop);
             else
                 executeOne();
         }

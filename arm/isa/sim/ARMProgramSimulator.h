@@ -111,8 +111,16 @@ private:
         return unit;
     }
 
+    // What the Thumb-2 step needs that no instruction changes, kept in registers across a run.
+    struct Thumb2Loop {
+        ARMPredecodedInstruction *cache;
+        std::uint32_t cacheMask;
+        ARMSimulatorRAM::PageTable pages;
+        unsigned itMask; // the IT bits the status register has
+    };
+    Thumb2Loop thumb2Loop();
     void executeOne();
-    void executeThumb2();
+    void executeThumb2(const Thumb2Loop &loop);
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);

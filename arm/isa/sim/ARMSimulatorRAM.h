@@ -59,7 +59,15 @@ public:
     // A halfword at an even address, which never crosses a page end.
     std::uint32_t readAlignedHalfword(std::uint32_t address) const
     {
-        const std::uint8_t *page = m_pages[address >> kPageBits];
+        return readAlignedHalfword(m_pages.data(), address);
+    }
+    // The same through the page table, for a reader that keeps the table across many reads
+    // (its entries change as pages are allocated; the table itself never moves).
+    using PageTable = std::uint8_t *const *;
+    PageTable pageTable() const { return m_pages.data(); }
+    static std::uint32_t readAlignedHalfword(PageTable pages, std::uint32_t address)
+    {
+        const std::uint8_t *page = pages[address >> kPageBits];
         if (!page)
             return 0;
         std::uint16_t v;
