@@ -26,5 +26,6 @@ while $n < 32
   printf "shcsr %08x cfsr %08x\n", *(unsigned*)0xE000ED24, *(unsigned*)0xE000ED28
   set $n = $n + 1
 end
-kill
+# quit ends qemu by closing its gdb pipe; a kill first could race qemu's exit and fail the
+# batch with "Remote communication error" after all output was printed.
 quit
