@@ -230,6 +230,14 @@ constexpr auto kARMDataProcessingRegisterShift =
         };
     });
 
+constexpr auto kThumb2LoadStoreDouble = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        constexpr unsigned k = decltype(operation)::value;
+        s.Thumb2LoadStoreDouble((k >> 3) & 1, (k >> 2) & 1, (k >> 1) & 1, k & 1, e.args[4],
+                                e.args[5], e.args[6], e.args[7]);
+    };
+});
+
 // A decoder whose every callback records itself into an entry: the handler that makes the same
 // call on a simulator, and its arguments. The decoder's field extraction is so the one that the
 // pre-decoded path executes.
@@ -1028,12 +1036,9 @@ public:
     void Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn, unsigned Rt,
                                unsigned Rt2, unsigned imm8) override
     {
-        record(
-            [](Simulator &s, const Entry &e) {
-                s.Thumb2LoadStoreDouble(e.args[0] != 0, e.args[1] != 0, e.args[2] != 0,
-                                        e.args[3] != 0, e.args[4], e.args[5], e.args[6], e.args[7]);
-            },
-            P, U, W, L, Rn, Rt, Rt2, imm8);
+        record(kThumb2LoadStoreDouble[unsigned(P) << 3 | unsigned(U) << 2 | unsigned(W) << 1
+                                      | unsigned(L)],
+               P, U, W, L, Rn, Rt, Rt2, imm8);
     }
     void Thumb2LoadStoreExclusive(bool L, unsigned Rn, unsigned Rt, unsigned Rd,
                                   unsigned imm8) override
