@@ -5,8 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace
-{
+namespace {
 
 using Simulator = ARMInstructionSetSimulatorWithRegisters;
 using Entry = ARMPredecodedInstruction;
@@ -44,28 +43,7 @@ struct ARMFastHandlers {
     }
 };
 
-namespace
-{
-
-template <unsigned Op> struct ShiftedRegister {
-    static constexpr Entry::Handler handler = &ARMFastHandlers::shiftedRegister<Op>;
-};
-template <unsigned Op> struct ModifiedImmediate {
-    static constexpr Entry::Handler handler = &ARMFastHandlers::modifiedImmediate<Op>;
-};
-template <unsigned Op> struct Immediate8 {
-    static constexpr Entry::Handler handler = &ARMFastHandlers::immediate8<Op>;
-};
-
-// The handlers of a template for every operation number 0..N-1.
-template <template <unsigned> class H, std::size_t... Op>
-constexpr std::array<Entry::Handler, sizeof...(Op)> handlers(std::index_sequence<Op...>)
-{
-    return {H<unsigned(Op)>::handler...};
-}
-constexpr auto kShiftedRegister = handlers<ShiftedRegister>(std::make_index_sequence<16>());
-constexpr auto kModifiedImmediate = handlers<ModifiedImmediate>(std::make_index_sequence<16>());
-constexpr auto kImmediate8 = handlers<Immediate8>(std::make_index_sequence<4>());
+namespace {
 
 // The handlers of a callback for each value 0..N-1 of its operation fields (their bits as
 // the table's index), so that the callback's body is compiled with those fields fixed. The
@@ -73,12 +51,20 @@ constexpr auto kImmediate8 = handlers<Immediate8>(std::make_index_sequence<4>())
 // compiler knows they name r0..r7, which no mode banks.
 template <std::size_t N, class Make> constexpr std::array<Entry::Handler, N> byOperation(Make make)
 {
-    return [&]<std::size_t... I>(std::index_sequence<I...>)
-    {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Entry::Handler, N>{make(std::integral_constant<unsigned, I>())...};
-    }
-    (std::make_index_sequence<N>());
+    }(std::make_index_sequence<N>());
 }
+
+constexpr auto kShiftedRegister = byOperation<16>([](auto op) -> Entry::Handler {
+    return &ARMFastHandlers::shiftedRegister<decltype(op)::value>;
+});
+constexpr auto kModifiedImmediate = byOperation<16>([](auto op) -> Entry::Handler {
+    return &ARMFastHandlers::modifiedImmediate<decltype(op)::value>;
+});
+constexpr auto kImmediate8 = byOperation<4>([](auto op) -> Entry::Handler {
+    return &ARMFastHandlers::immediate8<decltype(op)::value>;
+});
 
 constexpr auto kThumbShiftByImmediate = byOperation<4>([](auto operation) -> Entry::Handler {
     return [](Simulator &s, const Entry &e) {
