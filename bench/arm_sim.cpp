@@ -1,10 +1,11 @@
-// The core simulators (ARMSimulator, CM3Simulator) run the same programs with their whole
-// exception model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a
-// handler that returns at once.
 // Speed of the instruction-set simulator on fixed workloads (an integer mix, CRC-32 over 1 MiB,
-// memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, beside Unicorn (without and with a
-// per-instruction code hook) and qemu-arm (translated, and one instruction per block) on the
-// same programs. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
+// memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, with execution counts and trace on
+// and off, beside Unicorn (without and with a per-instruction code hook) and qemu-arm
+// (translated, and one instruction per block) on the same programs. Each iteration includes
+// setting up the memory and the simulator, as Unicorn's includes opening and mapping. The core
+// simulators (ARMSimulator, CM3Simulator) run the same programs with their whole exception
+// model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a handler
+// that returns at once. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
