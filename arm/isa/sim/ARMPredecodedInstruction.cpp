@@ -15,13 +15,15 @@ using Entry = ARMPredecodedInstruction;
 // Handlers that do what a callback does with its operation fixed at decode time and its
 // constants computed once. Each does exactly what the callback's body does for that operation.
 struct ARMFastHandlers {
-    // Thumb-2 data processing with a shifted register: op, S, Rn, Rd, imm5, type, Rm.
-    template <unsigned Op> static void shiftedRegister(Simulator &s, const Entry &e)
+    // Thumb-2 data processing with a shifted register: op, S, Rn, Rd, imm5, type, Rm. Key is
+    // op << 3 | type << 1 | (imm5 == 0), the operation and the kind of shift.
+    template <unsigned Key> static void shiftedRegister(Simulator &s, const Entry &e)
     {
+        constexpr unsigned type = (Key >> 1) & 3;
         unsigned carry = s.carryFlag();
         const unsigned operand =
-            Simulator::immediateShift(s.reg(e.args[6]), e.args[5], e.args[4], carry);
-        s.thumb2DataProcessing<Op>(e.args[1] != 0, e.args[2], e.args[3], operand, carry);
+            Simulator::immediateShift(s.reg(e.args[6]), type, Key & 1 ? 0 : e.args[4], carry);
+        s.thumb2DataProcessing<(Key >> 3)>(e.args[1] != 0, e.args[2], e.args[3], operand, carry);
     }
     // Thumb-2 data processing with a modified immediate: op, S, Rn, Rd, imm12, then the
     // expanded operand, whether the expansion gives the carry, and that carry.
@@ -35,10 +37,10 @@ struct ARMFastHandlers {
     {
         s.thumbImmediate8<Op>(e.args[1] & 7, e.args[2]);
     }
-    // 16-bit conditional branch: condition, imm8, then the signed byte offset.
-    static void conditionalBranch(Simulator &s, const Entry &e)
+    // 16-bit conditional branch: condition (also Condition), imm8, then the signed byte offset.
+    template <unsigned Condition> static void conditionalBranch(Simulator &s, const Entry &e)
     {
-        if (s.passes(e.args[0]))
+        if (s.passes(Condition))
             s.setReg(15, s.reg(15) + e.args[2]);
     }
 };
@@ -56,14 +58,16 @@ template <std::size_t N, class Make> constexpr std::array<Entry::Handler, N> byO
     }(std::make_index_sequence<N>());
 }
 
-constexpr auto kShiftedRegister = byOperation<16>([](auto op) -> Entry::Handler {
+constexpr auto kShiftedRegister = byOperation<128>([](auto op) -> Entry::Handler {
     return &ARMFastHandlers::shiftedRegister<decltype(op)::value>;
 });
 constexpr auto kModifiedImmediate = byOperation<16>([](auto op) -> Entry::Handler {
     return &ARMFastHandlers::modifiedImmediate<decltype(op)::value>;
 });
-constexpr auto kImmediate8 = byOperation<4>([](auto op) -> Entry::Handler {
-    return &ARMFastHandlers::immediate8<decltype(op)::value>;
+constexpr auto kImmediate8 = byOperation<4>(
+    [](auto op) -> Entry::Handler { return &ARMFastHandlers::immediate8<decltype(op)::value>; });
+constexpr auto kConditionalBranch = byOperation<16>([](auto condition) -> Entry::Handler {
+    return &ARMFastHandlers::conditionalBranch<decltype(condition)::value>;
 });
 
 constexpr auto kThumbShiftByImmediate = byOperation<4>([](auto operation) -> Entry::Handler {
@@ -221,6 +225,12 @@ constexpr auto kThumb2LoadStoreDouble = byOperation<16>([](auto operation) -> En
         constexpr unsigned k = decltype(operation)::value;
         s.Thumb2LoadStoreDouble((k >> 3) & 1, (k >> 2) & 1, (k >> 1) & 1, k & 1, e.args[4],
                                 e.args[5], e.args[6], e.args[7]);
+    };
+});
+
+constexpr auto kThumb2BranchConditional = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        s.Thumb2BranchConditional(decltype(operation)::value, int(e.args[1]));
     };
 });
 
@@ -854,7 +864,7 @@ public:
     void ThumbConditionalBranch(unsigned condition, unsigned imm8) override
     {
         const unsigned offset = (((imm8 & 0xFF) << 1) ^ 0x100u) - 0x100u; // signed, 9 bits
-        record(&ARMFastHandlers::conditionalBranch, condition, imm8, offset);
+        record(kConditionalBranch[condition & 15], condition, imm8, offset);
     }
     void ThumbSoftwareInterrupt(unsigned imm8) override
     {
@@ -929,7 +939,8 @@ public:
                 op, S, Rn, Rd, imm5, type, Rm);
             return;
         }
-        record(kShiftedRegister[op & 15], op, S, Rn, Rd, imm5, type, Rm);
+        record(kShiftedRegister[(op & 15) << 3 | (type & 3) << 1 | ((imm5 & 31) == 0 ? 1 : 0)], op,
+               S, Rn, Rd, imm5, type, Rm);
     }
     void Thumb2RegisterControlledShift(unsigned type, bool S, unsigned Rn, unsigned Rd,
                                        unsigned op2, unsigned Rm) override
@@ -1022,8 +1033,8 @@ public:
     void Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L, unsigned Rn, unsigned Rt,
                                unsigned Rt2, unsigned imm8) override
     {
-        record(kThumb2LoadStoreDouble[unsigned(P) << 3 | unsigned(U) << 2 | unsigned(W) << 1
-                                      | unsigned(L)],
+        record(kThumb2LoadStoreDouble[unsigned(P) << 3 | unsigned(U) << 2 | unsigned(W) << 1 |
+                                      unsigned(L)],
                P, U, W, L, Rn, Rt, Rt2, imm8);
     }
     void Thumb2LoadStoreExclusive(bool L, unsigned Rn, unsigned Rt, unsigned Rd,
@@ -1091,9 +1102,7 @@ public:
     }
     void Thumb2BranchConditional(unsigned condition, int offset) override
     {
-        record([](Simulator &s,
-                  const Entry &e) { s.Thumb2BranchConditional(e.args[0], int(e.args[1])); },
-               condition, offset);
+        record(kThumb2BranchConditional[condition & 15], condition, offset);
     }
     void Thumb2SecureMonitorInterrupt(unsigned value) override
     {

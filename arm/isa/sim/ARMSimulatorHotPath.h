@@ -244,7 +244,7 @@ ARMInstructionSetSimulator::ThumbSignZeroExtend(unsigned op, unsigned Rm, unsign
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbConditionalBranch(unsigned condition,
                                                                                 unsigned imm8)
 {
-    if (conditionPassed(condition))
+    if (passes(condition)) // conditionPassed, without the virtual call
         setReg(15, reg(15) + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
 }
 
@@ -434,7 +434,7 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(in
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchConditional(unsigned condition,
                                                                                  int offset)
 {
-    if (conditionPassed(condition))
+    if (passes(condition)) // conditionPassed, without the virtual call
         setReg(15, reg(15) + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
 }
 
