@@ -1,8 +1,9 @@
 // Speed of the instruction-set simulator on fixed workloads (an integer mix, CRC-32 over 1 MiB,
 // memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, with execution counts and trace on
 // and off, beside Unicorn (without and with a per-instruction code hook) and qemu-arm
-// (translated, and one instruction per block) on the same programs. Each iteration includes
-// setting up the memory and the simulator, as Unicorn's includes opening and mapping. The core
+// (translated, and one instruction per block) on the same programs. MIPS count the time of the
+// runs alone, not the set-up of memory and simulator (or Unicorn's opening and mapping) around
+// them; qemu-arm is timed as a whole process. The core
 // simulators (ARMSimulator, CM3Simulator) run the same programs with their whole exception
 // model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a handler
 // that returns at once. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
@@ -26,6 +27,21 @@ namespace {
 
 constexpr std::uint32_t kBase = 0x10000;
 constexpr std::uint32_t kStack = 0x00F00000;
+// The program, its data (2 MiB of buffers for the CRC and copy workloads) and its stack are
+// zeroed before the timed run, as a loader would, so that neither engine's run pays for first
+// touching its memory.
+constexpr std::uint32_t kProgramBytes = 4u << 20;
+constexpr std::uint32_t kStackBytes = 64u << 10;
+
+// Zeroes the program's and the stack's memory in the RAM model, then loads the image.
+void prepare(ARMSimulatorRAM &ram, const std::vector<std::uint8_t> &image)
+{
+    for (std::uint32_t a = 0; a < kProgramBytes; a += 4)
+        ram.write(kBase + a, 0, 4);
+    for (std::uint32_t a = kStack - kStackBytes; a < kStack; a += 4)
+        ram.write(a, 0, 4);
+    ram.load(kBase, image.data(), image.size());
+}
 const char *const kNames[] = {"IntegerMix", "Crc32_1MiB", "Memcpy_1MiB"};
 
 struct Workload {
@@ -84,11 +100,17 @@ const Workload &workload(int index)
     return w;
 }
 
-void report(benchmark::State &state, const Workload &w)
+// Instructions per second of the timed part only (the runs, not the set-up of memory and
+// simulator around them), in millions.
+void report(benchmark::State &state, double instructions, double seconds)
 {
-    state.counters["MIPS"] =
-        benchmark::Counter(double(w.instructions) * double(state.iterations()) / 1e6,
-                           benchmark::Counter::kIsRate);
+    state.counters["MIPS"] = seconds > 0 ? instructions / seconds / 1e6 : 0.0;
+}
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 void Ours(benchmark::State &state, int index, bool bookkeeping)
@@ -98,17 +120,20 @@ void Ours(benchmark::State &state, int index, bool bookkeeping)
         state.SkipWithError("workload did not build or run");
         return;
     }
+    double seconds = 0;
     for (auto _ : state) {
         ARMSimulatorRAM ram;
-        ram.load(kBase, w.image.data(), w.image.size());
+        prepare(ram, w.image);
         ARMProgramSimulator sim(ARM::v7A, ARM::CortexA8, &ram);
         sim.start(w.entry, kStack);
         sim.m_traceEnabled = sim.m_countEnabled = bookkeeping;
+        const auto t0 = Clock::now();
         sim.run(w.instructions + 1);
+        seconds += since(t0);
         if (sim.m_cycleCount != w.instructions)
             state.SkipWithError("instruction count changed");
     }
-    report(state, w);
+    report(state, double(w.instructions) * double(state.iterations()), seconds);
 }
 
 constexpr unsigned kInterruptEvery = 1000;
@@ -123,9 +148,10 @@ void OursARMCore(benchmark::State &state, int index)
         return;
     }
     std::uint64_t executed = 0;
+    double seconds = 0;
     for (auto _ : state) {
         ARMSimulatorRAM ram;
-        ram.load(kBase, w.image.data(), w.image.size());
+        prepare(ram, w.image);
         ram.write(0x18, 0xE25EF004u, 4); // SUBS pc, lr, #4
         SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v7A, ARM::CortexA8);
         sim.reset();
@@ -137,12 +163,13 @@ void OursARMCore(benchmark::State &state, int index)
         r.setRegister(ARMRegisters::r15, w.entry & ~1u);
         sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 1 : 0; };
         sim.m_running = true;
+        const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
             sim.step();
+        seconds += since(t0);
         executed = sim.m_cycleCount;
     }
-    state.counters["MIPS"] = benchmark::Counter(double(executed) * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+    report(state, double(executed) * double(state.iterations()), seconds);
 }
 
 // The Cortex-M3 core with a vector table in RAM; SysTick every kInterruptEvery instructions
@@ -155,9 +182,10 @@ void OursCortexM(benchmark::State &state, int index)
         return;
     }
     std::uint64_t executed = 0;
+    double seconds = 0;
     for (auto _ : state) {
         ARMSimulatorRAM ram;
-        ram.load(kBase, w.image.data(), w.image.size());
+        prepare(ram, w.image);
         constexpr std::uint32_t table = 0x1000, handler = 0x2000;
         ram.write(table, kStack, 4);
         ram.write(table + 4, w.entry, 4);
@@ -171,12 +199,13 @@ void OursCortexM(benchmark::State &state, int index)
         sim.m_traceEnabled = sim.m_countEnabled = false;
         sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 15 : 0; };
         sim.m_running = true;
+        const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
             sim.step();
+        seconds += since(t0);
         executed = sim.m_cycleCount;
     }
-    state.counters["MIPS"] = benchmark::Counter(double(executed) * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+    report(state, double(executed) * double(state.iterations()), seconds);
 }
 
 void onCode(uc_engine *, std::uint64_t, std::uint32_t, void *counter)
@@ -191,11 +220,15 @@ void Unicorn(benchmark::State &state, int index, bool hook)
         state.SkipWithError("workload did not build or run");
         return;
     }
+    double seconds = 0;
     for (auto _ : state) {
         uc_engine *uc = nullptr;
         uc_open(UC_ARCH_ARM, UC_MODE_ARM, &uc);
         uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_A8);
         uc_mem_map(uc, 0, 0x01000000, UC_PROT_ALL);
+        static const std::vector<std::uint8_t> zeros(kProgramBytes);
+        uc_mem_write(uc, kBase, zeros.data(), kProgramBytes);
+        uc_mem_write(uc, kStack - kStackBytes, zeros.data(), kStackBytes);
         uc_mem_write(uc, kBase, w.image.data(), w.image.size());
         std::uint32_t sp = kStack;
         uc_reg_write(uc, UC_ARM_REG_SP, &sp);
@@ -203,11 +236,13 @@ void Unicorn(benchmark::State &state, int index, bool hook)
         uc_hook h{};
         if (hook)
             uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void *>(&onCode), &executed, 1, 0);
+        const auto t0 = Clock::now();
         if (uc_emu_start(uc, w.entry, w.stopAddress, 0, 0) != UC_ERR_OK)
             state.SkipWithError("unicorn failed");
+        seconds += since(t0);
         uc_close(uc);
     }
-    report(state, w);
+    report(state, double(w.instructions) * double(state.iterations()), seconds);
 }
 
 void Qemu(benchmark::State &state, int index, bool singleStep)
@@ -219,14 +254,17 @@ void Qemu(benchmark::State &state, int index, bool singleStep)
     }
     const std::string command = std::string("qemu-arm -cpu cortex-a8 ")
                                 + (singleStep ? "-singlestep " : "") + w.linuxElf;
+    double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         if (!run(command))
             state.SkipWithError("qemu-arm failed");
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const double s = since(t0);
+        state.SetIterationTime(s);
+        seconds += s;
     }
-    report(state, w);
+    // The whole process: qemu-arm's start-up and translation are part of its run.
+    report(state, double(w.instructions) * double(state.iterations()), seconds);
 }
 
 } // namespace
