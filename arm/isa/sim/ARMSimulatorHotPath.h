@@ -371,8 +371,8 @@ DRAVO_SIM_INLINE inline void
 ARMInstructionSetSimulator::Thumb2LoadStoreFormat4(bool S, unsigned size, bool L, unsigned Rn,
                                                    unsigned Rt, unsigned imm8)
 {
-    const unsigned address = reg(Rn) + imm8;
-    thumb2Transfer(S, size, L, Rt, address);
+    // The unprivileged forms behave as the positive offset ones: user code has no privilege.
+    ARMInstructionSetSimulator::Thumb2LoadStoreFormat2(S, size, L, Rn, Rt, imm8);
 }
 
 DRAVO_SIM_INLINE inline void
@@ -618,14 +618,7 @@ ARMInstructionSetSimulator::ARMLoadStoreImmediateOffset(bool P, bool U, bool B, 
 {
     const unsigned base = reg(Rn);
     const unsigned moved = U ? base + imm12 : base - imm12;
-    if (P) {
-        if (W)
-            setReg(Rn, moved);
-        executeARMLoadStore(moved, B, L, Rd);
-    } else {
-        setReg(Rn, moved);
-        executeARMLoadStore(base, B, L, Rd);
-    }
+    executeARMLoadStore(indexedAddress(P, W, Rn, base, moved), B, L, Rd);
 }
 
 DRAVO_SIM_INLINE inline void
@@ -637,14 +630,7 @@ ARMInstructionSetSimulator::ARMLoadStoreRegisterOffset(bool P, bool U, bool B, b
     executeARMImmediateShift(shiftImm, shiftType, Rm, offset, carry);
     const unsigned base = reg(Rn);
     const unsigned moved = U ? base + offset : base - offset;
-    if (P) {
-        if (W)
-            setReg(Rn, moved);
-        executeARMLoadStore(moved, B, L, Rd);
-    } else {
-        setReg(Rn, moved);
-        executeARMLoadStore(base, B, L, Rd);
-    }
+    executeARMLoadStore(indexedAddress(P, W, Rn, base, moved), B, L, Rd);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ARMBranchAndBranchWithLink(bool L,
