@@ -192,10 +192,10 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
                               QStringLiteral("A filter used when adding new files to the project.")),
                          !RO, NPC, Reg);
     m_dynamicFolderPath = add(make("path", T::DirPath, general, folderOptions, "Dynamic Folder Directory",
-                                   QStringLiteral("Dynamic folder directory specification.")),
+                                   QStringLiteral("Dynamic folder directory.")),
                               RO, PC, Reg);
     m_dynamicFolderFilter = add(make("filter", T::String, general, folderOptions, "Dynamic Folder Filter",
-                                     QStringLiteral("Dynamic folder directory specification.")),
+                                     QStringLiteral("Dynamic folder directory.")),
                                 RO, PC, Reg);
     m_dynamicFolderRecurse = add(std::make_unique<T>(QStringLiteral("recurse"), general, folderOptions,
                                                      QStringLiteral("Dynamic Folder Recurse"),
