@@ -98,6 +98,7 @@ private:
     ESNode *postexp();
     ESNode *lhsexp();
     ESNode *memberexp();
+    ESNode *memberSuffix(ESNode *object);
     ESNode *primexp();
     ESNode *args();
     ESNode *trystmt();

@@ -491,24 +491,7 @@ ESNode *ESCompiler::lhsexp()
             ESNode *arguments = args();
             left.reset(node(T_CALL, left.release(), arguments));
         } else if (t == '.' || t == '[') {
-            // The member suffixes are shared with memberexp: one step at a time.
-            lex();
-            if (t == '.') {
-                accept(T_IDENT);
-                ESNode *member = node(T_IDENT);
-                member->name = ESStringPool::get(m_tokenValue);
-                left.reset(node('.', left.release(), member));
-            } else {
-                std::unique_ptr<ESNode> index(exp());
-                accept(']');
-                if (index->kind == T_STRING || index->kind == T_NUMBER) {
-                    ESNode *member = node(T_IDENT);
-                    member->name = index->kind == T_STRING ? index->name : numberName(int(index->number));
-                    left.reset(node('.', left.release(), member));
-                } else {
-                    left.reset(node('[', left.release(), index.release()));
-                }
-            }
+            left.reset(memberSuffix(left.release()));
         } else {
             return left.release();
         }
@@ -535,27 +518,32 @@ ESNode *ESCompiler::memberexp()
     }
     for (;;) {
         const int t = look();
-        if (t == '.') {
-            lex();
-            accept(T_IDENT);
-            ESNode *member = node(T_IDENT);
-            member->name = ESStringPool::get(m_tokenValue);
-            left.reset(node('.', left.release(), member));
-        } else if (t == '[') {
-            lex();
-            std::unique_ptr<ESNode> index(exp());
-            accept(']');
-            if (index->kind == T_STRING || index->kind == T_NUMBER) {
-                ESNode *member = node(T_IDENT);
-                member->name = index->kind == T_STRING ? index->name : numberName(int(index->number));
-                left.reset(node('.', left.release(), member));
-            } else {
-                left.reset(node('[', left.release(), index.release()));
-            }
-        } else {
+        if (t == '.' || t == '[')
+            left.reset(memberSuffix(left.release()));
+        else
             return left.release();
-        }
     }
+}
+
+// One ".name" or "[expression]" after object, whose token is next; a constant string or number
+// index is a named member ("a['x']" is "a.x").
+ESNode *ESCompiler::memberSuffix(ESNode *object)
+{
+    std::unique_ptr<ESNode> left(object);
+    if (lex() == '.') {
+        accept(T_IDENT);
+        ESNode *member = node(T_IDENT);
+        member->name = ESStringPool::get(m_tokenValue);
+        return node('.', left.release(), member);
+    }
+    std::unique_ptr<ESNode> index(exp());
+    accept(']');
+    if (index->kind == T_STRING || index->kind == T_NUMBER) {
+        ESNode *member = node(T_IDENT);
+        member->name = index->kind == T_STRING ? index->name : numberName(int(index->number));
+        return node('.', left.release(), member);
+    }
+    return node('[', left.release(), index.release());
 }
 
 ESNode *ESCompiler::args()
