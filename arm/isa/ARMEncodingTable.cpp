@@ -420,9 +420,9 @@ public:
     RowIndex(std::span<const EncodingRow> rows, KeyField high, KeyField low)
         : m_rows(rows), m_high(high), m_low(low)
     {
+        // Buckets are filled in key order, so each one's rows follow the previous bucket's.
         const std::uint32_t buckets = 1u << (high.width + low.width);
         m_start.assign(buckets + 1, 0);
-        std::vector<std::vector<std::uint16_t>> lists(buckets);
         const std::uint32_t keyMask = fieldMask(high) | fieldMask(low);
         for (std::uint32_t key = 0; key < buckets; ++key) {
             const std::uint32_t bits = keyBits(key);
@@ -433,12 +433,9 @@ public:
                         continue;
                     const std::uint32_t common = r.pattern.mask & keyMask;
                     if ((bits & common) == (r.pattern.value & common))
-                        lists[key].push_back(static_cast<std::uint16_t>(i));
+                        m_entries.push_back(static_cast<std::uint16_t>(i));
                 }
-        }
-        for (std::uint32_t key = 0; key < buckets; ++key) {
-            m_start[key + 1] = m_start[key] + static_cast<std::uint32_t>(lists[key].size());
-            m_entries.insert(m_entries.end(), lists[key].begin(), lists[key].end());
+            m_start[key + 1] = static_cast<std::uint32_t>(m_entries.size());
         }
     }
 
@@ -477,16 +474,23 @@ private:
 const RowIndex &indexOf(EncodingTable table)
 {
     // ARM: [27:20] and [7:4]; Thumb: the whole halfword; Thumb-2: hw1[12:4] and hw2[15:12].
-    static const RowIndex armConditional(kARMConditional, {20, 8}, {4, 4});
-    static const RowIndex armUnconditional(kARMUnconditional, {20, 8}, {4, 4});
-    static const RowIndex thumb16(kThumb16, {0, 16}, {0, 0});
-    static const RowIndex thumb32(kThumb32, {20, 9}, {12, 4});
+    // Each index is built when its table is first used.
     switch (table) {
-    case EncodingTable::ARMConditional: return armConditional;
-    case EncodingTable::ARMUnconditional: return armUnconditional;
-    case EncodingTable::Thumb16: return thumb16;
+    case EncodingTable::ARMConditional: {
+        static const RowIndex armConditional(kARMConditional, {20, 8}, {4, 4});
+        return armConditional;
+    }
+    case EncodingTable::ARMUnconditional: {
+        static const RowIndex armUnconditional(kARMUnconditional, {20, 8}, {4, 4});
+        return armUnconditional;
+    }
+    case EncodingTable::Thumb16: {
+        static const RowIndex thumb16(kThumb16, {0, 16}, {0, 0});
+        return thumb16;
+    }
     case EncodingTable::Thumb32: break;
     }
+    static const RowIndex thumb32(kThumb32, {20, 9}, {12, 4});
     return thumb32;
 }
 
