@@ -249,28 +249,6 @@ public:
     void executeARMLoadStore(unsigned address, bool B, bool L, unsigned Rd);
     void executeThumb2DataProcessing(unsigned op, bool S, unsigned Rn, unsigned Rd,
                                      unsigned operand, unsigned carry);
-    // 16-bit MOV (Op 0), CMP (1), ADD (2) and SUB (3) of Rd and an 8-bit immediate.
-    template <unsigned Op> DRAVO_SIM_INLINE void thumbImmediate8(unsigned Rd, unsigned imm8)
-    {
-        if constexpr (Op == 0) {
-            setReg(Rd, imm8);
-            if (flagsOutsideIT())
-                writeNZ(imm8);
-        } else if constexpr (Op == 1) {
-            const unsigned a = reg(Rd);
-            setFlagsAfterSub(a, imm8, a - imm8);
-        } else {
-            const unsigned a = reg(Rd);
-            const unsigned r = Op == 2 ? a + imm8 : a - imm8;
-            if (flagsOutsideIT()) {
-                if (Op == 2)
-                    setFlagsAfterAdd(a, imm8, r);
-                else
-                    setFlagsAfterSub(a, imm8, r);
-            }
-            setReg(Rd, r);
-        }
-    }
     // The operation op (hw1[8:5]) of the Thumb-2 data-processing groups on Rn and the second
     // operand with its shifter carry; TST, TEQ, CMN and CMP are the S forms with Rd 15.
     template <unsigned Op>

@@ -32,17 +32,6 @@ struct ARMFastHandlers {
         const unsigned carry = e.args[6] ? e.args[7] : s.carryFlag();
         s.thumb2DataProcessing<Op>(e.args[1] != 0, e.args[2], e.args[3], e.args[5], carry);
     }
-    // 16-bit MOV, CMP, ADD and SUB with an 8-bit immediate: op, Rd, imm8.
-    template <unsigned Op> static void immediate8(Simulator &s, const Entry &e)
-    {
-        s.thumbImmediate8<Op>(e.args[1] & 7, e.args[2]);
-    }
-    // 16-bit conditional branch: condition (also Condition), imm8, then the signed byte offset.
-    template <unsigned Condition> static void conditionalBranch(Simulator &s, const Entry &e)
-    {
-        if (s.passes(Condition))
-            s.setReg(15, s.reg(15) + e.args[2]);
-    }
 };
 
 namespace {
@@ -64,10 +53,17 @@ constexpr auto kShiftedRegister = byOperation<128>([](auto op) -> Entry::Handler
 constexpr auto kModifiedImmediate = byOperation<16>([](auto op) -> Entry::Handler {
     return &ARMFastHandlers::modifiedImmediate<decltype(op)::value>;
 });
-constexpr auto kImmediate8 = byOperation<4>(
-    [](auto op) -> Entry::Handler { return &ARMFastHandlers::immediate8<decltype(op)::value>; });
-constexpr auto kConditionalBranch = byOperation<16>([](auto condition) -> Entry::Handler {
-    return &ARMFastHandlers::conditionalBranch<decltype(condition)::value>;
+constexpr auto kThumbAddSubtractCompareMoveImmediate =
+    byOperation<4>([](auto operation) -> Entry::Handler {
+        return [](Simulator &s, const Entry &e) {
+            s.ThumbAddSubtractCompareMoveImmediate(decltype(operation)::value, e.args[1] & 7,
+                                                   e.args[2]);
+        };
+    });
+constexpr auto kThumbConditionalBranch = byOperation<16>([](auto operation) -> Entry::Handler {
+    return [](Simulator &s, const Entry &e) {
+        s.ThumbConditionalBranch(decltype(operation)::value, e.args[1]);
+    };
 });
 
 constexpr auto kThumbShiftByImmediate = byOperation<4>([](auto operation) -> Entry::Handler {
@@ -730,7 +726,7 @@ public:
     }
     void ThumbAddSubtractCompareMoveImmediate(unsigned op, unsigned Rd, unsigned imm8) override
     {
-        record(kImmediate8[op & 3], op, Rd, imm8);
+        record(kThumbAddSubtractCompareMoveImmediate[op & 3], op, Rd, imm8);
     }
     void ThumbDataProcessingRegister(unsigned op, unsigned Rm, unsigned Rd) override
     {
@@ -863,8 +859,7 @@ public:
     }
     void ThumbConditionalBranch(unsigned condition, unsigned imm8) override
     {
-        const unsigned offset = (((imm8 & 0xFF) << 1) ^ 0x100u) - 0x100u; // signed, 9 bits
-        record(kConditionalBranch[condition & 15], condition, imm8, offset);
+        record(kThumbConditionalBranch[condition & 15], condition, imm8);
     }
     void ThumbSoftwareInterrupt(unsigned imm8) override
     {

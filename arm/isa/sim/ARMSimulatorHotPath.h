@@ -79,10 +79,28 @@ ARMInstructionSetSimulator::ThumbAddSubtractCompareMoveImmediate(unsigned op, un
                                                                  unsigned imm8)
 {
     switch (op & 3) {
-    case 0: thumbImmediate8<0>(Rd, imm8); return;
-    case 1: thumbImmediate8<1>(Rd, imm8); return;
-    case 2: thumbImmediate8<2>(Rd, imm8); return;
-    default: thumbImmediate8<3>(Rd, imm8); return;
+    case 0:
+        setReg(Rd, imm8);
+        if (flagsOutsideIT())
+            writeNZ(imm8);
+        return;
+    case 1: {
+        const unsigned a = reg(Rd);
+        setFlagsAfterSub(a, imm8, a - imm8);
+        return;
+    }
+    default: {
+        const unsigned a = reg(Rd);
+        const unsigned r = (op & 3) == 2 ? a + imm8 : a - imm8;
+        if (flagsOutsideIT()) {
+            if ((op & 3) == 2)
+                setFlagsAfterAdd(a, imm8, r);
+            else
+                setFlagsAfterSub(a, imm8, r);
+        }
+        setReg(Rd, r);
+        return;
+    }
     }
 }
 
