@@ -56,13 +56,9 @@ public:
         }
         }
     }
-    // A halfword at an even address, which never crosses a page end.
-    std::uint32_t readAlignedHalfword(std::uint32_t address) const
-    {
-        return readAlignedHalfword(m_pages.data(), address);
-    }
-    // The same through the page table, for a reader that keeps the table across many reads
-    // (its entries change as pages are allocated; the table itself never moves).
+    // The page table, for a reader that keeps it across many reads (its entries change as pages
+    // are allocated; the table itself never moves), and a halfword at an even address through
+    // it: such a halfword never crosses a page end.
     using PageTable = std::uint8_t *const *;
     PageTable pageTable() const { return m_pages.data(); }
     static std::uint32_t readAlignedHalfword(PageTable pages, std::uint32_t address)
