@@ -171,15 +171,8 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
     }
     if (value(c_enforce_ansi_checking) == u"Yes")
         command.append(c ? QStringLiteral("-std=c99") : QStringLiteral("-std=c++98"));
-    const QString level = value(gcc_optimization_level);
-    if (level == u"Level 1")
-        command.append(QStringLiteral("-O1"));
-    else if (level == u"Level 2")
-        command.append(QStringLiteral("-O2"));
-    else if (level == u"Level 3")
-        command.append(QStringLiteral("-O3"));
-    else if (level != u"None")
-        command.append(QStringLiteral("-Os"));
+    if (const QString o = optimizationOption(value(gcc_optimization_level)); !o.isEmpty())
+        command.append(o);
     if (value(gcc_omit_frame_pointer) == u"Yes")
         command.append(QStringLiteral("-fomit-frame-pointer"));
     if (gnu && m_version > Version1_7 && value(gcc_emit_assembler_cfi) == u"No")

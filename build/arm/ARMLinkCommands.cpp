@@ -264,15 +264,8 @@ void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &c
     const QString format = value(linker_output_format);
     if (format != u"None") {
         const QString name = pathInfo.completeBaseName() + QLatin1Char('.') + format;
-        QString option;
-        if (format == u"bin")
-            option = QStringLiteral("-Obinary");
-        else if (format == u"hex")
-            option = QStringLiteral("-Oihex");
-        else
-            option = QStringLiteral("-O") + format;
         builder->setCommand({tools + QStringLiteral("/objcopy"), output, pathInfo.path() + QLatin1Char('/') + name,
-                             option});
+                             objcopyFormatOption(format)});
         builder->setOutputFiles({pathInfo.absolutePath() + QLatin1Char('/') + name});
         builder->doit();
     }

@@ -126,15 +126,8 @@ void GCCBuildSystem::createCommandFor(ProjectElement *element, const QString &co
             command.append(QStringLiteral("-g"));
         if (value(c_enforce_ansi_checking) == u"Yes")
             command.append(action == CompileC ? QStringLiteral("-std=c99") : QStringLiteral("-ansi"));
-        const QString level = value(gcc_optimization_level);
-        if (level == u"Level 1")
-            command.append(QStringLiteral("-O1"));
-        else if (level == u"Level 2")
-            command.append(QStringLiteral("-O2"));
-        else if (level == u"Level 3")
-            command.append(QStringLiteral("-O3"));
-        else if (level != u"None")
-            command.append(QStringLiteral("-Os"));
+        if (const QString o = optimizationOption(value(gcc_optimization_level)); !o.isEmpty())
+            command.append(o);
         if (value(gcc_omit_frame_pointer) == u"Yes")
             command.append(QStringLiteral("-fomit-frame-pointer"));
         command << inputs.first() << QStringLiteral("-o") << output;
@@ -177,15 +170,9 @@ void GCCBuildSystem::createCommandFor(ProjectElement *element, const QString &co
             const QString file = outputInfo.fileName();
             const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
             const QString name = (dot < 0 ? file : file.left(dot)) + QLatin1Char('.') + format;
-            QString option;
-            if (format == u"bin")
-                option = QStringLiteral("-Obinary");
-            else if (format == u"hex")
-                option = QStringLiteral("-Oihex");
-            else
-                option = QStringLiteral("-O") + format;
-            builder->setCommand(
-                {toolPath(tools, "objcopy"), output, outputInfo.path() + QLatin1Char('/') + name, option});
+            builder->setCommand({toolPath(tools, "objcopy"), output,
+                                 outputInfo.path() + QLatin1Char('/') + name,
+                                 objcopyFormatOption(format)});
             builder->setOutputFiles({outputInfo.absolutePath() + QLatin1Char('/') + name});
             builder->doit();
         }
@@ -229,4 +216,26 @@ bool GCCBuildSystem::commandUpToDate(ProjectElement *element, const QString &con
 QString GCCBuildSystem::preprocess(ProjectElement *, const QString &, Builder *)
 {
     return QString();
+}
+
+QString GCCBuildSystem::optimizationOption(const QString &level)
+{
+    if (level == u"None")
+        return {};
+    if (level == u"Level 1")
+        return QStringLiteral("-O1");
+    if (level == u"Level 2")
+        return QStringLiteral("-O2");
+    if (level == u"Level 3")
+        return QStringLiteral("-O3");
+    return QStringLiteral("-Os");
+}
+
+QString GCCBuildSystem::objcopyFormatOption(const QString &format)
+{
+    if (format == u"bin")
+        return QStringLiteral("-Obinary");
+    if (format == u"hex")
+        return QStringLiteral("-Oihex");
+    return QStringLiteral("-O") + format;
 }

@@ -36,6 +36,12 @@ public:
     // <tool-chain directory>/<tool prefix><name>.
     QString toolPath(const QString &directory, const char *name) const;
 
+    // The gcc option of an optimization level setting ("None", "Level 1".."Level 3", any other
+    // value: size); empty for "None".
+    static QString optimizationOption(const QString &level);
+    // The objcopy option that writes an output format setting ("bin", "hex" or a BFD name).
+    static QString objcopyFormatOption(const QString &format);
+
     const QString &toolChainRootDefault() const { return m_toolChainRoot; }
     const QString &toolPrefix() const { return m_toolPrefix; }
     bool groupLibraries() const { return m_groupLibraries; }
