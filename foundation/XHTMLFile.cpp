@@ -33,9 +33,8 @@ bool isSelfOrAncestor(const QDomNode &candidate, QDomNode node)
     return false;
 }
 
-// A CDATA section cannot hold a reference: one with characters beyond Latin-1 is written as
-// text, where they can be references and read back as the same characters.
-QString pageText(const QDomDocument &document, int indent)
+// The CDATA sections beyond Latin-1 of a document, in document order.
+std::vector<QDomNode> wideCDATASections(const QDomDocument &document)
 {
     std::vector<QDomNode> sections;
     std::vector<QDomNode> stack{document.firstChild()};
@@ -52,26 +51,17 @@ QString pageText(const QDomDocument &document, int indent)
             }
         }
     }
-    if (sections.empty())
+    return sections;
+}
+
+// A CDATA section cannot hold a reference: one with characters beyond Latin-1 is written as
+// text, where they can be references and read back as the same characters.
+QString pageText(const QDomDocument &document, int indent)
+{
+    if (wideCDATASections(document).empty())
         return document.toString(indent);
     QDomDocument copy = document.cloneNode(true).toDocument();
-    // The same walk over the copy finds the sections in the same order.
-    std::vector<QDomNode> copies;
-    stack.assign(1, copy.firstChild());
-    while (!stack.empty()) {
-        QDomNode n = stack.back();
-        stack.pop_back();
-        for (; !n.isNull(); n = n.nextSibling()) {
-            if (n.isCDATASection()) {
-                const QString data = n.toCDATASection().data();
-                if (std::any_of(data.cbegin(), data.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
-                    copies.push_back(n);
-            } else if (n.hasChildNodes()) {
-                stack.push_back(n.firstChild());
-            }
-        }
-    }
-    for (QDomNode &n : copies)
+    for (QDomNode &n : wideCDATASections(copy))
         n.parentNode().replaceChild(copy.createTextNode(n.toCDATASection().data()), n);
     return copy.toString(indent);
 }
