@@ -172,6 +172,11 @@ public:
     static bool isnum(const ESValue &v) { return v.kind == ESValue::Number; }
     static bool isstr(const ESValue &v) { return v.kind == ESValue::String || v.kind == ESValue::Text; }
     static bool isobj(const ESValue &v) { return v.kind == ESValue::Object; }
+    // Whether o is an object of the built-in class cls.
+    template <class C> static bool hasClass(const ESObject *o, C *cls)
+    {
+        return o && o->esClass == static_cast<ESClass *>(cls);
+    }
     bool isarray(const ESObject *o) const;
     bool isstrobj(const ESObject *o) const;
     bool isnumobj(const ESObject *o) const;

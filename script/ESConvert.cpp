@@ -411,35 +411,17 @@ double ESContext::es_copysign(double x, double y)
     return std::copysign(x, y);
 }
 
-bool ESContext::isarray(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(arrayClass);
-}
+bool ESContext::isarray(const ESObject *o) const { return hasClass(o, arrayClass); }
 
-bool ESContext::isstrobj(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(stringClass);
-}
+bool ESContext::isstrobj(const ESObject *o) const { return hasClass(o, stringClass); }
 
-bool ESContext::isnumobj(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(numberClass);
-}
+bool ESContext::isnumobj(const ESObject *o) const { return hasClass(o, numberClass); }
 
-bool ESContext::isboolobj(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(booleanClass);
-}
+bool ESContext::isboolobj(const ESObject *o) const { return hasClass(o, booleanClass); }
 
-bool ESContext::isdateobj(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(dateClass);
-}
+bool ESContext::isdateobj(const ESObject *o) const { return hasClass(o, dateClass); }
 
-bool ESContext::iserrorobj(const ESObject *o) const
-{
-    return o && o->esClass == static_cast<ESClass *>(errorClass);
-}
+bool ESContext::iserrorobj(const ESObject *o) const { return hasClass(o, errorClass); }
 
 bool ESContext::isPrototypeOf(const ESObject *object, const ESValue &v) const
 {
