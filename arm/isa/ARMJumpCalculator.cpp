@@ -146,8 +146,13 @@ void ARMJumpCalculator::setRegister(unsigned number, unsigned value, bool)
             m_target = value;
             m_targetKnown = true;
         } else if (m_evaluate) {
-            // A Cortex-M exception return goes to the stacked PC of the frame.
-            m_target = executePeekWord(m_stackPointer + 24) & ~1u;
+            // A Cortex-M exception return goes to the stacked PC of the frame: on the process
+            // stack for a return to thread mode on PSP, on the main stack otherwise.
+            // (bit 2 of EXC_RETURN; bit 0 may already be cleared by the interworking branch)
+            const unsigned frame = (value & 4)
+                                       ? m_registers->getRegister(ARMRegisters::sp_process)
+                                       : m_stackPointer;
+            m_target = executePeekWord(frame + 24) & ~1u;
             m_targetKnown = true;
         }
     } else if (number == 16) {

@@ -70,9 +70,16 @@ void StepSimulator::executePokeShort(unsigned address, unsigned value)
     m_memory->pokeMultUint16(address, 1, &h);
 }
 
+// Word accesses reach the unaligned address on ARMv6 and later, as the core performs them; the
+// earlier architectures access the aligned word (their loads rotate it).
+unsigned StepSimulator::wordAddress(unsigned address) const
+{
+    return m_architecture == ARM::v4T || m_architecture == ARM::v5TE ? address & ~3u : address;
+}
+
 void StepSimulator::executePokeWord(unsigned address, unsigned value)
 {
-    m_memory->pokeWord(address & ~3u, value);
+    m_memory->pokeWord(wordAddress(address), value);
 }
 
 unsigned StepSimulator::executePeekByte(unsigned address)
@@ -91,7 +98,7 @@ unsigned StepSimulator::executePeekShort(unsigned address)
 
 unsigned StepSimulator::executePeekWord(unsigned address)
 {
-    return unsigned(m_memory->peekWord(address & ~3u));
+    return unsigned(m_memory->peekWord(wordAddress(address)));
 }
 
 void StepSimulator::executeCDP(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned)

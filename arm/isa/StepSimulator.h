@@ -49,6 +49,7 @@ public:
     bool m_executed;
 
 private:
+    unsigned wordAddress(unsigned address) const;
     void executeAt(unsigned pc);
     [[noreturn]] void refuse();
 };

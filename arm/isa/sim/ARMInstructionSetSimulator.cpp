@@ -20,6 +20,7 @@ void ARMInstructionSetSimulator::clear()
 {
     m_thumb32Pending = false;
     m_inITBlock = false;
+    m_exclusiveOpen = false;
 }
 
 // ---- Conditions and IT ----------------------------------------------------------------------
@@ -155,6 +156,15 @@ void ARMInstructionSetSimulator::ARMLoadStoreRegisterExclusive(unsigned op, unsi
                                                                unsigned Rd, unsigned Rm)
 {
     const unsigned address = reg(Rn);
+    if (!(op & 1)) {
+        // STREX family: stores only while the monitor is open, and closes it either way.
+        if (!storeExclusivePasses()) {
+            setReg(Rd, 1);
+            return;
+        }
+    } else {
+        m_exclusiveOpen = true;
+    }
     switch (op & 7) {
     case 0: setReg(Rd, 0); pokeWord(address, reg(Rm)); return;
     case 1: setReg(Rd, peekWord(address)); return;
@@ -182,6 +192,9 @@ void ARMInstructionSetSimulator::ARMMoveStatusRegisterToRegister(bool R, unsigne
         const auto mode = getCurrentMode();
         setReg(Rd, (mode == ARMRegisters::User || mode == ARMRegisters::System) ? 0
                                                                                 : getSPSR(mode));
+    } else if (m_architecture == ARM::v7A || m_architecture == ARM::v7R) {
+        // ARMv7 reads the execution state bits (IT, J, T) of the CPSR as zero.
+        setReg(Rd, psrValue() & 0xF8FF03DFu);
     } else {
         setReg(Rd, psrValue());
     }
@@ -425,7 +438,7 @@ void ARMInstructionSetSimulator::ARMThumb2WaitForEvent() {}
 void ARMInstructionSetSimulator::ARMThumb2WaitForInterrupt() {}
 void ARMInstructionSetSimulator::ARMThumb2Yield() {}
 void ARMInstructionSetSimulator::ARMThumb2Debug(unsigned) {}
-void ARMInstructionSetSimulator::ARMThumb2ClearExclusive() {}
+void ARMInstructionSetSimulator::ARMThumb2ClearExclusive() { m_exclusiveOpen = false; }
 void ARMInstructionSetSimulator::ARMThumb2DataSynchronizationBarrier(unsigned) {}
 void ARMInstructionSetSimulator::ARMThumb2DataMemoryBarrier(unsigned) {}
 void ARMInstructionSetSimulator::ARMThumb2InstructionSynchronizationBarrier(unsigned)
@@ -450,4 +463,22 @@ void ARMInstructionSetSimulator::AdvancedSIMDElementOrStructureLoadStore(unsigne
 void ARMInstructionSetSimulator::Thumb2SecureMonitorInterrupt(unsigned)
 {
     instructionNotImplemented("smc");
+}
+
+unsigned ARMInstructionSetSimulator::systemSpaceRead(unsigned address, unsigned size)
+{
+    switch (size) {
+    case 1: return executePeekByte(address);
+    case 2: return executePeekShort(address);
+    default: return executePeekWord(address);
+    }
+}
+
+void ARMInstructionSetSimulator::systemSpaceWrite(unsigned address, unsigned value, unsigned size)
+{
+    switch (size) {
+    case 1: executePokeByte(address, value); break;
+    case 2: executePokeShort(address, value); break;
+    default: executePokeWord(address, value); break;
+    }
 }

@@ -525,38 +525,74 @@ protected:
         return condition;
     }
     // Data memory by the same rule.
+    // A core that models a system control space of its own (the Cortex-M core) sees its
+    // program's accesses to it before any memory layer does.
+    DRAVO_SIM_INLINE bool inSystemSpace(unsigned address) const
+    {
+        return m_modelsSystemSpace && (address & 0xFFFFF000u) == 0xE000E000u;
+    }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address)
     {
+        if (inSystemSpace(address))
+            return systemSpaceRead(address, 1);
         return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
     }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address)
     {
+        if (inSystemSpace(address))
+            return systemSpaceRead(address, 2);
         return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
     }
     DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
     {
+        if (inSystemSpace(address))
+            return systemSpaceRead(address, 4);
         return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
     }
     DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
     {
-        if (m_directWrites)
+        if (inSystemSpace(address))
+            systemSpaceWrite(address, value & 0xFF, 1);
+        else if (m_directWrites)
             m_directWrites->write(address, value & 0xFF, 1);
         else
             executePokeByte(address, value);
     }
     DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value)
     {
-        if (m_directWrites)
+        if (inSystemSpace(address))
+            systemSpaceWrite(address, value & 0xFFFF, 2);
+        else if (m_directWrites)
             m_directWrites->write(address, value & 0xFFFF, 2);
         else
             executePokeShort(address, value);
     }
     DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value)
     {
-        if (m_directWrites)
+        if (inSystemSpace(address))
+            systemSpaceWrite(address, value, 4);
+        else if (m_directWrites)
             m_directWrites->write(address, value, 4);
         else
             executePokeWord(address, value);
+    }
+    // The system control space of a core that models one (size 1, 2 or 4 bytes); the base
+    // has none and is never asked.
+    virtual unsigned systemSpaceRead(unsigned address, unsigned size);
+    virtual void systemSpaceWrite(unsigned address, unsigned value, unsigned size);
+    bool m_modelsSystemSpace = false;
+
+public:
+    // The local exclusive monitor of a single core: LDREX opens it; STREX stores only while it
+    // is open and closes it; CLREX, exception entry and reset close it.
+    bool m_exclusiveOpen = false;
+
+protected:
+    bool storeExclusivePasses()
+    {
+        const bool open = m_exclusiveOpen;
+        m_exclusiveOpen = false;
+        return open;
     }
     bool isMProfile() const;
     void loadPC(unsigned value); // a loaded PC, interworking where the architecture does

@@ -264,7 +264,14 @@ void ARMProgramSimulator::Thumb2MoveToStatusFromRegister(bool R, unsigned Rn, un
     case 8: m_file.setRegister(ARMRegisters::sp_main, value); break;
     case 9: m_file.setRegister(ARMRegisters::sp_process, value); break;
     case 16: cfbp = (cfbp & ~0xFFu) | (value & 1); break;
-    case 17: case 18: cfbp = (cfbp & ~0xFF00u) | (value & 0xFF) << 8; break;
+    case 17: cfbp = (cfbp & ~0xFF00u) | (value & 0xFF) << 8; break;
+    case 18: {
+        // BASEPRI_MAX only raises the priority (a non-zero value below BASEPRI, or BASEPRI 0).
+        const unsigned now = (cfbp >> 8) & 0xFF, next = value & 0xFF;
+        if (next != 0 && (now == 0 || next < now))
+            cfbp = (cfbp & ~0xFF00u) | next << 8;
+        break;
+    }
     case 19: cfbp = (cfbp & ~0xFF0000u) | (value & 1) << 16; break;
     case 20: cfbp = (cfbp & ~0xFF000000u) | (value & 3) << 24; break;
     default: return;
@@ -289,7 +296,7 @@ void ARMProgramSimulator::Thumb2MoveToRegisterFromStatus(bool R, unsigned Rd, un
     unsigned value = 0;
     if (SYSm < 8) {
         if (!(SYSm & 4))
-            value |= psr & 0xF80F0000u; // APSR
+            value |= psr & (m_architecture == ARM::v7EM ? 0xF80F0000u : 0xF8000000u); // APSR
         if (SYSm & 1)
             value |= psr & 0x1FFu; // IPSR; the execution state reads as 0
     } else {

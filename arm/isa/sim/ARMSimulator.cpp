@@ -97,6 +97,7 @@ void ARMSimulator::raiseException(ARM::ExceptionVectors vector, bool raise)
     default:
         return;
     }
+    m_exclusiveOpen = false;
     handleException(vector);
     setRegister(15, unsigned(vector) + m_vectorBase, true);
     setCPSR(newCPSR);
@@ -199,10 +200,21 @@ bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
 
 // ---- Decoder callbacks -----------------------------------------------------------------------
 
-void ARMSimulator::ARMUndefinedInstruction() { raiseException(ARM::UndefinedInstructionVector, true); }
-void ARMSimulator::ARMSoftwareInterrupt(unsigned) { raiseException(ARM::SoftwareInterruptVector, true); }
-void ARMSimulator::executeUndef() { raiseException(ARM::UndefinedInstructionVector, true); }
-void ARMSimulator::executeSWI() { raiseException(ARM::SoftwareInterruptVector, true); }
+// An undefined instruction or SWI is executed like any other: it is counted and traced before
+// its exception ends the instruction.
+void ARMSimulator::raiseInstructionException(ARM::ExceptionVectors vector)
+{
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(m_registers->inThumbState(), true);
+    raiseException(vector, true);
+    throw ExceptionRaised(); // not reached: these exceptions are never masked
+}
+
+void ARMSimulator::ARMUndefinedInstruction() { raiseInstructionException(ARM::UndefinedInstructionVector); }
+void ARMSimulator::ARMSoftwareInterrupt(unsigned) { raiseInstructionException(ARM::SoftwareInterruptVector); }
+void ARMSimulator::executeUndef() { raiseInstructionException(ARM::UndefinedInstructionVector); }
+void ARMSimulator::executeSWI() { raiseInstructionException(ARM::SoftwareInterruptVector); }
 
 void ARMSimulator::ThumbChangeProcessorState(bool disable, bool A, bool I, bool F)
 {

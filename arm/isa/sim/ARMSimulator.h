@@ -42,6 +42,8 @@ public:
     // Enters an exception; throws ExceptionRaised afterwards when raise is true. A masked IRQ
     // or FIQ changes nothing and neither throws nor is caught.
     void raiseException(ARM::ExceptionVectors vector, bool raise);
+    // Counts and traces the instruction, then raises its exception (never returns).
+    [[noreturn]] void raiseInstructionException(ARM::ExceptionVectors vector);
     // The vector-catch test of an exception entry.
     void handleException(ARM::ExceptionVectors vector);
 

@@ -587,10 +587,12 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessin
 DRAVO_SIM_INLINE inline unsigned
 ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
 {
-    const unsigned word = peekWord(address);
+    // ARMv4T and ARMv5TE read the aligned word and rotate it by the address's low bits; the
+    // memory layer is asked for the aligned word only, so a layer that returns unaligned words
+    // (the RAM model) is not rotated twice.
     if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
-        return ARMSimBits::rotateRight(word, 8 * (address & 3));
-    return word;
+        return ARMSimBits::rotateRight(peekWord(address & ~3u), 8 * (address & 3));
+    return peekWord(address);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::loadPC(unsigned value)
@@ -622,10 +624,14 @@ ARMInstructionSetSimulator::executeARMLoadStore(unsigned address, bool B, bool L
         return;
     }
     unsigned value = reg(Rd);
-    if (Rd == 15 && !isThumb())
+    // A stored PC is the instruction's address + 12 before ARMv7 (the choice for what those
+    // architectures leave implementation defined) and + 8 from ARMv7 on (PCStoreValue).
+    if (Rd == 15 && !isThumb() && m_architecture != ARM::v7A && m_architecture != ARM::v7R)
         value += 4;
     if (B)
         pokeByte(address, value);
+    else if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
+        pokeWord(address & ~3u, value); // the aligned word, as the bus of these cores stores it
     else
         pokeWord(address, value);
 }

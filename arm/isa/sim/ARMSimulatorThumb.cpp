@@ -98,10 +98,13 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreExclusive(bool L, unsigned Rn, u
 {
     const unsigned address = reg(Rn) + 4 * imm8;
     if (L) {
+        m_exclusiveOpen = true;
         setReg(Rt, peekWord(address));
-    } else {
+    } else if (storeExclusivePasses()) {
         setReg(Rd, 0);
         pokeWord(address, reg(Rt));
+    } else {
+        setReg(Rd, 1);
     }
 }
 
@@ -116,6 +119,19 @@ void ARMInstructionSetSimulator::Thumb2LoadStoreExclusiveByteHalfwordDoublewordT
     case 1:
         setReg(15, reg(15) + 2 * (peekShort(base + 2 * reg(RdOrRm)) & 0xFFFF));
         return;
+    case 4:
+    case 5:
+    case 7:
+        if (L) {
+            m_exclusiveOpen = true;
+        } else if (!storeExclusivePasses()) {
+            setReg(RdOrRm, 1);
+            return;
+        }
+        break;
+    default: return;
+    }
+    switch (op) {
     case 4:
         if (L) {
             setReg(Rt, peekByte(base) & 0xFF);

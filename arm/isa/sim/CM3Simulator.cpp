@@ -1,6 +1,7 @@
 #include "arm/isa/sim/CM3Simulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -19,6 +20,7 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_activeExceptions(0),
       m_exceptionDepth(0)
 {
+    m_modelsSystemSpace = true;
     bindRegisterFileSlots();
     reachRegisterFileDirectly();
     m_plainSlots =
@@ -86,7 +88,12 @@ void CM3Simulator::setCFBPByte(unsigned value, unsigned shift)
 void CM3Simulator::setRegister(unsigned number, unsigned value, bool currentMode)
 {
     if (number == 15 && (value & 0xFFFFFFF0u) == 0xFFFFFFF0u && m_handlerMode == 1) {
-        returnFromException(value | 1);
+        // Inside an instruction the return comes when the instruction has completed, so that
+        // its other effects (the base write-back of LDR pc, [sp], #4) are on the stack first.
+        if (m_inInstruction)
+            m_pendingReturn = value | 1;
+        else
+            returnFromException(value | 1);
         return;
     }
     ARMInstructionSetSimulatorWithRegisters::setRegister(number, value, currentMode);
@@ -100,20 +107,27 @@ void CM3Simulator::executeException(unsigned number)
         reset();
         return;
     }
+    m_exclusiveOpen = false;
     unsigned shcsr = peekOrZero(SHCSR);
     unsigned returnAddress = nextInstructionAddress();
     unsigned catchBit = CatchOther;
-    // A fault that is not enabled escalates to HardFault, which has no active bit in SHCSR:
-    // the escalated fault is not marked active (it never will be returned from).
+    // A fault or SVC that cannot be taken (not enabled, or its priority does not preempt the
+    // current execution priority) escalates to HardFault with HFSR.FORCED. HardFault has no
+    // active bit in SHCSR: the escalated fault is not marked active.
+    auto escalate = [&] {
+        number = 3;
+        catchBit = CatchHardFault;
+        m_hfsr |= 1u << 30;
+    };
+    auto blocked = [&] { return groupPriority(exceptionPriority(number)) >= executionPriority(); };
     auto fault = [&](unsigned enableBit, unsigned bit) {
         returnAddress = thisInstructionAddress();
         catchBit = bit;
-        if (!(shcsr & (1u << enableBit))) {
-            number = 3;
-            catchBit = CatchHardFault;
-        }
+        if (!(shcsr & (1u << enableBit)) || blocked())
+            escalate();
     };
     switch (number) {
+    case 2: m_pendNMI = false; break;
     case 3:
         returnAddress = thisInstructionAddress();
         catchBit = CatchHardFault;
@@ -121,19 +135,32 @@ void CM3Simulator::executeException(unsigned number)
     case 4: fault(16, CatchMemManage); break;
     case 5: fault(17, CatchBusFault); break;
     case 6: fault(18, CatchUsageFault); break;
+    case 11:
+        if (blocked())
+            escalate();
+        break;
     case 12: returnAddress = thisInstructionAddress(); break;
-    case 14: executePokeWord(ICSR, peekOrZero(ICSR) & ~kPendSVSet); break;
-    case 15: executePokeWord(ICSR, peekOrZero(ICSR) & ~kPendSTSet); break;
-    default: break;
+    case 14: m_pendSV = false; break;
+    case 15: m_pendSysTick = false; break;
+    default:
+        if (number >= 16 && number < 16 + kExternalInterrupts) {
+            setExternalBit(m_nvicPending, number, false);
+            setExternalBit(m_nvicActive, number, true);
+        }
+        break;
     }
     shcsr |= activeBit(number);
     executePokeWord(SHCSR, shcsr);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
+    // With CCR.STKALIGN it starts on an 8-byte boundary; bit 9 of the stacked xPSR records the
+    // pad word so that the return can undo it.
     const bool onProcess = processStackSelected() && m_handlerMode == 0;
     const ARMRegisters::Register stack = onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main;
-    const unsigned xpsr = getCPSR();
-    const unsigned frame = m_registers->getRegister(stack) - 0x20;
+    const unsigned sp = m_registers->getRegister(stack);
+    const bool pad = m_stkAlign && (sp & 4);
+    const unsigned xpsr = getCPSR() | (pad ? 1u << 9 : 0u);
+    const unsigned frame = (sp - 0x20) & ~(pad ? 4u : 0u);
     m_registers->setRegister(stack, frame);
     const unsigned words[8] = {
         m_registers->getRegister(ARMRegisters::r0),  m_registers->getRegister(ARMRegisters::r1),
@@ -175,18 +202,16 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     m_registers->setRegister(onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main,
                              m_registers->getRegister(ARMRegisters::r13));
     const unsigned x = getCPSR();
-    unsigned frame;
+    ARMRegisters::Register stack;
     switch (excReturn & 0xF) {
     case 0x1:
     case 0x9:
-        frame = m_registers->getRegister(ARMRegisters::sp_main);
-        m_registers->setRegister(ARMRegisters::sp_main, frame + 0x20);
+        stack = ARMRegisters::sp_main;
         m_handlerMode = (excReturn & 0xF) == 0x1 ? 1 : 0;
         setCfbp(cfbp() & ~(2u << 24));
         break;
     case 0xD:
-        frame = m_registers->getRegister(ARMRegisters::sp_process);
-        m_registers->setRegister(ARMRegisters::sp_process, frame + 0x20);
+        stack = ARMRegisters::sp_process;
         m_handlerMode = 0;
         setCfbp(cfbp() | 2u << 24);
         break;
@@ -194,29 +219,38 @@ void CM3Simulator::returnFromException(unsigned excReturn)
         m_running = false;
         return;
     }
-    m_activeExceptions &= ~(1u << ((x & 0x1FF) & 31));
-    if (const unsigned bit = activeBit(x & 0x1FF))
+    m_exclusiveOpen = false;
+    const unsigned number = x & 0x1FF;
+    m_activeExceptions &= ~(1u << (number & 31));
+    if (number >= 16 && number < 16 + kExternalInterrupts)
+        setExternalBit(m_nvicActive, number, false);
+    if (const unsigned bit = activeBit(number))
         executePokeWord(SHCSR, peekOrZero(SHCSR) & ~bit);
-    if ((x & 0x1FF) != 2)
+    if (number != 2)
         setCfbp(cfbp() & ~0x00FF0000u);
     if (m_exceptionDepth)
         --m_exceptionDepth;
+    // Whatever waited for this exception's priority may now be taken.
+    m_maybePending = true;
 
-    m_registers->setRegister(ARMRegisters::r13, frame + 0x20);
+    const unsigned frame = m_registers->getRegister(stack);
+    const unsigned xpsr = executePeekWord(frame + 28);
+    const unsigned after = frame + 0x20 + (m_stkAlign && (xpsr & (1u << 9)) ? 4 : 0);
+    m_registers->setRegister(stack, after);
+    m_registers->setRegister(ARMRegisters::r13, after);
     const ARMRegisters::Register popped[6] = {ARMRegisters::r0, ARMRegisters::r1,
                                               ARMRegisters::r2, ARMRegisters::r3,
                                               ARMRegisters::r12, ARMRegisters::r14};
     for (unsigned i = 0; i < 6; ++i)
         m_registers->setRegister(popped[i], executePeekWord(frame + 4 * i));
     const unsigned pc = executePeekWord(frame + 24) & ~1u;
-    const unsigned xpsr = executePeekWord(frame + 28);
     ARMInstructionSetSimulatorWithRegisters::setRegister(15, pc, true);
     setCPSR(xpsr);
 }
 
 void CM3Simulator::executeUsageFault(unsigned cfsrBit)
 {
-    executePokeWord(CFSR, peekOrZero(CFSR) | 1u << cfsrBit);
+    m_cfsr |= 1u << cfsrBit;
     executeException(6);
 }
 
@@ -276,15 +310,29 @@ int CM3Simulator::exceptionPriority(unsigned number)
     return int((word >> (8 * (number & 3))) & 0xFF);
 }
 
+// The group priority under AIRCR.PRIGROUP: the bits above the subpriority field. Negative
+// priorities (reset, NMI, HardFault) are fixed.
+int CM3Simulator::groupPriority(int priority)
+{
+    if (priority < 0)
+        return priority;
+    const unsigned prigroup = (peekOrZero(AIRCR) >> 8) & 7;
+    return int(unsigned(priority) & (0xFFu << (prigroup + 1)) & 0xFF);
+}
+
 int CM3Simulator::executionPriority()
 {
     int priority = 256;
-    for (unsigned n = 2; n < 32; ++n)
+    for (unsigned n = 2; n < 16; ++n)
         if (m_activeExceptions & (1u << n))
-            priority = std::min(priority, exceptionPriority(n));
+            priority = std::min(priority, groupPriority(exceptionPriority(n)));
+    for (unsigned w = 0; w < kNvicWords; ++w)
+        for (std::uint32_t bits = m_nvicActive[w]; bits; bits &= bits - 1)
+            priority = std::min(priority, groupPriority(exceptionPriority(
+                                              16 + 32 * w + unsigned(std::countr_zero(bits)))));
     const unsigned basepri = getCFBPByte(8);
     if (basepri != 0)
-        priority = std::min(priority, int(basepri));
+        priority = std::min(priority, groupPriority(int(basepri)));
     if (getCFBPByte(0) & 1)
         priority = std::min(priority, 0);
     if (getCFBPByte(16) & 1)
@@ -292,25 +340,215 @@ int CM3Simulator::executionPriority()
     return priority;
 }
 
-void CM3Simulator::takePendedSystemException()
+void CM3Simulator::takePendingException()
 {
-    const unsigned icsr = peekOrZero(ICSR);
-    if (!(icsr & (kPendSVSet | kPendSTSet)))
+    if (!m_maybePending)
         return;
-    // PendSV before SysTick at equal priority (the lower number wins a tie).
-    int best = 0;
+    // The candidate of lowest priority value; between equal values the lower number.
+    unsigned best = 0;
     int bestPriority = 0;
-    for (unsigned n : {14u, 15u}) {
-        if (!(icsr & (n == 14 ? kPendSVSet : kPendSTSet)) || (m_activeExceptions & (1u << n)))
-            continue;
-        const int p = exceptionPriority(n);
-        if (best == 0 || p < bestPriority) {
-            best = int(n);
-            bestPriority = p;
+    auto consider = [&](unsigned number, int priority) {
+        if (best == 0 || priority < bestPriority) {
+            best = number;
+            bestPriority = priority;
+        }
+    };
+    if (m_pendNMI)
+        consider(2, -2);
+    if (m_pendSV)
+        consider(14, exceptionPriority(14));
+    if (m_pendSysTick)
+        consider(15, exceptionPriority(15));
+    for (unsigned w = 0; w < kNvicWords; ++w)
+        for (std::uint32_t bits = m_nvicPending[w] & m_nvicEnabled[w] & ~m_nvicActive[w]; bits;
+             bits &= bits - 1) {
+            const unsigned n = 16 + 32 * w + unsigned(std::countr_zero(bits));
+            consider(n, exceptionPriority(n));
+        }
+    if (best == 0) {
+        m_maybePending = false;
+        return;
+    }
+    if (groupPriority(bestPriority) < executionPriority())
+        executeException(best);
+}
+
+void CM3Simulator::clockSysTick()
+{
+    if (m_systCvr == 0) {
+        m_systCvr = m_systRvr & 0xFFFFFFu;
+        return;
+    }
+    if (--m_systCvr == 0) {
+        m_systCsr |= 1u << 16; // COUNTFLAG
+        if (m_systCsr & 2) {   // TICKINT
+            m_pendSysTick = true;
+            m_maybePending = true;
         }
     }
-    if (best != 0 && bestPriority < executionPriority())
-        executeException(unsigned(best));
+}
+
+// ---- The modelled system control space -------------------------------------------------------
+
+unsigned CM3Simulator::modelledRead(unsigned word, bool &modelled)
+{
+    modelled = true;
+    const auto nvicWord = [&](const std::uint32_t *set, unsigned base) -> unsigned {
+        const unsigned i = (word - base) / 4;
+        return i < kNvicWords ? set[i] : 0;
+    };
+    if (word >= NVIC_ISER && word < NVIC_ISER + 0x40)
+        return nvicWord(m_nvicEnabled, NVIC_ISER);
+    if (word >= NVIC_ICER && word < NVIC_ICER + 0x40)
+        return nvicWord(m_nvicEnabled, NVIC_ICER);
+    if (word >= NVIC_ISPR && word < NVIC_ISPR + 0x40)
+        return nvicWord(m_nvicPending, NVIC_ISPR);
+    if (word >= NVIC_ICPR && word < NVIC_ICPR + 0x40)
+        return nvicWord(m_nvicPending, NVIC_ICPR);
+    if (word >= NVIC_IABR && word < NVIC_IABR + 0x40)
+        return nvicWord(m_nvicActive, NVIC_IABR);
+    switch (word) {
+    case SYST_CSR: {
+        const unsigned value = m_systCsr;
+        m_systCsr &= ~(1u << 16); // COUNTFLAG clears when read
+        return value;
+    }
+    case SYST_RVR: return m_systRvr;
+    case SYST_CVR: return m_systCvr;
+    case ICSR: {
+        unsigned value = (getCPSR() & 0x1FF) | (m_pendNMI ? 1u << 31 : 0)
+                         | (m_pendSV ? 1u << 28 : 0) | (m_pendSysTick ? 1u << 26 : 0);
+        unsigned active = unsigned(std::popcount(m_activeExceptions & 0xFFFCu));
+        unsigned pendingNumber = 0;
+        int pendingPriority = 0;
+        bool external = false;
+        for (unsigned w = 0; w < kNvicWords; ++w) {
+            active += unsigned(std::popcount(m_nvicActive[w]));
+            external = external || m_nvicPending[w];
+            for (std::uint32_t bits = m_nvicPending[w] & m_nvicEnabled[w]; bits; bits &= bits - 1) {
+                const unsigned n = 16 + 32 * w + unsigned(std::countr_zero(bits));
+                const int p = exceptionPriority(n);
+                if (pendingNumber == 0 || p < pendingPriority) {
+                    pendingNumber = n;
+                    pendingPriority = p;
+                }
+            }
+        }
+        for (unsigned n : {15u, 14u, 2u}) {
+            const bool pending = n == 2 ? m_pendNMI : n == 14 ? m_pendSV : m_pendSysTick;
+            const int p = n == 2 ? -2 : exceptionPriority(n);
+            if (pending && (pendingNumber == 0 || p <= pendingPriority)) {
+                pendingNumber = n;
+                pendingPriority = p;
+            }
+        }
+        value |= (pendingNumber & 0x1FF) << 12; // VECTPENDING
+        if (external)
+            value |= 1u << 22; // ISRPENDING
+        if (active < 2)
+            value |= 1u << 11; // RETTOBASE
+        return value;
+    }
+    case AIRCR: return 0xFA050000u | (peekOrZero(AIRCR) & 0x700);
+    case CCR:
+        if (m_architecture == ARM::v6M)
+            return 0x208;
+        return (peekOrZero(CCR) & ~0x200u) | (m_stkAlign ? 0x200u : 0);
+    case CFSR: return m_cfsr;
+    case HFSR: return m_hfsr;
+    case STIR: return 0;
+    default: modelled = false; return 0;
+    }
+}
+
+void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, bool &modelled)
+{
+    modelled = true;
+    const unsigned bits = value & mask;
+    const auto nvicSet = [&](std::uint32_t *set, unsigned base, bool on) {
+        const unsigned i = (word - base) / 4;
+        if (i >= kNvicWords)
+            return;
+        set[i] = on ? set[i] | bits : set[i] & ~bits;
+        m_maybePending = true;
+    };
+    if (word >= NVIC_ISER && word < NVIC_ISER + 0x40)
+        return nvicSet(m_nvicEnabled, NVIC_ISER, true);
+    if (word >= NVIC_ICER && word < NVIC_ICER + 0x40)
+        return nvicSet(m_nvicEnabled, NVIC_ICER, false);
+    if (word >= NVIC_ISPR && word < NVIC_ISPR + 0x40)
+        return nvicSet(m_nvicPending, NVIC_ISPR, true);
+    if (word >= NVIC_ICPR && word < NVIC_ICPR + 0x40)
+        return nvicSet(m_nvicPending, NVIC_ICPR, false);
+    if (word >= NVIC_IABR && word < NVIC_IABR + 0x40)
+        return; // read-only
+    switch (word) {
+    case SYST_CSR: m_systCsr = (m_systCsr & ~(mask & 7)) | (bits & 7); return;
+    case SYST_RVR: m_systRvr = ((m_systRvr & ~mask) | bits) & 0xFFFFFFu; return;
+    case SYST_CVR: // any write clears the counter and COUNTFLAG
+        m_systCvr = 0;
+        m_systCsr &= ~(1u << 16);
+        return;
+    case ICSR:
+        // Write-one-to-set and write-one-to-clear bits; zeros change nothing.
+        if (bits & (1u << 31))
+            m_pendNMI = true;
+        if (bits & (1u << 28))
+            m_pendSV = true;
+        else if (bits & (1u << 27))
+            m_pendSV = false;
+        if (bits & (1u << 26))
+            m_pendSysTick = true;
+        else if (bits & (1u << 25))
+            m_pendSysTick = false;
+        m_maybePending = true;
+        return;
+    case AIRCR:
+        // Only writes with VECTKEY 0x05FA take effect; PRIGROUP is kept.
+        if ((mask & 0xFFFF0000u) == 0xFFFF0000u && (value >> 16) == 0x05FA && (mask & 0x700))
+            executePokeWord(AIRCR, value & 0x700);
+        return;
+    case CCR:
+        if (m_architecture == ARM::v6M)
+            return;
+        if (mask & 0x200)
+            m_stkAlign = bits & 0x200;
+        executePokeWord(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
+        return;
+    case CFSR: m_cfsr &= ~bits; return; // write-one-to-clear
+    case HFSR: m_hfsr &= ~bits; return;
+    case STIR:
+        if (mask & 0x1FF) {
+            const unsigned n = 16 + (value & 0x1FF);
+            if (n < 16 + kExternalInterrupts) {
+                setExternalBit(m_nvicPending, n, true);
+                m_maybePending = true;
+            }
+        }
+        return;
+    default: modelled = false; return;
+    }
+}
+
+unsigned CM3Simulator::systemSpaceRead(unsigned address, unsigned size)
+{
+    bool modelled;
+    const unsigned value = modelledRead(address & ~3u, modelled);
+    if (!modelled)
+        return ARMInstructionSetSimulator::systemSpaceRead(address, size);
+    if (size == 4)
+        return value;
+    return (value >> (8 * (address & 3))) & (size == 1 ? 0xFFu : 0xFFFFu);
+}
+
+void CM3Simulator::systemSpaceWrite(unsigned address, unsigned value, unsigned size)
+{
+    const unsigned shift = 8 * (address & 3);
+    const unsigned mask = size == 4 ? 0xFFFFFFFFu : (size == 1 ? 0xFFu : 0xFFFFu) << shift;
+    bool modelled;
+    modelledWrite(address & ~3u, size == 4 ? value : value << shift, mask, modelled);
+    if (!modelled)
+        ARMInstructionSetSimulator::systemSpaceWrite(address, value, size);
 }
 
 // ---- Reset and step ------------------------------------------------------------------------
@@ -336,6 +574,14 @@ void CM3Simulator::reset()
     m_registers->setRegister(ARMRegisters::cpsr, 0x01000000u);
     m_activeExceptions = 0;
     m_exceptionDepth = 0;
+    m_pendSV = m_pendSysTick = m_pendNMI = false;
+    m_cfsr = m_hfsr = 0;
+    m_systCsr = m_systRvr = m_systCvr = 0;
+    m_stkAlign = true;
+    std::fill(std::begin(m_nvicEnabled), std::end(m_nvicEnabled), 0u);
+    std::fill(std::begin(m_nvicPending), std::end(m_nvicPending), 0u);
+    std::fill(std::begin(m_nvicActive), std::end(m_nvicActive), 0u);
+    m_maybePending = false;
     if (m_architecture == ARM::v6M)
         executePokeWord(CCR, 0x208);
 }
@@ -354,6 +600,9 @@ void CM3Simulator::step()
     }
     if (!m_thumb32Pending)
         saveInstructionStart();
+    const std::uint32_t counted = m_cycleCount;
+    m_inInstruction = true;
+    m_pendingReturn = 0;
     try {
         const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
         m_thisInstructionAddress = address;
@@ -363,12 +612,24 @@ void CM3Simulator::step()
         m_registers->setRegister(ARMRegisters::r15, address + 2);
         executeTHUMBInstruction(halfword);
     } catch (const MemoryError &) {
+        m_inInstruction = false;
+        m_pendingReturn = 0;
         restoreInstructionStart();
         executeException(5);
     } catch (const ExceptionRaised &) {
+        m_pendingReturn = 0;
     }
+    m_inInstruction = false;
+    if (m_pendingReturn) {
+        const unsigned excReturn = m_pendingReturn;
+        m_pendingReturn = 0;
+        returnFromException(excReturn);
+    }
+    // SysTick counts executed instructions.
+    if ((m_systCsr & 1) && m_cycleCount != counted)
+        clockSysTick();
     if (!m_thumb32Pending)
-        takePendedSystemException();
+        takePendingException();
 }
 
 // ---- Special registers ---------------------------------------------------------------------
@@ -379,15 +640,24 @@ void CM3Simulator::ThumbChangeProcessorState(bool disable, bool, bool I, bool F)
         setCFBPByte(disable ? 1 : 0, 0);
     if (F)
         setCFBPByte(disable ? 1 : 0, 16);
+    m_maybePending = true;
 }
 
-void CM3Simulator::Thumb2MoveToStatusFromRegister(bool, unsigned Rn, unsigned, unsigned SYSm)
+void CM3Simulator::Thumb2MoveToStatusFromRegister(bool, unsigned Rn, unsigned mask, unsigned SYSm)
 {
     const unsigned value = reg(Rn);
     switch (SYSm >> 3) {
     case 0:
-        if (!(SYSm & 4))
-            setCPSR((getCPSR() & ~0xF80F0000u) | (value & 0xF80F0000u));
+        if (!(SYSm & 4)) {
+            // APSR: the flags and Q with mask bit 1 (nzcvq), the GE bits with mask bit 0 (g)
+            // on cores with the DSP extension; ARMv7-M has no GE bits.
+            unsigned bits = 0;
+            if (mask & 8)
+                bits |= 0xF8000000u;
+            if ((mask & 4) && m_architecture == ARM::v7EM)
+                bits |= 0x000F0000u;
+            setCPSR((getCPSR() & ~bits) | (value & bits));
+        }
         return;
     case 1:
         if (SYSm == 8) {
@@ -403,7 +673,15 @@ void CM3Simulator::Thumb2MoveToStatusFromRegister(bool, unsigned Rn, unsigned, u
     case 2:
         switch (SYSm) {
         case 16: setCFBPByte(value & 1, 0); break;
-        case 17: case 18: setCFBPByte(value & 0xFF, 8); break;
+        case 17: setCFBPByte(value & 0xFF, 8); break;
+        case 18: {
+            // BASEPRI_MAX only raises the priority: a non-zero value below BASEPRI, or any
+            // non-zero value while BASEPRI is 0.
+            const unsigned now = getCFBPByte(8), next = value & 0xFF;
+            if (next != 0 && (now == 0 || next < now))
+                setCFBPByte(next, 8);
+            break;
+        }
         case 19: setCFBPByte(value & 1, 16); break;
         case 20: {
             // Keep the stack pointer that was active in its own slot, then switch.
@@ -419,6 +697,8 @@ void CM3Simulator::Thumb2MoveToStatusFromRegister(bool, unsigned Rn, unsigned, u
         }
         default: break;
         }
+        // A lowered mask may let a pending exception in.
+        m_maybePending = true;
         return;
     default:
         return;
@@ -431,9 +711,9 @@ void CM3Simulator::Thumb2MoveToRegisterFromStatus(bool, unsigned Rd, unsigned SY
     if (SYSm < 8) {
         const unsigned xpsr = getCPSR();
         if (SYSm & 1)
-            value |= xpsr & 0xFF; // IPSR as the low byte
+            value |= xpsr & 0x1FF; // IPSR
         if (!(SYSm & 4))
-            value |= xpsr & 0xF80F0000u;
+            value |= xpsr & (m_architecture == ARM::v7EM ? 0xF80F0000u : 0xF8000000u);
     } else {
         switch (SYSm) {
         case 8: value = m_registers->getRegister(ARMRegisters::sp_main); break;

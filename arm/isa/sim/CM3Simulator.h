@@ -1,9 +1,12 @@
 // The simulated Cortex-M core (v6-M, v7-M, v7E-M): reset from the vector table, exception entry
 // with an eight-word frame and EXC_RETURN in LR, exception return through a PC write, the two
 // stack pointers, PRIMASK/FAULTMASK/BASEPRI/CONTROL, faults with escalation to HardFault, and
-// PendSV/SysTick pended in ICSR. The system control registers live in simulated memory and are
-// reached through the memory interface; a derived class supplies memory, prefetch reads and the
-// interrupt poll.
+// PendSV/SysTick pended in ICSR, external interrupts through the NVIC, and the SysTick timer.
+// The registers of the system control space with behaviour of their own (ICSR, CFSR, HFSR,
+// SysTick, the NVIC's enable, pending and active sets, STIR, AIRCR's key and CCR.STKALIGN) are
+// modelled by the core, whatever memory layer lies underneath; the others (VTOR, SHPRn, SHCSR,
+// the priority bytes, ...) are words of that memory layer. A derived class supplies memory,
+// prefetch reads and the interrupt poll.
 #pragma once
 
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
@@ -26,7 +29,16 @@ public:
     static constexpr std::uint32_t SHPR3 = 0xE000ED20u; // 12..15
     static constexpr std::uint32_t SHCSR = 0xE000ED24u;
     static constexpr std::uint32_t CFSR = 0xE000ED28u;
+    static constexpr std::uint32_t HFSR = 0xE000ED2Cu;  // 30 FORCED, 1 VECTTBL
+    static constexpr std::uint32_t AIRCR = 0xE000ED0Cu; // 10:8 PRIGROUP
     static constexpr std::uint32_t NVIC_IPR = 0xE000E400u; // a byte per external interrupt
+    static constexpr std::uint32_t NVIC_ISER = 0xE000E100u, NVIC_ICER = 0xE000E180u,
+                                   NVIC_ISPR = 0xE000E200u, NVIC_ICPR = 0xE000E280u,
+                                   NVIC_IABR = 0xE000E300u, STIR = 0xE000EF00u;
+    static constexpr std::uint32_t SYST_CSR = 0xE000E010u, SYST_RVR = 0xE000E014u,
+                                   SYST_CVR = 0xE000E018u;
+    // External interrupts the NVIC model holds (numbers 16 to 16 + this - 1).
+    static constexpr unsigned kExternalInterrupts = 496;
 
     // Vector-catch bits (also the stop reason as 1 << bit).
     enum CatchBit : unsigned {
@@ -56,6 +68,19 @@ public:
     // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
     // the return clears it.
     static unsigned activeBit(unsigned number);
+
+    // The system control space as the program (and a debugger on the same bus) sees it: the
+    // modelled registers with their write-one-to-set/clear rules, every other word from the
+    // memory layer. Sizes 1, 2 and 4.
+    unsigned systemSpaceRead(unsigned address, unsigned size) override;
+    void systemSpaceWrite(unsigned address, unsigned value, unsigned size) override;
+    // Word access to the same view, for targets, debuggers and tests.
+    unsigned readSystemWord(unsigned address) { return systemSpaceRead(address, 4); }
+    void writeSystemWord(unsigned address, unsigned value) { systemSpaceWrite(address, value, 4); }
+    // One SysTick clock: the counter counts down, reloads from SYST_RVR after reaching 0, and
+    // reaching 0 sets COUNTFLAG and, with TICKINT, pends SysTick. step calls it once per
+    // executed instruction while the counter is enabled.
+    void clockSysTick();
 
     unsigned getCFBPByte(unsigned shift);
     void setCFBPByte(unsigned value, unsigned shift);
@@ -117,8 +142,39 @@ private:
     unsigned cfbp() { return m_registers->getRegister(ARMRegisters::cfbp); }
     void setCfbp(unsigned v) { m_registers->setRegister(ARMRegisters::cfbp, v); }
     bool processStackSelected() { return (cfbp() >> 25) & 1; }
-    // Takes PendSV or SysTick pended in ICSR when the masks and the active exceptions let it.
-    void takePendedSystemException();
+    // Takes the pending exception of highest priority (NMI, PendSV, SysTick, enabled external
+    // interrupts) when its group priority is above the execution priority.
+    void takePendingException();
+    int groupPriority(int priority);
+    unsigned modelledRead(unsigned word, bool &modelled);
+    void modelledWrite(unsigned word, unsigned value, unsigned mask, bool &modelled);
+    bool externalBit(const std::uint32_t *set, unsigned number) const
+    {
+        return (set[(number - 16) >> 5] >> ((number - 16) & 31)) & 1;
+    }
+    void setExternalBit(std::uint32_t *set, unsigned number, bool on)
+    {
+        const std::uint32_t bit = 1u << ((number - 16) & 31);
+        if (on)
+            set[(number - 16) >> 5] |= bit;
+        else
+            set[(number - 16) >> 5] &= ~bit;
+    }
+
+    // The modelled part of the system control space.
+    bool m_pendSV = false, m_pendSysTick = false, m_pendNMI = false;
+    std::uint32_t m_cfsr = 0, m_hfsr = 0;
+    std::uint32_t m_systCsr = 0, m_systRvr = 0, m_systCvr = 0;
+    bool m_stkAlign = true;
+    static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
+    std::uint32_t m_nvicEnabled[kNvicWords] = {};
+    std::uint32_t m_nvicPending[kNvicWords] = {};
+    std::uint32_t m_nvicActive[kNvicWords] = {};
+    // Set whenever something may be pending; cleared when a look finds nothing.
+    bool m_maybePending = false;
+    // An EXC_RETURN written to the PC by the instruction under way, performed once it is done.
+    bool m_inInstruction = false;
+    std::uint32_t m_pendingReturn = 0;
     unsigned peekOrZero(unsigned address);
     void saveInstructionStart();
     void restoreInstructionStart();

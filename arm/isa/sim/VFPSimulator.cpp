@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -63,6 +64,105 @@ bool isSignallingNaN64(std::uint64_t bits)
 {
     return isNaN64(bits) && !(bits & 0x0008000000000000ull);
 }
+
+// ARM NaN processing over raw operand bits, in the architecture's operand order: the first
+// signalling NaN wins (quieted, IOC), else the first quiet NaN; FPSCR.DN gives the default NaN.
+template <class Bits> struct NaNRules;
+template <> struct NaNRules<std::uint32_t> {
+    static bool isNaN(std::uint32_t b) { return isNaN32(b); }
+    static bool isSignalling(std::uint32_t b) { return isSignallingNaN32(b); }
+    static std::uint32_t quiet(std::uint32_t b) { return b | 0x00400000u; }
+    static std::uint32_t defaultNaN() { return kDefaultNaN32; }
+    static std::uint32_t sign() { return 0x80000000u; }
+    static bool isInf(std::uint32_t b) { return (b & 0x7FFFFFFFu) == 0x7F800000u; }
+    static bool isZero(std::uint32_t b, bool fz) { return (b & 0x7FFFFFFFu) == 0 || (fz && isDenormal32(b)); }
+};
+template <> struct NaNRules<std::uint64_t> {
+    static bool isNaN(std::uint64_t b) { return isNaN64(b); }
+    static bool isSignalling(std::uint64_t b) { return isSignallingNaN64(b); }
+    static std::uint64_t quiet(std::uint64_t b) { return b | 0x0008000000000000ull; }
+    static std::uint64_t defaultNaN() { return kDefaultNaN64; }
+    static std::uint64_t sign() { return 0x8000000000000000ull; }
+    static bool isInf(std::uint64_t b) { return (b & 0x7FFFFFFFFFFFFFFFull) == 0x7FF0000000000000ull; }
+    static bool isZero(std::uint64_t b, bool fz)
+    {
+        return (b & 0x7FFFFFFFFFFFFFFFull) == 0 || (fz && isDenormal64(b));
+    }
+};
+
+template <class Bits>
+bool processNaNs(std::initializer_list<Bits> operands, Bits &result, unsigned &fpscr)
+{
+    using R = NaNRules<Bits>;
+    for (Bits b : operands)
+        if (R::isSignalling(b)) {
+            fpscr |= IOC;
+            result = (fpscr >> 25) & 1 ? R::defaultNaN() : R::quiet(b);
+            return true;
+        }
+    for (Bits b : operands)
+        if (R::isNaN(b)) {
+            result = (fpscr >> 25) & 1 ? R::defaultNaN() : b;
+            return true;
+        }
+    return false;
+}
+
+// The NaN result of a data-processing operation decided by its operands, as the architecture
+// composes it: the multiply-accumulate forms process the product's operands first and then the
+// accumulation (FPNeg flips the sign of whatever it negates, NaNs included); the fused forms
+// process addend, first and second operand together, and a quiet NaN addend with an infinity
+// times zero product gives the default NaN with IOC.
+// The multiply-accumulate and fused forms read the destination as their third operand.
+bool usesAccumulator(unsigned opcode) { return opcode <= 3 || (opcode >= 10 && opcode <= 13); }
+
+template <class Bits>
+bool operandNaNResult(unsigned opcode, Bits d, Bits n, Bits m, Bits &result, unsigned &fpscr)
+{
+    using R = NaNRules<Bits>;
+    const Bits s = R::sign();
+    const bool fz = (fpscr >> 24) & 1; // a flushed denormal operand counts as zero
+    switch (opcode) {
+    case 4: case 6: case 7: case 8: return processNaNs({n, m}, result, fpscr);
+    case 0: case 1: case 2: case 3: case 5: {
+        // The product FPMul(n, m): an operand NaN, or the default NaN for infinity times zero.
+        Bits product;
+        bool productNaN = processNaNs({n, m}, product, fpscr);
+        if (!productNaN && ((R::isInf(n) && R::isZero(m, fz)) || (R::isZero(n, fz) && R::isInf(m)))) {
+            fpscr |= IOC;
+            product = R::defaultNaN();
+            productNaN = true;
+        }
+        const bool negProduct = opcode == 1 || opcode == 3 || opcode == 5;
+        if (productNaN && negProduct)
+            product ^= s;
+        if (opcode == 5) {
+            result = product;
+            return productNaN;
+        }
+        // The accumulation FPAdd(addend, product).
+        const bool negAddend = opcode == 2 || opcode == 3;
+        const Bits addend = negAddend ? d ^ s : d;
+        if (productNaN)
+            return processNaNs({addend, product}, result, fpscr);
+        return processNaNs({addend}, result, fpscr);
+    }
+    case 10: case 11: case 12: case 13: {
+        const Bits addend = (opcode == 10 || opcode == 11) ? d ^ s : d;
+        const Bits first = (opcode == 11 || opcode == 13) ? n ^ s : n;
+        const bool infZero =
+            (R::isInf(first) && R::isZero(m, fz)) || (R::isZero(first, fz) && R::isInf(m));
+        if (infZero && R::isNaN(addend) && !R::isSignalling(addend)) {
+            fpscr |= IOC;
+            result = R::defaultNaN();
+            return true;
+        }
+        return processNaNs({addend, first, m}, result, fpscr);
+    }
+    default: return false;
+    }
+}
+
 
 // Half precision <-> single: the sign moves, the exponent is re-biased by 112 and the fraction
 // shifted by 13 bits (narrowing drops the 13 low fraction bits). Zeros, infinities and NaNs keep
@@ -221,8 +321,6 @@ float VFPSimulator::getSingle(unsigned index)
         if (isDenormal32(bits)) {
             bits &= 0x80000000u;
             m_fpscr |= IDC;
-        } else if (isNaN32(bits)) {
-            bits = kDefaultNaN32;
         }
     }
     return std::bit_cast<float>(bits);
@@ -236,8 +334,6 @@ double VFPSimulator::getDouble(unsigned index)
         if (isDenormal64(bits)) {
             bits &= 0x8000000000000000ull;
             m_fpscr |= IDC;
-        } else if (isNaN64(bits)) {
-            bits = kDefaultNaN64;
         }
     }
     return std::bit_cast<double>(bits);
@@ -252,10 +348,12 @@ void VFPSimulator::setSingle(unsigned index, float value)
             bits &= 0x80000000u;
             m_fpscr |= UFC;
             std::feclearexcept(FE_INEXACT | FE_UNDERFLOW);
-        } else if (isNaN32(bits)) {
-            bits = kDefaultNaN32;
         }
     }
+    // A NaN that reaches here was made by the operation itself (the operand NaNs are handled
+    // before it): the default NaN, not the host's.
+    if (isNaN32(bits))
+        bits = kDefaultNaN32;
     m_vfpRegisters[index & 31] = bits;
 }
 
@@ -267,10 +365,10 @@ void VFPSimulator::setDouble(unsigned index, double value)
             bits &= 0x8000000000000000ull;
             m_fpscr |= UFC;
             std::feclearexcept(FE_INEXACT | FE_UNDERFLOW);
-        } else if (isNaN64(bits)) {
-            bits = kDefaultNaN64;
         }
     }
+    if (isNaN64(bits))
+        bits = kDefaultNaN64;
     const unsigned i = 2 * (index & 31);
     m_vfpRegisters[i] = std::uint32_t(bits);
     m_vfpRegisters[i + 1] = std::uint32_t(bits >> 32);
@@ -446,8 +544,36 @@ bool VFPSimulator::dataProcessing(unsigned opcode, bool dbl, unsigned d, unsigne
         }
         return true;
     }
-    if (opcode == 9)
+    if (opcode == 9 || opcode > 13)
         return false;
+    if (dbl) {
+        const auto raw = [&](unsigned x) {
+            const unsigned i = 2 * (x & 31);
+            return std::uint64_t(m_vfpRegisters[i + 1]) << 32 | m_vfpRegisters[i];
+        };
+        std::uint64_t nan;
+        if (operandNaNResult<std::uint64_t>(opcode, raw(d), raw(n), raw(m), nan, m_fpscr)) {
+            // The operands are unpacked (and, with flush-to-zero, flushed) before the NaN rules.
+            if (flushToZero()
+                && (isDenormal64(raw(n)) || isDenormal64(raw(m))
+                    || (usesAccumulator(opcode) && isDenormal64(raw(d)))))
+                m_fpscr |= IDC;
+            setDouble(d, unsigned(nan), unsigned(nan >> 32));
+            return true;
+        }
+    } else {
+        std::uint32_t nan;
+        const std::uint32_t bd = m_vfpRegisters[d & 31], bn = m_vfpRegisters[n & 31],
+                            bm = m_vfpRegisters[m & 31];
+        if (operandNaNResult<std::uint32_t>(opcode, bd, bn, bm, nan, m_fpscr)) {
+            if (flushToZero()
+                && (isDenormal32(bn) || isDenormal32(bm)
+                    || (usesAccumulator(opcode) && isDenormal32(bd))))
+                m_fpscr |= IDC;
+            m_vfpRegisters[d & 31] = nan;
+            return true;
+        }
+    }
     if (dbl) {
         const double a = getDouble(n), b = getDouble(m);
         double r;
@@ -578,10 +704,21 @@ bool VFPSimulator::extension(unsigned selector, bool dbl, unsigned d, unsigned m
         return true;
     }
     case 3:
-        if (dbl)
-            setDouble(d, std::sqrt(getDouble(m)));
-        else
-            setSingle(d, std::sqrt(getSingle(m)));
+        if (dbl) {
+            const unsigned i = 2 * (m & 31);
+            std::uint64_t nan;
+            if (processNaNs<std::uint64_t>(
+                    {std::uint64_t(m_vfpRegisters[i + 1]) << 32 | m_vfpRegisters[i]}, nan, m_fpscr))
+                setDouble(d, unsigned(nan), unsigned(nan >> 32));
+            else
+                setDouble(d, std::sqrt(getDouble(m)));
+        } else {
+            std::uint32_t nan;
+            if (processNaNs<std::uint32_t>({m_vfpRegisters[m & 31]}, nan, m_fpscr))
+                m_vfpRegisters[d & 31] = nan;
+            else
+                setSingle(d, std::sqrt(getSingle(m)));
+        }
         return true;
     case 4: case 5: case 6: case 7: {
         if (dbl)
@@ -613,12 +750,39 @@ bool VFPSimulator::extension(unsigned selector, bool dbl, unsigned d, unsigned m
         }
         return true;
     }
-    case 15:
-        if (dbl)
-            setSingle(singleFromDoubleField(d), float(getDouble(m)));
-        else
-            setDouble(doubleFromSingleField(d), double(getSingle(m)));
+    case 15: {
+        // A NaN converts quieted, keeping its sign and the top of its payload (IOC for a
+        // signalling one); FPSCR.DN gives the default NaN.
+        const bool defaultNaN = (m_fpscr >> 25) & 1;
+        if (dbl) {
+            const unsigned j = 2 * (m & 31);
+            const std::uint64_t bm = std::uint64_t(m_vfpRegisters[j + 1]) << 32 | m_vfpRegisters[j];
+            if (isNaN64(bm)) {
+                if (isSignallingNaN64(bm))
+                    m_fpscr |= IOC;
+                m_vfpRegisters[singleFromDoubleField(d) & 31] =
+                    defaultNaN ? kDefaultNaN32
+                               : std::uint32_t(bm >> 32 & 0x80000000u) | 0x7FC00000u
+                                     | std::uint32_t(bm >> 29 & 0x3FFFFFu);
+            } else {
+                setSingle(singleFromDoubleField(d), float(getDouble(m)));
+            }
+        } else {
+            const std::uint32_t bm = m_vfpRegisters[m & 31];
+            if (isNaN32(bm)) {
+                if (isSignallingNaN32(bm))
+                    m_fpscr |= IOC;
+                const std::uint64_t r = defaultNaN ? kDefaultNaN64
+                                                   : std::uint64_t(bm & 0x80000000u) << 32
+                                                         | 0x7FF8000000000000ull
+                                                         | std::uint64_t(bm & 0x3FFFFFu) << 29;
+                setDouble(doubleFromSingleField(d), unsigned(r), unsigned(r >> 32));
+            } else {
+                setDouble(doubleFromSingleField(d), double(getSingle(m)));
+            }
+        }
         return true;
+    }
     case 16: case 17: {
         const std::uint32_t v = m_vfpRegisters[(dbl ? singleFromDoubleField(m) : m) & 31];
         if (dbl)

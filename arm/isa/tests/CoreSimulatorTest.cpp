@@ -303,3 +303,37 @@ TEST(ARMCoreSimulator, VfpThroughCoprocessorInstructions)
 }
 
 } // namespace
+
+// SWI and undefined instructions are executed instructions: counted and traced like the others
+// before their exception is entered.
+TEST(ARMCoreSimulator, SwiAndUndefinedAreCountedAndTraced)
+{
+    for (unsigned word : {0xEF000011u /* SWI */, 0xE7F000F0u /* UDF */}) {
+        ArmMachine m(ARM::ARM7TDMI);
+        m.sim.m_countEnabled = true;
+        m.sim.m_traceEnabled = true;
+        m.arm({0xE1A00000, word}); // NOP ; the exception instruction
+        m.sim.step();
+        m.sim.step();
+        EXPECT_EQ(m.sim.m_cycleCount, 2u) << std::hex << word;
+        ASSERT_EQ(m.sim.m_trace.size(), 2) << std::hex << word;
+        EXPECT_EQ(m.sim.m_trace.at(1), 0x1004u) << std::hex << word;
+    }
+}
+
+// ARMv7 reads the execution state bits of the CPSR (IT, J, T) as zero through MRS.
+TEST(ARMCoreSimulator, MrsOfTheCpsrHidesExecutionStateOnArmV7)
+{
+    for (ARM::ARMCoreType core : {ARM::CortexA8, ARM::CortexR4}) {
+        ArmMachine m(core);
+        // Thumb state: MRS r0, APSR (F3EF 8000).
+        m.ram.write(0x1000, 0xF3EF, 2);
+        m.ram.write(0x1002, 0x8000, 2);
+        m.r().setRegister(R::cpsr, 0x600000F3u);
+        m.r().setRegister(R::r15, 0x1000);
+        m.sim.m_running = true;
+        m.sim.step();
+        m.sim.step();
+        EXPECT_EQ(m.reg(0), 0x600000D3u) << core;
+    }
+}

@@ -35,8 +35,11 @@ bool run(const QString &tool, const QStringList &args, QByteArray *out, QString 
     return true;
 }
 
-// The simulator's account in the gdb script's format.
-QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned> &symbols)
+// The simulator's account in the gdb script's format: an ENTRY record at each listed handler
+// and the END line with the result buffer's words.
+QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned> &symbols,
+                    const QList<const char *> &handlerNames, unsigned resultWords,
+                    long maxSteps = 2000000)
 {
     ARMSimulatorRAM ram;
     ram.load(0, image.constData(), std::size_t(image.size()));
@@ -47,17 +50,16 @@ QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned
     sim.m_countEnabled = false;
     ARMRegisters &r = sim.registers();
     std::map<unsigned, bool> handlers;
-    for (const char *h : {"SVC_Handler", "PendSV_Handler", "SysTick_Handler",
-                          "UsageFault_Handler", "HardFault_Handler"})
+    for (const char *h : handlerNames)
         handlers[symbols.at(h) & ~1u] = true;
     const unsigned finished = symbols.at("finished") & ~1u;
     const unsigned result = symbols.at("result");
     QByteArray out;
-    for (long steps = 0; steps < 2000000 && sim.m_running; ++steps) {
+    for (long steps = 0; steps < maxSteps && sim.m_running; ++steps) {
         const unsigned pc = r.getRegister(ARMRegisters::r15);
         if (!sim.m_thumb32Pending && pc == finished) {
             out += "END";
-            for (unsigned i = 0; i < 24; ++i)
+            for (unsigned i = 0; i < resultWords; ++i)
                 out += QByteArray(" ") + QByteArray::number(ram.read(result + 4 * i, 4), 16)
                                              .rightJustified(8, '0');
             out += "\n";
@@ -72,22 +74,28 @@ QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned
             out += "frame";
             for (unsigned i = 0; i < 8; ++i)
                 out += QString::asprintf(" %08x", ram.read(sp + 4 * i, 4)).toLatin1();
-            out += QString::asprintf("\nshcsr %08x cfsr %08x\n", ram.read(CM3Simulator::SHCSR, 4),
-                                     ram.read(CM3Simulator::CFSR, 4))
+            out += QString::asprintf("\nshcsr %08x cfsr %08x\n",
+                                     sim.readSystemWord(CM3Simulator::SHCSR),
+                                     sim.readSystemWord(CM3Simulator::CFSR))
                        .toLatin1();
         }
         sim.step();
     }
+    if (!out.contains("END"))
+        out += QString::asprintf("STOPPED pc=%08x running=%d ipsr=%u\n",
+                                 r.getRegister(ARMRegisters::r15), int(sim.m_running),
+                                 r.getRegister(ARMRegisters::cpsr) & 0x1FF)
+                   .toLatin1();
     return out;
 }
 
-} // namespace
 
-TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
+// Builds a program of the test data for the lm3s6965evb board, runs it on the simulator and
+// under qemu with the gdb script, and returns both accounts.
+void compareWithQemu(const QString &source, const QString &script,
+                     const QList<const char *> &handlers, unsigned resultWords, QByteArray &ours,
+                     QByteArray &theirs, long maxSteps = 2000000)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    DRAVO_REQUIRE_TOOL("qemu-system-arm");
-    DRAVO_REQUIRE_TOOL("gdb-multiarch");
     QTemporaryDir dir;
     const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
     const QString data = QStringLiteral(DRAVO_TEST_DATA "/cortexm/");
@@ -95,7 +103,7 @@ TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
     ASSERT_TRUE(run("arm-none-eabi-gcc",
                     {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-specs=nano.specs",
                      "-specs=nosys.specs", "-nostartfiles", "-T", data + "link.ld",
-                     data + "program.c", "-o", elf},
+                     data + source, "-o", elf},
                     nullptr, error))
         << error.toStdString();
     ASSERT_TRUE(run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr, error))
@@ -110,22 +118,48 @@ TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
     }
     QFile f(bin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray ours = simulate(f.readAll(), symbols);
+    ours = simulate(f.readAll(), symbols, handlers, resultWords, maxSteps);
 
     QByteArray gdbOut;
     ASSERT_TRUE(run("gdb-multiarch",
                     {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
                      "target remote | exec qemu-system-arm -M lm3s6965evb -kernel " + elf
                          + " -S -gdb stdio -nographic -monitor none -serial none",
-                     "-x", data + "exceptions.gdb", elf},
-                    &gdbOut, error, 60000))
+                     "-x", data + script, elf},
+                    &gdbOut, error, 120000))
         << error.toStdString();
-    QByteArray theirs;
     for (const QByteArray &line : gdbOut.split('\n'))
         if (line.startsWith("ENTRY") || line.startsWith("frame") || line.startsWith("shcsr")
             || line.startsWith("END"))
             theirs += line + "\n";
     ASSERT_TRUE(theirs.contains("END")) << gdbOut.constData();
+}
+
+} // namespace
+
+TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QByteArray ours, theirs;
+    compareWithQemu("program.c", "exceptions.gdb",
+                    {"SVC_Handler", "PendSV_Handler", "SysTick_Handler", "UsageFault_Handler",
+                     "HardFault_Handler"},
+                    24, ours, theirs);
     EXPECT_EQ(theirs.count("ENTRY"), 8);
+    EXPECT_EQ(ours.toStdString(), theirs.toStdString());
+}
+
+// ICSR's set/clear bits and VECTACTIVE, CFSR/HFSR write-one-to-clear and FORCED, SysTick,
+// SVC escalation, BASEPRI_MAX, the aligned frame, APSR without GE bits, NVIC priority order
+// and the exclusive monitor, observed by the program itself.
+TEST(CortexMQemu, SystemControlSpaceMatchesQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QByteArray ours, theirs;
+    compareWithQemu("system.c", "system.gdb", {}, 48, ours, theirs, 50000000);
     EXPECT_EQ(ours.toStdString(), theirs.toStdString());
 }

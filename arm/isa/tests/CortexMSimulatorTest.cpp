@@ -13,6 +13,8 @@ using R = ARMRegisters;
 using CM = CM3Simulator;
 
 constexpr unsigned kStack = 0x20001000, kCode = 0x100, kHandler = 0x400;
+// ICSR's PENDSVSET and PENDSTSET.
+constexpr unsigned kPendBits = (1u << 28) | (1u << 26);
 
 // Vector table at 0 (every handler at kHandler + 0x10 x number), code at kCode.
 struct CortexM {
@@ -47,7 +49,11 @@ struct CortexM {
         while (n-- > 0 && reg(15) != pc)
             sim.step();
     }
-    unsigned word(unsigned a) { return ram.read(a, 4); }
+    // A word as the program sees it: the system control space through the core's own model.
+    unsigned word(unsigned a)
+    {
+        return (a & 0xFFFFF000u) == 0xE000E000u ? sim.readSystemWord(a) : ram.read(a, 4);
+    }
 };
 
 TEST(CortexMSimulator, ResetFromTheVectorTable)
@@ -61,7 +67,7 @@ TEST(CortexMSimulator, ResetFromTheVectorTable)
     EXPECT_EQ(m.reg(R::cpsr), 0x01000000u);
     EXPECT_EQ(m.reg(R::cfbp), 0u);
     EXPECT_EQ(m.sim.m_handlerMode, 0u);
-    EXPECT_EQ(m.word(CM::CCR), 0u);
+    EXPECT_EQ(m.word(CM::CCR), 0x200u); // STKALIGN, as qemu resets it
     CortexM m0(ARM::CortexM0);
     EXPECT_EQ(m0.word(CM::CCR), 0x208u);
 }
@@ -269,14 +275,14 @@ TEST(CortexMSimulator, PendSVAndSysTickFromIcsr)
     m.code({0xBF00, 0xBF00});
     m.handler(14, {0x4770});
     m.handler(15, {0x4770});
-    m.ram.write(CM::ICSR, (1u << 28) | (1u << 26), 4);
+    m.sim.writeSystemWord(CM::ICSR, (1u << 28) | (1u << 26));
     m.sim.step(); // NOP, then PendSV is entered first
     EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 14u);
-    EXPECT_EQ(m.word(CM::ICSR), 1u << 26);
+    EXPECT_EQ(m.word(CM::ICSR) & kPendBits, 1u << 26);
     EXPECT_EQ(m.word(kStack - 8), kCode + 2);
     m.sim.step(); // BX LR, then SysTick
     EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 15u);
-    EXPECT_EQ(m.word(CM::ICSR), 0u);
+    EXPECT_EQ(m.word(CM::ICSR) & kPendBits, 0u);
 }
 
 TEST(CortexMSimulator, PendedSystemExceptionsHonourMasksAndPriorities)
@@ -308,15 +314,15 @@ TEST(CortexMSimulator, PendedSystemExceptionsHonourMasksAndPriorities)
         }
         const unsigned ipsr = m.reg(R::cpsr) & 0x1FF;
         m.r().setRegister(R::cfbp, row.cfbp);
-        m.ram.write(CM::ICSR, row.pended, 4);
+        m.sim.writeSystemWord(CM::ICSR, row.pended);
         m.sim.step();
         const unsigned now = m.reg(R::cpsr) & 0x1FF;
         if (row.entered) {
             EXPECT_EQ(now, row.entered) << row.name;
-            EXPECT_EQ(m.word(CM::ICSR), 0u) << row.name;
+            EXPECT_EQ(m.word(CM::ICSR) & kPendBits, 0u) << row.name;
         } else {
             EXPECT_EQ(now, ipsr) << row.name;
-            EXPECT_EQ(m.word(CM::ICSR), row.pended) << row.name; // still pending
+            EXPECT_EQ(m.word(CM::ICSR) & kPendBits, row.pended) << row.name; // still pending
         }
     }
 }
@@ -333,7 +339,7 @@ TEST(CortexMSimulator, SpecialRegisterViews)
     EXPECT_EQ(m.reg(0), 11u);
     m.sim.step();
     m.sim.step();
-    EXPECT_EQ(m.reg(0), 0xF00F0000u);
+    EXPECT_EQ(m.reg(0), 0xF0000000u); // ARMv7-M has no GE bits
     m.sim.step();
     m.sim.step();
     EXPECT_EQ(m.reg(R::cfbp), 0xA5u << 8);

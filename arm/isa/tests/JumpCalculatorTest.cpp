@@ -163,6 +163,14 @@ TEST(ARMJumpCalculator, ExceptionReturns)
         const Answer a = c.ask(0x300, 0x4770, true, false);
         EXPECT_TRUE(a.jumps);
         EXPECT_EQ(a.target, 0x1234u);
+        // EXC_RETURN 0xFFFFFFFD returns to thread mode on the process stack: the stacked PC
+        // is read from PSP, not from the main stack the handler runs on.
+        c.registers.setRegister(R::sp_process, 0x20000800);
+        c.memory.word(0x20000800 + 24, 0x2223);
+        c.registers.setRegister(R::r14, 0xFFFFFFFD);
+        const Answer toTask = c.ask(0x300, 0x4770, true, false);
+        EXPECT_TRUE(toTask.jumps);
+        EXPECT_EQ(toTask.target, 0x2222u);
         c.memory.word(44, 0x801);
         const Answer svc = c.ask(0x300, 0xDF00, false, false);
         EXPECT_TRUE(svc.known);

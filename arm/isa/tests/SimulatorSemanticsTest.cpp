@@ -332,11 +332,17 @@ TEST(SimulatorLoadStore, WriteBackAndStoredPC)
     pre.step();
     EXPECT_EQ(pre.reg(1), 0x12345678u);
 
-    Machine str;
-    str.arm({0xE580F000}); // STR pc, [r0]: address + 12
-    str.set(0, 0x4000);
-    str.step();
-    EXPECT_EQ(str.ram.read(0x4000, 4), 0x100Cu);
+    // STR pc, [r0]: the instruction's address + 8 from ARMv7 on (PCStoreValue), + 12 before.
+    for (auto [arch, core, stored] : {std::tuple{ARM::v7A, ARM::CortexA8, 0x1008u},
+                                      std::tuple{ARM::v7R, ARM::CortexR4, 0x1008u},
+                                      std::tuple{ARM::v5TE, ARM::ARM926EJ_S, 0x100Cu},
+                                      std::tuple{ARM::v4T, ARM::ARM7TDMI, 0x100Cu}}) {
+        Machine str(arch, core);
+        str.arm({0xE580F000});
+        str.set(0, 0x4000);
+        str.step();
+        EXPECT_EQ(str.ram.read(0x4000, 4), stored) << ARM::archToString(arch).toStdString();
+    }
 
     Machine ldm;
     ldm.arm({0xE8B00003}); // LDMIA r0!, {r0, r1}: no write-back
@@ -360,11 +366,15 @@ TEST(SimulatorLoadStore, WriteBackAndStoredPC)
 TEST(SimulatorLoadStore, WordRotationOnlyBeforeV6)
 {
     for (auto [arch, core, expected] :
-         {std::tuple{ARM::v5TE, ARM::ARM926EJ_S, 0x44112233u},
-          std::tuple{ARM::v7A, ARM::CortexA8, 0x11223344u}}) {
+         {std::tuple{ARM::v4T, ARM::ARM7TDMI, 0x11443322u},
+          std::tuple{ARM::v5TE, ARM::ARM926EJ_S, 0x11443322u},
+          std::tuple{ARM::v7A, ARM::CortexA8, 0x55443322u}}) {
         Machine m(arch, core);
         m.arm({0xE5910000}); // LDR r0, [r1]
-        m.ram.write(0x4001, 0x11223344, 4); // the RAM returns the unaligned word itself
+        // Bytes 11 22 33 44 55 66 77 88 from 0x4000. The RAM model returns unaligned words as
+        // they lie; before ARMv6 the core reads the aligned word and rotates it once.
+        m.ram.write(0x4000, 0x44332211, 4);
+        m.ram.write(0x4004, 0x88776655, 4);
         m.set(1, 0x4001);
         m.step();
         EXPECT_EQ(m.reg(0), expected) << ARM::archToString(arch).toStdString();

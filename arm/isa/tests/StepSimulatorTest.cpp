@@ -49,9 +49,10 @@ struct Target {
         registers.setRegister(R::cpsr, cpsr);
         registers.setRegister(R::r15, pc);
     }
-    bool step()
+    bool step(ARM::ARMInstructionSetArchitecture arch = ARM::v7A,
+              ARM::ARMCoreType core = ARM::CortexA8)
     {
-        StepSimulator s(&memory, &registers, ARM::v7A, ARM::CortexA8);
+        StepSimulator s(&memory, &registers, arch, core);
         return s.executeInstruction();
     }
 };
@@ -66,6 +67,36 @@ TEST(StepSimulator, LoadThroughTargetMemory)
     EXPECT_EQ(t.registers.getRegister(R::r0), 0x12345678u);
     EXPECT_EQ(t.registers.getRegister(R::r15), 0x104u);
     EXPECT_EQ(t.memory.peeks, (std::vector<unsigned>{0x100, 0x2000}));
+}
+
+// Word accesses at an unaligned address reach that address from ARMv6 on, as the core performs
+// them; ARMv5TE reads the aligned word and rotates it.
+TEST(StepSimulator, UnalignedWordAccessesByArchitecture)
+{
+    const struct {
+        ARM::ARMInstructionSetArchitecture arch;
+        ARM::ARMCoreType core;
+        unsigned loaded;
+        unsigned storedAt;
+    } rows[] = {
+        {ARM::v7A, ARM::CortexA8, 0x55443322u, 0x2001},
+        {ARM::v6, ARM::ARM1136JF_S, 0x55443322u, 0x2001},
+        {ARM::v5TE, ARM::ARM926EJ_S, 0x11443322u, 0x2000},
+    };
+    for (const auto &row : rows) {
+        Target t(0x100, 0xD3);
+        t.memory.word(0x100, 0xE5910000); // LDR r0, [r1]
+        t.memory.word(0x104, 0xE5813000); // STR r3, [r1]
+        t.memory.word(0x2000, 0x44332211);
+        t.memory.word(0x2004, 0x88776655);
+        t.registers.setRegister(R::r1, 0x2001);
+        t.registers.setRegister(R::r3, 0xA1B2C3D4);
+        EXPECT_TRUE(t.step(row.arch, row.core));
+        EXPECT_EQ(t.registers.getRegister(R::r0), row.loaded) << row.arch;
+        t.memory.pokes.clear();
+        EXPECT_TRUE(t.step(row.arch, row.core));
+        EXPECT_EQ(t.memory.pokes, std::vector<unsigned>{row.storedAt}) << row.arch;
+    }
 }
 
 TEST(StepSimulator, RefusedInstructionsRestoreThePc)

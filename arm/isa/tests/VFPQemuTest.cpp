@@ -1,6 +1,6 @@
 // VFP single-precision operations over an operand table (normals, denormals, +-0, +-inf, NaNs)
 // in the four rounding modes with flush-to-zero off and on: results and FPSCR of the ARM core
-// simulator equal those of qemu-arm -cpu cortex-a8, NaN payloads normalised.
+// simulator equal those of qemu-arm -cpu cortex-a8, NaN results included.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include "tests/common/TestUtil.h"
@@ -32,13 +32,12 @@ bool run(const QString &tool, const QStringList &args, QByteArray *out, QString 
 }
 
 // A record: 1 (single) or 2 (double), the result's low and high word, the FPSCR. NaNs compare
-// by kind only (their payloads are the host's and qemu's own choice).
+// bit for bit: both follow the architecture's NaN rules.
 std::uint64_t normalised(const unsigned *record)
 {
     if (record[0] == 1)
-        return (record[1] & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : record[1];
-    const std::uint64_t bits = std::uint64_t(record[2]) << 32 | record[1];
-    return (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull ? 0x7FF8000000000000ull : bits;
+        return record[1];
+    return std::uint64_t(record[2]) << 32 | record[1];
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr unsigned IOC = 1, DZC = 2, UFC = 8, IXC = 16, IDC = 128, FZ = 1u << 24;
+constexpr unsigned IOC = 1, DZC = 2, UFC = 8, IXC = 16, IDC = 128, FZ = 1u << 24, DN = 1u << 25;
 unsigned bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Opcodes (b23, b21, b20, b6) and extension selectors used below.
@@ -53,7 +53,16 @@ TEST(VFPSimulator, ArithmeticByRoundingModeAndFlushToZero)
         {"FZ denormal operand", VMUL, denormal, one, FZ, 0, IDC},
         {"FZ negative denormal", VMUL, denormal | 0x80000000u, one, FZ, 0x80000000u, IDC},
         {"no FZ keeps the denormal", VMUL, denormal, one, 0, denormal, 0},
-        {"FZ NaN gives the default NaN", VADD, 0x7F800123u, one, FZ, 0x7FC00000u, 0},
+        // NaNs by the architecture's rules, not the host's: flush-to-zero leaves NaN operands
+        // alone, a signalling NaN is quieted with IOC, DN gives the default NaN, and a NaN
+        // made by the operation is the positive default NaN.
+        {"FZ keeps a signalling NaN, quieted", VADD, 0x7F800123u, one, FZ, 0x7FC00123u, IOC},
+        {"quiet NaN operand propagates", VADD, one, 0xFFC00456u, 0, 0xFFC00456u, 0},
+        {"signalling NaN wins over quiet", VADD, 0x7FC00001u, 0xFF800002u, 0, 0xFFC00002u, IOC},
+        {"first quiet NaN wins", VMUL, 0x7FC00001u, 0xFFC00002u, 0, 0x7FC00001u, 0},
+        {"DN gives the default NaN", VADD, 0xFFC00456u, one, DN, 0x7FC00000u, 0},
+        {"zero times infinity", VMUL, 0, 0x7F800000u, 0, 0x7FC00000u, IOC},
+        {"infinity minus infinity", VADD, 0x7F800000u, 0xFF800000u, 0, 0x7FC00000u, IOC},
         {"divide by zero", VDIV, one, 0, 0, 0x7F800000u, DZC},
         {"FZ denormal result", VMUL, bits(0x1p-70f), bits(0x1p-70f), FZ, 0, UFC},
     };
@@ -87,6 +96,21 @@ TEST(VFPSimulator, FusedOperationsRoundOnce)
     for (const auto &row : rows) {
         Unit u;
         EXPECT_EQ(u.run(row.opcode, bits(a), bits(b), bits(row.d)), bits(row.result)) << row.name;
+    }
+    // NaNs of the fused forms: a quiet NaN addend with an infinity times zero product gives
+    // the default NaN and IOC; otherwise the addend is processed first, then the operands.
+    const struct {
+        const char *name;
+        unsigned a, b, d, result, flags;
+    } nanRows[] = {
+        {"0 x inf + qNaN", 0, 0x7F800000u, 0x7FC00009u, 0x7FC00000u, IOC},
+        {"1 x qNaN + qNaN", bits(1.0f), 0x7FC00001u, 0x7FC00002u, 0x7FC00002u, 0},
+        {"sNaN x 1 + qNaN", 0x7F800001u, bits(1.0f), 0x7FC00002u, 0x7FC00001u, IOC},
+    };
+    for (const auto &row : nanRows) {
+        Unit n;
+        EXPECT_EQ(n.run(VFMA, row.a, row.b, row.d), row.result) << row.name;
+        EXPECT_EQ(n.m_fpscr & 0x9F, row.flags) << row.name;
     }
     // Double precision fused multiply-add.
     Unit u;
