@@ -92,20 +92,20 @@ QByteArray simulate(const QByteArray &image, const std::map<QByteArray, unsigned
 
 // Builds a program of the test data for the lm3s6965evb board, runs it on the simulator and
 // under qemu with the gdb script, and returns both accounts.
-void compareWithQemu(const QString &source, const QString &script,
+void compareWithQemu(const QStringList &sources, const QString &script,
                      const QList<const char *> &handlers, unsigned resultWords, QByteArray &ours,
                      QByteArray &theirs, long maxSteps = 2000000)
 {
     QTemporaryDir dir;
     const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
-    const QString data = QStringLiteral(DRAVO_TEST_DATA "/cortexm/");
+    const QString data = QStringLiteral(DRAVO_TEST_DATA "/");
     QString error;
-    ASSERT_TRUE(run("arm-none-eabi-gcc",
-                    {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-specs=nano.specs",
-                     "-specs=nosys.specs", "-nostartfiles", "-T", data + "link.ld",
-                     data + source, "-o", elf},
-                    nullptr, error))
-        << error.toStdString();
+    QStringList args = {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-specs=nano.specs",
+                        "-specs=nosys.specs", "-nostartfiles", "-T", data + "cortexm/link.ld",
+                        "-o", elf};
+    for (const QString &source : sources)
+        args << data + source;
+    ASSERT_TRUE(run("arm-none-eabi-gcc", args, nullptr, error)) << error.toStdString();
     ASSERT_TRUE(run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr, error))
         << error.toStdString();
     QByteArray nm;
@@ -143,7 +143,7 @@ TEST(CortexMQemu, ExceptionEntriesAndResultMatchQemu)
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
     DRAVO_REQUIRE_TOOL("gdb-multiarch");
     QByteArray ours, theirs;
-    compareWithQemu("program.c", "exceptions.gdb",
+    compareWithQemu({"cortexm/program.c"}, "cortexm/exceptions.gdb",
                     {"SVC_Handler", "PendSV_Handler", "SysTick_Handler", "UsageFault_Handler",
                      "HardFault_Handler"},
                     24, ours, theirs);
@@ -160,6 +160,24 @@ TEST(CortexMQemu, SystemControlSpaceMatchesQemu)
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
     DRAVO_REQUIRE_TOOL("gdb-multiarch");
     QByteArray ours, theirs;
-    compareWithQemu("system.c", "system.gdb", {}, 48, ours, theirs, 50000000);
+    compareWithQemu({"cortexm/system.c"}, "cortexm/system.gdb", {}, 48, ours, theirs, 50000000);
+    EXPECT_EQ(ours.toStdString(), theirs.toStdString());
+}
+
+// A preemptive kernel of our own (tasks, a queue, a mutex held across a delay, a software timer,
+// delays; SysTick, PendSV, SVC, PSP and BASEPRI) runs unmodified to the same results.
+TEST(CortexMQemu, RtosKernelRunsAsOnQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    QByteArray ours, theirs;
+    compareWithQemu({"rtos/app.c", "rtos/kernel.c", "rtos/port_cm3.c"}, "rtos/rtos.gdb", {}, 16,
+                    ours, theirs, 50000000);
+    // The sum of the squares 1..50, 50 items, 70 increments, 8 timer expiries, an empty queue,
+    // a free mutex, ticks counted.
+    EXPECT_TRUE(ours.startsWith("END 0000a7ad 00000032 00000046 00000008 00000000 00000001 "
+                                "00000001"))
+        << ours.constData();
     EXPECT_EQ(ours.toStdString(), theirs.toStdString());
 }
