@@ -2,9 +2,12 @@
 // file: the reference memory of the simulator tools, tests and benchmarks. Optional hooks: an
 // address range that faults (MemoryError) and an interrupt poll. On v7-M and v7E-M unaligned
 // halfword and word accesses are offered to the core's unaligned-access trap, as the Cortex-M
-// memory layer does.
+// memory layer does. With board devices attached, their registers answer instead of the RAM
+// and, unless an interrupt poll is set, they are clocked by executed instructions and raise the
+// core's interrupt lines.
 #pragma once
 
+#include "arm/isa/sim/ARMBoardDevices.h"
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/CM3Simulator.h"
@@ -44,34 +47,54 @@ public:
     std::uint32_t m_faultEnd = 0;
     // Answers executePollForInterrupt when set.
     std::function<int(unsigned)> m_poll;
+    // The board's timer and interrupt controller, when attached (not owned).
+    ARMBoardDevices *m_devices = nullptr;
 
     void executePokeByte(unsigned address, unsigned value) override
     {
+        if (device(address)) {
+            m_devices->write(address, value & 0xFF);
+            return;
+        }
         check(address, 1);
         m_ram->write(address, value & 0xFF, 1);
     }
     void executePokeShort(unsigned address, unsigned value) override
     {
+        if (device(address)) {
+            m_devices->write(address, value & 0xFFFF);
+            return;
+        }
         check(address, 2);
         m_ram->write(address, value & 0xFFFF, 2);
     }
     void executePokeWord(unsigned address, unsigned value) override
     {
+        if (device(address)) {
+            m_devices->write(address, value);
+            return;
+        }
         check(address, 4);
         m_ram->write(address, value, 4);
     }
     unsigned executePeekByte(unsigned address) override
     {
+        if (device(address))
+            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFF;
         check(address, 1);
         return m_ram->read(address, 1);
     }
     unsigned executePeekShort(unsigned address) override
     {
+        if (device(address))
+            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFFFF;
         check(address, 2);
         return m_ram->read(address, 2);
     }
     unsigned executePeekWord(unsigned address) override
     {
+        if (device(address))
+            return m_devices->read(address);
         check(address, 4);
         return m_ram->read(address, 4);
     }
@@ -89,9 +112,22 @@ public:
         halfword = std::uint16_t(m_ram->read(address, 2));
         return true;
     }
-    int executePollForInterrupt(unsigned count) override { return m_poll ? m_poll(count) : 0; }
+    int executePollForInterrupt(unsigned count) override
+    {
+        if (m_poll)
+            return m_poll(count);
+        if (!m_devices)
+            return 0;
+        m_devices->clock(count - m_clocked);
+        m_clocked = count;
+        return m_devices->pendingInterrupt();
+    }
 
 private:
+    bool device(unsigned address) const
+    {
+        return m_devices && ARMBoardDevices::claims(address);
+    }
     bool faults(unsigned address) const { return address >= m_faultStart && address < m_faultEnd; }
     void check(unsigned address, unsigned size)
     {
@@ -106,4 +142,5 @@ private:
     }
 
     ARMSimulatorRAM *m_ram;
+    unsigned m_clocked = 0;
 };

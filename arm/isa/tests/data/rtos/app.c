@@ -92,6 +92,9 @@ int app_main(void)
 
 void finished(void)
 {
-    for (;;)
+    for (;;) {
+#if __ARM_ARCH >= 5
         __asm volatile("bkpt #0");
+#endif
+    }
 }

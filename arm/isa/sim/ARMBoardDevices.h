@@ -1,0 +1,43 @@
+// The timer and interrupt controller of an ARM Versatile board, as far as a simulated program
+// uses them: the first SP804 dual timer (0x101E2000, timers 0 and 1 on interrupt line 4) and
+// the PL190 vectored interrupt controller (0x10140000) without its vector priority logic
+// (handlers read IRQStatus). The timers count executed instructions: one count per clock.
+// The classic core simulators reach them through their memory layer (simrun, the tests).
+#pragma once
+
+#include <cstdint>
+
+class ARMBoardDevices
+{
+public:
+    static constexpr std::uint32_t kTimerBase = 0x101E2000u, kVicBase = 0x10140000u;
+    static constexpr unsigned kTimerLine = 4;
+
+    ARMBoardDevices() { reset(); }
+    void reset();
+
+    // True when the address is one of the devices' registers (a 4 KiB window each).
+    static bool claims(std::uint32_t address)
+    {
+        const std::uint32_t page = address & ~0xFFFu;
+        return page == kTimerBase || page == kVicBase;
+    }
+    // Word accesses (other sizes access the word that holds them).
+    std::uint32_t read(std::uint32_t address);
+    void write(std::uint32_t address, std::uint32_t value);
+    // Advances the timers by the number of clocks.
+    void clock(std::uint32_t clocks);
+    // The core's interrupt lines: 1 for IRQ, 2 for FIQ, 0 for none (IRQ wins a tie; the FIQ
+    // selection of IntSelect gives FIQ).
+    int pendingInterrupt() const;
+
+private:
+    struct Timer {
+        std::uint32_t load, value, control, raw;
+    };
+    void clockTimer(Timer &t, std::uint32_t clocks);
+    std::uint32_t lines() const;
+
+    Timer m_timers[2];
+    std::uint32_t m_enable, m_select, m_soft;
+};
