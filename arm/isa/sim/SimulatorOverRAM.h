@@ -120,7 +120,16 @@ public:
             return 0;
         m_devices->clock(count - m_clocked);
         m_clocked = count;
-        return m_devices->pendingInterrupt();
+        const int line = m_devices->pendingInterrupt();
+        if constexpr (std::is_base_of_v<ARMSimulator, Core>) {
+            // The controller's lines are levels, while the classic core latches what a poll
+            // reports until it can take it: a line is reported only while the core can take
+            // it, so one that its handler clears is not taken a second time.
+            const unsigned cpsr = m_file.getRegister(ARMRegisters::cpsr);
+            if ((line == 1 && (cpsr & 0x80)) || (line == 2 && (cpsr & 0x40)))
+                return 0;
+        }
+        return line;
     }
 
 private:

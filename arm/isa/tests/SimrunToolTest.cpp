@@ -1,5 +1,6 @@
 // The simrun test tool: argument handling, the register dump and the exit status.
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -98,4 +99,67 @@ TEST(SimrunTool, StartsACortexMCoreFromTheVectorTableAtTheBase)
     EXPECT_TRUE(r.out.contains("r13: 0x20001000\n"));
     EXPECT_TRUE(r.out.contains("r15: 0x00002032\n"));
     EXPECT_TRUE(r.out.contains("cpsr: 0x01000000\n"));
+}
+
+// A classic core runs from its reset vector with the whole core: modes, SWI and the board
+// timer's IRQ. The program counts three timer interrupts and one SWI, then stops at a BKPT.
+TEST(SimrunTool, RunsAClassicCoreFromResetWithTimerInterrupts)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("k.s"), object = dir.filePath("k.o"),
+                  bin = dir.filePath("k.bin");
+    QFile s(source);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(R"(
+        .arm
+        b reset
+        b .
+        b swi
+        b .
+        b .
+        nop
+        b irq
+        b .
+reset:  msr cpsr_c, #0xD2           @ IRQ mode: its stack
+        ldr sp, =0x4000
+        msr cpsr_c, #0xD3
+        ldr sp, =0x5000
+        mov r5, #0
+        mov r6, #0
+        ldr r0, =0x101E2000         @ timer 0: 200 clocks, periodic, interrupt, 32-bit
+        mov r1, #200
+        str r1, [r0]
+        mov r1, #0xE2
+        str r1, [r0, #8]
+        ldr r0, =0x10140000         @ VIC: line 4
+        mov r1, #0x10
+        str r1, [r0, #0x10]
+        swi #1
+        msr cpsr_c, #0x13           @ IRQ on
+wait:   cmp r5, #3
+        blt wait
+        msr cpsr_c, #0xD3
+        bkpt #0
+irq:    push {r0, r1}
+        ldr r0, =0x101E2000
+        str r0, [r0, #0xC]          @ IntClr
+        add r5, r5, #1
+        pop {r0, r1}
+        subs pc, lr, #4
+swi:    add r6, r6, #1
+        movs pc, lr
+)");
+    s.close();
+    QProcess as;
+    as.start("arm-none-eabi-as", {"-mcpu=arm926ej-s", source, "-o", object});
+    ASSERT_TRUE(as.waitForFinished(30000) && as.exitCode() == 0) << as.readAllStandardError().constData();
+    QProcess copy;
+    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
+    ASSERT_TRUE(copy.waitForFinished(30000) && copy.exitCode() == 0);
+    for (const QStringList &extra : {QStringList{}, QStringList{"-counts", "-tracering"}}) {
+        const ToolRun r = simrun(QStringList{"-core", "ARM926EJ-S"} + extra + QStringList{bin});
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains("r5: 0x00000003\n")) << r.out.constData();
+        EXPECT_TRUE(r.out.contains("r6: 0x00000001\n")) << r.out.constData();
+    }
 }

@@ -1,14 +1,20 @@
-// simrun [-core NAME] [-base ADDR] [-entry ADDR] [-sp ADDR] [-max N] [-trace] FILE.bin
+// simrun [-core NAME] [-base ADDR] [-entry ADDR] [-sp ADDR] [-max N] [-trace] [-counts]
+//        [-tracering] FILE.bin
 //   Loads FILE.bin at the base address (default 0) into the RAM model and runs it on the core
-//   named by its core-type text (default "Cortex-M3"). Without -entry a Cortex-M core starts
-//   from the vector table at the base (SP and PC from its first two words, VTOR = base) with
-//   the whole exception model, and runs until a BKPT, an exception return it cannot take or N
-//   instructions (default 100000000). Otherwise (and on classic cores) the user-code runner
-//   starts at the entry address (default the base; Thumb state for an odd entry and on
-//   Cortex-M cores) with the given stack pointer (default 0) and runs until a BKPT, an
-//   undefined instruction, an SVC or N instructions. Prints r0..r15 and the status register one per line as "rN: 0x%08X" /
-//   "cpsr: 0x%08X", then "instructions N" and "mips X". With -trace every executed address is
-//   printed first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
+//   named by its core-type text (default "Cortex-M3"). Without -entry the whole core simulator
+//   runs: a Cortex-M core starts from the vector table at the base (SP and PC from its first two
+//   words, VTOR = base) with the whole exception model; a classic core starts from its reset
+//   vector at the base (the vector base) in Supervisor mode, with its modes, SWI, aborts and
+//   IRQ/FIQ raised by the Versatile board's SP804 timer and PL190 interrupt controller
+//   (0x101E2000, 0x10140000; one timer count per instruction). Either runs until a BKPT, an
+//   exception return it cannot take or N instructions (default 100000000). With -entry (the
+//   user-code runner) the program simulator starts at the entry address (Thumb state for an
+//   odd entry and on Cortex-M cores) with the given stack pointer (default 0) and runs until a
+//   BKPT, an undefined instruction, an SVC or N instructions. Prints r0..r15 and the status
+//   register one per line as "rN: 0x%08X" / "cpsr: 0x%08X", then "instructions N" and
+//   "mips X". -counts keeps execution counts and -tracering the 256-entry trace ring while it
+//   runs (both off by default), so that their cost can be measured; -trace prints every
+//   executed address first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
 #include "arm/isa/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
@@ -27,7 +33,7 @@ namespace {
 int usage(const char *why)
 {
     std::fprintf(stderr, "simrun: %s\nusage: simrun [-core NAME] [-base ADDR] [-entry ADDR] "
-                         "[-sp ADDR] [-max N] [-trace] FILE.bin\n",
+                         "[-sp ADDR] [-max N] [-trace] [-counts] [-tracering] FILE.bin\n",
                  why);
     return 2;
 }
@@ -50,10 +56,16 @@ void printRegisters(ARMRegisters &r, std::uint32_t instructions, double seconds)
 }
 
 // A whole Cortex-M program: reset from the vector table at base.
+struct Switches {
+    unsigned long long max = 100000000;
+    bool trace = false, counts = false, ring = false;
+};
+
 int runFromVectorTable(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
-                       ARM::ARMCoreType core, std::uint32_t base, unsigned long long max,
-                       bool trace)
+                       ARM::ARMCoreType core, std::uint32_t base, const Switches &o)
 {
+    const unsigned long long max = o.max;
+    const bool trace = o.trace;
     SimulatorOverRAM<CM3Simulator> sim(&ram, arch, core);
     sim.reset();
     ram.write(CM3Simulator::VTOR, base, 4);
@@ -62,8 +74,8 @@ int runFromVectorTable(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture 
     r.setRegister(ARMRegisters::sp_main, sp);
     r.setRegister(ARMRegisters::r13, sp);
     r.setRegister(ARMRegisters::r15, ram.read(base + 4, 4) & ~1u);
-    sim.m_traceEnabled = false;
-    sim.m_countEnabled = false;
+    sim.m_traceEnabled = o.ring;
+    sim.m_countEnabled = o.counts;
     sim.m_running = true;
     const auto t0 = std::chrono::steady_clock::now();
     // Steps are halfwords; the limit counts completed instructions.
@@ -84,13 +96,44 @@ int runFromVectorTable(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture 
     return 1;
 }
 
+// A whole classic-core program: reset with the vector base at base, the board's timer and
+// interrupt controller attached.
+int runFromReset(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
+                 ARM::ARMCoreType core, std::uint32_t base, const Switches &o)
+{
+    ARMBoardDevices devices;
+    SimulatorOverRAM<ARMSimulator> sim(&ram, arch, core);
+    sim.m_devices = &devices;
+    sim.m_vectorBase = base;
+    sim.reset();
+    sim.m_traceEnabled = o.ring;
+    sim.m_countEnabled = o.counts;
+    sim.m_running = true;
+    ARMRegisters &r = sim.registers();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (sim.m_running && sim.m_cycleCount < o.max) {
+        if (o.trace)
+            std::printf("trace 0x%08X\n", r.getRegister(ARMRegisters::r15));
+        sim.step();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printRegisters(r, sim.m_cycleCount, seconds);
+    if (!sim.m_running)
+        return 0; // a BKPT (the classic core has no other stop)
+    std::fprintf(stderr, "simrun: stopped: instruction limit reached at 0x%08X\n",
+                 r.getRegister(ARMRegisters::r15));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QString coreName = QStringLiteral("Cortex-M3");
-    unsigned long long base = 0, entry = 0, sp = 0, max = 100000000;
-    bool entryGiven = false, trace = false;
+    unsigned long long base = 0, entry = 0, sp = 0;
+    Switches sw;
+    bool entryGiven = false;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char *o = argv[i];
@@ -115,10 +158,14 @@ int main(int argc, char **argv)
             if (!number(&sp))
                 return usage("-sp needs an address");
         } else if (!std::strcmp(o, "-max")) {
-            if (!number(&max))
+            if (!number(&sw.max))
                 return usage("-max needs a count");
         } else if (!std::strcmp(o, "-trace")) {
-            trace = true;
+            sw.trace = true;
+        } else if (!std::strcmp(o, "-counts")) {
+            sw.counts = true;
+        } else if (!std::strcmp(o, "-tracering")) {
+            sw.ring = true;
         } else if (o[0] == '-' || file) {
             return usage("unknown argument");
         } else {
@@ -141,11 +188,15 @@ int main(int argc, char **argv)
     ARMSimulatorRAM ram;
     ram.load(std::uint32_t(base), image.constData(), std::size_t(image.size()));
     if (!entryGiven && !ARM::isARMnotCM(arch))
-        return runFromVectorTable(ram, arch, core, std::uint32_t(base), max, trace);
+        return runFromVectorTable(ram, arch, core, std::uint32_t(base), sw);
+    if (!entryGiven)
+        return runFromReset(ram, arch, core, std::uint32_t(base), sw);
+    const unsigned long long max = sw.max;
+    const bool trace = sw.trace;
     ARMProgramSimulator sim(arch, core, &ram);
-    sim.start(std::uint32_t(entryGiven ? entry : base), std::uint32_t(sp));
-    sim.m_traceEnabled = trace;
-    sim.m_countEnabled = false;
+    sim.start(std::uint32_t(entry), std::uint32_t(sp));
+    sim.m_traceEnabled = trace || sw.ring;
+    sim.m_countEnabled = sw.counts;
 
     const auto t0 = std::chrono::steady_clock::now();
     std::uint64_t done = 0;
