@@ -1,0 +1,137 @@
+#include "foundation/FileCopier.h"
+
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool statFile(const QString &path, struct stat &st, bool followLinks)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return (followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) == 0;
+}
+
+// Splits the text into lines at "\n", "\r\n" or a lone "\r"; a last line without a line end
+// is a line too, an empty text has none.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace
+
+QString FileCopier::targetPath(const QString &source, const QString &destination, bool intoDirectory)
+{
+    struct stat st;
+    if (intoDirectory && statFile(destination, st, true) && S_ISDIR(st.st_mode))
+        return destination + QLatin1Char('/') + QFileInfo(source).fileName();
+    return destination;
+}
+
+bool FileCopier::sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    if (!statFile(a, sa, true) || !statFile(b, sb, true))
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void FileCopier::removeWhereRenameDiffers(const QString &target)
+{
+    struct stat st;
+    if (!statFile(target, st, false) || S_ISDIR(st.st_mode))
+        return;
+    const bool link = S_ISLNK(st.st_mode);
+    const bool shared = S_ISREG(st.st_mode) && st.st_nlink > 1;
+    const bool locked = S_ISREG(st.st_mode) && ::access(QFile::encodeName(target).constData(), W_OK) != 0;
+    if (link || shared || locked)
+        QTx::removeFile(target);
+}
+
+FileCopier::Result FileCopier::copy(const QString &source, const QString &destination)
+{
+    const QString target = targetPath(source, destination, true);
+    if (sameFile(source, target))
+        return SameFile;
+    if (::access(QFile::encodeName(source).constData(), R_OK) != 0)
+        return CantCopy;
+    removeWhereRenameDiffers(target);
+    return QTx::copyFile(source, target, false) ? Copied : CantCopy;
+}
+
+FileCopier::Result FileCopier::copyExpandingMacros(const QString &source, const QString &destination,
+                                                   const MacroMap &macros)
+{
+    if (sameFile(source, destination))
+        return SameFile;
+
+    // The whole source is read before the destination is touched.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > maxTextSize)
+        return CantRead;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return CantRead;
+    in.close();
+
+    QStringDecoder decode(QStringConverter::System);
+    const QStringList lines = splitLines(decode(bytes));
+    QString text;
+    for (const QString &line : lines) {
+        text += macroSystem ? macroSystem->replaceMacros(macros, line, false, false) : line;
+        text += QLatin1Char('\n');
+    }
+    QStringEncoder encode(QStringConverter::System);
+    const QByteArray out = encode(text);
+
+    struct stat st;
+    if (statFile(destination, st, true) && S_ISDIR(st.st_mode))
+        return CantWrite;
+    removeWhereRenameDiffers(destination);
+    QTx::SafeSaveFile file(destination);
+    if (!file.open() || !file.write(out) || !file.commit())
+        return CantWrite;
+    QTx::copyFileModeAndTime(source, destination);
+    return Copied;
+}
+
+QString FileCopier::message(Result result, const QString &source, const QString &destination)
+{
+    const QString quote = QStringLiteral("\"");
+    switch (result) {
+    case Copied:
+        break;
+    case SameFile:
+        return QStringLiteral("dravocopy failed: can't copy ") + quote + source + quote + QStringLiteral(" to itself");
+    case CantCopy:
+        return QStringLiteral("dravocopy failed: can't copy ") + quote + source + quote + QStringLiteral(" to ")
+            + quote + destination + quote;
+    case CantRead:
+        return QStringLiteral("dravocopy failed: can't read from ") + quote + source + quote + QStringLiteral(" ");
+    case CantWrite:
+        return QStringLiteral("dravocopy failed: can't write to ") + quote + destination + quote + QStringLiteral(" ");
+    }
+    return QString();
+}
