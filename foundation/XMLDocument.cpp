@@ -474,6 +474,9 @@ void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned dept
             out += "<!--";
             out += text ? text : "";
             out += "-->";
+            // Outside mixed content a comment has a line of its own, as an element has.
+            if (!inl && m_indentWidth)
+                out += '\n';
             return;
         }
         case XMLNode::CDATASectionNode: {

@@ -142,11 +142,46 @@ struct Nesting
 
 XMLPP2::XMLPP2() : QXMLDocument(false) {}
 
+XMLPP2::XMLPP2(bool keepText) : QXMLDocument(keepText) {}
+
 XMLPP2::~XMLPP2() = default;
+
+bool XMLPP2::loadFile(const QString &path)
+{
+    if (!QXMLDocument::load(path))
+        return false;
+    if (!keepText())
+        return true;
+    // Text that is only white space lays the file out; the directives work on element
+    // children (a loop stamps out its leading elements), so it goes before they run, and the
+    // writer lays the result out again. Other text and comments stay.
+    std::vector<XMLNode *> pending;
+    for (XMLNode *n = root(); n; n = n->nextSibling())
+        pending.push_back(n);
+    while (!pending.empty()) {
+        XMLNode *node = pending.back();
+        pending.pop_back();
+        for (XMLNode *c = node->firstChild(); c;) {
+            XMLNode *next = c->nextSibling();
+            if (c->isData()) {
+                const char *t = static_cast<XMLData *>(c)->data();
+                bool blank = true;
+                for (; t && *t && blank; ++t)
+                    blank = *t == ' ' || *t == '\t' || *t == '\n' || *t == '\r';
+                if (blank)
+                    node->removeChild(c);
+            } else if (c->isElement()) {
+                pending.push_back(c);
+            }
+            c = next;
+        }
+    }
+    return true;
+}
 
 bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
 {
-    if (!QXMLDocument::load(path))
+    if (!loadFile(path))
         return false;
     CurrentPool current(this);
     m_includeCount = 0;
@@ -400,7 +435,7 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, const MacroMap &mac
     ++m_includeCount;
 
     XMLNode *ownRoot = root();
-    const bool ok = QXMLDocument::load(name);
+    const bool ok = loadFile(name);
     XMLElement *included = ok ? rootElement() : nullptr;
     setRoot(ownRoot);
     if (!ok) {

@@ -35,6 +35,9 @@ public:
     static constexpr quint64 maxLoopElements = quint64(1) << 20;
 
     XMLPP2();
+    // keepText true keeps the text nodes and comments of the files (documents that are copied
+    // rather than read as data).
+    explicit XMLPP2(bool keepText);
     ~XMLPP2() override;
 
     using QXMLDocument::load;
@@ -65,6 +68,9 @@ protected:
 
 private:
     struct Walk;
+    // QXMLDocument::load, then (when text is kept) without the text nodes that are only white
+    // space.
+    bool loadFile(const QString &path);
     void moveChildrenAfter(XMLNode *from, XMLNode *after);
     // Has the directive's children processed and then put in its place.
     void replaceByContent(XMLElement *directive, const QString &path, const MacroMap &macros,

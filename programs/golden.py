@@ -15,7 +15,8 @@ A case folder holds:
   absent    names (one per line) that must not exist afterwards (optional)
 
 The program runs with NAME as its first argument word, TZ=UTC, LC_ALL=C.UTF-8 and a HOME of
-its own. In the outputs the working directory reads "@WORK@", the version after "Release "
+its own. In the outputs the working directory reads "@WORK@", the program's installation
+directory (the parent of its folder) "@ROOT@", the version after "Release "
 reads "@VERSION@" and a copyright year reads "@YEAR@". With UPDATE_GOLDEN=1 the expected
 outputs are rewritten from the run instead (read the diff before committing it).
 """
@@ -31,6 +32,7 @@ FIXED_MTIME = 1700000000
 
 def normalise(data, work):
     data = data.replace(work.encode(), b"@WORK@")
+    data = data.replace(ROOT.encode(), b"@ROOT@")
     data = re.sub(rb"Release [0-9][0-9.]*", b"Release @VERSION@", data)
     data = re.sub(rb"Copyright \(c\) [0-9]{4}", b"Copyright (c) @YEAR@", data)
     return data
@@ -51,8 +53,14 @@ def snapshot(root):
     return result
 
 
+ROOT = ""
+
+
 def main():
+    global ROOT
     program, name, case = sys.argv[1], sys.argv[2], sys.argv[3]
+    # The installation directory of the program: the parent of the folder that holds it.
+    ROOT = os.path.dirname(os.path.dirname(os.path.realpath(program)))
     update = os.environ.get("UPDATE_GOLDEN") == "1"
     with open(os.path.join(case, "args"), encoding="utf-8") as f:
         text = f.read()

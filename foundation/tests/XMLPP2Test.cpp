@@ -393,3 +393,25 @@ TEST(XMLPP2Include, InheritedAttributesMustBeNames)
     ASSERT_TRUE(again.load(saved, QString(), false)) << again.errorText();
     EXPECT_EQ(dumpXML(again.root()), "r[body{kind=k}]");
 }
+
+// A document copied rather than read as data keeps its text, but not the white space that only
+// lays the file out: a loop or an include laid out over several lines still stamps out and
+// places its elements, and the writer indents the result afresh.
+TEST(XMLPP2KeepText, LayoutWhiteSpaceGoesTextStays)
+{
+    struct TextReader : XMLPP2 {
+        TextReader() : XMLPP2(true) {}
+        QStringList warnings;
+        void warning(const QString &message) override { warnings.append(message); }
+    };
+    QTemporaryDir tmp;
+    writeFile(tmp.filePath(QStringLiteral("part.xml")), "<p>\n  <q>in part</q>\n</p>\n");
+    const QString path = tmp.filePath(QStringLiteral("doc.xml"));
+    writeFile(path, "<r>\n  <for index=\"i\" start=\"0\" end=\"2\" incr=\"1\">\n    <v n=\"$(i)\"/>\n  </for>\n"
+                    "  <include filename=\"part.xml\"/>\n  <!-- note -->\n  <t> spaced  text </t>\n</r>\n");
+    TextReader reader;
+    ASSERT_TRUE(reader.load(path, QString(), true));
+    EXPECT_TRUE(reader.warnings.isEmpty()) << reader.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reader.toBytes(2), "<r>\n  <v n=\"0\"/>\n  <v n=\"1\"/>\n  <p>\n    <q>in part</q>\n  </p>\n"
+                                 "  <!-- note -->\n  <t> spaced  text </t>\n</r>\n");
+}

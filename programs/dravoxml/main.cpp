@@ -1,0 +1,63 @@
+// dravoxml: copies an XML file through the XML preprocessor (includes, definitions,
+// conditionals, loops and macros resolved) into a new file.
+#include "expr/SimpleExpressionParser.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+#include "foundation/QTxHost.h"
+#include "foundation/XMLPP2.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Every preprocessor warning ends the copy: a half-processed document is not written.
+class MyXMLPP2 : public XMLPP2
+{
+public:
+    MyXMLPP2() : XMLPP2(true) {}
+    void warning(const QString &message) override
+    {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::exit(1);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    MacroSystem macros;
+    macroSystem = &macros;
+    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+
+    if (argc < 3) {
+        std::fprintf(stderr, "%s: <infile> <outfile> [macro1=value;macro2=value;..]\n", argv[0]);
+        return 1;
+    }
+    macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
+    // The directives' expressions (for, define, ifex) are evaluated by the expression library.
+    SimpleExpressionParser::install();
+
+    MyXMLPP2 document;
+    // The preprocessor expands the macros of its list only: the installation root goes first in
+    // the list, so that $(OmbrelDir) reaches it and a definition on the command line still wins.
+    QString macroList = QStringLiteral("OmbrelDir=") + macros.systemMacro(QStringLiteral("OmbrelDir"));
+    if (argc > 3)
+        macroList += QLatin1Char(';') + QString::fromLocal8Bit(argv[3]);
+    if (!document.load(QString::fromLocal8Bit(argv[1]), macroList, true)) {
+        std::fprintf(stderr, "load error %s at %d\n", document.errorText(), document.errorLine());
+        return 1;
+    }
+    // A failed write is an error of its own: a build step must not report success without
+    // its output.
+    if (!document.save(QString::fromLocal8Bit(argv[2]), 2)) {
+        std::fprintf(stderr, "error: %s\n", document.errorText());
+        return 1;
+    }
+    return 0;
+}
