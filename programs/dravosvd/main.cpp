@@ -1,0 +1,44 @@
+// dravosvd: converts a CMSIS-SVD device description into a memory-map file.
+#include "project/MemoryMap.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    unsigned flags = 0;
+    QStringList files;
+    // Options may stand anywhere; every other word, one starting with "-" too, names a file.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-reg-size-bytes") == 0)
+            flags |= MemoryMap::RegisterSizesInBytes;
+        else if (std::strcmp(argv[i], "-ignore-description") == 0)
+            flags |= MemoryMap::IgnoreDescriptions;
+        else
+            files.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (files.size() != 2) {
+        std::fputs("Usage:\n"
+                   "  dravosvd [options] svd_file memory_map_file\n"
+                   "\n"
+                   "Options:\n"
+                   "  -reg-size-bytes          SVD register size definitions are in bytes\n"
+                   "  -ignore-description      Ignore description fields in SVD file\n",
+                   stdout);
+        return 1;
+    }
+    MemoryMap map;
+    if (!map.importSVD(files.at(0), flags)) {
+        std::fprintf(stderr, "error: read of %s failed\n", files.at(0).toLocal8Bit().constData());
+        return 1;
+    }
+    if (!map.save(files.at(1), 2)) {
+        std::fprintf(stderr, "error: write of %s failed\n", files.at(1).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
