@@ -1,0 +1,145 @@
+// dravohdr: writes the C register header of a memory-map file.
+#include "foundation/ArgParse.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+#include "foundation/QTxFiles.h"
+#include "foundation/QTxHost.h"
+#include "foundation/Release.h"
+#include "project/HeaderGenerator.h"
+#include "project/MemoryMap.h"
+#include "properties/EnvironmentSettings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+class MyArgParse : public ArgParse
+{
+public:
+    explicit MyArgParse(HeaderGenerator::Options &options) : m_options(options)
+    {
+        onOptionGetArgAndCall("-bitband", false, &MyArgParse::onBitband, 1);
+        onOptionGetArgAndCall("-defprefixstring", false, &MyArgParse::onDefPrefixString, 1);
+        onOptionGetArgAndCall("-excludebitfield", false, &MyArgParse::onExcludeBitfield, 1);
+        onOptionSetFlag("-fixdefs", &options.fixDefs, 1);
+        onOptionSetFlag("-nobitfields", &options.noBitfields, 1);
+        onOptionSetFlag("-prependreggroup", &options.prependRegGroup, 1);
+        onOptionSetFlag("-regbaseoffs", &options.regBaseOffs, 1);
+        onOptionGetArgAndCall("-regbasestring", false, &MyArgParse::onRegBaseString, 1);
+        onOptionGetArgAndCall("-regoffsetstring", false, &MyArgParse::onRegOffsetString, 1);
+        onOptionGetArgAndCall("-regstring", false, &MyArgParse::onRegString, 1);
+    }
+
+    QStringList arguments;
+
+protected:
+    void onArgument(const char *argument) override { arguments.append(QString::fromLocal8Bit(argument)); }
+
+private:
+    void onRegBaseString(const char *, const char *value) { m_options.regBaseString = QString::fromLocal8Bit(value); }
+    void onDefPrefixString(const char *, const char *value) { m_options.defPrefixString = QString::fromLocal8Bit(value); }
+    void onRegOffsetString(const char *, const char *value) { m_options.regOffsetString = QString::fromLocal8Bit(value); }
+    void onRegString(const char *, const char *value) { m_options.regString = QString::fromLocal8Bit(value); }
+    void onExcludeBitfield(const char *, const char *value) { m_options.excludeBitfield = QString::fromLocal8Bit(value); }
+    // A number as strtoul reads it with base 0; text that is no number gives 0.
+    void onBitband(const char *, const char *value)
+    {
+        m_options.bitbandBase = uint32_t(std::strtoul(value, nullptr, 0));
+        m_options.bitbandSize = HeaderGenerator::kBitbandRegionSize;
+    }
+
+    HeaderGenerator::Options &m_options;
+};
+
+void printHelp()
+{
+    RELEASE_printVersionToStderr("dravohdr");
+    static const char *const items[][2] = {
+        {"<inputfile>", "memory map file name"},
+        {"<outputfile>", "header file name"},
+        {"<targetname>", "name of target"},
+        {"<macros>", "macro definitions"},
+        {"-bitband", "peripheral base"},
+        {"-defprefixstring", "definition prefix"},
+        {"-excludebitfield", "exclude bitfield matching regular expression"},
+        {"-fixdefs", "fix any register or bitfield definitions that are not valid C"},
+        {"-nobitfields", "no bitfields"},
+        {"-prependreggroup", "prepend register group name to registers"},
+        {"-regbaseoffs", "include register offsets"},
+        {"-regbasestring", "register base suffix"},
+        {"-regoffsetstring", "register offset suffix"},
+        {"-regstring", "register suffix"},
+    };
+    std::fputs("\nUsage: dravohdr <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n\n", stderr);
+    for (const auto &item : items)
+        std::fprintf(stderr, "  %-25s%s\n", item[0], item[1]);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    MacroSystem macros;
+    macroSystem = &macros;
+    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    ErrorReporter reporter(argv[0], std::cerr);
+    report = &reporter;
+
+    HeaderGenerator::Options options;
+    MyArgParse parser(options);
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
+    parser.parse(argc - 1, argv + 1, 1);
+    if (reporter.errorCount > 0)
+        return 1;
+    if (parser.arguments.size() < 2) {
+        reporter.error() << "input and output files required." << std::endl;
+        return 1;
+    }
+    const QString input = parser.arguments.at(0);
+    const QString output = parser.arguments.at(1);
+
+    macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
+    // The settings are declared as in every program; this one changes none, so it saves none.
+    EnvironmentSettings settings;
+    environment = &settings;
+    settings.setSaveSettings(false);
+    settings.createEntries();
+
+    MemoryMap map;
+    const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
+    if (!map.load(input, mapMacros, true)) {
+        std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
+        return 1;
+    }
+
+    HeaderGenerator generator(options);
+    QString header;
+    {
+        QTextStream out(&header);
+        generator.writeHeader(out, map.getRoot(), output,
+                              parser.arguments.size() >= 3 ? parser.arguments.at(2) : QString(),
+                              QDate::currentDate().year());
+    }
+    for (const QString &warning : generator.warnings())
+        std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+
+    // The old header goes first (it may be read-only); the new one is written aside and
+    // renamed into place, so a full disk leaves no half header for the next build to use.
+    QTx::removeFile(output);
+    QTx::SafeSaveFile file(output);
+    if (!file.open() || !file.write(header.toLocal8Bit()) || !file.commit()) {
+        std::fprintf(stderr, "dravohdr can't create %s\n", output.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "project/HeaderGenerator.h"
+
+#include "foundation/Release.h"
+#include "project/MemoryMap.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+// "0x" and the number in upper-case hexadecimal without leading zeros ("0x%X").
+QString hex(uint32_t n)
+{
+    return QStringLiteral("0x") + QString::number(n, 16).toUpper();
+}
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+const MemoryMapElement *parentElement(const MemoryMapElement *element)
+{
+    XMLNode *parent = element->parent();
+    return parent && parent->isElement() ? static_cast<const MemoryMapElement *>(parent) : nullptr;
+}
+
+// 32-bit results of shifts by counts the map gives; a count of 32 or more shifts everything out.
+uint32_t shifted(uint64_t value, uint32_t count)
+{
+    return count >= 64 ? 0 : uint32_t(value << count);
+}
+
+} // namespace
+
+HeaderGenerator::HeaderGenerator(const Options &options)
+    : m_options(options)
+{
+    if (!options.excludeBitfield.isEmpty())
+        m_exclude.setPattern(options.excludeBitfield);
+}
+
+QString HeaderGenerator::noticeLines(int year)
+{
+    return QStringLiteral("// Copyright (c) %1 %2. All rights reserved.\n").arg(year).arg(QString::fromUtf8(Get_OWNER()))
+        + QStringLiteral("//\n"
+                         "// This file may be distributed under the terms of the License Agreement\n"
+                         "// provided with this software.\n"
+                         "//\n"
+                         "// THIS FILE IS PROVIDED AS IS WITH NO WARRANTY OF ANY KIND, INCLUDING THE\n"
+                         "// WARRANTY OF DESIGN, MERCHANTABILITY AND FITNESS FOR A PARTICULAR PURPOSE.\n");
+}
+
+void HeaderGenerator::writeHeader(QTextStream &out, const MemoryMapElement *root, const QString &outputFile,
+                                  const QString &targetName, int year)
+{
+    if (!targetName.isNull())
+        out << "// " << targetName << " register and bit definitions.\n//\n";
+    out << noticeLines(year) << '\n';
+    const QString guard = QFileInfo(outputFile).baseName();
+    out << "#ifndef " << guard << "_h\n#define " << guard << "_h\n\n";
+    if (root)
+        writeRegisters(out, root, m_options.regBaseOffs, m_options.noBitfields);
+    out << "\n#endif\n";
+}
+
+void HeaderGenerator::fixDefinition(QString &name) const
+{
+    if (!m_options.fixDefs)
+        return;
+    if (!name.isEmpty() && name.at(0).isNumber())
+        name.prepend(QLatin1Char('_'));
+    name.remove(QLatin1Char('['));
+    name.remove(QLatin1Char(']'));
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString HeaderGenerator::getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group) const
+{
+    QString name;
+    if (m_options.prependRegGroup && group)
+        name = text(group->name()) + QLatin1Char('_');
+    name += text(reg->name());
+    fixDefinition(name);
+    return name;
+}
+
+void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *element, bool regBaseOffs,
+                                     bool noBitfields)
+{
+    const QString &P = m_options.defPrefixString;
+    for (const MemoryMapElement *e = element; e; e = e->nextSiblingMemoryMapElement()) {
+        switch (e->elementType()) {
+        case MemoryMapElement::Root:
+        case MemoryMapElement::Processor:
+        case MemoryMapElement::MemorySegment:
+            writeRegisters(out, e->firstChildMemoryMapElement(), regBaseOffs, noBitfields);
+            break;
+        case MemoryMapElement::RegisterGroup:
+            if (regBaseOffs && e->hasAddress())
+                out << "\n#define " << P << text(e->name()) << m_options.regBaseString << ' ' << hex(e->address()) << '\n';
+            writeRegisters(out, e->firstChildMemoryMapElement(), regBaseOffs, noBitfields);
+            break;
+        case MemoryMapElement::Register: {
+            const MemoryMapElement *group = parentElement(e);
+            const QString R = getRegisterName(e, group);
+            out << '\n';
+            if (m_definedRegisters.contains(R)) {
+                m_warnings.append(QStringLiteral("warning: ignoring multiply defined symbol ") + R);
+            } else {
+                m_definedRegisters.insert(R);
+                const char *type = "unsigned";
+                switch (e->size()) {
+                case 1: type = "unsigned char"; break;
+                case 2: type = "unsigned short"; break;
+                case 4: type = "unsigned long"; break;
+                default: break;
+                }
+                out << "#define " << P << R << m_options.regString << " (*(volatile " << type << " *)"
+                    << hex(e->address()) << ")\n";
+                QString A = text(e->attribute("aka"));
+                fixDefinition(A);
+                if (!A.isEmpty())
+                    out << "#define " << P << A << ' ' << P << R << '\n';
+                if (regBaseOffs && group && group->hasAddress()) {
+                    out << "#define " << P << R << m_options.regOffsetString << ' '
+                        << hex(e->address() - group->address()) << '\n';
+                    if (!A.isEmpty())
+                        out << "#define " << P << A << m_options.regOffsetString << ' ' << P << R
+                            << m_options.regOffsetString << '\n';
+                }
+            }
+            if (!noBitfields)
+                writeBitfields(out, e, group);
+            break;
+        }
+        case MemoryMapElement::Vector:
+            out << "#define " << text(e->name()) << ' ' << text(e->addressAsString()) << '\n';
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void HeaderGenerator::writeBitfields(QTextStream &out, const MemoryMapElement *reg, const MemoryMapElement *group)
+{
+    const QString &P = m_options.defPrefixString;
+    for (const MemoryMapElement *f = reg->firstChildMemoryMapElement(); f; f = f->nextSiblingMemoryMapElement()) {
+        if (f->elementType() != MemoryMapElement::BitField || f->size() == 0)
+            continue;
+        if (!m_exclude.pattern().isEmpty()) {
+            const QRegularExpressionMatch match = m_exclude.match(text(f->name()));
+            if (match.hasMatch() && match.capturedStart() == 0)
+                continue;
+        }
+        const QString R = getRegisterName(reg, group);
+        QString F = text(f->name());
+        fixDefinition(F);
+        const QString N = R + QLatin1Char('_') + F;
+        if (m_definedBitfields.contains(N)) {
+            m_warnings.append(QStringLiteral("warning: ignoring multiply defined symbol ") + N);
+            continue;
+        }
+        m_definedBitfields.insert(N);
+        QString FA;
+        if (reg->hasAttribute("aka")) {
+            FA = text(reg->attribute("aka")) + QLatin1Char('_') + F;
+            fixDefinition(FA);
+        }
+        const uint32_t w = f->size();
+        const uint32_t b = f->address();
+        const uint32_t mask = shifted(w >= 32 ? 0xFFFFFFFFu : (1u << w) - 1, b);
+        out << "#define " << P << N << "_MASK " << hex(mask) << '\n';
+        if (!FA.isEmpty())
+            out << "#define " << P << FA << "_MASK " << P << N << "_MASK\n";
+        if (w == 1) {
+            out << "#define " << P << N << ' ' << hex(shifted(1, b)) << '\n';
+            if (!FA.isEmpty())
+                out << "#define " << P << FA << ' ' << P << N << '\n';
+            const uint64_t address = reg->address();
+            const uint64_t base = m_options.bitbandBase;
+            if (m_options.bitbandBase != 0xFFFFFFFF && base <= address && address < base + m_options.bitbandSize) {
+                const uint32_t alias = uint32_t(base + m_options.bitbandSize + (address - base) * 32 + uint64_t(b) * 4);
+                out << "#define " << P << N << "_BITBAND_ADDRESS " << hex(alias) << '\n';
+                out << "#define " << P << N << "_BITBAND (*(volatile unsigned *)" << hex(alias) << ")\n";
+            }
+        }
+        out << "#define " << P << N << "_BIT " << b << '\n';
+        if (!FA.isEmpty())
+            out << "#define " << P << FA << "_BIT " << P << N << "_BIT\n";
+    }
+}
