@@ -1,0 +1,105 @@
+// dravommu: writes an ARM MMU first-level translation table, in GNU assembler form, in which
+// the sections of the named memory segments are cacheable.
+#include "foundation/ArgParse.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+#include "foundation/QTxFiles.h"
+#include "foundation/QTxHost.h"
+#include "foundation/Release.h"
+#include "project/MMUTableGenerator.h"
+#include "project/MemoryMap.h"
+#include "properties/EnvironmentSettings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// No options: every plain word is a positional argument, every "-" word an error.
+class MyArgParse : public ArgParse
+{
+public:
+    QStringList arguments;
+
+protected:
+    void onArgument(const char *argument) override { arguments.append(QString::fromLocal8Bit(argument)); }
+};
+
+void printHelp()
+{
+    RELEASE_printVersionToStderr("dravommu");
+    static const char *const items[][2] = {
+        {"<inputfile>", "memory map file name"},
+        {"<outputfile>", "C output file name"},
+        {"<segments>", "semicolon seperated cacheable segment name list"},
+        {"<macros>", "semicolon seperated macro definitions list"},
+    };
+    std::fputs("\nUsage: dravommu <inputfile> <outputfile> [<segments>] [<macros>]\n\n", stderr);
+    for (const auto &item : items)
+        std::fprintf(stderr, "  %-17s%s\n", item[0], item[1]);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    MacroSystem macros;
+    macroSystem = &macros;
+    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    ErrorReporter reporter(argv[0], std::cerr);
+    report = &reporter;
+
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
+    MyArgParse parser;
+    parser.parse(argc - 1, argv + 1, 1);
+    if (reporter.errorCount > 0)
+        return 1;
+    if (parser.arguments.size() < 2) {
+        reporter.error() << "input and output files required." << std::endl;
+        return 1;
+    }
+    const QString input = parser.arguments.at(0);
+    const QString output = parser.arguments.at(1);
+
+    macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
+    // The settings are declared as in every program; this one changes none, so it saves none.
+    EnvironmentSettings settings;
+    environment = &settings;
+    settings.setSaveSettings(false);
+    settings.createEntries();
+
+    MemoryMap map;
+    const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
+    if (!map.load(input, mapMacros, true)) {
+        std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
+        return 1;
+    }
+
+    MMUTableGenerator generator;
+    if (parser.arguments.size() >= 3)
+        generator.createAddressRanges(map.getRoot(),
+                                      parser.arguments.at(2).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    QString table;
+    {
+        QTextStream out(&table);
+        generator.writeTable(out, QDate::currentDate().year());
+    }
+
+    // The old table goes first (it may be read-only); the new one is written aside and renamed
+    // into place, so a full disk leaves no half table for the next build to assemble.
+    QTx::removeFile(output);
+    QTx::SafeSaveFile file(output);
+    if (!file.open() || !file.write(table.toLocal8Bit()) || !file.commit()) {
+        std::fprintf(stderr, "dravommu can't create %s\n", output.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
