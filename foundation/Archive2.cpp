@@ -36,6 +36,11 @@ bool safeName(const QByteArray &name)
 
 } // namespace
 
+bool Archive2::isSafeName(const QByteArray &name)
+{
+    return safeName(name);
+}
+
 void Archive2::setError(const char *format, const QString &name)
 {
     std::snprintf(errorText, sizeof errorText, format, QFile::encodeName(name).constData());
@@ -157,7 +162,7 @@ int Archive2::write(const QString &archiveName)
     return 0;
 }
 
-int Archive2::open(FILE *stream, const QString &archiveName)
+int Archive2::open(FILE *stream, const QString &archiveName, bool anyName)
 {
     if (file && file != stream)
         close();
@@ -195,7 +200,7 @@ int Archive2::open(FILE *stream, const QString &archiveName)
                               static_cast<const unsigned char *>(zero) - record);
         const int32_t offset = int32_t(getLe32(record + 1024));
         const int32_t size = int32_t(getLe32(record + 1028));
-        if (size < 0 || offset < dataStart || int64_t(offset) + size > fileSize || !safeName(name))
+        if (size < 0 || offset < dataStart || int64_t(offset) + size > fileSize || (!anyName && !safeName(name)))
             return 2;
         addMember(archiveName, name, offset, size, record[1032] != 0, int32_t(getLe32(record + 1036)));
     }

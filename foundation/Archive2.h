@@ -67,9 +67,14 @@ public:
     // Reads the header and member table from an open stream and keeps it in `file`. A null
     // stream is an empty archive (0). 1: short header, wrong magic or negative count. 2: the
     // table is shorter than the count, or a record is unsafe to use: a size below 0, data
-    // outside the file or inside the header and table, a name without a terminating zero, an
-    // absolute name or a ".." component. The members before the failing record stay.
-    int open(FILE *stream, const QString &archiveName);
+    // outside the file or inside the header and table, a name without a terminating zero, or
+    // (unless anyName is set) an absolute name or a ".." component. The members before the
+    // failing record stay. A caller that sets anyName (to list a packaged solution, whose
+    // members may lie above its directory) must check every name before using it as a path.
+    int open(FILE *stream, const QString &archiveName, bool anyName = false);
+    // True when the name may be used as a path below a directory: relative, and no ".."
+    // component.
+    static bool isSafeName(const QByteArray &name);
 
     // Closes `file` when it is open.
     void close();

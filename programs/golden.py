@@ -9,6 +9,9 @@ A case folder holds:
             the modification time 1700000000 (2023-11-14 22:13:20 UTC) so outputs that carry
             times stay the same from checkout to checkout
   stdin     bytes given on standard input (optional; none otherwise)
+  before    runs of the same program that prepare the working directory (optional), one per
+            line with the arguments separated by tabs; each must succeed, and what they write
+            counts as input
   stdout, stderr, status   the expected output streams and exit status
   files/    every file that is new or changed in the working directory afterwards, with its
             expected bytes; a file made or changed that is not listed fails the case
@@ -87,10 +90,17 @@ def main():
                 path = os.path.join(dirpath, entry)
                 if not os.path.islink(path):
                     os.utime(path, (FIXED_MTIME, FIXED_MTIME))
-        before = snapshot(work)
-
         env = dict(os.environ, TZ="UTC", LC_ALL="C.UTF-8", HOME=home)
         env.pop("UPDATE_GOLDEN", None)
+        before_file = os.path.join(case, "before")
+        if os.path.exists(before_file):
+            for line in open(before_file, encoding="utf-8").read().splitlines():
+                step = subprocess.run([name] + line.split("\t"), executable=program, cwd=work, env=env,
+                                      capture_output=True, timeout=120)
+                if step.returncode != 0:
+                    print("preparing step %r failed with %d: %s" % (line, step.returncode, step.stderr))
+                    return 1
+        before = snapshot(work)
         run = subprocess.run([name] + args, executable=program, cwd=work, env=env,
                              input=stdin, capture_output=True, timeout=120)
         got = {
