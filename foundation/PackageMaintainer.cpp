@@ -164,12 +164,30 @@ int PackageMaintainer::run(Mode mode, const QString &packageName, const QString 
     QString readName = packageName;
     RemoveOnExit decompressed;
     if (QTx::isCompressedFile(Path(packageName))) {
-        readName = packageName + QStringLiteral(".decompressed");
-        if (!QTx::decompressFile(Path(packageName), Path(readName))) {
+        // The expanded copy goes beside the package as "<package>.decompressed", unless a file
+        // of that name exists (it is not ours to replace and delete) or the directory takes no
+        // new file (a package in a read-only place is still listed): then a new file of our own
+        // beside it or in the temporary directory.
+        const QString beside = packageName + QStringLiteral(".decompressed");
+        bool expanded = false;
+        for (int attempt = 0; attempt < 2 && !expanded; ++attempt) {
+            if (attempt == 0)
+                readName = QFileInfo::exists(beside) ? QTx::getTemporaryFilename(QFileInfo(packageName).absolutePath()) : beside;
+            else
+                readName = QTx::getTemporaryFilename(QString());
+            if (readName.isEmpty())
+                continue;
+            expanded = QTx::decompressFile(Path(packageName), Path(readName));
+            // Every name tried was free or made here: a failed try leaves nothing behind.
+            if (expanded)
+                decompressed.path = readName;
+            else
+                QFile::remove(readName);
+        }
+        if (!expanded) {
             m_reporter.fatal() << "bad header in package " << local(packageName).constData() << std::endl;
             return 1;
         }
-        decompressed.path = readName;
     }
 
     Archive2 input;

@@ -110,6 +110,16 @@ with tempfile.TemporaryDirectory() as top:
         check(line == expected, "list line %r, expected %r" % (line, expected))
     check(lines[-1] == "%d Files, %d Bytes" % (len(order), sum(len(files[n][0]) for n in order)), "total " + lines[-1])
 
+    # A file that happens to have the name of the expanded copy is not replaced or deleted.
+    with open(os.path.join(work, "pkg.wzq.decompressed"), "wb") as f:
+        f.write(b"someone's file\n")
+    r = run(["-t", "pkg.wzq"], work)
+    check(r.stdout.decode().splitlines() == lines, "listing beside a file named like the copy: %r" % r.stdout)
+    check(open(os.path.join(work, "pkg.wzq.decompressed"), "rb").read() == b"someone's file\n",
+          "a file named <package>.decompressed was changed")
+    os.remove(os.path.join(work, "pkg.wzq.decompressed"))
+    check(not [n for n in os.listdir(work) if n.startswith("tmp") and n != "tmp"], "expanded copies left: %r" % os.listdir(work))
+
     r = run(["-x", "pkg.wzq", "out"], work)
     check(r.returncode == 0 and not r.stderr, "extract: %d %r" % (r.returncode, r.stderr))
     for name, (content, mode, when) in files.items():
