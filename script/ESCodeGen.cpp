@@ -564,16 +564,24 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
         return;
     }
     case ',': {
-        // Chains nest to the left as deep as they are long: walk the left spine instead of
-        // recursing into it.
-        std::vector<ESNode *> spine;
-        ESNode *left = n;
-        for (; left && left->kind == ','; left = left->child[0])
-            spine.push_back(left);
-        genexpr(left, false);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
-            genexpr((*it)->child[1], *it == n ? valueWanted : false);
-        return;
+        // Expression lists nest to the left and var declarators to the right, each as deep as
+        // it is long: walk the left spine, then go on with a right operand that is a list
+        // again, instead of recursing into either.
+        for (ESNode *top = n;;) {
+            std::vector<ESNode *> spine;
+            ESNode *left = top;
+            for (; left && left->kind == ','; left = left->child[0])
+                spine.push_back(left);
+            genexpr(left, false);
+            for (auto it = spine.rbegin(); it + 1 != spine.rend(); ++it)
+                genexpr((*it)->child[1], false);
+            ESNode *last = top->child[1];
+            if (!last || last->kind != ',') {
+                genexpr(last, valueWanted);
+                return;
+            }
+            top = last;
+        }
     }
     case '=':
         genassign(n, valueWanted);

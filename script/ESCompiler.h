@@ -70,6 +70,13 @@ public:
         std::int32_t index = 0;
     };
 
+    // How deeply a source may nest statements, expressions, function literals and chains of
+    // calls or members. The parser and the code generator recurse once per level, so deeper
+    // nesting would exhaust the stack; it is a syntax error naming the line where the limit is
+    // passed instead. Chosen so that the deepest case holds in a sanitizer build on an 8 MB stack
+    // with room to spare for the interpreter below the compiler.
+    static constexpr int maxNesting = 1000;
+
 protected:
     int strlook(const QString &text) override;
     int numlook(double value) override;
@@ -78,6 +85,21 @@ private:
     struct State {
         ESNode *function;
         ESCode *code;
+    };
+
+    // Counts nesting levels for as long as it lives (see maxNesting).
+    class Nesting
+    {
+    public:
+        explicit Nesting(ESCompiler *compiler, int levels = 1) : m_compiler(compiler) { add(levels); }
+        ~Nesting() { m_compiler->m_nesting -= m_levels; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        void add(int levels = 1);
+
+    private:
+        ESCompiler *m_compiler;
+        int m_levels = 0;
     };
 
     // Parser.
@@ -157,6 +179,8 @@ private:
     int m_withDepth = 0;
     // with and catch blocks being parsed.
     int m_parseWithDepth = 0;
+    // Levels of nesting open in the parser (see maxNesting).
+    int m_nesting = 0;
     int m_pass = 1;
     // Function nodes in the order their parse finished; compiled by parse and parseFunction.
     std::vector<ESNode *> m_functions;

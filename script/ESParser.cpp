@@ -49,6 +49,14 @@ const int prefixOps[] = {T_DELETE, T_VOID, T_TYPEOF, T_INC, T_DEC, '+', '-', '~'
 
 } // namespace
 
+void ESCompiler::Nesting::add(int levels)
+{
+    if (m_compiler->m_nesting + levels > maxNesting)
+        m_compiler->error(QStringLiteral("nesting too deep (more than %1 levels)").arg(maxNesting));
+    m_compiler->m_nesting += levels;
+    m_levels += levels;
+}
+
 ESNode *ESCompiler::node(int kind, ESNode *c0, ESNode *c1, ESNode *c2, ESNode *c3)
 {
     ESNode *n = new ESNode(kind, m_line);
@@ -104,6 +112,7 @@ ESNode *ESCompiler::block()
 
 ESNode *ESCompiler::stmt()
 {
+    const Nesting nesting(this);
     const int t = look();
     switch (t) {
     case '{':
@@ -309,26 +318,35 @@ ESNode *ESCompiler::trystmt()
     return n.release();
 }
 
+// Declarators nest to the right: "var a, b, c" is (, a (, b c)). Built with a loop, as a list
+// may be as long as the source.
 ESNode *ESCompiler::varlist()
 {
-    accept(T_IDENT);
-    std::unique_ptr<ESNode> id(node(T_IDENT));
-    id->name = ESStringPool::get(m_tokenValue);
-    codevar(id->name, 6, false);
-    std::unique_ptr<ESNode> decl;
-    if (look() == '=') {
+    std::unique_ptr<ESNode> list;
+    ESNode *lastComma = nullptr;
+    for (;;) {
+        accept(T_IDENT);
+        std::unique_ptr<ESNode> decl(node(T_IDENT));
+        decl->name = ESStringPool::get(m_tokenValue);
+        codevar(decl->name, 6, false);
+        if (look() == '=') {
+            lex();
+            ESNode *value = asexp();
+            decl.reset(node('=', decl.release(), value));
+        }
+        if (!list) {
+            list = std::move(decl);
+        } else if (!lastComma) {
+            list.reset(node(',', list.release(), decl.release()));
+            lastComma = list.get();
+        } else {
+            lastComma->child[1] = node(',', lastComma->child[1], decl.release());
+            lastComma = lastComma->child[1];
+        }
+        if (look() != ',')
+            return list.release();
         lex();
-        ESNode *value = asexp();
-        decl.reset(node('=', id.release(), value));
-    } else {
-        decl = std::move(id);
     }
-    if (look() == ',') {
-        lex();
-        ESNode *rest = varlist();
-        return node(',', decl.release(), rest);
-    }
-    return decl.release();
 }
 
 ESNode *ESCompiler::fundecl(bool isExpression)
@@ -394,6 +412,7 @@ ESNode *ESCompiler::zexp()
 
 ESNode *ESCompiler::asexp()
 {
+    const Nesting nesting(this);
     std::unique_ptr<ESNode> left(condexp());
     const int t = look();
     if (inops(t, assignOps) >= 0) {
@@ -441,11 +460,16 @@ ESNode *ESCompiler::andandexp()
 ESNode *ESCompiler::laexp(int minimumLevel)
 {
     std::unique_ptr<ESNode> left(unexp());
+    // The code generator walks chains of most binary operators in a loop, but recurses into
+    // the left operand of > and >= (it evaluates the right operand first).
+    Nesting nesting(this, 0);
     for (int level = 7; level >= minimumLevel; --level) {
         for (;;) {
             const int t = look();
             if (inops(t, levelOps[level]) < 0)
                 break;
+            if (t == '>' || t == T_GE)
+                nesting.add();
             lex();
             ESNode *right = laexp(level + 1);
             left.reset(node(t, left.release(), right));
@@ -458,6 +482,7 @@ ESNode *ESCompiler::unexp()
 {
     const int t = look();
     if (inops(t, prefixOps) >= 0) {
+        const Nesting nesting(this);
         lex();
         const int kind = t == '+' ? T_POS : t == '-' ? T_NEG : t;
         ESNode *operand = unexp();
@@ -485,8 +510,13 @@ ESString *ESCompiler::numberName(int numberIndex)
 ESNode *ESCompiler::lhsexp()
 {
     std::unique_ptr<ESNode> left(memberexp());
+    // Each call or member is one more level for the code generator, which recurses into the
+    // callee or object.
+    Nesting nesting(this, 0);
     for (;;) {
         const int t = look();
+        if (t == '(' || t == '.' || t == '[')
+            nesting.add();
         if (t == '(') {
             ESNode *arguments = args();
             left.reset(node(T_CALL, left.release(), arguments));
@@ -503,7 +533,9 @@ ESNode *ESCompiler::lhsexp()
 ESNode *ESCompiler::memberexp()
 {
     std::unique_ptr<ESNode> left;
+    Nesting nesting(this, 0);
     if (look() == T_NEW) {
+        nesting.add();
         lex();
         std::unique_ptr<ESNode> constructor(memberexp());
         const bool hasArguments = look() == '(';
@@ -518,10 +550,10 @@ ESNode *ESCompiler::memberexp()
     }
     for (;;) {
         const int t = look();
-        if (t == '.' || t == '[')
-            left.reset(memberSuffix(left.release()));
-        else
+        if (t != '.' && t != '[')
             return left.release();
+        nesting.add();
+        left.reset(memberSuffix(left.release()));
     }
 }
 
