@@ -236,7 +236,8 @@ ESNode *ESCompiler::forstmt()
         lex();
         if (declared && init && init->kind == ',')
             error(QStringLiteral("too many variables in for-in expression"));
-        std::unique_ptr<ESNode> n(node(T_FORIN, init.release(), exp()));
+        std::unique_ptr<ESNode> object(exp());
+        std::unique_ptr<ESNode> n(node(T_FORIN, init.release(), object.release()));
         accept(')');
         n->child[3] = stmt();
         return n.release();
@@ -429,7 +430,9 @@ ESNode *ESCompiler::condexp()
     if (look() != '?')
         return condition.release();
     lex();
-    std::unique_ptr<ESNode> n(node('?', condition.release(), asexp()));
+    // The branch first: an error in it must not leave the condition unowned.
+    std::unique_ptr<ESNode> then(asexp());
+    std::unique_ptr<ESNode> n(node('?', condition.release(), then.release()));
     accept(':');
     n->child[2] = asexp();
     return n.release();
