@@ -218,13 +218,18 @@ public:
     // Runs code and returns its result (the accumulator), popping it.
     ESValue exec(ESCode *code);
     // Compiles and runs a source text. A script exception (a syntax error included) gives a
-    // Throw completion; ESFatalError passes to the caller.
+    // Throw completion; ESFatalError passes to the caller, as do HException and exception types
+    // not derived from std::exception (the system's own, for the host). Any other std::exception
+    // that the compiler, the interpreter or a host method raises gives a Throw completion with
+    // an Error "line N: out of memory" for std::bad_alloc and "line N: internal error: <what>"
+    // otherwise, so that a host running scripts keeps running.
     // (Defined with the compiler.)
     ESCompletion eval(const QString &text);
     // The guarded part of eval: compile() returns a code object (holding one reference, which
     // this releases) or throws; the code runs with estmt. On a script exception the accumulator,
     // stack depth, scope chain, this object and frame are restored and a Throw completion is
-    // returned; ESFatalError passes through (after the same restoring).
+    // returned; ESFatalError passes through (after the same restoring); any other C++
+    // exception becomes a Throw completion as eval describes.
     ESCompletion evaluate(const std::function<ESCode *()> &compile);
 
     // True when at least 10 ms have passed since the last time it answered true (for hosts
@@ -232,6 +237,10 @@ public:
     bool pollIntervalElapsed();
 
 private:
+    // A Throw completion with an Error "line N: " and the text, for a C++ exception that is
+    // not the engine's.
+    ESCompletion hostFailure(const QString &text);
+
     // A handler of a running try statement (TRY pushes it, ENDTRY removes it).
     struct TryHandler
     {

@@ -1,6 +1,7 @@
 // The bytecode interpreter: estmt and the evaluation entry points.
 #include "script/ESContext.h"
 
+#include "foundation/HException.h"
 #include "script/ESActivation.h"
 #include "script/ESClass.h"
 #include "script/ESCode.h"
@@ -1275,8 +1276,38 @@ ESCompletion ESContext::evaluate(const std::function<ESCode *()> &compile)
         completion.type = ESCompletion::Throw;
         completion.value = e.value;
         return completion;
+    } catch (const ESFatalError &) {
+        restore();
+        throw;
+    } catch (const std::bad_alloc &) {
+        restore();
+        return hostFailure(QStringLiteral("out of memory"));
+    } catch (const HException &) {
+        // The system's own failures (a script's Ombrel.SetError among them) are for the host.
+        restore();
+        throw;
+    } catch (const std::exception &e) {
+        restore();
+        return hostFailure(QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        // The system's other exception types (a user's cancel, a reader's error) are for the
+        // host as well.
         restore();
         throw;
     }
+}
+
+ESCompletion ESContext::hostFailure(const QString &text)
+{
+    ESCompletion completion;
+    completion.type = ESCompletion::Throw;
+    try {
+        throwError(text);
+    } catch (const ESException &e) {
+        completion.value = e.value;
+    } catch (const std::bad_alloc &) {
+        // Not even the error object fits: the completion still says that the run failed.
+        completion.value = g_undefined;
+    }
+    return completion;
 }

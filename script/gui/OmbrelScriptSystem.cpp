@@ -1,5 +1,6 @@
 #include "script/gui/OmbrelScriptSystem.h"
 
+#include "foundation/HException.h"
 #include "foundation/QTxHost.h"
 #include "script/BuiltinScript.h"
 #include "script/DWSysESClass.h"
@@ -12,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+
+#include <exception>
+#include <new>
 
 ScriptSystemHost *scriptSystemHost = nullptr;
 
@@ -140,6 +144,15 @@ bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStr
         return false;
     } catch (const ESFatalError &e) {
         showError(QStringLiteral("Script Fatal Error"), e.message);
+        return false;
+    } catch (const std::bad_alloc &) {
+        // Outside eval (turning the completion into texts): the IDE goes on running.
+        showError(QStringLiteral("Script Runtime Error"), QStringLiteral("out of memory"));
+        return false;
+    } catch (const HException &) {
+        throw;
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Script Runtime Error"), QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
         return false;
     }
 }

@@ -441,3 +441,33 @@ TEST_F(HostBinding, ValuesOfNoKindAreFatal)
         }
     }
 }
+
+namespace {
+
+// C++ exceptions that are not the engine's end the evaluation with a script error, and the
+// context stays usable.
+TEST_F(HostBinding, ForeignExceptionsBecomeScriptErrors)
+{
+    const struct
+    {
+        const char *source;
+        const char *error;
+    } cases[] = {
+        {"hostOutOfMemory()", "Error: line 1: out of memory"},
+        {"var a = 1;\nhostForeign()", "Error: line 2: internal error: foreign"},
+        // A script's own handler does not see it: the evaluation ends.
+        {"var r = 'not run'; try { hostOutOfMemory(); } catch (e) { r = 'caught'; } r", "Error: line 1: out of memory"},
+        {"function f() { return hostOutOfMemory(); }\n[1, 2].sort(f)", "Error: line 2: out of memory"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.source);
+        const std::int32_t depth = c()->stackDepth;
+        const ESCompletion completion = c()->eval(QString::fromLatin1(row.source));
+        ASSERT_EQ(completion.type, ESCompletion::Throw);
+        EXPECT_EQ(showError(c(), completion.value), QString::fromLatin1(row.error));
+        EXPECT_EQ(c()->stackDepth, depth);
+        EXPECT_EQ(c()->toString(c()->eval(QStringLiteral("6 * 7")).value), QStringLiteral("42"));
+    }
+}
+
+} // namespace

@@ -2,6 +2,9 @@
 
 #include "script/ESString.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace estest {
 
 namespace {
@@ -27,6 +30,8 @@ void TestHost::installAll(ESContext *context)
     biinst(context, g, Builtin("hostFrame", "hostFrame", 0, false, Frame), fp, this);
     biinst(context, g, Builtin("hostScope", "hostScope", 0, false, Scope), fp, this);
     biinst(context, g, Builtin("hostFail", "hostFail", 0, false, Fail), fp, this);
+    biinst(context, g, Builtin("hostOutOfMemory", "hostOutOfMemory", 0, false, OutOfMemory), fp, this);
+    biinst(context, g, Builtin("hostForeign", "hostForeign", 0, false, Foreign), fp, this);
     biinst(context, g, Builtin("hostUnknown", "hostUnknown", 1, false, Unknown, "<p>Unknown.</p>"), fp, this);
     ESObject *makerPrototype = context->mkobj(context->objectPrototype, context->objectClass);
     mkbiobj(context, Builtin("HostMaker", "HostMaker", 1, true, Maker), makerPrototype, this);
@@ -67,6 +72,10 @@ void TestHost::call(ESContext *context, ESObject *function, ESObject *thisObject
         return;
     case Fail:
         context->throwTypeError(QStringLiteral("host failure"));
+    case OutOfMemory:
+        throw std::bad_alloc();
+    case Foreign:
+        throw std::runtime_error("foreign");
     case X:
         args[0] = ESValue::fromString(name("x"));
         return;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 struct Box
@@ -39,14 +41,14 @@ class OmbrelScriptSystemTest;
 class Probe : public ESClass
 {
 public:
-    enum Id { State, ThrowValue, Fatal, Nested, LoadPath, Done };
+    enum Id { State, ThrowValue, Fatal, Nested, LoadPath, Done, OutOfMemory };
     Probe(OmbrelScriptSystem &system, int &doneCalls) : ESClass("Probe"), m_system(system), m_doneCalls(doneCalls) {}
 
     ESObject *installScriptObject(ESContext *context) override
     {
         ESObject *object = ESClass::installScriptObject(context);
-        const char *names[] = {"state", "throwValue", "fatal", "nested", "loadPath", "done"};
-        for (int id = State; id <= Done; ++id)
+        const char *names[] = {"state", "throwValue", "fatal", "nested", "loadPath", "done", "outOfMemory"};
+        for (int id = State; id <= OutOfMemory; ++id)
             biinst(context, object, Builtin(names[id], names[id], 1, false, id), context->functionPrototype, this);
         return object;
     }
@@ -74,6 +76,8 @@ public:
         case Done:
             ++m_doneCalls;
             return;
+        case OutOfMemory:
+            throw std::bad_alloc();
         }
     }
 
@@ -180,6 +184,9 @@ TEST_F(OmbrelScriptSystemTest, FailuresAreReportedWithTheirCaptions)
         {"Probe.throwValue(7)", "Script Runtime Error", "Uncaught exception: 7"},
         {"Probe.throwValue('text')", "Script Runtime Error", "Uncaught exception: text"},
         {"Probe.fatal('engine limit')", "Script Fatal Error", "engine limit"},
+        // C++ exceptions of the host, in the run and in turning its value into texts.
+        {"1 +\nProbe.outOfMemory()", "Script Runtime Error", "line 2: out of memory"},
+        {"var o = new Object(); o.a = { toString: Probe.outOfMemory }; o", "Script Runtime Error", "out of memory"},
     };
     for (const auto &c : cases) {
         boxes.clear();
