@@ -28,6 +28,12 @@ std::int64_t arrayIndex(const ESString *name)
 
 void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, const ESValue &value)
 {
+    // The class's function objects (Array and its methods) are no arrays: their "length" is
+    // the declared count.
+    if (object->isFunction()) {
+        ESClass::put(context, object, name, value);
+        return;
+    }
     ESProperty *length = object->ownProperty(g_lengthString);
     if (name == g_lengthString) {
         const std::uint32_t oldLength = length ? context->toUint32(length->value) : 0;

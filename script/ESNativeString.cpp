@@ -44,16 +44,18 @@ void ESNativeString::install(ESContext *context)
     context->valinstant(prototype, ReadOnly | DontEnum | DontDelete, g_lengthString, ESValue::fromNumber(1));
 }
 
+// A String object's "length" is that of its value. The class's function objects (String and
+// its methods), whose value is their help name, keep their own "length", the declared count.
 ESValue ESNativeString::get(ESContext *context, ESObject *object, ESString *name)
 {
-    if (name == g_lengthString)
+    if (name == g_lengthString && !object->isFunction())
         return ESValue::fromNumber(object->value.isString() ? double(object->value.stringText().size()) : 0.0);
     return ESClass::get(context, object, name);
 }
 
 void ESNativeString::put(ESContext *context, ESObject *object, ESString *name, const ESValue &value)
 {
-    if (name == g_lengthString)
+    if (name == g_lengthString && !object->isFunction())
         return;
     ESClass::put(context, object, name, value);
 }

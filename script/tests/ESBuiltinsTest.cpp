@@ -156,6 +156,11 @@ TEST(ESBuiltins, String)
         {"String()", "String() + ' ' + String(12) + ' ' + new String().valueOf()", "undefined 12 undefined"},
         {"String lengths", "[String.prototype.length, new String('abc').length, 'abcd'.length].join()", "0,3,4"},
         {"length cannot be stored", "var s = new String('abc'); s.length = 7; s.length", "3"},
+        // The function objects' length is their declared count, not their help name's length.
+        {"function lengths", "[String.length, String.fromCharCode.length, String.prototype.indexOf.length, "
+                             "String.prototype.lastIndexOf.length, String.prototype.concat.length].join()",
+         "1,0,2,2,0"},
+        {"a function's length cannot be stored", "String.prototype.indexOf.length = 7; String.prototype.indexOf.length", "2"},
         {"no index properties", "new String('abc').hasOwnProperty('0')", "false"},
         {"fromCharCode", "[String.fromCharCode(), String.fromCharCode(65, 66.7, 65601)].join('|')", "|ABA"},
         {"toString on another object", "var o = {t: String.prototype.toString}; o.t()",
