@@ -776,12 +776,13 @@ void ESCompiler::gentry(ESNode *n)
         gen0(OP_ENDTRY, line);
         plant(OP_J, end, line);
         // Entered with the thrown value pushed. The catch block sees the value under its name in
-        // a scope object of its own, as inside a with.
+        // a scope object of its own, as inside a with; the object has no prototype, so that it
+        // holds that one name alone.
         patch(catchHandler);
         TempIdent thrown(mktempnam(), line);
         codevar(thrown.node.name, 6, false);
         genput(&thrown.node);
-        gen0(OP_NEWOBJ, line);
+        gen0(OP_NEWSCOPE, line);
         genget(&thrown.node);
         gen1(OP_INITF, stringOperand(n->name), line);
         gen0(OP_WITH, line);

@@ -555,6 +555,9 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     case OP_NEWOBJ:
         push(ESValue::fromObject(mkobj(objectPrototype, objectClass)));
         break;
+    case OP_NEWSCOPE:
+        push(ESValue::fromObject(mkobj(nullptr, objectClass)));
+        break;
     case OP_WITH: {
         const ESValue o = ToObject(accumulator);
         ESObject *cell = mkobj();

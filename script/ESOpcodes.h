@@ -18,7 +18,7 @@ enum class ESOperandFormat : std::uint8_t {
 // Codes 73, 79 and 96 are listed but never generated; executing them is an invalid instruction.
 // 110 upwards extend the original set: the increments of a property ("... o k -> ... v"), which
 // the name forms 85-88 ("... n -> ... v") cannot express, a call of a computed callee, and the
-// try statement's handlers and throw.
+// try statement's handlers and throw, and the catch block's scope object.
 #define ES_OPCODES(X)                                           \
     /* constants */                                             \
     X(NUM, 0, "NUM", Num, true)                                 \
@@ -150,7 +150,10 @@ enum class ESOperandFormat : std::uint8_t {
        removes the newest one, THROW raises the accumulator as a script exception */        \
     X(TRY, 115, "TRY", Target, true)                            \
     X(ENDTRY, 116, "ENDTRY", None, true)                        \
-    X(THROW, 117, "THROW", None, true)
+    X(THROW, 117, "THROW", None, true)                          \
+    /* an object without a prototype: the scope object of a catch block, so that the names */ \
+    /* of Object.prototype do not hide the block's variables */                               \
+    X(NEWSCOPE, 118, "NEWSCOPE", None, true)
 
 enum ESVmOpcode : std::uint8_t {
 #define ES_OPCODE_ENUM(name, code, text, format, executable) OP_##name = code,
@@ -167,7 +170,7 @@ struct ESOpcodeInfo
 };
 
 // Highest opcode with a row; every byte above it is an invalid instruction.
-constexpr int ES_LAST_OPCODE = OP_THROW;
+constexpr int ES_LAST_OPCODE = OP_NEWSCOPE;
 
 // Information about an opcode byte (undefined values give a row with defined == false).
 const ESOpcodeInfo &esOpcodeInfo(int opcode);

@@ -83,7 +83,8 @@ TEST(ESOpcodes, TableRowsAreUniqueAndPinned)
         "SHRX", "USHR", "USHRX", "INC", "INCG", "INCA", "INCL", "INCM", "INCLM", "DEC", "DECG", "DECA", "DECL",
         "DECAM", "DECLM", "PREINCX", "POSTINCX", "PREDECX", "POSTDECX", "DELETEW", "DELETEX", "LT", "LE", "EQ",
         "NE", "IDENTITY", "", "LOGNOT", "BITNOT", "POS", "NEG", "LOGAND", "LOGOR", "J", "JT", "JF", "JT_DROP",
-        "JLT", "RET", "RETU", "PREINCP", "POSTINCP", "PREDECP", "POSTDECP", "CALLV", "TRY", "ENDTRY", "THROW"};
+        "JLT", "RET", "RETU", "PREINCP", "POSTINCP", "PREDECP", "POSTDECP", "CALLV", "TRY", "ENDTRY", "THROW",
+        "NEWSCOPE"};
     ASSERT_EQ(int(std::size(pinned)), ES_LAST_OPCODE + 1);
     std::set<std::string> names;
     for (int op = 0; op <= ES_LAST_OPCODE; ++op) {
