@@ -156,10 +156,25 @@ void ESContext::callScript(ESObject *function, ESClosure *closure, ESObject *cal
         for (int k = 0; k < m; ++k)
             stack[stackDepth++] = ESValue();
     }
+    // Declared after the frame guard: the arguments object takes the parameters' values
+    // before the frame is released.
+    struct Detach {
+        ESArguments *arguments;
+        ESObject *object = nullptr;
+        ~Detach()
+        {
+            if (object)
+                arguments->detach(object);
+        }
+    } detach{argumentsClass};
     if (code->needsArguments) {
         // The code begins by storing the accumulator into its arguments variable and popping.
         stack[stackDepth++] = accumulator;
-        accumulator = ESValue::fromObject(mkarguments(function, callerCount, frameArguments));
+        ESObject *arguments = mkarguments(function, callerCount, frameArguments);
+        argumentsClass->share(arguments, m_activation, frameArguments, std::min(callerCount, p));
+        if (!m_activation)
+            detach.object = arguments;
+        accumulator = ESValue::fromObject(arguments);
     }
     thisObject = callThis;
     estmt(code);
@@ -169,7 +184,7 @@ void ESContext::callScript(ESObject *function, ESClosure *closure, ESObject *cal
 
 ESObject *ESContext::mkarguments(ESObject *function, int count, const ESValue *args)
 {
-    ESObject *arguments = mkobj(objectPrototype, objectClass);
+    ESObject *arguments = mkobj(objectPrototype, argumentsClass);
     valinstant(arguments, DontEnum, g_calleeString, ESValue::fromObject(function));
     valinstant(arguments, DontEnum, g_lengthString, ESValue::fromNumber(count));
     for (int i = 0; i < count; ++i)

@@ -106,6 +106,7 @@ ESContext::~ESContext()
     delete functionClass;
     delete dateClass;
     delete activationClass;
+    delete argumentsClass;
     // 3. the objects with their closures (each closure releases its code reference once)
     m_closures.clear();
     m_chunks.clear();
@@ -238,6 +239,8 @@ bool ESContext::deleteProperty(ESObject *object, ESString *name)
         return true;
     if (object->properties[slot].attributes & DontDelete)
         return false;
+    if (object->esClass == argumentsClass)
+        argumentsClass->unshare(object, name);
     object->properties.blank(slot);
     return true;
 }

@@ -84,6 +84,7 @@ public:
     ESNativeObject *objectClass = nullptr;
     ESNativeMath *mathClass = nullptr;
     ESActivation *activationClass = nullptr;
+    ESArguments *argumentsClass = nullptr;
 
     std::int32_t currentLine = 0;
 

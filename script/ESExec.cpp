@@ -60,6 +60,7 @@ ESContext *mkexec(ESObject *globalObject, ESContext *context)
     c.functionClass = new ESNativeFunction;
     c.dateClass = new ESNativeDate;
     c.activationClass = new ESActivation;
+    c.argumentsClass = new ESArguments;
 
     c.m_stackStorage = std::make_unique<ESValue[]>(StackSize);
     c.stack = c.m_stackStorage.get();
