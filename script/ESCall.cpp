@@ -198,6 +198,19 @@ void ESContext::call(ESObject *function, ESObject *callThis, int n, const ESValu
         extendStack();
     const ESValue saved = accumulator;
     const std::int32_t depth = stackDepth;
+    if (m_evalDepth++ == 0) {
+        m_stopped = false;
+        m_pollCounter = 0;
+    }
+    struct Leave
+    {
+        ESContext *context;
+        ~Leave()
+        {
+            if (--context->m_evalDepth == 0)
+                context->m_stopped = false;
+        }
+    } leave{this};
     stack[stackDepth++] = accumulator;
     for (int i = 0; i < n; ++i)
         stack[stackDepth++] = args[i];

@@ -202,7 +202,8 @@ public:
     // Calls f with the n arguments on the stack below the accumulator; on return they are gone
     // and the accumulator holds the result.
     void call(ESObject *function, ESObject *thisObject, int n);
-    // For host code: calls f with n arguments from an array and stores the result.
+    // For host code: calls f with n arguments from an array and stores the result. Outside any
+    // evaluation the call is one: a stop answered during it ends it and is cleared afterwards.
     void call(ESObject *function, ESObject *thisObject, int n, const ESValue *args, ESValue &result);
     ESObject *construct(ESObject *constructor, int n, const ESValue *args);
     // Raises a script exception: an object made by constructor with the message

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 using namespace estest;
@@ -268,6 +270,49 @@ TEST(ESStopPoll, PollsEvery256Instructions)
         text += QStringLiteral("NUM_1\nDROP\n");
     context.evaluate([&] { return assemble(text + "UNDEFINED\nRET"); }); // 1202 instructions
     EXPECT_EQ(context.polls, 5);
+}
+
+// A stop holds until the outermost evaluation ends and no longer: a host's later call of a
+// script function (outside any evaluation) runs it, whichever way the stopped run was entered.
+TEST(ESStopPoll, AStopIsClearedWhenTheEvaluationEnds)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(StoppingContext &)> stoppedRun;
+    } cases[] = {
+        {"eval", [](StoppingContext &c) { c.eval(QStringLiteral("while (true) ;")); }},
+        {"eval inside eval", [](StoppingContext &c) { c.eval(QStringLiteral("eval('while (true) ;'); after = 1;")); }},
+        {"exec",
+         [](StoppingContext &c) {
+             ESCode *code = assemble(QStringLiteral("loop:\nJ loop"));
+             c.exec(code);
+             code->deref();
+         }},
+        {"host call",
+         [](StoppingContext &c) {
+             ESValue result;
+             c.call(c.get(c.global, n("spin")).object, c.global, 0, nullptr, result);
+         }},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        StoppingContext context;
+        mkexec(nullptr, &context);
+        context.stopAt = -1;
+        ASSERT_EQ(context.eval(QStringLiteral("function seven() { return 7; } function spin() { while (true) ; }")).type,
+                  ESCompletion::Normal);
+        context.polls = 0;
+        context.stopAt = 2;
+        row.stoppedRun(context);
+        EXPECT_EQ(context.polls, 2);
+        EXPECT_EQ(context.get(context.global, n("after")).kind, ESValue::Undefined);
+        context.stopAt = -1;
+        ESValue result;
+        context.call(context.get(context.global, n("seven")).object, context.global, 0, nullptr, result);
+        EXPECT_EQ(result.kind, ESValue::Number);
+        EXPECT_EQ(result.number, 7);
+    }
 }
 
 namespace {
