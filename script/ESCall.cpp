@@ -135,6 +135,7 @@ void ESContext::callScript(ESObject *function, ESClosure *closure, ESObject *cal
     };
     if (code->needsActivation) {
         ESObject *activation = mkobj(nullptr, activationClass);
+        activation->properties.keepSlots(); // compiled code names them
         activation->properties.reserve(n + m);
         for (int i = 0; i < n; ++i) {
             const ESProperty *v = i < p ? variable(i) : nullptr;

@@ -15,6 +15,8 @@
 #include "script/ESNativeString.h"
 #include "script/ESString.h"
 
+#include <algorithm>
+
 // --- property tables ---------------------------------------------------------------------------
 
 int ESPropertyTable::find(const ESString *name) const
@@ -35,6 +37,8 @@ int ESPropertyTable::find(const ESString *name) const
 
 int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESValue &value)
 {
+    if (!m_keepSlots && m_blanked >= SqueezeThreshold && m_blanked * 2 >= m_entries.size())
+        squeeze();
     const int slot = static_cast<int>(m_entries.size());
     m_entries.push_back(ESProperty{name, attributes, value});
     if (m_index) {
@@ -54,9 +58,24 @@ int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESVal
 void ESPropertyTable::blank(int slot)
 {
     ESProperty &p = m_entries[static_cast<std::size_t>(slot)];
-    if (m_index && p.name)
-        m_index->remove(p.name);
+    if (p.name) {
+        ++m_blanked;
+        if (m_index)
+            m_index->remove(p.name);
+    }
     p = ESProperty{};
+}
+
+void ESPropertyTable::squeeze()
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const ESProperty &p) { return !p.name; }),
+                    m_entries.end());
+    m_blanked = 0;
+    if (m_index) {
+        m_index->clear();
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index->insert(m_entries[i].name, static_cast<int>(i));
+    }
 }
 
 // --- closures ----------------------------------------------------------------------------------

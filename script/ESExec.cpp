@@ -73,6 +73,8 @@ ESContext *mkexec(ESObject *globalObject, ESContext *context)
     c.global = globalObject
                    ? globalObject
                    : c.mkobj(nullptr, c.globalClass, ESValue::fromString(ESStringPool::intern(QStringLiteral("[object global]"))));
+    // Compiled code names the global object's properties by slot.
+    c.global->properties.keepSlots();
     c.thisObject = c.global;
 
     c.objectPrototype = c.mkobj(nullptr, c.objectClass);

@@ -46,19 +46,25 @@ public:
     ESObject *scope = nullptr; // head of the scope chain when the closure was made
 };
 
-// An ordered property table whose slots never move: deletion blanks an entry in place. Tables
-// above eight entries add a hash index from name to slot, so large objects (arrays of many
-// elements) stay linear to fill.
+// An ordered property table: deletion blanks an entry in place. Tables above eight entries add a
+// hash index from name to slot, so large objects (arrays of many elements) stay linear to fill.
+// When blanked entries outnumber the live ones, the next append squeezes them out (keeping the
+// order), so that a put/delete loop does not grow the table without bound; that moves slots,
+// so the global object and activation objects, whose slots compiled code names, keep theirs.
 class ESPropertyTable
 {
 public:
+    // Slots never move from now on (blanked entries stay).
+    void keepSlots() { m_keepSlots = true; }
+
     int size() const { return static_cast<int>(m_entries.size()); }
     ESProperty &operator[](int slot) { return m_entries[static_cast<std::size_t>(slot)]; }
     const ESProperty &operator[](int slot) const { return m_entries[static_cast<std::size_t>(slot)]; }
 
     // Slot of the named entry, or -1. A null name is never found.
     int find(const ESString *name) const;
-    // Appends an entry (the name must not be present) and returns its slot.
+    // Appends an entry (the name must not be present) and returns its slot; may move the
+    // other entries' slots (see above).
     int append(ESString *name, std::int32_t attributes, const ESValue &value);
     // Blanks the entry in place.
     void blank(int slot);
@@ -72,8 +78,13 @@ public:
 
 private:
     static constexpr std::size_t IndexThreshold = 8;
+    // Fewer blanked entries than this are left in place.
+    static constexpr std::size_t SqueezeThreshold = 16;
+    void squeeze();
     std::vector<ESProperty> m_entries;
     std::unique_ptr<QHash<const ESString *, int>> m_index;
+    std::size_t m_blanked = 0;
+    bool m_keepSlots = false;
 };
 
 class ESObject

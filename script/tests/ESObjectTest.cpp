@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <vector>
+
 using namespace estest;
 
 namespace {
@@ -43,6 +47,43 @@ TEST_F(Objects, SlotsStayPutAcrossGrowthAndDeletion)
     c()->put(o, ESStringPool::number(std::int32_t(5)), ESValue::fromNumber(55));
     EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(5))), 200);
     EXPECT_EQ(o->properties.size(), 201);
+}
+
+// Blanked entries do not pile up: a put/delete loop on one object stays small and the live
+// entries keep their order. The global object keeps every slot, as compiled code names them.
+TEST_F(Objects, DeletedSlotsAreReusedExceptInTheGlobalObject)
+{
+    const auto liveNames = [](const ESObject *object) {
+        QStringList names;
+        for (const ESProperty &p : object->properties)
+            if (p.name)
+                names << p.name->text;
+        return names;
+    };
+    ESObject *o = plain();
+    c()->put(o, n("first"), ESValue::fromNumber(1));
+    for (int i = 0; i < 100000; ++i) {
+        c()->put(o, n("k"), ESValue::fromNumber(i));
+        EXPECT_TRUE(c()->deleteProperty(o, n("k")));
+    }
+    c()->put(o, n("last"), ESValue::fromNumber(2));
+    EXPECT_LE(o->properties.size(), 40);
+    EXPECT_EQ(liveNames(o), (QStringList{"first", "last"}));
+    EXPECT_EQ(c()->get(o, n("last")).number, 2);
+
+    ESObject *g = c()->global;
+    std::vector<std::pair<int, ESString *>> kept;
+    for (int slot = 0; slot < g->properties.size(); ++slot)
+        if (g->properties[slot].name)
+            kept.emplace_back(slot, g->properties[slot].name);
+    const int size = g->properties.size();
+    for (int i = 0; i < 100; ++i) {
+        c()->put(g, n("transient"), ESValue::fromNumber(i));
+        EXPECT_TRUE(c()->deleteProperty(g, n("transient")));
+    }
+    EXPECT_EQ(g->properties.size(), size + 100);
+    for (const auto &[slot, name] : kept)
+        EXPECT_EQ(g->findOwn(name), slot) << name->text.toStdString();
 }
 
 TEST_F(Objects, AttributesAndDeletion)

@@ -1,5 +1,6 @@
-// The "length" of built-in function objects, names inside catch blocks and the arguments object
-// shared with the named parameters, where the engine follows ECMA-262 as node does.
+// The "length" of built-in function objects, names inside catch blocks, the arguments object
+// shared with the named parameters and properties after deletions, where the engine
+// follows ECMA-262 as node does.
 print(String.length, String.prototype.charAt.length, String.prototype.substring.length);
 print(String.prototype.toUpperCase.length, String.prototype.split.length, String.prototype.slice.length);
 print(String.prototype.toString.length, String.prototype.valueOf.length, String.prototype.charCodeAt.length);
@@ -47,3 +48,17 @@ function sharedAfterReturn(a) { var args = arguments; return [args, function () 
 var pair = sharedAfterReturn('before');
 pair[0][0] = 'after';
 print(pair[1]());
+
+// Deleted properties leave no trace among the others.
+var d = {};
+for (var i = 0; i < 40; i++) d['p' + i] = i;
+for (i = 0; i < 40; i += 2) delete d['p' + i];
+d.z = 'z';
+for (i = 0; i < 300; i++) { d.t = i; delete d.t; }
+d.last = 1;
+var names = [];
+for (var k in d) names[names.length] = k;
+print(names.sort().join(), d.p1, d.p39, d.z, d.t);
+var keep = 'kept';
+for (i = 0; i < 100; i++) { this['g' + i] = i; delete this['g' + i]; }
+print(keep, typeof g5);
