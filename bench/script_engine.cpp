@@ -1,7 +1,10 @@
 // The script engine's hot paths beside plain anchors: filling an array of 65536 elements
 // through the Array class (hash-indexed property table) against a QHash of the same names, and
-// a counting loop of one million iterations in bytecode against the same loop in C++.
+// a counting loop of one million iterations in bytecode against the same loop in C++, and the
+// compile of a function declaring 12,000 variables against one of 12,000 assignments to a
+// single variable (the same length of source, without the variable table).
 #include "script/ESCode.h"
+#include "script/ESCompiler.h"
 #include "script/ESContext.h"
 #include "script/ESString.h"
 
@@ -88,6 +91,41 @@ void BM_NativeCountingLoop1M(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * iterations);
 }
 BENCHMARK(BM_NativeCountingLoop1M)->Unit(benchmark::kMillisecond);
+
+constexpr int variables = 12000; // the code of one function stays below 64 KB
+
+void compileFunction(benchmark::State &state, const QString &body)
+{
+    ESContext *context = mkexec();
+    const QString source = QStringLiteral("function f() {") + body + QStringLiteral("}");
+    for (auto _ : state) {
+        ESCompiler compiler(context);
+        compiler.setSource(source);
+        ESCode *code = compiler.parse();
+        benchmark::DoNotOptimize(code);
+        code->deref();
+    }
+    state.SetItemsProcessed(state.iterations() * variables);
+    delete context;
+}
+
+void BM_CompileManyVariables12K(benchmark::State &state)
+{
+    QString body;
+    for (int i = 0; i < variables; ++i)
+        body += QStringLiteral("var v%1 = 1;").arg(i);
+    compileFunction(state, body);
+}
+BENCHMARK(BM_CompileManyVariables12K)->Unit(benchmark::kMillisecond);
+
+void BM_CompileOneVariable12K(benchmark::State &state)
+{
+    QString body = QStringLiteral("var v;");
+    for (int i = 0; i < variables; ++i)
+        body += QStringLiteral("v = %1;").arg(i % 10);
+    compileFunction(state, body);
+}
+BENCHMARK(BM_CompileOneVariable12K)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

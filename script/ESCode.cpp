@@ -138,6 +138,25 @@ unsigned ESCode::addString(ESString *string)
     return index;
 }
 
+int ESCode::findVariable(const ESString *name) const
+{
+    return m_variableIndex.value(name, -1);
+}
+
+void ESCode::addVariable(const ESProperty &entry)
+{
+    m_variableIndex.insert(entry.name, int(variables.size()));
+    variables.push_back(entry);
+}
+
+void ESCode::renameVariable(int position, ESString *name)
+{
+    ESProperty &entry = variables[std::size_t(position)];
+    m_variableIndex.remove(entry.name);
+    entry.name = name;
+    m_variableIndex.insert(name, position);
+}
+
 unsigned ESCode::addFunction(ESCode *function)
 {
     if (functions.size() > 0xffff) {

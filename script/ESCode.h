@@ -38,6 +38,14 @@ public:
     std::uint8_t needsActivation = 0;
     std::vector<ESProperty> variables;  // parameters first (attributes 12), then locals
 
+    // The compiler's index of variables by name: the entry's position, or -1. Names in the
+    // table are distinct (a repeated parameter renames the earlier entry).
+    int findVariable(const ESString *name) const;
+    // Appends an entry (its name not yet in the table).
+    void addVariable(const ESProperty &entry);
+    // Gives the entry at the position a new name (not yet in the table).
+    void renameVariable(int position, ESString *name);
+
     // Appends one byte (capacity 200, then doubling) with its source line.
     void addbyte(unsigned byte, unsigned line);
     // Appends an opcode and its 16-bit operands, high byte first.
@@ -71,6 +79,7 @@ private:
     int m_refCount = 1;
     QHash<quint64, unsigned> m_numberIndex;
     QHash<const ESString *, unsigned> m_stringIndex;
+    QHash<const ESString *, int> m_variableIndex;
 };
 
 // The listing line of the instruction at a position (without a line end), and the position of

@@ -169,10 +169,8 @@ void ESCompiler::resolve(ESString *name, ESLocation &location)
         if (name == g_argumentsString)
             needframe();
         needargs();
-        const std::vector<ESProperty> &table = m_currentCode->variables;
-        const auto found = std::find_if(table.begin(), table.end(),
-                                        [](const ESProperty &p) { return p.name == g_argumentsString; });
-        if (found == table.end() || found->attributes != 2)
+        const int found = m_currentCode->findVariable(g_argumentsString);
+        if (found < 0 || m_currentCode->variables[std::size_t(found)].attributes != 2)
             codevar(g_argumentsString, 2, true);
     }
     if (m_withDepth != 0) {
@@ -180,22 +178,19 @@ void ESCompiler::resolve(ESString *name, ESLocation &location)
         return;
     }
     if (m_currentFunction) {
-        const std::vector<ESProperty> &table = m_currentCode->variables;
-        for (size_t i = 0; i < table.size(); ++i) {
-            if (table[i].name != name)
-                continue;
-            if (table[i].attributes & ParameterBit) {
+        const int i = m_currentCode->findVariable(name);
+        if (i >= 0) {
+            if (m_currentCode->variables[std::size_t(i)].attributes & ParameterBit) {
                 location.kind = ESLocation::Argument;
-                location.index = std::int32_t(i);
+                location.index = i;
             } else {
                 location.kind = ESLocation::Local;
-                location.index = std::int32_t(i) - m_currentCode->parameterCount;
+                location.index = i - m_currentCode->parameterCount;
             }
             return;
         }
         for (ESNode *f = m_currentFunction->parentFunction; f; f = f->parentFunction) {
-            const std::vector<ESProperty> &outer = f->code->variables;
-            if (std::any_of(outer.begin(), outer.end(), [name](const ESProperty &p) { return p.name == name; })) {
+            if (f->code->findVariable(name) >= 0) {
                 needframe();
                 return;
             }

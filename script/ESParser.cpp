@@ -694,15 +694,14 @@ void ESCompiler::codevar(ESString *name, int attributes, bool rename)
 {
     if (!m_currentFunction && m_global->findOwn(name) < 0)
         m_global->properties.append(name, attributes, g_undefined);
-    std::vector<ESProperty> &table = m_currentCode->variables;
     bool appended = false;
-    auto found = std::find_if(table.begin(), table.end(), [name](const ESProperty &p) { return p.name == name; });
-    if (found == table.end()) {
-        table.push_back(ESProperty{name, attributes, g_undefined});
+    const int found = m_currentCode->findVariable(name);
+    if (found < 0) {
+        m_currentCode->addVariable(ESProperty{name, attributes, g_undefined});
         appended = true;
     } else if (rename) {
-        found->name = mktempnam();
-        table.push_back(ESProperty{name, attributes, g_undefined});
+        m_currentCode->renameVariable(found, mktempnam());
+        m_currentCode->addVariable(ESProperty{name, attributes, g_undefined});
         appended = true;
     }
     if (m_currentFunction && appended) {

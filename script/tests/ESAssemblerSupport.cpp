@@ -127,9 +127,9 @@ ESCode *assembleFunction(const QStringList &parameters, const QStringList &local
 {
     ESCode *code = assemble(text, functions);
     for (const QString &p : parameters)
-        code->variables.push_back(ESProperty{ESStringPool::intern(p), DontDelete | ParameterBit, ESValue()});
+        code->addVariable(ESProperty{ESStringPool::intern(p), DontDelete | ParameterBit, ESValue()});
     for (const QString &l : locals)
-        code->variables.push_back(ESProperty{ESStringPool::intern(l), DontDelete, ESValue()});
+        code->addVariable(ESProperty{ESStringPool::intern(l), DontDelete, ESValue()});
     code->parameterCount = int(parameters.size());
     code->localCount = int(locals.size());
     code->needsActivation = needsActivation;

@@ -109,6 +109,17 @@ TEST(ESNesting, LongListsAreNotLimited)
         names << QStringLiteral("v%1 = %2").arg(i).arg(i % 100);
     EXPECT_EQ(context.run(QStringLiteral("var ") + names.join(QStringLiteral(", ")) + QStringLiteral("; v59999")),
               QStringLiteral("99"));
+    // As many locals in one function (kept in its activation object, as the inner function
+    // uses one), found through the variable table's index; the repeated parameter a is the
+    // later one.
+    QStringList locals;
+    for (int i = 0; i < 60000; ++i)
+        locals << QStringLiteral("l%1").arg(i);
+    EXPECT_EQ(context.run(QStringLiteral("function f(a, b, a) { var ") + locals.join(QStringLiteral(", "))
+                          + QStringLiteral("; l0 = 1; l31337 = 20; l59999 = 300; b = 4000;"
+                                           " return (function () { return l0 + l31337; })() + l59999 + b + a; }"
+                                           " f(1, 2, 50000)")),
+              QStringLiteral("54321"));
     EXPECT_EQ(context.run(QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000)), QStringLiteral("100001"));
     EXPECT_EQ(context.run(QStringLiteral("x = 0;") + QStringLiteral(" x++;").repeated(100000) + QStringLiteral(" x")),
               QStringLiteral("100000"));
