@@ -132,6 +132,13 @@ ESContext::~ESContext()
     m_texts.clear();
 }
 
+bool ESContext::pollStop()
+{
+    if (!m_stopped && (++m_pollCounter & 255u) == 0 && !carryOnExecuting())
+        m_stopped = true;
+    return m_stopped;
+}
+
 bool ESContext::carryOnExecuting()
 {
     return true;

@@ -192,7 +192,10 @@ public:
     ESValue fromUint16Array(const std::uint16_t *data, int count);
     ESValue fromByteArray(const std::uint8_t *data, int count);
     // Arrays allocated with new[]; the caller delete[]s them. Null (count 0) for an empty array;
-    // a value that is not an Array raises the script Error "array argument expected".
+    // a value that is not an Array raises the script Error "array argument expected", and one
+    // longer than maxHostArrayLength "array too long: <n> elements, at most <limit>" (a sparse
+    // array's length would otherwise allocate up to 2^32 elements).
+    static constexpr std::uint32_t maxHostArrayLength = 16 * 1024 * 1024;
     std::uint32_t *toWordArray(const ESValue &v, int &count);
     std::uint32_t *toUint32Array(const ESValue &v, int &count);
     std::uint16_t *toUint16Array(const ESValue &v, int &count);
@@ -233,6 +236,11 @@ public:
     // returned; ESFatalError passes through (after the same restoring); any other C++
     // exception becomes a Throw completion as eval describes.
     ESCompletion evaluate(const std::function<ESCode *()> &compile);
+
+    // For long loops of built-in methods: asks carryOnExecuting at every 256th call, as the
+    // interpreter does between instructions. True once a stop has been requested: the loop
+    // ends then, and so does the run once the method returns (its result unused).
+    bool pollStop();
 
     // True when at least 10 ms have passed since the last time it answered true (for hosts
     // whose carryOnExecuting pumps events).

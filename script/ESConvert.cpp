@@ -484,6 +484,10 @@ T *toNative(ESContext *context, const ESValue &v, int &count, Convert convert)
     if (v.kind != ESValue::Object || !context->isarray(v.object))
         context->throwError(QStringLiteral("array argument expected"));
     const std::uint32_t n = context->toUint32(context->get(v.object, g_lengthString));
+    if (n > ESContext::maxHostArrayLength)
+        context->throwError(QStringLiteral("array too long: %1 elements, at most %2")
+                                .arg(n)
+                                .arg(ESContext::maxHostArrayLength));
     count = static_cast<int>(n);
     if (n == 0)
         return nullptr;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The array index a name denotes: its canonical decimal text below 2^31 - 1, else -1.
+// The array index a name denotes: its canonical decimal text below 2^32 - 1, else -1.
 std::int64_t arrayIndex(const ESString *name)
 {
     const QString &t = name->text;
@@ -21,7 +21,7 @@ std::int64_t arrayIndex(const ESString *name)
             return -1;
         v = v * 10 + (c.unicode() - '0');
     }
-    return v < 2147483647LL ? v : -1;
+    return v < 4294967295LL ? v : -1;
 }
 
 } // namespace
@@ -112,15 +112,13 @@ void storeOrDelete(ESContext *context, ESObject *object, std::uint32_t index, co
         context->put(object, ESStringPool::number(index), value);
 }
 
-// A relative position (negative counts from the end) clamped into [0, length]. The position is
-// the integer value saturated to 32 bits, so huge values and the infinities keep their sign.
+// A relative position (negative counts from the end) clamped into [0, length]; positions reach
+// 2^32 - 1 as lengths do, and huge values and the infinities clamp by their sign.
 std::int64_t relativePosition(ESContext *context, const ESValue &v, std::uint32_t length)
 {
     const double d = context->toInteger(v);
-    std::int64_t p = d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? -2147483648LL : std::int64_t(d);
-    if (p < 0)
-        p = std::max<std::int64_t>(p + length, 0);
-    return std::min<std::int64_t>(p, length);
+    const double p = d < 0 ? std::max(d + double(length), 0.0) : std::min(d, double(length));
+    return std::int64_t(p);
 }
 
 } // namespace
@@ -130,6 +128,8 @@ QString ESNativeArray::join(ESContext *context, ESObject *object, const QString 
     const std::uint32_t length = lengthOf(context, object);
     QString text;
     for (std::uint32_t i = 0; i < length; ++i) {
+        if (context->pollStop())
+            break;
         if (i)
             text += separator;
         const ESValue v = element(context, object, i);
@@ -159,22 +159,27 @@ void ESNativeArray::sort(ESContext *context, ESObject *object, ESObject *compara
         }
         return context->toString(a) > context->toString(b);
     };
-    // Shell sort with the gaps (n + 3) / 5, then (h + 1) / 3 down to 1.
-    for (std::uint32_t h = (n + 3) / 5; h >= 1; h = (h + 1) / 3) {
-        for (std::int64_t e = std::int64_t(n) - h - 1; e >= 0; --e) {
+    // Shell sort with the gaps (n + 3) / 5, then (h + 1) / 3 down to 1; in 64 bits, as n + 3
+    // and j + h pass 2^32 for the longest arrays.
+    for (std::uint64_t h = (std::uint64_t(n) + 3) / 5; h >= 1; h = (h + 1) / 3) {
+        for (std::int64_t e = std::int64_t(n) - std::int64_t(h) - 1; e >= 0; --e) {
+            if (context->pollStop())
+                return;
             const ESValue t = element(context, object, std::uint32_t(e));
-            std::uint32_t last = 0;
+            std::uint64_t last = 0;
             bool moved = false;
-            for (std::uint32_t j = std::uint32_t(e) + h; j < n; j += h) {
-                const ESValue v = element(context, object, j);
+            for (std::uint64_t j = std::uint64_t(e) + h; j < n; j += h) {
+                if (context->pollStop())
+                    return;
+                const ESValue v = element(context, object, std::uint32_t(j));
                 if (!greater(t, v))
                     break;
-                storeOrDelete(context, object, j - h, v);
+                storeOrDelete(context, object, std::uint32_t(j - h), v);
                 last = j;
                 moved = true;
             }
             if (moved)
-                storeOrDelete(context, object, last, t);
+                storeOrDelete(context, object, std::uint32_t(last), t);
         }
         if (h == 1)
             break;
@@ -225,7 +230,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
         for (const ESValue &item : items) {
             if (item.isObject() && context->isarray(item.object)) {
                 const std::uint32_t length = lengthOf(context, item.object);
-                for (std::uint32_t k = 0; k < length; ++k) {
+                for (std::uint32_t k = 0; k < length && !context->pollStop(); ++k) {
                     const ESValue v = element(context, item.object, k);
                     if (!v.isUndefined())
                         context->put(result, ESStringPool::number(n++), v);
@@ -250,8 +255,11 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
             result = element(context, self, length - 1);
         } else {
             result = element(context, self, 0);
-            for (std::uint32_t k = 1; k < length; ++k)
+            for (std::uint32_t k = 1; k < length; ++k) {
+                if (context->pollStop())
+                    return;
                 context->put(self, ESStringPool::number(k - 1), element(context, self, k));
+            }
         }
         context->deleteProperty(self, length - 1);
         context->put(self, g_lengthString, ESValue::fromNumber(length - 1));
@@ -267,7 +275,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
     }
     case Reverse: {
         const std::uint32_t length = lengthOf(context, self);
-        for (std::uint32_t lower = 0; lower < length / 2; ++lower) {
+        for (std::uint32_t lower = 0; lower < length / 2 && !context->pollStop(); ++lower) {
             const std::uint32_t upper = length - 1 - lower;
             const ESValue lowerValue = element(context, self, lower);
             const ESValue upperValue = element(context, self, upper);
@@ -282,7 +290,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
         const std::int64_t start = relativePosition(context, args[0], length);
         const std::int64_t end = args[1].isUndefined() ? length : relativePosition(context, args[1], length);
         ESObject *result = context->newArray(0, nullptr);
-        for (std::int64_t k = start; k < end; ++k) {
+        for (std::int64_t k = start; k < end && !context->pollStop(); ++k) {
             ESString *name = ESStringPool::number(std::uint32_t(k));
             if (context->hasProperty(self, name))
                 context->put(result, ESStringPool::number(std::uint32_t(k - start)), context->get(self, name));

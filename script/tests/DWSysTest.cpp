@@ -190,6 +190,28 @@ TEST_F(DWSysTest, Crc32MatchesBzip2)
     EXPECT_TRUE(host.run("DWSys.crc32('123')").endsWith("array argument expected"));
 }
 
+// A sparse array's length is no reason to allocate: host conversions refuse a length over the
+// limit with a script error.
+TEST_F(DWSysTest, ByteArraysLongerThanTheLimitAreRefused)
+{
+    const struct
+    {
+        const char *script;
+        const char *expected;
+    } cases[] = {
+        {"var a = []; a.length = 4294967295; DWSys.crc32(a)",
+         "throw Error: line 1: array too long: 4294967295 elements, at most 16777216"},
+        {"var a = []; a.length = 16777217; DWSys.crc32(a)",
+         "throw Error: line 1: array too long: 16777217 elements, at most 16777216"},
+        {"var a = []; a.length = 16777217; DWSys.writeByteArrayToFile(dir + '/long.bin', a)",
+         "throw Error: line 1: array too long: 16777217 elements, at most 16777216"},
+        // Below the limit a sparse array's holes convert to 0.
+        {"var a = [1]; a.length = 3; DWSys.crc32(a) == DWSys.crc32([1, 0, 0])", "true"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(host.run(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected)) << c.script;
+}
+
 TEST_F(DWSysTest, RunTakesAnArgumentVector)
 {
     DRAVO_REQUIRE_TOOL("printf");

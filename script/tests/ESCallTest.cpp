@@ -272,6 +272,29 @@ TEST(ESStopPoll, PollsEvery256Instructions)
     EXPECT_EQ(context.polls, 5);
 }
 
+// Built-in methods whose loops run over the whole length of a huge sparse array reach the stop
+// poll, so a stop ends them (and the run) as it ends a loop of instructions.
+TEST(ESStopPoll, LongBuiltinLoopsReachThePoll)
+{
+    const char *const calls[] = {
+        "a.join()", "String(a)", "var t = a + ''", "a.reverse()", "a.shift()", "a.concat()", "a.slice(0)", "a.sort()",
+        "a.sort(function (x, y) { return x - y; })",
+        // The gaps of the sort of the longest arrays pass 2^32.
+        "a.length = 4294967294; a.sort()", "a.length = 4294967293; a.sort()",
+    };
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        StoppingContext context;
+        mkexec(nullptr, &context);
+        context.stopAt = 2; // the first poll comes before the first instruction
+        const ESCompletion completion = context.eval(QStringLiteral("var a = [3, 1, 2]; a.length = 4294967295; ")
+                                                     + QString::fromLatin1(call) + QStringLiteral("; after = 1;"));
+        EXPECT_EQ(completion.type, ESCompletion::Normal);
+        EXPECT_EQ(context.polls, 2);
+        EXPECT_EQ(context.get(context.global, n("after")).kind, ESValue::Undefined);
+    }
+}
+
 // A stop holds until the outermost evaluation ends and no longer: a host's later call of a
 // script function (outside any evaluation) runs it, whichever way the stopped run was entered.
 TEST(ESStopPoll, AStopIsClearedWhenTheEvaluationEnds)
