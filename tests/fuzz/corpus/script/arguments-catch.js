@@ -1,0 +1,1 @@
+function f(a) { arguments[0] = 9; return a; } try { throw f(1); } catch (e) { valueOf + e }

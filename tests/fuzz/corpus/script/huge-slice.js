@@ -1,0 +1,1 @@
+var a = [3, 1, 2]; a.length = 4294967295; a.slice(4294967290).length
