@@ -870,19 +870,28 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
         --m_withDepth;
         break;
     case T_IF: {
-        std::int32_t otherwise = ESNode::EmptyChain;
-        genexpr(n->child[0], true);
-        plant(OP_JF, otherwise, line);
-        genstmt(n->child[1], false);
-        if (!n->child[2]) {
+        // An else-if chain is generated in a loop (it nests as deep as it is long); every then
+        // part jumps to the one end of the chain.
+        std::int32_t end = ESNode::EmptyChain;
+        for (ESNode *i = n;;) {
+            std::int32_t otherwise = ESNode::EmptyChain;
+            genexpr(i->child[0], true);
+            plant(OP_JF, otherwise, i->line);
+            genstmt(i->child[1], false);
+            ESNode *const elsePart = i->child[2];
+            if (!elsePart) {
+                patch(otherwise);
+                break;
+            }
+            plant(OP_J, end, i->line);
             patch(otherwise);
-        } else {
-            std::int32_t end = ESNode::EmptyChain;
-            plant(OP_J, end, line);
-            patch(otherwise);
-            genstmt(n->child[2], false);
-            patch(end);
+            if (elsePart->kind != T_IF) {
+                genstmt(elsePart, false);
+                break;
+            }
+            i = elsePart;
         }
+        patch(end);
         break;
     }
     case T_WHILE: {

@@ -127,16 +127,31 @@ ESNode *ESCompiler::stmt()
         return list.release();
     }
     case T_IF: {
-        lex();
-        accept('(');
-        std::unique_ptr<ESNode> n(node(T_IF, exp()));
-        accept(')');
-        n->child[1] = stmt();
-        if (look() == T_ELSE) {
+        // An else-if chain nests as deep as it is long: its ifs are parsed in a loop, each the
+        // else part of the one before.
+        std::unique_ptr<ESNode> chain;
+        ESNode *last = nullptr;
+        for (;;) {
             lex();
-            n->child[2] = stmt();
+            accept('(');
+            std::unique_ptr<ESNode> n(node(T_IF, exp()));
+            accept(')');
+            n->child[1] = stmt();
+            ESNode *const current = n.get();
+            if (last)
+                last->child[2] = n.release();
+            else
+                chain = std::move(n);
+            last = current;
+            if (look() != T_ELSE)
+                break;
+            lex();
+            if (look() != T_IF) {
+                last->child[2] = stmt();
+                break;
+            }
         }
-        return n.release();
+        return chain.release();
     }
     case T_WHILE: {
         lex();

@@ -201,6 +201,39 @@ TEST(ESCodeGen, FunctionListings)
 
 const ListingCase programCases[] = {
     {"an empty program", "", "0000:  UNDEFINED\n0001:  RET\n"},
+    {"an else-if chain: every then part jumps to the one end",
+     "if (a) b = 1; else if (c) b = 2; else if (d) b = 3; else b = 4; b",
+     "0000:  GETG a [idx=n]\n"
+     "0003:  JF 000d\n"
+     "0006:  NUM_1\n"
+     "0007:  PUTG b [idx=n]\n"
+     "000a:  J 002b\n"
+     "000d:  GETG c [idx=n]\n"
+     "0010:  JF 001a\n"
+     "0013:  NUM_2\n"
+     "0014:  PUTG b [idx=n]\n"
+     "0017:  J 002b\n"
+     "001a:  GETG d [idx=n]\n"
+     "001d:  JF 0027\n"
+     "0020:  NUM_3\n"
+     "0021:  PUTG b [idx=n]\n"
+     "0024:  J 002b\n"
+     "0027:  NUM_4\n"
+     "0028:  PUTG b [idx=n]\n"
+     "002b:  GETG b [idx=n]\n"
+     "002e:  RET\n"},
+    {"a chain that ends without else", "if (a) b = 1; else if (c) b = 2; b",
+     "0000:  GETG a [idx=n]\n"
+     "0003:  JF 000d\n"
+     "0006:  NUM_1\n"
+     "0007:  PUTG b [idx=n]\n"
+     "000a:  J 0017\n"
+     "000d:  GETG c [idx=n]\n"
+     "0010:  JF 0017\n"
+     "0013:  NUM_2\n"
+     "0014:  PUTG b [idx=n]\n"
+     "0017:  GETG b [idx=n]\n"
+     "001a:  RET\n"},
     {"the last statement of a trailing block is the result", "{ 1; 2 }", "0000:  NUM_2\n0001:  RET\n"},
     {"statements without side effects produce nothing; the others keep the stack balanced",
      "x; 1 + 2; f(); o.n++; new K(); typeof f(); [f()]; 0",

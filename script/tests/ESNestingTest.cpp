@@ -2,6 +2,7 @@
 // far beyond it they end in a SyntaxError naming the line instead of exhausting the stack.
 #include "script/ESCompiler.h"
 #include "script/ESContext.h"
+#include "script/ESErrors.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "tests/common/TestUtil.h"
 
@@ -37,7 +38,6 @@ const NestingCase nestingCases[] = {
     {"chained members", "", "o", ".b", 100000, 900},
     {"chained indexes", "", "o", "['b']", 100000, 900},
     {"new", "new ", "F", "", 100000, 900, " == F"},
-    {"else if", "if (x) 1; else ", "x = 2;", "", 100000, 900, " x"},
     {"blocks", "{", "3;", "}", 100000, 900},
     {"assignments", "x = ", "4", "", 100000, 900},
     {"conditionals", "x ? 1 : ", "5", "", 100000, 900},
@@ -120,6 +120,13 @@ TEST(ESNesting, LongListsAreNotLimited)
                                            " return (function () { return l0 + l31337; })() + l59999 + b + a; }"
                                            " f(1, 2, 50000)")),
               QStringLiteral("54321"));
+    // An else-if chain of 2,000 cases; one of 100,000 passes the 64 KB of one code object,
+    // an engine limit, but is no nesting.
+    QString chain = QStringLiteral("var x = 1999, r = -1;\n");
+    for (int i = 0; i < 2000; ++i)
+        chain += QStringLiteral("if (x == %1) r = %1;\nelse ").arg(i);
+    EXPECT_EQ(context.run(chain + QStringLiteral("r = 'none';\nr")), QStringLiteral("1999"));
+    EXPECT_THROW(context.run(QStringLiteral("if (x) 1; else ").repeated(100000) + QStringLiteral("2;")), ESFatalError);
     EXPECT_EQ(context.run(QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000)), QStringLiteral("100001"));
     EXPECT_EQ(context.run(QStringLiteral("x = 0;") + QStringLiteral(" x++;").repeated(100000) + QStringLiteral(" x")),
               QStringLiteral("100000"));
