@@ -1,6 +1,7 @@
 // The catalogue of the base environment settings, numbers 1 to 189, and createEntries.
 #include "properties/EnvironmentSettings.h"
 
+#include "foundation/GradientFill.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
@@ -998,15 +999,6 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-// Until the widget toolkit's gradient model exists: its user gradients without "Steel",
-// "Dark Steel", "Gray", "Dark Gray" and "Charcoal".
-QStringList bookmarkGradientList()
-{
-    return {QStringLiteral("Green"),  QStringLiteral("Blue"),   QStringLiteral("Red"),
-            QStringLiteral("Yellow"), QStringLiteral("Orange"), QStringLiteral("Purple"),
-            QStringLiteral("Aqua"),   QStringLiteral("Silver")};
-}
-
 } // namespace
 
 QString EnvironmentSettings::packageSiteAddress()
@@ -1070,7 +1062,7 @@ void EnvironmentSettings::createEntries()
         case ChoiceForm: {
             QStringList choices = PropertyText::splitChoices(text(row.choices));
             if (row.computed == BookmarkGradients)
-                choices = bookmarkGradientList();
+                choices = GradientFill::bookmarkGradientList();
             else if (row.computed == KnownCodecs)
                 choices = knownCodecList();
             c = new PropertyClass(key, row.type, choices, text(row.page), text(row.group),

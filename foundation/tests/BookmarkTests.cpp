@@ -28,13 +28,13 @@ TEST(Bookmark, ConstructionFillsIdentityAndDefaults)
     EXPECT_TRUE(a.createDate().isValid());
 
     const Bookmark c(Path(QStringLiteral("/work/src/../src/main.c")), 12, 3, QString(), B::Error,
-                     GradientFill::Green, 5, QStringLiteral("proj"), 4);
+                     GradientFill::FillGreen, 5, QStringLiteral("proj"), 4);
     EXPECT_EQ(c.url(), Path(QStringLiteral("/work/src/../src/main.c")).canonicalPathQString());
     EXPECT_EQ(c.title(), QStringLiteral("main.c"));
     EXPECT_EQ(c.line(), 12);
     EXPECT_EQ(c.column(), 3);
     EXPECT_EQ(c.level(), B::Error);
-    EXPECT_EQ(c.highlight(), GradientFill::Green);
+    EXPECT_EQ(c.highlight(), GradientFill::FillGreen);
     EXPECT_EQ(c.rating(), 5);
     EXPECT_EQ(c.channel(), QStringLiteral("proj"));
     EXPECT_EQ(c.length(), 4);

@@ -269,9 +269,10 @@ TEST(EnvironmentCatalogueFile, GuiDefinitionIsWellFormedXml)
     DRAVO_REQUIRE_TOOL("xmllint");
     const ToolResult r = runTool("xmllint", {"--noout", guiDefinitionPath()});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-    // Each catalogue-defined setting has one item; xmllint counts them independently.
+    // Each catalogue-defined setting has one item (settings keys hold a "/", command and widget
+    // names do not); xmllint counts them independently.
     const ToolResult count = runTool(
-        "xmllint", {"--xpath", "count(/ombrel/messagescheme/item)", guiDefinitionPath()});
+        "xmllint", {"--xpath", "count(/ombrel/messagescheme/item[contains(@name, '/')])", guiDefinitionPath()});
     EXPECT_EQ(count.out.trimmed(), QByteArray("87"));
     EXPECT_EQ(readMessageCatalogue(guiDefinitionPath()).value("Environment/Number Menus.short"),
               QStringLiteral("Number Menu Items"));

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -178,6 +179,66 @@ QPainterPath starPath(QPointF centre, qreal outer)
     return path;
 }
 
+// The capital-letter glyph strip that text badges copy pixel by pixel: black ink on white in
+// rows 0 to 5, the glyphs left to right with two paper columns between them starting at column
+// 2; row 7 is black and marks each glyph's first column green, its last red, and yellow where
+// both fall on one column (readers find the glyphs by the green and red components of that
+// row). '#' is ink. The strip is saved without alpha (24-bit RGB).
+constexpr const char *glyphRows[26][6] = {
+    {".##.", "#..#", "####", "#..#", "#..#", "...."}, // A
+    {"###.", "#..#", "###.", "#..#", "###.", "...."}, // B
+    {".##.", "#..#", "#...", "#..#", ".##.", "...."}, // C
+    {"###.", "#..#", "#..#", "#..#", "###.", "...."}, // D
+    {"###", "#..", "###", "#..", "###", "..."},       // E
+    {"###", "#..", "###", "#..", "#..", "..."},       // F
+    {".###", "#...", "#.##", "#..#", ".##.", "...."}, // G
+    {"#..#", "#..#", "####", "#..#", "#..#", "...."}, // H
+    {"#", "#", "#", "#", "#", "."},                   // I
+    {"...#", "...#", "...#", "#..#", ".##.", "...."}, // J
+    {"#..#", "#.#.", "##..", "#.#.", "#..#", "...."}, // K
+    {"#..", "#..", "#..", "#..", "###", "..."},       // L
+    {"#...#", "##.##", "#.#.#", "#...#", "#...#", "....."}, // M
+    {"#...#", "##..#", "#.#.#", "#..##", "#...#", "....."}, // N
+    {".##.", "#..#", "#..#", "#..#", ".##.", "...."}, // O
+    {"###.", "#..#", "###.", "#...", "#...", "...."}, // P
+    {".##.", "#..#", "#..#", "#..#", ".##.", "...#"}, // Q
+    {"###.", "#..#", "###.", "#.#.", "#..#", "...."}, // R
+    {".###", "#...", ".##.", "...#", "###.", "...."}, // S
+    {"###", ".#.", ".#.", ".#.", ".#.", "..."},       // T
+    {"#..#", "#..#", "#..#", "#..#", ".##.", "...."}, // U
+    {"#...#", "#...#", ".#.#.", ".#.#.", "..#..", "....."}, // V
+    {"#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#.", "....."}, // W
+    {"#...#", ".#.#.", "..#..", ".#.#.", "#...#", "....."}, // X
+    {"#...#", ".#.#.", "..#..", "..#..", "..#..", "....."}, // Y
+    {"###", "..#", ".#.", "#..", "###", "..."},       // Z
+};
+
+void drawGlyphStrip(QPainter &p, int w, int h, const Entry &e)
+{
+    if (h != 8)
+        fail(QStringLiteral("images.txt:%1: %2: the glyph strip is 8 rows high").arg(e.line).arg(e.name));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(0, 0, w, h, Qt::white);
+    p.fillRect(0, 7, w, 1, Qt::black);
+    int x = 2;
+    for (const auto &glyph : glyphRows) {
+        const int width = int(std::strlen(glyph[0]));
+        if (x + width > w)
+            fail(QStringLiteral("images.txt:%1: %2: the glyphs do not fit").arg(e.line).arg(e.name));
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < width; ++column)
+                if (glyph[row][column] == '#')
+                    p.fillRect(x + column, row, 1, 1, Qt::black);
+        if (width == 1) {
+            p.fillRect(x, 7, 1, 1, QColor(255, 255, 0));
+        } else {
+            p.fillRect(x, 7, 1, 1, QColor(0, 255, 0));
+            p.fillRect(x + width - 1, 7, 1, 1, QColor(255, 0, 0));
+        }
+        x += width + 2;
+    }
+}
+
 void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &color, const Entry &e)
 {
     const qreal s = std::min(w, h);
@@ -259,14 +320,7 @@ void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &co
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(body.left() + s * 0.1, body.top() + s * 0.1), s * 0.04, s * 0.04);
     } else if (shape == QLatin1String("alphabet")) {
-        p.setPen(QColor(0x2e, 0x34, 0x36));
-        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(h);
-        p.setFont(font);
-        const qreal step = qreal(w) / letters.size();
-        for (int i = 0; i < letters.size(); ++i)
-            p.drawText(QRectF(i * step, 0, step, h), Qt::AlignCenter, letters.mid(i, 1));
+        drawGlyphStrip(p, w, h, e);
     } else {
         fail(QStringLiteral("images.txt:%1: %2: unknown shape '%3'").arg(e.line).arg(e.name, shape));
     }
@@ -387,7 +441,10 @@ int main(int argc, char **argv)
     }
 
     for (Entry &e : entries) {
-        const QImage image = render(e);
+        QImage image = render(e);
+        // The glyph strip is read as opaque 24-bit RGB.
+        if (e.source == QLatin1String("draw:alphabet"))
+            image = image.convertToFormat(QImage::Format_RGB888);
         QBuffer buffer(&e.png);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))

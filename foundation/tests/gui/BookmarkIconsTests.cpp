@@ -60,8 +60,8 @@ TEST_F(BookmarkIcons, RulesInOrder)
         {"error whatever its title", record("/s/a.c", "Board Support Package [is now completed]", B::Error),
          getSmallErrorIconPixmap()},
         {"fatal", record("/s/a.c", "f", B::Fatal), getSmallErrorIconPixmap()},
-        {"highlight before the news rules", record("http://x/", "y [updated]", B::NoLevel, OmbrelLinearGradient::Red),
-         OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::Red)},
+        {"highlight before the news rules", record("http://x/", "y [updated]", B::NoLevel, OmbrelLinearGradient::FillRed),
+         OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::FillRed)},
         {"staff comment", record("http://x/1", "Answer - comment added by Cy Staff"), getUserSuitPixmap()},
         {"staff reply", record("http://x/1", "Answer - Di Staff"), getUserSuitPixmap()},
         {"other comment", record("http://x/1", "Answer - comment added by someone"), getStatusOfflinePixmap()},
@@ -168,9 +168,9 @@ TEST_F(BookmarkIcons, GroupImagesAndDecoratedChoices)
     EXPECT_TRUE(Bookmark::decoratedEnumerates(B::Title).isEmpty());
 
     // Tool-button fills are shared per fill and never null.
-    QPixmap *red = OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::Red);
-    EXPECT_EQ(OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::Red), red);
-    EXPECT_NE(OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::Blue), red);
+    QPixmap *red = OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::FillRed);
+    EXPECT_EQ(OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::FillRed), red);
+    EXPECT_NE(OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::FillBlue), red);
     EXPECT_EQ(red->size(), QSize(16, 16));
     EXPECT_NE(OmbrelLinearGradient::toolbuttonPixmap(OmbrelLinearGradient::Fill(1234)), nullptr);
 }
