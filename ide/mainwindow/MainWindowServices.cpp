@@ -5,7 +5,7 @@
 #include "expr/gui/LoadFileViewHost.h"
 #include "foundation/gui/BookmarkIcons.h"
 #include "script/gui/ScriptSystemHost.h"
-#include "ui/toolkit/OmbrelLinearGradient.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "project/FileType.h"
-#include "ui/toolkit/OmbrelLinearGradient.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,100 @@
+// The GUI definition file and its message catalogue, colour scheme, named definitions and code
+// templates, and the registry of named objects that the definition refers to.
+#pragma once
+
+#include "foundation/XmlPP.h"
+#include "properties/StringProvider.h"
+#include "ui/toolkit/guibuilder/CodeEditTemplate.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+
+#include <QColor>
+#include <QDomElement>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class GUIBuilder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sets stringProvider to the provider over guiBuilder's catalogue (one for the run).
+    GUIBuilder();
+    ~GUIBuilder() override;
+
+    // Loads the definition through the XML preprocessor (no extra macros) and reads the
+    // "Office 2007" colour schemes, the first message scheme and then the first key scheme.
+    // False when the preprocessor cannot load the file; errorText() then says why and nothing
+    // is read. The flag has no effect.
+    bool load(const QString &path, bool flag = true);
+    // "'<file>': <what went wrong> at line L, column C" for the last failed load.
+    QString errorText() const { return m_errorText; }
+
+    // The start-up's load of <root>/bin/ombrel.xml: on failure the error goes to report (a
+    // message box when none is given) and the result is the exit status the program must end
+    // with (1); 0 when the definition loaded.
+    int loadAtStartup(const QString &rootDirectory,
+                      const std::function<void(const QString &)> &report = {});
+
+    // The catalogue text: null for a missing key or an entry that begins with a child element,
+    // empty (not null) for an entry that is present but empty, so that an empty "key" entry can
+    // remove an accelerator.
+    QString message(const QString &key) const;
+    bool hasMessage(const QString &key) const { return m_messages.contains(key); }
+    int messageCount() const { return int(m_messages.size()); }
+
+    // The scheme's colour of that name, else what QColor makes of the text (maybe invalid).
+    QColor lookupColor(const QString &name) const;
+    // Parses "key=value/key=value...": a/t/b/l/r keys set edge colours, numeric keys add
+    // stops with valid colours; results are kept per text.
+    OmbrelLinearGradient lookupGradient(const QString &text);
+    QDomElement widgetColorElement(const QString &name) const;
+    QDomElement classColorElement(const QString &name) const;
+
+    // The first definition (an element whose tag begins with "define") of that name, depth
+    // first in document order from the node and its following siblings; null when none.
+    QDomElement findElement(const QDomNode &start, const QString &name) const;
+    // Non-empty name attributes of every element with the tag, in document order.
+    QStringList iterateAndCollect(const QString &tagName) const;
+    QStringList toolBars() const { return iterateAndCollect(QStringLiteral("definetoolbar")); }
+    const QDomDocument &document() const { return m_preprocessor.document; }
+
+    // Registers under the name; the registration lasts while the object lives.
+    static void registerObject(QObject *object, const QString &name);
+    // Registers under the object name cut before its first colon.
+    static void registerObject(QObject *object);
+    // The live object registered last under the name, or null.
+    static QObject *findObject(const QString &name);
+    // The name before the first colon: the catalogue and registry name of a qualified object.
+    static QString baseName(const QString &objectName);
+
+    const QList<CodeEditTemplate> &codeTemplates() const { return m_codeTemplates; }
+    void addCodeTemplate(const CodeEditTemplate &entry) { m_codeTemplates.append(entry); }
+
+private:
+    void readScheme(const QDomElement &scheme);
+
+    XmlPP m_preprocessor;
+    QList<QDomElement> m_classElements;
+    QList<QDomElement> m_widgetElements;
+    QMap<QString, QColor> m_colors;
+    QMap<QString, OmbrelLinearGradient> m_gradients;
+    QHash<QString, QString> m_messages;
+    QList<CodeEditTemplate> m_codeTemplates;
+    QString m_errorText;
+};
+
+// The one GUI definition of the run; null until the start-up creates it.
+extern GUIBuilder *guiBuilder;
+
+// The string provider over guiBuilder's catalogue (null texts while there is none).
+class GUIStringProvider : public StringProvider
+{
+public:
+    QString message(const QString &key) const override;
+};
