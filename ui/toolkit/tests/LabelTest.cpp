@@ -1,0 +1,145 @@
+// Labels: gradient backgrounds and contrast text, signals, and the slot label's layout.
+#include "ui/toolkit/widgets/OmbrelLabel.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+
+#include "WidgetSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <QContextMenuEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace dravo::test;
+using G = OmbrelLinearGradient;
+
+namespace {
+
+TEST(Label, GradientAcrossWithContrastText)
+{
+    OmbrelLabel label(QStringLiteral("HEADING"), nullptr);
+    label.resize(120, 24);
+    const G dark(G::FillDarkBlue); // contrast white
+    label.setGradient(dark);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    const QImage image = paintWidget(&label);
+    // Columns follow the gradient from left to right.
+    for (int x : {0, 40, 119})
+        EXPECT_EQ(QColor(image.pixel(x, 0)), dark.colorAtFraction(float(x) / 120.0f)) << x;
+    EXPECT_GT(countColour(image, QColor(255, 255, 255)), 0);
+
+    // Without a gradient the label paints exactly like a QLabel.
+    OmbrelLabel plain(QStringLiteral("Text"), nullptr);
+    QLabel qt(QStringLiteral("Text"));
+    plain.resize(80, 20);
+    qt.resize(80, 20);
+    EXPECT_EQ(paintWidget(&plain), paintWidget(&qt));
+}
+
+TEST(Label, FlatBoxInTheMidColour)
+{
+    OmbrelLabel label(QStringLiteral("x"), nullptr);
+    QPalette pal = label.palette();
+    pal.setColor(QPalette::Mid, QColor(3, 4, 5));
+    label.setPalette(pal);
+    label.setFrameStyle(QFrame::Box | QFrame::Plain);
+    label.resize(50, 20);
+    const QImage image = paintWidget(&label);
+    EXPECT_EQ(countColour(image, QColor(3, 4, 5)), 2 * 50 + 2 * 20 - 4);
+}
+
+TEST(Label, ParentBackgroundPictureContinues)
+{
+    QWidget parent;
+    QPixmap texture(8, 8);
+    texture.fill(QColor(0, 120, 0));
+    {
+        QPainter p(&texture);
+        p.fillRect(0, 0, 4, 4, QColor(200, 0, 0));
+    }
+    QPalette pal = parent.palette();
+    pal.setBrush(QPalette::Window, QBrush(texture));
+    parent.setPalette(pal);
+    OmbrelLabel label(&parent);
+    label.move(3, 2);
+    label.resize(10, 10);
+    const QImage image = paintWidget(&label);
+    // Label pixel (0,0) is parent pixel (3,2): red; label (1,2) is parent (4,4): green.
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(200, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(1, 2)), QColor(0, 120, 0));
+}
+
+TEST(Label, SignalsInsteadOfHandling)
+{
+    QWidget parent;
+    OmbrelLabel label(QStringLiteral("x"), &parent);
+    QSignalSpy menus(&label, &OmbrelLabel::contextMenuRequested);
+    QSignalSpy doubles(&label, &OmbrelLabel::doubleClicked);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(300, 400));
+    QApplication::sendEvent(&label, &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_EQ(menus.count(), 1);
+    EXPECT_EQ(menus[0][0].toPoint(), QPoint(300, 400));
+    QTest::mouseDClick(&label, Qt::LeftButton);
+    EXPECT_EQ(doubles.count(), 1);
+}
+
+TEST(TextIconLabel, SizeHintsAndSlots)
+{
+    TextIconLabel label;
+    EXPECT_EQ(label.sizeHint(), QSize(6, -1));
+    const QFontMetrics plain(label.font());
+    QFont boldFont = label.font();
+    boldFont.setWeight(QFont::Bold);
+    const QFontMetrics bold(boldFont);
+    QPixmap icon(16, 12);
+    icon.fill(Qt::red);
+
+    label.setText(20, QStringLiteral("ignored"));
+    label.setIconSet(-1, icon);
+    EXPECT_TRUE(label.text(20).isNull());
+    EXPECT_TRUE(label.iconSet(-1).isNull());
+    EXPECT_EQ(label.geometryUpdates(), 0);
+
+    label.setIconSet(0, icon);
+    label.setText(1, QStringLiteral("foo("));
+    label.setText(2, QStringLiteral("int a"));
+    label.setBold(2, true);
+    label.setSpacing(4);
+    const int updates = label.geometryUpdates();
+    label.setText(1, QStringLiteral("foo("));
+    EXPECT_EQ(label.geometryUpdates(), updates);
+    label.setIconSet(0, icon);
+    EXPECT_EQ(label.geometryUpdates(), updates + 1);
+    // Spacing counts before icons after the first item only.
+    const int width = 2 + 4 + 16 + plain.horizontalAdvance(QStringLiteral("foo(")) + 2
+                      + bold.horizontalAdvance(QStringLiteral("int a")) + 2;
+    EXPECT_EQ(label.sizeHint(), QSize(width, std::max(12, plain.height())));
+    label.setVerticalMargin(3);
+    EXPECT_EQ(label.sizeHint().height(), std::max(12, plain.height()) + 6);
+    label.clearAll();
+    EXPECT_EQ(label.sizeHint(), QSize(6, -1 + 6));
+}
+
+TEST(TextIconLabel, IconPlacement)
+{
+    QPixmap icon(8, 8);
+    icon.fill(QColor(250, 0, 0));
+    for (int alignment : {int(Qt::AlignLeft), int(Qt::AlignRight), int(Qt::AlignHCenter)}) {
+        SCOPED_TRACE(alignment);
+        TextIconLabel label;
+        label.setIconSet(3, icon);
+        label.setText(0, QStringLiteral("abc"));
+        label.setIconAlignment(alignment);
+        label.resize(200, 20);
+        const QImage image = paintWidget(&label);
+        const int leftIcon = countColour(image, QColor(250, 0, 0), QRect(0, 0, 100, 20));
+        const int rightIcon = countColour(image, QColor(250, 0, 0), QRect(188, 6, 8, 8));
+        EXPECT_EQ(leftIcon, alignment == Qt::AlignLeft ? 64 : 0);
+        EXPECT_EQ(rightIcon, alignment == Qt::AlignRight ? 64 : 0);
+    }
+}
+
+} // namespace

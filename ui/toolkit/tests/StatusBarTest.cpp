@@ -1,0 +1,176 @@
+// The status bar: timed bands on an injected clock, the band pixels and the message limit.
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
+
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+#include "WidgetSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace dravo::test;
+using G = OmbrelLinearGradient;
+
+namespace {
+
+class StatusBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clock = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0));
+        OmbrelStatusBar::setClock([this] { return clock; });
+        OmbrelStatusBar::setTimeoutSource([this] { return timeout; });
+        OmbrelStatusBar::resetMarkedTime();
+        bar.setSizeGripEnabled(false);
+        bar.resize(400, 22);
+    }
+    void TearDown() override
+    {
+        OmbrelStatusBar::setClock({});
+        OmbrelStatusBar::setTimeoutSource({});
+    }
+    void advance(int seconds) { clock = clock.addSecs(seconds); }
+
+    QDateTime clock;
+    int timeout = 3;
+    OmbrelStatusBar bar;
+};
+
+TEST_F(StatusBarTest, MarkedMessagesHoldOffOrdinaryOnesForTheTimeout)
+{
+    struct Step {
+        const char *what;
+        int advance;        // seconds before the step
+        int kind;           // 0 note / status tip, 1 find, 3 warning, 4 error, -1 removeMessage
+        const char *text;
+        int shownKind;      // afterwards
+        const char *shownText;
+    };
+    const Step steps[] = {
+        {"error", 0, 4, "build failed", 4, "build failed"},
+        {"status tip within the timeout", 2, 0, "Open a file", 4, "build failed"},
+        {"warning replaces at once", 0, 3, "unused variable", 3, "unused variable"},
+        {"note within the timeout", 2, 0, "ready", 3, "unused variable"},
+        // Qt reports only changed texts: a different one ends the band.
+        {"note after the timeout", 1, 0, "idle", 0, "idle"},
+        {"found", 0, 1, "3 matches", 1, "3 matches"},
+        {"qt clear after the timeout", 5, 0, "", 0, ""},
+        {"error then remove", 0, 4, "oops", 4, "oops"},
+        {"remove", 0, -1, "", 4, ""},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        advance(s.advance);
+        const QString text = QString::fromLatin1(s.text);
+        switch (s.kind) {
+        case 4: bar.error(text); break;
+        case 3: bar.warning(text); break;
+        case 1: bar.find(text); break;
+        case -1: bar.removeMessage(); break;
+        default:
+            if (text.isEmpty())
+                bar.clearMessage();
+            else
+                bar.note(text);
+        }
+        EXPECT_EQ(bar.shownKind(), s.shownKind);
+        EXPECT_EQ(bar.shownText(), QString::fromLatin1(s.shownText));
+    }
+    // removeMessage leaves Qt's own message alone.
+    EXPECT_EQ(bar.currentMessage(), QStringLiteral("oops"));
+}
+
+TEST_F(StatusBarTest, TimeoutComesFromTheSource)
+{
+    timeout = 10;
+    bar.error(QStringLiteral("e"));
+    advance(9);
+    bar.showMessage(QStringLiteral("tip 1"));
+    EXPECT_EQ(bar.shownText(), QStringLiteral("e"));
+    advance(1);
+    bar.showMessage(QStringLiteral("tip 2"));
+    EXPECT_EQ(bar.shownKind(), 0);
+}
+
+TEST_F(StatusBarTest, BandPixels)
+{
+    QPalette pal = bar.palette();
+    pal.setColor(QPalette::Button, QColor(1, 2, 3));
+    pal.setColor(QPalette::Text, QColor(0, 0, 1));
+    bar.setPalette(pal);
+    struct Case {
+        int kind;
+        QColor edge;
+        int rightInset; // the band's right edge is limit - rightInset
+    };
+    const Case cases[] = {
+        {4, QColor(102, 18, 23), 2},
+        {3, QColor(154, 149, 25), 2},
+        {1, QColor(77, 49, 141), 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        advance(10);
+        if (c.kind == 4)
+            bar.error(QStringLiteral("E"));
+        else if (c.kind == 3)
+            bar.warning(QStringLiteral("W"));
+        else
+            bar.find(QStringLiteral("F"));
+        const QImage image = paintWidget(&bar);
+        const int limit = bar.messageLimit();
+        EXPECT_EQ(limit, 399);
+        EXPECT_EQ(QColor(image.pixel(1, 1)), c.edge);
+        EXPECT_EQ(QColor(image.pixel(limit - c.rightInset, 10)), c.edge);
+        EXPECT_EQ(QColor(image.pixel(1, 20)), c.edge);
+        // The gap before the items; the band covers it below the top row except for found items.
+        EXPECT_EQ(QColor(image.pixel(limit - 3, 0)), QColor(1, 2, 3));
+        EXPECT_EQ(QColor(image.pixel(limit - 3, 10)) == QColor(1, 2, 3), c.kind == 1);
+    }
+    // The gradient of an error runs down the band.
+    advance(10);
+    bar.error(QStringLiteral("E"));
+    const QImage image = paintWidget(&bar);
+    const G darkRed(int(G::FillDarkRed) | int(G::BorderAll));
+    const float f = 1.0f / 20.0f; // row 2 of the band rows 1..20
+    EXPECT_EQ(QColor(image.pixel(300, 2)), darkRed.colorAtFraction(f));
+}
+
+TEST_F(StatusBarTest, ItemWidgetsLimitTheBand)
+{
+    auto *item = new QLabel(QStringLiteral("Ln 1"), &bar);
+    bar.addPermanentWidget(item);
+    bar.show();
+    bar.resize(400, 22);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.messageLimit(), item->x());
+    // An item at x = 4: only the gap, no band.
+    item->move(4, 0);
+    advance(10);
+    bar.error(QStringLiteral("E"));
+    const QImage image = paintWidget(&bar);
+    EXPECT_NE(QColor(image.pixel(2, 10)), QColor(102, 18, 23));
+}
+
+TEST_F(StatusBarTest, ContextMenuLeavesTheBandAlone)
+{
+    bar.error(QStringLiteral("failed"));
+    QSignalSpy requests(&bar, &OmbrelStatusBar::contextMenuRequested);
+    QObject::connect(&bar, &OmbrelStatusBar::contextMenuRequested, &bar, [this] {
+        advance(30);
+        bar.showMessage(QStringLiteral("a menu item's status tip"));
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(105, 205));
+    QApplication::sendEvent(&bar, &event);
+    EXPECT_TRUE(event.isAccepted());
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests[0][0].toPoint(), QPoint(105, 205));
+    EXPECT_EQ(bar.shownText(), QStringLiteral("failed"));
+    EXPECT_EQ(bar.shownKind(), 4);
+}
+
+} // namespace

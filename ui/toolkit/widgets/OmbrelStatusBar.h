@@ -1,0 +1,56 @@
+// The main window's status bar: ordinary messages as Qt shows them, and found items, warnings
+// and errors on a coloured band in bold that ordinary messages cannot push away until the
+// setting "Environment/Error Display Timeout" (seconds) has passed.
+#pragma once
+
+#include <QDateTime>
+#include <QStatusBar>
+
+#include <functional>
+
+class OmbrelStatusBar : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    // Message kinds; 0 draws no band.
+    enum Kind { Ordinary = 0, Found = 1, Warning = 3, Error = 4 };
+
+    explicit OmbrelStatusBar(QWidget *parent = nullptr, const char *name = nullptr);
+
+    QString shownText() const { return m_shownText; }
+    int shownKind() const { return m_shownKind; }
+    // The left edge of the left-most visible item widget (the message area's right limit).
+    int messageLimit() const;
+
+    // The clock the band's timeout is measured by (the system clock when unset), and the
+    // timeout in seconds (the environment setting, 3 without one); tests install their own.
+    static void setClock(std::function<QDateTime()> clock);
+    static void setTimeoutSource(std::function<int()> timeout);
+    // Forgets the last marked time, as at the start of the run.
+    static void resetMarkedTime();
+
+public slots:
+    void removeMessage();
+    void error(const QString &text);
+    void warning(const QString &text);
+    void note(const QString &text);
+    void find(const QString &text);
+
+signals:
+    void contextMenuRequested(const QPoint &globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private slots:
+    void newText(const QString &text);
+
+private:
+    void post(int kind, const QString &text);
+
+    QString m_shownText;
+    int m_shownKind = 0;
+    bool m_inContextMenu = false;
+};

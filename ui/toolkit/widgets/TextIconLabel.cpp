@@ -1,0 +1,141 @@
+#include "ui/toolkit/widgets/TextIconLabel.h"
+
+#include <QPainter>
+
+TextIconLabel::TextIconLabel(QWidget *parent, const char *name, Qt::WindowFlags flags)
+    : OmbrelLabel(parent, name, flags)
+    , m_boldFont(font())
+{
+    m_boldFont.setWeight(QFont::Bold);
+}
+
+void TextIconLabel::changed()
+{
+    ++m_geometryUpdates;
+    updateGeometry();
+    update();
+}
+
+void TextIconLabel::setIconSet(int slot, const QPixmap &pixmap)
+{
+    if (!valid(slot))
+        return;
+    m_icons[slot] = pixmap;
+    changed();
+}
+
+QPixmap TextIconLabel::iconSet(int slot) const
+{
+    return valid(slot) ? m_icons[slot] : QPixmap();
+}
+
+void TextIconLabel::setText(int slot, const QString &text)
+{
+    if (!valid(slot) || m_texts[slot] == text)
+        return;
+    m_texts[slot] = text;
+    changed();
+}
+
+QString TextIconLabel::text(int slot) const
+{
+    return valid(slot) ? m_texts[slot] : QString();
+}
+
+void TextIconLabel::setBold(int slot, bool bold)
+{
+    if (!valid(slot) || m_bold[slot] == bold)
+        return;
+    m_bold[slot] = bold;
+    changed();
+}
+
+void TextIconLabel::clearAll()
+{
+    for (int i = 0; i < slotCount; ++i) {
+        m_texts[i] = QString();
+        m_icons[i] = QPixmap();
+        m_bold[i] = false;
+    }
+    changed();
+}
+
+void TextIconLabel::setSpacing(int spacing)
+{
+    m_spacing = spacing;
+    update();
+}
+
+void TextIconLabel::setIconAlignment(int alignment)
+{
+    m_iconAlignment = alignment;
+    update();
+}
+
+void TextIconLabel::setLeftIndent(int indent)
+{
+    if (indent == m_leftIndent)
+        return;
+    m_leftIndent = indent;
+    update();
+}
+
+void TextIconLabel::setVerticalMargin(int margin)
+{
+    if (margin == m_verticalMargin)
+        return;
+    m_verticalMargin = margin;
+    changed();
+}
+
+QSize TextIconLabel::sizeHint() const
+{
+    int width = m_leftIndent + 4;
+    int height = -1;
+    bool contributed = false;
+    const QFontMetrics plain(font());
+    const QFontMetrics bold(m_boldFont);
+    for (int i = 0; i < slotCount; ++i) {
+        if (!m_icons[i].isNull()) {
+            width += m_icons[i].width() + (contributed ? m_spacing : 0);
+            height = std::max(height, m_icons[i].height());
+            contributed = true;
+        }
+        if (!m_texts[i].isEmpty()) {
+            width += (m_bold[i] ? bold : plain).horizontalAdvance(m_texts[i]) + 2;
+            height = std::max(height, plain.height());
+            contributed = true;
+        }
+    }
+    return QSize(width, height + 2 * m_verticalMargin);
+}
+
+void TextIconLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    drawBackground(&p);
+    p.setPen(palette().color(QPalette::WindowText));
+    const int h = height();
+    int x = m_leftIndent;
+    for (int i = 0; i < slotCount; ++i) {
+        if (m_iconAlignment == Qt::AlignLeft) {
+            if (!m_icons[i].isNull()) {
+                p.drawPixmap(x, (h - m_icons[i].height()) / 2, m_icons[i]);
+                x += m_icons[i].width();
+            }
+            x += m_spacing;
+        }
+        if (!m_texts[i].isEmpty()) {
+            const QFont &f = m_bold[i] ? m_boldFont : font();
+            p.setFont(f);
+            p.drawText(QRect(QPoint(x, 0), QPoint(x + width() - 1, h - 1)), Qt::AlignLeft | Qt::AlignVCenter, m_texts[i]);
+            x += QFontMetrics(f).horizontalAdvance(m_texts[i]) + 2;
+        }
+        if (m_iconAlignment == Qt::AlignRight && !m_icons[i].isNull())
+            p.drawPixmap(width() - m_icons[i].width() - 4, (h - m_icons[i].height()) / 2, m_icons[i]);
+    }
+    if (frameShape() == QFrame::Box && frameShadow() == QFrame::Plain)
+        drawFlatFrame(&p);
+    else
+        drawFrame(&p);
+}
