@@ -190,15 +190,28 @@ void OmbrelListBox::showEvent(QShowEvent *event)
     QListWidget::showEvent(event);
 }
 
+bool OmbrelListBox::hideOnOutsidePress(QMouseEvent *event)
+{
+    if (parentWidget() || QApplication::topLevelAt(event->globalPosition().toPoint()) == this)
+        return false;
+    // A click outside a parentless list closes it and goes no further.
+    hide();
+    event->accept();
+    return true;
+}
+
 void OmbrelListBox::mousePressEvent(QMouseEvent *event)
 {
-    if (!parentWidget() && QApplication::topLevelAt(event->globalPosition().toPoint()) != this) {
-        // A click outside a popup list closes it and goes no further.
-        hide();
-        event->accept();
-        return;
-    }
-    QListWidget::mousePressEvent(event);
+    if (!hideOnOutsidePress(event))
+        QListWidget::mousePressEvent(event);
+}
+
+bool OmbrelListBox::event(QEvent *event)
+{
+    // Presses that a mouse grab delivers to the list itself rather than to its viewport.
+    if (event->type() == QEvent::MouseButtonPress && hideOnOutsidePress(static_cast<QMouseEvent *>(event)))
+        return true;
+    return QListWidget::event(event);
 }
 
 ListBoxTitle::ListBoxTitle(QListWidget *list, const QString &text)

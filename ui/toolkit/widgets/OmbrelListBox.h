@@ -38,10 +38,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void setCurrentAndSelect(int row);
+    bool hideOnOutsidePress(QMouseEvent *event);
 
     bool m_popup;
 };

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs a test program on a fresh virtual X display with a window manager (focus and activation
+# need one). Fails, never skips, when the virtual display or the window manager is missing.
+#   with-window-manager.sh <program> [arguments...]
+set -u
+for tool in xvfb-run openbox; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "with-window-manager.sh: $tool is missing (scripts/install-deps installs xvfb and openbox)" >&2
+    exit 1
+  fi
+done
+if [ "${DRAVO_INSIDE_XVFB:-}" != 1 ]; then
+  DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+# A private runtime directory keeps Qt quiet about a missing one.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/dravo-display-XXXXXX") || exit 1
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+# Windows mapped before the window manager manages the screen never get activated: wait
+# (at most 10 s) until openbox has started and runs its start-up command.
+ready="$runtime/wm-ready"
+openbox --startup "touch $ready" >/dev/null 2>&1 &
+wm=$!
+tries=0
+while [ ! -e "$ready" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 200 ] || ! kill -0 "$wm" 2>/dev/null; then
+    echo "with-window-manager.sh: openbox did not start" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+QT_QPA_PLATFORM=xcb "$@"
+status=$?
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+rm -rf "$runtime"
+exit "$status"
