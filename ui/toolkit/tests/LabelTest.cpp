@@ -123,6 +123,38 @@ TEST(TextIconLabel, SizeHintsAndSlots)
     EXPECT_EQ(label.sizeHint(), QSize(6, -1 + 6));
 }
 
+TEST(TextIconLabel, DrawingLeavesSpacingForEverySlot)
+{
+    // Spacing 4, left alignment: slot 5's text starts 6 x 4 pixels further right than with
+    // spacing 0, although the size hint counts no spacing (no icons).
+    auto textStart = [](int spacing) {
+        TextIconLabel label;
+        QPalette pal = label.palette();
+        pal.setColor(QPalette::WindowText, QColor(0, 0, 200));
+        label.setPalette(pal);
+        label.setText(5, QStringLiteral("IIII"));
+        label.setSpacing(spacing);
+        label.resize(200, 20);
+        const QImage image = paintWidget(&label);
+        // The first column with ink (text is antialiased: any clearly bluish pixel).
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c(image.pixel(x, y));
+                if (c.blue() - c.red() > 60)
+                    return x;
+            }
+        return -1;
+    };
+    const int plain = textStart(0);
+    ASSERT_GE(plain, 2);
+    EXPECT_EQ(textStart(4), plain + 6 * 4);
+    TextIconLabel label;
+    label.setText(5, QStringLiteral("IIII"));
+    const int width = label.sizeHint().width();
+    label.setSpacing(4);
+    EXPECT_EQ(label.sizeHint().width(), width);
+}
+
 TEST(TextIconLabel, IconPlacement)
 {
     QPixmap icon(8, 8);

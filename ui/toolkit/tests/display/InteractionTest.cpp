@@ -61,6 +61,35 @@ TEST_F(DisplayTest, FocusingClickSelectsAllAndKeepsTheCursor)
     EXPECT_EQ(edit->cursorPosition(), 0);
 }
 
+TEST_F(DisplayTest, DescriptionHidesWhileFocusedUnlessAsked)
+{
+    auto *edit = new OmbrelLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(123, 124, 125));
+    edit->setPalette(pal);
+    edit->setDescription(QStringLiteral("Type to filter"));
+    showWindow();
+    auto greyPixels = [edit] {
+        const QImage image = edit->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += QColor(image.pixel(x, y)) == QColor(123, 124, 125);
+        return n;
+    };
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    EXPECT_GT(greyPixels(), 0);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    EXPECT_EQ(greyPixels(), 0);
+    edit->setShowDescriptionWithFocus(true);
+    EXPECT_GT(greyPixels(), 0);
+}
+
 TEST_F(DisplayTest, ClearButtonLeavesTheFocusInTheField)
 {
     auto *box = new SearchBox(&window, "filter", SearchBox::ClearButton);
