@@ -30,6 +30,14 @@ while [ ! -e "$ready" ]; do
   fi
   sleep 0.05
 done
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a length-bounded buffer without a
+# terminating NUL, which strict string checks report although the read stays in bounds.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+# No session bus on the virtual display: Qt's accessibility bridge would try one (and the
+# D-Bus library keeps a buffer that leak checks report).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
 kill "$wm" 2>/dev/null
