@@ -1,6 +1,10 @@
 // The status bar: timed bands on an injected clock, the band pixels and the message limit.
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "WidgetSupport.h"
 
@@ -10,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace dravo::test;
 using G = OmbrelLinearGradient;
@@ -94,6 +99,39 @@ TEST_F(StatusBarTest, TimeoutComesFromTheSource)
     advance(1);
     bar.showMessage(QStringLiteral("tip 2"));
     EXPECT_EQ(bar.shownKind(), 0);
+}
+
+TEST_F(StatusBarTest, TimeoutFollowsTheEnvironmentSetting)
+{
+    // The real setting, read at every ordinary message: the shipped GUI definition's
+    // catalogue gives it its texts; its stores live in a fresh directory.
+    OmbrelStatusBar::setTimeoutSource({});
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    setRootUserDataDir(root.path());
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.load(QStringLiteral(DRAVO_SOURCE_DIR "/ui/toolkit/data/ombrel.xml")));
+    guiBuilder = &builder;
+    {
+        EnvironmentSettings settings;
+        environment = &settings;
+        settings.createEntries();
+        PropertyValue *timeoutSetting = EnvironmentSettings::findProperty(QStringLiteral("Environment/Error Display Timeout"));
+        ASSERT_NE(timeoutSetting, nullptr);
+        EXPECT_EQ(timeoutSetting->toInt(), 3);
+        timeoutSetting->setValue(QStringLiteral("6"));
+        bar.error(QStringLiteral("e"));
+        advance(5);
+        bar.showMessage(QStringLiteral("tip 1"));
+        EXPECT_EQ(bar.shownKind(), 4);
+        advance(1);
+        bar.showMessage(QStringLiteral("tip 2"));
+        EXPECT_EQ(bar.shownKind(), 0);
+        environment = nullptr;
+    }
+    guiBuilder = nullptr;
+    stringProvider = nullptr;
+    setRootUserDataDir(QString());
 }
 
 TEST_F(StatusBarTest, BandPixels)
