@@ -72,6 +72,23 @@ TEST(ToolButton, IconButtonKeepsItsIconWhenTheTextChanges)
     EXPECT_EQ(button.pixmapBuilds(), 0);
 }
 
+TEST(ToolButton, ToolBarForm)
+{
+    QToolBar bar;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::green);
+    OmbrelToolButton *button = new OmbrelToolButton(QIcon(pm), QStringLiteral("Build"), QStringLiteral("Build the project"),
+                                                    &bar, SLOT(hide()), &bar, "build");
+    EXPECT_EQ(button->parentWidget(), &bar);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Build"));
+    EXPECT_EQ(button->statusTip(), QStringLiteral("Build the project"));
+    EXPECT_EQ(button->objectName(), QStringLiteral("build"));
+    EXPECT_EQ(bar.actions().size(), 1);
+    bar.show();
+    button->click();
+    EXPECT_FALSE(bar.isVisible()); // the receiver's slot ran
+}
+
 TEST(ToolButton, ShiftAndControlClicks)
 {
     struct Case {

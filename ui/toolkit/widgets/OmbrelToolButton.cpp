@@ -37,6 +37,25 @@ OmbrelToolButton::OmbrelToolButton(Qt::ArrowType arrow, QWidget *parent, const c
         setObjectName(QString::fromUtf8(name));
 }
 
+OmbrelToolButton::OmbrelToolButton(const QIcon &icon, const QString &textLabel, const QString &groupText,
+                                   QObject *receiver, const char *slot, QToolBar *parent, const char *name)
+    : QToolButton(parent)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+    setIcon(icon);
+    QToolButton::setText(textLabel);
+    setToolTip(textLabel);
+    setStatusTip(groupText);
+    if (receiver && slot)
+        connect(this, SIGNAL(clicked()), receiver, slot);
+    if (parent) {
+        setIconSize(parent->iconSize());
+        setAutoRaise(true);
+        parent->addWidget(this);
+    }
+}
+
 OmbrelToolButton::OmbrelToolButton(QWidget *parent, const char *name)
     : QToolButton(parent)
 {

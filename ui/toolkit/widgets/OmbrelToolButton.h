@@ -6,6 +6,7 @@
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QPointer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <QMenu>
@@ -21,6 +22,10 @@ public:
     OmbrelToolButton(const OmbrelLinearGradient &normal, const OmbrelLinearGradient &active,
                      const QString &text, QWidget *parent);
     OmbrelToolButton(Qt::ArrowType arrow, QWidget *parent, const char *name = nullptr);
+    // A tool-bar button: icon, text label (also the tip), status text, the receiver's slot
+    // connected to clicked(), added to the tool bar.
+    OmbrelToolButton(const QIcon &icon, const QString &textLabel, const QString &groupText, QObject *receiver,
+                     const char *slot, QToolBar *parent, const char *name = nullptr);
     explicit OmbrelToolButton(QWidget *parent = nullptr, const char *name = nullptr);
     ~OmbrelToolButton() override;
 
