@@ -61,7 +61,7 @@ std::vector<StandardProperties::Row> StandardProperties::linkerAndBuild()
      "The largest integer type supported by the printf function group.", {"int", "long", "long long"}},
     {&StandardBuildSystem::linker_printf_width_precision_supported, "linker_printf_width_precision_supported", T::Boolean, "Linker", "Printf/Scanf Options",
      "Printf Width/Precision Supported", "Yes",
-     "Enables support for width and precision fields in the printf function group."},
+     "Enables support for width and precision specification in the printf function group."},
     {&StandardBuildSystem::linker_printf_fp_enabled, "linker_printf_fp_enabled", T::Boolean, "Linker", "Printf/Scanf Options",
      "Printf Floating Point Supported", "No",
      "Are floating point numbers supported by the printf function group."},

@@ -192,10 +192,10 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
                               QStringLiteral("A filter used when adding new files to the project.")),
                          !RO, NPC, Reg);
     m_dynamicFolderPath = add(make("path", T::DirPath, general, folderOptions, "Dynamic Folder Directory",
-                                   QStringLiteral("Dynamic folder directory.")),
+                                   QStringLiteral("Dynamic folder directory specification.")),
                               RO, PC, Reg);
     m_dynamicFolderFilter = add(make("filter", T::String, general, folderOptions, "Dynamic Folder Filter",
-                                     QStringLiteral("Dynamic folder directory.")),
+                                     QStringLiteral("Dynamic folder directory specification.")),
                                 RO, PC, Reg);
     m_dynamicFolderRecurse = add(std::make_unique<T>(QStringLiteral("recurse"), general, folderOptions,
                                                      QStringLiteral("Dynamic Folder Recurse"),
@@ -225,7 +225,7 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
                                 !RO, PC, Reg);
     m_macros = add(make("macros", T::StringList, build, buildOptions, "Project Macros",
                         QStringLiteral("Specifies macro values which are expanded in project properties. Each "
-                                       "macro is defined as <b>name=value</b> and are separated by <b>;</b>.")),
+                                       "macro is defined as <b>name=value</b> and are seperated by <b>;</b>.")),
                    !RO, PC, Reg);
     m_batchBuildConfigurations = add(make("batch_build_configurations", T::StringList, build, generalOptions,
                                           "Batch Build Configurations",
