@@ -44,20 +44,41 @@ QStringList parse(const QByteArray &text, const QString &directory)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = text[i];
-        if (c == '\\' && i + 1 < n) {
-            const char next = text[i + 1];
-            if (next == '\n' || (next == '\r' && i + 2 < n && text[i + 2] == '\n')) {
-                // A continuation joins the lines with a blank.
-                flush();
-                i += next == '\r' ? 2 : 1;
+        if (c == '\\') {
+            // A run of backslashes, read as make reads it: before a blank, 2N+1 of them are N
+            // backslashes and the blank within the name, 2N are N backslashes that end it (the
+            // compiler writes a tab in a name as "\\<TAB>"); the last one before a line end
+            // joins the lines; before "#" it keeps the "#" from opening a comment; anywhere
+            // else every backslash is part of the name.
+            qsizetype run = 1;
+            while (i + run < n && text[i + run] == '\\')
+                ++run;
+            const char next = i + run < n ? text[i + run] : '\0';
+            if (next == ' ' || next == '\t') {
+                word.append(QByteArray(run / 2, '\\'));
+                i += run;
+                if (run % 2)
+                    word.append(next);
+                else
+                    flush();
                 continue;
             }
-            if (next == ' ' || next == '#' || next == '\\') {
-                word.append(next);
-                ++i;
+            const bool lineEnd = next == '\n' || (next == '\r' && i + run + 1 < n && text[i + run + 1] == '\n');
+            if (lineEnd || next == '#') {
+                word.append(QByteArray(run - 1, '\\'));
+                i += run;
+                if (next == '#') {
+                    word.append('#');
+                } else {
+                    // A continuation joins the lines with a blank.
+                    flush();
+                    if (next == '\r')
+                        ++i;
+                }
                 continue;
             }
-            word.append(c);
+            word.append(QByteArray(run, '\\'));
+            i += run - 1;
             continue;
         }
         if (c == '$' && i + 1 < n && text[i + 1] == '$') {

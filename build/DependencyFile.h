@@ -13,7 +13,8 @@ QString pathFor(const QString &object);
 
 // The prerequisites of the file's rules in file order, continuation lines included, each once;
 // relative names are joined to directory and "/". Targets, and the empty rules that "-MP" adds
-// for headers, add nothing new. Backslash-escaped blanks and "$$" are read as make reads them.
+// for headers, add nothing new. Backslashes, escaped blanks and tabs and "$$" are read as make
+// reads them.
 // Empty when the file cannot be read.
 QStringList read(const QString &path, const QString &directory);
 

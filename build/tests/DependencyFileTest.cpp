@@ -58,9 +58,13 @@ TEST(DependencyFile, AgreesWithMake)
         {"e.o", "e.o: e.c \\\n  sub/deep/newer.h \\\n  old.h\n"},
         {"f.o", "f.o: f.c cost$$1.h\n"},
         {"g.o", "g.o: \\\n g.c\n"},
+        // Backslashes as the compiler writes them: "\\<TAB>" for a tab, doubled before a blank.
+        {"h.o", "h.o: h.c tab\\\tname.h a\\\\b.h two\\\\\\ sp.h\ntab\\\tname.h:\n"},
+        {"i.o", "i.o: i.c new\\\ttab.h\n"},
     };
-    const char *older[] = {"a.c", "b.c", "c.c", "d.c", "e.c", "f.c", "g.c", "old.h", "with space.h", "cost$1.h"};
-    const char *newer[] = {"sub/new.h", "sub/deep/newer.h", "g.c"};
+    const char *older[] = {"a.c", "b.c", "c.c", "d.c", "e.c", "f.c", "g.c", "old.h", "with space.h", "cost$1.h",
+                           "h.c", "i.c", "tab\tname.h", "a\\\\b.h", "two\\ sp.h"};
+    const char *newer[] = {"sub/new.h", "sub/deep/newer.h", "g.c", "new\ttab.h"};
     QByteArray makefile = ".PHONY: all\nall:";
     for (const Object &o : objects) {
         writeFile(w.path(o.name), "o");
@@ -98,7 +102,7 @@ TEST(DependencyFile, AgreesWithMake)
     }
     byEngine.sort();
     EXPECT_EQ(byEngine, byMake);
-    EXPECT_EQ(byMake, (QStringList{"a.o", "d.o", "e.o", "g.o"})) << "the fixture shows every kind of change";
+    EXPECT_EQ(byMake, (QStringList{"a.o", "d.o", "e.o", "g.o", "i.o"})) << "the fixture shows every kind of change";
 }
 
 TEST(IncludeSearch, DirectoriesInOrder)
