@@ -10,6 +10,7 @@
 #include "project/ProjectSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -107,8 +108,11 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
         builder->setCommand(command);
         builder->setTemporaryFiles({absoluteProjectFilePath(temporary, projectDirectory)});
         builder->doit();
-        if (stopped())
+        if (stopped()) {
+            // The rules made the file; a step runner that keeps it must not leave it behind.
+            QFile::remove(absoluteProjectFilePath(temporary, projectDirectory));
             return;
+        }
         command = {tools + QStringLiteral("/as")};
         if (!addAssemblerOptions(element, configuration, builder, temporary, output, command))
             return;
@@ -211,8 +215,12 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
         builder->setOutputFiles({assemblyPath});
     builder->setTemporaryFiles({assemblyPath});
     builder->doit();
-    if (stopped())
+    if (stopped()) {
+        // The rules made a temporary file for the output; a failed compile leaves none behind.
+        if (!keep)
+            QFile::remove(assemblyPath);
         return;
+    }
     if ((sections.anyDiffers() && !m_gccCanRenameSections)
         || (value(arm_instruction_set) == u"Thumb" && value(arm_long_calls) == u"Yes"
             && value(arm_module_call_vias) == u"Yes")) {

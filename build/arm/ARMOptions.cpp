@@ -13,6 +13,19 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// The prefixed directories whose expansion left a macro reference unexpanded (one that names
+// no macro with a value, such as $(PackagesDir) before a package directory is set) name no
+// directory; the compiler gets the others.
+QStringList expandedDirectories(const QString &prefix, QStringList items)
+{
+    items.removeIf([&](const QString &item) { return item.indexOf(QLatin1String("$("), prefix.size()) >= 0; });
+    return items;
+}
+
+} // namespace
+
 void ARMBuildSystem::cc1Command(bool c, bool gnu, bool eabi, const QString &toolDirectory, QStringList &command)
 {
     if (gnu) {
@@ -117,10 +130,12 @@ void ARMBuildSystem::addPreprocessorOptions(ProjectElement *element, const QStri
     const bool gnu = value(arm_compiler_variant) == u"gcc";
     command.append(QStringLiteral("-nostdinc"));
     if (value(c_ignore_includes) == u"No") {
-        command += stringListSetting(QStringLiteral("-isystem"), element, c_system_include_directories, configuration,
-                                     true, false);
-        command += stringListSetting(QStringLiteral("-I"), element, c_user_include_directories, configuration, true,
-                                     false);
+        command += expandedDirectories(QStringLiteral("-isystem"),
+                                       stringListSetting(QStringLiteral("-isystem"), element,
+                                                         c_system_include_directories, configuration, true, false));
+        command += expandedDirectories(QStringLiteral("-I"),
+                                       stringListSetting(QStringLiteral("-I"), element, c_user_include_directories,
+                                                         configuration, true, false));
     }
     if (value(c_undefine_all_preprocessor_definitions) == u"Yes") {
         command.append(QStringLiteral("-undef"));

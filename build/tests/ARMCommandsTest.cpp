@@ -306,6 +306,26 @@ TEST(ARMCommands, RealCompileAndAssemble)
         EXPECT_FALSE(builder.calls.contains("end")) << "the group stays open";
     }
     w.rules->m_failed = false;
+
+    // The compiler proper fails (the preprocessor for the assembly source): the temporary
+    // file made for its output is gone too.
+    w.set({{"asm_additional_options", ""}});
+    writeFile(p + "/src/bad.c", "#error stop here\n");
+    writeFile(p + "/src/bad.s", "#error stop here\n");
+    const Step failing[] = {
+        {w.projects->addFile(w.project, "src/bad.c"), StandardBuildSystem::CompileC, "src/bad.c", "THUMB Debug/bad.o", ""},
+        {w.projects->addFile(w.project, "src/bad.s"), StandardBuildSystem::Assemble, "src/bad.s", "THUMB Debug/bads.o", ""}};
+    for (const Step &s : failing) {
+        SCOPED_TRACE(s.source);
+        w.rules->m_failed = false;
+        ProcessBuilder builder;
+        w.rules->createCommandFor(s.element, "Debug", s.action, s.object, p + "/" + s.object, {s.source}, &builder,
+                                  false, false, true);
+        EXPECT_TRUE(w.rules->m_failed);
+        EXPECT_FALSE(QFile::exists(p + "/" + s.object));
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+    w.rules->m_failed = false;
     macroTable().setSystemMacro("OmbrelDir", QString(), "");
 }
 

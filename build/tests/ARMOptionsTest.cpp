@@ -112,6 +112,11 @@ TEST(ARMOptions, PreprocessorOptions)
          QString(), true,
          QStringList{"-nostdinc", "-isystem/sys", "-isystem@/inc", "-I.", "-Iu", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"}
              + release + QStringList{"-DA=1", "-DB=a;b", "-UC", "-UD"}},
+        {"a directory through a macro with no value is left out",
+         {{"c_system_include_directories", "/sys;$(PackagesDir)/include"},
+          {"c_user_include_directories", "$(NoSuchMacro);u"}},
+         QString(), false,
+         QStringList{"-nostdinc", "-isystem/sys", "-Iu", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"} + release},
         {"ignored includes, undefined target macros, user definitions kept",
          {{"c_ignore_includes", "Yes"}, {"c_undefine_all_preprocessor_definitions", "Yes"},
           {"c_preprocessor_definitions", "X"}, {"build_quietly", "No"}},
