@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <vector>
+
 DiagnosticParser::~DiagnosticParser() = default;
 
 bool DiagnosticParser::filterOut(const QString &, const QString &, const QString &)
@@ -24,12 +26,28 @@ std::optional<qsizetype> findFilenameAndLineColumn(const QByteArray &text, QByte
     fileName.clear();
     const qsizetype n = text.size();
 
-    qsizetype start = 0;
+    // Where a name may start: each "/" or "./" that opens the text or follows a space, then the
+    // start of the text. The first candidate whose name a line number follows is the location
+    // ("main.c:1:10: fatal error: /no/such.h: ..." names main.c, not the missing header);
+    // without one, the first "/" or "./" candidate, else the start.
+    std::vector<qsizetype> candidates;
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && text[i - 1] != ' ')
             continue;
-        if (text[i] == '/' || (text[i] == '.' && i + 1 < n && text[i + 1] == '/')) {
-            start = i;
+        if (text[i] == '/' || (text[i] == '.' && i + 1 < n && text[i + 1] == '/'))
+            candidates.push_back(i);
+    }
+    const qsizetype fallback = candidates.empty() ? 0 : candidates.front();
+    candidates.push_back(0);
+    // The first colon at or after each place, so that a long line costs one pass.
+    std::vector<qsizetype> nextColon(size_t(n) + 1, -1);
+    for (qsizetype i = n - 1; i >= 0; --i)
+        nextColon[size_t(i)] = text[i] == ':' ? i : nextColon[size_t(i) + 1];
+    qsizetype start = fallback;
+    for (const qsizetype candidate : candidates) {
+        const qsizetype colon = nextColon[size_t(candidate)];
+        if (colon > candidate && colon + 1 < n && isDigit(text[colon + 1])) {
+            start = candidate;
             break;
         }
     }

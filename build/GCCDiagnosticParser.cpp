@@ -2,6 +2,7 @@
 
 #include "foundation/Path.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -26,6 +27,43 @@ bool readPlace(const QString &workingDirectory, const QByteArray &text, diagnost
     return true;
 }
 
+// True when the line is the linker's own: the generator is "ld", or the line opens with the
+// name of a linker program ("/usr/bin/arm-none-eabi-ld: ", "ld.bfd: "), as when the GNU rules
+// link through the compiler driver and the driver's ld writes on the same stream.
+bool linkerLine(const QString &generator, const QString &line)
+{
+    if (generator == QLatin1String("ld"))
+        return true;
+    static const QRegularExpression program(QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?: "));
+    return program.match(line).hasMatch();
+}
+
+// The location of a line without a source position is no place to open when it names a
+// program (the tool that wrote the line) rather than a file of the build.
+void dropProgramLocation(diagnostics::LineReading &r)
+{
+    if (r.location.isEmpty() || r.line > 0)
+        return;
+    const QFileInfo info(r.location);
+    if (info.isFile() && info.isExecutable())
+        r.location.clear();
+}
+
+// A linker message without a place that names an existing linker script ("... script.ld ...")
+// is located at the script.
+void locateNamedScript(const QString &workingDirectory, const QString &message, diagnostics::LineReading &r)
+{
+    static const QRegularExpression script(QStringLiteral("([^\\s`'\"]+\\.ld)\\b"));
+    for (auto it = script.globalMatch(message); it.hasNext();) {
+        const QString location = diagnostics::resolve(workingDirectory, it.next().captured(1));
+        const QFileInfo info(location);
+        if (info.isFile() && !info.isExecutable()) {
+            r.location = location;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &generator, const QString &line,
@@ -34,11 +72,21 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
     const QByteArray text = line.toUtf8();
     diagnostics::LineReading r;
     r.readLocation(workingDirectory, text);
+    // The linker names a place in its script right after its own name, with no blank
+    // ("arm-none-eabi-ld:app.ld:4: syntax error"): the place is read from there.
+    static const QRegularExpression scriptPlace(
+        QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?:(?=[^\\s:]+:[0-9])"));
+    if (const QRegularExpressionMatch m = scriptPlace.match(line); m.hasMatch()) {
+        r = diagnostics::LineReading();
+        r.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+    }
+    dropProgramLocation(r);
+    const bool fromLinker = linkerLine(generator, line);
 
     bool otherForms = true;
     if (!r.readKeyword(line) && r.level == Bookmark::NoLevel) {
         bool linkerForm = false;
-        if (generator == QLatin1String("ld")) {
+        if (fromLinker) {
             if (line.endsWith(QLatin1String("first defined here"))) {
                 const qsizetype colon = text.indexOf(':');
                 readPlace(workingDirectory, colon < 0 ? QByteArray() : text.mid(colon + 1), r);
@@ -71,8 +119,17 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
         } else if (r.level == Bookmark::NoLevel
                    && line.startsWith(QLatin1String("in file included from "), Qt::CaseInsensitive)) {
             readPlace(workingDirectory, line.mid(22).toUtf8(), r);
+        } else if (r.level == Bookmark::NoLevel && line.startsWith(QLatin1Char(' '))
+                   && line.trimmed().startsWith(QLatin1String("from "))) {
+            // The further files of an include chain, one per line under the first.
+            readPlace(workingDirectory, line.trimmed().mid(5).toUtf8(), r);
         }
     }
+    // What follows the location's colon starts with a blank the text does not need.
+    while (!r.message.isEmpty() && r.message.front().isSpace())
+        r.message.remove(0, 1);
+    if (fromLinker && r.level != Bookmark::NoLevel && r.location.isEmpty())
+        locateNamedScript(workingDirectory, r.message, r);
     bookmark = r.bookmark();
     return r.recognised;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,6 +40,10 @@ TEST(LocationPrefix, ReadsFileLineColumnAndWhereTheRestStarts)
         {"a.c:12: note", true, "a.c", 12, -1, ": note"},
         {"a.c:12:", true, "a.c", 12, -1, ":"},
         {"b.c:(.text+0x0): m", true, "b.c", -1, -1, "(.text+0x0): m"},
+        // A name with a line number wins over an earlier-tried one without.
+        {"main.c:1:10: fatal error: /no/such.h: No such file", true, "main.c", 1, 10,
+         ": fatal error: /no/such.h: No such file"},
+        {"main.c:5: error: a / b", true, "main.c", 5, -1, ": error: a / b"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,6 +73,9 @@ protected:
         work = dir.path() + "/work";
         writeFile(work + "/main.c", "int main(void) { return 0; }\n");
         writeFile(work + "/inc/b.h", "int b;\n");
+        writeFile(work + "/app.ld", "SECTIONS { }\n");
+        writeFile(work + "/bin/arm-none-eabi-ld", "#!/bin/sh\n");
+        QFile::setPermissions(work + "/bin/arm-none-eabi-ld", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeFile(work + QString::fromUtf8("/данные.c"), "int d;\n");
         ASSERT_NE(QDir::currentPath(), work);
     }
@@ -114,8 +122,13 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
         {"error after warning", Both, "cc1", "main.c:3:1: warning: a error: b", true, true, "%W/main.c", 3, 1,
          Bookmark::Error, "b"},
         // A line number followed by text is an error even without a keyword.
-        {"located text", Both, "tool", "main.c:9: something odd", false, true, "%W/main.c", 9, -1,
+        {"located text", Standard, "tool", "main.c:9: something odd", false, true, "%W/main.c", 9, -1,
          Bookmark::Error, " something odd"},
+        {"located text without its blank", Gcc, "tool", "main.c:9: something odd", false, true, "%W/main.c", 9, -1,
+         Bookmark::Error, "something odd"},
+        {"fatal error naming an absolute header", Both, "cc1",
+         "main.c:1:10: fatal error: /no/such/header.h: No such file or directory", true, true, "%W/main.c", 1, 10,
+         Bookmark::Error, "/no/such/header.h: No such file or directory"},
         // No message: the record takes the file name as its title.
         {"context line", Standard, "cc1", "main.c: In function 'main':", true, true, "%W/main.c", -1, -1,
          Bookmark::NoLevel, "main.c"},
@@ -127,6 +140,11 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
          "%W/inc/b.h", 10, -1, Bookmark::Find, "b.h"},
         {"include chain, relative to the working directory", Gcc, "cc1", "In file included from inc/b.h:2,", true,
          true, "%W/inc/b.h", 2, -1, Bookmark::Find, "b.h"},
+        // The chain's further files, one per line.
+        {"include chain, further file", Gcc, "cc1", "                 from inc/b.h:3,", true, true, "%W/inc/b.h", 3,
+         -1, Bookmark::Find, "b.h"},
+        {"include chain, last file", Gcc, "cc1", "                 from main.c:1:", true, true, "%W/main.c", 1, -1,
+         Bookmark::Find, "main.c"},
         {"include chain, missing header", Gcc, "cc1", "In file included from inc/none.h:2,", true, true, "", 2, -1,
          Bookmark::NoLevel, ""},
         {"include chain, standard parser", Standard, "cc1", "In file included from inc/b.h:2,", true, true, "", 2,
@@ -140,8 +158,24 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
          Bookmark::NoLevel, ""},
         {"ld without its name", Gcc, "ld", "region `ROM' overflowed", true, true, "", -1, -1, Bookmark::Error,
          "region `ROM' overflowed"},
-        {"other linker names are not ld", Gcc, "arm-none-eabi-ld", "ld: cannot find -lfoo", true, true, "", -1,
-         -1, Bookmark::NoLevel, ""},
+        // The compiler driver's linker writes on the driver's stream: its lines, by the
+        // linker's name, are the linker's errors; other programs' lines are not.
+        {"the driver's linker", Gcc, "arm-none-eabi-g++",
+         "/usr/lib/gcc/arm-none-eabi/bin/ld: cannot find -lstdc++: No such file or directory", true, true, "", -1,
+         -1, Bookmark::Error, "cannot find -lstdc++: No such file or directory"},
+        {"another program under the driver", Gcc, "arm-none-eabi-g++", "cc1plus: cannot find -lfoo", true, true, "",
+         -1, -1, Bookmark::NoLevel, ""},
+        // A message without a source position is not located at the linker program; a script the
+        // text names is its place.
+        {"the linker program is no location", Gcc, "ld", "%W/bin/arm-none-eabi-ld: region `ROM' overflowed by 4 bytes",
+         true, true, "", -1, -1, Bookmark::Error, "region `ROM' overflowed by 4 bytes"},
+        {"the named script is the location", Gcc, "ld",
+         "%W/bin/arm-none-eabi-ld: app.ld: file format not recognized", true, true, "%W/app.ld", -1, -1,
+         Bookmark::Error, "app.ld: file format not recognized"},
+        {"a place in the script", Gcc, "ld", "arm-none-eabi-ld:app.ld:4: syntax error", true, true, "%W/app.ld", 4,
+         -1, Bookmark::Error, "syntax error"},
+        {"a warning in the script", Gcc, "ld", "%W/bin/arm-none-eabi-ld:app.ld:3: warning: region not declared",
+         true, true, "%W/app.ld", 3, -1, Bookmark::Warning, "region not declared"},
         {"first defined here, relative", Gcc, "ld", "a.o:inc/b.h:5: first defined here", false, true,
          "%W/inc/b.h", 5, -1, Bookmark::Find, "b.h"},
         {"first defined here, missing file", Gcc, "ld", "a.o:gone.c:5: first defined here", false, true, "", -1,

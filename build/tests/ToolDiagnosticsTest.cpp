@@ -20,7 +20,7 @@ using namespace dravo::test;
 namespace {
 
 struct Expected {
-    QString file;  // relative to the working directory; "<tool>" for the program itself
+    QString file;  // relative to the working directory; "<tool>" for the program itself, "" for none
     int line;
     int column;
     Bookmark::Level level;
@@ -151,6 +151,7 @@ TEST_F(ToolDiagnostics, Compiler)
     check(cc1, {"-quiet", "-Wall", "main.c", "-o", "main.s"},
           {
               {"inc/a.h", 1, -1, Bookmark::Find, "a.h"},
+              {"main.c", 1, -1, Bookmark::Find, "main.c"},
               {"inc/b.h", 1, 22, Bookmark::Error, "'undefined_b' undeclared (first use in this function)"},
               {"inc/b.h", 1, 22, Bookmark::Note,
                "each undeclared identifier is reported only once for each function it appears in"},
@@ -177,6 +178,11 @@ TEST_F(ToolDiagnostics, Compiler)
           {
               {"missing.c", 1, 10, Bookmark::Error, "nosuch.h: No such file or directory"},
           });
+    // An absolute header name after the keyword: the place is still the including line.
+    check(cc1, {"-quiet", "absolute.c", "-o", "absolute.s"},
+          {
+              {"absolute.c", 1, 10, Bookmark::Error, "/no/such/header.h: No such file or directory"},
+          });
 }
 
 TEST_F(ToolDiagnostics, Assembler)
@@ -198,24 +204,42 @@ TEST_F(ToolDiagnostics, Linker)
     check(ld, {"-e", "main", "a.o", "b.o", "-o", "out.elf"},
           {
               {"b.c", 1, -1, Bookmark::Error,
-               " multiple definition of `dup'; a.o:" + work + "/a.c:1: first defined here"},
-              {"a.c", 3, -1, Bookmark::Error, " undefined reference to `missing'"},
+               "multiple definition of `dup'; a.o:" + work + "/a.c:1: first defined here"},
+              {"a.c", 3, -1, Bookmark::Error, "undefined reference to `missing'"},
           });
     EXPECT_EQ(dropped, QStringList({ld + ": b.o: in function `dup':", ld + ": a.o: in function `main':"}));
-    // Everything else the linker says on standard error is an error at the linker itself.
+    // Everything else the linker says on standard error is an error; without a source
+    // position it has no location (the linker program is none).
     check(ld, {"-T", "nosuch.ld", "a.o", "-o", "out.elf"},
           {
-              {"<tool>", -1, -1, Bookmark::Error,
+              {"", -1, -1, Bookmark::Error,
                ld + ": cannot open linker script file nosuch.ld: No such file or directory"},
           });
     check(ld, {"nosuch.o", "-o", "out.elf"},
           {
-              {"<tool>", -1, -1, Bookmark::Error, "cannot find nosuch.o: No such file or directory"},
+              {"", -1, -1, Bookmark::Error, "cannot find nosuch.o: No such file or directory"},
           });
     check(ld, {"-T", "small.ld", "-e", "start", "big.o", "-o", "out.elf"},
           {
-              {"<tool>", -1, -1, Bookmark::Error, "out.elf section `.data' will not fit in region `ROM'"},
-              {"<tool>", -1, -1, Bookmark::Error, "region `ROM' overflowed by 3876 bytes"},
+              {"", -1, -1, Bookmark::Error, "out.elf section `.data' will not fit in region `ROM'"},
+              {"", -1, -1, Bookmark::Error, "region `ROM' overflowed by 3876 bytes"},
+          });
+    // A fault in the script is located in the script.
+    check(ld, {"-T", "broken.ld", "a.o", "-o", "out.elf"},
+          {
+              {"broken.ld", 5, -1, Bookmark::Error, "syntax error"},
+          });
+}
+
+// Linked through the compiler driver, as the GNU rules link: the driver's linker writes its
+// complaints on the driver's standard error under its own name, and they are errors too.
+TEST_F(ToolDiagnostics, LinkerThroughTheDriver)
+{
+    compile({"a.c"});
+    check(findTool("arm-none-eabi-gcc"), {"-nostartfiles", "a.o", "-lnosuchlib", "-o", "out.elf"},
+          {
+              {"", -1, -1, Bookmark::Error, "cannot find -lnosuchlib: No such file or directory"},
+              {"", -1, -1, Bookmark::Error, "ld returned 1 exit status"},
           });
 }
 
@@ -244,7 +268,7 @@ TEST_F(ToolDiagnostics, Make)
           false);
     check(make, {"-f", "separator.mk"},
           {
-              {"separator.mk", 2, -1, Bookmark::Error, " *** missing separator.  Stop."},
+              {"separator.mk", 2, -1, Bookmark::Error, "*** missing separator.  Stop."},
           });
     // make's own "make: ***" lines name no location and carry no keyword: no diagnostic.
     check(make, {"-f", "fail.mk"}, {});
