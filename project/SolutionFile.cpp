@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -22,8 +23,77 @@ namespace {
 const QString nameKey = QStringLiteral("Name");
 const QString fileNameKey = QStringLiteral("file_name");
 
-// Attribute bytes as text: UTF-8 (what references decode to), or Latin-1 for the raw bytes of
-// files written by releases that stored Latin-1.
+// A solution file's raw bytes are Latin-1 and its character references carry every other
+// character. The parser decodes references to UTF-8, so before parsing each raw byte from 0x80
+// up inside a quoted value of markup becomes the reference to that Latin-1 character: after
+// parsing, a value is UTF-8 throughout, and Latin-1 bytes that happen to form UTF-8 ("Ã©")
+// keep their meaning. Bytes elsewhere (names, comments, text) stay as they are. A file without
+// such bytes comes back unchanged.
+QByteArray latin1ValuesAsReferences(const QByteArray &bytes)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    const auto wide = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    if (std::none_of(bytes.cbegin(), bytes.cend(), wide))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    enum { Content, Markup, Quoted, Skipping } state = Content;
+    char quote = 0;
+    const char *skipEnd = nullptr; // what ends a comment or a CDATA section
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        switch (state) {
+        case Content:
+            if (c == '<') {
+                const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+                if (rest.startsWith("<!--")) {
+                    state = Skipping;
+                    skipEnd = "-->";
+                } else if (rest.startsWith("<![CDATA[")) {
+                    state = Skipping;
+                    skipEnd = "]]>";
+                } else {
+                    state = Markup;
+                }
+            }
+            break;
+        case Markup:
+            if (c == '"' || c == '\'') {
+                state = Quoted;
+                quote = c;
+            } else if (c == '>') {
+                state = Content;
+            }
+            break;
+        case Quoted:
+            if (c == quote) {
+                state = Markup;
+            } else if (wide(c)) {
+                const unsigned char b = static_cast<unsigned char>(c);
+                out += "&#x00";
+                out += hexDigits[b >> 4];
+                out += hexDigits[b & 0xF];
+                out += ';';
+                continue;
+            }
+            break;
+        case Skipping:
+            if (QByteArrayView(bytes).sliced(i).startsWith(skipEnd)) {
+                out += skipEnd;
+                i += qsizetype(std::strlen(skipEnd)) - 1;
+                state = Content;
+                continue;
+            }
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Attribute bytes as text: UTF-8, which is what references decode to; a value that is not
+// UTF-8 (the sign-extended byte references of old releases give single bytes) is Latin-1.
 QString attributeText(const char *bytes)
 {
     if (!bytes)
@@ -123,7 +193,14 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
         throw SolutionLoadError{absolute, false, QStringLiteral(" solution already loaded")};
 
     QXMLDocument document(false);
-    if (!document.load(path))
+    QFile file(path);
+    const bool loaded = file.open(QIODevice::ReadOnly)
+        ? [&] {
+              const QByteArray bytes = latin1ValuesAsReferences(file.readAll());
+              return document.loadFromBuffer(bytes.constData(), std::size_t(bytes.size()));
+          }()
+        : document.load(path);
+    if (!loaded)
         throw SolutionLoadError{path, true, QString::fromUtf8(document.errorText()), document.errorLine() + 1, 0};
     if (!document.docType() || QString::fromUtf8(document.docType()) != solutionDocumentType()
         || !document.rootElement())

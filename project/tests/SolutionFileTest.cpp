@@ -164,10 +164,40 @@ TEST_F(SolutionFiles, CharactersBeyondLatin1SurviveASave)
     system->loadSolution(path("wide.wzp"));
     EXPECT_EQ(named(QStringLiteral("Lib"))->attribute(QStringLiteral("note")), QString::fromUtf8("Zürich — 東京 \U0001F600"));
 
-    // Files of releases that stored Latin-1 bytes still read.
-    write("latin1.wzp", header + "<solution Name=\"S\" version=\"2\"><file file_name=\"caf\xe9.c\"/></solution>\n");
-    system->loadSolution(path("latin1.wzp"));
-    EXPECT_EQ(root()->firstChild()->getFileName(), QString::fromUtf8("café.c"));
+    // Raw bytes are Latin-1, also where they happen to form UTF-8; references carry the rest.
+    // What is read saves and reads back the same, and xmllint reads the saved file so too.
+    struct Case {
+        const char *name;
+        QByteArray value; // the attribute's bytes as written in the file
+        QString text;
+    };
+    const Case cases[] = {
+        {"a Latin-1 byte", "caf\xe9.c", QString::fromUtf8("café.c")},
+        {"Latin-1 bytes that form UTF-8", "\xc3\xa9t\xc3\xa9.c", QString::fromUtf8("Ã©tÃ©.c")},
+        {"raw bytes beside references", "\xc3\xa9&#xE9;&#x6771;\xff.c", QString::fromUtf8("Ã©é東ÿ.c")},
+    };
+    DRAVO_REQUIRE_TOOL("xmllint");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("latin1.wzp", header + "<!-- caf\xe9 -->\n<solution Name=\"S\" version=\"2\"><file file_name=\"" + c.value
+                                + "\"/></solution>\n");
+        system->loadSolution(path("latin1.wzp"));
+        EXPECT_EQ(root()->firstChild()->getFileName(), c.text);
+        ASSERT_TRUE(system->saveProjectFile(root(), path("latin1-saved.wzp")));
+        system->loadSolution(path("latin1-saved.wzp"));
+        EXPECT_EQ(root()->firstChild()->getFileName(), c.text);
+        const auto lint = dravo::test::runTool(QStringLiteral("xmllint"),
+                                               {QStringLiteral("--xpath"), QStringLiteral("string(//file/@file_name)"),
+                                                path("latin1-saved.wzp")});
+        EXPECT_EQ(lint.exitCode, 0) << lint.err.constData();
+        QByteArray read = lint.out;
+        if (read.endsWith('\n'))
+            read.chop(1);
+        EXPECT_EQ(QString::fromUtf8(read), c.text);
+    }
+    write("quoted.wzp", header + "<solution Name='S' version='2'><file file_name='\xc3\xa9\"'/></solution>\n");
+    system->loadSolution(path("quoted.wzp"));
+    EXPECT_EQ(root()->firstChild()->getFileName(), QString::fromUtf8("Ã©\""));
 }
 
 struct Declining : ProjectFileNotFoundErrorHandler
