@@ -22,13 +22,20 @@ uint32_t getLe32(const unsigned char *p)
 }
 
 // A member name may be used as a path below the installation directory only when it is
-// relative and never climbs out.
-bool safeName(const QByteArray &name)
+// relative and never climbs out; with leading parents allowed, ".." may open the name.
+bool safeName(const QByteArray &name, Archive2::Names names)
 {
     if (name.startsWith('/'))
         return false;
-    for (const QByteArray &component : name.split('/')) {
-        if (component == "..")
+    bool leading = names == Archive2::Names::LeadingParents;
+    const QList<QByteArray> components = name.split('/');
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        if (components[i] != "..") {
+            leading = false;
+            continue;
+        }
+        // A name that is nothing but parents names no file.
+        if (!leading || i + 1 == components.size())
             return false;
     }
     return true;
@@ -38,7 +45,7 @@ bool safeName(const QByteArray &name)
 
 bool Archive2::isSafeName(const QByteArray &name)
 {
-    return safeName(name);
+    return safeName(name, Names::Inside);
 }
 
 void Archive2::setError(const char *format, const QString &name)
@@ -162,7 +169,23 @@ int Archive2::write(const QString &archiveName)
     return 0;
 }
 
+int Archive2::leadingParents(const QByteArray &name)
+{
+    int count = 0;
+    for (const QByteArray &component : name.split('/')) {
+        if (component != "..")
+            break;
+        ++count;
+    }
+    return count;
+}
+
 int Archive2::open(FILE *stream, const QString &archiveName, bool anyName)
+{
+    return open(stream, archiveName, anyName ? Names::Any : Names::Inside);
+}
+
+int Archive2::open(FILE *stream, const QString &archiveName, Names names)
 {
     if (file && file != stream)
         close();
@@ -200,7 +223,8 @@ int Archive2::open(FILE *stream, const QString &archiveName, bool anyName)
                               static_cast<const unsigned char *>(zero) - record);
         const int32_t offset = int32_t(getLe32(record + 1024));
         const int32_t size = int32_t(getLe32(record + 1028));
-        if (size < 0 || offset < dataStart || int64_t(offset) + size > fileSize || (!anyName && !safeName(name)))
+        if (size < 0 || offset < dataStart || int64_t(offset) + size > fileSize
+            || (names != Names::Any && !safeName(name, names)))
             return 2;
         addMember(archiveName, name, offset, size, record[1032] != 0, int32_t(getLe32(record + 1036)));
     }

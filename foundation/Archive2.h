@@ -64,6 +64,13 @@ public:
     // "FATAL: read error on <member source>.\n"); the partly written file then stays.
     int write(const QString &archiveName);
 
+    // Which member names open() accepts: Inside, names that never climb out of the directory
+    // they are installed in; LeadingParents as well names whose ".." components all come
+    // first ("../up/up.c"), as packaged solutions name the files above the solution's
+    // directory (whoever writes such members out keeps them inside its destination); Any,
+    // every name (the caller checks each before using it as a path).
+    enum class Names { Inside, LeadingParents, Any };
+
     // Reads the header and member table from an open stream and keeps it in `file`. A null
     // stream is an empty archive (0). 1: short header, wrong magic or negative count. 2: the
     // table is shorter than the count, or a record is unsafe to use: a size below 0, data
@@ -72,9 +79,15 @@ public:
     // failing record stay. A caller that sets anyName (to list a packaged solution, whose
     // members may lie above its directory) must check every name before using it as a path.
     int open(FILE *stream, const QString &archiveName, bool anyName = false);
+    // The same with the names that `names` accepts: Inside as without anyName, LeadingParents
+    // also names whose ".." components all come first, Any as with anyName.
+    int open(FILE *stream, const QString &archiveName, Names names);
     // True when the name may be used as a path below a directory: relative, and no ".."
     // component.
     static bool isSafeName(const QByteArray &name);
+
+    // The number of ".." components a name opens with.
+    static int leadingParents(const QByteArray &name);
 
     // Closes `file` when it is open.
     void close();

@@ -124,6 +124,21 @@ public:
     // compressed archive to the destination. Nothing of the tree changes.
     PackageResult packageSolution(ProjectElement *solution, const QString &destination,
                                   const QString &extraFile = QString());
+    struct UnpackResult
+    {
+        bool ok = false;
+        QString error;        // what went wrong, naming the file
+        QString solutionFile; // the unpacked solution file (the package's first member)
+        QStringList written;  // the files written, in member order
+    };
+    // Unpacks a packaged solution below directory. Members named above the solution's
+    // directory ("../up/up.c") keep their places beside it: the solution goes as many levels
+    // below directory as its members climb, in folders named after the package file's base
+    // name, so that every member stays inside directory. A file that already has its member's
+    // modification time is left as it is; other files are written with the member's bytes,
+    // read-only flag and time. A member that would land outside directory (or on a symbolic
+    // link) ends the unpacking with an error.
+    UnpackResult unpackSolution(const QString &package, const QString &directory);
     void addToPackage(const QString &base, ProjectElement *first, Archive2 &archive,
                       QStringList *skipped = nullptr);
     bool addFileToPackage(const QString &source, const QString &member, Archive2 &archive);

@@ -1,6 +1,8 @@
 // Packaged solutions (.wzr): the solution's files in an archive inside a compressed file.
 #include "foundation/Archive2.h"
 #include "foundation/Compress.h"
+#include "foundation/Path.h"
+#include "foundation/QTxFiles.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
@@ -8,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
 
 ProjectSystem::PackageResult ProjectSystem::packageSolution(ProjectElement *solution,
                                                             const QString &destination,
@@ -47,6 +52,74 @@ ProjectSystem::PackageResult ProjectSystem::packageSolution(ProjectElement *solu
         result.error = QStringLiteral("cannot write ") + destination;
         return result;
     }
+    result.ok = true;
+    return result;
+}
+
+ProjectSystem::UnpackResult ProjectSystem::unpackSolution(const QString &package, const QString &directory)
+{
+    UnpackResult result;
+    const QString quoted = QLatin1Char('\'') + package + QLatin1Char('\'');
+    QTemporaryFile temporary(QDir::temp().filePath(QStringLiteral("dravo-unpack-XXXXXX")));
+    if (!temporary.open()) {
+        result.error = QStringLiteral("cannot create a temporary file in ") + QDir::tempPath();
+        return result;
+    }
+    if (!QTx::decompressFile(Path(package), Path(temporary.fileName()))) {
+        result.error = quoted + QStringLiteral(": not a packaged solution");
+        return result;
+    }
+    Archive2 archive;
+    FILE *stream = std::fopen(QFile::encodeName(temporary.fileName()).constData(), "rb");
+    if (!stream || archive.open(stream, temporary.fileName(), Archive2::Names::LeadingParents) != 0) {
+        archive.close();
+        result.error = quoted + QStringLiteral(": damaged member table");
+        return result;
+    }
+    const QString root = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    int depth = 0;
+    for (const ArchiveChunk2 &m : std::as_const(archive.members))
+        depth = std::max(depth, Archive2::leadingParents(m.name));
+    QString folder = QFileInfo(package).completeBaseName();
+    if (folder.isEmpty() || folder == QLatin1String("..") || folder == QLatin1String("."))
+        folder = QStringLiteral("solution");
+    QString base = root;
+    for (int i = 0; i < depth; ++i)
+        base += QLatin1Char('/') + folder;
+
+    for (qsizetype i = 0; i < archive.members.size(); ++i) {
+        const ArchiveChunk2 &m = archive.members[i];
+        const QString target = QDir::cleanPath(base + QLatin1Char('/') + QFile::decodeName(m.name));
+        const QFileInfo info(target);
+        if (!target.startsWith(root + QLatin1Char('/')) || info.isSymLink()) {
+            archive.close();
+            result.error = quoted + QStringLiteral(": member '") + QFile::decodeName(m.name)
+                + QStringLiteral("' would be written outside ") + root;
+            return result;
+        }
+        if (i == 0)
+            result.solutionFile = target;
+        if (info.isFile() && info.lastModified().toSecsSinceEpoch() == m.mtime)
+            continue;
+        QByteArray bytes(m.size, Qt::Uninitialized);
+        if (std::fseek(archive.file, m.offset, SEEK_SET) != 0
+            || std::fread(bytes.data(), 1, size_t(m.size), archive.file) != size_t(m.size)) {
+            archive.close();
+            result.error = quoted + QStringLiteral(": cannot read member '") + QFile::decodeName(m.name)
+                + QLatin1Char('\'');
+            return result;
+        }
+        Path::ensureDirExists(target);
+        if (info.exists())
+            QFile::remove(target);
+        if (!QTx::createFile(target, m.size, bytes.constData(), m.readOnly, m.mtime)) {
+            archive.close();
+            result.error = QStringLiteral("cannot write ") + target;
+            return result;
+        }
+        result.written.append(target);
+    }
+    archive.close();
     result.ok = true;
     return result;
 }

@@ -44,12 +44,12 @@ protected:
     QString path(const char *name) const { return tmp.filePath(QString::fromLatin1(name)); }
 
     // Opens the bytes as an archive; the archive keeps the stream and closes it.
-    int openBytes(Archive2 &archive, const QByteArray &bytes)
+    int openBytes(Archive2 &archive, const QByteArray &bytes, Archive2::Names names = Archive2::Names::Inside)
     {
         writeFile(path("in.arc"), bytes);
         FILE *f = std::fopen(QFile::encodeName(path("in.arc")).constData(), "rb");
         EXPECT_NE(f, nullptr);
-        return archive.open(f, path("in.arc"));
+        return archive.open(f, path("in.arc"), names);
     }
 
     QTemporaryDir tmp;
@@ -190,6 +190,30 @@ TEST_F(Archive, OpenRejectsBadHeadersAndUnsafeRecords)
         EXPECT_EQ(archive.count, c.members);
         EXPECT_EQ(archive.members.size(), c.members);
         archive.close();
+    }
+
+    // Packaged solutions name files above the solution's directory with leading parents; the
+    // members after such a name stay too. Parents anywhere else are still refused.
+    const qint64 data3 = 8 + 3 * 1040;
+    const QByteArray first = record("ok/first", data3, 4);
+    const QByteArray last = record("z", data3 + 4, 0);
+    const Case climbing[] = {
+        {"leading parent", header(3) + first + record("../up/up.c", data3, 4) + last + "DATA", 0, 3},
+        {"two leading parents", header(3) + first + record("../../up.c", data3, 4) + last + "DATA", 0, 3},
+        {"parent after a name", header(3) + first + record("a/../../x", data3, 4) + last + "DATA", 2, 1},
+        {"parent after a leading one", header(3) + first + record("../a/../x", data3, 4) + last + "DATA", 2, 1},
+        {"only parents", header(3) + first + record("../..", data3, 4) + last + "DATA", 2, 1},
+        {"absolute name", header(3) + first + record("/../x", data3, 4) + last + "DATA", 2, 1},
+    };
+    for (const Case &c : climbing) {
+        SCOPED_TRACE(c.name);
+        Archive2 archive;
+        EXPECT_EQ(openBytes(archive, c.bytes, Archive2::Names::LeadingParents), c.result);
+        EXPECT_EQ(archive.members.size(), c.members);
+        archive.close();
+        Archive2 inside;
+        EXPECT_EQ(openBytes(inside, c.bytes), 2) << "not for names that must stay inside";
+        inside.close();
     }
 }
 

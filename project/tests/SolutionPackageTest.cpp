@@ -2,7 +2,11 @@
 // source (cmp) under the name realpath gives it relative to the solution's directory.
 #include "ProjectTreeSupport.h"
 
+#include "foundation/Archive2.h"
+#include "foundation/Compress.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+#include "project/ProjectElement.h"
 #include "tests/common/TestUtil.h"
 
 #include <QDir>
@@ -48,6 +52,70 @@ protected:
 };
 
 const QByteArray header = "<!DOCTYPE DravoOmbrel_Project_File>\n";
+
+// A solution whose files lie above its directory ("../up/up.c", as packaging names them)
+// unpacks with every member inside the chosen directory and beside the solution as before:
+// the unpacked solution loads and names the same bytes.
+TEST_F(SolutionPackage, UnpackingKeepsFilesAboveTheSolutionInsideTheDestination)
+{
+    DRAVO_REQUIRE_TOOL("cmp");
+    write("up/up.c", "int up;\n");
+    write("top.c", "int top;\n");
+    write("sol/app/main.c", "int main;\n");
+    write("sol/app/app.wzp", header +
+          "<solution Name=\"App\" version=\"2\"><project Name=\"P\"><file file_name=\"../../up/up.c\"/>"
+          "<file file_name=\"../../top.c\"/><file file_name=\"main.c\"/></project></solution>\n");
+    system->loadSolution(path("sol/app/app.wzp"));
+    ASSERT_TRUE(system->packageSolution(root(), path("app.wzr")).ok);
+
+    QDir().mkpath(path("dest"));
+    const auto unpacked = system->unpackSolution(path("app.wzr"), path("dest"));
+    ASSERT_TRUE(unpacked.ok) << qPrintable(unpacked.error);
+    EXPECT_EQ(unpacked.written.size(), 4);
+    for (const QString &file : unpacked.written)
+        EXPECT_TRUE(file.startsWith(path("dest") + "/")) << qPrintable(file);
+    EXPECT_EQ(unpacked.solutionFile, path("dest/app/app/app.wzp"));
+    system->loadSolution(unpacked.solutionFile);
+    const QStringList sources = {path("up/up.c"), path("top.c"), path("sol/app/main.c")};
+    qsizetype i = 0;
+    for (ProjectElement *file = root()->firstChild()->firstChild(); file; file = file->nextSibling(), ++i) {
+        ASSERT_LT(i, sources.size());
+        file->checkDoFileStuff();
+        const QString unpackedFile = file->path().osPathQString();
+        SCOPED_TRACE(qPrintable(unpackedFile));
+        EXPECT_TRUE(unpackedFile.startsWith(path("dest") + "/"));
+        EXPECT_EQ(dravo::test::runTool(QStringLiteral("cmp"), {unpackedFile, sources[i]}).exitCode, 0);
+        EXPECT_EQ(QFileInfo(unpackedFile).lastModified().toSecsSinceEpoch(),
+                  QFileInfo(sources[i]).lastModified().toSecsSinceEpoch());
+    }
+    EXPECT_EQ(i, sources.size());
+    // Again: every file already has its member's time and stays as it is.
+    EXPECT_TRUE(system->unpackSolution(path("app.wzr"), path("dest")).written.isEmpty());
+
+    // Members that climb other than at the start of their names, or past the depth the
+    // solution is placed at, are refused.
+    struct Case {
+        const char *name;
+        const char *member;
+    };
+    const Case unsafe[] = {
+        {"a parent inside the name", "a/../../x.c"},
+        {"an absolute name", "/tmp/x.c"},
+    };
+    for (const Case &c : unsafe) {
+        SCOPED_TRACE(c.name);
+        Archive2 archive;
+        ASSERT_TRUE(archive.addMember(path("top.c"), QStringLiteral("bad.wzp"), 0, 9, false, 0));
+        ASSERT_TRUE(archive.addMember(path("top.c"), QString::fromLatin1(c.member), 0, 9, false, 0));
+        ASSERT_EQ(archive.write(path("bad.arc")), 0);
+        archive.close();
+        ASSERT_TRUE(QTx::compressFile(Path(path("bad.arc")), Path(path("bad.wzr"))));
+        const auto refused = system->unpackSolution(path("bad.wzr"), path("dest2"));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path("x.c")));
+    }
+}
 
 TEST_F(SolutionPackage, MembersAreTheFilesUnderTheirPathsFromTheSolution)
 {
