@@ -170,6 +170,9 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             return true;
         createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
                          dependencyFile);
+        // Whatever asked for the element's dependencies while the compiler ran read the old
+        // dependency file: the compiler has written a new one, which the next check reads.
+        dependencyCache.remove(outputPath);
         forgetStepMacros();
         if (m_failed || m_cancelled)
             return true;

@@ -164,8 +164,13 @@ void ProjectSystem::sourceFilesAndDependencies(QStringList &list, ProjectElement
         if (e->isFile()) {
             e->checkDoFileStuff();
             list.append(e->path().filePath());
-            if (withDependencies)
-                projectBuildServices().getDependencies(e, configuration, list);
+            if (withDependencies) {
+                // The build rules fill a list of the element's own (and cache it): they are
+                // given an empty one.
+                QStringList dependencies;
+                projectBuildServices().getDependencies(e, configuration, dependencies);
+                list += dependencies;
+            }
         }
         sourceFilesAndDependencies(list, e->firstChild(), configuration, withDependencies);
     }

@@ -30,9 +30,11 @@ QStringList ProcessBuilder::callsStartingWith(const QString &prefix) const
     return out;
 }
 
-void ProcessBuilder::beginGroup(ProjectElement *, const QString &text, int)
+void ProcessBuilder::beginGroup(ProjectElement *element, const QString &text, int)
 {
     record("begin " + text);
+    if (onGroup)
+        onGroup(element);
 }
 
 void ProcessBuilder::endGroup(ProjectElement *)

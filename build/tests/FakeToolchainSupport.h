@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ProjectElement;
@@ -43,6 +44,9 @@ public:
     QStringList script;
     bool echo = false;
     bool exporting = false;
+    // Called as each group opens, as a window that shows the element's state would be while
+    // its step runs.
+    std::function<void(ProjectElement *)> onGroup;
 
 private:
     void record(const QString &line);

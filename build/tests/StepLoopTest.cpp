@@ -224,6 +224,56 @@ TEST_F(StepLoop, DependencyCache)
     EXPECT_EQ(link, (QStringList{w.path("app/Debug/main.o"), w.path("app/Debug/util.o")}));
 }
 
+// A compile that runs drops the list it was checked with: the header a source gains with the
+// compile counts from then on, in the same session, also when the project window asks for
+// the element's dependencies while the compiler runs (it then reads the old dependency file).
+TEST_F(StepLoop, ACompiledSourceDependsOnTheHeadersItNowIncludes)
+{
+    w.builder.onGroup = [&](ProjectElement *element) {
+        QStringList shown;
+        w.rules.getDependencies(element, "Debug", shown);
+    };
+    w.load(twoFiles);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    ageProducts();
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+
+    w.write("app/new.h", "int n;\n", 100);
+    w.write("app/main.c", "#include \"main.h\"\n#include \"new.h\"\nint main;\n", -5);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+    QStringList dependencies;
+    w.rules.getDependencies(w.find("main.c"), "Debug", dependencies);
+    EXPECT_EQ(dependencies, (QStringList{w.path("app/main.c"), w.path("app/main.h"), w.path("app/new.h")}));
+
+    ageProducts();
+    w.age("app/main.c", 100);
+    w.age("app/new.h", 100);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+    w.age("app/new.h", -5);
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+}
+
+// The project model gathering the project's sources with their dependencies leaves each
+// file's list as the dependency file gives it: a header change is still seen.
+TEST_F(StepLoop, GatheringSourcesKeepsEachFilesDependencies)
+{
+    w.load(twoFiles);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    ageProducts();
+    StepLoopWorld &world = w;
+    const auto gathered = [&] {
+        return world.workspace.projects->sourceFilesAndDependencies(world.find("app"), "Debug", true);
+    };
+    const QStringList all = {w.path("app/main.c"), w.path("app/main.h"), w.path("app/util.c"), w.path("app/util.h")};
+    EXPECT_EQ(gathered(), all) << "from the dependency files";
+    EXPECT_EQ(gathered(), all) << "from the cache";
+    w.age("app/util.h", -5);
+    EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/util.o util.c", "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+}
+
 TEST_F(StepLoop, LibraryDependencyRelinksAndExcludedOneAddsNothing)
 {
     w.write("lib/l.c", "int l;\n");
