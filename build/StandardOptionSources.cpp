@@ -46,7 +46,10 @@ bool useLinkFile(StandardBuildSystem &rules, ProjectElement *project, const QStr
 {
     if (ProjectElement *file = rules.findFileOfType(project, configuration, QLatin1String(type))) {
         file->checkDoFileStuff();
-        path = canonical ? file->path().canonicalPathQString() : file->path().osPathQString();
+        path = canonical ? file->path().canonicalPathQString() : QString();
+        // A file that does not exist has no canonical path: its name is what a message shows.
+        if (path.isEmpty())
+            path = file->path().osPathQString();
         return true;
     }
     path = projectSystem->settingFor(project, property, configuration);

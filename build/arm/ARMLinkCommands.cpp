@@ -127,9 +127,20 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
         m_failed = true;
         return false;
     };
+    // The file a property names, expanded, when the project sets it to other than the
+    // catalogue's default; empty otherwise. A named file that is not found is an error that
+    // names it, never a link without it or with an older script made from it.
+    const auto namedFile = [&](PropertyClass *property) {
+        const QString value = projectSystem->settingFor(project, property, configuration);
+        return value.isEmpty() || value == property->defaultValue() ? QString()
+                                                                    : replaceMacros(project, value, configuration);
+    };
     QString mapPath;
-    if (!useMemoryMapFileForLink(project, configuration, mapPath))
-        return fail(QStringLiteral("no linker script or memory map file specified"));
+    if (!useMemoryMapFileForLink(project, configuration, mapPath)) {
+        const QString named = namedFile(linker_memory_map_file);
+        return fail(named.isEmpty() ? QStringLiteral("no linker script or memory map file specified")
+                                    : QStringLiteral("memory map file does not exist: ") + named);
+    }
     const QFileInfo mapInfo(mapPath);
     if (!mapInfo.exists())
         return fail(QStringLiteral("memory map file does not exist: ") + mapPath);
@@ -154,6 +165,10 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
                                arm_linker_heap_size});
     QString placementPath;
     const bool usePlacement = useSectionPlacementFileForLink(project, configuration, placementPath);
+    if (!usePlacement) {
+        if (const QString named = namedFile(linker_section_placement_file); !named.isEmpty())
+            return fail(QStringLiteral("section placement file does not exist: ") + named);
+    }
     if (usePlacement) {
         const QFileInfo placementInfo(placementPath);
         if (!placementInfo.exists())

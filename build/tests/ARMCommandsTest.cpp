@@ -827,6 +827,46 @@ TEST(ARMProgram, GeneratedScriptChecksAreLinkErrors)
     }
 }
 
+// A memory map or section placement file named by the project that does not exist ends the
+// link with its name, also where an earlier build left a generated script.
+TEST(ARMLink, AMissingMapOrPlacementFileFailsTheBuild)
+{
+    struct Case {
+        const char *what;
+        QByteArray attribute; // set on the project element in place of the example's own
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {"memory map", "linker_memory_map_file=\"gone_map.xml\"", "memory map file does not exist: gone_map.xml"},
+        {"section placement", "linker_section_placement_file=\"$(ProjectDir)/gone_placement.xml\"",
+         "section placement file does not exist: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString solution = copyExample(dir, examples[0]);
+        ASSERT_EQ(buildExample(solution).exitCode, 0);
+        QByteArray text = readFile(solution);
+        const QRegularExpression map(QStringLiteral("linker_memory_map_file=\"[^\"]*\""));
+        QString edited = QString::fromUtf8(text);
+        if (c.attribute.startsWith("linker_memory_map_file"))
+            edited.replace(map, QString::fromUtf8(c.attribute));
+        else
+            edited.replace("project_type=\"Executable\"", "project_type=\"Executable\" " + QString::fromUtf8(c.attribute));
+        writeFile(solution, edited.toUtf8());
+        QFile::remove(dir.filePath("hello-cm3.elf"));
+        for (const QString &elf : QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"}))
+            QFile::remove(dir.filePath("THUMB Debug/" + elf));
+        const ToolResult build = buildExample(solution);
+        EXPECT_NE(build.exitCode, 0) << build.out.constData();
+        EXPECT_TRUE(build.out.contains(c.message)) << build.out.constData();
+        if (!c.attribute.startsWith("linker_memory_map_file"))
+            EXPECT_TRUE(build.out.contains(QFile::encodeName(dir.filePath("gone_placement.xml")))) << build.out.constData();
+        EXPECT_TRUE(build.out.contains("Build failed")) << build.out.constData();
+        EXPECT_TRUE(QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"}).isEmpty());
+    }
+}
+
 // A script that cannot be written ends the link and fails the build.
 TEST(ARMLink, AnUnwritableScriptFailsTheBuild)
 {
