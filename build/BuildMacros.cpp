@@ -42,6 +42,21 @@ QString afterLastDot(const QString &name)
 
 } // namespace
 
+std::optional<QString> BuildSystem::architectureName(ProjectElement *, const QString &)
+{
+    return std::nullopt;
+}
+
+QList<PropertyClass *> BuildSystem::toolPropertyClasses(const QString &) const
+{
+    return {};
+}
+
+QString BuildSystem::commandLineGenerationVersionName() const
+{
+    return QStringLiteral("2.1");
+}
+
 MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString &configuration)
 {
     MacroSystem::MacroMap map;

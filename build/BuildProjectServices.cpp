@@ -53,6 +53,25 @@ QString BuildProjectServices::settingForExpanded(ProjectElement *element, const 
                        : ProjectBuildServices::settingForExpanded(element, property, configuration);
 }
 
+QList<PropertyClass *> BuildProjectServices::toolPropertyClasses(const QString &tool) const
+{
+    return buildSystem ? buildSystem->toolPropertyClasses(tool) : ProjectBuildServices::toolPropertyClasses(tool);
+}
+
+QString BuildProjectServices::getArch(ProjectElement *element, const QString &configuration)
+{
+    if (buildSystem)
+        if (const std::optional<QString> name = buildSystem->architectureName(element, configuration))
+            return *name;
+    return ProjectBuildServices::getArch(element, configuration);
+}
+
+QString BuildProjectServices::commandLineGenerationVersion() const
+{
+    return buildSystem ? buildSystem->commandLineGenerationVersionName()
+                       : ProjectBuildServices::commandLineGenerationVersion();
+}
+
 void BuildProjectServices::message(Builder *builder, const QString &text)
 {
     if (builder)

@@ -22,4 +22,9 @@ public:
     QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                const QString &configuration) override;
     void message(Builder *builder, const QString &text) override;
+    // Those of the program's build rules (BuildSystem::architectureName and the others); the
+    // base's while there are none.
+    QList<PropertyClass *> toolPropertyClasses(const QString &tool) const override;
+    QString getArch(ProjectElement *element, const QString &configuration) override;
+    QString commandLineGenerationVersion() const override;
 };

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Builder;
@@ -150,6 +151,15 @@ public:
     // value replaces an earlier one of the same name. A null element gives only the names that
     // need none.
     virtual MacroSystem::MacroMap macros(ProjectElement *element, const QString &configuration);
+    // What the project model asks of the program's rules, through the services the build
+    // engine installs for it: the element's processor architecture by name ("v4T" ... "v7A",
+    // empty when unknown), or nothing when the rules know no architectures (the project model
+    // then reads "arm_architecture" itself); the property classes the tool options file marks
+    // with the tool ("compiler", "linker"), in file order; the version of the generated
+    // command lines ("1.5" ... "2.1").
+    virtual std::optional<QString> architectureName(ProjectElement *element, const QString &configuration);
+    virtual QList<PropertyClass *> toolPropertyClasses(const QString &tool) const;
+    virtual QString commandLineGenerationVersionName() const;
     // The property's effective text (ProjectSystem::settingFor) with its $(...) macros
     // expanded by the build macros of the element. None of these report an error: an unknown
     // macro stays as written.

@@ -91,3 +91,12 @@ StandardBuildSystem::~StandardBuildSystem()
     if (standardBuildSystem == this)
         standardBuildSystem = nullptr;
 }
+
+QList<PropertyClass *> StandardBuildSystem::toolPropertyClasses(const QString &tool) const
+{
+    if (tool == QLatin1String("compiler"))
+        return m_compilerToolOptions;
+    if (tool == QLatin1String("linker"))
+        return m_linkerToolOptions;
+    return {};
+}

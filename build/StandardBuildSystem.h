@@ -146,6 +146,8 @@ public:
     void addGenericOptionsToCommand(const PropertyClassList &options, ProjectElement *element,
                                     const QString &configuration, QStringList &command);
 
+    // compilerToolOptions() for "compiler", linkerToolOptions() for "linker", none for others.
+    QList<PropertyClass *> toolPropertyClasses(const QString &tool) const override;
     // The options of the tool options file for the compiler and for the linker, in file order.
     const PropertyClassList &compilerToolOptions() const { return m_compilerToolOptions; }
     const PropertyClassList &linkerToolOptions() const { return m_linkerToolOptions; }

@@ -348,6 +348,20 @@ void ARMBuildSystem::setCommandLineGenerationVersion(const QString &version)
         }
 }
 
+std::optional<QString> ARMBuildSystem::architectureName(ProjectElement *element, const QString &configuration)
+{
+    // By ARMArch number.
+    static const char *const names[] = {"", "v4T", "v5TE", "v6", "v6T2", "v6M", "v7M", "v7EM", "v7R", "v7A"};
+    const int arch = getArch(element, configuration);
+    return arch > 0 && arch < int(std::size(names)) ? QString::fromLatin1(names[arch]) : QString();
+}
+
+QString ARMBuildSystem::commandLineGenerationVersionName() const
+{
+    static const char *const texts[] = {"1.5", "1.6", "1.7", "2.0", "2.1"};
+    return QString::fromLatin1(texts[m_version]);
+}
+
 int ARMBuildSystem::getArch(ProjectElement *element, const QString &configuration)
 {
     const ARMArchitectureTables &tables = armArchitectureTables();

@@ -24,6 +24,9 @@ public:
     CommandLineGenerationVersion commandLineGenerationVersion() const { return m_version; }
     // The architecture (ARMArch) of the core type when it names a core, else of arm_architecture.
     int getArch(ProjectElement *element, const QString &configuration);
+    // getArch by name, and the version's text, for the project model.
+    std::optional<QString> architectureName(ProjectElement *element, const QString &configuration) override;
+    QString commandLineGenerationVersionName() const override;
 
     bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
                          BuildAction action, Builder *builder, bool quiet) override;
