@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <functional>
 #include <QTemporaryDir>
 
 using namespace dravo::test;
@@ -222,6 +224,18 @@ TEST(ARMCommands, CompileAndAssembleWords)
             EXPECT_EQ(builder.commands.last(), (QStringList{"rm", intermediate}));
         }
     }
+
+    // The kept assembly is named after the object up to its last dot.
+    ARMWorld w;
+    w.set({{"arm_keep_assembly", "Yes"}});
+    WordsBuilder builder;
+    const QString projectDirectory = w.dir.filePath("p");
+    w.rules->createCommandFor(w.file, "Debug", A::CompileC, "Debug/main.test.o", projectDirectory + "/Debug/main.test.o",
+                              {"src/main.c"}, &builder, false, false, true);
+    ASSERT_EQ(builder.commands.size(), 2) << builder.calls.join('\n').toStdString();
+    EXPECT_TRUE(holdsRun(builder.commands[0], {"-o", "Debug/main.test.asm"})) << builder.commands[0].join(' ').toStdString();
+    EXPECT_TRUE(holdsRun(builder.commands[1], {"Debug/main.test.asm", "-o", "Debug/main.test.o"}))
+        << builder.commands[1].join(' ').toStdString();
 }
 
 // Real files through the tool-chain root in the build tree, in an intermediate directory with
@@ -469,6 +483,23 @@ TEST(ARMLink, TargetLibraries)
          {"-defsym=__vfprintf=__vfprintf_int", "-u__vfprintf_int", "-defsym=__vfscanf=__vfscanf_int",
           "-u__vfscanf_int"},
          nullptr},
+        // Each function group keeps the symbol of its own variant.
+        {"printf and scanf of different variants",
+         {{"linker_printf_enabled", "Yes"}, {"linker_printf_fmt_level", "long"},
+          {"linker_printf_width_precision_supported", "No"}, {"linker_scanf_enabled", "Yes"},
+          {"linker_scanf_fmt_level", "long long"}, {"linker_scanf_character_group_matching_enabled", "Yes"}},
+         V::Version2_1, all,
+         {"-defsym=__vfprintf=__vfprintf_long_nwp", "-u__vfprintf_long_nwp",
+          "-defsym=__vfscanf=__vfscanf_long_long_cc", "-u__vfscanf_long_long_cc"},
+         nullptr},
+        {"2.0 libraries of different variants",
+         {{"linker_printf_enabled", "Yes"}, {"linker_printf_fmt_level", "long"},
+          {"linker_printf_width_precision_supported", "No"}, {"linker_scanf_enabled", "Yes"},
+          {"linker_scanf_fmt_level", "long long"}, {"linker_scanf_character_group_matching_enabled", "Yes"}},
+         V::Version2_0,
+         {"targetarm", "hostchan_dcc", "libm", "libc", "libcpp", "hostchan", "libc_targetio_impl", "lib_vfprintf_long_nwp",
+          "lib_vfscanf_long_long_cc", "libc_user_libc"},
+         {}, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,7 +521,7 @@ TEST(ARMLink, TargetLibraries)
         QStringList expected{"a.o"};
         for (const QString &library : c.libraries)
             expected.append("/lib dir/" + library + ext + ".a");
-        EXPECT_EQ(group, expected);
+        EXPECT_EQ(group.join(" ").toStdString(), expected.join(" ").toStdString());
         EXPECT_EQ(command, c.words);
     }
 }
@@ -824,6 +855,62 @@ TEST(ARMProgram, GeneratedScriptChecksAreLinkErrors)
                 ++errors;
         }
         EXPECT_GT(errors, 0) << build.out.constData();
+    }
+}
+
+// The generated script is made again when what it is made from changes: a setting it holds
+// (the heap size, a stack size) or the memory map or section placement file; otherwise the
+// script of the last link is used.
+TEST(ARMLink, TheGeneratedScriptFollowsWhatItIsMadeFrom)
+{
+    ARMWorld w;
+    const QString p = w.dir.filePath("p");
+    const QString targets = sourcePath(QStringLiteral("build/data/targets"));
+    writeFile(p + "/map.xml", readFile(targets + "/lm3s6965evb_memory_map.xml"));
+    writeFile(p + "/placement.xml", readFile(targets + "/section_placement.xml"));
+    QDir().mkpath(p + "/Debug");
+    w.set({{"arm_core_type", "Cortex-M3"}, {"linker_memory_map_file", "map.xml"},
+           {"linker_section_placement_file", "placement.xml"}});
+    // What the script is made from is old, the script younger (but not new, so that a change
+    // made now is newer than it).
+    const auto age = [&](const QString &file, const char *when) {
+        ASSERT_EQ(runTool("touch", {"-d", when, file}).exitCode, 0);
+    };
+    const auto settle = [&] {
+        w.project->getConfigurationElement("Common")->clearChangeTimes();
+        age(p + "/map.xml", "2026-01-01 00:00:00");
+        age(p + "/placement.xml", "2026-01-01 00:00:00");
+        if (QFile::exists(p + "/Debug/app.ld"))
+            age(p + "/Debug/app.ld", "2026-02-01 00:00:00");
+    };
+    const auto generated = [&] {
+        RecordingBuilder builder;
+        QString script;
+        EXPECT_TRUE(w.rules->generateLinkerScript(w.project, "Debug", "Debug/app.elf", &builder, false, script))
+            << builder.calls.join('\n').toStdString();
+        EXPECT_EQ(script, p + "/Debug/app.ld");
+        return builder.calls.contains("message Generating linker script");
+    };
+    settle();
+    ASSERT_TRUE(generated()) << "no script yet";
+    settle();
+    EXPECT_FALSE(generated()) << "nothing changed";
+    struct Change {
+        const char *what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"the heap size", [&] { w.set({{"arm_linker_heap_size", "2048"}}); }},
+        {"the main stack size", [&] { w.set({{"arm_linker_stack_size", "512"}}); }},
+        {"the placement file", [&] { age(p + "/placement.xml", "2026-03-01 00:00:00"); }},
+        {"the memory map file", [&] { age(p + "/map.xml", "2026-03-01 00:00:00"); }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(generated());
+        settle();
+        EXPECT_FALSE(generated());
     }
 }
 

@@ -388,6 +388,15 @@ TEST(LinkerScriptFrame, RegionsSymbolsStacksAndHeap)
          "  __STACKSIZE__ = 0x800;\n  __STACKSIZE_PROCESS__ = 0;\n  __STACKSIZE_IRQ__ = 0;\n"
          "  __STACKSIZE_FIQ__ = 0;\n  __STACKSIZE_SVC__ = 0;\n  __STACKSIZE_ABT__ = 0;\n  __STACKSIZE_UND__ = 0;\n"
          "  __HEAPSIZE__ = 1024;\n\n"},
+        // The M profile's two stacks for every M core, whatever architecture the project names.
+        {{{"arm_core_type", "Cortex-M0"}, {"arm_architecture", "v4T"}, {"arm_linker_stack_size", "256"}},
+         "  __STACKSIZE__ = 256;\n  __STACKSIZE_PROCESS__ = 0;\n  __STACKSIZE_IRQ__ = 0;\n"
+         "  __STACKSIZE_FIQ__ = 0;\n  __STACKSIZE_SVC__ = 0;\n  __STACKSIZE_ABT__ = 0;\n  __STACKSIZE_UND__ = 0;\n"
+         "  __HEAPSIZE__ = 1024;\n\n"},
+        {{{"arm_core_type", "Cortex-M1"}, {"arm_architecture", "v4T"}, {"arm_linker_process_stack_size", "128"}},
+         "  __STACKSIZE__ = 1024;\n  __STACKSIZE_PROCESS__ = 128;\n  __STACKSIZE_IRQ__ = 0;\n"
+         "  __STACKSIZE_FIQ__ = 0;\n  __STACKSIZE_SVC__ = 0;\n  __STACKSIZE_ABT__ = 0;\n  __STACKSIZE_UND__ = 0;\n"
+         "  __HEAPSIZE__ = 1024;\n\n"},
         {{{"arm_core_type", "ARM7TDMI"}, {"arm_linker_svc_stack_size", "64"}, {"arm_linker_heap_size", "4096"}},
          "  __STACKSIZE__ = 1024;\n  __STACKSIZE_IRQ__ = 256;\n  __STACKSIZE_FIQ__ = 256;\n"
          "  __STACKSIZE_SVC__ = 64;\n  __STACKSIZE_ABT__ = 0;\n  __STACKSIZE_UND__ = 0;\n  __HEAPSIZE__ = 4096;\n\n"},
@@ -396,7 +405,8 @@ TEST(LinkerScriptFrame, RegionsSymbolsStacksAndHeap)
         ARMWorld w;
         w.set(c.properties);
         const Generated g = generate(w, false, map);
-        EXPECT_EQ(g.script, QString::fromLatin1(head) + QString::fromLatin1(c.stacks) + QStringLiteral("}\n\n"));
+        EXPECT_EQ(g.script.toStdString(),
+                  (QString::fromLatin1(head) + QString::fromLatin1(c.stacks) + QStringLiteral("}\n\n")).toStdString());
     }
 }
 
@@ -438,6 +448,21 @@ TEST(LinkerScriptFrame, PlacementSegments)
                                                      "  __FLASH_segment_end__ = 0x00000300;\n\n")));
         EXPECT_FALSE(g.script.contains(QStringLiteral("own")));
         EXPECT_TRUE(g.script.contains(QStringLiteral("  p1 __FLASH_segment_start__ (NOLOAD)")));
+    }
+    // A placement segment with only a start or only a size gives no region: the memory map's
+    // regions are used.
+    for (const char *attributes : {"start=\"0x100\"", "size=\"0x200\""}) {
+        SCOPED_TRACE(attributes);
+        ARMWorld w;
+        const Generated g = generate(w, false, map,
+                                     (QByteArray("<Root><MemorySegment name=\"FLASH\" ") + attributes
+                                      + "><ProgramSection name=\"p1\"/></MemorySegment></Root>")
+                                         .constData());
+        EXPECT_TRUE(g.script.startsWith(QStringLiteral(
+            "MEMORY\n{\n  RAM (wx) : ORIGIN = 0x00010000, LENGTH = 0x00000100\n"
+            "  FLASH (wx) : ORIGIN = 0x00000000, LENGTH = 0x00001000\n}\n\n")))
+            << qPrintable(g.script);
+        EXPECT_TRUE(g.script.contains(QStringLiteral("own")));
     }
 }
 
