@@ -103,14 +103,24 @@ bool ProjectSystem::upToDate1(ProjectElement *element, const PropertyClass *prop
 {
     const QString name = property->saveName();
     const bool list = property->type() == PropertyClass::StringList;
-    QStringList order{configuration};
-    if (configuration != commonName) {
-        order += getInheritedConfigurations(element, configuration);
-        order.append(commonName);
-    }
+    // The configurations at each level as settingFor takes them: the inherited ones are those
+    // of the nearest solution at or above the level, so they change where the walk enters an
+    // enclosing (importing) solution.
+    QStringList order;
+    bool orderKnown = false;
     for (ProjectElement *level = element; level; level = level->parent()) {
+        if (level->isSolution())
+            orderKnown = false;
         if (level->numConfigurationElements() == 0)
             continue;
+        if (!orderKnown) {
+            order = QStringList{configuration};
+            if (configuration != commonName) {
+                order += effectiveInheritedConfigurations(level, configuration);
+                order.append(commonName);
+            }
+            orderKnown = true;
+        }
         for (const QString &c : std::as_const(order)) {
             bool changed = false;
             if (!level->propertyHasChanged(c, name, date, changed))

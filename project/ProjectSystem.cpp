@@ -402,6 +402,11 @@ QStringList ProjectSystem::getInheritedConfigurations(ProjectElement *element, c
     return solution ? solution->getInheritedConfigurations(configuration) : QStringList();
 }
 
+QStringList ProjectSystem::effectiveInheritedConfigurations(ProjectElement *element, const QString &configuration)
+{
+    return inheritedList(element, configuration);
+}
+
 void ProjectSystem::setInheritedConfigurations(ProjectElement *element, const QString &configuration,
                                                const QStringList &list)
 {

@@ -170,6 +170,10 @@ public:
     QString configurationUsedFor(ProjectElement *element, const PropertyClass *property,
                                  const QString &configuration);
     QStringList getInheritedConfigurations(ProjectElement *element, const QString &configuration);
+    // The inherited configurations settingFor reads at the element's level: those of the
+    // nearest solution that names any for the configuration, from the element's own up
+    // through the solutions that import it.
+    QStringList effectiveInheritedConfigurations(ProjectElement *element, const QString &configuration);
     void setInheritedConfigurations(ProjectElement *element, const QString &configuration,
                                     const QStringList &list);
     // Flags: 1 puts "Common" in, 2 includes hidden configurations, 4 includes the visible ones
@@ -254,7 +258,8 @@ public:
                                        Builder *builder = nullptr);
     void buildOrder(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list,
                     Builder *builder = nullptr);
-    // Whether the property's recorded changes are all no later than the date.
+    // Whether the property's recorded changes are all no later than the date, read level by
+    // level and configuration by configuration in the order settingFor reads the value.
     bool upToDate1(ProjectElement *element, const PropertyClass *property, const QString &configuration,
                    const QDateTime &date);
     // upToDate1, then with checkFile whether the file the property names (macros expanded) is

@@ -214,6 +214,47 @@ TEST_F(Dependencies, PropertyUpToDateChecks)
     EXPECT_TRUE(system->upToDate1(file, &list, "Debug", build));
 }
 
+// In an imported solution the check reads the configurations settingFor reads: those that
+// the importing solution's configuration inherits when the imported one names none, and at
+// each level those of the nearest solution.
+TEST_F(Dependencies, ImportedSolutionsCheckTheInheritedValueTheBuildUses)
+{
+    PropertyClass endian("endian", PropertyClass::String, "", "", "Endian", "", "");
+    const QDateTime build(QDate(2026, 1, 2), QTime(10, 0, 0, 0));
+    load(R"(<solution Name="S"><configuration Name="Base" endian="Little"/>
+              <configuration Name="Debug" inherited_configurations="Base"/>
+              <configuration Name="Release" inherited_configurations="Fast"/>
+              <configuration Name="Fast"/>
+              <solution Name="Lib"><configuration Name="Release" inherited_configurations="LibFast"/>
+                <configuration Name="LibFast"/>
+                <project Name="L"><file file_name="l.c"/></project></solution></solution>)");
+    ProjectElement *file = named("l.c");
+    ASSERT_EQ(system->settingFor(file, &endian, "Debug"), "Little");
+    EXPECT_TRUE(system->upToDate1(file, &endian, "Debug", build));
+
+    struct Case {
+        const char *name;
+        const char *at;            // the solution the value is set in
+        const char *configuration; // where it is set
+        const char *built;         // the configuration built
+        bool upToDate;
+    };
+    const Case cases[] = {
+        {"the importing solution's inherited configuration", "S", "Base", "Debug", false},
+        {"the imported solution's own inherited configuration", "Lib", "LibFast", "Release", false},
+        {"the importing solution's, at its own level", "S", "Fast", "Release", false},
+        {"a configuration the build does not read", "S", "Base", "Release", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        system->loadedSolution();
+        clockTime = build.addSecs(1);
+        system->setProperty(named(c.at), &endian, c.configuration, "Big", false);
+        EXPECT_EQ(system->upToDate1(file, &endian, c.built, build), c.upToDate);
+    }
+    EXPECT_EQ(system->settingFor(file, &endian, "Debug"), "Big");
+}
+
 TEST_F(Dependencies, FileUpToDateChecksWithTouch)
 {
     DRAVO_REQUIRE_TOOL("touch");
