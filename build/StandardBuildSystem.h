@@ -146,6 +146,37 @@ public:
     void addGenericOptionsToCommand(const PropertyClassList &options, ProjectElement *element,
                                     const QString &configuration, QStringList &command);
 
+    // ---- Command records ---------------------------------------------------------------------
+    // True while createCommandFor only forms a step's commands for the command record: the
+    // rules then make, write and remove no file and call a temporary file "<temporary>"; what
+    // they report goes nowhere, and the build's flags are put back afterwards.
+    bool formingCommands() const { return m_formingCommands; }
+    // The commands the step would run, each as its working directory, its environment items
+    // and its words, formed by createCommandFor without running anything (not quiet, not
+    // cleaning).
+    QList<QStringList> stepCommands(ProjectElement *element, const QString &configuration, BuildAction action,
+                                    const QString &output, const QString &outputPath, const QStringList &inputs,
+                                    bool dependencyFile);
+    // Whether the commands recorded beside the output (CommandLog) have the hash given, or
+    // none are recorded (an output made by an exported script or an earlier release); when
+    // not, unless quiet, the builder's message "Command line of <output> has changed.". The
+    // property lists of commandUpToDate stay, to say which setting changed; this check
+    // catches every change of the words.
+    bool commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash, Builder *builder,
+                          bool quiet);
+    // Around a step that runs: begin with the hash of its commands before it runs; end records
+    // the hash for the output when the step succeeded and made the output (new, or with a new
+    // time), and drops the output's record otherwise.
+    struct CommandRecord
+    {
+        QString outputPath;
+        QByteArray hash;
+        FileTime before;
+        bool existed;
+    };
+    CommandRecord beginCommandRecord(const QString &outputPath, const QByteArray &hash);
+    void endCommandRecord(const CommandRecord &record);
+
     // compilerToolOptions() for "compiler", linkerToolOptions() for "linker", none for others.
     QList<PropertyClass *> toolPropertyClasses(const QString &tool) const override;
     // The options of the tool options file for the compiler and for the linker, in file order.
@@ -259,6 +290,7 @@ protected:
     QString currentProjectDirectory;
 
 private:
+    bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;
     QStringList m_toolOptionsProblems;

@@ -3,6 +3,7 @@
 #include "build/StandardBuildSystem.h"
 
 #include "build/Builder.h"
+#include "build/CommandLog.h"
 #include "foundation/Path.h"
 #include "foundation/TextUtils.h"
 #include "project/ProjectElement.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -25,7 +28,96 @@ QString upToDateMessage(const QString &output, bool fullStop = false)
     return QLatin1Char('\'') + output + (fullStop ? QStringLiteral("' is up to date.") : QStringLiteral("' is up to date"));
 }
 
+// The step runner of StandardBuildSystem::stepCommands: keeps each command it is asked to run,
+// with the directory and environment it would run in, and runs nothing.
+class FormingBuilder : public Builder
+{
+public:
+    void beginGroup(ProjectElement *, const QString &, int) override {}
+    void endGroup(ProjectElement *) override {}
+    void init() override
+    {
+        m_directory.clear();
+        m_command.clear();
+        m_environment.clear();
+    }
+    void setDirectory(const QString &directory) override { m_directory = directory; }
+    void setCommand(const QStringList &arguments) override { m_command = arguments; }
+    void setEnvironment(const QStringList &environment) override { m_environment = environment; }
+    void setOutputFiles(const QStringList &) override {}
+    void setTemporaryFiles(const QStringList &) override {}
+    void doit() override
+    {
+        if (!m_command.isEmpty())
+            commands.append(QStringList{m_directory} + m_environment + QStringList{QString()} + m_command);
+    }
+    void error(const QString &) override {}
+    void note(const QString &) override {}
+    void success(const QString &) override {}
+    void message(const QString &) override {}
+
+    QList<QStringList> commands;
+
+private:
+    QString m_directory;
+    QStringList m_command;
+    QStringList m_environment;
+};
+
 } // namespace
+
+QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, const QString &configuration,
+                                                     BuildAction action, const QString &output,
+                                                     const QString &outputPath, const QStringList &inputs,
+                                                     bool dependencyFile)
+{
+    const bool failed = m_failed;
+    const bool cancelled = m_cancelled;
+    m_failed = false;
+    m_cancelled = false;
+    m_formingCommands = true;
+    FormingBuilder builder;
+    createCommandFor(element, configuration, action, output, outputPath, inputs, &builder, false, false,
+                     dependencyFile);
+    m_formingCommands = false;
+    m_failed = failed;
+    m_cancelled = cancelled;
+    forgetStepMacros();
+    return builder.commands;
+}
+
+StandardBuildSystem::CommandRecord StandardBuildSystem::beginCommandRecord(const QString &outputPath,
+                                                                           const QByteArray &hash)
+{
+    CommandRecord r{outputPath, hash, {}, false};
+    r.existed = FileTime::ofFile(outputPath, r.before);
+    return r;
+}
+
+void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
+{
+    // Only an output the step made (new, or with a new time) was made by these commands: a
+    // step runner that writes the commands out instead of running them makes none.
+    FileTime after;
+    const bool made = FileTime::ofFile(r.outputPath, after) && (!r.existed || !(after == r.before));
+    if (m_failed || m_cancelled || !made)
+        CommandLog::forget(r.outputPath);
+    else
+        CommandLog::record(r.outputPath, r.hash);
+}
+
+bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash,
+                                           Builder *builder, bool quiet)
+{
+    // An output without a record was made by other means (an exported build script, an
+    // earlier release): its file times and the property lists decide alone.
+    const QByteArray recorded = CommandLog::recorded(outputPath);
+    if (recorded.isEmpty() || recorded == hash)
+        return true;
+    if (!quiet && builder)
+        builder->message(QStringLiteral("Command line of ") + output + QStringLiteral(" has changed."));
+    return false;
+}
 
 bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &configuration, Builder *builder,
                                         int flags)
@@ -112,11 +204,14 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
     FileTime outputTime;
     // The check of the steps whose output depends only on their inputs and their command: true,
     // with the up-to-date message unless quiet, when neither needs the step run again.
-    const auto inputsAndCommandUpToDate = [&](const QString &out, const QStringList &inputs, bool fullStop) {
+    // With commandsHash, the recorded commands must be the ones the step would run too.
+    const auto inputsAndCommandUpToDate = [&](const QString &out, const QStringList &inputs, bool fullStop,
+                                              const std::function<QByteArray()> &commandsHash = {}) {
         const bool q = quiet || !builder;
         if (!exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) || force
             || !upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
-            || !commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q))
+            || !commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
+            || (commandsHash && !commandsUpToDate(out, outputPath, commandsHash(), builder, q)))
             return false;
         if (!quiet && builder)
             builder->success(upToDateMessage(out, fullStop));
@@ -138,6 +233,15 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->nextStep();
         const QString out = output(action, element, configuration, false);
         QString input = resolvedName(element);
+        const QString generated =
+            settingForExpanded(element, compile_pre_build_command_output_file_name, configuration);
+        const bool preCompile = !dequotify(settingForExpanded(element, compile_pre_build_command, configuration)).isEmpty();
+        // The compiler reads what the pre-compile command makes, when it names a file.
+        const QString compiled = preCompile && !generated.isEmpty() ? generated : input;
+        const auto commandsHash = [&] {
+            return CommandLog::hash(
+                stepCommands(element, configuration, action, out, outputPath, {compiled}, dependencyFile));
+        };
         if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
             QStringList dependencies = dependencyCache.value(outputPath);
             if (dependencies.isEmpty())
@@ -146,7 +250,8 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
                 dependencies = {Path(element->path()).canonicalPathQString()};
             if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
-                                   quiet || !builder)) {
+                                   quiet || !builder)
+                && commandsUpToDate(out, outputPath, commandsHash(), builder, quiet || !builder)) {
                 dependencyCache.insert(outputPath, dependencies);
                 if (!quiet && builder)
                     builder->success(upToDateMessage(out));
@@ -158,22 +263,21 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             cleanFile(outputPath, quiet, builder);
         if (noExecution || !builder)
             return true;
-        const QString generated =
-            settingForExpanded(element, compile_pre_build_command_output_file_name, configuration);
-        if (!dequotify(settingForExpanded(element, compile_pre_build_command, configuration)).isEmpty()) {
+        if (preCompile) {
             runUserCommand(compile_pre_build_command, compile_pre_build_command_wd,
                            QStringLiteral("Pre-compile command "), generated);
-            if (!generated.isEmpty())
-                input = generated;
+            input = compiled;
         }
         if (m_failed || m_cancelled)
             return true;
+        const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
         createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
                          dependencyFile);
         // Whatever asked for the element's dependencies while the compiler ran read the old
         // dependency file: the compiler has written a new one, which the next check reads.
         dependencyCache.remove(outputPath);
         forgetStepMacros();
+        endCommandRecord(record);
         if (m_failed || m_cancelled)
             return true;
         postCommand(compile_post_build_command, compile_post_build_command_wd,
@@ -215,6 +319,10 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             const bool q = quiet || !builder;
             if (upToDate(currentProjectDirectory, out, outputTime, linkFiles, builder, q)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
+                && commandsUpToDate(out, outputPath,
+                                    CommandLog::hash(stepCommands(element, configuration, action, out, outputPath,
+                                                                  inputs, dependencyFile)),
+                                    builder, q)
                 && additionalOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)
                 && mapOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)) {
                 if (!quiet && builder)
@@ -229,9 +337,13 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         runUserCommand(linker_pre_build_command, linker_pre_build_command_wd, QStringLiteral("Pre-link command "));
         if (m_failed || m_cancelled)
             return true;
+        const CommandRecord record = beginCommandRecord(
+            outputPath,
+            CommandLog::hash(stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile)));
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
         forgetStepMacros();
+        endCommandRecord(record);
         if (m_failed || m_cancelled)
             return true;
         postCommand(linker_post_build_command, linker_post_build_command_wd, QStringLiteral("Post-link command "),
@@ -245,15 +357,22 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         const QString out = output(action, element, configuration, false);
         QStringList inputs;
         findOutputs(element->firstChild(), configuration, inputs, false);
-        if (inputsAndCommandUpToDate(out, inputs, false))
+        // outputPath is the one exists() formed.
+        const auto commandsHash = [&] {
+            return CommandLog::hash(
+                stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile));
+        };
+        if (inputsAndCommandUpToDate(out, inputs, false, commandsHash))
             return false;
         if (clean)
             cleanFile(outputPath, quiet, builder);
         if (noExecution || !builder)
             return true;
+        const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
         forgetStepMacros();
+        endCommandRecord(record);
         return true;
     }
 

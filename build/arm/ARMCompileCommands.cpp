@@ -78,6 +78,9 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
     // that directory is.
     // The file is made (exclusively) at once; an empty name when it cannot be.
     const auto temporaryName = [&] {
+        // Only forming the commands: a name that stands for any temporary file, none made.
+        if (formingCommands())
+            return intermediate + QStringLiteral("/<temporary>");
         QDir().mkpath(temporaryDirectory);
         const QString path = QTx::getTemporaryFilename(temporaryDirectory);
         if (path.isEmpty()) {

@@ -127,6 +127,14 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
         m_failed = true;
         return false;
     };
+    const QString scriptPath = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project))
+        + QLatin1Char('/') + settingForExpanded(project, build_intermediate_directory, configuration) + QLatin1Char('/')
+        + QFileInfo(output).completeBaseName() + QStringLiteral(".ld");
+    // Only forming the commands: the script's name, nothing generated.
+    if (formingCommands()) {
+        script = scriptPath;
+        return true;
+    }
     // The file a property names, expanded, when the project sets it to other than the
     // catalogue's default; empty otherwise. A named file that is not found is an error that
     // names it, never a link without it or with an older script made from it.
@@ -144,9 +152,7 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
     const QFileInfo mapInfo(mapPath);
     if (!mapInfo.exists())
         return fail(QStringLiteral("memory map file does not exist: ") + mapPath);
-    const QString projectDirectory = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project));
-    script = projectDirectory + QLatin1Char('/') + settingForExpanded(project, build_intermediate_directory, configuration)
-        + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".ld");
+    script = scriptPath;
 
     const QFileInfo scriptInfo(script);
     bool upToDate = scriptInfo.isFile() && mapInfo.lastModified() < scriptInfo.lastModified();
@@ -291,7 +297,8 @@ void ARMBuildSystem::createArchiveCommand(ProjectElement *project, const QString
                                           const QStringList &inputs, Builder *builder, const QString &tools)
 {
     // ar adds to an existing archive; the library starts empty.
-    QFile::remove(outputPath);
+    if (!formingCommands())
+        QFile::remove(outputPath);
     QStringList command{tools + QStringLiteral("/ar"), QStringLiteral("-rcs"), output};
     command += inputs;
     builder->beginGroup(project, QStringLiteral("Archiving ") + QFileInfo(outputPath).fileName(), 0);

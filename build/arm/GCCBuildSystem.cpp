@@ -180,7 +180,8 @@ void GCCBuildSystem::createCommandFor(ProjectElement *element, const QString &co
         return;
     }
     case ArchiveLibrary:
-        QFile::remove(outputPath);
+        if (!formingCommands())
+            QFile::remove(outputPath);
         command << toolPath(tools, "ar") << QStringLiteral("-rcs") << output;
         command += inputs;
         builder->beginGroup(element, QStringLiteral("Archiving ") + outputInfo.fileName(), 0);

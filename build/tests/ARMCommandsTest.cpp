@@ -954,6 +954,49 @@ TEST(ARMLink, AMissingMapOrPlacementFileFailsTheBuild)
     }
 }
 
+// The console builder reads the solution afresh each time, so no setting has a change time:
+// a setting edited between two builds changes the step's recorded commands, and the step runs
+// again; edited back, it runs once more, and then the build is up to date.
+TEST(ARMProgram, AnEditedSettingRunsTheStepsItShapes)
+{
+    QTemporaryDir dir;
+    const QString solution = copyExample(dir, examples[0]);
+    ASSERT_EQ(buildExample(solution).exitCode, 0);
+    const QByteArray original = readFile(solution);
+    struct Case {
+        const char *name, *value;
+        bool compiles, assembles, links;
+    };
+    const Case cases[] = {
+        {"gcc_optimization_level", "Level 2", true, false, true},
+        {"c_ignore_includes", "No", true, true, true}, // the assembly source is preprocessed too
+        {"linker_keep_symbols", "_vectors;main", false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool edited : {true, false}) {
+            QString text = QString::fromUtf8(original);
+            if (edited) {
+                const QRegularExpression set(QLatin1String(c.name) + QStringLiteral("=\"[^\"]*\""));
+                const QString attribute = QLatin1String(c.name) + QStringLiteral("=\"") + QLatin1String(c.value)
+                    + QLatin1Char('"');
+                if (text.contains(set))
+                    text.replace(set, attribute);
+                else
+                    text.replace("project_type=\"Executable\"", "project_type=\"Executable\" " + attribute);
+            }
+            writeFile(solution, text.toUtf8());
+            const ToolResult build = buildExample(solution);
+            EXPECT_EQ(build.exitCode, 0) << build.out.constData();
+            EXPECT_EQ(build.out.contains("begin Compiling main.c"), c.compiles) << build.out.constData();
+            EXPECT_EQ(build.out.contains("begin Linking hello.elf"), c.links) << build.out.constData();
+            EXPECT_EQ(build.out.contains("begin Assembling startup.s"), c.assembles) << build.out.constData();
+        }
+        const ToolResult again = buildExample(solution);
+        EXPECT_TRUE(again.out.contains("Build up to date")) << again.out.constData();
+    }
+}
+
 // A script that cannot be written ends the link and fails the build.
 TEST(ARMLink, AnUnwritableScriptFailsTheBuild)
 {
