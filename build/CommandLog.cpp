@@ -1,6 +1,8 @@
 #include "build/CommandLog.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -16,10 +18,42 @@ constexpr qsizetype kHashLength = 40;
 // the log of one directory never needs more.
 constexpr qint64 kMaxLogSize = 16 * 1024 * 1024;
 
-// The lines of the record file as {file name, hash}, in file order; damaged lines dropped.
-QList<std::pair<QByteArray, QByteArray>> readLog(const QString &path)
+using Lines = QList<std::pair<QByteArray, QByteArray>>;
+
+// The files read last, by path, with the size and time they had: a build checks every output
+// of a directory against the same file, which is read once while it does not change.
+struct Cached
 {
-    QList<std::pair<QByteArray, QByteArray>> lines;
+    qint64 size;
+    QDateTime modified;
+    Lines lines;
+};
+QHash<QString, Cached> &cache()
+{
+    static QHash<QString, Cached> files;
+    return files;
+}
+constexpr qsizetype kMaxCachedFiles = 256;
+
+void remember(const QString &path, const Lines &lines)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    if (cache().size() >= kMaxCachedFiles)
+        cache().clear();
+    cache().insert(path, Cached{info.size(), info.lastModified(), lines});
+}
+
+// The lines of the record file as {file name, hash}, in file order; damaged lines dropped.
+Lines readLog(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto found = cache().constFind(path);
+    if (found != cache().cend() && info.isFile() && info.size() == found->size
+        && info.lastModified() == found->modified)
+        return found->lines;
+    Lines lines;
     QFile file(path);
     if (file.size() > kMaxLogSize || !file.open(QIODevice::ReadOnly))
         return lines;
@@ -32,17 +66,22 @@ QList<std::pair<QByteArray, QByteArray>> readLog(const QString &path)
             continue;
         lines.append({line.mid(kHashLength + 1), hash});
     }
+    remember(path, lines);
     return lines;
 }
 
-bool writeLog(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &lines)
+bool writeLog(const QString &path, const Lines &lines)
 {
+    cache().remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     for (const auto &[name, hash] : lines)
         file.write(hash + ' ' + name + '\n');
-    return file.commit();
+    if (!file.commit())
+        return false;
+    remember(path, lines);
+    return true;
 }
 
 QByteArray nameOf(const QString &outputPath)
@@ -84,7 +123,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
     const QByteArray name = nameOf(outputPath);
     if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength)
         return false;
-    QList<std::pair<QByteArray, QByteArray>> lines = readLog(pathFor(outputPath));
+    Lines lines = readLog(pathFor(outputPath));
     bool replaced = false;
     for (auto &line : lines) {
         if (line.first == name) {
@@ -102,7 +141,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
 void forget(const QString &outputPath)
 {
     const QByteArray name = nameOf(outputPath);
-    QList<std::pair<QByteArray, QByteArray>> lines = readLog(pathFor(outputPath));
+    Lines lines = readLog(pathFor(outputPath));
     const qsizetype before = lines.size();
     lines.removeIf([&](const auto &line) { return line.first == name; });
     if (lines.size() != before)
