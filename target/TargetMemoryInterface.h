@@ -1,93 +1,126 @@
 // The memory of a target as a byte-addressed 32-bit address space with a byte order and a word
-// length, reached through two primitives every concrete memory supplies. The typed accesses
-// below are built on them in the target's byte order (header-only until the target layer's
-// own memory classes arrive).
+// length, reached through two primitives every concrete memory supplies (pokeBytes and
+// peekBytes). Block transfer, fill, verify, strings and typed access in the memory's byte order
+// are built on them, so a memory that overrides only the two primitives gets every operation; a
+// memory with a faster block path overrides downloadBytes, uploadBytes, verifyBytes or
+// memsetBytes as well.
 #pragma once
 
+#include "expr/Endian.h"
+#include "expr/loadfile/AddressRanges.h"
+
+#include <QString>
+
 #include <cstdint>
-#include <vector>
 
 class TargetMemoryInterface
 {
 public:
-    // bigEndian: the target's byte order; wordLength: bytes of one target word (peekWord).
-    explicit TargetMemoryInterface(bool bigEndian = false, unsigned wordLength = 4)
-        : m_bigEndian(bigEndian), m_wordLength(wordLength)
-    {
-    }
-    virtual ~TargetMemoryInterface() = default;
+    // wordLength: bytes of one target word, 0 to 4 (4 for the ARM targets, 0 for boot-loader
+    // targets); erasable: the memory must be erased before it is programmed (loader flash).
+    explicit TargetMemoryInterface(Endian::EndianType endianness = Endian::Little,
+                                   unsigned wordLength = 4, bool erasable = false);
+    virtual ~TargetMemoryInterface();
+    TargetMemoryInterface(const TargetMemoryInterface &) = delete;
+    TargetMemoryInterface &operator=(const TargetMemoryInterface &) = delete;
 
-    // count bytes at address; a failure is reported by throwing (the implementing target's
-    // exception).
-    virtual void peekBytes(unsigned address, unsigned count, unsigned char *data) = 0;
-    virtual void pokeBytes(unsigned address, unsigned count, const unsigned char *data) = 0;
+    // Feature questions the load-file operations ask before programming.
+    virtual bool supportsDifferentialDownloading() const { return false; }
+    virtual bool eraseAllSupported() const { return true; }
+    virtual bool eraseRangeSupported() const { return true; }
+    virtual bool eraseRequiredForDownload() const { return true; }
+    virtual bool lockAllSupported() const { return true; }
+    virtual bool lockRangeSupported() const { return true; }
+    virtual bool unlockAllSupported() const { return true; }
+    virtual bool unlockRangeSupported() const { return true; }
+    virtual bool verifySupported() const { return true; }
+    virtual bool peekSupported() const { return true; }
 
-    // count halfwords in the target's byte order.
-    virtual void peekMultUint16(unsigned address, unsigned count, std::uint16_t *data);
-    virtual void pokeMultUint16(unsigned address, unsigned count, const std::uint16_t *data);
-    // One target word of m_wordLength bytes (1 to 8).
-    virtual std::uint64_t peekWord(unsigned address);
-    virtual void pokeWord(unsigned address, std::uint64_t value);
+    // The primitives. Failures are thrown by the implementing memory (HException as a rule) and
+    // pass through every operation below unchanged, leaving done what was done.
+    virtual void pokeBytes(unsigned address, unsigned length, const unsigned char *data) = 0;
+    virtual void peekBytes(unsigned address, unsigned length, unsigned char *data) = 0;
 
-    unsigned char peekByte(unsigned address);
-    std::uint16_t peekUint16(unsigned address);
+    // Latin-1 characters up to the first zero byte, at most maxLength of them, read in pieces of
+    // 64 bytes.
+    virtual QString peekString(unsigned address, unsigned maxLength);
+    virtual void downloadBytes(unsigned address, unsigned length, const unsigned char *data);
+    // lastFragment: this request completes the whole transfer (a memory that batches writes
+    // finishes them here); not used by this class.
+    virtual void downloadBytes(unsigned address, unsigned length, const unsigned char *data,
+                               bool lastFragment);
+    virtual void uploadBytes(unsigned address, unsigned length, unsigned char *data);
+    virtual void memsetBytes(unsigned address, unsigned length, unsigned char value);
+    // True when memory equals data (true for length 0); compares in pieces of 1024 bytes and
+    // stops at the first piece that differs.
+    virtual bool verifyBytes(unsigned address, unsigned length, const unsigned char *data);
 
-    bool m_bigEndian;
+    virtual void eraseBytesBegin() {}
+    virtual void eraseBytesEnd() {}
+    // Erases at least the bytes asked for and stores the span actually erased (a memory may
+    // widen it to whole sectors) in the out-parameters that are not null. This class erases
+    // nothing and reports the span asked for.
+    virtual void eraseBytes(unsigned address, unsigned length, unsigned *erasedStart,
+                            unsigned *erasedLength);
+    virtual void eraseAll() {}
+    virtual bool erase() const { return erasable; }
+    // True when the whole memory is blank; throws HException "Blank check not possible on this
+    // target interface" here.
+    virtual bool blankCheckAll();
+    virtual void lockBytes(unsigned, unsigned) {}
+    virtual void lockAll() {}
+    virtual void unlockBytes(unsigned, unsigned) {}
+    virtual void unlockAll() {}
+
+    // count values in the memory's byte order, moved through a 256-byte buffer.
+    virtual void pokeMultUint16(unsigned address, unsigned count, const unsigned short *values);
+    virtual void peekMultUint16(unsigned address, unsigned count, unsigned short *values);
+    virtual void memsetUint16(unsigned address, unsigned count, unsigned short value);
+    virtual void pokeMultUint32(unsigned address, unsigned count, const unsigned *values);
+    virtual void peekMultUint32(unsigned address, unsigned count, unsigned *values);
+    virtual void memsetUint32(unsigned address, unsigned count, unsigned value);
+
+    virtual void pokeByte(unsigned address, unsigned char value);
+    virtual unsigned char peekByte(unsigned address);
+    virtual void pokeUint16(unsigned address, unsigned short value);
+    virtual unsigned short peekUint16(unsigned address);
+    virtual void pokeUint32(unsigned address, unsigned value);
+    virtual unsigned peekUint32(unsigned address);
+    // One word of wordLength() bytes (a word length of 0 moves nothing and reads 0).
+    virtual void pokeWord(unsigned address, unsigned long long value);
+    virtual unsigned long long peekWord(unsigned address);
+    // A number of size bytes, 1 to 8 (larger sizes are cut to 8).
+    virtual void pokeNumber(unsigned address, unsigned size, unsigned long long value);
+    virtual unsigned long long peekNumber(unsigned address, unsigned size);
+
+    virtual Endian::EndianType endian() const { return endianness; }
+    // True when one range of addressRanges() holds address .. address + length - 1.
+    virtual bool memoryExists(unsigned address, unsigned length);
+    // Where memory exists; the caller may read and change the set.
+    virtual AddressRanges *addressRanges() { return &m_addressRanges; }
+    virtual void flush() {}
+
+    // Preferred request sizes, at least 1; 0xFFFFFFFF means no preference (one request per
+    // section).
+    virtual unsigned optimumPokeBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumDownloadBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumUploadBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumPeekBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumMemsetBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumEraseBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumLockBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumUnlockBytesFragment() const { return 0xFFFFFFFFu; }
+    virtual unsigned optimumVerifyBytesFragment() const { return 0xFFFFFFFFu; }
+
+    void setEndian(Endian::EndianType order) { endianness = order; }
+    unsigned wordLength() const { return m_wordLength; }
+    void setDisplayWidthInCharacters(unsigned width) { addressDisplayWidth = width; }
+    unsigned addressDisplayWidthInCharacters() const { return addressDisplayWidth; }
+
+protected:
+    Endian::EndianType endianness;
     unsigned m_wordLength;
+    AddressRanges m_addressRanges;
+    bool erasable;
+    unsigned addressDisplayWidth;
 };
-
-inline void TargetMemoryInterface::peekMultUint16(unsigned address, unsigned count, std::uint16_t *data)
-{
-    std::vector<unsigned char> bytes(std::size_t(count) * 2);
-    peekBytes(address, count * 2, bytes.data());
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned a = bytes[2 * i], b = bytes[2 * i + 1];
-        data[i] = std::uint16_t(m_bigEndian ? a << 8 | b : b << 8 | a);
-    }
-}
-
-inline void TargetMemoryInterface::pokeMultUint16(unsigned address, unsigned count,
-                                           const std::uint16_t *data)
-{
-    std::vector<unsigned char> bytes(std::size_t(count) * 2);
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned char hi = std::uint8_t(data[i] >> 8), lo = std::uint8_t(data[i]);
-        bytes[2 * i] = m_bigEndian ? hi : lo;
-        bytes[2 * i + 1] = m_bigEndian ? lo : hi;
-    }
-    pokeBytes(address, count * 2, bytes.data());
-}
-
-inline std::uint64_t TargetMemoryInterface::peekWord(unsigned address)
-{
-    const unsigned n = m_wordLength >= 1 && m_wordLength <= 8 ? m_wordLength : 4;
-    unsigned char bytes[8];
-    peekBytes(address, n, bytes);
-    std::uint64_t value = 0;
-    for (unsigned i = 0; i < n; ++i)
-        value |= std::uint64_t(bytes[m_bigEndian ? n - 1 - i : i]) << (8 * i);
-    return value;
-}
-
-inline void TargetMemoryInterface::pokeWord(unsigned address, std::uint64_t value)
-{
-    const unsigned n = m_wordLength >= 1 && m_wordLength <= 8 ? m_wordLength : 4;
-    unsigned char bytes[8];
-    for (unsigned i = 0; i < n; ++i)
-        bytes[m_bigEndian ? n - 1 - i : i] = std::uint8_t(value >> (8 * i));
-    pokeBytes(address, n, bytes);
-}
-
-inline unsigned char TargetMemoryInterface::peekByte(unsigned address)
-{
-    unsigned char b = 0;
-    peekBytes(address, 1, &b);
-    return b;
-}
-
-inline std::uint16_t TargetMemoryInterface::peekUint16(unsigned address)
-{
-    std::uint16_t h = 0;
-    peekMultUint16(address, 1, &h);
-    return h;
-}

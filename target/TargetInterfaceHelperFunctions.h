@@ -1,0 +1,55 @@
+// The call-back interface of the target layer: progress, messages, errors, questions, log groups,
+// cancel, the differential-download setting, debugger queries, event processing and running
+// scripts. The IDE main window and the command-line loader implement it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TargetInterfaceHelperFunctions
+{
+public:
+    // Log presentation flags (the host's build-log flags).
+    enum MessageFlags : int {
+        Bold = 0x100,
+        Underlined = 0x200,
+        FixedPitch = 0x400,
+        Timed = 0x4000,
+        WordWrapped = 0x80000,
+        Opened = 0x100000,
+    };
+
+    // A first call gives done 0, the total and the names of the operation and of its unit;
+    // later calls give the new done count with total -1 (unchanged) and null names. The target
+    // layer always passes true for the flag.
+    virtual void progress(int done, int total, const char *operation, const char *unit, bool flag) = 0;
+    virtual void message(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool query(const QString &text) = 0;
+    virtual void message(const QString &text, int flags) = 0;
+    virtual void success(const QString &text) = 0;
+    virtual void beginGroup(const QString &title, int flags) = 0;
+    // Closes the innermost group; a null status for a plain close.
+    virtual void endGroup(const QString &status) = 0;
+    virtual bool checkCancelled() { return false; }
+    virtual bool differentialDownloadEnabled() = 0;
+    virtual bool debugStartupComplete() const = 0;
+    // 0 when the expression cannot be evaluated.
+    virtual unsigned evaluateExpression(const QString &expression) = 0;
+    // False when there is no instruction at the address.
+    virtual bool getInstruction(unsigned address, bool flag, unsigned &instruction) = 0;
+    virtual void updateUI() = 0;
+    // True when the script ran without an uncaught error.
+    virtual bool executeJavaScript(const QString &source) = 0;
+    // The script's result as a list; empty for no result.
+    virtual QStringList executeJavaScriptWithResult(const QString &source) = 0;
+
+protected:
+    // Nobody deletes an implementer through this interface.
+    ~TargetInterfaceHelperFunctions() = default;
+};
+
+// The program's call-back object, given to every target its factory makes; defined by each
+// program that uses targets.
+TargetInterfaceHelperFunctions *targetInterfaceHelperFunctions();
