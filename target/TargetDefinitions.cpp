@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QSaveFile>
+#include <QXmlStreamWriter>
 
 void TargetDefinitions::loadFromFile(const QString &path, TargetInterfaceFactory &factory)
 {
@@ -33,17 +34,47 @@ void TargetDefinitions::loadFromFile(const QString &path, TargetInterfaceFactory
 
 QString TargetDefinitions::toText() const
 {
-    QDomImplementation implementation;
-    QDomDocument document(implementation.createDocumentType(QLatin1String(documentType), QString(), QString()));
-    QDomElement objects = document.createElement(QStringLiteral("objects"));
-    document.appendChild(objects);
+    // Written with a stream writer rather than the DOM's serialiser, whose attribute order
+    // follows a hash: here every target's attributes come in the order of its properties, so
+    // an unchanged list gives the same file every time.
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    writer.writeDTD(QStringLiteral("<!DOCTYPE %1>").arg(QLatin1String(documentType)));
+    writer.writeStartElement(QStringLiteral("objects"));
+    QDomDocument scratch;
     for (const Entry &entry : entries) {
-        QDomElement element = document.createElement(entry.typeName);
-        element.setAttribute(QStringLiteral("name"), entry.target->targetName());
+        QDomElement element = scratch.createElement(entry.typeName);
         entry.target->saveProperties(element);
-        objects.appendChild(element);
+        writer.writeEmptyElement(entry.typeName);
+        writer.writeAttribute(QStringLiteral("name"), entry.target->targetName());
+        PropertyValueList list;
+        entry.target->getPropertiesToSave(list);
+        QStringList written{QStringLiteral("name")};
+        for (const PropertyValue *value : std::as_const(list)) {
+            const QString saveName = value->propertyClass()->saveName();
+            if (element.hasAttribute(saveName) && !written.contains(saveName)) {
+                writer.writeAttribute(saveName, element.attribute(saveName));
+                written.append(saveName);
+            }
+        }
+        // Attributes a target writes beyond its listed properties, in name order.
+        QStringList others;
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            if (!written.contains(attributes.item(i).nodeName()))
+                others.append(attributes.item(i).nodeName());
+        others.sort();
+        for (const QString &other : std::as_const(others))
+            writer.writeAttribute(other, element.attribute(other));
     }
-    return document.toString();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    // The writer's formatting opens with a line end before the document type.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    return text;
 }
 
 void TargetDefinitions::saveToFile(const QString &path) const
