@@ -39,6 +39,7 @@ public:
     void unlockAll() override;
 
     bool supportsDifferentialDownloading() const override { return differential; }
+    bool eraseRequiredForDownload() const override { return eraseRequired; }
     unsigned optimumDownloadBytesFragment() const override { return downloadFragment; }
     unsigned optimumUploadBytesFragment() const override { return downloadFragment; }
     unsigned optimumPeekBytesFragment() const override { return downloadFragment; }
@@ -64,6 +65,7 @@ public:
     unsigned eraseFragment = 1024;
     unsigned verifyFragment = 1024;
     bool differential = true;
+    bool eraseRequired = true;
 
     // Counters: erase requests, sectors erased (each time), and the sectors that received
     // programmed bytes.

@@ -9,6 +9,8 @@
 
 #include <QDomElement>
 
+#include <algorithm>
+
 TargetInterfacePropertyValue::TargetInterfacePropertyValue(TargetInterface *, PropertyClass *propertyClass)
     : PropertyValue(propertyClass)
 {
@@ -229,4 +231,15 @@ std::shared_ptr<MemoryMap> TargetInterface::memoryMap(QString &fileName)
         return nullptr;
     standardBuildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName);
     return standardBuildSystem->getMemoryMapFileForLink(projectElement, configuration, fileName);
+}
+
+void TargetInterface::addMemoryMapSegments(const MemoryMap &map, AddressRanges &ranges)
+{
+    const MemoryMapElementList segments = map.getSegments(false);
+    for (const MemoryMapElement *segment : segments) {
+        if (!segment->hasAddress() || !segment->hasSize() || segment->size() == 0)
+            continue;
+        const std::uint64_t last = std::uint64_t(segment->address()) + segment->size() - 1;
+        ranges.add(segment->address(), unsigned(std::min<std::uint64_t>(last, 0xFFFFFFFFu)), false);
+    }
 }

@@ -245,6 +245,9 @@ public:
     QString targetPropertyValue() const;
     QString memoryMapFile();
     std::shared_ptr<MemoryMap> memoryMap(QString &fileName);
+    // Adds one range per memory segment of the map that has a start and a non-zero size, in the
+    // map's order, so that a memory described by the map can be fit-checked against it.
+    static void addMemoryMapSegments(const MemoryMap &map, AddressRanges &ranges);
 
     // ---- Small accessors ------------------------------------------------------------------
     void progressing() const { progressingCallback(); }

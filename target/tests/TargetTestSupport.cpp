@@ -91,3 +91,12 @@ QString runTargetScript(TargetInterface &target, const QString &source)
         return QStringLiteral("HException ") + e.message();
     }
 }
+
+void setTargetProperty(TargetInterface &target, const QString &saveName, const QString &value)
+{
+    PropertyValueList list;
+    target.getProperties(list);
+    for (PropertyValue *v : std::as_const(list))
+        if (v->propertyClass()->saveName() == saveName)
+            v->setValue(value);
+}

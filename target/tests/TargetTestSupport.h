@@ -131,3 +131,6 @@ public:
 // returns the completion value as text, "throw <text>" for a script exception and
 // "HException <text>" for an HException out of a host method.
 QString runTargetScript(TargetInterface &target, const QString &source);
+
+// Sets the target property with that save name (as the script object's setTargetProperty does).
+void setTargetProperty(TargetInterface &target, const QString &saveName, const QString &value);
