@@ -35,6 +35,24 @@ void SimulatedFlashMemory::checkUnlocked(unsigned first, unsigned last) const
             throw HException(QString::asprintf("flash sector at 0x%08x is locked", m_base + s * sectorSize));
 }
 
+namespace {
+
+// Whether n bytes are all erased, compared a block at a time.
+bool allErased(const unsigned char *p, unsigned n)
+{
+    static const std::vector<unsigned char> erased(4096, SimulatedFlashMemory::erasedValue);
+    while (n > 0) {
+        const unsigned piece = std::min(n, unsigned(erased.size()));
+        if (std::memcmp(p, erased.data(), piece) != 0)
+            return false;
+        p += piece;
+        n -= piece;
+    }
+    return true;
+}
+
+} // namespace
+
 void SimulatedFlashMemory::pokeBytes(unsigned address, unsigned length, const unsigned char *data)
 {
     if (length == 0)
@@ -43,14 +61,23 @@ void SimulatedFlashMemory::pokeBytes(unsigned address, unsigned length, const un
     const auto [first, last] = sectors(address, length);
     checkUnlocked(first, last);
     unsigned char *flash = m_bytes.data() + (address - m_base);
-    for (unsigned i = 0; i < length; ++i)
-        if (data[i] != erasedValue && flash[i] != erasedValue)
-            throw HException(QString::asprintf("flash at 0x%08x is not erased", address + i));
-    for (unsigned i = 0; i < length; ++i) {
-        if (data[i] == erasedValue)
-            continue;
-        flash[i] = data[i];
-        programmedSectors.insert(sectorOf(address + i));
+    if (!allErased(flash, length)) {
+        for (unsigned i = 0; i < length; ++i)
+            if (data[i] != erasedValue && flash[i] != erasedValue)
+                throw HException(QString::asprintf("flash at 0x%08x is not erased", address + i));
+    }
+    // Sector by sector: programming an erased byte with 0xFF leaves it as it is, so a piece is
+    // copied whole, and the counter costs one set insertion per sector touched.
+    for (unsigned done = 0; done < length;) {
+        const unsigned sector = sectorOf(address + done);
+        const unsigned sectorEnd = (sector + 1) * sectorSize - (address - m_base);
+        const unsigned piece = std::min(length, sectorEnd) - done;
+        if (!allErased(data + done, piece)) {
+            for (unsigned i = done; i < done + piece; ++i)
+                flash[i] &= data[i];
+            programmedSectors.insert(sector);
+        }
+        done += piece;
     }
 }
 

@@ -473,6 +473,15 @@ TEST(LoadFileErase, LockUnlockAndBlankCheck)
     EXPECT_FALSE(b.flash.locked(1));
     b.flash.pokeBytes(0x1800, 1, &byte);
     EXPECT_FALSE(b.flash.blankCheckAll());
+    const unsigned char one = 1, erasedByte = 0xFF;
+    try {
+        b.flash.pokeBytes(0x1800, 1, &one);
+        ADD_FAILURE() << "programmed over a programmed byte";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), "flash at 0x00001800 is not erased");
+    }
+    b.flash.pokeBytes(0x1800, 1, &erasedByte);
+    EXPECT_EQ(b.flash.contents(0x1800, 1), QByteArray(1, '\0')) << "writing 0xFF programs nothing";
     b.target.eraseBytes(&b.flash, &erased, 0x1800, 1);
     EXPECT_TRUE(b.flash.blankCheckAll());
 
