@@ -9,7 +9,11 @@ LoaderTargetInterface::LoaderTargetInterface(const char *name, TargetInterfaceHe
 {
 }
 
-LoaderTargetInterface::~LoaderTargetInterface() = default;
+LoaderTargetInterface::~LoaderTargetInterface()
+{
+    // The session is not ended (no request is sent), but the link's port is released.
+    delete link;
+}
 
 HDataLink *LoaderTargetInterface::openLink() const
 {

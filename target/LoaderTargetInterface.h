@@ -15,7 +15,8 @@ class LoaderTargetInterface : public TargetInterface, public TargetMemoryInterfa
 public:
     // Capabilities 0x14F; little-endian memory, word length 0, erasable.
     LoaderTargetInterface(const char *name, TargetInterfaceHelperFunctions *callbacks);
-    // Does not close the link: hosts disconnect a target before destroying it.
+    // Sends no close request (hosts disconnect a target before destroying it) but frees a link
+    // still open.
     ~LoaderTargetInterface() override;
 
     // A new link that the caller owns; throws the link's HException when it cannot be opened.

@@ -10,6 +10,9 @@
 
 #include <QDomDocument>
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +196,24 @@ TEST_F(LoaderBoardTest, CancelStopsTheDownloadBetweenFragments)
         expected.replace(int(address - kFlashBase), int(length), image.mid(int(address - kFlashBase), int(length)));
     EXPECT_EQ(flashImage(unsigned(image.size())).toHex(), expected.toHex());
     EXPECT_EQ(target.loadNestingLevel(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A target destroyed while connected ends no session (hosts disconnect first) but releases its
+// link; the leak check of the sanitizer build sees the difference.
+TEST_F(LoaderBoardTest, DestroyedWhileConnectedSendsNoCloseAndFreesTheLink)
+{
+    target.disconnect();
+    auto other = std::make_unique<SerialLoaderTargetInterface>(&host);
+    setTargetProperty(*other, "port", QString::fromLatin1(pty.slaveName()));
+    ASSERT_TRUE(other->connect(QString(), true));
+    other.reset();
+    const std::vector<unsigned char> commands = board.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), HDataLinkLoader::Open), 2);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), HDataLinkLoader::Close), 1);
 }
 
 } // namespace
