@@ -141,8 +141,9 @@ TEST(TargetDefinitions, ErrorsAndUnknownClasses)
         } catch (const HException &e) {
             const QString expected = c.message.contains("%1") ? c.message.arg(path) : c.message;
             EXPECT_TRUE(e.message().endsWith(expected)) << e.message().toStdString();
-            if (!c.message.contains("%1"))
+            if (!c.message.contains("%1")) {
                 EXPECT_GT(e.message().size(), expected.size()) << "the parser's own text comes first";
+            }
         }
         EXPECT_TRUE(document.entries.empty());
     }

@@ -115,8 +115,9 @@ TEST_F(ProjectFixture, EachEventRunsTheScriptFileAndItsSnippet)
         set(c.saveName, "S();");
         host.scriptResult = false;
         const bool result = c.run(*target);
-        if (QLatin1String(c.saveName) != "target_debug_end_script")
+        if (QLatin1String(c.saveName) != "target_debug_end_script") {
             EXPECT_FALSE(result) << "the engine's result is the operation's";
+        }
         EXPECT_EQ(host.lines, QStringList{"message Loading target script file target.js"} + c.lines);
         host.scriptResult = true;
         set(c.saveName, "");
