@@ -183,6 +183,9 @@ public:
                                 bool differential);
     virtual void eraseLoadFile(LoadFileInterface *loadFile, const char *fileName, bool patched,
                                bool differential);
+    // Appends the new sections to uploaded as they are read (those read before a failure
+    // stay): code sections with add, which uploaded owns, EEPROM sections with addee, which the
+    // load-file model leaves to the caller to free.
     virtual void uploadLoadFile(LoadFileInterface *loadFile, const char *fileName, LoadFileSections &uploaded);
     // Throws HException "The 0x%08X - 0x%08X load section does not fit the target
     // description." for the first section that no single memory range holds.
