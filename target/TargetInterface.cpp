@@ -229,7 +229,8 @@ std::shared_ptr<MemoryMap> TargetInterface::memoryMap(QString &fileName)
 {
     if (!projectElement || configuration.isEmpty() || !standardBuildSystem)
         return nullptr;
-    standardBuildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName);
+    if (!standardBuildSystem->useMemoryMapFileForLink(projectElement, configuration, fileName))
+        return nullptr;
     return standardBuildSystem->getMemoryMapFileForLink(projectElement, configuration, fileName);
 }
 

@@ -1,10 +1,14 @@
 // Target scripts and menu entries over a real project: the script file found by file type, the
-// snippets read from the project's properties, and a run through the script engine.
+// snippets read from the project's properties, and a run through the script engine; and the
+// project's memory map and target property as the bound target sees them.
+#include "TargetProgramSupport.h"
 #include "TargetTestSupport.h"
 
 #include "build/BuildProjectServices.h"
 #include "build/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
+#include "project/MemoryMap.h"
+#include "target/SimulatedFlashMemory.h"
 #include "project/ProjectElement.h"
 #include "tests/common/TestUtil.h"
 
@@ -197,6 +201,45 @@ TEST_F(ProjectFixture, MenuEntries)
     target->executeMenuEntry("Odd");
     target->executeMenuEntry("Missing");
     EXPECT_TRUE(host.lines.isEmpty()) << "a label without a command, or an unknown one, does nothing";
+}
+
+TEST_F(ProjectFixture, MemoryMapAndTargetPropertyOfTheBoundProject)
+{
+    EXPECT_TRUE(target->memoryMapFile().isEmpty());
+    QString name;
+    EXPECT_EQ(target->memoryMap(name), nullptr) << "no memory map file in the project";
+
+    writeFile(dir.filePath("app/board.xml"),
+              "<!DOCTYPE Board_Memory_Definition_File>\n<Board name=\"B\">\n"
+              " <MemorySegment name=\"FLASH\" start=\"0x08000000\" size=\"0x10000\"/>\n"
+              " <MemorySegment name=\"RAM\" start=\"0x20000000\" size=\"0x4000\"/>\n</Board>\n");
+    projects->addFile(app, "board.xml");
+    EXPECT_EQ(target->memoryMapFile(), dir.filePath("app/board.xml"));
+    const std::shared_ptr<MemoryMap> map = target->memoryMap(name);
+    EXPECT_EQ(name, dir.filePath("app/board.xml"));
+    ASSERT_NE(map, nullptr);
+
+    // The map describes the memory; a real program fits it, a section past flash does not.
+    SimulatedFlashMemory flash(kFlashBase, kFlashSize, 1024);
+    flash.addressRanges()->clear();
+    TargetInterface::addMemoryMapSegments(*map, *flash.addressRanges());
+    MemoryTarget flashTarget(&flash, &flash, &host);
+    TestProgram program;
+    ASSERT_TRUE(program.ok());
+    TestElfLoadFile elf(program.elf());
+    flashTarget.checkLoadFileFits(&elf);
+    TestLoadFile tooLong;
+    tooLong.addSection(".text", 0x0800FFF0, QByteArray(0x20, '\1'));
+    try {
+        flashTarget.checkLoadFileFits(&tooLong);
+        ADD_FAILURE() << "fits";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), "The 0x0800FFF0 - 0x0801000F load section does not fit the target description.");
+    }
+
+    EXPECT_TRUE(target->targetPropertyValue().isEmpty());
+    set("Target", "LPC2148");
+    EXPECT_EQ(target->targetPropertyValue(), "LPC2148");
 }
 
 } // namespace
