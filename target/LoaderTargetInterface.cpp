@@ -25,6 +25,8 @@ HDataLink *LoaderTargetInterface::openLink() const
 bool LoaderTargetInterface::connect(const QString &, bool)
 {
     HDataLink *created = createLink();
+    // A link left from an earlier connect is replaced, not leaked.
+    delete link;
     link = created;
     link->setTimeout(linkTimeout);
     return HDataLinkLoader::open(link);

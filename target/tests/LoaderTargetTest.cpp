@@ -202,17 +202,18 @@ TEST_F(LoaderBoardTest, CancelStopsTheDownloadBetweenFragments)
 
 namespace {
 
-// A target destroyed while connected ends no session (hosts disconnect first) but releases its
-// link; the leak check of the sanitizer build sees the difference.
-TEST_F(LoaderBoardTest, DestroyedWhileConnectedSendsNoCloseAndFreesTheLink)
+// A target connected twice, then destroyed while connected, ends no session (hosts disconnect
+// first) but releases both links; the leak check of the sanitizer build sees the difference.
+TEST_F(LoaderBoardTest, ReconnectedAndDestroyedWhileConnectedSendsNoCloseAndFreesTheLinks)
 {
     target.disconnect();
     auto other = std::make_unique<SerialLoaderTargetInterface>(&host);
     setTargetProperty(*other, "port", QString::fromLatin1(pty.slaveName()));
     ASSERT_TRUE(other->connect(QString(), true));
+    ASSERT_TRUE(other->connect(QString(), true)) << "a second connect replaces the link";
     other.reset();
     const std::vector<unsigned char> commands = board.commands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), HDataLinkLoader::Open), 2);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), HDataLinkLoader::Open), 3);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), HDataLinkLoader::Close), 1);
 }
 
