@@ -359,8 +359,9 @@ void STAPLParser::executeIRDRSCAN(STAPLTree *scan, STAPLContext &context)
     STAPLValue captured;
     captured.type = STAPLValue::BooleanArray;
     captured.elements.resize(length);
+    std::int32_t *bits = captured.elements.data();
     for (std::int32_t i = 0; i < length; ++i)
-        captured.elements[i] = target->unpackScanChain(unsigned(i), unsigned(i)) ? 1 : 0;
+        bits[i] = target->unpackScanChain(unsigned(i), unsigned(i)) ? 1 : 0;
     if (STAPLTree *capture = scan->child(2))
         assignTo(capture->child(0), captured, context);
     if (STAPLTree *compare = scan->child(3)) {

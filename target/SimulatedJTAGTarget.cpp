@@ -192,6 +192,11 @@ unsigned SimulatedJTAGTarget::getTargetInterfaceMaxScanChainBits()
 // Bits outside the buffer are dropped on writing and read as zero.
 void SimulatedJTAGTarget::packScanChain(unsigned data, unsigned lsb, unsigned msb)
 {
+    if (lsb == msb) { // the one-bit form a STAPL scan uses for every bit
+        if (lsb < bufferBits)
+            m_out[lsb] = data & 1;
+        return;
+    }
     const unsigned n = (msb >= lsb ? msb - lsb : lsb - msb) + 1;
     for (unsigned i = 0; i < n && i < 32; ++i) {
         const unsigned bit = msb >= lsb ? lsb + i : lsb - i;
@@ -202,6 +207,8 @@ void SimulatedJTAGTarget::packScanChain(unsigned data, unsigned lsb, unsigned ms
 
 unsigned SimulatedJTAGTarget::unpackScanChain(unsigned lsb, unsigned msb)
 {
+    if (lsb == msb)
+        return lsb < bufferBits ? m_in[lsb] : 0;
     const unsigned n = (msb >= lsb ? msb - lsb : lsb - msb) + 1;
     unsigned v = 0;
     for (unsigned i = 0; i < n && i < 32; ++i) {
@@ -239,8 +246,23 @@ void SimulatedJTAGTarget::shiftScan(bool ir, unsigned length)
         const bool data = i >= post && i - post < length;
         const unsigned bit = i - post;
         const bool tdi = data ? (bit < bufferBits && m_out[bit]) : pad;
-        const bool tdo = getTDO() != 0;
-        clock(i == total - 1, tdi);
+        bool tdo;
+        if (!m_recording && i + 1 < total && !m_devices.empty()) {
+            // Inside Shift with TMS low: the clock is only the shift, done here directly.
+            std::uint8_t carry = tdi;
+            for (size_t k = m_devices.size(); k-- > 0;) {
+                Ring &r = m_devices[k].shift;
+                const std::uint8_t out = r.bits[r.head];
+                r.bits[r.head] = carry;
+                if (++r.head == r.bits.size())
+                    r.head = 0;
+                carry = out;
+            }
+            tdo = carry;
+        } else {
+            tdo = getTDO() != 0;
+            clock(i == total - 1, tdi);
+        }
         if (data && bit < bufferBits)
             m_in[bit] = tdo;
     }

@@ -199,3 +199,36 @@ TEST(STAPLRun, ScansStartFromIdleAndEndInTheirStopStates)
     const QString toPauseDR = QStringLiteral("1010");
     EXPECT_EQ(tms, reset + toPauseIR + toIdle + scan + toPauseDR);
 }
+
+// Without recording the simulated chain shifts by its fast path: the bits must be the same.
+TEST(STAPLRun, ScansGiveTheSameBitsWithoutRecording)
+{
+    SimulatedJTAGTarget::Device first, second;
+    first.irLength = 5;
+    first.idcode = 0x4ba00477;
+    second.irLength = 3;
+    second.dataRegisters.insert(0x1, 13);
+    const QString program = QStringLiteral(
+        "ACTION A = P;\n"
+        "PROCEDURE P;\n"
+        "  BOOLEAN R[40];\n"
+        "  IRSCAN 8, #11111100;\n" // device 0 (TDO side) BYPASS, device 1 instruction 1
+        "  DRSCAN 14, #1011001110001;\n"
+        "  DRSCAN 14, #0, CAPTURE R[13..0];\n"
+        "  PRINT R[13..0];\n"
+        "  IRSCAN 8, #11111111;\n"
+        "  DRSCAN 2, #11, CAPTURE R[1..0];\n"
+        "  PRINT R[1..0];\n"
+        "ENDPROC;\n");
+    QStringList outputs;
+    for (bool recording : {true, false}) {
+        STAPLRun run({first, second});
+        run.chain->setRecording(recording);
+        run.run(program);
+        outputs << run.executed().join(QLatin1Char('|'));
+    }
+    // The 13-bit register before one bypass bit: what comes back is the data without its
+    // first bit (left in the bypass register) and the bypass bit's captured zero.
+    EXPECT_EQ(outputs[0], QStringLiteral("$11cc|$0"));
+    EXPECT_EQ(outputs[1], outputs[0]);
+}
