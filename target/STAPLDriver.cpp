@@ -2,6 +2,9 @@
 // every run, which frees all syntax-tree nodes.
 #include "target/STAPLParser.h"
 
+#include "foundation/Path.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -81,4 +84,23 @@ void STAPLParser::parse(const QString &runFileName, const QString &text)
     }
     target = nullptr;
     out->endGroup(QString());
+}
+
+bool STAPLParser::runFile(const QString &path)
+{
+    const Path file(path);
+    QFile in(file.osPathQString());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromLatin1(in.readAll());
+    in.close();
+    STAPLParser parser;
+    parser.parse(file.canonicalPathQString(), text);
+    return true;
+}
+
+bool STAPLParser::isSTAPLPath(const QString &canonicalPath)
+{
+    return canonicalPath.endsWith(QLatin1String(".jam")) || canonicalPath.endsWith(QLatin1String(".stapl"))
+        || canonicalPath.endsWith(QLatin1String(".stp"));
 }

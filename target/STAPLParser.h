@@ -42,6 +42,13 @@ public:
 
     // One complete run of text; fileName is used in messages. The outcome is in the log.
     void parse(const QString &fileName, const QString &text);
+    // Runs the program file at path (each byte one ISO 8859-1 character, the canonical path
+    // in messages). False only when the file cannot be read; the log is then untouched and
+    // the caller tells the user ("Can't open file").
+    static bool runFile(const QString &path);
+    // Whether the script command sends an open document of this canonical path to the player
+    // rather than to the script engine (".jam", ".stapl" or ".stp", case-sensitive).
+    static bool isSTAPLPath(const QString &canonicalPath);
 
     // ---- lexer --------------------------------------------------------------------------
     int getChar();

@@ -2,6 +2,11 @@
 // error lines, and the diagnostic parser that locates them.
 #include "target/tests/STAPLTestSupport.h"
 
+#include "tests/common/TestUtil.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 TEST(STAPLDriver, LogOfARun)
@@ -64,4 +69,40 @@ TEST(STAPLDriver, DiagnosticParserRecognisesErrorLines)
         EXPECT_EQ(bookmark.title(), QString::fromUtf8(c.title)) << c.line;
         EXPECT_EQ(bookmark.level(), Bookmark::Error) << c.line;
     }
+}
+
+TEST(STAPLDriver, RunsProgramFiles)
+{
+    QTemporaryDir dir;
+    STAPLRun run;
+    const QString path = dir.filePath(QStringLiteral("prog.jam"));
+    // Each byte is one character: the 0xE9 of the string comes out as U+00E9.
+    dravo::test::writeFile(path, QByteArray("ACTION A = P; PROCEDURE P; PRINT \"caf\xe9\"; ENDPROC;\nPROCEDURE Q; X = ; \nENDPROC;"));
+    EXPECT_TRUE(STAPLParser::runFile(path));
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    ASSERT_EQ(run.log.errors(), 1);
+    for (const STAPLTextLog::Entry &e : run.log.entries()) {
+        if (e.kind == STAPLTextLog::Entry::Error) {
+            EXPECT_EQ(e.file, canonical);
+            EXPECT_EQ(e.line, 2);
+        }
+    }
+    EXPECT_TRUE(run.log.text().startsWith(QStringLiteral("[Parsing STAPL Script \"prog.jam\"]")));
+
+    dravo::test::writeFile(path, QByteArray("ACTION A = P; PROCEDURE P; PRINT \"caf\xe9\"; ENDPROC;"));
+    EXPECT_TRUE(STAPLParser::runFile(path));
+    EXPECT_EQ(run.executed(), QStringList{QStringLiteral("caf\u00e9")});
+
+    const QString before = run.log.text();
+    EXPECT_FALSE(STAPLParser::runFile(dir.filePath(QStringLiteral("missing.stp"))));
+    EXPECT_EQ(run.log.text(), before);
+
+    struct Case
+    {
+        const char *path;
+        bool stapl;
+    } cases[] = {{"/a/x.jam", true}, {"/a/x.stapl", true}, {"/a/x.stp", true}, {"/a/X.STP", false},
+                 {"/a/x.js", false}, {"/a/stp", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(STAPLParser::isSTAPLPath(QString::fromUtf8(c.path)), c.stapl) << c.path;
 }
