@@ -4,6 +4,8 @@
 
 #include "target/TargetJTAGInterface.h"
 
+#include <QThread>
+
 namespace {
 
 std::function<STAPLCurrentTarget()> &currentTargetHook()
@@ -231,6 +233,9 @@ void STAPLParser::executeStatement(STAPLTree *node, STAPLContext &context)
         log()->addMessage(line);
         return;
     }
+    case STAPL_TOKEN_WAIT:
+        executeWAIT(node, context);
+        return;
     case STAPL_TOKEN_EXIT:
         return;
     default:
@@ -265,4 +270,34 @@ QString STAPLParser::printItem(STAPLTree *item, STAPLContext &context)
     }
     }
     return QString();
+}
+
+// The chain moves to the wait state (Run-Test/Idle unless written), stays there for the
+// cycles, then for at least the time (slept in short steps that poll the cancel flag), and
+// moves to the end state (the wait state unless written).
+void STAPLParser::executeWAIT(STAPLTree *node, STAPLContext &context)
+{
+    const STAPLToken waitState = node->child(0) ? node->child(0)->tag : STAPL_TOKEN_IDLE;
+    const std::int32_t cycles = node->child(1) ? evaluateInteger(node->child(1), context) : 0;
+    const std::int32_t usec = node->child(2) ? evaluateInteger(node->child(2), context) : 0;
+    if (cycles < 0)
+        throw STAPLException(node, QStringLiteral("WAIT cycle count '%1' is negative").arg(cycles));
+    if (usec < 0)
+        throw STAPLException(node, QStringLiteral("WAIT time '%1' is negative").arg(usec));
+    if (currentState != waitState)
+        goToState(waitState);
+    target->setTMS(waitState == STAPL_TOKEN_RESET ? 1 : 0);
+    for (std::int32_t i = 0; i < cycles; ++i) {
+        target->cycleTCK();
+        if ((i & 4095) == 4095)
+            pollCancel(node);
+    }
+    for (std::int32_t left = usec; left > 0; left -= 10000) {
+        QThread::usleep(unsigned(std::min(left, 10000)));
+        m_statements = cancelInterval; // poll at every step
+        pollCancel(node);
+    }
+    const STAPLToken endState = node->child(3) ? node->child(3)->tag : waitState;
+    if (currentState != endState)
+        goToState(endState);
 }

@@ -68,6 +68,7 @@ public:
     STAPLTree *parseExpression(int level = 11);
     STAPLTree *parseIndex(STAPLTree *name);
     STAPLTree *parseStatementSequence();
+    STAPLTree *parseWAIT();
     void parseProgram();
     STAPLTree *parsePROCEDURE();
     STAPLTree *parseDATA();
@@ -97,6 +98,7 @@ public:
     static bool isEqual(STAPLTree *node, const STAPLValue &a, const STAPLValue &b);
     static STAPLValue arrayIndex(const STAPLValue &array, std::int64_t index);
     void goToState(STAPLToken state);
+    void executeWAIT(STAPLTree *wait, STAPLContext &context);
     // The TMS level of the next step from state toward destination (both TAP states).
     static bool tmsToward(STAPLToken state, STAPLToken destination);
     static STAPLToken nextTAPState(STAPLToken state, bool tms);

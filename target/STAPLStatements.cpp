@@ -353,10 +353,8 @@ STAPLTree *STAPLParser::parseStatement()
         return node;
     }
     case STAPL_TOKEN_WAIT:
-        // The keyword and one further token; no node (the interpreter has no WAIT).
         getToken();
-        getToken();
-        return nullptr;
+        return parseWAIT();
     case STAPL_TOKEN_PUSH:
     case STAPL_TOKEN_POP:
         getToken();
@@ -368,6 +366,53 @@ STAPLTree *STAPLParser::parseStatement()
         getToken();
         return nullptr;
     }
+}
+
+// WAIT [wait-state,] count CYCLES [, time USEC] [[,] end-state];  or  WAIT [wait-state,] time
+// USEC [[,] end-state];  The node's children: the wait state, the cycle count, the time in
+// microseconds and the end state, each null when not written.
+STAPLTree *STAPLParser::parseWAIT()
+{
+    STAPLTree *node = new STAPLTree(STAPL_TOKEN_WAIT);
+    STAPLTree *waitState = nullptr, *cycles = nullptr, *usec = nullptr, *endState = nullptr;
+    if (isSTAPLState(token)) {
+        if (isStopState(token)) {
+            waitState = new STAPLTree(token);
+            getToken();
+        } else {
+            error(QStringLiteral("invalid wait-state for WAIT"));
+            getToken(); // dropped: the rest of the statement reads on
+        }
+        if (token != STAPL_TOKEN_SEMICOLON)
+            requireToken(STAPL_TOKEN_COMMA);
+    }
+    STAPLTree *amount = parseExpression();
+    if (acceptToken(STAPL_TOKEN_CYCLES)) {
+        cycles = amount;
+        if (token != STAPL_TOKEN_SEMICOLON) {
+            requireToken(STAPL_TOKEN_COMMA);
+            if (!isSTAPLState(token)) {
+                usec = parseExpression();
+                requireToken(STAPL_TOKEN_USEC);
+            }
+        }
+    } else {
+        usec = amount;
+        requireToken(STAPL_TOKEN_USEC);
+    }
+    acceptToken(STAPL_TOKEN_COMMA);
+    if (isSTAPLState(token)) {
+        if (isStopState(token)) {
+            endState = new STAPLTree(token);
+            getToken();
+        } else {
+            error(QStringLiteral("invalid end-state for WAIT"));
+            getToken();
+        }
+    }
+    requireToken(STAPL_TOKEN_SEMICOLON);
+    node->children << waitState << cycles << usec << endState;
+    return node;
 }
 
 STAPLTree *STAPLParser::parseIndex(STAPLTree *name)

@@ -65,6 +65,9 @@ TEST(STAPLErrors, ParseErrors)
         {"DATA D; X = 1; ENDDATA;", "1:ENDDATA expected|1:';' expected|1:unexpected token|1:unexpected token"},
         {"DATA D; INTEGER T[3] = 1, 2, 3; ENDDATA;", "1:';' expected"},
         {"PROCEDURE P; CALL ; ENDPROC;", "1:identifier expected"},
+        {"PROCEDURE P; WAIT DRSHIFT, 1 CYCLES; ENDPROC;", "1:invalid wait-state for WAIT"},
+        {"PROCEDURE P; WAIT 1 CYCLES, IRSHIFT; ENDPROC;", "1:invalid end-state for WAIT"},
+        {"PROCEDURE P; WAIT 1; ENDPROC;", "1:USEC expected"},
     });
 }
 
@@ -133,6 +136,8 @@ TEST(STAPLErrors, RunTimeErrors)
         {"INTEGER N; N = 1 / 0;", "run:division by zero"},
         {"INTEGER N; N = 7 % (1 - 1);", "run:division by zero"},
         {"INTEGER I; FOR I = 1 TO 2 STEP 0; NEXT I;", "run:FOR loop with STEP 0 never ends"},
+        {"INTEGER N = 0 - 1; WAIT N CYCLES;", "run:WAIT cycle count '-1' is negative"},
+        {"INTEGER N = 0 - 1; WAIT N USEC;", "run:WAIT time '-1' is negative"},
         {"BOOLEAN A[8]; BOOLEAN R[8]; R[7..0] = A[2147483647..0];",
          "run:array slice of 2147483648 elements is longer than 16384"},
     };

@@ -42,6 +42,10 @@ TEST(STAPLParser, StatementShapes)
         {"INTEGER N; BOOLEAN B[8]; BOOLEAN V[8] = $A5; INTEGER T[3];",
          "(BEGIN (BEGIN (INTEGER N -) ('=' N 0)) (BEGIN (BOOLEAN B 8) ('=' ('[' B ('..')) #)) "
          "(BEGIN (BOOLEAN V 8) ('=' ('[' V ('..')) #10100101)) (BEGIN (INTEGER T 3) ('=' ('[' T ('..')) ivec)))"},
+        {"WAIT IDLE, 10 CYCLES, 100 USEC, DRPAUSE;", "(BEGIN (WAIT (IDLE) 10 100 (DRPAUSE)))"},
+        {"WAIT 5 USEC; WAIT 3 CYCLES; WAIT RESET, 2 CYCLES;",
+         "(BEGIN (WAIT - - 5 -) (WAIT - 3 - -) (WAIT (RESET) 2 - -))"},
+        {"WAIT IRPAUSE, N USEC IDLE;", "(BEGIN (WAIT (IRPAUSE) - N (IDLE)))"},
         {"", "-"},
     };
     for (const Case &c : cases)

@@ -127,3 +127,23 @@ TEST(STAPLTapMoves, StateChainGoesStraightToTheLastState)
     // Exit1 and Update (0 1 1 0).
     EXPECT_EQ(recordedTms(*run.chain), QStringLiteral("111111") + "0" + "0" + "1" + "0110");
 }
+
+TEST(STAPLTapMoves, WaitClocksInItsWaitState)
+{
+    struct Case
+    {
+        const char *statements;
+        const char *tms; // after the reset
+    } cases[] = {
+        {"STATE IDLE; WAIT 3 CYCLES;", "0" "000"},
+        {"WAIT DRPAUSE, 2 CYCLES, IDLE;", "01010" "00" "110"},
+        {"STATE IDLE; WAIT RESET, 2 CYCLES, 1 USEC;", "0" "111" "11"},
+        {"WAIT 0 CYCLES;", "0"},
+    };
+    for (const Case &c : cases) {
+        STAPLRun run;
+        run.run(QStringLiteral("ACTION A = P; PROCEDURE P; %1 ENDPROC;").arg(QString::fromUtf8(c.statements)));
+        EXPECT_EQ(run.log.errors(), 0) << c.statements << run.log.text();
+        EXPECT_EQ(recordedTms(*run.chain, 6), QString::fromUtf8(c.tms)) << c.statements;
+    }
+}
