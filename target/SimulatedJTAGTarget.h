@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class SimulatedJTAGTarget : public TargetJTAGInterface
+class SimulatedJTAGTarget final : public TargetJTAGInterface
 {
 public:
     // The sixteen controller states in the standard's own terms.

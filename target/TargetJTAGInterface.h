@@ -11,7 +11,7 @@
 class ESClass;
 class ESContext;
 class ESObject;
-class ESValue;
+struct ESValue;
 
 // A mix-in beside the target's own base class: no base, no data, no virtual destructor (the
 // target that derives from it is deleted through its own base).
