@@ -84,6 +84,16 @@ void STAPLParser::error(const QString &message)
 {
     if (m_abandoned)
         return;
+    // The program rule stops after a hundred errors between its items; one item (or a run of
+    // bad characters) can hold any number, so the limit also holds for each message.
+    if (log()->errors() >= 100) {
+        m_abandoned = true;
+        log()->processOutput(QStringLiteral("%1(%2): error: too many errors").arg(Path(fileName).osPathQString()).arg(line), true);
+        pos = unsigned(source.size());
+        ch = 0;
+        token = STAPL_TOKEN_EOF;
+        return;
+    }
     log()->processOutput(QStringLiteral("%1(%2): error: %3")
                              .arg(Path(fileName).osPathQString(), QString::number(line), message),
                          true);

@@ -87,6 +87,16 @@ TEST(STAPLErrors, TooManyErrorsStopsAtAHundred)
     EXPECT_EQ(run.log.entries()[last].text, QStringLiteral("too many errors"));
     EXPECT_EQ(run.log.entries()[last].line, 102);
     EXPECT_TRUE(run.log.text().endsWith(QStringLiteral("[end]\nCompilation failed\n")));
+
+    // Within one item, and within one run of bad characters, the limit holds as well.
+    for (const QString &item : {QStringLiteral("PROCEDURE P; ") + QString(300, QLatin1Char('@')) + QStringLiteral(" ENDPROC;"),
+                                QStringLiteral("PROCEDURE P; ") + QStringLiteral("X = ; ").repeated(300) + QStringLiteral(" ENDPROC;")}) {
+        STAPLRun single;
+        single.run(item);
+        EXPECT_EQ(single.log.errors(), 101);
+        EXPECT_EQ(single.log.entries()[single.log.entries().size() - 3].text, QStringLiteral("too many errors"));
+        EXPECT_TRUE(single.log.text().endsWith(QStringLiteral("[end]\nCompilation failed\n")));
+    }
 }
 
 TEST(STAPLErrors, CheckErrors)
