@@ -83,13 +83,20 @@ void STAPLParser::compile()
 
     if (!program)
         return;
-    for (STAPLTree *action : std::as_const(program->children)) {
-        if (!action || action->tag != STAPL_TOKEN_ACTION)
-            continue;
-        for (STAPLTree *item : std::as_const(action->children)) {
-            if (auto *procedure = dynamic_cast<STAPLProcedure *>(findProcedure(item->text)))
-                executeProcedure(procedure, procedure->context);
+    try {
+        for (STAPLTree *action : std::as_const(program->children)) {
+            if (!action || action->tag != STAPL_TOKEN_ACTION)
+                continue;
+            for (STAPLTree *item : std::as_const(action->children)) {
+                if (auto *procedure = dynamic_cast<STAPLProcedure *>(findProcedure(item->text)))
+                    executeProcedure(procedure, procedure->context);
+            }
         }
+    } catch (const Exit &exit) {
+        // EXIT ends the whole run; a status other than 0 is the program's report of a failure.
+        if (exit.status != 0)
+            throw STAPLException(nullptr, QStringLiteral("Exit code %1").arg(exit.status));
+        log()->addMessage(QStringLiteral("Exit code 0"));
     }
 }
 
@@ -237,7 +244,7 @@ void STAPLParser::executeStatement(STAPLTree *node, STAPLContext &context)
         executeWAIT(node, context);
         return;
     case STAPL_TOKEN_EXIT:
-        return;
+        throw Exit{evaluateInteger(node->child(0), context)};
     default:
         throw STAPLException(node, QStringLiteral("Compiler error: bad token"));
     }

@@ -126,6 +126,11 @@ public:
     static QList<STAPLTree *> usedDataBlocks;
 
 private:
+    // Thrown by EXIT, caught at the run start.
+    struct Exit
+    {
+        std::int32_t status;
+    };
     // Counts one more nesting level for as long as it lives; past maxNesting it reports once
     // and makes the parser read the rest of the text as its end.
     class Nesting;

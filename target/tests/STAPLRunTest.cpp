@@ -138,8 +138,6 @@ TEST(STAPLRun, StatementsScopesAndPrintFormats)
         "  IF COUNT != 6 THEN PRINT \"not six\"; ELSE BEGIN PRINT \"still\"; PRINT \"six\"; END;\n"
         "  PRINT 7 / 2, \" \", 0 - 7 / 2, \" \", 7 % 3, \" \", 1 << 4, \" \", 0 - 16 >> 2, \" \", 5 ^ 3, \" \", ~0, \" \", !0, \" \", 6 | 9 & 12;\n"
         "  PRINT 2147483647 + 1, \" \", 65536 * 65536, \" \", 1 < 2, 2 <= 1, 3 >= 3, 1 > 0, 0 || 1, 1 && 0;\n"
-        "  EXIT 3;\n"
-        "  PRINT \"after exit\";\n"
         "ENDPROC;\n"
         "PROCEDURE HELPER USES SHARED;\n"
         "  PRINT \"helper sees \", COUNT;\n"
@@ -151,7 +149,7 @@ TEST(STAPLRun, StatementsScopesAndPrintFormats)
     EXPECT_EQ(run.executed(),
               (QStringList{"N = -5", "$0d $0 $0", "[3, 2, 1] 2 20", "$c5", "$a3", "$af $f 01", "left at 3", "0",
                            "helper sees 5", "six", "still", "six", "3 -3 1 16 -4 6 -1 1 14",
-                           "-2147483648 0 101110", "after exit", "second sees 6", "second sees 12"}))
+                           "-2147483648 0 101110", "second sees 6", "second sees 12"}))
         << log;
     EXPECT_EQ(STAPLTreeRegistry::count(), 0);
 }
@@ -231,4 +229,25 @@ TEST(STAPLRun, ScansGiveTheSameBitsWithoutRecording)
     // first bit (left in the bypass register) and the bypass bit's captured zero.
     EXPECT_EQ(outputs[0], QStringLiteral("$11cc|$0"));
     EXPECT_EQ(outputs[1], outputs[0]);
+}
+
+// EXIT ends the whole run, the other actions and procedures included.
+TEST(STAPLRun, ExitEndsTheRun)
+{
+    struct Case
+    {
+        const char *statements;
+        const char *executed;
+    } cases[] = {
+        {"PRINT 1; EXIT 0; PRINT 2;", "1|Exit code 0"},
+        {"PRINT 1; IF 1 THEN BEGIN EXIT 6; END; PRINT 2;", "1|error: Exit code 6"},
+        {"PRINT 1;", "1|after"},
+        {"EXIT #1;", "error: bad type"},
+    };
+    for (const Case &c : cases) {
+        STAPLRun run;
+        run.run(QStringLiteral("ACTION A = P, Q; PROCEDURE P; %1 ENDPROC; PROCEDURE Q; PRINT \"after\"; ENDPROC;")
+                    .arg(QString::fromUtf8(c.statements)));
+        EXPECT_EQ(run.executed().join(QLatin1Char('|')), QString::fromUtf8(c.executed)) << c.statements;
+    }
 }
