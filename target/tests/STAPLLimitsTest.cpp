@@ -48,22 +48,17 @@ TEST(STAPLLimits, RecursionEndsAtTheCallDepthLimit)
     }
 }
 
-// Deep statement nesting inside deep recursion: the run ends with a message, not a crash.
+// Deep statement nesting inside deep recursion: the interpreter's stack budget ends the run
+// before the call depth limit does, with a message instead of a crash.
 TEST(STAPLLimits, DeepNestingInsideRecursionStaysOnTheStack)
 {
-    QString nested;
-    for (int i = 0; i < 250; ++i)
-        nested += QStringLiteral("IF 1 THEN ");
     const QString program = QStringLiteral("ACTION A = P; DATA D; INTEGER N = 0; ENDDATA;\n"
-                                           "PROCEDURE P USES D, P; N = N + 1; %1 CALL P; ENDPROC;")
-                                .arg(nested);
+                                           "PROCEDURE P USES D, P; N = N + 1; %1 CALL P; %2 ENDPROC;")
+                                .arg(QStringLiteral("BEGIN ").repeated(250), QStringLiteral("END; ").repeated(250));
     STAPLRun run;
     run.run(program);
-    const QStringList executed = run.executed();
-    ASSERT_EQ(executed.size(), 1) << run.log.text().toStdString();
-    EXPECT_TRUE(executed[0] == QLatin1String("error: program nested too deeply to run")
-                || executed[0] == QLatin1String("error: procedure calls nested more than 1000 deep"))
-        << executed[0].toStdString();
+    EXPECT_EQ(run.executed(), QStringList{QStringLiteral("error: program nested too deeply to run")})
+        << run.log.text().toStdString();
 }
 
 TEST(STAPLLimits, DeepNestingEndsParsingWithOneMessage)
