@@ -2,6 +2,7 @@
 // PRINT. Variables live in their declaration nodes; a GOTO unwinds to the block of its label.
 #include "target/STAPLParser.h"
 
+#include "target/TargetInterface.h"
 #include "target/TargetJTAGInterface.h"
 
 #include <QThread>
@@ -42,6 +43,24 @@ QList<STAPLTree *> STAPLParser::usedDataBlocks;
 void STAPLParser::setCurrentTarget(std::function<STAPLCurrentTarget()> hook)
 {
     currentTargetHook() = std::move(hook);
+}
+
+STAPLCurrentTarget STAPLCurrentTarget::of(TargetInterface *target)
+{
+    STAPLCurrentTarget current;
+    current.present = target != nullptr;
+    current.connected = target && target->isConnected();
+    current.jtag = dynamic_cast<TargetJTAGInterface *>(target);
+    return current;
+}
+
+void STAPLParser::setCurrentTargetInterface(std::function<TargetInterface *()> hook)
+{
+    if (!hook) {
+        currentTargetHook() = {};
+        return;
+    }
+    currentTargetHook() = [hook = std::move(hook)] { return STAPLCurrentTarget::of(hook()); };
 }
 
 void STAPLParser::pollCancel(STAPLTree *node)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class TargetInterface;
 class TargetJTAGInterface;
 
 // What the run start needs of the host's current target.
@@ -18,8 +19,11 @@ struct STAPLCurrentTarget
 {
     bool present = false;   // the host has a current target
     bool connected = false; // and it reports being connected
-    // The target as a TargetJTAGInterface (the host's run-time cast); null when it has no JTAG side.
+    // The target as a TargetJTAGInterface (a run-time cast); null when it has no JTAG side.
     TargetJTAGInterface *jtag = nullptr;
+
+    // The state of a target interface (null: none), its JTAG side found by a run-time cast.
+    static STAPLCurrentTarget of(TargetInterface *target);
 };
 
 class STAPLParser
@@ -39,6 +43,9 @@ public:
     static STAPLLog *log();
     // The host's current target; without a hook there is none.
     static void setCurrentTarget(std::function<STAPLCurrentTarget()> hook);
+    // The same from the host's current target interface (the main window's), read at each
+    // run start.
+    static void setCurrentTargetInterface(std::function<TargetInterface *()> hook);
 
     // One complete run of text; fileName is used in messages. The outcome is in the log.
     void parse(const QString &fileName, const QString &text);

@@ -4,17 +4,13 @@
 
 #include "target/STAPLParser.h"
 #include "target/SimulatedJTAGTarget.h"
+#include "target/tests/TargetTestSupport.h" // PrintTo for QString
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 inline std::ostream &operator<<(std::ostream &os, const QString &s)
 {
