@@ -1,0 +1,42 @@
+#include "ui/toolkit/actions/WindowAction.h"
+
+WindowManagement *windowManagement = nullptr;
+
+WindowAction::WindowAction(QObject *parent, QWidget *window, const char *name)
+    : QAction(parent)
+    , m_window(window)
+{
+    setObjectName(QString::fromUtf8(name));
+}
+
+void WindowAction::show()
+{
+    if (windowManagement)
+        windowManagement->showWindow(m_window);
+}
+
+void WindowAction::focus()
+{
+    if (windowManagement)
+        windowManagement->focusWindow(m_window);
+}
+
+void WindowAction::hide()
+{
+    if (windowManagement)
+        windowManagement->hideWindow(m_window);
+}
+
+void WindowAction::toggle()
+{
+    if (windowManagement)
+        windowManagement->toggleWindow(m_window);
+}
+
+void WindowAction::toggle(bool on)
+{
+    if (on)
+        show();
+    else
+        hide();
+}
