@@ -15,6 +15,17 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+// Ends an import that exceeds one of the limits; what names the element and the limit.
+struct SVDLimitExceeded
+{
+    int line; // of the SVD element, counted from 0
+    QByteArray what;
+};
+
+} // namespace
+
 std::optional<uint64_t> svd::scaledInteger(std::string_view text, bool dontCare)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -193,6 +204,11 @@ struct Array
             return;
         // A "dim" that is no number makes no element at all.
         dim = numberOrZero(dimText);
+        if (dim > svd::maxArrayElements)
+            throw SVDLimitExceeded{node->line(),
+                                   "the array \"" + getField(node, "name") + "\" has " + decimal(dim)
+                                       + " elements; at most " + decimal(svd::maxArrayElements)
+                                       + " are allowed"};
         increment = numberOrZero(getField(node, base, "dimIncrement"));
         const QByteArray indexText = getField(node, base, "dimIndex");
         QList<QByteArray> range = indexText.split('-');
@@ -277,16 +293,35 @@ private:
             set(element, name, value);
     }
 
-    MemoryMapElement *make(const char *tag, MemoryMapElement *parent)
+    // Counts one element (or cluster copy) against the limit of an import.
+    void count(const XMLNode *source)
     {
+        if (++m_made > svd::maxElements)
+            throw SVDLimitExceeded{source->line(),
+                                   "the device makes more than " + decimal(svd::maxElements)
+                                       + " registers, bit fields, enumerated values and cluster copies"};
+    }
+
+    // A new last child of parent. The last child of each parent is remembered, so that
+    // appending takes constant time however many siblings there are.
+    MemoryMapElement *make(const char *tag, MemoryMapElement *parent, const XMLNode *source)
+    {
+        count(source);
         MemoryMapElement *element = m_map.createElement(tag);
-        parent->appendChild(element);
+        XMLNode *&last = m_lastChild[parent];
+        if (last) {
+            last->setNextSibling(element);
+            element->setParent(parent);
+        } else {
+            parent->appendChild(element);
+        }
+        last = element;
         return element;
     }
 
     void peripheral(const XMLElement *p, const XMLElement *list, MemoryMapElement *parent)
     {
-        MemoryMapElement *group = make("RegisterGroup", parent);
+        MemoryMapElement *group = make("RegisterGroup", parent, p);
         const XMLElement *base = nullptr;
         if (const char *derivedFrom = p->attribute("derivedFrom"))
             base = childNamed(list, "peripheral", derivedFrom);
@@ -316,6 +351,7 @@ private:
                 const uint64_t clusterOffset = offset + numberOrZero(getField(cluster, "addressOffset"));
                 const QByteArray name = getField(cluster, "name");
                 for (uint64_t i = 0; i < array.dim; ++i) {
+                    count(cluster);
                     const QByteArray copyPrefix =
                         array.dim > 1 || array.increment ? prefix + array.name(name, i) + "_" : prefix;
                     registerList(info, cluster, clusterOffset + array.increment * i, copyPrefix, depth + 1);
@@ -358,7 +394,7 @@ private:
         const XMLElement *fields = firstChild(r, base, "fields");
 
         for (uint64_t i = 0; i < array.dim; ++i) {
-            MemoryMapElement *e = make("Register", info.group);
+            MemoryMapElement *e = make("Register", info.group, r);
             set(e, "start", array.increment ? "+" + offsetText + "+" + decimal(array.increment * i)
                                             : "+" + offsetText);
             set(e, "size", decimal(size));
@@ -378,7 +414,7 @@ private:
         const XMLElement *base = nullptr;
         if (const char *derivedFrom = f->attribute("derivedFrom"))
             base = findAnywhere(m_fieldsByName, "field", derivedFrom);
-        MemoryMapElement *e = make("BitField", registerElement);
+        MemoryMapElement *e = make("BitField", registerElement, f);
 
         uint64_t lsb = 0, width = 0;
         const QByteArray bitOffset = getField(f, base, "bitOffset");
@@ -410,7 +446,7 @@ private:
         }
         for (const XMLElement *v = values ? values->firstChildElement("enumeratedValue") : nullptr; v;
              v = v->nextSiblingElement("enumeratedValue")) {
-            MemoryMapElement *en = make("Enum", e);
+            MemoryMapElement *en = make("Enum", e, v);
             set(en, "name", getField(v, "name"));
             set(en, "start", enumValue(getField(v, "value")));
         }
@@ -478,6 +514,8 @@ private:
     QByteArray m_width, m_size, m_access, m_resetValue, m_resetMask;
     std::optional<QHash<QByteArray, const XMLElement *>> m_fieldsByName;
     std::optional<QHash<QByteArray, const XMLElement *>> m_valuesByName;
+    QHash<const MemoryMapElement *, XMLNode *> m_lastChild;
+    uint64_t m_made = 0;
 };
 
 } // namespace
@@ -513,10 +551,21 @@ bool MemoryMap::loadSVD(const QString &fileName, MemoryMapElement *element, Memo
         return false;
     }
     Pool::CurrentScope current(this);
-    SVDReader reader(*this, document, device, flags);
-    if (element)
-        reader.describeDevice(element);
-    if (parent)
-        reader.peripherals(parent);
+    // What parent held before, so that a failed import leaves it as it was.
+    XMLNode *lastBefore = nullptr;
+    for (XMLNode *c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling())
+        lastBefore = c;
+    try {
+        SVDReader reader(*this, document, device, flags);
+        if (element)
+            reader.describeDevice(element);
+        if (parent)
+            reader.peripherals(parent);
+    } catch (const SVDLimitExceeded &limit) {
+        while (XMLNode *made = !parent ? nullptr : lastBefore ? lastBefore->nextSibling() : parent->firstChild())
+            parent->removeChild(made);
+        m_svdError = QStringLiteral("%1:%2: %3").arg(fileName).arg(limit.line + 1).arg(QString::fromUtf8(limit.what));
+        return false;
+    }
     return true;
 }

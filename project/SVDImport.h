@@ -7,6 +7,13 @@
 
 namespace svd {
 
+// Limits of one import, each reported as an import failure naming the file and line:
+// the "dim" of a register or cluster array, and the registers, bit fields, enumerated values
+// and cluster copies one device file may make (nested cluster arrays multiply their dims).
+// Clusters nest at most 32 levels deep; deeper ones are not read.
+inline constexpr uint64_t maxArrayElements = 65536;
+inline constexpr uint64_t maxElements = 1048576;
+
 // A scaled non-negative integer: surrounding white space, an optional "+", then decimal digits,
 // "0x"/"0X" and hexadecimal digits, or "#" and binary digits, then an optional scale k, M, G or T
 // (either case; powers of 1024). With dontCare, "x" digits of a "#" number read as 0 (the form

@@ -310,6 +310,103 @@ TEST(SVDImport, FailuresLeaveAnEmptyProcessorAndSayWhy)
     EXPECT_EQ(dump(map).toStdString(), "Processor name=\"E\" @0x0/0\n");
 }
 
+namespace {
+
+// count clusters, each nested in the one before and an array of dim copies, around content.
+QByteArray nestedClusters(int count, int dim, const QByteArray &content)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "<cluster><name>C" + QByteArray::number(i) + "%s</name><dim>" + QByteArray::number(dim)
+            + "</dim><dimIncrement>4</dimIncrement><addressOffset>0</addressOffset>";
+    text += content;
+    for (int i = 0; i < count; ++i)
+        text += "</cluster>";
+    return text;
+}
+
+QByteArray peripheralWith(const QByteArray &registers)
+{
+    return "<peripheral><name>P</name><baseAddress>0</baseAddress><registers>" + registers
+        + "</registers></peripheral>";
+}
+
+} // namespace
+
+// Arrays and nested cluster arrays are bounded: what exceeds a limit fails the import with the
+// file and line of the element, and leaves no partial content behind.
+TEST(SVDImport, LimitsFailTheImportNamingTheElement)
+{
+    const QByteArray reg = "<register><name>R</name><addressOffset>0</addressOffset><size>32</size></register>";
+    const struct
+    {
+        const char *name;
+        QByteArray peripherals;
+        const char *error; // %1 is the path; empty: the import succeeds
+    } cases[] = {
+        {"register array at the limit",
+         peripheralWith("<register><name>R%s</name><dim>65536</dim><dimIncrement>4</dimIncrement>"
+                        "<addressOffset>0</addressOffset></register>"),
+         ""},
+        {"register array over the limit",
+         peripheralWith("\n<register><name>R%s</name><dim>65537</dim><dimIncrement>4</dimIncrement>"
+                        "<addressOffset>0</addressOffset></register>"),
+         "%1:7: the array \"R%s\" has 65537 elements; at most 65536 are allowed"},
+        {"cluster array over the limit", peripheralWith(nestedClusters(1, 100000, reg)),
+         "%1:6: the array \"C0%s\" has 100000 elements; at most 65536 are allowed"},
+        {"16 levels of two copies", peripheralWith(nestedClusters(16, 2, reg)), ""},
+        {"24 levels of two copies", peripheralWith(nestedClusters(24, 2, reg)),
+         "%1:6: the device makes more than 1048576 registers, bit fields, enumerated values and cluster copies"},
+        // Empty clusters make no register, yet 32 levels of 65536 copies would never end.
+        {"32 levels of empty clusters", peripheralWith(nestedClusters(32, 65536, "")),
+         "%1:6: the device makes more than 1048576 registers, bit fields, enumerated values and cluster copies"},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("device.svd"));
+        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
+        MemoryMap map;
+        if (!*c.error) {
+            ASSERT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
+            continue;
+        }
+        EXPECT_FALSE(map.importSVD(path, 0));
+        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
+        EXPECT_EQ(dump(map).toStdString(), "Processor name=\"DEV\" @0x0/0\n");
+    }
+}
+
+// Elements are appended in document order whatever their number (the last child of each
+// parent is remembered rather than searched).
+TEST(SVDImport, LargeArraysKeepTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("device.svd"));
+    dravo::test::writeFile(path, svdDevice("<width>32</width>",
+                                           peripheralWith("<register><name>R%s</name><dim>40000</dim>"
+                                                          "<dimIncrement>4</dimIncrement><addressOffset>0"
+                                                          "</addressOffset></register>"
+                                                          "<register><name>LAST</name><addressOffset>0x100000"
+                                                          "</addressOffset></register>")));
+    MemoryMap map;
+    ASSERT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
+    const MemoryMapElement *group = map.getRoot()->firstChildMemoryMapElement();
+    ASSERT_TRUE(group);
+    int count = 0;
+    const MemoryMapElement *last = nullptr;
+    for (const MemoryMapElement *r = group->firstChildMemoryMapElement(); r; r = r->nextSiblingMemoryMapElement()) {
+        if (count < 40000)
+            ASSERT_EQ(QByteArray(r->name()), "R" + QByteArray::number(count)) << count;
+        ASSERT_EQ(r->parent(), group);
+        ++count;
+        last = r;
+    }
+    EXPECT_EQ(count, 40001);
+    EXPECT_STREQ(last->name(), "LAST");
+    EXPECT_EQ(last->address(), 0x100000u);
+}
+
 // A device file may declare entities that name other files; the importer reads none of them.
 TEST(SVDImport, ExternalEntitiesAreNeverFetched)
 {
