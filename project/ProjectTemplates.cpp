@@ -4,7 +4,11 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "project/PropertyValueGroupValue.h"
+#include "project/SolutionFile.h"
 #include "properties/PropertyValueGroups.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,20 +62,39 @@ void ProjectTemplates::read(const QString &fileName)
 {
     // A missing or unreadable file leaves both maps empty; the loader reports the template
     // it then cannot find.
+    m_fileName = fileName;
     if (XMLPP2::load(fileName, QString(), false) && rootElement())
         createMaps(rootElement());
 }
 
-void ProjectTemplates::createMaps(XMLElement *element)
+void ProjectTemplates::createMaps(XMLElement *top)
 {
-    if (std::strcmp(element->tagName(), "project") == 0 && element->hasAttribute("template_name"))
-        m_templates.insert(attributeText(element, "template_name"), element);
-    const bool configurations = std::strcmp(element->tagName(), "configurations") == 0;
-    for (XMLElement *child = element->firstChildElement(); child; child = child->nextSiblingElement()) {
-        createMaps(child);
-        if (configurations)
-            m_configurations.insert(attributeText(child, "name"), child);
+    // Pre-order over the whole document with an explicit stack (the file may nest without
+    // bound); a later entry of a name replaces an earlier one, so document order matters:
+    // each element comes before its descendants, and those before its next sibling.
+    std::vector<XMLElement *> stack{top};
+    while (!stack.empty()) {
+        XMLElement *element = stack.back();
+        stack.pop_back();
+        if (std::strcmp(element->tagName(), "project") == 0 && element->hasAttribute("template_name"))
+            m_templates.insert(attributeText(element, "template_name"), element);
+        if (element->parent() && element->parent()->isElement()
+            && std::strcmp(element->parent()->toElement()->tagName(), "configurations") == 0)
+            m_configurations.insert(attributeText(element, "name"), element);
+        const std::size_t children = stack.size();
+        for (XMLElement *child = element->firstChildElement(); child; child = child->nextSiblingElement())
+            stack.push_back(child);
+        std::reverse(stack.begin() + std::ptrdiff_t(children), stack.end());
     }
+}
+
+bool ProjectTemplates::acceptPropertyName(const XMLElement *node, const QString &name)
+{
+    if (isSolutionAttributeName(name))
+        return true;
+    warning(QStringLiteral("%1:%2: \"%3\" is not a property name (letters, digits, '_' and '-'); skipped")
+                .arg(m_fileName).arg(node->line() + 1).arg(name));
+    return false;
 }
 
 QString ProjectTemplates::expandFor(ProjectElement *element, const QString &text) const
@@ -92,6 +115,15 @@ void ProjectTemplates::createProjectFromTemplate(ProjectElement *solution, Proje
 
 void ProjectTemplates::createFromTemplate(ProjectElement *element, XMLElement *node)
 {
+    // The project's own depth in its solution counts towards the limit of the tree.
+    int depth = 0;
+    for (const ProjectElement *e = element; e; e = e->parent())
+        ++depth;
+    createFromTemplate(element, node, depth);
+}
+
+void ProjectTemplates::createFromTemplate(ProjectElement *element, XMLElement *node, int depth)
+{
     if (!m_system || !element)
         return;
     for (; node; node = node->nextSiblingElement()) {
@@ -107,7 +139,7 @@ void ProjectTemplates::createFromTemplate(ProjectElement *element, XMLElement *n
             } else {
                 folder = m_system->createFolder(element, name, filter, true);
             }
-            createFromTemplate(folder, node->firstChildElement());
+            createChildrenFromTemplate(folder, node, depth);
         } else if (std::strcmp(tag, "file") == 0) {
             QString name = attributeText(node, "name");
             if (attributeText(node, "expand").compare(QLatin1String("no"), Qt::CaseInsensitive) != 0)
@@ -117,11 +149,13 @@ void ProjectTemplates::createFromTemplate(ProjectElement *element, XMLElement *n
             ProjectElement *file = m_system->findFile(element, name);
             if (!file)
                 file = m_system->addFile(element, name, true);
-            createFromTemplate(file, node->firstChildElement());
+            createChildrenFromTemplate(file, node, depth);
         } else if (std::strcmp(tag, "property") == 0) {
             if (!node->hasAttribute("name") || !node->hasAttribute("value"))
                 continue;
             const QString name = attributeText(node, "name");
+            if (!acceptPropertyName(node, name))
+                continue;
             QString configuration = attributeText(node, "configuration");
             if (configuration.isEmpty())
                 configuration = common;
@@ -150,11 +184,26 @@ void ProjectTemplates::createFromTemplate(ProjectElement *element, XMLElement *n
     }
 }
 
+void ProjectTemplates::createChildrenFromTemplate(ProjectElement *element, XMLElement *node, int depth)
+{
+    XMLElement *first = node->firstChildElement();
+    if (!first)
+        return;
+    if (depth + 1 >= maxSolutionNesting) {
+        warning(QStringLiteral("%1:%2: folders and files nest more than %3 levels deep; what \"%4\" holds is skipped")
+                    .arg(m_fileName).arg(node->line() + 1).arg(maxSolutionNesting).arg(attributeText(node, "name")));
+        return;
+    }
+    createFromTemplate(element, first, depth + 1);
+}
+
 void ProjectTemplates::applyPropertyGroup(ProjectElement *element, XMLElement *entry)
 {
     if (!entry->hasAttribute("name") || !entry->hasAttribute("value"))
         return;
     const QString name = attributeText(entry, "name");
+    if (!acceptPropertyName(entry, name))
+        return;
     QString configuration = attributeText(entry, "configuration");
     if (configuration.isEmpty())
         configuration = common;
@@ -186,7 +235,7 @@ bool ProjectTemplates::createConfiguration(ProjectElement *solution, ProjectElem
     for (XMLElement *child = configurationTemplate->firstChildElement(); child; child = child->nextSiblingElement()) {
         const QString setting = attributeText(child, "name");
         const QString value = attributeText(child, "value");
-        if (setting.isEmpty() || value.isEmpty())
+        if (setting.isEmpty() || value.isEmpty() || !acceptPropertyName(child, setting))
             continue;
         if (setting == QLatin1String("inherited_configurations")) {
             configuration->setAttribute(setting, value);

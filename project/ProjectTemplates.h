@@ -50,11 +50,19 @@ public:
 
 private:
     void read(const QString &fileName);
-    void createMaps(XMLElement *element);
+    void createMaps(XMLElement *top);
+    // depth: of element in its solution's tree.
+    void createFromTemplate(ProjectElement *element, XMLElement *node, int depth);
+    // The children of node into element, one level deeper; skipped with a warning beyond the
+    // nesting limit of solutions.
+    void createChildrenFromTemplate(ProjectElement *element, XMLElement *node, int depth);
+    // Whether the name from node can be a property name; warns and skips it when not.
+    bool acceptPropertyName(const XMLElement *node, const QString &name);
     // The text with the build macros of the element for "Common" expanded.
     QString expandFor(ProjectElement *element, const QString &text) const;
     void applyPropertyGroup(ProjectElement *element, XMLElement *entry);
 
+    QString m_fileName;
     ProjectSystem *m_system;
     QMap<QString, XMLElement *> m_templates;
     QMap<QString, XMLElement *> m_configurations;

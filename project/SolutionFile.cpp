@@ -103,6 +103,20 @@ QString attributeText(const char *bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// The nesting depth of the elements being read, counted across imported solutions.
+thread_local int loadDepth = 0;
+
+struct NestingTooDeep
+{
+    int line; // counted from 1
+};
+
+struct DepthEntry
+{
+    DepthEntry() { ++loadDepth; }
+    ~DepthEntry() { --loadDepth; }
+};
+
 QString absoluteClean(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -172,6 +186,19 @@ std::string referencesForNonAscii(const std::string &bytes)
     return out;
 }
 
+bool isSolutionAttributeName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '-')))
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -208,9 +235,13 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
 
     loadingFiles.append(absolute);
     ProjectElement *element;
-    {
+    try {
         LoadingEntry entry{loadingFiles};
         element = domToElement(QFileInfo(absolute).absolutePath(), document.rootElement(), notFound);
+    } catch (const NestingTooDeep &deep) {
+        throw SolutionLoadError{path, true,
+                                QStringLiteral("elements nest more than %1 levels deep").arg(maxSolutionNesting),
+                                deep.line, 0};
     }
     if (!element)
         throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};
@@ -228,6 +259,9 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
 ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLElement *x,
                                             ProjectFileNotFoundErrorHandler *notFound)
 {
+    const DepthEntry depth;
+    if (loadDepth > maxSolutionNesting)
+        throw NestingTooDeep{x->line() + 1};
     const char *tag = x->tagName();
     if (std::strcmp(tag, "import") == 0) {
         const QString fileName = attributeText(x->attribute("file_name"));
@@ -363,12 +397,20 @@ char *poolUtf8(const QString &text)
     return copy;
 }
 
+// A property name that cannot be written as an attribute name: the save fails rather than
+// write a document that no reader opens again.
+struct NotAnAttributeName
+{
+};
+
 void setAttributes(XMLElement *x, const QMap<QString, QString> &attributes, const QString &skip = QString())
 {
     // The map is ordered by name, code unit by code unit: the file's attribute order.
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         if (!skip.isEmpty() && it.key() == skip)
             continue;
+        if (!isSolutionAttributeName(it.key()))
+            throw NotAnAttributeName{};
         x->setAttribute(poolUtf8(it.key()), poolUtf8(it.value()));
     }
 }
@@ -418,14 +460,24 @@ bool ProjectSystem::saveProjectFile(ProjectElement *solution)
     // the import stand for it in the importing file only); nothing of it changes before the
     // write has succeeded.
     XMLElement *root;
+    try {
+        if (solution->imported()) {
+            solution->setImported(false);
+            struct ImportedAgain
+            {
+                ProjectElement *solution;
+                ~ImportedAgain() { solution->setImported(true); }
+            } again{solution};
+            root = elementToDom(&document, solution);
+        } else {
+            root = elementToDom(&document, solution);
+        }
+    } catch (const NotAnAttributeName &) {
+        return false;
+    }
     if (solution->imported()) {
-        solution->setImported(false);
-        root = elementToDom(&document, solution);
-        solution->setImported(true);
         const Pool::CurrentScope current(&document);
         root->removeAttribute("file_name");
-    } else {
-        root = elementToDom(&document, solution);
     }
     document.setRoot(root);
     const std::string bytes = referencesForNonAscii(document.toBytes(2));

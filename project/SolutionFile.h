@@ -7,6 +7,16 @@
 class ProjectElement;
 class ProjectTemplates;
 
+// How deeply a solution's elements may nest, imported solutions included, and how deeply the
+// folders and files of a project template may nest. Deeper input is refused by the reader
+// (the solution does not load; the template's deeper elements are skipped with a warning), so
+// that no walk over the tree runs out of stack.
+inline constexpr int maxSolutionNesting = 256;
+
+// Whether name can be written as an attribute name that the solution reader (and any XML
+// reader) reads back: an ASCII letter or '_', then ASCII letters, digits, '_' or '-'.
+bool isSolutionAttributeName(const QString &name);
+
 // A solution that could not be loaded. subject followed by message is the whole sentence, for
 // example the file's path and " does not exist"; an XML syntax error has a position (the line
 // counted from 1, the column 0) and the reader's text as message.

@@ -139,6 +139,118 @@ TEST_F(ProjectTemplatesTest, ConfigurationsComeFromTheirTemplatesAndCyclesEnd)
     EXPECT_TRUE(templates.createConfiguration(solution, project, QStringLiteral("Flash")));
 }
 
+// Property names that are no attribute names would make the solution unreadable once saved:
+// the reader skips them with a warning naming the file and line, and takes the rest.
+TEST_F(ProjectTemplatesTest, PropertyNamesThatAreNoXMLNamesAreSkippedWithAWarning)
+{
+    ProjectElement *solution = load(QStringLiteral("<solution Name=\"S\"><project Name=\"P\"/></solution>"));
+    const QString file = templatesFile(
+        "<projects>\n"
+        "<configurations><configuration name=\"Debug\"><setting name=\"1st\" value=\"x\"/>"
+        "<setting name=\"ok\" value=\"1\"/></configuration></configurations>\n"
+        "<project template_name=\"T\" type=\"Executable\">\n"
+        "  <property name=\"caf\xc3\xa9\" value=\"1\"/>\n"
+        "  <property name=\"x&quot;y\" value=\"2\"/>\n"
+        "  <property name=\"a b\" value=\"3\"/>\n"
+        "  <property name=\"-dash\" value=\"4\"/>\n"
+        "  <property name=\"good_name-2\" value=\"5\"/>\n"
+        "  <configuration name=\"Debug\"/>\n"
+        "</project></projects>\n");
+    ProjectTemplates templates(*system, file);
+    dravo::test::WarningCapture warnings;
+    templates.createProjectFromTemplate(solution, named(QStringLiteral("P")), templates.findTemplate(QStringLiteral("T")));
+    const QString skipped = QStringLiteral("%1:%2: \"%3\" is not a property name (letters, digits, '_' and '-'); skipped");
+    EXPECT_EQ(warnings.take(), QStringList({skipped.arg(file).arg(4).arg(QString::fromUtf8("caf\xc3\xa9")),
+                                            skipped.arg(file).arg(5).arg(QStringLiteral("x\"y")),
+                                            skipped.arg(file).arg(6).arg(QStringLiteral("a b")),
+                                            skipped.arg(file).arg(7).arg(QStringLiteral("-dash")),
+                                            skipped.arg(file).arg(2).arg(QStringLiteral("1st"))}));
+    EXPECT_EQ(picture(solution).toStdString(),
+              "solution Name=\"S\"\n"
+              "  project Name=\"P\"\n"
+              "    configuration Name=\"Common\" good_name-2=\"5\" project_type=\"Executable\"\n"
+              "  configuration Name=\"Debug\" ok=\"1\"\n");
+}
+
+// A property name that is no XML name, set by any other road, fails the save: the old file
+// stays as it was, and what is written is always a document that loads again.
+TEST_F(ProjectTemplatesTest, ASaveNeverWritesAnUnreadableDocument)
+{
+    ProjectElement *solution = system->createSolution(QStringLiteral("S"), dir.filePath(QStringLiteral("names")));
+    ProjectElement *project = system->createProject(solution, QStringLiteral("P"), dir.filePath(QStringLiteral("names")), QString());
+    system->loadedSolution();
+    const QString path = solution->path().osPathQString();
+    ASSERT_TRUE(system->saveProjectFile(solution));
+    const QByteArray good = dravo::test::readFile(path);
+    ASSERT_TRUE(good.contains("<project Name=\"P\""));
+    for (const QString &name : {QString::fromUtf8("caf\xc3\xa9"), QStringLiteral("x\"y"), QStringLiteral("a/b"),
+                                QStringLiteral("9"), QString()}) {
+        SCOPED_TRACE(qPrintable(name));
+        system->setProperty(project, name, QStringLiteral("Common"), QStringLiteral("v"), true);
+        EXPECT_FALSE(system->saveProjectFile(solution));
+        EXPECT_EQ(dravo::test::readFile(path), good);
+        system->removeProperty(project, name, QStringLiteral("Common"));
+    }
+    ASSERT_TRUE(system->saveProjectFile(solution));
+    DRAVO_REQUIRE_TOOL("xmllint");
+    const dravo::test::ToolResult lint = dravo::test::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err.toStdString();
+    try {
+        system->loadSolution(path);
+    } catch (const SolutionLoadError &e) {
+        FAIL() << qPrintable(e.text()) << "\n" << dravo::test::readFile(path).toStdString();
+    }
+    EXPECT_TRUE(system->haveSolution());
+}
+
+// Templates nest without bound in the file; the reader walks it without recursion, and the
+// folders it builds stop at the nesting limit of solutions, with a warning.
+TEST_F(ProjectTemplatesTest, DeepTemplatesAreReadAndCutAtTheNestingLimit)
+{
+    QByteArray deepFile = "<projects>";
+    for (int i = 0; i < 100000; ++i)
+        deepFile += "<g>";
+    deepFile += "<project template_name=\"Deep\" type=\"Library\"/>";
+    for (int i = 0; i < 100000; ++i)
+        deepFile += "</g>";
+    deepFile += "<project template_name=\"Folders\" type=\"Library\">\n";
+    const int levels = 40000;
+    for (int i = 0; i < levels; ++i)
+        deepFile += "<folder name=\"f" + QByteArray::number(i) + "\">";
+    for (int i = 0; i < levels; ++i)
+        deepFile += "</folder>";
+    deepFile += "</project></projects>\n";
+    const QString file = templatesFile(deepFile);
+    ProjectTemplates templates(*system, file);
+    EXPECT_EQ(templates.listTemplates(), QStringList({"Deep", "Folders"}));
+
+    ProjectElement *solution = load(QStringLiteral("<solution Name=\"S\"><project Name=\"P\"/></solution>"));
+    ProjectElement *project = named(QStringLiteral("P"));
+    int projectDepth = 0;
+    for (const ProjectElement *e = project; e; e = e->parent())
+        ++projectDepth;
+    dravo::test::WarningCapture warnings;
+    templates.createProjectFromTemplate(solution, project, templates.findTemplate(QStringLiteral("Folders")));
+    // The last folder made sits at the limit.
+    const int lastFolder = maxSolutionNesting - projectDepth - 1;
+    EXPECT_EQ(warnings.take(),
+              QStringList({QStringLiteral("%1:2: folders and files nest more than %2 levels deep; what \"f%3\" holds is skipped")
+                               .arg(file).arg(maxSolutionNesting).arg(lastFolder)}));
+    int depth = projectDepth;
+    ProjectElement *deepest = project;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (ProjectElement *c = deepest->firstChild(); c && !deeper; c = c->nextSibling())
+            if (c->isFolder()) {
+                deepest = c;
+                ++depth;
+                deeper = true;
+            }
+    }
+    EXPECT_EQ(deepest->getName(), QStringLiteral("f%1").arg(lastFolder));
+    EXPECT_EQ(depth, maxSolutionNesting);
+}
+
 // The templates file of a new installation: each kind of project for each board family, and
 // every template makes a project that is saved and loaded again unchanged.
 TEST_F(ProjectTemplatesTest, ShippedTemplatesMakeProjectsThatSaveAndLoadUnchanged)

@@ -285,6 +285,56 @@ TEST_F(SolutionFiles, EveryLoadErrorSaysWhatWentWrong)
     EXPECT_EQ(dravo::test::childNames(root()).size(), 2);
 }
 
+// Elements nest at most maxSolutionNesting levels, counted across imports; deeper nesting is
+// a load error at the line of the first element too deep (no reader or walker recursing over
+// the tree runs out of stack).
+TEST_F(SolutionFiles, NestingDeeperThanTheLimitIsALoadError)
+{
+    const auto nested = [](int folders, const QByteArray &inner = QByteArray()) {
+        QByteArray text = "<solution Name=\"Deep\" version=\"2\">\n<project Name=\"P\">\n";
+        for (int i = 0; i < folders; ++i)
+            text += "<folder Name=\"f" + QByteArray::number(i) + "\">";
+        text += inner;
+        for (int i = 0; i < folders; ++i)
+            text += "</folder>";
+        return text + "\n</project></solution>\n";
+    };
+    // The solution and the project make two levels.
+    write("limit.wzp", header + nested(maxSolutionNesting - 2));
+    write("over.wzp", header + nested(maxSolutionNesting - 1));
+    write("huge.wzp", header + nested(60000));
+    write("inner.wzp", header + nested(100));
+    write("outer.wzp", header + nested(maxSolutionNesting - 102, "<import file_name=\"inner.wzp\"/>"));
+    const QString tooDeep = QStringLiteral("elements nest more than %1 levels deep").arg(maxSolutionNesting);
+    const struct
+    {
+        const char *file;
+        const char *where; // the file named, with its line
+        int line;
+    } cases[] = {
+        {"over.wzp", "over.wzp", 4},
+        {"huge.wzp", "huge.wzp", 4},
+        {"outer.wzp", "inner.wzp", 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const SolutionLoadError e = loadError(QString::fromLatin1(c.file));
+        EXPECT_EQ(e.subject, path(QString::fromLatin1(c.where)));
+        EXPECT_EQ(e.message, tooDeep);
+        EXPECT_TRUE(e.hasPosition);
+        EXPECT_EQ(e.line, c.line);
+    }
+    system->loadSolution(path("limit.wzp"));
+    int depth = 0;
+    for (const ProjectElement *e = named(QStringLiteral("f%1").arg(maxSolutionNesting - 3)); e; e = e->parent())
+        if (e->isSolution() || e->isProject() || e->isFolder())
+            ++depth;
+    EXPECT_EQ(depth, maxSolutionNesting);
+    ASSERT_TRUE(system->saveProjectFile(system->solutionElement(), path("limit-again.wzp")));
+    system->loadSolution(path("limit-again.wzp"));
+    EXPECT_TRUE(system->haveSolution());
+}
+
 TEST_F(SolutionFiles, TemplatedProjectsAreBuiltFromTheTemplatesFile)
 {
     write("templates.xml", "<projects><project template_name=\"Exe\" type=\"Executable\">"
