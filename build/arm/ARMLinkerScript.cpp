@@ -48,8 +48,8 @@ QString startExpression(const Section *s, bool anyAlignment = false)
         const uint32_t base = s->segment->address();
         // Inside [base, base + size), also for a segment that ends at the top of the address space.
         if (uint32_t(a - base) >= s->segment->size())
-            throw QStringLiteral("The ") + s->name(false)
-                + QStringLiteral(" section has been placed at an absolute address outside of its segment range.");
+            throw LinkerScriptError{QStringLiteral("The ") + s->name(false)
+                                    + QStringLiteral(" section has been placed at an absolute address outside of its segment range.")};
         return hex(a);
     }
     QString start;
@@ -96,7 +96,7 @@ void layoutMemorySection(MemoryMap *map, QTextStream &out, QList<Section *> &all
     const QString n0 = s->name(false);
     const QString n1 = s->name(true);
     if (s->layingOut)
-        throw QStringLiteral("cyclic memory section dependency with section ") + n0;
+        throw LinkerScriptError{QStringLiteral("cyclic memory section dependency with section ") + n0};
     s->layingOut = true;
 
     Section *p = s->parent;
@@ -124,7 +124,7 @@ void layoutMemorySection(MemoryMap *map, QTextStream &out, QList<Section *> &all
             runIns.append(r);
     const bool load = isLoadSection(s);
     if (load && !runIns.isEmpty())
-        throw QStringLiteral("run section ") + n0 + QStringLiteral(" cannot have run in sections");
+        throw LinkerScriptError{QStringLiteral("run section ") + n0 + QStringLiteral(" cannot have run in sections")};
 
     const QString inputs = e->hasInputSections() ? text(e->inputSections()) : defaultInputSections(n0);
     const QString addressSymbol = e->hasAddressSymbol()
@@ -140,7 +140,8 @@ void layoutMemorySection(MemoryMap *map, QTextStream &out, QList<Section *> &all
                 break;
             }
         if (!r)
-            throw QStringLiteral("cannot find run section ") + runIn + QStringLiteral(" referenced in ") + n1;
+            throw LinkerScriptError{QStringLiteral("cannot find run section ") + runIn + QStringLiteral(" referenced in ")
+                                    + n1};
         if (r->parent && !r->parent->laidOut)
             layoutMemorySection(map, out, all, r->parent, checks);
         // Where the run section starts, also when it follows a section that runs elsewhere, so
@@ -322,12 +323,12 @@ bool ARMBuildSystem::createLinkerScript(ProjectElement *element, const QString &
         for (Section *s : all)
             layoutMemorySection(memoryMap, out, all, s, checks);
         out << "}\n\n";
-    } catch (const QString &reason) {
+    } catch (const LinkerScriptError &failure) {
         file.cancelWriting();
         file.commit();
         QFile::remove(fileName);
         if (builder)
-            builder->error(reason);
+            builder->error(failure.reason);
         return false;
     }
     out.flush();

@@ -18,6 +18,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 using namespace dravo::test;
 
@@ -278,6 +282,25 @@ TEST(LinkerScriptLayout, Sections)
             EXPECT_FALSE(g.written);
             EXPECT_EQ(g.calls, QStringList{"error " + QString::fromLatin1(c.sections)});
             EXPECT_FALSE(QFileInfo::exists(path)) << "a failed generation leaves no script";
+            // The writer's own error type, which callers catch by type.
+            std::vector<std::unique_ptr<Section>> records;
+            QList<Section *> all;
+            for (const MemoryMapElement *segment : map->getSegments(true)) {
+                Section *previous = nullptr;
+                for (const MemoryMapElement *section : MemoryMap::getSections(segment, true)) {
+                    records.push_back(std::make_unique<Section>(previous, section, segment));
+                    all.append(previous = records.back().get());
+                }
+            }
+            QString text;
+            QTextStream out(&text);
+            try {
+                for (Section *s : all)
+                    layoutMemorySection(map.get(), out, all, s, false);
+                ADD_FAILURE() << "no LinkerScriptError";
+            } catch (const LinkerScriptError &e) {
+                EXPECT_EQ(e.reason, QString::fromLatin1(c.sections));
+            }
             continue;
         }
         EXPECT_TRUE(g.written);
