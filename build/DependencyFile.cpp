@@ -32,7 +32,8 @@ QStringList parse(const QByteArray &text, const QString &directory)
             return;
         if (afterColon) {
             QString name = QString::fromLocal8Bit(word);
-            if (QFileInfo(name).isRelative())
+            // A host path: QFileInfo would take a leading ':' for a Qt resource.
+            if (!name.startsWith(QLatin1Char('/')))
                 name = directory + QLatin1Char('/') + name;
             if (!seen.contains(name)) {
                 seen.insert(name);

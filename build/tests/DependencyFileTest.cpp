@@ -105,6 +105,22 @@ TEST(DependencyFile, AgreesWithMake)
     EXPECT_EQ(byMake, (QStringList{"a.o", "d.o", "e.o", "g.o", "i.o"})) << "the fixture shows every kind of change";
 }
 
+// Names are host paths: one that begins with ':' (no Qt resource here) is relative like any
+// other. The dependency file is the compiler's own.
+TEST(DependencyFile, ReadsHostPathsThatBeginWithAColon)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    StepLoopWorld w;
+    w.write("src/:colon.h", "int x;\n");
+    w.write("src/main.c", "#include \":colon.h\"\nint main(void) { return x; }\n");
+    const ToolResult cc = runTool("arm-none-eabi-gcc", {"-MD", "-c", "src/main.c", "-o", "main.o"}, {}, 60000,
+                                  w.dir.path());
+    ASSERT_EQ(cc.exitCode, 0) << cc.err.toStdString();
+    EXPECT_EQ(DependencyFile::read(DependencyFile::pathFor(w.path("main.o")), w.dir.path()),
+              (QStringList{w.path("src/main.c"), w.path("src/:colon.h")}));
+    EXPECT_EQ(DependencyFile::parse("a.o: :x.h /abs/:y.h\n", "/p"), (QStringList{"/p/:x.h", "/abs/:y.h"}));
+}
+
 TEST(IncludeSearch, DirectoriesInOrder)
 {
     StepLoopWorld w;
