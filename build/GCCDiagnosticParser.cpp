@@ -84,7 +84,12 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
     const bool fromLinker = linkerLine(generator, line);
 
     bool otherForms = true;
-    if (!r.readKeyword(line) && r.level == Bookmark::NoLevel) {
+    // A keyword makes a diagnostic of its level, also without a location (as in the standard
+    // parser): "ld: warning: app.elf has a LOAD segment with RWX permissions".
+    const bool keyword = r.readKeyword(line);
+    if (keyword)
+        r.recognised = true;
+    if (!keyword && r.level == Bookmark::NoLevel) {
         bool linkerForm = false;
         if (fromLinker) {
             if (line.endsWith(QLatin1String("first defined here"))) {

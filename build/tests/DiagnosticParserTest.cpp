@@ -190,6 +190,12 @@ TEST_F(ParserTest, LinesBecomeBookmarks)
          "main.o:(.text+0x8): undefined reference to `f'"},
         {"undefined reference, standard parser", Standard, "gcc", "main.o:(.text+0x8): undefined reference to `f'",
          false, true, "", -1, -1, Bookmark::NoLevel, ""},
+        // A keyword without a location is a diagnostic of its level, listed and counted.
+        {"linker warning without a location", Both, "ld",
+         "arm-none-eabi-ld: warning: /out/app.elf has a LOAD segment with RWX permissions", true, true, "", -1, -1,
+         Bookmark::Warning, "/out/app.elf has a LOAD segment with RWX permissions"},
+        {"keyword without a location on standard output", Both, "cc1", "cc1: error: /no/such.h: unreadable", false,
+         true, "", -1, -1, Bookmark::Error, "/no/such.h: unreadable"},
         // "cannot open" and "is full" make any line an error with the whole line as message.
         {"cannot open overrides a warning", Gcc, "cc1", "main.c:3: warning: cannot open x", true, true,
          "%W/main.c", 3, -1, Bookmark::Error, "main.c:3: warning: cannot open x"},
