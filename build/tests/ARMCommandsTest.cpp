@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <functional>
@@ -813,6 +815,71 @@ TEST(ARMProgram, ExamplesLinkWithAGeneratedScript)
             EXPECT_TRUE(again.out.contains("Build up to date")) << again.out.constData();
             const ToolResult rebuild = buildExample(solution, {"-rebuild"});
             EXPECT_TRUE(rebuild.out.contains("Generating linker script")) << rebuild.out.constData();
+        }
+    }
+}
+
+// Users copy the examples' start-up code: it must start programs whose .data and .bss end
+// off a word boundary (a char array last), under qemu and on the built-in simulator.
+TEST(ARMProgram, ExamplesStartWithOddSizedDataAndBss)
+{
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-nm");
+    const QString simrun = QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/simrun/simrun");
+    ASSERT_TRUE(QFileInfo(simrun).isExecutable()) << "simrun is not built";
+    const struct
+    {
+        const char *core, *entry; // entry null: from the vector table
+    } simulated[] = {{"Cortex-M3", nullptr}, {"ARM7TDMI", "0"}};
+    for (int i = 0; i < 2; ++i) {
+        const Example &e = examples[i];
+        SCOPED_TRACE(e.name);
+        QTemporaryDir dir;
+        const QString solution = copyExample(dir, e, QStringLiteral("build_remove_unused_symbols=\"No\""));
+        // Last among the inputs, so that its objects end both sections.
+        writeFile(dir.filePath("odd.c"), "char odd_data[3] = {1, 2, 3};\nchar odd_bss[3];\n");
+        QByteArray text = readFile(solution);
+        text.replace("<file file_name=\"startup.s\"/>", "<file file_name=\"startup.s\"/><file file_name=\"odd.c\"/>");
+        writeFile(solution, text);
+        const ToolResult build = buildExample(solution);
+        ASSERT_EQ(build.exitCode, 0) << build.out.constData() << build.err.constData();
+        const QStringList elves = QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"});
+        ASSERT_EQ(elves.size(), 1) << build.out.constData();
+        const QString elf = dir.filePath("THUMB Debug/" + elves.first());
+
+        // The fixture shows the case: both ends lie off a word boundary.
+        QMap<QString, uint32_t> symbols;
+        for (const QString &line : QString::fromLatin1(runTool("arm-none-eabi-nm", {elf}).out).split('\n')) {
+            const QStringList words = line.split(' ');
+            if (words.size() == 3)
+                symbols.insert(words[2], words[0].toUInt(nullptr, 16));
+        }
+        for (const char *end : {"__data_end__", "__bss_end__"}) {
+            ASSERT_TRUE(symbols.contains(end)) << end;
+            EXPECT_NE(symbols.value(end) % 4, 0u) << end;
+        }
+
+        const ToolResult run = runTool("qemu-system-arm",
+                                       e.machine + QStringList{"-semihosting", "-nographic", "-no-reboot", "-monitor",
+                                                               "none", "-serial", "none", "-kernel", elf},
+                                       {}, 30000);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+
+        const QStringList bins = QDir(dir.filePath("THUMB Debug")).entryList({"*.bin"});
+        ASSERT_EQ(bins.size(), 1) << build.out.constData();
+        QStringList arguments{"-core", simulated[i].core, "-base", "0", "-max", "10000000"};
+        if (simulated[i].entry)
+            arguments += {"-entry", simulated[i].entry};
+        const ToolResult sim = runTool(simrun, arguments + QStringList{dir.filePath("THUMB Debug/" + bins.first())});
+        const QString registers = QString::fromLatin1(sim.out);
+        // Main returned 0: the Cortex-M3 start-up stops at its BKPT with the result in r2; the
+        // ARM7 one at its semihosting SVC with "application exit" in r1.
+        if (i == 0) {
+            EXPECT_EQ(sim.exitCode, 0) << qPrintable(registers);
+            EXPECT_TRUE(registers.contains("r2: 0x00000000\n")) << qPrintable(registers);
+        } else {
+            EXPECT_TRUE(registers.contains("r0: 0x00000018\n")) << qPrintable(registers);
+            EXPECT_TRUE(registers.contains("r1: 0x00020026\n")) << qPrintable(registers);
         }
     }
 }

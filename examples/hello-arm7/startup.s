@@ -28,19 +28,21 @@ reset_handler:
     msr cpsr_c, #0xdf          @ system: main runs here
     ldr sp, =__stack_end__
 
+@ The copy and the zeroing go word by word while below the end: the end of .data or .bss need
+@ not be a multiple of 4 (a char array last), and the last word then reaches past it.
     ldr r0, =__data_load_start__
     ldr r1, =__data_start__
     ldr r2, =__data_end__
 1:  cmp r1, r2
-    ldrne r3, [r0], #4
-    strne r3, [r1], #4
-    bne 1b
+    ldrlo r3, [r0], #4
+    strlo r3, [r1], #4
+    blo 1b
     ldr r1, =__bss_start__
     ldr r2, =__bss_end__
     mov r3, #0
 2:  cmp r1, r2
-    strne r3, [r1], #4
-    bne 2b
+    strlo r3, [r1], #4
+    blo 2b
     ldr r4, =__ctors_start__
     ldr r5, =__ctors_end__
 3:  cmp r4, r5

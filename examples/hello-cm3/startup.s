@@ -17,12 +17,14 @@ _vectors:
     .text
     .thumb_func
     .global reset_handler
+@ The copy and the zeroing go word by word while below the end: the end of .data or .bss need
+@ not be a multiple of 4 (a char array last), and the last word then reaches past it.
 reset_handler:
     ldr r0, =__data_load_start__
     ldr r1, =__data_start__
     ldr r2, =__data_end__
 1:  cmp r1, r2
-    beq 2f
+    bhs 2f
     ldr r3, [r0], #4
     str r3, [r1], #4
     b 1b
@@ -30,7 +32,7 @@ reset_handler:
     ldr r2, =__bss_end__
     movs r3, #0
 3:  cmp r1, r2
-    beq 4f
+    bhs 4f
     str r3, [r1], #4
     b 3b
 4:  ldr r4, =__ctors_start__
