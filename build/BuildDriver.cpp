@@ -27,6 +27,28 @@ bool excluded(BuildSystem *rules, ProjectElement *project, const QString &config
     return projectSystem->settingFor(project, rules->build_exclude_from_build, configuration) != noText;
 }
 
+// Whether the configuration is one the element can be built in: declared by the element or an
+// element above it (its solutions), or anywhere below it (a nested solution's own), or
+// "Common".
+bool configurationExists(ProjectElement *element, const QString &configuration)
+{
+    if (configuration == QLatin1String("Common"))
+        return true;
+    for (ProjectElement *e = element; e; e = e->parent())
+        if (e->getConfigurationElement(configuration))
+            return true;
+    QList<ProjectElement *> pending{element};
+    while (!pending.isEmpty()) {
+        ProjectElement *e = pending.takeLast();
+        if (e->getConfigurationElement(configuration))
+            return true;
+        for (ProjectElement *c = e->firstChild(); c; c = c->nextSibling())
+            if (!c->isConfiguration())
+                pending.append(c);
+    }
+    return false;
+}
+
 } // namespace
 
 QString BuildSystem::resultText(int result)
@@ -54,7 +76,19 @@ int BuildSystem::build(ProjectElement *element, const QString &configuration, Bu
     m_built.clear();
     m_inProgress.clear();
     m_cyclesReported.clear();
+    m_unknownDependenciesReported.clear();
     m_keptGoingAfterFailure = false;
+
+    // A slip in the configuration's name would otherwise build nothing and succeed.
+    if (!batch && !configurationExists(element, configuration)) {
+        ProjectElement *solution = element;
+        while (solution->parent() && !solution->isSolution())
+            solution = solution->parent();
+        if (builder)
+            builder->error(QStringLiteral("there is no configuration ") + ldquot() + configuration + rdquot()
+                           + QStringLiteral(" in ") + ldquot() + solution->getName() + rdquot());
+        return Failed;
+    }
 
     bool result = false;
     if (element->isSolution()) {
@@ -119,6 +153,22 @@ bool BuildSystem::projectBuild(ProjectElement *project, const QString &configura
         if (justBuilt(project, current, recorded)) {
             result |= recorded;
             continue;
+        }
+
+        // An entry that names no project builds nothing; said once, the link's undefined
+        // references are not the only sign of the slip.
+        const QStringList names = projectSystem->settingFor(project, projectSystem->projectDependenciesClass(), configuration)
+                                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &name : names) {
+            if (projectSystem->findProject(project, name))
+                continue;
+            const QString text = QStringLiteral("project ") + ldquot() + project->getName() + rdquot()
+                + QStringLiteral(" depends on ") + ldquot() + name + rdquot() + QStringLiteral(", which is no project");
+            if (!m_unknownDependenciesReported.contains(text)) {
+                m_unknownDependenciesReported.insert(text);
+                if (builder)
+                    builder->note(text);
+            }
         }
 
         m_inProgress.append(pair);

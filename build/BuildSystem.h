@@ -295,6 +295,8 @@ private:
     QList<Pair> m_inProgress;
     QList<Pair> m_countsInProgress;
     QSet<QString> m_cyclesReported;
+    // The project_dependencies entries naming no project reported so far in this build.
+    QSet<QString> m_unknownDependenciesReported;
     // The macros() of the element being expanded, while caching is on.
     const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
     bool m_cachingStepMacros = false;

@@ -206,6 +206,45 @@ TEST(BuildDriver, JustBuiltRecordsTheResultOfEachPair)
     EXPECT_FALSE(w.rules.justBuilt(w.named["B"], "Debug", result));
 }
 
+// Slips in names build nothing: a configuration that does not exist fails the build with a
+// message naming it; a dependency that names no project is said once and the rest builds.
+TEST(BuildDriver, SlipsInNamesAreSaid)
+{
+    struct NotingBuilder : RecordingBuilder
+    {
+        void note(const QString &text) override { calls.append("note " + text); }
+    };
+    const auto quoted = [](const QString &text) { return ldquot() + text + rdquot(); };
+    const struct
+    {
+        const char *name;
+        const char *element;
+        const char *configuration;
+        QStringList calls;
+        int result;
+    } cases[] = {
+        {"no such configuration, solution", "S", "Debgu",
+         {"error there is no configuration " + quoted("Debgu") + " in " + quoted("S")}, 2},
+        {"no such configuration, project", "B", "debug",
+         {"error there is no configuration " + quoted("debug") + " in " + quoted("S")}, 2},
+        {"a configuration of the project alone", "B", "Mine", pair("B", "Mine"), 0},
+        {"a dependency naming no project", "A", "Debug",
+         QStringList{"note project " + quoted("A") + " depends on " + quoted("Bee") + ", which is no project"}
+             + pair("B") + pair("A"),
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.add("A", "Bee;B");
+        w.f.system->createConfiguration(w.add("B"), "Mine");
+        NotingBuilder builder;
+        ProjectElement *element = QString(c.element) == "S" ? w.f.solution : w.named.value(c.element);
+        EXPECT_EQ(w.rules.build(element, c.configuration, &builder, 0, true, false), c.result);
+        EXPECT_EQ(builder.calls.join('\n').toStdString(), c.calls.join('\n').toStdString());
+    }
+}
+
 TEST(BuildDriver, ResultTextsAndSmallHelpers)
 {
     EXPECT_EQ(BuildSystem::resultText(0), "Build up to date");
