@@ -126,6 +126,9 @@ public:
     // The first file element of that type, not excluded (exactly "No"), depth first from element.
     ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration, const QString &type);
     bool useLinkerScriptFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    // The project's memory map (section placement) file: a file of that type in the project, or
+    // the property's file (relative to the project directory unless absolute). False when there
+    // is none; path then names the file that does not exist, or is empty when none is named.
     bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     bool useSectionPlacementFileForLink(ProjectElement *project, const QString &configuration, QString &path);
     // The map loaded from path with the project's memory-map (or section-placement) macros,

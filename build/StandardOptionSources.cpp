@@ -56,8 +56,8 @@ bool useLinkFile(StandardBuildSystem &rules, ProjectElement *project, const QStr
     if (path.isEmpty())
         return false;
     path = rules.replaceMacros(project, path, configuration);
-    if (QFileInfo::exists(path))
-        return true;
+    if (QFileInfo::exists(path) || path.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(path);
     path = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project)) + QLatin1Char('/') + path;
     return QFileInfo::exists(path);
 }

@@ -145,7 +145,9 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
     };
     QString mapPath;
     if (!useMemoryMapFileForLink(project, configuration, mapPath)) {
-        const QString named = namedFile(linker_memory_map_file);
+        // The path as it was looked for (joined to the project directory when relative), else
+        // the name the project gives.
+        const QString named = mapPath.isEmpty() ? namedFile(linker_memory_map_file) : mapPath;
         return fail(named.isEmpty() ? QStringLiteral("no linker script or memory map file specified")
                                     : QStringLiteral("memory map file does not exist: ") + named);
     }

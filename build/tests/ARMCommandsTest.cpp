@@ -884,6 +884,37 @@ TEST(ARMProgram, ExamplesStartWithOddSizedDataAndBss)
     }
 }
 
+// A memory map file that cannot be found is named, and the link ends with the build failed.
+TEST(ARMProgram, AMissingMemoryMapFileIsNamed)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const struct
+    {
+        const char *setting;
+        QString message; // %1: the example's directory
+    } cases[] = {
+        {"nosuch_map.xml", "memory map file does not exist: %1/nosuch_map.xml"},
+        {"/no/such/map.xml", "memory map file does not exist: /no/such/map.xml"},
+        {"", "no linker script or memory map file specified"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        QTemporaryDir dir;
+        const QString solution = copyExample(dir, examples[0]);
+        QByteArray text = readFile(solution);
+        text.replace("linker_memory_map_file=\"$(OmbrelDir)/targets/lm3s6965evb_memory_map.xml\"",
+                     "linker_memory_map_file=\"" + QByteArray(c.setting) + "\"");
+        writeFile(solution, text);
+        const ToolResult build = buildExample(solution);
+        EXPECT_NE(build.exitCode, 0) << build.out.constData();
+        EXPECT_TRUE(build.out.contains("Build failed")) << build.out.constData();
+        QString message = c.message;
+        message.replace("%1", QDir(dir.path()).canonicalPath());
+        EXPECT_TRUE(QString::fromUtf8(build.out).contains(message))
+            << build.out.constData();
+    }
+}
+
 // What the linker says when the generated script's checks fire reaches the build log's parser,
 // through the step runner's output, as errors; and the build fails.
 TEST(ARMProgram, GeneratedScriptChecksAreLinkErrors)
