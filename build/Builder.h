@@ -38,6 +38,10 @@ public:
     virtual void success(const QString &text);
     virtual void message(const QString &text);
     virtual void idle();
+    // True for a builder that writes the steps out as a script instead of running them: the
+    // rules then make no file themselves (temporary names, generated linker scripts), and
+    // give steps that make them when the script runs.
+    virtual bool writesScript() const { return false; }
 
     // The command as one line: the program in the host's form, then each argument after one
     // space; the program and every argument that contains a space are put in double quotation

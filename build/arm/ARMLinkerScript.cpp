@@ -216,16 +216,12 @@ bool ARMBuildSystem::createLinkerScript(ProjectElement *element, const QString &
                                         const QString &fileName, bool checks, MemoryMap *memoryMap,
                                         MemoryMap *placement)
 {
-    // Written beside the old script and put in its place only when complete, so that a failed
-    // generation never leaves a partial or stale script for the linker.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QFile::remove(fileName);
-        if (builder)
-            builder->error(QStringLiteral("cannot create linker script ") + fileName);
-        return false;
-    }
-    QTextStream out(&file);
+    // Made in memory first, then written beside the old script and put in its place only when
+    // complete, so that a failed generation never leaves a partial or stale script for the
+    // linker. A builder that writes a script gets a step that writes the file instead.
+    const bool scriptStep = builder && builder->writesScript();
+    QString scriptText;
+    QTextStream out(&scriptText);
 
     const auto setting = [&](PropertyClass *property) {
         const QString value = property ? projectSystem->settingFor(element, property, configuration, nullptr) : QString();
@@ -324,15 +320,24 @@ bool ARMBuildSystem::createLinkerScript(ProjectElement *element, const QString &
             layoutMemorySection(memoryMap, out, all, s, checks);
         out << "}\n\n";
     } catch (const LinkerScriptError &failure) {
-        file.cancelWriting();
-        file.commit();
-        QFile::remove(fileName);
+        if (!scriptStep)
+            QFile::remove(fileName);
         if (builder)
             builder->error(failure.reason);
         return false;
     }
     out.flush();
-    if (!file.commit()) {
+    if (scriptStep) {
+        // The text and the name are arguments of their own: the shell reads neither.
+        builder->setCommand({QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("mkdir -p \"$(dirname \"$2\")\" && printf '%s' \"$1\" > \"$2\""),
+                             QStringLiteral("sh"), scriptText, fileName});
+        builder->doit();
+        return true;
+    }
+    QSaveFile file(fileName);
+    const QByteArray bytes = scriptText.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
         QFile::remove(fileName);
         if (builder)
             builder->error(QStringLiteral("cannot create linker script ") + fileName);

@@ -884,6 +884,39 @@ TEST(ARMProgram, ExamplesStartWithOddSizedDataAndBss)
     }
 }
 
+// An exported build writes nothing but the script: no temporary file, no directory, no linker
+// script. The script makes what it needs, and the program it builds runs.
+TEST(ARMProgram, AnExportedBuildWritesOnlyTheScript)
+{
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("bash");
+    for (const Example &e : examples) {
+        SCOPED_TRACE(e.name);
+        QTemporaryDir dir;
+        const QString solution = copyExample(dir, e);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const ToolResult exported = buildExample(solution, {"-export"});
+        ASSERT_EQ(exported.exitCode, 0) << exported.out.constData() << exported.err.constData();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+        QTemporaryDir scriptDir;
+        const QString script = scriptDir.filePath("build.sh");
+        writeFile(script, exported.out);
+        const ToolResult ran = runTool("bash", {script}, {}, 120000);
+        ASSERT_EQ(ran.exitCode, 0) << ran.out.constData() << ran.err.constData();
+        const QStringList elves = QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"});
+        ASSERT_EQ(elves.size(), 1);
+        const ToolResult run = runTool("qemu-system-arm",
+                                       e.machine + QStringList{"-semihosting", "-nographic", "-no-reboot", "-monitor",
+                                                               "none", "-serial", "none", "-kernel",
+                                                               dir.filePath("THUMB Debug/" + elves.first())},
+                                       {}, 30000);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        // The script removes its temporary files again.
+        EXPECT_TRUE(QDir(dir.filePath("THUMB Debug")).entryList({"*.tmp"}).isEmpty());
+    }
+}
+
 // A memory map file that cannot be found is named, and the link ends with the build failed.
 TEST(ARMProgram, AMissingMemoryMapFileIsNamed)
 {

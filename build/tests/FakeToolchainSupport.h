@@ -36,6 +36,7 @@ public:
     void note(const QString &text) override { record("note " + text); }
     void success(const QString &text) override { record("success " + text); }
     void message(const QString &text) override { record("message " + text); }
+    bool writesScript() const override { return exporting; }
 
     // The recorded lines that begin with prefix.
     QStringList callsStartingWith(const QString &prefix) const;
