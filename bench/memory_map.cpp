@@ -73,9 +73,29 @@ QString generatedSVD()
     return path;
 }
 
+// One register array of the most elements an import allows (65,536): appending each register
+// must not walk its siblings.
+QString arraySVD()
+{
+    static const QString path = [] {
+        const QString file = workDir().filePath(QStringLiteral("array.svd"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return QString();
+        out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<device schemaVersion=\"1.1\"><name>ARR</name>"
+                  "<width>32</width><peripherals><peripheral><name>P</name><baseAddress>0x40000000</baseAddress>"
+                  "<registers><register><name>R%s</name><dim>65536</dim><dimIncrement>4</dimIncrement>"
+                  "<addressOffset>0</addressOffset></register></registers></peripheral></peripherals></device>\n");
+        return file;
+    }();
+    return path;
+}
+
 QString svdFile(int which)
 {
-    return which == 0 ? QStringLiteral(DRAVO_SOURCE_DIR "/tests/data/svd/STM32F103.svd") : generatedSVD();
+    return which == 0 ? QStringLiteral(DRAVO_SOURCE_DIR "/tests/data/svd/STM32F103.svd")
+        : which == 1  ? generatedSVD()
+                      : arraySVD();
 }
 
 void BM_SVDImport(benchmark::State &state)
@@ -90,7 +110,7 @@ void BM_SVDImport(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
-BENCHMARK(BM_SVDImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SVDImport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_XmllintNoout(benchmark::State &state)
 {
@@ -102,7 +122,7 @@ void BM_XmllintNoout(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
-BENCHMARK(BM_XmllintNoout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XmllintNoout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A map with three imported maps.
 QString mapWithImports()
