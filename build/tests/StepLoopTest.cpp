@@ -4,6 +4,7 @@
 
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "project/SolutionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,30 @@ TEST_F(StepLoop, LibraryDependencyRelinksAndExcludedOneAddsNothing)
     EXPECT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
     EXPECT_EQ(w.runs(), (QStringList{"cc lib/Debug/l.o l.c", "ar lib/Debug/lib.a Debug/l.o",
                                      "ld app/Debug/app.elf Debug/main.o lib/Debug/lib.a"}));
+}
+
+} // namespace
+
+namespace {
+
+// The deepest tree a solution file may hold (deeper ones are refused at load) builds: the
+// file at the bottom is compiled and linked like any other.
+TEST_F(StepLoop, TheDeepestLoadableTreeBuilds)
+{
+    QByteArray xml = "<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"S\" version=\"2\">"
+                     "<configuration Name=\"Debug\"/>"
+                     "<project Name=\"app\" project_type=\"Executable\" project_directory=\"app\">";
+    // The solution, the project and the file take three of the levels.
+    const int folders = maxSolutionNesting - 3;
+    for (int i = 0; i < folders; ++i)
+        xml += "<folder Name=\"f" + QByteArray::number(i) + "\">";
+    xml += "<file file_name=\"main.c\"/>";
+    for (int i = 0; i < folders; ++i)
+        xml += "</folder>";
+    xml += "</project></solution>\n";
+    w.load(xml);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "ld app/Debug/app.elf Debug/main.o"}));
 }
 
 } // namespace
