@@ -282,6 +282,7 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     // The main file's own name is taken as given (against the working directory).
     m_path.clear();
     m_importedFiles.clear();
+    m_svdElementsMade = 0;
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
     if (!r)
@@ -302,6 +303,7 @@ bool MemoryMap::loadFromString(const char *text)
     m_fileName.clear();
     m_path.clear();
     m_importedFiles.clear();
+    m_svdElementsMade = 0;
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     finishLoad();
     return true;

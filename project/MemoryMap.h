@@ -225,6 +225,8 @@ private:
     // The file each imported root was read from, for the staleness test.
     QHash<const MemoryMapElement *, QString> m_importedFiles;
     QString m_svdError;
+    // The elements SVD imports have made in this map, against svd::maxElements.
+    uint64_t m_svdElementsMade = 0;
 };
 
 // The shared, cached maps by file path. A map is handed out under shared ownership: the cache

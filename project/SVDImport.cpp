@@ -241,8 +241,9 @@ struct Array
 class SVDReader
 {
 public:
-    SVDReader(MemoryMap &map, const XMLDocument &document, const XMLElement *device, unsigned flags)
-        : m_map(map), m_document(document), m_device(device), m_flags(flags)
+    SVDReader(MemoryMap &map, const XMLDocument &document, const XMLElement *device, unsigned flags,
+              uint64_t &made)
+        : m_map(map), m_document(document), m_device(device), m_flags(flags), m_made(made)
     {
         m_width = getField(device, "width");
         m_size = getField(device, "size");
@@ -298,8 +299,8 @@ private:
     {
         if (++m_made > svd::maxElements)
             throw SVDLimitExceeded{source->line(),
-                                   "the device makes more than " + decimal(svd::maxElements)
-                                       + " registers, bit fields, enumerated values and cluster copies"};
+                                   "the map would hold more than " + decimal(svd::maxElements)
+                                       + " registers, bit fields, enumerated values and cluster copies of devices"};
     }
 
     // A new last child of parent. The last child of each parent is remembered, so that
@@ -515,7 +516,7 @@ private:
     std::optional<QHash<QByteArray, const XMLElement *>> m_fieldsByName;
     std::optional<QHash<QByteArray, const XMLElement *>> m_valuesByName;
     QHash<const MemoryMapElement *, XMLNode *> m_lastChild;
-    uint64_t m_made = 0;
+    uint64_t &m_made;
 };
 
 } // namespace
@@ -524,6 +525,7 @@ bool MemoryMap::importSVD(const QString &fileName, unsigned flags)
 {
     MemoryMapElement *processor = createElement("Processor");
     setRoot(processor);
+    m_svdElementsMade = 0;
     const bool ok = loadSVD(fileName, processor, processor, flags);
     fixupAddresses(processor, 0);
     return ok;
@@ -555,8 +557,9 @@ bool MemoryMap::loadSVD(const QString &fileName, MemoryMapElement *element, Memo
     XMLNode *lastBefore = nullptr;
     for (XMLNode *c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling())
         lastBefore = c;
+    const uint64_t madeBefore = m_svdElementsMade;
     try {
-        SVDReader reader(*this, document, device, flags);
+        SVDReader reader(*this, document, device, flags, m_svdElementsMade);
         if (element)
             reader.describeDevice(element);
         if (parent)
@@ -564,6 +567,7 @@ bool MemoryMap::loadSVD(const QString &fileName, MemoryMapElement *element, Memo
     } catch (const SVDLimitExceeded &limit) {
         while (XMLNode *made = !parent ? nullptr : lastBefore ? lastBefore->nextSibling() : parent->firstChild())
             parent->removeChild(made);
+        m_svdElementsMade = madeBefore;
         m_svdError = QStringLiteral("%1:%2: %3").arg(fileName).arg(limit.line + 1).arg(QString::fromUtf8(limit.what));
         return false;
     }

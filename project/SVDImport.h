@@ -7,9 +7,10 @@
 
 namespace svd {
 
-// Limits of one import, each reported as an import failure naming the file and line:
-// the "dim" of a register or cluster array, and the registers, bit fields, enumerated values
-// and cluster copies one device file may make (nested cluster arrays multiply their dims).
+// Limits of the importer, each reported as an import failure naming the file and line: the
+// "dim" of a register or cluster array, and the registers, bit fields, enumerated values and
+// cluster copies that the device files imported into one map may make together (nested
+// cluster arrays multiply their dims; a map may import many devices).
 // Clusters nest at most 32 levels deep; deeper ones are not read.
 inline constexpr uint64_t maxArrayElements = 65536;
 inline constexpr uint64_t maxElements = 1048576;

@@ -151,6 +151,32 @@ TEST_F(MemoryMapFiles, RelativeSVDImportsAreFoundBesideTheMapFirst)
               "    Register start=\"+4\" size=\"4\" name=\"R\" access=\"Read/Write\"\n");
 }
 
+// A map that imports one device file many times is bounded as one import is: the imports
+// that would pass the limit fail (adding nothing) and those before them stay.
+TEST_F(MemoryMapFiles, DeviceImportsShareOneLimit)
+{
+    dravo::test::writeFile(path("maps/big.svd"),
+        "<device><name>BIG</name><width>32</width><peripherals><peripheral><name>P</name>"
+        "<baseAddress>0</baseAddress><registers><register><name>R%s</name><dim>65536</dim>"
+        "<dimIncrement>4</dimIncrement><addressOffset>0</addressOffset></register></registers>"
+        "</peripheral></peripherals></device>");
+    QByteArray text = "<Root>";
+    for (int i = 0; i < 20; ++i)
+        text += "<ImportSVD filename=\"big.svd\"/>";
+    text += "</Root>";
+    dravo::test::writeFile(path("maps/many.xml"), text);
+    MemoryMap map;
+    ASSERT_TRUE(map.load(path("maps/many.xml"), QString(), false));
+    int groups = 0;
+    for (const MemoryMapElement *e = map.getRoot()->firstChildMemoryMapElement(); e; e = e->nextSiblingMemoryMapElement())
+        ++groups;
+    // Each import makes a group and 65,536 registers: 15 fit in 1,048,576 elements.
+    EXPECT_EQ(groups, 15);
+    EXPECT_EQ(map.svdErrorText().toStdString(),
+              (path("maps/big.svd") + ":1: the map would hold more than 1048576 registers, bit fields, enumerated "
+                                      "values and cluster copies of devices").toStdString());
+}
+
 TEST_F(MemoryMapFiles, WrittenMapsKeepTheirImportsAndLoadBackAlike)
 {
     DRAVO_REQUIRE_TOOL("xmllint");

@@ -356,10 +356,10 @@ TEST(SVDImport, LimitsFailTheImportNamingTheElement)
          "%1:6: the array \"C0%s\" has 100000 elements; at most 65536 are allowed"},
         {"16 levels of two copies", peripheralWith(nestedClusters(16, 2, reg)), ""},
         {"24 levels of two copies", peripheralWith(nestedClusters(24, 2, reg)),
-         "%1:6: the device makes more than 1048576 registers, bit fields, enumerated values and cluster copies"},
+         "%1:6: the map would hold more than 1048576 registers, bit fields, enumerated values and cluster copies of devices"},
         // Empty clusters make no register, yet 32 levels of 65536 copies would never end.
         {"32 levels of empty clusters", peripheralWith(nestedClusters(32, 65536, "")),
-         "%1:6: the device makes more than 1048576 registers, bit fields, enumerated values and cluster copies"},
+         "%1:6: the map would hold more than 1048576 registers, bit fields, enumerated values and cluster copies of devices"},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
