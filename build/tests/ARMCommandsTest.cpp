@@ -1055,7 +1055,8 @@ TEST(ARMLink, AMissingMapOrPlacementFileFailsTheBuild)
         QByteArray message;
     };
     const Case cases[] = {
-        {"memory map", "linker_memory_map_file=\"gone_map.xml\"", "memory map file does not exist: gone_map.xml"},
+        // The map is named by the path looked for: relative names are joined to the project's directory.
+        {"memory map", "linker_memory_map_file=\"gone_map.xml\"", "memory map file does not exist: "},
         {"section placement", "linker_section_placement_file=\"$(ProjectDir)/gone_placement.xml\"",
          "section placement file does not exist: "},
     };
@@ -1078,8 +1079,9 @@ TEST(ARMLink, AMissingMapOrPlacementFileFailsTheBuild)
         const ToolResult build = buildExample(solution);
         EXPECT_NE(build.exitCode, 0) << build.out.constData();
         EXPECT_TRUE(build.out.contains(c.message)) << build.out.constData();
-        if (!c.attribute.startsWith("linker_memory_map_file"))
-            EXPECT_TRUE(build.out.contains(QFile::encodeName(dir.filePath("gone_placement.xml")))) << build.out.constData();
+        const QString missing = dir.filePath(c.attribute.startsWith("linker_memory_map_file") ? "gone_map.xml"
+                                                                                              : "gone_placement.xml");
+        EXPECT_TRUE(build.out.contains(QFile::encodeName(missing))) << build.out.constData();
         EXPECT_TRUE(build.out.contains("Build failed")) << build.out.constData();
         EXPECT_TRUE(QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"}).isEmpty());
     }
