@@ -1,0 +1,262 @@
+// The ELF32 file model: the whole file in one block (the image) with its header, program
+// headers, sections and symbols converted to host byte order in place and indexed.
+#pragma once
+
+#include "expr/Endian.h"
+
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class Path;
+
+// The published ELF32 record layouts (all fields naturally aligned).
+struct Elf32_Ehdr {
+    unsigned char e_ident[16];
+    uint16_t e_type;
+    uint16_t e_machine;
+    uint32_t e_version;
+    uint32_t e_entry;
+    uint32_t e_phoff;
+    uint32_t e_shoff;
+    uint32_t e_flags;
+    uint16_t e_ehsize;
+    uint16_t e_phentsize;
+    uint16_t e_phnum;
+    uint16_t e_shentsize;
+    uint16_t e_shnum;
+    uint16_t e_shstrndx;
+};
+
+struct Elf32_Phdr {
+    uint32_t p_type;
+    uint32_t p_offset;
+    uint32_t p_vaddr;
+    uint32_t p_paddr;
+    uint32_t p_filesz;
+    uint32_t p_memsz;
+    uint32_t p_flags;
+    uint32_t p_align;
+};
+
+struct Elf32_Shdr {
+    uint32_t sh_name;
+    uint32_t sh_type;
+    uint32_t sh_flags;
+    uint32_t sh_addr;
+    uint32_t sh_offset;
+    uint32_t sh_size;
+    uint32_t sh_link;
+    uint32_t sh_info;
+    uint32_t sh_addralign;
+    uint32_t sh_entsize;
+};
+
+struct Elf32_Sym {
+    uint32_t st_name;
+    uint32_t st_value;
+    uint32_t st_size;
+    unsigned char st_info;
+    unsigned char st_other;
+    uint16_t st_shndx;
+};
+
+static_assert(sizeof(Elf32_Ehdr) == 52 && sizeof(Elf32_Phdr) == 32 && sizeof(Elf32_Shdr) == 40
+              && sizeof(Elf32_Sym) == 16, "ELF32 record layouts");
+
+namespace Elf {
+enum : uint32_t {
+    EI_CLASS = 4, EI_DATA = 5, EI_VERSION = 6,
+    ELFCLASS32 = 1, ELFDATA2LSB = 1,
+    PT_LOAD = 1,
+    SHT_NULL = 0, SHT_PROGBITS = 1, SHT_SYMTAB = 2, SHT_STRTAB = 3, SHT_NOBITS = 8,
+    SHF_WRITE = 1, SHF_ALLOC = 2, SHF_EXECINSTR = 4,
+    SHN_UNDEF = 0, SHN_ABS = 0xFFF1, SHN_COMMON = 0xFFF2,
+    STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4,
+    STT_ARM_TFUNC = 13, STT_ARM_16BIT = 15,
+    STB_LOCAL = 0,
+};
+}
+
+class ElfFile;
+
+class ElfSection
+{
+public:
+    // Converts the ten words of the entry to host order in place.
+    ElfSection(Elf32_Shdr *header, ElfFile *file);
+    virtual ~ElfSection() = default;
+
+    // Part of the text dumps.
+    virtual void dump(FILE *out);
+
+    // The Latin-1 text at offset of a string section, up to its zero byte or the section's end;
+    // a null string for an offset outside the section. Throws HException "not a string section"
+    // for any other section type.
+    QString string(int offset) const;
+    // The name from the section-name table; a null string when the file has none.
+    QString name() const;
+    QString type() const;
+    QString flags() const;
+    // The contents' size in the image (0 for SHT_NOBITS).
+    uint32_t fileSize() const;
+
+    Elf32_Shdr *header;
+    unsigned char *data;
+    int listed = 0;
+    ElfFile *file;
+};
+
+class ElfProgram
+{
+public:
+    // Converts the eight words of the entry to host order in place.
+    ElfProgram(Elf32_Phdr *header, ElfFile *file);
+
+    void dump(FILE *out);
+
+    Elf32_Phdr *header;
+    unsigned char *data;
+};
+
+class ElfSymbol
+{
+public:
+    // Converts st_name, st_value, st_size and st_shndx in place and reads the name, demangled
+    // when asked.
+    ElfSymbol(Elf32_Sym *entry, ElfFile *file, bool demangle);
+    virtual ~ElfSymbol() = default;
+
+    virtual unsigned int value() const { return entry->st_value; }
+
+    QString name;
+    Elf32_Sym *entry;
+};
+
+// A symbol of an ARM image: Thumb functions have bit 0 of their value cleared into `address`.
+class ARMElfSymbol : public ElfSymbol
+{
+public:
+    enum Kind { ARMCode = 0, ThumbCode = 1, Other = 2 };
+
+    ARMElfSymbol(Elf32_Sym *entry, ElfFile *file, bool demangle);
+
+    unsigned int value() const override { return address; }
+
+    int kind;
+    unsigned int address;
+};
+
+struct ElfSymbolNameLT {
+    bool operator()(const ElfSymbol *a, const ElfSymbol *b) const { return a->name < b->name; }
+};
+struct ElfSymbolAddressLT {
+    bool operator()(const ElfSymbol *a, const ElfSymbol *b) const { return a->value() < b->value(); }
+};
+
+// One ELF32 file of either byte order. Failures of load and save are HException with the
+// texts "cannot open ", "cannot read ", "invalid ELF file: " (each followed by the path),
+// "write read " + path and "not a string section". Every table, section and string range is
+// checked against the image before it is used; lookups report absence by null or false.
+class ElfFile
+{
+public:
+    ElfFile(bool makeARMSymbols, bool demangleNames);
+    virtual ~ElfFile();
+    ElfFile(const ElfFile &) = delete;
+    ElfFile &operator=(const ElfFile &) = delete;
+
+    // Relocates a symbol address; identity here, overridden by images with a load address.
+    virtual unsigned int addLoadAddress(unsigned int address) { return address; }
+
+    static bool isElfFile(const Path &path);
+    static bool elfHeaderValid(const Elf32_Ehdr &header);
+
+    // Reads a file: checks the magic and the 32-bit class, then models it.
+    void load(const Path &path);
+    // Models an image from new[] and takes it over (also when it throws). The magic is not
+    // checked; every range is. `name` stands for the file in messages.
+    void load(unsigned char *image, int size, const QString &name = QString());
+    void loadPrograms();
+    void loadSections();
+    void mapSections();
+    void clear();
+    void clearSymbols();
+
+    Endian::EndianType endian() const { return byteOrder; }
+    unsigned char *data(unsigned long offset) { return image + offset; }
+    ElfSection *getSection(int index) const;
+    ElfSection *getSection(const QString &name) const;
+    ElfProgram *findProgram(unsigned int address) const;
+    unsigned char *getDataEx(unsigned int address, int length, bool virtualNotPhysical,
+                             unsigned char *buffer, unsigned char fill);
+    QString string(int offset) const;
+    // A null string when no section has that name.
+    QString string(int offset, const QString &sectionName) const;
+
+    ElfSymbol *findSymbol(unsigned int address) const;
+    ElfSymbol *findSymbol(const char *name) const;
+    bool findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) const;
+
+    unsigned long endianTranslateUINT32(unsigned long value) const;
+    long endianTranslateINT32(long value) const;
+    unsigned short endianTranslateUINT16(unsigned short value) const;
+    short endianTranslateINT16(short value) const;
+    void deEndianTranslateUINT32(unsigned int *p) const;
+    void deEndianTranslateUINT16(unsigned short *p) const;
+
+    // Writer and dumps.
+    void save(const Path &path);
+    void dumpElfHeader(FILE *out);
+    void dump(FILE *out);
+
+    // Number of sections (0 before a load).
+    int sectionCount() const { return header ? header->e_shnum : 0; }
+
+    Elf32_Ehdr *header = nullptr;
+    std::vector<ElfProgram *> programs;
+    std::vector<ElfSection *> sections;
+    QMap<QString, ElfSection *> sectionsByName;
+    std::vector<ElfSymbol *> symbolsByName;
+    std::vector<ElfSymbol *> symbolsByAddress;
+    std::vector<ElfSymbol *> otherSymbols;
+    bool linkedByADS12 = false;
+    bool linkedByRVCT31 = false;
+    unsigned char *image = nullptr;
+    int imageSize = 0;
+    Endian::EndianType byteOrder = Endian::Little;
+    ElfSection *symbolStringTable = nullptr;
+    bool makeARMSymbols;
+    bool demangleNames;
+
+private:
+    // Checks every range the model will use, in the file's byte order, before anything is
+    // converted; throws "invalid ELF file: " + name.
+    void validate(const QString &name) const;
+    // Converts every modelled field between host order and the file's order (save).
+    void toFileOrder();
+    void toHostOrder();
+};
+
+// Host-order conversions of record fields read from or written to the image.
+namespace ElfOrder {
+inline uint32_t get32(const uint32_t &field, Endian::EndianType order)
+{
+    return Endian::unpackUINT32(reinterpret_cast<const unsigned char *>(&field), 0, order);
+}
+inline uint16_t get16(const uint16_t &field, Endian::EndianType order)
+{
+    return Endian::unpackUINT16(reinterpret_cast<const unsigned char *>(&field), 0, order);
+}
+inline void put32(uint32_t &field, uint32_t value, Endian::EndianType order)
+{
+    Endian::packUINT32(reinterpret_cast<unsigned char *>(&field), 0, value, order);
+}
+inline void put16(uint16_t &field, uint16_t value, Endian::EndianType order)
+{
+    Endian::packUINT16(reinterpret_cast<unsigned char *>(&field), 0, value, order);
+}
+}
