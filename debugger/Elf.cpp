@@ -374,12 +374,21 @@ void ElfFile::mapSections()
     if (!symtab)
         return;
     const uint32_t count = symtab->header->sh_size / symtab->header->sh_entsize;
+    // The symbol objects live side by side in one store (reserved once, so their addresses
+    // stay fixed); the tables point into it.
+    if (makeARMSymbols)
+        armSymbolStore.reserve(count);
+    else
+        plainSymbolStore.reserve(count);
     symbolsByName.reserve(count);
     symbolsByAddress.reserve(count);
     for (uint32_t j = 0; j < count; ++j) {
         auto *entry = reinterpret_cast<Elf32_Sym *>(symtab->data + 16 * j);
-        ElfSymbol *symbol = makeARMSymbols ? new ARMElfSymbol(entry, this, demangleNames)
-                                           : new ElfSymbol(entry, this, demangleNames);
+        ElfSymbol *symbol;
+        if (makeARMSymbols)
+            symbol = &armSymbolStore.emplace_back(entry, this, demangleNames);
+        else
+            symbol = &plainSymbolStore.emplace_back(entry, this, demangleNames);
         if (symbol->name.isEmpty() || symbol->name.at(0) == QLatin1Char('$')) {
             otherSymbols.push_back(symbol);
             continue;
@@ -388,19 +397,49 @@ void ElfFile::mapSections()
         if (entry->st_shndx < header->e_shnum)
             symbolsByAddress.push_back(symbol);
     }
-    std::sort(symbolsByName.begin(), symbolsByName.end(), ElfSymbolNameLT());
-    std::sort(symbolsByAddress.begin(), symbolsByAddress.end(), ElfSymbolAddressLT());
+    sortSymbolTables();
+}
+
+// Both sorts run over compact keys beside the pointers, so that comparing two symbols touches
+// neither the symbol objects nor (for addresses) a virtual call. The orders are exactly those
+// of ElfSymbolNameLT and ElfSymbolAddressLT.
+void ElfFile::sortSymbolTables()
+{
+    struct NameKey {
+        QStringView name;
+        ElfSymbol *symbol;
+    };
+    std::vector<NameKey> names;
+    names.reserve(symbolsByName.size());
+    for (ElfSymbol *s : symbolsByName)
+        names.push_back({QStringView(s->name), s});
+    std::sort(names.begin(), names.end(), [](const NameKey &a, const NameKey &b) {
+        return QtPrivate::compareStrings(a.name, b.name) < 0;
+    });
+    for (size_t i = 0; i < names.size(); ++i)
+        symbolsByName[i] = names[i].symbol;
+
+    struct AddressKey {
+        unsigned value;
+        ElfSymbol *symbol;
+    };
+    std::vector<AddressKey> addresses;
+    addresses.reserve(symbolsByAddress.size());
+    for (ElfSymbol *s : symbolsByAddress)
+        addresses.push_back({s->value(), s});
+    std::sort(addresses.begin(), addresses.end(),
+              [](const AddressKey &a, const AddressKey &b) { return a.value < b.value; });
+    for (size_t i = 0; i < addresses.size(); ++i)
+        symbolsByAddress[i] = addresses[i].symbol;
 }
 
 void ElfFile::clearSymbols()
 {
-    for (ElfSymbol *s : symbolsByName)
-        delete s;
-    for (ElfSymbol *s : otherSymbols)
-        delete s;
     symbolsByName.clear();
     symbolsByAddress.clear();
     otherSymbols.clear();
+    armSymbolStore.clear();
+    plainSymbolStore.clear();
 }
 
 void ElfFile::clear()

@@ -233,6 +233,11 @@ public:
     bool demangleNames;
 
 private:
+    // The symbol objects (of the one class the constructor flag chose); the tables point here.
+    std::vector<ARMElfSymbol> armSymbolStore;
+    std::vector<ElfSymbol> plainSymbolStore;
+
+    void sortSymbolTables();
     // Checks every range the model will use, in the file's byte order, before anything is
     // converted; throws "invalid ELF file: " + name.
     void validate(const QString &name) const;

@@ -1,0 +1,35 @@
+// elfdump [-raw] [-header] FILE: the ELF model's dump on standard output. -raw keeps symbol
+// values and names as stored (no Thumb bit cleared, no demangling); -header prints the header
+// block only. Errors go to standard error with status 1.
+#include "debugger/Elf.h"
+#include "foundation/HException.h"
+#include "foundation/Path.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool raw = args.removeAll(QStringLiteral("-raw")) > 0;
+    const bool headerOnly = args.removeAll(QStringLiteral("-header")) > 0;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: elfdump [-raw] [-header] FILE\n");
+        return 2;
+    }
+    ElfFile elf(!raw, !raw);
+    try {
+        elf.load(Path(args.first()));
+    } catch (const HException &e) {
+        std::fprintf(stderr, "elfdump: %s\n", e.what());
+        return 1;
+    }
+    if (headerOnly)
+        elf.dumpElfHeader(stdout);
+    else
+        elf.dump(stdout);
+    return 0;
+}
