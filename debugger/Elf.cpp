@@ -211,6 +211,7 @@ void ElfFile::load(unsigned char *block, int size, const QString &name)
 {
     image = block;
     imageSize = size;
+    sourceName = name;
     if (size < int(sizeof(Elf32_Ehdr))) {
         clear();
         invalid(name);
@@ -459,6 +460,7 @@ void ElfFile::clear()
     imageSize = 0;
     header = nullptr;
     byteOrder = Endian::Little;
+    sourceName.clear();
 }
 
 ElfSection *ElfFile::getSection(int index) const

@@ -231,6 +231,8 @@ public:
     ElfSection *symbolStringTable = nullptr;
     bool makeARMSymbols;
     bool demangleNames;
+    // The name the file was loaded under, for messages of the readers above.
+    QString sourceName;
 
 private:
     // The symbol objects (of the one class the constructor flag chose); the tables point here.

@@ -24,6 +24,7 @@ ElfDwarfFile::~ElfDwarfFile()
 {
     // The load-file sections refer into the image: drop them before the image goes.
     m_sections.clear();
+    delete dwarfFile;
     delete elfFile;
 }
 
@@ -32,10 +33,18 @@ ElfFile *ElfDwarfFile::mkElfFile()
     return new ElfFile(true, true);
 }
 
-void ElfDwarfFile::init(bool, unsigned int)
+DwarfFile *ElfDwarfFile::mkDwarfFile(Endian::EndianType byteOrder)
+{
+    return new DwarfFile(byteOrder);
+}
+
+void ElfDwarfFile::init(bool loadDebugInformation, unsigned int loadAddress)
 {
     elfFile = mkElfFile();
     elfFile->load(path);
+    dwarfFile = mkDwarfFile(elfFile->endian());
+    if (loadDebugInformation)
+        dwarfFile->loadDebugInformation(elfFile, loadAddress);
 }
 
 bool ElfDwarfFile::createLoadFileSections()
@@ -61,8 +70,10 @@ ElfDwarfFile *ElfDwarfFiles::get(const Path &path, bool loadDebugInformation, un
     const QDateTime modified = path.lastModified();
     for (openFilesInfo *info : openFiles) {
         if (info->path == path && info->lastModified == modified && info->loadAddress == loadAddress) {
-            if (loadDebugInformation && !info->debugInformationLoaded)
+            if (loadDebugInformation && !info->debugInformationLoaded) {
+                info->file->dwarfFile->loadDebugInformation(info->file->elfFile, loadAddress);
                 info->debugInformationLoaded = true;
+            }
             ++info->references;
             return info->file;
         }

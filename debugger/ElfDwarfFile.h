@@ -1,8 +1,9 @@
 // A program file as the rest of the system sees it: a load file whose image comes from the ELF
-// program headers, with the file's ELF model; and the process-wide cache that shares one such
+// program headers, with the file's ELF model and its DWARF information; and the process-wide cache that shares one such
 // object per path, modification time and load address.
 #pragma once
 
+#include "debugger/Dwarf.h"
 #include "debugger/Elf.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/Path.h"
@@ -31,9 +32,11 @@ public:
     bool createLoadFileSections() override;
 
     virtual ElfFile *mkElfFile();
+    virtual DwarfFile *mkDwarfFile(Endian::EndianType byteOrder);
 
     Path path;
     ElfFile *elfFile = nullptr;
+    DwarfFile *dwarfFile = nullptr;
 };
 
 class ElfDwarfFiles

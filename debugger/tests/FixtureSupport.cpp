@@ -50,6 +50,34 @@ const std::vector<Fixture> &elfFixtures()
     return list;
 }
 
+const std::vector<Fixture> &dwarfFixtures()
+{
+    static const std::vector<Fixture> list = [] {
+        std::vector<Fixture> l;
+        const std::vector<std::pair<QString, QStringList>> targets = {
+            {"cortex-m3", {"-mcpu=cortex-m3", "-mthumb"}},
+            {"arm7tdmi", {"-mcpu=arm7tdmi", "-marm"}},
+        };
+        for (const auto &[name, flags] : targets)
+            for (const char *level : {"-gdwarf-2", "-gdwarf-3", "-gdwarf-4", "-gdwarf-5", "-g"})
+                for (const char *optimise : {"-O0", "-O2"})
+                    l.push_back({name + QString::fromLatin1(level).mid(1) + QString::fromLatin1(optimise),
+                                 {"program.c", "helpers.c"},
+                                 flags + QStringList{QString::fromLatin1(level), QString::fromLatin1(optimise)}});
+        l.push_back({"printf-cortex-m4f", {"printer.c"},
+                     {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16", "-O1", "-g"}});
+        Fixture clang{"clang-thumbv7m", {"helpers.c"}, {"--target=thumbv7m-none-eabi", "-gdwarf-4", "-O1"}, Kind::Object};
+        clang.compiler = QStringLiteral("clang");
+        l.push_back(clang);
+        Fixture gc{"gc-sections-cortex-m3", {"program.c", "helpers.c"},
+                   {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-ffunction-sections", "-fdata-sections"}};
+        gc.linkFlags << "-Wl,--gc-sections";
+        l.push_back(gc);
+        return l;
+    }();
+    return list;
+}
+
 Run run(const QString &program, const QStringList &args, const QByteArray &input)
 {
     Run r;
@@ -99,15 +127,17 @@ QByteArray readAll(const QString &path)
 
 QString build(const Fixture &fx)
 {
-    const QString gcc = QStringLiteral("arm-none-eabi-gcc");
+    const QString gcc = fx.compiler;
     if (QStandardPaths::findExecutable(gcc).isEmpty()) {
-        ADD_FAILURE() << "required tool 'arm-none-eabi-gcc' is not installed (scripts/install-deps installs it)";
+        ADD_FAILURE() << "required tool '" << gcc.toStdString() << "' is not installed (scripts/install-deps installs it)";
         return {};
     }
     // The options and the sources' contents name the cached file, so a change of either
     // builds it again.
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(fx.flags.join('\n').toUtf8());
+    hash.addData(fx.compiler.toUtf8());
+    hash.addData(fx.linkFlags.join('\n').toUtf8());
     hash.addData(QByteArray::number(int(fx.kind)));
     for (const QString &s : fx.sources) {
         hash.addData(s.toUtf8());
@@ -133,6 +163,7 @@ QString build(const Fixture &fx)
         args << "--specs=nosys.specs";
         for (const QString &s : fx.sources)
             args << dataDir + '/' + s;
+        args << fx.linkFlags;
         product = work.filePath("out.elf");
         args << "-o" << product;
         const Run r = run(gcc, args);

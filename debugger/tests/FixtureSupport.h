@@ -30,11 +30,23 @@ struct Fixture {
     QStringList flags;   // compiler options
     Kind kind = Kind::Program;
     bool littleEndian = true;
+    QString compiler = QStringLiteral("arm-none-eabi-gcc");
+    QStringList linkFlags; // for programs, after the sources
 };
+
+inline void PrintTo(const Fixture &f, std::ostream *os)
+{
+    *os << f.name.toStdString();
+}
 
 // The fixtures of the ELF tests: each core at -O0 and -O2, a C++ program, a big-endian
 // object, a relocatable object and an archive member.
 const std::vector<Fixture> &elfFixtures();
+
+// The fixtures of the DWARF tests: gcc with each DWARF version option (and none) at -O0 and
+// -O2 for Cortex-M3 and ARM7TDMI, a program with newlib's printf, a clang object, and a
+// program whose unused functions the linker dropped.
+const std::vector<Fixture> &dwarfFixtures();
 
 // The path of the built file (built once and kept in the build tree; several test processes
 // may ask at once: each file appears complete by rename). Fails the calling test (and returns

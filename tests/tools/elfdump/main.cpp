@@ -1,6 +1,8 @@
-// elfdump [-raw] [-header] FILE: the ELF model's dump on standard output. -raw keeps symbol
-// values and names as stored (no Thumb bit cleared, no demangling); -header prints the header
-// block only. Errors go to standard error with status 1.
+// elfdump [-raw] [-header] [-dwarf] [-lines] FILE: the ELF model's dump on standard output.
+// -raw keeps symbol values and names as stored (no Thumb bit cleared, no demangling); -header
+// prints the header block only; -dwarf prints every compilation unit's entries and -lines the
+// source-address map instead. Errors go to standard error with status 1.
+#include "debugger/Dwarf.h"
 #include "debugger/Elf.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
@@ -16,8 +18,10 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const bool raw = args.removeAll(QStringLiteral("-raw")) > 0;
     const bool headerOnly = args.removeAll(QStringLiteral("-header")) > 0;
+    const bool dwarf = args.removeAll(QStringLiteral("-dwarf")) > 0;
+    const bool lines = args.removeAll(QStringLiteral("-lines")) > 0;
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: elfdump [-raw] [-header] FILE\n");
+        std::fprintf(stderr, "usage: elfdump [-raw] [-header] [-dwarf] [-lines] FILE\n");
         return 2;
     }
     ElfFile elf(!raw, !raw);
@@ -26,6 +30,16 @@ int main(int argc, char **argv)
     } catch (const HException &e) {
         std::fprintf(stderr, "elfdump: %s\n", e.what());
         return 1;
+    }
+    if (dwarf || lines) {
+        DwarfFile debug(elf.endian());
+        debug.loadDebugInformation(&elf, 0);
+        if (lines)
+            debug.sourceAddressMap.dump(stdout);
+        if (dwarf)
+            for (DwarfCompilationUnit *unit : debug.units)
+                unit->dump(stdout);
+        return 0;
     }
     if (headerOnly)
         elf.dumpElfHeader(stdout);

@@ -1,0 +1,300 @@
+// The DWARF debug information of one ELF program: compilation units of DWARF versions 2 to 5,
+// their abbreviation tables and lazily built entry trees, and the source-address map that the
+// line programs fill.
+//
+// Every read is bounded by its section (a unit's entries by the unit). What is malformed is
+// reported as one diagnostic line on standard output, "'<file>': <what> at offset 0x<hex>:
+// <detail>", and only the unit concerned is skipped (or keeps the entries read before the
+// fault); nothing here throws.
+#pragma once
+
+#include "debugger/SourceAddressMap.h"
+#include "expr/Endian.h"
+#include "foundation/ByteReader.h"
+#include "foundation/Pool.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <list>
+#include <utility>
+#include <vector>
+
+class DwarfCompilationUnit;
+class DwarfDebuggingInformationEntry;
+class DwarfFile;
+class ElfFile;
+
+namespace Dwarf {
+enum : unsigned {
+    DW_TAG_class_type = 0x02, DW_TAG_compile_unit = 0x11, DW_TAG_structure_type = 0x13,
+    DW_TAG_typedef = 0x16, DW_TAG_union_type = 0x17, DW_TAG_base_type = 0x24,
+    DW_TAG_subprogram = 0x2e, DW_TAG_variable = 0x34, DW_TAG_partial_unit = 0x3c,
+    DW_TAG_skeleton_unit = 0x4a,
+
+    DW_AT_name = 0x03, DW_AT_stmt_list = 0x10, DW_AT_low_pc = 0x11, DW_AT_high_pc = 0x12,
+    DW_AT_comp_dir = 0x1b, DW_AT_producer = 0x25, DW_AT_abstract_origin = 0x31,
+    DW_AT_decl_file = 0x3a, DW_AT_declaration = 0x3c, DW_AT_specification = 0x47,
+    DW_AT_linkage_name = 0x6e, DW_AT_str_offsets_base = 0x72, DW_AT_addr_base = 0x73,
+    DW_AT_MIPS_linkage_name = 0x2007,
+
+    DW_FORM_addr = 0x01, DW_FORM_block2 = 0x03, DW_FORM_block4 = 0x04, DW_FORM_data2 = 0x05,
+    DW_FORM_data4 = 0x06, DW_FORM_data8 = 0x07, DW_FORM_string = 0x08, DW_FORM_block = 0x09,
+    DW_FORM_block1 = 0x0a, DW_FORM_data1 = 0x0b, DW_FORM_flag = 0x0c, DW_FORM_sdata = 0x0d,
+    DW_FORM_strp = 0x0e, DW_FORM_udata = 0x0f, DW_FORM_ref_addr = 0x10, DW_FORM_ref1 = 0x11,
+    DW_FORM_ref2 = 0x12, DW_FORM_ref4 = 0x13, DW_FORM_ref8 = 0x14, DW_FORM_ref_udata = 0x15,
+    DW_FORM_indirect = 0x16, DW_FORM_sec_offset = 0x17, DW_FORM_exprloc = 0x18,
+    DW_FORM_flag_present = 0x19, DW_FORM_strx = 0x1a, DW_FORM_addrx = 0x1b,
+    DW_FORM_ref_sup4 = 0x1c, DW_FORM_strp_sup = 0x1d, DW_FORM_data16 = 0x1e,
+    DW_FORM_line_strp = 0x1f, DW_FORM_ref_sig8 = 0x20, DW_FORM_implicit_const = 0x21,
+    DW_FORM_loclistx = 0x22, DW_FORM_rnglistx = 0x23, DW_FORM_ref_sup8 = 0x24,
+    DW_FORM_strx1 = 0x25, DW_FORM_strx2 = 0x26, DW_FORM_strx3 = 0x27, DW_FORM_strx4 = 0x28,
+    DW_FORM_addrx1 = 0x29, DW_FORM_addrx2 = 0x2a, DW_FORM_addrx3 = 0x2b, DW_FORM_addrx4 = 0x2c,
+};
+}
+
+// One decoded attribute value. kind: 0 constant, 1 signed constant, 2 block, 3 reference,
+// 4 string. value: the constant, block length, reference offset or string length
+// (DW_FORM_string counts its terminating zero, the table forms do not); data: the block bytes,
+// the text, or the unit of a unit-relative reference.
+struct DwarfAttributeValue {
+    enum Kind { Constant = 0, Signed = 1, Block = 2, Reference = 3, String = 4 };
+
+    int attribute = 0;
+    int form = 0;
+    int kind = Constant;
+    unsigned int value = 0;
+    const void *data = nullptr;
+
+    const char *text() const { return kind == String ? static_cast<const char *>(data) : nullptr; }
+    const unsigned char *bytes() const { return kind == Block ? static_cast<const unsigned char *>(data) : nullptr; }
+    // The entry a reference names: ref_addr over the file, ref1/2/4/udata in their unit;
+    // null for any other form or an offset where no entry starts.
+    DwarfDebuggingInformationEntry *getR(DwarfFile *file) const;
+    void dump(FILE *out) const;
+};
+
+struct DwarfAttributeSpecification {
+    unsigned attribute;
+    unsigned form;
+    int implicitConst; // the value of a DW_FORM_implicit_const attribute
+};
+
+class DwarfAbbreviationDeclaration : public PoolObject
+{
+public:
+    unsigned code = 0;
+    unsigned tag = 0;
+    bool hasChildren = false;
+    std::vector<DwarfAttributeSpecification, Pool_allocator<DwarfAttributeSpecification>> specifications;
+
+    void dump(FILE *out) const;
+};
+
+class DwarfDebuggingInformationEntry : public PoolObject
+{
+public:
+    // An entry made in memory.
+    DwarfDebuggingInformationEntry(Endian::EndianType order, DwarfCompilationUnit *unit, int tag);
+    // An entry read from the unit at `cursor` (just past its abbreviation code); the cursor
+    // ends on the next code, or has its error set when the attributes run past the unit.
+    DwarfDebuggingInformationEntry(Endian::EndianType order, DwarfCompilationUnit *unit,
+                                   DwarfAbbreviationDeclaration *declaration, ByteReader &cursor,
+                                   unsigned int offset);
+    explicit DwarfDebuggingInformationEntry(DwarfDebuggingInformationEntry *other);
+    virtual ~DwarfDebuggingInformationEntry();
+
+    // Decodes one value at the cursor and moves past it; a value that does not fit sets the
+    // cursor's error and gives a constant 0.
+    static DwarfAttributeValue decodeAttribute(DwarfCompilationUnit *unit, int attribute, int form,
+                                               ByteReader &cursor, int implicitConst = 0);
+
+    bool getAttribute2(int attribute, DwarfAttributeValue &out);
+    bool getAttribute(int attribute, DwarfAttributeValue &out, bool searchParents);
+    void addAttribute(const DwarfAttributeValue &value);
+    void getEntries(int tag, std::list<DwarfDebuggingInformationEntry *> &out);
+    DwarfDebuggingInformationEntry *getAbstractOrigin();
+    DwarfDebuggingInformationEntry *getSpecification();
+    const char *getName();
+    // low_pc and high_pc: a constant-class DW_AT_high_pc (DWARF 4 on) is a length from low_pc,
+    // DW_FORM_addr an address. False when the entry lacks either.
+    bool getPcRange(unsigned int &low, unsigned int &high);
+
+    void dump(FILE *out, int depth);
+    void rdump(FILE *out, int depth);
+    void cdump(FILE *out, int depth);
+
+    int tag;
+    unsigned int offset = 0;
+    DwarfDebuggingInformationEntry *next = nullptr;
+    DwarfDebuggingInformationEntry *child = nullptr;
+    DwarfDebuggingInformationEntry *parent = nullptr;
+    DwarfCompilationUnit *unit;
+    Endian::EndianType byteOrder;
+    DwarfAbbreviationDeclaration *declaration = nullptr;
+    const unsigned char *attributeData = nullptr;
+    std::list<DwarfAttributeValue> decodedAttributes;
+    const char *nameCache = nullptr;
+
+private:
+    bool getAttributeDepth(int attribute, DwarfAttributeValue &out, bool searchParents, int depth);
+};
+
+class DwarfDebuggingInformationSubprogram : public DwarfDebuggingInformationEntry
+{
+public:
+    using DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry;
+};
+
+class DwarfDebuggingInformationVariable : public DwarfDebuggingInformationEntry
+{
+public:
+    using DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry;
+};
+
+struct NamedEntryLess {
+    bool operator()(DwarfDebuggingInformationEntry *a, DwarfDebuggingInformationEntry *b) const;
+    bool operator()(DwarfDebuggingInformationEntry *a, const char *key) const;
+};
+
+// An address range of one unit, from .debug_aranges or made from the unit's line rows.
+struct DwarfArange {
+    unsigned int unitOffset;
+    unsigned int address;
+    unsigned int length;
+};
+
+class DwarfAranges
+{
+public:
+    // Reads the tables of .debug_aranges (32-bit DWARF, 4-byte addresses); a malformed table
+    // is reported and the tables after it are not read.
+    void setSource(const unsigned char *data, unsigned int size, Endian::EndianType order, const QString &file);
+    void add(unsigned int unitOffset, unsigned int address, unsigned int length);
+    void sort();
+    // The range holding the address, or null.
+    const DwarfArange *find(unsigned int address) const;
+    const std::vector<DwarfArange> &ranges() const { return m_ranges; }
+
+private:
+    std::vector<DwarfArange> m_ranges;
+    std::vector<uint64_t> m_maxEnd; // the furthest end of the ranges up to each index
+    bool m_sorted = true;
+};
+
+class DwarfCompilationUnit
+{
+public:
+    // Reads the unit header at `offset` of .debug_info and its abbreviation table. A unit that
+    // cannot be read is reported and marked not valid() (its length still tells where the
+    // next unit starts when it lies inside the section: nextOffset()).
+    DwarfCompilationUnit(Endian::EndianType order, DwarfFile *file, unsigned int offset);
+    // A private unit for entries made in memory.
+    explicit DwarfCompilationUnit(Endian::EndianType order);
+    ~DwarfCompilationUnit();
+    DwarfCompilationUnit(const DwarfCompilationUnit &) = delete;
+    DwarfCompilationUnit &operator=(const DwarfCompilationUnit &) = delete;
+
+    bool valid() const { return m_valid; }
+    // The section offset just past the unit; 0 when the unit's length is unusable.
+    unsigned int nextOffset() const { return m_nextOffset; }
+
+    DwarfDebuggingInformationEntry *getCuOnly();
+    DwarfDebuggingInformationEntry *getfirst();
+    DwarfDebuggingInformationEntry *getoffset(unsigned int offset);
+    DwarfAbbreviationDeclaration *getAbbreviation(int code);
+    int add(DwarfDebuggingInformationEntry *entry);
+    void dump(FILE *out);
+
+    // File names of the line program (Part of the line reader).
+    void addFileName(unsigned int directoryIndex, unsigned int modificationTime, unsigned int length,
+                     const char *name, const char *compilationDirectory);
+    void addIncludeDirectory(const char *directory);
+    Path fileName(int index) const;
+    bool hasFileName(const Path &path) const;
+    const char *includeDirectory(int index) const;
+    QStringList getFileNames() const;
+
+    // A reader over the unit's bytes (header included), positioned at a unit-relative offset.
+    ByteReader reader(unsigned int unitOffset) const;
+    // .debug_str_offsets and .debug_addr bases of a DWARF 5 unit.
+    unsigned int strOffsetsBase = 8;
+    unsigned int addrBase = 8;
+
+    Pool pool;
+    unsigned int offset;
+    unsigned char addressSize = 4;
+    unsigned short version = 0;
+    const unsigned char *unitStart = nullptr;
+    const unsigned char *unitEnd = nullptr;
+    unsigned int firstEntryOffset = 11; // unit-relative
+    DwarfDebuggingInformationEntry *firstEntry = nullptr;
+    DwarfFile *file;
+    Endian::EndianType byteOrder;
+    std::vector<DwarfDebuggingInformationEntry *> entries;
+    std::vector<DwarfAbbreviationDeclaration *> abbreviations;
+    // (name, directory); the line program's file i is element i - fileIndexBase.
+    std::vector<std::pair<const char *, const char *>> fileNames;
+    std::vector<const char *> includeDirectories;
+    int fileIndexBase = 1;
+    int directoryIndexBase = 1;
+    std::vector<DwarfDebuggingInformationSubprogram *> subprograms;
+    std::vector<DwarfDebuggingInformationVariable *> variables;
+    std::vector<DwarfDebuggingInformationEntry *> namedEntries;
+    std::list<DwarfDebuggingInformationEntry *> unnamedEntries;
+    std::list<QByteArray> demangledNames;
+
+private:
+    bool readAbbreviations(unsigned int abbrevOffset);
+    void readBases();
+    void buildTree();
+
+    bool m_valid = false;
+    bool m_treeBuilt = false;
+    unsigned int m_nextOffset = 0;
+};
+
+class DwarfFile
+{
+public:
+    explicit DwarfFile(Endian::EndianType byteOrder);
+    ~DwarfFile();
+    DwarfFile(const DwarfFile &) = delete;
+    DwarfFile &operator=(const DwarfFile &) = delete;
+
+    void loadDebugInformation(ElfFile *elf, unsigned int loadAddress);
+
+    // Texts of .debug_str and .debug_line_str: null for an offset outside the section or a
+    // text without its terminating zero inside it.
+    const char *getString(unsigned int offset) const;
+    const char *getLineString(unsigned int offset) const;
+    DwarfCompilationUnit *getDwarfCompilationUnit(unsigned int offset) const;
+    DwarfDebuggingInformationEntry *getoffset(unsigned int sectionOffset) const;
+
+    void generateSourceAddressMap(bool arangesFromSection, DwarfCompilationUnit *unit);
+    QStringList getSourceFileNames() const;
+
+    // One diagnostic line on standard output about the file's debug information.
+    void diagnostic(const char *what, unsigned long offset, const QString &detail) const;
+
+    struct Section {
+        const unsigned char *data = nullptr;
+        unsigned int size = 0;
+        ByteReader reader(Endian::EndianType order) const
+        {
+            return ByteReader(data, size, order == Endian::Little ? ByteReader::Little : ByteReader::Big);
+        }
+    };
+
+    SourceAddressMap sourceAddressMap;
+    unsigned int loadOffset = 0;
+    Section str, abbrev, info, line, lineStr, strOffsets, addr, rnglists, loclists, loc, ranges;
+    std::vector<DwarfCompilationUnit *> units;
+    DwarfAranges aranges;
+    Endian::EndianType byteOrder;
+    QString fileName; // the ELF file, for messages
+
+private:
+    static const char *sectionText(const Section &s, unsigned int offset);
+};

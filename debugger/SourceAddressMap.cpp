@@ -1,0 +1,193 @@
+#include "debugger/SourceAddressMap.h"
+
+#include <algorithm>
+
+SourceAddressMap::SourceAddressMap()
+{
+    m_files.reserve(1024);
+    m_rows.reserve(1024);
+}
+
+SourceAddressMap::~SourceAddressMap()
+{
+    clear();
+}
+
+void SourceAddressMap::clear()
+{
+    // Path members own shared data: run their destructors before the pool goes.
+    for (SourceFileInfo *f : m_files)
+        f->~SourceFileInfo();
+    m_files.clear();
+    m_rows.clear();
+    m_fileByText.clear();
+    m_settled = true;
+    m_added = 0;
+    Pool::clear();
+}
+
+SourceFileInfo *SourceAddressMap::fileInfo(const Path &path)
+{
+    const QString key = path.canonicalPathQString();
+    auto it = m_fileByText.constFind(key);
+    if (it != m_fileByText.constEnd())
+        return it.value();
+    auto *f = new (allocate(sizeof(SourceFileInfo))) SourceFileInfo{path, {}};
+    m_fileByText.insert(key, f);
+    m_files.push_back(f);
+    m_settled = false;
+    return f;
+}
+
+AddressInfo *SourceAddressMap::add(const Path &path, int line, unsigned long address)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return add(fileInfo(path), line, address);
+}
+
+AddressInfo *SourceAddressMap::add(SourceFileInfo *file, int line, unsigned long address)
+{
+    auto *row = new (allocate(sizeof(AddressInfo))) AddressInfo{address & 0xFFFFFFFFul, line, file, m_added++};
+    m_rows.push_back(row);
+    m_settled = false;
+    return row;
+}
+
+// Rows in address order, each address once: the first row added for an address names the
+// file; among that file's rows for the address the greatest line wins (what inserting one row
+// at a time with that rule gives). Each file's rows are then in line order, and among rows of
+// one line the one added last comes first.
+void SourceAddressMap::settle()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    std::stable_sort(m_rows.begin(), m_rows.end(), AddressInfoAddressLess());
+    std::vector<AddressInfo *> kept;
+    kept.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size();) {
+        size_t j = i;
+        AddressInfo *best = m_rows[i];
+        for (; j < m_rows.size() && m_rows[j]->address == m_rows[i]->address; ++j)
+            if (m_rows[j]->file == best->file && m_rows[j]->line > best->line)
+                best = m_rows[j];
+        kept.push_back(best);
+        i = j;
+    }
+    m_rows.swap(kept);
+
+    std::sort(m_files.begin(), m_files.end(), SourceFileInfoLess());
+    for (SourceFileInfo *f : m_files)
+        f->rows.clear();
+    for (AddressInfo *row : m_rows)
+        row->file->rows.push_back(row);
+    for (SourceFileInfo *f : m_files)
+        std::sort(f->rows.begin(), f->rows.end(), [](const AddressInfo *x, const AddressInfo *y) {
+            return x->line != y->line ? x->line < y->line : x->order > y->order;
+        });
+}
+
+const std::vector<AddressInfo *> &SourceAddressMap::rows()
+{
+    settle();
+    return m_rows;
+}
+
+const std::vector<SourceFileInfo *> &SourceAddressMap::files()
+{
+    settle();
+    return m_files;
+}
+
+void SourceAddressMap::done()
+{
+    settle();
+}
+
+SourceFileInfo *SourceAddressMap::getSourceFileInfo(const Path &path)
+{
+    settle();
+    auto it = std::lower_bound(m_files.begin(), m_files.end(), path,
+                               [](const SourceFileInfo *f, const Path &p) { return f->path < p; });
+    return it != m_files.end() && (*it)->path == path ? *it : nullptr;
+}
+
+bool SourceAddressMap::getSource(unsigned long address, unsigned long low, unsigned long high, Path &path,
+                                 int &line, unsigned long &start, unsigned long &end)
+{
+    settle();
+    if (m_rows.empty())
+        return false;
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), address,
+                               [](const AddressInfo *r, unsigned long a) { return r->address < a; });
+    if (it == m_rows.end() || (*it)->address != address) {
+        if (it == m_rows.begin())
+            return false;
+        --it;
+    }
+    const AddressInfo *row = *it;
+    const AddressInfo *next = (it + 1) != m_rows.end() ? *(it + 1) : nullptr;
+    const unsigned long c = row->address;
+    if (low <= c && c <= high) {
+        start = c;
+        end = (next && next->address < high) ? next->address - 1 : high;
+        path = row->file->path;
+        line = row->line;
+        return true;
+    }
+    if (!next || next->address < low || next->address > high)
+        return false;
+    start = low;
+    end = next->address - 1;
+    path = next->file->path;
+    line = next->line;
+    return true;
+}
+
+bool SourceAddressMap::getAddresses(const Path &path, int line, std::vector<unsigned long> &addresses)
+{
+    SourceFileInfo *f = getSourceFileInfo(path);
+    if (!f)
+        return false;
+    auto it = std::lower_bound(f->rows.begin(), f->rows.end(), line,
+                               [](const AddressInfo *r, int l) { return r->line < l; });
+    bool found = false;
+    for (; it != f->rows.end() && (*it)->line == line; ++it) {
+        addresses.push_back((*it)->address);
+        found = true;
+    }
+    return found;
+}
+
+bool SourceAddressMap::getAddress(const Path &path, int line, unsigned long &address)
+{
+    std::vector<unsigned long> all;
+    if (!getAddresses(path, line, all))
+        return false;
+    address = *std::min_element(all.begin(), all.end());
+    return true;
+}
+
+void SourceAddressMap::setFunctionRange(unsigned long start, unsigned long end)
+{
+    settle();
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), start,
+                               [](const AddressInfo *r, unsigned long a) { return r->address < a; });
+    if (it != m_rows.end() && (*it)->address > start && (*it)->address <= end)
+        (*it)->address = start;
+}
+
+void SourceAddressMap::dump(FILE *out)
+{
+    settle();
+    std::fprintf(out, "Addresses:\n");
+    for (const AddressInfo *r : m_rows)
+        std::fprintf(out, "0x%lx %d %s\n", r->address, r->line, r->file->path.osPath());
+    std::fprintf(out, "Sources:\n");
+    for (SourceFileInfo *f : m_files) {
+        std::fprintf(out, "File: %s\n", f->path.osPath());
+        for (const AddressInfo *r : f->rows)
+            std::fprintf(out, "Line: %d 0x%lx\n", r->line, r->address);
+    }
+}
