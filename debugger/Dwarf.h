@@ -237,6 +237,7 @@ public:
     // (name, directory); the line program's file i is element i - fileIndexBase.
     std::vector<std::pair<const char *, const char *>> fileNames;
     std::vector<const char *> includeDirectories;
+    std::list<QByteArray> joinedDirectories; // compilation directory + relative include directory
     int fileIndexBase = 1;
     int directoryIndexBase = 1;
     std::vector<DwarfDebuggingInformationSubprogram *> subprograms;

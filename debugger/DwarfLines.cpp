@@ -42,6 +42,12 @@ void DwarfCompilationUnit::addFileName(unsigned int directoryIndex, unsigned int
         else if (directoryIndex >= unsigned(directoryIndexBase)
                  && directoryIndex - unsigned(directoryIndexBase) < includeDirectories.size())
             directory = includeDirectories[directoryIndex - unsigned(directoryIndexBase)];
+        // A relative include directory (a library built out of its source tree) is relative to
+        // the compilation directory: join them once, so that the path names the file.
+        if (directory && compilationDirectory && isRelative(directory) && directory != compilationDirectory) {
+            joinedDirectories.push_back(QByteArray(compilationDirectory) + '/' + directory);
+            directory = joinedDirectories.back().constData();
+        }
     }
     fileNames.emplace_back(name, directory);
 }

@@ -260,6 +260,10 @@ std::map<unsigned, std::vector<LineRow>> oracleLineTables(const QString &file,
                     directory = compDirByTable.count(table) ? compDirByTable.at(table) : QString();
                 else if (directories.count(dir))
                     directory = directories[dir];
+                // A relative directory is relative to the compilation directory.
+                const QString compDir = compDirByTable.count(table) ? compDirByTable.at(table) : QString();
+                if (!directory.isEmpty() && QFileInfo(directory).isRelative() && !compDir.isEmpty() && directory != compDir)
+                    directory = compDir + '/' + directory;
                 path = directory.isEmpty() ? name : directory + '/' + name;
             }
             tables[table].push_back({unsigned(m.captured(1).toULongLong(nullptr, 16)), m.captured(2).toInt(), path,

@@ -66,8 +66,10 @@ const std::vector<Fixture> &dwarfFixtures()
                                  flags + QStringList{QString::fromLatin1(level), QString::fromLatin1(optimise)}});
         l.push_back({"printf-cortex-m4f", {"printer.c"},
                      {"-mcpu=cortex-m4", "-mthumb", "-mfloat-abi=hard", "-mfpu=fpv4-sp-d16", "-O1", "-g"}});
-        Fixture clang{"clang-thumbv7m", {"helpers.c"}, {"--target=thumbv7m-none-eabi", "-gdwarf-4", "-O1"}, Kind::Object};
+        // Compiled by clang, linked by the GNU linker at the addresses of a real program.
+        Fixture clang{"clang-thumbv7m", {"helpers.c"}, {"--target=thumbv7m-none-eabi", "-gdwarf-4", "-O1"}};
         clang.compiler = QStringLiteral("clang");
+        clang.linkFlags << "-mcpu=cortex-m3" << "-mthumb" << "-nostdlib" << "-Wl,-e,helper_scale";
         l.push_back(clang);
         Fixture gc{"gc-sections-cortex-m3", {"program.c", "helpers.c"},
                    {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-ffunction-sections", "-fdata-sections"}};
@@ -158,7 +160,23 @@ QString build(const Fixture &fx)
         return QString();
     };
     QString product;
-    if (fx.kind == Kind::Program) {
+    if (fx.kind == Kind::Program && fx.compiler != QLatin1String("arm-none-eabi-gcc")) {
+        QStringList link = fx.linkFlags;
+        for (const QString &s : fx.sources) {
+            const QString object = work.filePath(QFileInfo(s).completeBaseName() + ".o");
+            QStringList args = fx.flags;
+            args << "-c" << dataDir + '/' + s << "-o" << object;
+            const Run r = run(gcc, args);
+            if (r.exitCode != 0)
+                return fail(args.join(' '), r);
+            link << object;
+        }
+        product = work.filePath("out.elf");
+        link << "-o" << product;
+        const Run r = run("arm-none-eabi-gcc", link);
+        if (r.exitCode != 0)
+            return fail(link.join(' '), r);
+    } else if (fx.kind == Kind::Program) {
         QStringList args = fx.flags;
         args << "--specs=nosys.specs";
         for (const QString &s : fx.sources)
