@@ -625,7 +625,10 @@ bool DwarfCompilationUnit::readAbbreviations(unsigned int abbrevOffset)
     }
     if (!r.ok()) {
         file->diagnostic("abbreviation table", abbrevOffset,
-                         QStringLiteral("runs past the end of .debug_abbrev; unit at 0x%1 skipped").arg(offset, 0, 16));
+                         QStringLiteral("malformed at offset 0x%1 (a number of more than 10 bytes, or past the end "
+                                        "of .debug_abbrev); unit at 0x%2 skipped")
+                             .arg(r.errorOffset(), 0, 16)
+                             .arg(offset, 0, 16));
         return false;
     }
     std::stable_sort(abbreviations.begin(), abbreviations.end(),
@@ -670,15 +673,29 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::getCuOnly()
     ByteReader r = reader(firstEntryOffset);
     const unsigned position = unsigned(r.offset());
     DwarfAbbreviationDeclaration *d = getAbbreviation(int(r.uleb128()));
-    if (!r.ok() || !d || d->tag != DW_TAG_compile_unit)
+    if (!r.ok()) {
+        reportFirstEntry(position, QStringLiteral("malformed abbreviation code (more than 10 bytes, or past the end of the unit)"));
+        return nullptr;
+    }
+    if (!d || d->tag != DW_TAG_compile_unit)
         return nullptr;
     Pool::CurrentScope scope(&pool);
     auto *e = new DwarfDebuggingInformationEntry(byteOrder, this, d, r, position);
     if (!r.ok()) {
-        file->diagnostic("entry", offset + position, QStringLiteral("attributes run past the end of the unit"));
+        reportFirstEntry(position, QStringLiteral("attributes run past the end of the unit"));
         return nullptr;
     }
     return e;
+}
+
+// The first entry is read several times during a load: its fault is reported once.
+void DwarfCompilationUnit::reportFirstEntry(unsigned position, const QString &detail)
+{
+    if (m_firstEntryReported)
+        return;
+    m_firstEntryReported = true;
+    m_treeBuilt = true; // the tree would start with the same fault
+    file->diagnostic("entry", offset + position, detail + QStringLiteral("; unit skipped"));
 }
 
 DwarfDebuggingInformationEntry *DwarfCompilationUnit::getfirst()
@@ -703,7 +720,8 @@ void DwarfCompilationUnit::buildTree()
         const unsigned position = unsigned(r.offset());
         const uint64_t code = r.uleb128();
         if (!r.ok()) {
-            file->diagnostic("entry", offset + position, QStringLiteral("abbreviation code runs past the end of the unit"));
+            file->diagnostic("entry", offset + position,
+                             QStringLiteral("malformed abbreviation code (more than 10 bytes, or past the end of the unit)"));
             break;
         }
         if (code == 0) {

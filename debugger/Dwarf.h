@@ -250,9 +250,11 @@ private:
     bool readAbbreviations(unsigned int abbrevOffset);
     void readBases();
     void buildTree();
+    void reportFirstEntry(unsigned position, const QString &detail);
 
     bool m_valid = false;
     bool m_treeBuilt = false;
+    bool m_firstEntryReported = false;
     unsigned int m_nextOffset = 0;
 };
 
