@@ -919,10 +919,7 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
     info = take(".debug_info");
     loc = take(".debug_loc");
     str = take(".debug_str");
-    const Section arangesSection = take(".debug_aranges");
-    const bool arangesRead = arangesSection.data && !elf->linkedByRVCT31;
-    if (arangesRead)
-        aranges.setSource(arangesSection.data, arangesSection.size, byteOrder, fileName);
+    arangesSection = take(".debug_aranges");
     ranges = take(".debug_ranges");
     line = take(".debug_line");
     lineStr = take(".debug_line_str");
@@ -930,7 +927,13 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
     addr = take(".debug_addr");
     rnglists = take(".debug_rnglists");
     loclists = take(".debug_loclists");
+    readUnits(arangesSection.data && !elf->linkedByRVCT31);
+}
 
+void DwarfFile::readUnits(bool arangesRead)
+{
+    if (arangesRead)
+        aranges.setSource(arangesSection.data, arangesSection.size, byteOrder, fileName);
     bool clangSeen = false;
     if (info.data && info.size) {
         unsigned int offset = 0;

@@ -267,6 +267,9 @@ public:
     DwarfFile &operator=(const DwarfFile &) = delete;
 
     void loadDebugInformation(ElfFile *elf, unsigned int loadAddress);
+    // The second half of loadDebugInformation: reads the units from the sections already set
+    // (for readers that have the sections without an ELF file).
+    void readUnits(bool arangesFromSection);
 
     // Texts of .debug_str and .debug_line_str: null for an offset outside the section or a
     // text without its terminating zero inside it.
@@ -292,7 +295,7 @@ public:
 
     SourceAddressMap sourceAddressMap;
     unsigned int loadOffset = 0;
-    Section str, abbrev, info, line, lineStr, strOffsets, addr, rnglists, loclists, loc, ranges;
+    Section str, abbrev, info, line, lineStr, strOffsets, addr, rnglists, loclists, loc, ranges, arangesSection;
     std::vector<DwarfCompilationUnit *> units;
     DwarfAranges aranges;
     Endian::EndianType byteOrder;

@@ -63,7 +63,9 @@ void SourceAddressMap::settle()
     if (m_settled)
         return;
     m_settled = true;
-    std::stable_sort(m_rows.begin(), m_rows.end(), AddressInfoAddressLess());
+    // Line programs mostly come in address order: then there is nothing to sort.
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), AddressInfoAddressLess()))
+        std::stable_sort(m_rows.begin(), m_rows.end(), AddressInfoAddressLess());
     std::vector<AddressInfo *> kept;
     kept.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size();) {

@@ -272,6 +272,19 @@ TEST(ObjectFileTest, CacheSharesOneFileAndAPathThatIsNotElfGivesAnEmptyInterface
     EXPECT_TRUE(elfDwarfFiles.getPath(b).isEmpty());
     elfDwarfFiles.release(c);
 
+    // Debug information is read when a holder first asks for it, once.
+    ElfDwarfFile *lazy = elfDwarfFiles.get(Path(file), false, 0);
+    EXPECT_TRUE(lazy->dwarfFile->units.empty());
+    ElfDwarfFile *again = elfDwarfFiles.get(Path(file), true, 0);
+    ASSERT_EQ(again, lazy);
+    const size_t units = lazy->dwarfFile->units.size();
+    EXPECT_GT(units, 0u);
+    EXPECT_EQ(elfDwarfFiles.get(Path(file), true, 0), lazy);
+    EXPECT_EQ(lazy->dwarfFile->units.size(), units);
+    for (int i = 0; i < 3; ++i)
+        elfDwarfFiles.release(lazy);
+    EXPECT_TRUE(elfDwarfFiles.getPath(lazy).isEmpty());
+
     ElfDwarfObjectFileInterface none(Path(QStringLiteral(DRAVO_TEST_DATA "/program.c")), true);
     EXPECT_EQ(none.codeSize(), 0u);
     none.iterateSymbols();
