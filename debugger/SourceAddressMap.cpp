@@ -63,9 +63,24 @@ void SourceAddressMap::settle()
     if (m_settled)
         return;
     m_settled = true;
-    // Line programs mostly come in address order: then there is nothing to sort.
-    if (!std::is_sorted(m_rows.begin(), m_rows.end(), AddressInfoAddressLess()))
-        std::stable_sort(m_rows.begin(), m_rows.end(), AddressInfoAddressLess());
+    // Sorted through compact keys: (address, order of adding) is the stable address order,
+    // and comparing keys side by side in one array costs no pointer chasing.
+    struct Key {
+        uint32_t address;
+        uint32_t order;
+        AddressInfo *row;
+    };
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), AddressInfoAddressLess())) {
+        std::vector<Key> keys;
+        keys.reserve(m_rows.size());
+        for (AddressInfo *r : m_rows)
+            keys.push_back({uint32_t(r->address), r->order, r});
+        std::sort(keys.begin(), keys.end(), [](const Key &x, const Key &y) {
+            return x.address != y.address ? x.address < y.address : x.order < y.order;
+        });
+        for (size_t i = 0; i < keys.size(); ++i)
+            m_rows[i] = keys[i].row;
+    }
     std::vector<AddressInfo *> kept;
     kept.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size();) {
@@ -82,12 +97,21 @@ void SourceAddressMap::settle()
     std::sort(m_files.begin(), m_files.end(), SourceFileInfoLess());
     for (SourceFileInfo *f : m_files)
         f->rows.clear();
-    for (AddressInfo *row : m_rows)
-        row->file->rows.push_back(row);
-    for (SourceFileInfo *f : m_files)
-        std::sort(f->rows.begin(), f->rows.end(), [](const AddressInfo *x, const AddressInfo *y) {
-            return x->line != y->line ? x->line < y->line : x->order > y->order;
-        });
+    // Each file's rows by line; among rows of one line the one added last first.
+    struct LineKey {
+        int line;
+        uint32_t order;
+        AddressInfo *row;
+    };
+    std::vector<LineKey> keys;
+    keys.reserve(m_rows.size());
+    for (AddressInfo *r : m_rows)
+        keys.push_back({r->line, r->order, r});
+    std::sort(keys.begin(), keys.end(), [](const LineKey &x, const LineKey &y) {
+        return x.line != y.line ? x.line < y.line : x.order > y.order;
+    });
+    for (const LineKey &k : keys)
+        k.row->file->rows.push_back(k.row);
 }
 
 const std::vector<AddressInfo *> &SourceAddressMap::rows()
