@@ -32,7 +32,7 @@ SourceFileInfo *SourceAddressMap::fileInfo(const Path &path)
     auto it = m_fileByText.constFind(key);
     if (it != m_fileByText.constEnd())
         return it.value();
-    auto *f = new (allocate(sizeof(SourceFileInfo))) SourceFileInfo{path, {}};
+    auto *f = new (allocate(sizeof(SourceFileInfo))) SourceFileInfo{path, {}, unsigned(m_fileByText.size())};
     m_fileByText.insert(key, f);
     m_files.push_back(f);
     m_settled = false;
@@ -97,21 +97,32 @@ void SourceAddressMap::settle()
     std::sort(m_files.begin(), m_files.end(), SourceFileInfoLess());
     for (SourceFileInfo *f : m_files)
         f->rows.clear();
-    // Each file's rows by line; among rows of one line the one added last first.
+    // Each file's rows by line; among rows of one line the one added last first. The rows are
+    // first grouped by file (a counting pass), so that each file sorts only its own rows.
     struct LineKey {
         int line;
         uint32_t order;
         AddressInfo *row;
     };
-    std::vector<LineKey> keys;
-    keys.reserve(m_rows.size());
+    std::vector<size_t> start(m_fileByText.size() + 1, 0);
+    for (const AddressInfo *r : m_rows)
+        ++start[r->file->index + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<LineKey> keys(m_rows.size());
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
     for (AddressInfo *r : m_rows)
-        keys.push_back({r->line, r->order, r});
-    std::sort(keys.begin(), keys.end(), [](const LineKey &x, const LineKey &y) {
-        return x.line != y.line ? x.line < y.line : x.order > y.order;
-    });
-    for (const LineKey &k : keys)
-        k.row->file->rows.push_back(k.row);
+        keys[fill[r->file->index]++] = {r->line, r->order, r};
+    for (SourceFileInfo *f : m_files) {
+        auto first = keys.begin() + std::ptrdiff_t(start[f->index]);
+        auto last = keys.begin() + std::ptrdiff_t(start[f->index + 1]);
+        std::sort(first, last, [](const LineKey &x, const LineKey &y) {
+            return x.line != y.line ? x.line < y.line : x.order > y.order;
+        });
+        f->rows.reserve(size_t(last - first));
+        for (auto k = first; k != last; ++k)
+            f->rows.push_back(k->row);
+    }
 }
 
 const std::vector<AddressInfo *> &SourceAddressMap::rows()

@@ -21,6 +21,7 @@ struct AddressInfo {
 struct SourceFileInfo {
     Path path;
     std::vector<AddressInfo *> rows; // by line
+    unsigned index = 0;              // position among the map's files when it was made
 };
 
 struct SourceFileInfoLess {
