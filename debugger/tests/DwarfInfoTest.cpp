@@ -68,8 +68,9 @@ TEST_P(DwarfInfoFixtureTest, ReferencesResolveAndNamesAreIndexed)
             EXPECT_EQ(dwarf.getoffset(unit->offset + e->offset), e);
             EXPECT_EQ(unit->getoffset(e->offset), e);
             DwarfAttributeValue type;
-            if (e->getAttribute2(0x49, type))
+            if (e->getAttribute2(0x49, type)) {
                 EXPECT_NE(type.getR(&dwarf), nullptr) << std::hex << unit->offset + e->offset;
+            }
             for (DwarfDebuggingInformationEntry *c = e->child; c; c = c->next)
                 EXPECT_EQ(c->parent, e);
         }

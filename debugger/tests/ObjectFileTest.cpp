@@ -240,8 +240,9 @@ TEST(ObjectFileTest, RecordTexts)
         EXPECT_EQ(r.rangeString().isNull(), c.range == nullptr);
         EXPECT_EQ(r.sizeString(), c.sizeText ? QString(c.sizeText) : QString());
         EXPECT_EQ(r.endString().isNull(), c.end == nullptr);
-        if (c.end)
+        if (c.end) {
             EXPECT_EQ(r.endString(), c.end);
+        }
         EXPECT_EQ(r.valueString(), QString::asprintf("%08x", c.start));
     }
 }
