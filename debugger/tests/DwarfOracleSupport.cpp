@@ -280,7 +280,7 @@ std::vector<MapRow> expectedMap(const QString &file)
         unsigned offset;
         bool hasTable = false;
         unsigned table = 0;
-        QString compDir, producer;
+        QString compDir = {}, producer = {};
         bool compileUnit = false;
     };
     std::vector<Unit> units;

@@ -83,8 +83,9 @@ TEST_P(ElfFixtureTest, HeaderSectionsAndProgramsEqualReadelf)
         EXPECT_EQ(sh.sh_link, r.link);
         EXPECT_EQ(sh.sh_info, r.info);
         EXPECT_EQ(sh.sh_addralign, r.align);
-        if (!r.name.isEmpty())
+        if (!r.name.isEmpty()) {
             EXPECT_EQ(elf.getSection(r.name), s);
+        }
     }
     EXPECT_EQ(elf.getSection(-1), nullptr);
     EXPECT_EQ(elf.getSection(int(h.e_shnum)), nullptr);
@@ -161,8 +162,9 @@ TEST_P(ElfFixtureTest, SymbolsEqualReadelfAndDemangledNamesEqualNm)
             EXPECT_EQ(as->value(), r.value);
             EXPECT_EQ(as->kind, ARMElfSymbol::Other);
         }
-        if (named)
+        if (named) {
             EXPECT_EQ(raw.findSymbol(r.name.toLatin1().constData()) != nullptr, true);
+        }
     }
 
     // Demangled names: nm -C prints every named symbol under the name the model holds.
@@ -217,8 +219,9 @@ TEST_P(ElfFixtureTest, FindSymbolByAddressFollowsNmOrder)
         EXPECT_EQ(s->value(), v);
         EXPECT_EQ(names[v].count(s->name), 1u) << s->name.toStdString();
         if (first) {
-            if (v > 0)
+            if (v > 0) {
                 EXPECT_EQ(elf.findSymbol(v - 1), nullptr);
+            }
         } else {
             ASSERT_NE(elf.findSymbol(v - 1), nullptr);
             EXPECT_EQ(elf.findSymbol(v - 1)->value(), previous);

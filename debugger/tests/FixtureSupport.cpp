@@ -265,8 +265,9 @@ uint32_t sectionFlags(const QString &letters)
     uint32_t flags = 0;
     for (QChar c : letters) {
         auto it = bits.find(c);
-        if (it == bits.end())
+        if (it == bits.end()) {
             ADD_FAILURE() << "unknown section flag in readelf output: " << QString(c).toStdString();
+        }
         else
             flags |= it->second;
     }

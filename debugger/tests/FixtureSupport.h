@@ -31,7 +31,7 @@ struct Fixture {
     Kind kind = Kind::Program;
     bool littleEndian = true;
     QString compiler = QStringLiteral("arm-none-eabi-gcc");
-    QStringList linkFlags; // for programs, after the sources
+    QStringList linkFlags = {}; // for programs, after the sources
 };
 
 inline void PrintTo(const Fixture &f, std::ostream *os)
