@@ -14,7 +14,7 @@ int threeWay(T a, T b)
 
 EListViewItem::EListViewItem(QTreeWidget *parent, const QStringList &texts, std::int32_t count,
                              std::uint32_t address)
-    : QTreeWidgetItem(parent, texts), m_count(count), m_address(address)
+    : OmbrelListViewItem(parent, texts), m_count(count), m_address(address)
 {
 }
 
@@ -28,6 +28,11 @@ int EListViewItem::compare(const QTreeWidgetItem *other, int column, bool) const
     if (column == 0 || column == 2)
         return threeWay(m_count, row->m_count);
     return threeWay(m_address, row->m_address);
+}
+
+int EListViewItem::compare(const OmbrelListViewItem *other, int column, bool ascending) const
+{
+    return compare(static_cast<const QTreeWidgetItem *>(other), column, ascending);
 }
 
 bool EListViewItem::operator<(const QTreeWidgetItem &other) const

@@ -2,11 +2,11 @@
 // every other column by the instruction's address.
 #pragma once
 
-#include <QTreeWidgetItem>
+#include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 #include <cstdint>
 
-class EListViewItem : public QTreeWidgetItem
+class EListViewItem : public OmbrelListViewItem
 {
 public:
     EListViewItem(QTreeWidget *parent, const QStringList &texts, std::int32_t count, std::uint32_t address);
@@ -19,6 +19,8 @@ public:
     // counts compare as signed numbers, addresses as unsigned ones. The direction of the sort
     // is the view's business, so `ascending` is not used. A row of another kind compares equal.
     int compare(const QTreeWidgetItem *other, int column, bool ascending) const;
+    // The list view's comparison of two rows: the same three-way answer.
+    int compare(const OmbrelListViewItem *other, int column, bool ascending) const override;
 
     // The view's sort order, through compare on its sort column.
     bool operator<(const QTreeWidgetItem &other) const override;
