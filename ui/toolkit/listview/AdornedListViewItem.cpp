@@ -258,7 +258,13 @@ bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         auto *e = static_cast<QMouseEvent *>(event);
         if (insideBox(e)) {
-            // A release over the list chooses the item under it, as a double click would.
+            // A release over the list chooses the item under it, as a double click would; the
+            // press first makes that item the pressed one, which the double click requires.
+            QMouseEvent down(QEvent::MouseButtonPress, e->position(), e->scenePosition(), e->globalPosition(),
+                             e->button(), e->buttons() | e->button(), e->modifiers());
+            QApplication::sendEvent(widget, &down);
+            if (!m_listBox)
+                return true;
             QMouseEvent dbl(QEvent::MouseButtonDblClick, e->position(), e->scenePosition(), e->globalPosition(),
                             e->button(), e->buttons() | e->button(), e->modifiers());
             QApplication::sendEvent(widget, &dbl);
