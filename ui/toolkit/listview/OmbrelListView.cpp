@@ -84,8 +84,8 @@ OmbrelListView::OmbrelListView(QWidget *parent, const char *name, Qt::WindowFlag
     setItemDelegate(new OmbrelListViewDelegate(this));
     setUniformRowHeights(false);
     // Sorting starts on column 0, ascending, as every list of the IDE expects.
+    header()->setSortIndicator(0, Qt::AscendingOrder);
     setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
 
     // A view without a parent has no ancestor to name its key after: it keeps no sizes.
     if (name && *name && (options & PersistHeaders) && parent) {
@@ -157,10 +157,8 @@ void OmbrelListView::beginUpdate()
 
 void OmbrelListView::endUpdate()
 {
-    if (--m_updateDepth == 0 && m_sortColumn >= 0) {
-        sortByColumn(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        setSortingEnabled(true);
-    }
+    if (--m_updateDepth == 0 && m_sortColumn >= 0)
+        sortOn(m_sortColumn, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void OmbrelListView::setSorting(int column, bool ascending)
@@ -178,7 +176,18 @@ void OmbrelListView::setSorting(int column, bool ascending)
         sortItems(column, order);
         return;
     }
-    sortByColumn(column, order);
+    sortOn(column, order);
+}
+
+void OmbrelListView::sortOn(int column, Qt::SortOrder order)
+{
+    // Switching sorting on sorts by the header's indicator; sorting first as well would sort
+    // every item twice.
+    if (isSortingEnabled()) {
+        sortByColumn(column, order);
+        return;
+    }
+    header()->setSortIndicator(column, order);
     setSortingEnabled(true);
 }
 

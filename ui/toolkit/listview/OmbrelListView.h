@@ -136,6 +136,7 @@ protected:
 
 private:
     void renderEmptyPixmap(const OmbrelLinearGradient &gradient);
+    void sortOn(int column, Qt::SortOrder order);
 
     int m_updateDepth = 0;
     int m_sortColumn = 0;
