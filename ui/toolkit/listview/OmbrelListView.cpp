@@ -243,6 +243,19 @@ void OmbrelListView::drawEmptyPixmap()
 void OmbrelListView::paintEvent(QPaintEvent *event)
 {
     QTreeWidget::paintEvent(event);
+    if (m_branchStyle & VerticalRules) {
+        // The rules run on below the last row, at the start of every section after the first;
+        // over the rows they fall on the cells' own rules.
+        QPainter painter(viewport());
+        painter.setPen(ruleColor());
+        for (int visual = 1; visual < header()->count(); ++visual) {
+            const int logical = header()->logicalIndex(visual);
+            if (header()->isSectionHidden(logical))
+                continue;
+            const int x = header()->sectionViewportPosition(logical);
+            painter.drawLine(x, 0, x, viewport()->height() - 1);
+        }
+    }
     if (m_emptyMessage.isEmpty() || topLevelItemCount() != 0 || m_emptyPixmap.isNull())
         return;
     QPainter painter(viewport());

@@ -675,3 +675,30 @@ TEST(AdornedItem, ButtonImages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListViewPaint, VerticalRulesRunOnBelowTheLastRow)
+{
+    for (bool rules : {true, false}) {
+        SCOPED_TRACE(rules);
+        OmbrelListView view;
+        view.setColumnCount(3);
+        view.header()->setStretchLastSection(false);
+        view.header()->resizeSection(0, 80);
+        view.header()->resizeSection(1, 60);
+        view.resize(300, 200);
+        view.setBranchStyle(rules ? OmbrelListView::VerticalRules : 0);
+        new OmbrelListViewItem(&view, texts({"a", "b", "c"}));
+        const QImage image = paintWidget(&view);
+        const QColor rule(204, 204, 204);
+        for (int x : {80, 140}) {
+            const QPoint p = view.viewport()->mapTo(&view, QPoint(x, view.viewport()->height() - 10));
+            EXPECT_EQ(at(image, p.x(), p.y()) == rgb(rule), rules) << x;
+            const QPoint beside = view.viewport()->mapTo(&view, QPoint(x + 3, view.viewport()->height() - 10));
+            EXPECT_NE(at(image, beside.x(), beside.y()), rgb(rule));
+        }
+    }
+}
+
+} // namespace
