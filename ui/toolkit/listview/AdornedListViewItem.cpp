@@ -45,7 +45,7 @@ AdornedListViewItem::~AdornedListViewItem()
 
 AdornedListViewItem *AdornedListViewItem::fromItem(QTreeWidgetItem *item)
 {
-    return OmbrelListViewItem::fromItem(item) ? dynamic_cast<AdornedListViewItem *>(item) : nullptr;
+    return item && item->type() >= Type ? dynamic_cast<AdornedListViewItem *>(item) : nullptr;
 }
 
 QPixmap AdornedListViewItem::dropDownPixmap()

@@ -119,14 +119,17 @@ void OmbrelListViewItem::init()
     m_height = -1;
 }
 
+// The type is only a quick filter: a row that is being destroyed keeps its type while the view
+// still reaches it (current-row changes during its removal), and by then it is no longer one
+// of ours, which only the dynamic type tells.
 OmbrelListViewItem *OmbrelListViewItem::fromItem(QTreeWidgetItem *item)
 {
-    return item && item->type() >= Type ? static_cast<OmbrelListViewItem *>(item) : nullptr;
+    return item && item->type() >= Type ? dynamic_cast<OmbrelListViewItem *>(item) : nullptr;
 }
 
 const OmbrelListViewItem *OmbrelListViewItem::fromItem(const QTreeWidgetItem *item)
 {
-    return item && item->type() >= Type ? static_cast<const OmbrelListViewItem *>(item) : nullptr;
+    return item && item->type() >= Type ? dynamic_cast<const OmbrelListViewItem *>(item) : nullptr;
 }
 
 OmbrelListView *OmbrelListViewItem::listView() const
@@ -531,8 +534,9 @@ bool OmbrelListViewItem::operator<(const QTreeWidgetItem &other) const
 {
     const QTreeWidget *view = treeWidget();
     const int column = view ? view->sortColumn() : 0;
-    if (const OmbrelListViewItem *row = fromItem(&other))
-        return compare(row, column, true) < 0;
+    // Sorting sees only whole rows of the model, so the type tells the class here.
+    if (other.type() >= Type)
+        return compare(static_cast<const OmbrelListViewItem *>(&other), column, true) < 0;
     return QString::localeAwareCompare(text(column), other.text(column)) < 0;
 }
 
