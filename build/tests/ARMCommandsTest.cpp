@@ -673,10 +673,10 @@ TEST(ARMProgram, ConsoleBuilderBuildsIt)
 {
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
     QTemporaryDir dir;
-    for (const char *name : {"main.c", "startup_m3.s", "m3.ld", "m3-solution.xml"})
+    for (const char *name : {"main.c", "startup_m3.s", "m3.ld", "m3-solution.wzp"})
         writeFile(dir.filePath(name), readFile(dataPath(QStringLiteral("armprogram/") + name)));
     const ToolResult build = runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"),
-                                     {dir.filePath("m3-solution.xml"), "-arm", "-config", "THUMB Debug"}, {}, 120000);
+                                     {dir.filePath("m3-solution.wzp"), "-arm", "-config", "THUMB Debug"}, {}, 120000);
     ASSERT_EQ(build.exitCode, 0) << build.out.constData() << build.err.constData();
     EXPECT_TRUE(build.out.contains("Build complete")) << build.out.constData();
     const QStringList elves = QDir(dir.filePath("THUMB Debug")).entryList({"*.elf"});
@@ -743,11 +743,11 @@ QString copyExample(const QTemporaryDir &dir, const Example &e, const QString &a
     const QString from = QStringLiteral(DRAVO_SOURCE_DIR "/examples/") + QLatin1String(e.name);
     for (const QString &name : QDir(from).entryList(QDir::Files)) {
         QByteArray text = readFile(from + "/" + name);
-        if (name.endsWith(".xml"))
+        if (name.endsWith(".wzp"))
             text.replace("project_type=\"Executable\"", ("project_type=\"Executable\" " + attributes).toUtf8());
         writeFile(dir.filePath(name), text);
     }
-    return dir.filePath(QLatin1String(e.name) + QStringLiteral(".xml"));
+    return dir.filePath(QLatin1String(e.name) + QStringLiteral(".wzp"));
 }
 
 ToolResult buildExample(const QString &solution, const QStringList &more = {})

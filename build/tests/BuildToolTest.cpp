@@ -37,7 +37,7 @@ protected:
     {
         QFile::remove(path("tool.log"));
         const ToolResult r = runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"),
-                                     QStringList{path("solution.xml")} + options);
+                                     QStringList{path("solution.wzp")} + options);
         EXPECT_EQ(r.exitCode, expectedStatus) << r.err.toStdString();
         runs = toolLog();
         return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);

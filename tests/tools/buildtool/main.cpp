@@ -1,6 +1,6 @@
 // buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet] [-arm]
 //
-// Builds the solution file (the element form that the build engine's tests read) in the
+// Builds the solution file (a .wzp file as the IDE writes it, read by the project model) in the
 // configuration (default "Debug") with the stand-in tool chain, printing every call the engine
 // makes of the step runner and then the build's result ("Build up to date", "Build complete",
 // ...). -export runs nothing and prints the build's steps as a bash script instead.
@@ -16,6 +16,7 @@
 #include "foundation/MacroSystem.h"
 
 #include "project/ProjectSystem.h"
+#include "project/SolutionFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -82,11 +83,13 @@ int main(int argc, char **argv)
         made = std::make_unique<FakeWorkspace>(tool, log);
     }
     FakeWorkspace &workspace = *made;
-    const QString problem = workspace.load(solution);
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "buildtool: %s\n", qPrintable(problem));
+    try {
+        workspace.projects->loadSolution(QFileInfo(solution).absoluteFilePath());
+    } catch (const SolutionLoadError &e) {
+        std::fprintf(stderr, "buildtool: %s\n", qPrintable(e.text()));
         return 1;
     }
+    workspace.projects->loadedSolution();
     ProcessBuilder builder;
     builder.echo = !exporting;
     builder.exporting = exporting;

@@ -1,0 +1,77 @@
+#include "programs/buildrunner/CommandLineBuild.h"
+
+#include "arm/isa/ARMArchitecture.h"
+#include "build/arm/ARMBuildSystem.h"
+#include "foundation/HException.h"
+#include "foundation/MacroSystem.h"
+#include "project/ARMProjectSystem.h"
+#include "project/SolutionFile.h"
+
+#include <cstdio>
+
+int InstructionSetTables::stringToArch(const QString &text) const
+{
+    return ARM::stringToArch(text);
+}
+
+int InstructionSetTables::stringToCoreType(const QString &text) const
+{
+    return ARM::stringToCoreType(text);
+}
+
+int InstructionSetTables::getArchOfCoreType(int coreType) const
+{
+    return ARM::getArchOfCoreType(ARM::ARMCoreType(coreType));
+}
+
+CommandLineBuildWorld::CommandLineBuildWorld()
+{
+    setARMArchitectureTables(&m_tables);
+    setProjectBuildServices(&m_services);
+    m_projects = std::make_unique<ARMProjectSystem>();
+    projectSystem = m_projects.get();
+    m_rules = std::make_unique<ARMBuildSystem>(QStringList());
+    buildSystem = m_rules.get();
+}
+
+CommandLineBuildWorld::~CommandLineBuildWorld()
+{
+    buildSystem = nullptr;
+    if (m_projects->haveSolution())
+        m_projects->closeSolution();
+    m_rules.reset();
+    m_projects.reset();
+    projectSystem = nullptr;
+    setProjectBuildServices(nullptr);
+    setARMArchitectureTables(nullptr);
+}
+
+void setupPackageMacros(const QString &packagesDir)
+{
+    MacroSystem &macros = macroTable();
+    const QString dir = macros.replaceMacros(MacroSystem::MacroMap(), packagesDir, true, true);
+    macros.setSystemMacro(QStringLiteral("PackagesDir"), dir, QString());
+    macros.setSystemMacro(QStringLiteral("TargetsDir"), dir + QStringLiteral("/targets"), QString());
+    macros.setSystemMacro(QStringLiteral("SamplesDir"), dir + QStringLiteral("/samples"), QString());
+}
+
+int runCatchingBuildErrors(const std::function<int()> &body)
+{
+    try {
+        return body();
+    } catch (const HException &e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n", e.message().toLocal8Bit().constData());
+    } catch (const SolutionLoadError &e) {
+        std::fflush(stdout);
+        if (e.hasPosition)
+            std::fprintf(stderr, "load error: bad XML file - %s\n", e.message.toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "load error: %s%s\n", e.subject.toLocal8Bit().constData(),
+                         e.message.toLocal8Bit().constData());
+    } catch (...) {
+        std::fflush(stdout);
+        std::fputs("Internal error detected\n", stderr);
+    }
+    return 1;
+}

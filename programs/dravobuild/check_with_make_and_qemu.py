@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""dravobuild beside GNU make, arm-none-eabi-gcc and qemu-system-arm.
+
+    check_with_make_and_qemu.py DRAVOBUILD BUILD_DIR SOURCE_DIR
+
+- every message of the builder comes from one row of MESSAGES (arguments, fixture, status, the
+  stream and the text it must hold);
+- the bundled examples build, run under qemu-system-arm -semihosting, and a second run is up
+  to date;
+- a failing compile, link and built-in command end with status 1 and the count line, as make
+  on the same failing source ends non-zero;
+- a solution of 3 projects and 201 C files builds, links and runs; touching one header
+  rebuilds exactly the objects that make -n with the same dependencies names.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DRAVOBUILD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
+FAILURES = []
+
+for tool in ("make", "arm-none-eabi-gcc", "qemu-system-arm"):
+    if not shutil.which(tool):
+        print(f"{tool} is missing: install it (scripts/install-deps)")
+        sys.exit(1)
+
+
+def fail(text):
+    FAILURES.append(text)
+    print("FAIL:", text)
+
+
+def run(args, cwd, env_extra=None):
+    env = dict(os.environ, HOME=cwd, LC_ALL="C", DRAVOWORKS_ROOT_USER_DIR=os.path.join(cwd, ".user"))
+    if env_extra:
+        env.update(env_extra)
+    # The program name as typed is "dravobuild", as from PATH.
+    p = subprocess.run(["dravobuild"] + args, executable=DRAVOBUILD, cwd=cwd, env=env, capture_output=True, timeout=600)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+WZP_HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
+
+# A solution of two projects and an imported solution, for the messages that list names.
+SMALL = {
+    "s.wzp": WZP_HEAD + """<solution Name="s" target="8" version="2">
+  <configuration Name="Debug"/>
+  <configuration Name="Release"/>
+  <configuration Name="Secret" hidden="Yes"/>
+  <configuration Name="Other" Platform="MIPS"/>
+  <project Name="beta"><configuration Name="Common" project_type="Executable"/></project>
+  <project Name="alpha"><configuration Name="Common" project_type="Library"/></project>
+  <import file_name="sub/inner.wzp"/>
+</solution>
+""",
+    "sub/inner.wzp": WZP_HEAD + """<solution Name="inner" target="8" version="2">
+  <project Name="gamma"><configuration Name="Common" project_type="Library"/></project>
+</solution>
+""",
+    "bad.wzp": WZP_HEAD + "<solution Name=\"x\" version=\"2\">\n  <project Name=\"p\">\n</solution>\n",
+    "notone.wzp": "<solution Name=\"x\" version=\"2\"/>\n",
+}
+
+# args, status, stream ("out" or "err"), the text the stream must begin with ("@" marks the
+# working directory), and the names that must follow one a line (or None).
+MESSAGES = [
+    (["-solution", "x", "-project", "y", "-config", "Debug", "s.wzp"], 1, "err",
+     "dravobuild: error: -solution and -project are exclusive.\n", None),
+    (["-solution", "", "-project", "y", "s.wzp"], 1, "err",
+     "dravobuild: error: -solution and -project are exclusive.\n", None),
+    (["-config", "Debug"], 1, "err",
+     "dravobuild: error: .wzp file or -template or -type must be specified.\n", None),
+    (["s.wzp"], 1, "err", "dravobuild: error: -config must be specified.\n", None),
+    (["-template", "T", "-config", "Debug"], 1, "err",
+     "dravobuild: error: -project must be specified with -template.\n", None),
+    (["-type", "Executable", "-config", "Debug"], 1, "err",
+     "dravobuild: error: -project must be specified with -type.\n", None),
+    (["-project", "nosuch", "-config", "Debug", "s.wzp"], 1, "out",
+     "can't find project 'nosuch' supported projects:\n", ["alpha", "beta", "gamma(inner)"]),
+    (["-solution", "nosuch", "-config", "Debug", "s.wzp"], 1, "out",
+     "can't find solution 'nosuch' supported solutions:\n", ["inner", "s"]),
+    (["-solution", "Inner", "-config", "Debug", "s.wzp"], 1, "out",
+     "can't find solution 'Inner' supported solutions:\n", ["inner", "s"]),
+    (["-type", "Gadget", "-project", "p", "-config", "Common"], 1, "out",
+     "can't find project type 'Gadget' project types:\n", None),
+    (["-template", "nosuch", "-templatesfile", "none.xml", "-project", "p", "-config", "Common"], 1, "out",
+     "can't find template 'nosuch' installed templates:\n", []),
+    (["-type", "Executable", "-project", "p", "-config", "Common", "-property", "no_such_property=1"], 1, "out",
+     "can't find property 'no_such_property' supported properties:\n", None),
+    (["-config", "Secret", "s.wzp"], 1, "out",
+     "can't find configuration 'Secret' supported configurations:\n", ["Debug", "Release"]),
+    (["-config", "Other", "s.wzp"], 1, "out",
+     "can't find configuration 'Other' supported configurations:\n", ["Debug", "Release"]),
+    (["-type", "Executable", "-project", "p", "-config", "Debug"], 1, "out",
+     "can't find configuration 'Debug' supported configurations:\n", ["Common"]),
+    (["-nosuch", "-help"], 1, "err", "dravobuild: error: unrecognised option -nosuch\n", None),
+    (["-DNAME=1", "-config", "Debug", "s.wzp"], 1, "err", "dravobuild: error: unrecognised option -DNAME=1\n", None),
+    (["s.wzp", "-config"], 1, "err", "dravobuild: error: expected argument for option -config\n", None),
+    (["-config", "Debug", "missing.wzp"], 1, "err", "load error: @/missing.wzp does not exist\n", None),
+    (["-config", "Debug", "bad.wzp"], 1, "err", "load error: bad XML file - ", None),
+    (["-config", "Debug", "notone.wzp"], 1, "err", "load error: @/notone.wzp not a solution file\n", None),
+    (["-show", "-config", "Debug", "-project", "alpha", "s.wzp"], 0, "out",
+     '  Building "alpha" in configuration "Debug"\n', None),
+]
+
+
+def check_messages():
+    work = tempfile.mkdtemp(prefix="dravobuild-msg-")
+    for name, text in SMALL.items():
+        write(os.path.join(work, name), text)
+    for args, status, stream, text, names in MESSAGES:
+        code, out, err = run(args, work)
+        got = out if stream == "out" else err
+        text = text.replace("@", work) if "@/" in text else text
+        label = " ".join(args)
+        if code != status:
+            fail(f"{label}: status {code}, expected {status}\n{out}{err}")
+        if not got.startswith(text):
+            fail(f"{label}: {stream} {got!r} does not begin with {text!r}")
+        if names is not None and got[len(text):].split("\n")[:-1] != names:
+            fail(f"{label}: names {got[len(text):]!r}, expected {names}")
+    # The property list names every applicable property with its value.
+    code, out, _ = run(["-type", "Library", "-project", "p", "-config", "Common", "-property", "zz"], work)
+    if "\ngcc_optimization_level=None\n" not in out or "\nbuild_output_file_name=$(OutDir)/$(ProjectName)$(LIB)\n" not in out:
+        fail("the property list lacks the optimisation level or the library's output name:\n" + out[:2000])
+    shutil.rmtree(work)
+
+
+# ---- real builds --------------------------------------------------------------------------
+
+def qemu_run(elf, machine):
+    p = subprocess.run(["qemu-system-arm"] + machine + ["-semihosting", "-nographic", "-monitor", "none",
+                                                        "-serial", "none", "-kernel", elf],
+                       capture_output=True, timeout=60)
+    return p.returncode
+
+
+def check_examples():
+    for name, machine in (("hello-cm3", ["-M", "lm3s6965evb"]),
+                          ("hello-arm7", ["-M", "versatilepb", "-cpu", "ti925t"])):
+        work = tempfile.mkdtemp(prefix="dravobuild-ex-")
+        for f in os.listdir(os.path.join(SOURCE, "examples", name)):
+            shutil.copy(os.path.join(SOURCE, "examples", name, f), work)
+        args = ["-ombreldir", BUILD, "-config", "THUMB Debug", name + ".wzp"]
+        code, out, err = run(args, work)
+        if code != 0 or "Linking hello.elf" not in out:
+            fail(f"{name}: build status {code}\n{out}{err}")
+            continue
+        elf = os.path.join(work, "THUMB Debug", "hello.elf")
+        if qemu_run(elf, machine) != 0:
+            fail(f"{name}: the program did not end with status 0 under qemu")
+        code, out, err = run(args + ["-verbose"], work)
+        if code != 0 or re.search(r"Compiling|Assembling|Linking", out) or "up to date" not in out:
+            fail(f"{name}: the second build is not up to date (status {code})\n{out}{err}")
+        shutil.rmtree(work)
+
+
+def project_xml(name, kind, files, extra=""):
+    body = "".join(f'    <file file_name="{f}"/>\n' for f in files)
+    return (f'  <project Name="{name}">\n    <configuration Name="Common" project_directory="{name}" '
+            f'project_type="{kind}" {extra}/>\n{body}  </project>\n')
+
+
+# The Cortex-M3 settings of the bundled example, for every project of a generated solution.
+ARM_COMMON = ('arm_core_type="Cortex-M3" arm_gcc_target="arm-unknown-eabi" link_IOLibraryName="none" '
+              'linker_DebugIO_enabled="No" linker_printf_enabled="No" linker_scanf_enabled="No" '
+              'link_use_multi_threaded_libraries="No" arm_use_gcc_libraries="Yes" c_ignore_includes="No" '
+              'build_quietly="Yes" gcc_optimization_level="Level 1" c_user_include_directories="$(SolutionDir)/include" '
+              'linker_memory_map_file="$(OmbrelDir)/targets/lm3s6965evb_memory_map.xml"')
+
+
+def solution(projects):
+    return (WZP_HEAD + '<solution Name="big" target="8" version="2">\n  <configuration Name="THUMB Debug"/>\n'
+            f'  <configuration Name="Common" {ARM_COMMON}/>\n' + "".join(projects) + "</solution>\n")
+
+
+def check_failures():
+    """Each failing step ends with status 1 and the count line; make fails on the same source."""
+    startup = open(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s")).read()
+    cases = [
+        # name, the app's files {name: text}, extra app properties, the make rule that fails alike
+        ("compile", {"main.c": "int main(void) { return undefined_name; }\n"}, "",
+         "main.o: main.c\n\tarm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -c main.c -o main.o\n"),
+        ("link", {"main.c": "int missing(void);\nint main(void) { return missing(); }\n"}, "",
+         "app.elf: main.c\n\tarm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -nostartfiles main.c -o app.elf\n"),
+        ("builtin", {"main.c": "int main(void) { return 0; }\n"},
+         'linker_post_build_command="chmod 644 $(ProjectDir)/no/such/file"',
+         "all:\n\tchmod 644 no/such/file\n"),
+    ]
+    for name, files, extra, rule in cases:
+        work = tempfile.mkdtemp(prefix="dravobuild-fail-")
+        for f, text in files.items():
+            write(os.path.join(work, "app", f), text)
+        write(os.path.join(work, "app", "startup.s"), startup)
+        write(os.path.join(work, "app", "Makefile"), rule)
+        write(os.path.join(work, "s.wzp"),
+              solution([project_xml("app", "Executable", list(files) + ["startup.s"], extra)]))
+        code, out, err = run(["-ombreldir", BUILD, "-config", "THUMB Debug", "s.wzp"], work)
+        make = subprocess.run(["make", "-s"], cwd=os.path.join(work, "app"), capture_output=True)
+        if make.returncode == 0:
+            fail(f"{name}: make did not fail on the same source")
+        if code != 1 or "There were 1 build errors\n" not in err:
+            fail(f"{name}: status {code} (make {make.returncode}), stderr {err!r}\n{out}")
+        shutil.rmtree(work)
+
+
+def check_big_solution():
+    """3 projects, 201 C files: app links libcore and libutil; headers shared between them."""
+    work = tempfile.mkdtemp(prefix="dravobuild-big-")
+    inc = os.path.join(work, "include")
+    write(os.path.join(inc, "common.h"), "#define COMMON 1\n")
+    for k in range(10):
+        write(os.path.join(inc, f"group{k}.h"), f'#include "common.h"\n#define GROUP{k} {k}\n')
+    layout = {"core": 100, "util": 60, "app": 40}
+    deps = {}  # object path (relative to work) -> headers (relative)
+    projects = []
+    for proj, count in layout.items():
+        names = []
+        for i in range(count):
+            g = (i * 7 + len(proj)) % 10
+            src = f"{proj}_{i}.c"
+            headers = ["include/common.h", f"include/group{g}.h"]
+            text = f'#include "group{g}.h"\nint {proj}_{i}(int x) {{ return x + GROUP{g} + COMMON; }}\n'
+            if proj == "app" and i == 0:
+                # main calls into both libraries, so the link needs them; it returns 0.
+                text = (f'#include "group{g}.h"\nint core_1(int); int util_2(int);\n'
+                        f'volatile int sink;\nint main(void) {{ sink = core_1(1) + util_2(2); return 0; }}\n')
+            write(os.path.join(work, proj, src), text)
+            names.append(src)
+            deps[f"{proj}/THUMB Debug/{proj}_{i}.o"] = (f"{proj}/{src}", headers)
+        if proj == "app":
+            shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s"), os.path.join(work, "app"))
+            names.append("startup.s")
+            extra = 'project_dependencies="core;util"'
+            projects.append(project_xml(proj, "Executable", names, extra))
+        else:
+            projects.append(project_xml(proj, "Library", names))
+    write(os.path.join(work, "big.wzp"), solution(projects))
+    args = ["-ombreldir", BUILD, "-config", "THUMB Debug", "-echo", "big.wzp"]
+    code, out, err = run(args, work)
+    if code != 0:
+        fail(f"big solution: status {code}\n{out[-3000:]}{err[-3000:]}")
+        return
+    compiled = [l for l in out.split("\n") if l.strip().startswith("Compiling ")]
+    if len(compiled) != 200:
+        fail(f"big solution: {len(compiled)} files compiled, expected 200")
+    elves = [f for f in os.listdir(os.path.join(work, "app", "THUMB Debug")) if f.endswith(".elf")]
+    if not elves:
+        fail("big solution: no executable")
+    else:
+        elf = os.path.join(work, "app", "THUMB Debug", elves[0])
+        if qemu_run(elf, ["-M", "lm3s6965evb"]) != 0:
+            fail("big solution: the program did not run to its end under qemu")
+    code, out, err = run(args, work)
+    if code != 0 or "Compiling" in out or "Archiving" in out or "Linking" in out:
+        fail(f"big solution: the second build is not a no-op\n{out[-2000:]}")
+    # make with the same dependencies: which objects does a touched header make out of date?
+    rules = ["all: " + " ".join(o.replace(" ", "\\ ") for o in deps)]
+    for obj, (src, headers) in deps.items():
+        rules.append(f"{obj.replace(' ', chr(92) + ' ')}: {src} {' '.join(headers)}\n\t@echo {obj}")
+    write(os.path.join(work, "Makefile"), "\n".join(rules) + "\n")
+    for header in ("include/group3.h", "include/common.h"):
+        subprocess.run(["touch", "-d", "@" + str(int(os.path.getmtime(os.path.join(work, "big.wzp"))) + 3600),
+                        os.path.join(work, header)], check=True)
+        make = subprocess.run(["make", "-n", "-s"], cwd=work, capture_output=True, text=True)
+        expected = sorted(os.path.basename(l)[:-2] + ".c" for l in make.stdout.split("\n") if l.endswith(".o"))
+        if not expected:
+            fail(f"touching {header}: make names no object")
+        code, out, err = run(args, work)
+        got = sorted(l.strip()[len("Compiling "):] for l in out.split("\n") if l.strip().startswith("Compiling "))
+        if code != 0 or got != expected:
+            fail(f"touching {header}: rebuilt {len(got)} {got[:5]}..., make names {len(expected)} {expected[:5]}...")
+        # Make's own view afterwards: everything is newer than the header again.
+        for obj in deps:
+            os.utime(os.path.join(work, obj))
+    shutil.rmtree(work)
+
+
+check_messages()
+check_examples()
+check_failures()
+check_big_solution()
+if FAILURES:
+    print(f"{len(FAILURES)} problems")
+    sys.exit(1)
+print("all checks agree")

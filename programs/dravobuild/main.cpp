@@ -1,0 +1,307 @@
+// dravobuild: the command-line builder.
+#include "build/DravoBuildBuilder.h"
+#include "build/arm/ARMBuildSystem.h"
+#include "foundation/ArgParse.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxHost.h"
+#include "foundation/Release.h"
+#include "foundation/UserData.h"
+#include "programs/buildrunner/CommandLineBuild.h"
+#include "project/ARMProjectSystem.h"
+#include "project/ProjectTemplates.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+QString templatesFile = QStringLiteral("$(TargetsDir)/project_templates.xml");
+
+const char *const helpLines[] = {
+    "",
+    "Usage: dravobuild [option] <project>.wzp",
+    "",
+    "  -batch                 batch build",
+    "  -config 'name'         build in 'name' configuration",
+    "  -clean                 remove output files as build occurs",
+    "  -D macro=value         set the value of a dravoworks global macro",
+    "  -echo                  show command lines as they are executed",
+    "  -nostderr              redirect output from stderr to stdout",
+    "  -packagesdir 'name'    set $(PackagesDir) to 'name'",
+    "  -project 'name'        build/batch build 'name' project",
+    "  -rebuild               always do the build step",
+    "  -rootuserdir 'name'    set the root user data directory to 'name'",
+    "  -show                  show command lines but don't execute them",
+    "  -ombreldir 'name'      set $(OmbrelDir) to 'name'",
+    "  -solution 'name'       build/batch build 'name' solution",
+    "  -templatesfile 'name'  get project templates from file 'name'",
+    "  -verbose               show build information",
+    "  -keepgoing             keep building when errors occur",
+    "",
+    "Usage: dravobuild [option] -template 'name' -project 'name'",
+    "       dravobuild [option] -type 'type' -project 'name'",
+    "",
+    "  -template 'name'     create the project from the template 'name'",
+    "  -type     'type'     create the project from the project 'type'",
+    "  -file     'name'     add file 'name' to template-created project",
+    "  -property name=value set project property 'name' to 'value'",
+};
+
+void printHelp()
+{
+    RELEASE_printVersionToStderr("DravoBuild");
+    for (const char *line : helpLines)
+        std::fprintf(stderr, "%s\n", line);
+}
+
+// A setting's text, or the fallback when this program's settings do not declare it.
+QString settingText(const char *key, const QString &fallback)
+{
+    PropertyValue *value = EnvironmentSettings::findProperty(QString::fromLatin1(key));
+    return value ? value->propertyValue() : fallback;
+}
+
+class DravoBuildArgParse : public ArgParse
+{
+public:
+    DravoBuildArgParse()
+    {
+        onOptionSetFlag("-batch", &batch, 1);
+        onOptionSetFlag("-clean", &clean, 1);
+        onOptionGetArgAndCall("-config", false, &DravoBuildArgParse::onConfig, 1);
+        onOptionGetArgAndCall("-D", false, &DravoBuildArgParse::onDefineMacro, 1);
+        onOptionSetFlag("-echo", &echo, 1);
+        onOptionGetArgAndCall("-file", false, &DravoBuildArgParse::onFile, 1);
+        onOptionCall("-help", &DravoBuildArgParse::onHelp, 1);
+        onOptionSetFlag("-nostderr", &noStderr, 1);
+        onOptionGetArgAndCall("-project", false, &DravoBuildArgParse::onProject, 1);
+        onOptionGetArgAndCall("-property", false, &DravoBuildArgParse::onProperty, 1);
+        onOptionSetFlag("-rebuild", &rebuild, 1);
+        onOptionSetFlag("-show", &show, 1);
+        onOptionGetArgAndCall("-solution", false, &DravoBuildArgParse::onSolution, 1);
+        onOptionGetArgAndCall("-ombreldir", false, &DravoBuildArgParse::onOmbrelDir, 1);
+        onOptionGetArgAndCall("-OmbrelDir", false, &DravoBuildArgParse::onOmbrelDir, 1);
+        onOptionGetArgAndCall("-rootuserdir", false, &DravoBuildArgParse::onRootUserDir, 0);
+        onOptionGetArgAndCall("-packagesdir", false, &DravoBuildArgParse::onPackagesDir, 1);
+        onOptionGetArgAndCall("-template", false, &DravoBuildArgParse::onTemplate, 1);
+        onOptionGetArgAndCall("-templatesfile", false, &DravoBuildArgParse::onTemplatesFile, 1);
+        onOptionGetArgAndCall("-type", false, &DravoBuildArgParse::onType, 1);
+        onOptionSetFlag("-verbose", &verbose, 1);
+        onOptionSetFlag("-keepgoing", &keepGoing, 1);
+    }
+
+    // Both passes, with the settings made between them; ends the program on help and on errors.
+    void parseArguments(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
+    {
+        if (argc < 2) {
+            printHelp();
+            std::exit(0);
+        }
+        parse(argc - 1, argv + 1, 0);
+        if (report->errorCount != 0)
+            std::exit(1);
+        settings = std::make_unique<EnvironmentSettings>();
+        // The builder changes no setting: nothing is written back to the user's stores.
+        settings->setSaveSettings(false);
+        environment = settings.get();
+        settings->createEntries();
+        const QString ombrel = settingText("ARM/Build/OmbrelDir Directory", QStringLiteral("$(OmbrelDir)"));
+        ombrelDir = ombrel == u"$(OmbrelDir)" ? QTx::rootDirectory() : ombrel;
+        packagesDir = settings->packageDestinationDirectory ? settings->packageDestinationDirectory->propertyValue()
+                                                            : QStringLiteral("$(OmbrelUserDir)/packages");
+        parse(argc - 1, argv + 1, 1);
+        if (report->errorCount != 0)
+            std::exit(1);
+        const char *problem = nullptr;
+        if (!solution.isNull() && !project.isNull())
+            problem = "-solution and -project are exclusive.";
+        else if (file.isEmpty() && templateName.isEmpty() && typeName.isEmpty())
+            problem = ".wzp file or -template or -type must be specified.";
+        else if (config.isEmpty())
+            problem = "-config must be specified.";
+        else if (!templateName.isEmpty() && project.isEmpty())
+            problem = "-project must be specified with -template.";
+        else if (!typeName.isEmpty() && project.isEmpty())
+            problem = "-project must be specified with -type.";
+        if (problem) {
+            report->error() << problem << std::endl;
+            std::exit(1);
+        }
+    }
+
+    QString config, file, project, solution, ombrelDir, packagesDir, templateName, typeName;
+    QStringList files, properties;
+    bool batch = false, clean = false, echo = false, show = false, rebuild = false, verbose = false,
+         noStderr = false, keepGoing = false;
+    QMap<QString, QString> macros;
+
+protected:
+    void onArgument(const char *argument) override { file = QString::fromLocal8Bit(argument); }
+
+private:
+    static QString text(const char *value) { return QString::fromLocal8Bit(value ? value : ""); }
+    void onConfig(const char *, const char *v) { config = text(v); }
+    void onDefineMacro(const char *, const char *v)
+    {
+        const QString item = text(v);
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            macros.insert(item, QString());
+        else
+            macros.insert(item.left(equals), item.mid(equals + 1));
+    }
+    void onFile(const char *, const char *v) { files.append(text(v)); }
+    void onHelp(const char *, const char *)
+    {
+        printHelp();
+        std::exit(0);
+    }
+    void onProject(const char *, const char *v) { project = text(v); }
+    void onProperty(const char *, const char *v) { properties.append(text(v)); }
+    void onSolution(const char *, const char *v) { solution = text(v); }
+    void onOmbrelDir(const char *, const char *v) { ombrelDir = text(v); }
+    void onRootUserDir(const char *, const char *v) { setRootUserDataDir(text(v)); }
+    void onPackagesDir(const char *, const char *v) { packagesDir = text(v); }
+    void onTemplate(const char *, const char *v) { templateName = text(v); }
+    void onTemplatesFile(const char *, const char *v) { templatesFile = text(v); }
+    void onType(const char *, const char *v) { typeName = text(v); }
+};
+
+// "can't find ..." and the valid names, one a line, on standard output; then status 1.
+[[noreturn]] void cantFind(const char *what, const QString &name, const char *listName, const QStringList &names)
+{
+    std::printf("can't find %s '%s' %s:\n", what, name.toLocal8Bit().constData(), listName);
+    for (const QString &n : names)
+        std::printf("%s\n", n.toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings)
+{
+    CommandLineBuildWorld world;
+    ARMProjectSystem &projects = world.projects();
+    ARMBuildSystem &rules = world.rules();
+    rules.setCommandLineGenerationVersion(settingText("ARM/Build/Command Line Generation Version", QString()));
+
+    int flags = args.clean ? 7 : 0;
+    if (args.rebuild)
+        flags |= BuildSystem::Force;
+    if (!args.verbose)
+        flags |= BuildSystem::Quiet;
+    if (args.keepGoing)
+        flags |= BuildSystem::KeepGoing;
+    if (args.show)
+        args.echo = true;
+
+    setupDefaultSystemMacros(args.ombrelDir);
+    setupPackageMacros(args.packagesDir);
+    for (auto it = args.macros.cbegin(); it != args.macros.cend(); ++it)
+        macroTable().setGlobalMacro(it.key(), it.value());
+    ProjectTemplates::setProjectTemplatesFileHook([] {
+        return macroTable().replaceMacros(MacroSystem::MacroMap(), templatesFile, true, true);
+    });
+
+    ProjectElement *element = nullptr;
+    if (!args.file.isEmpty()) {
+        projects.loadSolution(QDir::current().absoluteFilePath(args.file));
+        element = projects.solutionElement();
+        if (!args.project.isEmpty()) {
+            element = projects.findProject(element, args.project);
+            if (!element)
+                cantFind("project", args.project, "supported projects",
+                         projects.solutionProjects(projects.solutionElement()).keys());
+        } else if (!args.solution.isEmpty()) {
+            element = projects.solutionSolutions().value(args.solution);
+            if (!element)
+                cantFind("solution", args.solution, "supported solutions", projects.solutionSolutions().keys());
+        }
+    } else {
+        ProjectElement *solution = projects.createSolution(args.project, QDir::currentPath());
+        if (!args.typeName.isEmpty()) {
+            const QStringList types = projects.projectTypeClass()->enumerates();
+            if (!types.contains(args.typeName))
+                cantFind("project type", args.typeName, "project types", types);
+        }
+        element = projects.createProject(solution, args.project, QDir::currentPath(), args.typeName);
+        if (!args.templateName.isEmpty()) {
+            ProjectTemplates templates;
+            XMLElement *found = templates.findTemplate(args.templateName);
+            if (!found)
+                cantFind("template", args.templateName, "installed templates", templates.listTemplates());
+            templates.createProjectFromTemplate(solution, element, found);
+        }
+        for (const QString &name : std::as_const(args.files)) {
+            auto *file = new ProjectElement(QStringLiteral("file"));
+            element->appendChild(file);
+            file->setFileName(name, false);
+        }
+        if (!args.properties.isEmpty()) {
+            std::unique_ptr<PropertyValueList> applicable(projects.applicableSettingsFor(element, args.config));
+            for (const QString &entry : std::as_const(args.properties)) {
+                const qsizetype equals = entry.indexOf(QLatin1Char('='));
+                const QString name = equals < 0 ? entry : entry.left(equals);
+                const QString value = equals < 0 ? QString() : entry.mid(equals + 1);
+                bool found = false;
+                for (qsizetype i = 0; applicable && i < applicable->size() && !found; ++i)
+                    found = applicable->at(i)->propertyClass()->saveName() == name;
+                if (!found) {
+                    std::printf("can't find property '%s' supported properties:\n", name.toLocal8Bit().constData());
+                    for (qsizetype i = 0; applicable && i < applicable->size(); ++i)
+                        std::printf("%s=%s\n", applicable->at(i)->propertyClass()->saveName().toLocal8Bit().constData(),
+                                    applicable->at(i)->propertyValue().toLocal8Bit().constData());
+                    std::fflush(stdout);
+                    std::exit(1);
+                }
+                projects.setProperty(element, name, args.config, value, false);
+            }
+        }
+        projects.loadedSolution();
+    }
+
+    const QStringList configurations = projects.configurations(element, 4);
+    if (!configurations.contains(args.config))
+        cantFind("configuration", args.config, "supported configurations", configurations);
+
+    DravoBuildBuilder builder(args.echo, args.show, args.noStderr, nullptr);
+    const int result = rules.build(element, args.config, &builder, flags, true, args.batch);
+    std::fflush(stdout);
+    settings.reset();
+    environment = nullptr;
+    int errors = builder.getErrorCount();
+    // A build the engine failed without a failed step (a dependency cycle) fails all the same.
+    if (errors == 0 && (result == BuildSystem::Failed || result == BuildSystem::Terminated))
+        errors = 1;
+    if (errors != 0) {
+        std::fprintf(stderr, "There were %d build errors\n", errors);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    MacroSystem macros;
+    macroSystem = &macros;
+    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    return runCatchingBuildErrors([&] {
+        ErrorReporter reporter(argv[0], std::cerr);
+        report = &reporter;
+        DravoBuildArgParse args;
+        std::unique_ptr<EnvironmentSettings> settings;
+        args.parseArguments(argc, argv, settings);
+        const int status = run(args, settings);
+        report = nullptr;
+        return status;
+    });
+}
