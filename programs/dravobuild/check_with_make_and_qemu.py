@@ -285,7 +285,44 @@ def check_big_solution():
     shutil.rmtree(work)
 
 
+def check_modes():
+    """-keepgoing counts the failures of two projects; -clean removes what the build made;
+    creation mode builds a project of a type with the files and properties given."""
+    work = tempfile.mkdtemp(prefix="dravobuild-modes-")
+    for proj in ("one", "two"):
+        write(os.path.join(work, proj, "bad.c"), "int f(void) { return missing; }\n")
+    write(os.path.join(work, "s.wzp"), solution([project_xml(p, "Library", ["bad.c"]) for p in ("one", "two")]))
+    args = ["-ombreldir", BUILD, "-config", "THUMB Debug", "s.wzp"]
+    for extra, count in (([], 1), (["-keepgoing"], 2)):
+        code, out, err = run(extra + args, work)
+        if code != 1 or not err.endswith(f"There were {count} build errors\n"):
+            fail(f"{extra}: status {code}, expected the count {count}: {err[-200:]!r}")
+    shutil.rmtree(work)
+
+    work = tempfile.mkdtemp(prefix="dravobuild-create-")
+    write(os.path.join(work, "a.c"), "int a(int x) { return x + 1; }\n")
+    write(os.path.join(work, "b.c"), "int b(int x) { return x + 2; }\n")
+    create = ["-ombreldir", BUILD, "-type", "Library", "-project", "lib", "-config", "Common",
+              "-file", "a.c", "-file", "b.c", "-property", "arm_core_type=Cortex-M3",
+              "-property", "c_ignore_includes=Yes", "-echo"]
+    code, out, err = run(create, work)
+    archives = [os.path.join(d, f) for d, _, fs in os.walk(work) for f in fs if f.endswith(".a")]
+    if code != 0 or len(archives) != 1 or "-mcpu=cortex-m3" not in out:
+        fail(f"creation mode: status {code}, archives {archives}\n{out[-1500:]}{err}")
+    else:
+        members = subprocess.run(["arm-none-eabi-ar", "t", archives[0]], capture_output=True, text=True).stdout.split()
+        if sorted(members) != ["a.o", "b.o"]:
+            fail(f"creation mode: archive members {members}")
+        made = sorted(os.path.relpath(os.path.join(d, f), work) for d, _, fs in os.walk(work) for f in fs)
+        code, out, err = run(create + ["-clean"], work)
+        left = sorted(os.path.relpath(os.path.join(d, f), work) for d, _, fs in os.walk(work) for f in fs)
+        if code != 0 or any(f.endswith((".o", ".a")) for f in left):
+            fail(f"-clean: status {code}, left {left} of {made}")
+    shutil.rmtree(work)
+
+
 check_messages()
+check_modes()
 check_examples()
 check_failures()
 check_big_solution()
