@@ -115,6 +115,8 @@ OPTIONS = [
     (["-Wl", "--no-gc-sections"] + LINK, LINK, ["--no-gc-sections"], []),
     (["-xc++", "-I-", "-c", "a.c"], C, ["/B/gcc/arm-unknown-eabi/bin/cc1plus"], ["/B/gcc/arm-unknown-eabi/bin/cc1"]),
     (["-zgcc_optimization_level=Level 3"] + C, C, ["-O3"], []),
+    # The template sets the optimisation level; main makes the project an object file again.
+    (["-yOpt3"] + C, C, ["-O3"], []),
 ]
 
 
@@ -223,6 +225,12 @@ def check_failures(work):
 
 
 work = tempfile.mkdtemp(prefix="dravocc-")
+# $(TargetsDir)/project_templates.xml under the user's packages directory (the default setting).
+templates = os.path.join(work, ".user", "DravoWorks for ARM", "packages", "targets", "project_templates.xml")
+os.makedirs(os.path.dirname(templates))
+with open(templates, "w") as f:
+    f.write('<projects><project template_name="Opt3" type="Library">'
+            '<property name="gcc_optimization_level" value="Level 3"/></project></projects>\n')
 for name, text in SOURCES.items():
     with open(os.path.join(work, name), "w") as f:
         f.write(text)
