@@ -318,6 +318,13 @@ def check_modes():
         left = sorted(os.path.relpath(os.path.join(d, f), work) for d, _, fs in os.walk(work) for f in fs)
         if code != 0 or any(f.endswith((".o", ".a")) for f in left):
             fail(f"-clean: status {code}, left {left} of {made}")
+    # A template from the file -templatesfile names: its type and settings, the files given.
+    write(os.path.join(work, "t.xml"), '<projects><project template_name="Lib3" type="Library">'
+          '<property name="gcc_optimization_level" value="Level 3"/></project></projects>\n')
+    code, out, err = run(["-ombreldir", BUILD, "-templatesfile", "t.xml", "-template", "Lib3", "-project", "lib3",
+                          "-config", "Common", "-file", "a.c", "-property", "c_ignore_includes=Yes", "-echo"], work)
+    if code != 0 or " -O3 " not in out or "Archiving" not in out:
+        fail(f"template: status {code}\n{out[-1500:]}{err}")
     shutil.rmtree(work)
 
 
