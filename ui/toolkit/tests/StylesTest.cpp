@@ -1,0 +1,811 @@
+// The three looks: metric and rectangle tables, painting probed pixel by pixel against colours
+// computed here, polishing and recolouring from the GUI definition.
+#include "ui/toolkit/styles/OmbrelIconFactory.h"
+#include "ui/toolkit/styles/OmbrelMacStyle.h"
+#include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+#include "ui/toolkit/styles/OmbrelStyle.h"
+#include "ui/toolkit/widgets/OmbrelFrame.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+
+#include "WidgetSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace dravo::test;
+using G = OmbrelLinearGradient;
+
+namespace {
+
+const QColor background(255, 0, 255);
+
+QImage canvas(int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(background);
+    return image;
+}
+
+QImage paint(const std::function<void(QPainter *)> &draw, int w = 40, int h = 30)
+{
+    QImage image = canvas(w, h);
+    QPainter painter(&image);
+    draw(&painter);
+    painter.end();
+    return image;
+}
+
+QColor at(const QImage &image, int x, int y) { return QColor(image.pixel(x, y)).toRgb(); }
+
+// The colour a gradient painted down (or across) over span pixels gives at offset i.
+QColor row(const G &g, int i, int span) { return g.colorAtFraction(float(i) / float(span)); }
+
+std::string text(const QColor &c) { return c.name().toStdString(); }
+
+#define EXPECT_PIXEL(image, x, y, colour) \
+    EXPECT_EQ(text(at(image, x, y)), text(colour)) << "at (" << (x) << ", " << (y) << ")"
+
+std::unique_ptr<QStyle> windows() { return std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Windows"))); }
+
+TEST(OmbrelStyle, MetricsTable)
+{
+    OmbrelStyle style;
+    auto reference = windows();
+    QToolButton tool;
+    QPushButton push;
+    QToolButton ring;
+    ring.setObjectName(QStringLiteral("clipboard-ring-button"));
+    QToolButton ringSuffix;
+    ringSuffix.setObjectName(QStringLiteral("clipboard-ring-button:flat"));
+    OmbrelPopupMenu widgetsOnly;
+    widgetsOnly.setOnlyWidgets(true);
+    OmbrelPopupMenu ordinary;
+    struct Case {
+        QStyle::PixelMetric metric;
+        const QWidget *widget;
+        int expected; // -1: the Windows value
+    };
+    const Case cases[] = {
+        {QStyle::PM_ButtonShiftHorizontal, &tool, 0},     {QStyle::PM_ButtonShiftVertical, &tool, 0},
+        {QStyle::PM_ButtonShiftHorizontal, &push, -1},    {QStyle::PM_ButtonShiftVertical, nullptr, -1},
+        {QStyle::PM_MenuButtonIndicator, &ring, 15},      {QStyle::PM_MenuButtonIndicator, &ringSuffix, 10},
+        {QStyle::PM_MenuButtonIndicator, nullptr, 10},    {QStyle::PM_ToolBarSeparatorExtent, nullptr, 5},
+        {QStyle::PM_ToolBarHandleExtent, nullptr, 8},     {QStyle::PM_SplitterWidth, nullptr, 4},
+        {QStyle::PM_MenuHMargin, &widgetsOnly, 0},        {QStyle::PM_MenuHMargin, &ordinary, 4},
+        {QStyle::PM_MenuHMargin, nullptr, 4},             {QStyle::PM_ScrollBarExtent, nullptr, -1},
+        {QStyle::PM_DefaultFrameWidth, &push, -1},
+    };
+    for (const Case &c : cases) {
+        const int expected = c.expected >= 0 ? c.expected : reference->pixelMetric(c.metric, nullptr, c.widget);
+        EXPECT_EQ(style.pixelMetric(c.metric, nullptr, c.widget), expected)
+            << "metric " << int(c.metric) << " widget " << (c.widget ? c.widget->objectName().toStdString() : "none");
+    }
+    // The Windows value for a push button shift is not zero, so the table shows the split.
+    EXPECT_NE(reference->pixelMetric(QStyle::PM_ButtonShiftHorizontal, nullptr, &push), 0);
+}
+
+TEST(OmbrelOffice2007Style, MetricsAndHintsTable)
+{
+    OmbrelOffice2007Style style;
+    OmbrelStyle base;
+    QToolButton tool;
+    QPushButton push;
+    QLabel label;
+    OmbrelPopupMenu scrolling;
+    scrolling.setScrollable(true);
+    OmbrelPopupMenu still;
+    struct Case {
+        QStyle::PixelMetric metric;
+        const QWidget *widget;
+        int expected; // -1: the base look's value
+    };
+    const Case cases[] = {
+        {QStyle::PM_MenuScrollerHeight, nullptr, 10}, {QStyle::PM_ButtonShiftHorizontal, &push, 0},
+        {QStyle::PM_ButtonShiftVertical, &tool, 0},   {QStyle::PM_ButtonShiftVertical, &label, -1},
+        {QStyle::PM_ButtonMargin, nullptr, 0},        {QStyle::PM_ButtonDefaultIndicator, nullptr, 0},
+        {QStyle::PM_SplitterWidth, nullptr, 5},       {QStyle::PM_HeaderMargin, nullptr, 4},
+        {QStyle::PM_ToolBarSeparatorExtent, nullptr, 5}, {QStyle::PM_MenuButtonIndicator, nullptr, 10},
+    };
+    for (const Case &c : cases) {
+        const int expected = c.expected >= 0 ? c.expected : base.pixelMetric(c.metric, nullptr, c.widget);
+        EXPECT_EQ(style.pixelMetric(c.metric, nullptr, c.widget), expected) << "metric " << int(c.metric);
+    }
+    EXPECT_EQ(style.styleHint(QStyle::SH_MainWindow_SpaceBelowMenuBar), 0);
+    EXPECT_EQ(style.styleHint(QStyle::SH_Menu_Scrollable, nullptr, &scrolling), 1);
+    EXPECT_EQ(style.styleHint(QStyle::SH_Menu_Scrollable, nullptr, &still),
+              windows()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, &still));
+    EXPECT_EQ(style.sizeFromContents(QStyle::CT_ToolButton, nullptr, QSize(20, 16)), QSize(26, 22));
+}
+
+struct ComboCase {
+    const char *name;
+    bool inToolBar;
+    bool parent;
+    QRect frame, edit, arrow; // null: the Windows layout
+};
+
+TEST(OmbrelStyle, FlatComboBoxRectangles)
+{
+    OmbrelStyle style;
+    auto reference = windows();
+    const int w = 120, h = 22;
+    const ComboCase cases[] = {
+        // A flat combo box without a parent, in a tool bar, or named with a leading "<".
+        {"plain", false, false, QRect(0, 0, w, h), QRect(0, 0, w - 16, h), QRect(w - 16, 0, 16, h)},
+        {"plain", true, true, QRect(0, 0, w, h), QRect(0, 0, w - 14, h), QRect(w - 14, 0, 14, h)},
+        {"<chooser", false, true, QRect(0, 0, w, h), QRect(1, 1, w - 16 - 1, h - 2), QRect(w - 16, 1, 15, h - 2)},
+        {"<chooser:flat", false, true, QRect(0, 0, w, h), QRect(1, 1, w - 14 - 1, h - 2), QRect(w - 14, 1, 13, h - 2)},
+        // A name that begins with a letter inside a dialog: the Windows layout.
+        {"chooser", false, true, QRect(), QRect(), QRect()},
+        {"chooser:flat", false, true, QRect(), QRect(), QRect()},
+    };
+    for (const ComboCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        QToolBar bar(&dialog);
+        QComboBox combo(c.parent ? (c.inToolBar ? static_cast<QWidget *>(&bar) : &dialog) : nullptr);
+        combo.setObjectName(QString::fromLatin1(c.name));
+        combo.setGeometry(0, 0, w, h);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.rect = combo.rect();
+        const std::pair<QStyle::SubControl, QRect> subs[] = {
+            {QStyle::SC_ComboBoxFrame, c.frame}, {QStyle::SC_ComboBoxEditField, c.edit}, {QStyle::SC_ComboBoxArrow, c.arrow}};
+        for (const auto &[sub, expected] : subs) {
+            const QRect want = expected.isNull() ? reference->subControlRect(QStyle::CC_ComboBox, &option, sub, &combo) : expected;
+            EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, sub, &combo), want) << "sub-control " << int(sub);
+        }
+        if (c.parent && !c.inToolBar) {
+            EXPECT_EQ(style.ArrowWidth(&combo), QString::fromLatin1(c.name).endsWith(QLatin1String(":flat")) ? 14 : 16);
+        }
+    }
+    QStyleOptionComboBox none;
+    EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &none, QStyle::SC_ComboBoxArrow, nullptr), QRect(0, 0, 0, 0).adjusted(0, 0, -1, -1));
+}
+
+TEST(OmbrelOffice2007Style, FlatComboBoxAndFluentButtonRectangles)
+{
+    OmbrelOffice2007Style style;
+    QDialog dialog;
+    QComboBox combo(&dialog);
+    combo.setObjectName(QStringLiteral("Chooser:flat"));
+    combo.setGeometry(0, 0, 100, 20);
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxFrame, &combo), QRect(0, 0, 100, 20));
+    EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo), QRect(QPoint(1, 1), QPoint(85, 18)));
+    EXPECT_EQ(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo), QRect(86, 0, 14, 20));
+    EXPECT_TRUE(style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo).isNull());
+}
+
+TEST(OmbrelStyle, MenuItemSizes)
+{
+    OmbrelStyle style;
+    QMenu menu;
+    struct Case {
+        QStyleOptionMenuItem::MenuItemType type;
+        QString text;
+        bool checkable;
+        int maxIconWidth;
+        QSize given, expected;
+    };
+    const Case cases[] = {
+        {QStyleOptionMenuItem::Separator, QString(), false, 0, QSize(50, 9), QSize(10 + 20, 3)},
+        {QStyleOptionMenuItem::Normal, QStringLiteral("Open"), false, 0, QSize(50, 9), QSize(50 + 20, 22)},
+        {QStyleOptionMenuItem::Normal, QStringLiteral("Open\tCtrl+O"), false, 0, QSize(50, 9), QSize(50 + 20 + 20, 22)},
+        {QStyleOptionMenuItem::SubMenu, QStringLiteral("Recent"), false, 0, QSize(50, 9), QSize(50 + 12 + 20, 22)},
+        {QStyleOptionMenuItem::Normal, QStringLiteral("Wrap"), true, 6, QSize(50, 30), QSize(50 + 22 + 14 + 2 + 20, 30)},
+        {QStyleOptionMenuItem::Normal, QStringLiteral("Wrap"), false, 16, QSize(50, 9), QSize(50 + 16 + 2 + 20, 22)},
+    };
+    for (const Case &c : cases) {
+        QStyleOptionMenuItem item;
+        item.initFrom(&menu);
+        item.menuItemType = c.type;
+        item.text = c.text;
+        item.menuHasCheckableItems = c.checkable;
+        item.maxIconWidth = c.maxIconWidth;
+        EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuItem, &item, c.given, &menu), c.expected) << c.text.toStdString();
+    }
+    // A text item is at least as high as the font plus 8.
+    QStyleOptionMenuItem tall;
+    tall.initFrom(&menu);
+    tall.text = QStringLiteral("Tall");
+    QFont big = menu.font();
+    big.setPixelSize(40);
+    tall.fontMetrics = QFontMetrics(big);
+    EXPECT_EQ(style.sizeFromContents(QStyle::CT_MenuItem, &tall, QSize(10, 5), &menu).height(), QFontMetrics(big).height() + 8);
+}
+
+TEST(OmbrelStyle, ToolButtonBevelAndDropDownColours)
+{
+    OmbrelStyle style;
+    using S = QStyle::State;
+    struct Case {
+        S state;
+        QColor fill;
+    };
+    const Case cases[] = {
+        {QStyle::State_AutoRaise | QStyle::State_MouseOver | QStyle::State_Sunken, OmbrelStyle::pressedColor()},
+        {QStyle::State_AutoRaise | QStyle::State_MouseOver | QStyle::State_On, OmbrelStyle::pressedColor()},
+        {QStyle::State_AutoRaise | QStyle::State_On, OmbrelStyle::checkedColor()},
+        {QStyle::State_AutoRaise | QStyle::State_Raised | QStyle::State_MouseOver, OmbrelStyle::hoverColor()},
+        {QStyle::State_AutoRaise | QStyle::State_Sunken, OmbrelStyle::hoverColor()},
+        {QStyle::State_AutoRaise | OmbrelStyle::frameOnly(), background},
+    };
+    for (const Case &c : cases) {
+        QStyleOption option;
+        option.rect = QRect(5, 5, 20, 16);
+        option.state = c.state;
+        const QImage image = paint([&](QPainter *p) { style.drawPrimitive(QStyle::PE_PanelButtonTool, &option, p); });
+        EXPECT_PIXEL(image, 5, 5, OmbrelStyle::frameColor());
+        EXPECT_PIXEL(image, 24, 20, OmbrelStyle::frameColor());
+        EXPECT_PIXEL(image, 25, 21, background);
+        EXPECT_PIXEL(image, 12, 12, c.fill);
+        // The drop-down part: same fill, outline one pixel further left.
+        if (c.state & OmbrelStyle::frameOnly())
+            continue;
+        const QImage drop = paint([&](QPainter *p) { style.drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &option, p); });
+        EXPECT_PIXEL(drop, 4, 10, OmbrelStyle::frameColor());
+        EXPECT_PIXEL(drop, 5, 10, c.fill);
+        EXPECT_PIXEL(drop, 24, 10, OmbrelStyle::frameColor());
+    }
+}
+
+TEST(OmbrelStyle, MenuHighlightCheckBoxAndSeparator)
+{
+    OmbrelStyle style;
+    QPalette palette;
+    palette.setColor(QPalette::Base, QColor(250, 250, 250));
+    palette.setColor(QPalette::Button, QColor(200, 200, 200));
+    palette.setColor(QPalette::Mid, QColor(90, 90, 90));
+    const QImage enabled = paint([&](QPainter *p) { style.paintMenuItemBackground(p, palette, true, false, 2, 3, 30, 20); });
+    EXPECT_PIXEL(enabled, 2, 3, OmbrelStyle::frameColor());
+    EXPECT_PIXEL(enabled, 31, 22, OmbrelStyle::frameColor());
+    EXPECT_PIXEL(enabled, 10, 10, OmbrelStyle::hoverColor());
+    // An active disabled item shows the normal background: icon column and base.
+    const QImage disabled = paint([&](QPainter *p) { style.paintMenuItemBackground(p, palette, true, true, 2, 3, 30, 20); });
+    EXPECT_PIXEL(disabled, 2, 3, palette.color(QPalette::Button));
+    EXPECT_PIXEL(disabled, 24, 10, palette.color(QPalette::Button));
+    EXPECT_PIXEL(disabled, 25, 10, palette.color(QPalette::Base));
+
+    // A 20 x 30 check box becomes 20 x 20, 5 pixels down.
+    for (bool active : {false, true}) {
+        const QImage check = paint([&](QPainter *p) { style.paintMenuCheck(p, 0, 0, 20, 30, active, false); });
+        EXPECT_PIXEL(check, 1, 5, background);
+        EXPECT_PIXEL(check, 1, 6, OmbrelStyle::frameColor());
+        EXPECT_PIXEL(check, 18, 23, OmbrelStyle::frameColor());
+        EXPECT_PIXEL(check, 18, 24, background);
+        EXPECT_PIXEL(check, 10, 15, active ? OmbrelStyle::pressedColor() : OmbrelStyle::checkedColor());
+        EXPECT_PIXEL(check, 10, 25, background);
+    }
+    // The tool-bar separator: one Mid line in the middle column, one pixel in from both ends.
+    QStyleOption option;
+    option.rect = QRect(0, 0, 5, 20);
+    option.palette = palette;
+    const QImage sep = paint([&](QPainter *p) { style.drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, p); });
+    EXPECT_PIXEL(sep, 2, 0, background);
+    EXPECT_PIXEL(sep, 2, 1, palette.color(QPalette::Mid));
+    EXPECT_PIXEL(sep, 2, 18, palette.color(QPalette::Mid));
+    EXPECT_PIXEL(sep, 2, 19, background);
+    EXPECT_PIXEL(sep, 1, 10, background);
+}
+
+TEST(OmbrelStyle, DisabledIconsAreSilhouettesThroughGeneratedIconPixmap)
+{
+    OmbrelStyle style;
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::white);
+    for (int i = 0; i < 8; ++i)
+        icon.setPixel(i, i, qRgb(200, 30, 30));
+    QStyleOption option;
+    option.palette.setColor(QPalette::Dark, QColor(40, 60, 80));
+    const QImage made = style.generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(icon), &option).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(made, OmbrelIconFactory::generateDisabledImage(icon, QColor(40, 60, 80)).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QColor::fromRgba(made.pixel(3, 3)), QColor(40, 60, 80));
+    EXPECT_EQ(qAlpha(made.pixel(4, 3)), 0);
+    // Other modes are Qt's.
+    EXPECT_EQ(style.generatedIconPixmap(QIcon::Active, QPixmap::fromImage(icon), &option).toImage().convertToFormat(QImage::Format_ARGB32), icon);
+}
+
+TEST(OmbrelStyle, MessageBoxIconsHaveTheirSizes)
+{
+    OmbrelStyle style;
+    struct Case {
+        QStyle::StandardPixmap which;
+        QSize size;
+        int hue; // dominant channel: 0 red, 1 green+red (yellow), 2 blue
+    };
+    for (const Case &c : {Case{QStyle::SP_MessageBoxInformation, QSize(32, 32), 2}, Case{QStyle::SP_MessageBoxWarning, QSize(31, 32), 1},
+                          Case{QStyle::SP_MessageBoxCritical, QSize(32, 32), 0}}) {
+        const QImage image = style.standardPixmap(c.which).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        const QColor middle = QColor(image.pixel(c.size.width() / 2, 26));
+        if (c.hue == 2)
+            EXPECT_GT(middle.blue(), middle.red());
+        else if (c.hue == 0)
+            EXPECT_GT(middle.red(), middle.blue() + 50);
+        else
+            EXPECT_GT(qMin(middle.red(), middle.green()), middle.blue() + 50);
+    }
+}
+
+// ---- Office 2007: the five painting routines ----
+
+TEST(OmbrelOffice2007Style, RestingToolButtonLayers)
+{
+    const QRect r(2, 2, 30, 21); // x1 2, y1 2, x2 31, y2 22
+    const QImage image = paint([&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonNormal(nullptr, p, r, false); });
+    struct Probe {
+        int x, y;
+        QColor colour;
+    };
+    const G edges = ombrelStops({{0.0f, {135, 170, 217}}, {0.5f, {85, 124, 174}}, {1.0f, {135, 170, 217}}});
+    const G body = ombrelStops({{0.0f, {200, 219, 238}}, {0.380952f, {201, 221, 246}}, {0.381952f, {192, 212, 237}},
+                                {0.428571f, {188, 208, 233}}, {0.47619f, {193, 211, 236}}, {1.0f, {208, 225, 247}}});
+    const Probe probes[] = {
+        {2, 2, background},                 // cut corner
+        {3, 2, QColor(164, 191, 229)},      // top edge
+        {30, 2, QColor(164, 191, 229)},
+        {4, 3, QColor(213, 227, 241)},      // top highlight
+        {3, 3, QColor(182, 203, 228)},      // corner pixels
+        {30, 21, QColor(182, 203, 228)},
+        {10, 21, QColor(227, 237, 251)},    // bottom highlight
+        {10, 22, QColor(159, 187, 223)},    // bottom edge
+        {2, 3, row(edges, 0, 19)},          // outer sides painted down from y1 + 1
+        {31, 12, row(edges, 9, 19)},
+        {10, 4, row(body, 0, 17)},          // body: shrunk by 2
+        {10, 12, row(body, 8, 17)},
+        {29, 20, row(body, 16, 17)},
+    };
+    for (const Probe &p : probes)
+        EXPECT_PIXEL(image, p.x, p.y, p.colour);
+
+    // Flat: a fill and an outline; on a Base widget the fill is its Base colour.
+    const QImage flat = paint([&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonNormal(nullptr, p, r, true); });
+    EXPECT_PIXEL(flat, 2, 2, QColor(127, 157, 185));
+    EXPECT_PIXEL(flat, 10, 10, QColor(169, 199, 240));
+    QWidget onBase;
+    onBase.setBackgroundRole(QPalette::Base);
+    QPalette pal = onBase.palette();
+    pal.setColor(QPalette::Base, QColor(1, 2, 3));
+    onBase.setPalette(pal);
+    const QImage flatBase = paint([&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonNormal(&onBase, p, r, true); });
+    EXPECT_PIXEL(flatBase, 10, 10, QColor(1, 2, 3));
+}
+
+TEST(OmbrelOffice2007Style, HoverPressedSilverAndScrollRoutines)
+{
+    const QRect r(0, 0, 20, 20);
+    const G hover = ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}});
+    const G pressed = ombrelStops({{0.0f, {204, 150, 102}}, {0.380952f, {250, 170, 70}}, {0.381952f, {255, 141, 5}}, {1.0f, {255, 196, 80}}});
+    struct Case {
+        const char *what;
+        std::function<void(QPainter *)> draw;
+        QColor corner, inside; // inside at (10, 10)
+    };
+    const Case cases[] = {
+        {"active border", [&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, true, false); }, QColor(255, 189, 105), row(hover, 10, 20)},
+        {"active no border", [&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, false); }, row(hover, 0, 20), row(hover, 10, 20)},
+        {"active flat", [&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, true); }, QColor(255, 189, 105), QColor(255, 231, 162)},
+        {"pressed border", [&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, true); }, QColor(251, 140, 60), row(pressed, 10, 20)},
+        {"pressed no border", [&](QPainter *p) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, false); }, row(pressed, 0, 20), row(pressed, 10, 20)},
+    };
+    for (const Case &c : cases) {
+        const QImage image = paint(c.draw);
+        EXPECT_PIXEL(image, 0, 0, c.corner) << c.what;
+        EXPECT_PIXEL(image, 10, 10, c.inside) << c.what;
+        EXPECT_PIXEL(image, 20, 20, background) << c.what;
+    }
+
+    // Silver push button: cut-corner frame, white inner outline, gradient (reversed when down).
+    const G silver = ombrelStops({{0.0f, {242, 242, 242}}, {0.49f, {235, 235, 235}}, {0.5f, {221, 221, 221}}, {1.0f, {207, 207, 207}}});
+    const G silverDown = ombrelStops({{0.0f, {207, 207, 207}}, {0.49f, {221, 221, 221}}, {0.5f, {235, 235, 235}}, {1.0f, {242, 242, 242}}});
+    for (bool down : {false, true}) {
+        const QImage image = paint([&](QPainter *p) { OmbrelOffice2007Style::drawPushbuttonNormal(p, r, down); });
+        EXPECT_PIXEL(image, 0, 0, background);
+        EXPECT_PIXEL(image, 1, 0, QColor(147, 147, 147));
+        EXPECT_PIXEL(image, 2, 0, QColor(112, 112, 112));
+        EXPECT_PIXEL(image, 2, 1, QColor(252, 252, 252));
+        EXPECT_PIXEL(image, 1, 1, QColor(147, 147, 147));
+        EXPECT_PIXEL(image, 10, 2, row(down ? silverDown : silver, 0, 16));
+        EXPECT_PIXEL(image, 10, 17, row(down ? silverDown : silver, 15, 16));
+    }
+
+    // Pressed scroll part: two outlines, then painted down (horizontal) or across (vertical).
+    const G scroll = ombrelStops({{0.0f, {157, 189, 231}}, {0.49f, {171, 204, 246}}, {0.5f, {121, 173, 241}}, {1.0f, {187, 213, 248}}});
+    const QImage horizontal = paint([&](QPainter *p) { OmbrelOffice2007Style::drawPressedScrollRegion(p, QRect(0, 0, 30, 14), QStyle::State_Horizontal); });
+    EXPECT_PIXEL(horizontal, 0, 0, QColor(23, 73, 138));
+    EXPECT_PIXEL(horizontal, 1, 1, QColor(224, 236, 252));
+    EXPECT_PIXEL(horizontal, 15, 2, row(scroll, 0, 10));
+    EXPECT_PIXEL(horizontal, 15, 8, row(scroll, 6, 10));
+    const QImage vertical = paint([&](QPainter *p) { OmbrelOffice2007Style::drawPressedScrollRegion(p, QRect(0, 0, 14, 30), QStyle::State_None); });
+    EXPECT_PIXEL(vertical, 2, 15, row(scroll, 0, 10));
+    EXPECT_PIXEL(vertical, 8, 15, row(scroll, 6, 10));
+}
+
+TEST(OmbrelOffice2007Style, PrimitivesTable)
+{
+    OmbrelOffice2007Style style;
+    using S = QStyle::State;
+    struct Case {
+        const char *what;
+        QStyle::PrimitiveElement element;
+        S state;
+        QRect rect;
+        std::vector<std::tuple<int, int, QColor>> probes;
+    };
+    const G over = ombrelStops({{0.0f, {255, 150, 57}}, {1.0f, {215, 186, 99}}});
+    const G raised = ombrelStops({{0.0f, {255, 247, 206}}, {1.0f, {215, 219, 115}}});
+    const G on = ombrelStops({{0.0f, {255, 207, 148}}, {1.0f, {255, 174, 74}}});
+    const Case cases[] = {
+        {"auto-raise pressed under mouse", QStyle::PE_PanelButtonTool, QStyle::State_AutoRaise | QStyle::State_MouseOver | QStyle::State_Sunken,
+         QRect(0, 0, 20, 12), {{0, 0, QColor(255, 142, 57)}, {5, 1, row(over, 0, 10)}, {5, 6, row(over, 5, 10)}}},
+        {"auto-raise hover", QStyle::PE_PanelButtonTool, QStyle::State_AutoRaise | QStyle::State_MouseOver,
+         QRect(0, 0, 20, 12), {{19, 11, QColor(255, 190, 107)}, {5, 1, row(raised, 0, 10)}}},
+        {"auto-raise on", QStyle::PE_PanelButtonTool, QStyle::State_AutoRaise | QStyle::State_On,
+         QRect(0, 0, 20, 12), {{0, 5, QColor(255, 170, 57)}, {5, 10, row(on, 9, 10)}}},
+        {"no panel", QStyle::PE_PanelButtonTool, QStyle::State_AutoRaise | OmbrelStyle::frameOnly(), QRect(0, 0, 20, 12), {{0, 0, background}, {5, 5, background}}},
+        {"separator", QStyle::PE_IndicatorToolBarSeparator, QStyle::State_None, QRect(0, 0, 5, 20),
+         {{2, 1, background}, {2, 2, QColor(154, 198, 255)}, {2, 16, QColor(154, 198, 255)}, {2, 17, background},
+          {3, 2, background}, {3, 3, Qt::white}, {3, 17, Qt::white}, {3, 18, background}}},
+        // Handle of height 20: n = 4 dots, first at y = 0 + (20 - 16) / 2 + 1 = 3, x = 19 - 4 = 15.
+        {"handle", QStyle::PE_IndicatorToolBarHandle, QStyle::State_None, QRect(0, 0, 20, 20),
+         {{15, 3, QColor(111, 157, 217)}, {18, 5, background}, {16, 5, Qt::white}, {17, 4, Qt::white}, {15, 15, QColor(111, 157, 217)}, {15, 19, background}}},
+        {"focus rectangle", QStyle::PE_FrameFocusRect, QStyle::State_None, QRect(0, 0, 20, 20), {{0, 0, background}, {10, 10, background}}},
+    };
+    for (const Case &c : cases) {
+        QStyleOption option;
+        option.rect = c.rect;
+        option.state = c.state;
+        const QImage image = paint([&](QPainter *p) { style.drawPrimitive(c.element, &option, p); });
+        for (const auto &[x, y, colour] : c.probes)
+            EXPECT_PIXEL(image, x, y, colour) << c.what;
+    }
+    // The header arrow points down whatever the sort order.
+    for (auto order : {QStyleOptionHeader::SortUp, QStyleOptionHeader::SortDown}) {
+        QStyleOptionHeader header;
+        header.rect = QRect(0, 0, 20, 20);
+        header.sortIndicator = order;
+        const QImage image = paint([&](QPainter *p) { style.drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &header, p); });
+        // cx = 10, cy = 10: tip (9, 12), base from (5, 7) to (14, 7).
+        EXPECT_PIXEL(image, 10, 8, QColor(101, 147, 207));
+        EXPECT_PIXEL(image, 9, 4, background);
+        EXPECT_PIXEL(image, 9, 14, background);
+    }
+}
+
+TEST(OmbrelOffice2007Style, ScrollSliderAndSizeGrip)
+{
+    OmbrelOffice2007Style style;
+    QStyleOptionSlider slider;
+    slider.rect = QRect(0, 0, 40, 16);
+    slider.state = QStyle::State_Enabled | QStyle::State_Horizontal;
+    const QImage image = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    const G glass = ombrelStops({{0.0f, {191, 209, 234}}, {0.49f, {206, 225, 250}}, {0.5f, {176, 207, 247}}, {1.0f, {215, 231, 251}}});
+    EXPECT_PIXEL(image, 5, 1, QColor(60, 100, 176));
+    EXPECT_PIXEL(image, 5, 2, QColor(253, 253, 255));
+    EXPECT_PIXEL(image, 5, 3, row(glass, 0, 10));
+    EXPECT_PIXEL(image, 5, 9, row(glass, 6, 10));
+    // Grip lines at cx -3, -1, +1, +3 from y 3 to 11.
+    for (int dx : {-3, -1, 1, 3})
+        EXPECT_PIXEL(image, 20 + dx, 6, QColor(125, 134, 146));
+    EXPECT_PIXEL(image, 20, 6, row(glass, 3, 10));
+    // Disabled: only the groove pattern, no frame.
+    slider.state = QStyle::State_Horizontal;
+    const QImage off = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    EXPECT_EQ(countColour(off, QColor(60, 100, 176)), 0);
+
+    QStyleOption grip;
+    grip.rect = QRect(0, 0, 12, 12);
+    const QImage dots = paint([&](QPainter *p) { style.drawControl(QStyle::CE_SizeGrip, &grip, p); });
+    // Dots at (4i, 4(2 - j)) for j <= i: (0,8), (4,8), (4,4), (8,8), (8,4), (8,0).
+    for (const QPoint pt : {QPoint(0, 8), QPoint(4, 8), QPoint(4, 4), QPoint(8, 8), QPoint(8, 4), QPoint(8, 0)}) {
+        EXPECT_PIXEL(dots, pt.x(), pt.y(), QColor(111, 157, 217));
+        EXPECT_PIXEL(dots, pt.x() + 2, pt.y() + 2, Qt::white);
+    }
+    EXPECT_PIXEL(dots, 0, 4, background);
+    EXPECT_PIXEL(dots, 0, 0, background);
+}
+
+TEST(OmbrelOffice2007Style, PushButtonLooks)
+{
+    OmbrelOffice2007Style style;
+    QStyleOptionButton button;
+    button.rect = QRect(0, 0, 30, 20);
+    struct Case {
+        const char *what;
+        QStyle::State state;
+        bool isDefault;
+        std::vector<std::tuple<int, int, QColor>> probes;
+    };
+    const Case cases[] = {
+        // Disabled: the resting light-blue tool button, not silver.
+        {"disabled", QStyle::State_None, false, {{1, 0, QColor(164, 191, 229)}, {10, 19, QColor(159, 187, 223)}}},
+        {"normal", QStyle::State_Enabled, false, {{2, 0, QColor(112, 112, 112)}, {2, 1, QColor(252, 252, 252)}}},
+        {"default", QStyle::State_Enabled, true,
+         {{2, 0, QColor(60, 127, 177)}, {2, 1, QColor(57, 214, 253)}, {1, 0, QColor(160, 190, 212)}, {1, 1, QColor(53, 146, 195)}, {10, 2, QColor(242, 242, 242)}}},
+        {"default with focus", QStyle::State_Enabled | QStyle::State_HasFocus, true,
+         {{2, 1, QColor(57, 214, 253)}, {3, 2, QColor(184, 235, 249)}, {2, 2, QColor(107, 223, 252)}, {10, 3, QColor(237, 244, 248)}}},
+    };
+    for (const Case &c : cases) {
+        button.state = c.state;
+        button.features = c.isDefault ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+        const QImage image = paint([&](QPainter *p) { style.drawControl(QStyle::CE_PushButtonBevel, &button, p); });
+        for (const auto &[x, y, colour] : c.probes)
+            EXPECT_PIXEL(image, x, y, colour) << c.what;
+    }
+}
+
+TEST(OmbrelOffice2007Style, ToolButtonStatesAndNames)
+{
+    OmbrelOffice2007Style style;
+    QWidget parent;
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(10, 200, 30));
+    parent.setPalette(pal);
+    struct Case {
+        const char *name;
+        QStyle::State state;
+        QColor corner, inside; // at (0, 0) and (12, 3)
+    };
+    const G hover = ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}});
+    const QColor amberFlat(255, 231, 162);
+    const Case cases[] = {
+        // "stop-button" is amber whenever raised; a longer name only under the mouse.
+        {"stop-button", QStyle::State_Enabled | QStyle::State_Raised, QColor(255, 189, 105), row(hover, 3, 20)},
+        {"stop-button:flat", QStyle::State_Enabled | QStyle::State_Raised, QColor(127, 157, 185), QColor(169, 199, 240)},
+        {"run:flat", QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_MouseOver, QColor(255, 189, 105), amberFlat},
+        {"run-no-border", QStyle::State_Enabled | QStyle::State_Sunken, QColor(204, 150, 102), QColor()},
+        {"run", QStyle::State_Enabled | QStyle::State_Sunken, QColor(251, 140, 60), QColor()},
+        // Only the parent's background, whatever the state.
+        {"tool-no-background", QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_MouseOver, QColor(10, 200, 30), QColor(10, 200, 30)},
+        {"tool-no-background", QStyle::State_Enabled | QStyle::State_On, QColor(10, 200, 30), QColor(10, 200, 30)},
+        {"idle", QStyle::State_Enabled, QColor(10, 200, 30), QColor(10, 200, 30)},
+        // Qt marks resting auto-raise buttons raised too: they show the parent's background.
+        {"resting", QStyle::State_Enabled | QStyle::State_AutoRaise | QStyle::State_Raised, QColor(10, 200, 30), QColor(10, 200, 30)},
+    };
+    for (const Case &c : cases) {
+        QToolButton button(&parent);
+        button.setObjectName(QString::fromLatin1(c.name));
+        button.setGeometry(0, 0, 30, 20);
+        QStyleOptionToolButton option;
+        option.initFrom(&button);
+        option.rect = QRect(0, 0, 30, 20);
+        option.state = c.state;
+        option.subControls = QStyle::SC_ToolButton;
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        const QImage image = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_ToolButton, &option, p, &button); });
+        EXPECT_PIXEL(image, 0, 0, c.corner) << c.name;
+        if (c.inside.isValid()) {
+            EXPECT_PIXEL(image, 12, 3, c.inside) << c.name;
+        }
+    }
+}
+
+TEST(OmbrelOffice2007Style, MenuHighlightLayers)
+{
+    OmbrelOffice2007Style style;
+    QPalette palette;
+    // x 0, y 0, w 40, h 20: r 40, b 20.
+    const G body = ombrelStops({{0.0f, {255, 254, 237}}, {0.5f, {254, 235, 180}}, {0.51f, {255, 215, 112}}, {1.0f, {255, 230, 161}}});
+    const G inner = ombrelStops({{0.0f, {255, 255, 247}}, {0.75f, {255, 244, 166}}, {1.0f, {255, 243, 94}}});
+    const G outer = ombrelStops({{0.0f, {220, 206, 165}}, {0.5f, {192, 167, 118}}, {1.0f, {224, 214, 186}}});
+    const QImage image = paint([&](QPainter *p) { style.paintMenuItemBackground(p, palette, true, false, 0, 0, 40, 20); }, 40, 20);
+    // The top edge, then the inner side columns over its ends.
+    EXPECT_PIXEL(image, 10, 0, QColor(221, 207, 155));
+    EXPECT_PIXEL(image, 1, 0, row(inner, 0, 20));
+    EXPECT_PIXEL(image, 10, 1, QColor(255, 255, 247));
+    EXPECT_PIXEL(image, 10, 10, row(body, 10, 18));
+    EXPECT_PIXEL(image, 1, 10, row(inner, 10, 20));
+    EXPECT_PIXEL(image, 38, 15, row(inner, 15, 20));
+    EXPECT_PIXEL(image, 0, 10, row(outer, 9, 18));
+    EXPECT_PIXEL(image, 39, 10, row(outer, 9, 18));
+    EXPECT_PIXEL(image, 10, 18, QColor(255, 251, 181));
+    EXPECT_PIXEL(image, 10, 19, QColor(255, 216, 189));
+    EXPECT_PIXEL(image, 0, 0, background);
+    const QImage disabled = paint([&](QPainter *p) { style.paintMenuItemBackground(p, palette, true, true, 0, 0, 40, 20); }, 40, 20);
+    EXPECT_PIXEL(disabled, 10, 0, QColor(212, 212, 212));
+    EXPECT_PIXEL(disabled, 10, 19, QColor(222, 222, 222));
+    // Inactive items get nothing.
+    const QImage inactive = paint([&](QPainter *p) { style.paintMenuItemBackground(p, palette, false, false, 0, 0, 40, 20); }, 40, 20);
+    EXPECT_EQ(countColour(inactive, background), 40 * 20);
+    // The check box: the same in every state.
+    for (bool active : {false, true}) {
+        const QImage check = paint([&](QPainter *p) { style.paintMenuCheck(p, 0, 0, 20, 30, active, !active); });
+        EXPECT_PIXEL(check, 1, 6, QColor(242, 149, 54));
+        EXPECT_PIXEL(check, 10, 15, QColor(255, 227, 149));
+    }
+}
+
+// ---- Polishing and recolouring ----
+
+const QByteArray definition = R"(<ombrel><colorscheme name="Office 2007">
+  <color name="Panel" value="#123456"/>
+  <element name="Special" button="Panel" fontbold="1"/>
+  <element name="BoldOnly" fontbold="0"/>
+  <element name="Half" opacity="0.5"/>
+  <element name="Zero" opacity="0"/>
+  <element name="TooMuch" opacity="1.5"/>
+  <element name="Word" opacity="abc"/>
+  <element name="Framed" frame="#ff0000"/>
+  <element name="Glow" gradient="0=#ff0000/1=#0000ff" active="0=#00ff00/1=#00ff00" pressed="0=#010203/1=#010203"/>
+  <element name="Painted" background="#445566" text="nonsense-colour"/>
+  <class name="QAbstractButton" button="#00ff00"/>
+  <class name="QPushButton" base="#0000ff"/>
+  <class name="QObject" mid="#654321"/>
+</colorscheme></ombrel>)";
+
+class Customizer : public ::testing::Test
+{
+protected:
+    CatalogueScope scope{definition};
+    StyleCustomizer customizer;
+};
+
+TEST_F(Customizer, ElementWinsOverClassAndClassChainIsWalked)
+{
+    QPushButton special;
+    special.setObjectName(QStringLiteral("Special"));
+    ASSERT_TRUE(customizer.loadWidgetPalette(&special));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(special.palette().color(group, QPalette::Button), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(special.font().weight(), QFont::Bold);
+
+    // No element: the most derived class with an entry wins.
+    QPushButton push;
+    QToolButton tool;
+    QLabel label;
+    EXPECT_FALSE(customizer.loadWidgetPalette(&push));
+    ASSERT_TRUE(customizer.loadClassPalette(&push));
+    EXPECT_EQ(push.palette().color(QPalette::Base), QColor(0, 0, 255));
+    ASSERT_TRUE(customizer.loadClassPalette(&tool));
+    EXPECT_EQ(tool.palette().color(QPalette::Button), QColor(0, 255, 0));
+    ASSERT_TRUE(customizer.loadClassPalette(&label));
+    EXPECT_EQ(label.palette().color(QPalette::Mid), QColor(0x65, 0x43, 0x21));
+}
+
+TEST_F(Customizer, FontOpacityFrameAndColoursTable)
+{
+    QLabel bold;
+    bold.setObjectName(QStringLiteral("BoldOnly"));
+    const QPalette before = bold.palette();
+    ASSERT_TRUE(customizer.loadWidgetPalette(&bold));
+    EXPECT_EQ(bold.palette(), before);
+    EXPECT_TRUE(bold.testAttribute(Qt::WA_SetFont));
+    EXPECT_EQ(bold.font().weight(), QFont::Normal);
+
+    struct Case {
+        const char *name;
+        double opacity;
+    };
+    for (const Case &c : {Case{"Half", 0.5}, Case{"Zero", 0.0}, Case{"TooMuch", 1.0}, Case{"Word", 1.0}}) {
+        QWidget window;
+        window.setObjectName(QString::fromLatin1(c.name));
+        customizer.loadWidgetPalette(&window);
+        EXPECT_NEAR(window.windowOpacity(), c.opacity, 0.01) << c.name;
+    }
+    OmbrelFrame frame;
+    frame.setObjectName(QStringLiteral("Framed"));
+    customizer.loadWidgetPalette(&frame);
+    EXPECT_EQ(frame.frameColor(), QColor(255, 0, 0));
+    QLabel framedLabel;
+    framedLabel.setObjectName(QStringLiteral("Framed"));
+    const QPalette labelBefore = framedLabel.palette();
+    customizer.loadWidgetPalette(&framedLabel);
+    EXPECT_EQ(framedLabel.palette(), labelBefore);
+
+    // An unparsable colour leaves its role; background sets the window colour.
+    QWidget painted;
+    painted.setObjectName(QStringLiteral("Painted"));
+    const QColor text = painted.palette().color(QPalette::Text);
+    customizer.loadWidgetPalette(&painted);
+    EXPECT_EQ(painted.palette().color(QPalette::Text), text);
+    EXPECT_EQ(painted.palette().color(QPalette::Window), QColor(0x44, 0x55, 0x66));
+}
+
+TEST_F(Customizer, BackgroundGradientFollowsEveryResize)
+{
+    QWidget glow;
+    glow.setObjectName(QStringLiteral("Glow"));
+    ASSERT_TRUE(customizer.loadWidgetPalette(&glow));
+    const G expected = guiBuilder->lookupGradient(QStringLiteral("0=#ff0000/1=#0000ff"));
+    for (QSize size : {QSize(30, 10), QSize(40, 50)}) {
+        glow.resize(size);
+        QResizeEvent resize(size, QSize());
+        QApplication::sendEvent(&glow, &resize);
+        const QImage image = paintWidget(&glow);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_PIXEL(image, 3, 0, row(expected, 0, size.height()));
+        EXPECT_PIXEL(image, 3, size.height() - 1, row(expected, size.height() - 1, size.height()));
+    }
+    ASSERT_NE(customizer.activeGradient(&glow), nullptr);
+    EXPECT_EQ(customizer.activeGradient(&glow)->colorAt(0.0f), QColor(0, 255, 0));
+    EXPECT_EQ(customizer.pressedGradient(&glow)->colorAt(1.0f), QColor(1, 2, 3));
+}
+
+TEST_F(Customizer, DestroyedWidgetsLeaveNoStaleLook)
+{
+    // A widget that dies takes its gradients with it, so a later widget at the same address
+    // never inherits the hover and pressed looks.
+    auto *glow = new QToolButton;
+    glow->setObjectName(QStringLiteral("Glow"));
+    customizer.loadWidgetPalette(glow);
+    const QWidget *address = glow;
+    ASSERT_NE(customizer.activeGradient(address), nullptr);
+    EXPECT_EQ(customizer.trackedWidgets(), 1);
+    // Re-polishing replaces the entries and adds no second connection.
+    customizer.loadWidgetPalette(glow);
+    EXPECT_EQ(customizer.trackedWidgets(), 1);
+    delete glow;
+    EXPECT_EQ(customizer.trackedWidgets(), 0);
+    EXPECT_EQ(customizer.activeGradient(address), nullptr);
+    EXPECT_EQ(customizer.pressedGradient(address), nullptr);
+    EXPECT_EQ(customizer.normalGradient(address), nullptr);
+}
+
+TEST_F(Customizer, StylesPolishThroughTheirCustomizer)
+{
+    OmbrelOffice2007Style office;
+    OmbrelMacStyle mac;
+    for (QStyle *style : {static_cast<QStyle *>(&office), static_cast<QStyle *>(&mac)}) {
+        // An explicit palette is respected by widgets ...
+        QPushButton own;
+        QPalette explicitPalette = own.palette();
+        explicitPalette.setColor(QPalette::Base, QColor(9, 9, 9));
+        own.setPalette(explicitPalette);
+        style->polish(&own);
+        EXPECT_EQ(own.palette().color(QPalette::Base), QColor(9, 9, 9));
+        QPushButton plain;
+        style->polish(&plain);
+        EXPECT_EQ(plain.palette().color(QPalette::Base), QColor(0, 0, 255));
+        // ... a ":flat" tool button becomes auto-raise; others keep their setting.
+        QToolButton flat;
+        flat.setObjectName(QStringLiteral("go:flat"));
+        QToolButton other;
+        other.setObjectName(QStringLiteral("go"));
+        style->polish(&flat);
+        style->polish(&other);
+        EXPECT_TRUE(flat.autoRaise());
+        EXPECT_FALSE(other.autoRaise());
+        // ... and a menu gets the customizer's palette even with one of its own.
+        QMenu menu;
+        QPalette menuPalette = menu.palette();
+        menuPalette.setColor(QPalette::Mid, QColor(7, 7, 7));
+        menu.setPalette(menuPalette);
+        style->polish(&menu);
+        EXPECT_EQ(menu.palette().color(QPalette::Mid), QColor(0x65, 0x43, 0x21));
+    }
+}
+
+TEST(OmbrelOffice2007StyleMenus, DefaultMenuColoursWithoutAnEntry)
+{
+    CatalogueScope scope("<ombrel/>");
+    OmbrelOffice2007Style office;
+    QMenu menu;
+    QPalette own = menu.palette();
+    own.setColor(QPalette::Dark, QColor(1, 1, 1));
+    menu.setPalette(own);
+    office.polish(&menu);
+    EXPECT_EQ(menu.palette().color(QPalette::Active, QPalette::Dark), QColor(101, 147, 207));
+    EXPECT_EQ(menu.palette().color(QPalette::Active, QPalette::Button), QColor(239, 239, 239));
+    EXPECT_EQ(menu.palette().color(QPalette::Disabled, QPalette::Button), QColor(239, 239, 239));
+    EXPECT_EQ(menu.palette().color(QPalette::Active, QPalette::WindowText), QColor(165, 165, 165));
+    EXPECT_EQ(menu.palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 0));
+}
+
+} // namespace
