@@ -233,13 +233,34 @@ void OmbrelLinearGradient::drawRows(QPainter *painter, QRect rect, bool down) co
     const int first = down ? rect.top() : rect.left();
     const int last = down ? rect.bottom() : rect.right();
     const float span = float(last - first + 1);
-    for (int i = first; i <= last; ++i) {
-        painter->setPen(colorAtFraction(float(i - first) / span));
-        if (down)
-            painter->drawLine(rect.left(), i, rect.right(), i);
-        else
-            painter->drawLine(i, rect.top(), i, rect.bottom());
+    // The colours are worked out row by row (or column by column). Narrow bands go into a
+    // one-pixel strip that one stretched image draw puts on the painter: the same pixels as a
+    // line per row, without the painter's per-call cost for every row.
+    const int n = last - first + 1;
+    // Wide bands are filled directly: there the fill dominates, and a plain fill is cheaper
+    // than stretching an image.
+    if ((down ? rect.width() : rect.height()) > 64) {
+        for (int i = 0; i < n; ++i) {
+            const QColor colour = colorAtFraction(float(i) / span);
+            if (down)
+                painter->fillRect(QRect(rect.left(), first + i, rect.width(), 1), colour);
+            else
+                painter->fillRect(QRect(first + i, rect.top(), 1, rect.height()), colour);
+        }
+        return;
     }
+    QImage strip(down ? 1 : n, down ? n : 1, QImage::Format_RGB32);
+    for (int i = 0; i < n; ++i) {
+        const QRgb colour = colorAtFraction(float(i) / span).rgb();
+        if (down)
+            strip.setPixel(0, i, colour);
+        else
+            strip.setPixel(i, 0, colour);
+    }
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(rect, strip);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void OmbrelLinearGradient::drawGradientDown(QPainter *painter, QRect rect) const
