@@ -344,6 +344,60 @@ TEST(OmbrelStyle, MessageBoxIconsHaveTheirSizes)
     }
 }
 
+TEST(OmbrelStyle, MenuItemShortcutBadgeAndOpenTitle)
+{
+    OmbrelStyle style;
+    QMenu menu;
+    struct Case {
+        QString text;
+        bool active, enabled;
+        int badgeFill; // 0: a plain text shortcut, no badge
+    };
+    const QString tab = QStringLiteral("\tF7");
+    const Case cases[] = {
+        {QStringLiteral("Build") + tab, false, true, 0},
+        {QStringLiteral("Build") + tab + QChar(0x21E5), false, true, 0xF21},
+        {QStringLiteral("Build") + tab + QChar(0x21E5), true, true, 0xF02},
+        {QStringLiteral("Build") + tab + QChar(0x21E5), true, false, int(G::FillWhite)},
+    };
+    for (const Case &c : cases) {
+        QStyleOptionMenuItem item;
+        item.initFrom(&menu);
+        item.rect = QRect(0, 0, 200, 22);
+        item.text = c.text;
+        item.reservedShortcutWidth = 40;
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.state = (c.enabled ? QStyle::State_Enabled : QStyle::State_None) | (c.active ? QStyle::State_Selected : QStyle::State_None);
+        const QImage image = paint([&](QPainter *p) { style.drawControl(QStyle::CE_MenuItem, &item, p, &menu); }, 200, 22);
+        // The badge's own top-row colour appears only for badge shortcuts, in the shortcut area.
+        const G badge(c.badgeFill ? c.badgeFill : 0xF21);
+        QFont font = menu.font();
+        font.setPointSize(qMax(1, int(font.pointSizeF() * 0.9)));
+        const QImage expected = badge.statusPixmap(QStringLiteral("F7"), font, 5, 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor inner = QColor(expected.pixel(expected.width() / 2, expected.height() / 2));
+        const QRect area(QPoint(200 - 40 - 26, 2), QPoint(200 - 27, 19));
+        EXPECT_EQ(countColour(image, inner, area) > 0, c.badgeFill != 0) << c.text.toStdString();
+        // An active disabled item keeps the normal background, an active enabled one the box.
+        if (c.active) {
+            EXPECT_EQ(text(at(image, 0, 0)), text(c.enabled ? OmbrelStyle::frameColor() : menu.palette().color(QPalette::Button)));
+        }
+    }
+
+    // An open menu-bar title stores its width for the menu's frame.
+    QStyleOptionMenuItem title;
+    title.rect = QRect(0, 0, 37, 20);
+    title.state = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken;
+    title.text = QStringLiteral("File");
+    menu_title_width = 0;
+    const QImage open = paint([&](QPainter *p) { style.drawControl(QStyle::CE_MenuBarItem, &title, p); });
+    EXPECT_EQ(menu_title_width, 37);
+    EXPECT_PIXEL(open, 0, 0, title.palette.color(QPalette::Dark));
+    // One pixel taller than the title: the bottom line falls outside it.
+    EXPECT_PIXEL(open, 0, 20, title.palette.color(QPalette::Dark));
+    EXPECT_PIXEL(open, 0, 21, background);
+    menu_title_width = 0;
+}
+
 // ---- Office 2007: the five painting routines ----
 
 TEST(OmbrelOffice2007Style, RestingToolButtonLayers)
