@@ -1,0 +1,137 @@
+// The host side of the target debug I/O channel: reads a request's arguments from target
+// memory, does the work on the host (files, console, formatted I/O, arguments, environment,
+// time, exit) and writes the result word back over the argument word.
+#pragma once
+
+#include "target/HostFormattedIO.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+#include <list>
+
+class TargetMemoryInterface;
+
+// The user-interface call-backs of the server.
+class TargetIOServerHelperFunctions
+{
+public:
+    virtual void errorOccurred(const char *message) = 0;
+    virtual void debugBreakOccurred() = 0;
+    virtual void inputRequested() = 0;
+    virtual void outputUpdated() = 0;
+    virtual void exitOccurred(int code) = 0;
+    virtual void loadSymbols(const char *fileName, unsigned loadAddress, const char *extra) = 0;
+    virtual void unloadSymbols(const char *fileName) = 0;
+
+protected:
+    ~TargetIOServerHelperFunctions() = default;
+};
+
+// Console text in and out.
+class TargetIOServerTerminalInterface
+{
+public:
+    virtual void addOutput(const QString &text) = 0;
+    // The oldest complete line without its line end; null when none is queued.
+    virtual QString getInputLine() = 0;
+    virtual int inputLines() const = 0;
+    // Character 10 for a line end; character 0 when nothing is queued.
+    virtual QChar getInputChar() = 0;
+    virtual bool inputCharAvailable() const = 0;
+
+protected:
+    ~TargetIOServerTerminalInterface() = default;
+};
+
+class TargetIOServer
+{
+public:
+    // The setting "Debug I/O/Target System Calls": whether a target program may run a command
+    // in the host's command interpreter. Ask in the IDE; a command-line program uses Deny unless
+    // its user allows it by an option.
+    enum SystemCallPolicy { SystemCallsAsk, SystemCallsAllow, SystemCallsDeny };
+    static constexpr const char *systemCallSettingName = "Debug I/O/Target System Calls";
+
+    static constexpr int fileTableSize = 200;
+    static constexpr int firstFileHandle = 3;
+    // The largest host buffer a single request may ask for (fgets, fread, fwrite).
+    static constexpr long long maximumTransfer = 16 * 1024 * 1024;
+
+    TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOServerTerminalInterface *terminal);
+
+    // Closes the streams of the previous run and keeps the arguments served to the program.
+    static void init(const QStringList &arguments);
+    // Serves one request. A failure of target memory passes out as that memory's exception and
+    // leaves the request without a result word.
+    static void handleOperation(TargetMemoryInterface *data, TargetMemoryInterface *code,
+                                unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles);
+    static FILE *getOpenFile(int handle);
+    static int lastError() { return lastErrno; }
+
+    static void setSystemCallPolicy(SystemCallPolicy policy) { systemCallPolicy = policy; }
+    static SystemCallPolicy systemCallsPolicy() { return systemCallPolicy; }
+    // Asked with the command text under the Ask policy; true allows the call. Without an asker
+    // Ask refuses.
+    static void setSystemCallQuestion(std::function<bool(const QString &)> question)
+    {
+        systemCallQuestion = std::move(question);
+    }
+    // The policy a command line names ("Ask", "Allow", "Deny"); Deny for any other text.
+    static SystemCallPolicy systemCallPolicyFromText(const QString &text);
+
+private:
+    static void handlePrintf(unsigned argumentAddress, bool floats, const char *format);
+    static void handleFprintf(int handle, unsigned argumentAddress, bool floats, const char *format);
+    static void handleScanf(unsigned argumentAddress, bool floats, const char *format);
+    static void handleFscanf(int handle, unsigned argumentAddress, bool floats, const char *format);
+    static void handleGetchar(unsigned argumentAddress);
+    static void handleGets(unsigned argumentAddress, unsigned buffer, int size);
+    static void serve(unsigned operation, unsigned argumentAddress);
+    static void formatted(unsigned operation, unsigned argumentAddress);
+
+    static void writeResult(unsigned argumentAddress, long long value);
+    static const char *dumpString(unsigned address, bool fromCode);
+    static int newHandle(FILE *stream);
+    static void consoleOutput(const QByteArray &text);
+    static void writeTarget(unsigned address, const QByteArray &bytes);
+
+    // The cursor functions of the argument-access table.
+    static int getIntArg(void *);
+    static int getLongArg(void *);
+    static long long getLongLongArg(void *);
+    static double getDoubleArg(void *);
+    static double getFloatArg(void *);
+    static unsigned getPtrArg(void *);
+    static const char *getStringArg(void *);
+    static const char *getStringArg2(bool fromCode);
+    static void setLongPtrArg(void *, int count);
+    static void setIntPtrArg(void *, int count);
+    static void writeNumber(unsigned address, unsigned size, long long value);
+    static void alignCursor();
+
+    static TargetIOServerHelperFunctions *m_helpers;
+    static TargetIOServerTerminalInterface *m_terminal;
+    static TargetMemoryInterface *m_data;
+    static TargetMemoryInterface *m_code;
+    static bool m_alignLongLongDoubles;
+    static unsigned argAddress;
+    static FILE *openFiles[fileTableSize];
+    static int lastErrno;
+    static QStringList args;
+    static std::list<QByteArray> allocatedStrings;
+    static char iobuf[1024];
+    static HostFormattedIO::__printf_tag consolePrintf;
+    static HostFormattedIO::__printf_tag filePrintf;
+    static HostFormattedIO::InputState consoleScanf;
+    static HostFormattedIO::InputState fileScanf;
+    static HostFormattedIO::ArgumentAccess va_listfns;
+    static FILE *currentStream;
+    static SystemCallPolicy systemCallPolicy;
+    static std::function<bool(const QString &)> systemCallQuestion;
+};
