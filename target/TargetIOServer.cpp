@@ -1,6 +1,8 @@
 #include "target/TargetIOServer.h"
 
+#include "expr/Endian.h"
 #include "expr/NumberText.h"
+#include "foundation/HException.h"
 #include "target/DebugIOOperations.h"
 #include "target/TargetMemoryInterface.h"
 
@@ -35,6 +37,10 @@ InputState TargetIOServer::consoleScanf;
 InputState TargetIOServer::fileScanf;
 ArgumentAccess TargetIOServer::va_listfns;
 FILE *TargetIOServer::currentStream = nullptr;
+unsigned char TargetIOServer::blockCache[256];
+unsigned TargetIOServer::blockCacheAddress = 0;
+unsigned TargetIOServer::blockCacheLength = 0;
+unsigned TargetIOServer::readAheadBytes = 64;
 TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicy = TargetIOServer::SystemCallsAsk;
 std::function<bool(const QString &)> TargetIOServer::systemCallQuestion;
 
@@ -96,7 +102,10 @@ TargetIOServer::TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOS
     va_listfns.getStringArg = getStringArg;
     va_listfns.setLongPtrArg = setLongPtrArg;
     va_listfns.setIntPtrArg = setIntPtrArg;
-    auto word = [](void *, unsigned address, long long value) { m_data->pokeWord(address, (unsigned long long)value); };
+    auto word = [](void *, unsigned address, long long value) {
+        blockCacheLength = 0;
+        m_data->pokeWord(address, (unsigned long long)value);
+    };
     auto one = [](void *, unsigned address, long long value) { writeNumber(address, 1, value); };
     auto two = [](void *, unsigned address, long long value) { writeNumber(address, 2, value); };
     auto four = [](void *, unsigned address, long long value) { writeNumber(address, 4, value); };
@@ -164,6 +173,40 @@ int TargetIOServer::newHandle(FILE *stream)
 
 // ---- Cursor functions -------------------------------------------------------------------------
 
+void TargetIOServer::readAhead()
+{
+    blockCacheLength = 0;
+    unsigned length = readAheadBytes;
+    if (length == 0)
+        return;
+    // Never past the end of the address space, nor out of the memory's known ranges.
+    if (argAddress > 0xFFFFFFFFu - length + 1)
+        length = 0xFFFFFFFFu - argAddress + 1;
+    AddressRanges *ranges = m_data->addressRanges();
+    if (ranges && ranges->count() > 0) {
+        while (length > 0 && !m_data->memoryExists(argAddress, length))
+            length /= 2;
+    }
+    if (length < 4)
+        return;
+    try {
+        m_data->uploadBytes(argAddress, length, blockCache);
+        blockCacheAddress = argAddress;
+        blockCacheLength = length;
+    } catch (const HException &) {
+        // The block is read argument by argument instead, which reports a real failure.
+        blockCacheLength = 0;
+    }
+}
+
+unsigned long long TargetIOServer::readCursor(unsigned size)
+{
+    const unsigned long long offset = (unsigned long long)argAddress - blockCacheAddress;
+    if (blockCacheLength && argAddress >= blockCacheAddress && offset + size <= blockCacheLength)
+        return Endian::unpackNumber(blockCache, int(offset), int(size), m_data->endian());
+    return m_data->peekNumber(argAddress, size);
+}
+
 void TargetIOServer::alignCursor()
 {
     if (m_alignLongLongDoubles && (argAddress & 7) != 0)
@@ -172,8 +215,8 @@ void TargetIOServer::alignCursor()
 
 int TargetIOServer::getIntArg(void *)
 {
-    unsigned long long v = m_data->peekWord(argAddress);
     const unsigned length = m_data->wordLength();
+    unsigned long long v = readCursor(length);
     if (length == 2)
         v &= 0xFFFF;
     argAddress += length;
@@ -182,7 +225,7 @@ int TargetIOServer::getIntArg(void *)
 
 int TargetIOServer::getLongArg(void *)
 {
-    const unsigned long long v = m_data->peekNumber(argAddress, 4);
+    const unsigned long long v = readCursor(4);
     argAddress += 4;
     return int(unsigned(v));
 }
@@ -190,7 +233,7 @@ int TargetIOServer::getLongArg(void *)
 long long TargetIOServer::getLongLongArg(void *)
 {
     alignCursor();
-    const unsigned long long v = m_data->peekNumber(argAddress, 8);
+    const unsigned long long v = readCursor(8);
     argAddress += 8;
     return (long long)v;
 }
@@ -198,7 +241,7 @@ long long TargetIOServer::getLongLongArg(void *)
 double TargetIOServer::getDoubleArg(void *)
 {
     alignCursor();
-    const std::uint64_t bits = m_data->peekNumber(argAddress, 8);
+    const std::uint64_t bits = readCursor(8);
     argAddress += 8;
     double value;
     std::memcpy(&value, &bits, 8);
@@ -207,7 +250,7 @@ double TargetIOServer::getDoubleArg(void *)
 
 double TargetIOServer::getFloatArg(void *)
 {
-    const std::uint32_t bits = std::uint32_t(m_data->peekNumber(argAddress, 4));
+    const std::uint32_t bits = std::uint32_t(readCursor(4));
     argAddress += 4;
     float value;
     std::memcpy(&value, &bits, 4);
@@ -216,7 +259,7 @@ double TargetIOServer::getFloatArg(void *)
 
 unsigned TargetIOServer::getPtrArg(void *)
 {
-    const unsigned v = unsigned(m_data->peekWord(argAddress));
+    const unsigned v = unsigned(readCursor(m_data->wordLength()));
     argAddress += m_data->wordLength();
     return v;
 }
@@ -237,6 +280,7 @@ const char *TargetIOServer::getStringArg(void *)
 void TargetIOServer::setLongPtrArg(void *, int count)
 {
     const unsigned pointer = getPtrArg(nullptr);
+    blockCacheLength = 0;
     m_data->pokeWord(pointer, (unsigned long long)(long long)count);
 }
 
@@ -247,6 +291,7 @@ void TargetIOServer::setIntPtrArg(void *, int count)
 
 void TargetIOServer::writeNumber(unsigned address, unsigned size, long long value)
 {
+    blockCacheLength = 0;
     m_data->pokeNumber(address, size, (unsigned long long)value);
 }
 
@@ -259,11 +304,13 @@ const char *TargetIOServer::dumpString(unsigned address, bool fromCode)
 
 void TargetIOServer::writeResult(unsigned argumentAddress, long long value)
 {
+    blockCacheLength = 0;
     m_data->pokeWord(argumentAddress, (unsigned long long)value);
 }
 
 void TargetIOServer::writeTarget(unsigned address, const QByteArray &bytes)
 {
+    blockCacheLength = 0;
     if (!bytes.isEmpty())
         m_data->pokeBytes(address, unsigned(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()));
 }
@@ -388,6 +435,7 @@ void TargetIOServer::handleOperation(TargetMemoryInterface *data, TargetMemoryIn
     m_data = data;
     m_code = code;
     m_alignLongLongDoubles = alignLongLongDoubles;
+    blockCacheLength = 0;
     // Strings of an earlier request that failed half-way go now at the latest.
     allocatedStrings.clear();
     struct Release {
@@ -427,13 +475,14 @@ void TargetIOServer::formatted(unsigned operation, unsigned a)
         floats = offset >= 2;
         list = true;
     }
-    argAddress = unsigned(m_data->peekWord(a));
     const int handle = withHandle ? getIntArg(nullptr) : -1;
     const char *format = getStringArg2(fromCode);
     if (!format)
         format = "(null-format-string-pointer)";
-    if (list)
+    if (list) {
         argAddress = getPtrArg(nullptr);
+        readAhead();
+    }
     if (output) {
         if (withHandle)
             handleFprintf(handle, a, floats, format);
@@ -450,8 +499,10 @@ void TargetIOServer::formatted(unsigned operation, unsigned a)
 void TargetIOServer::serve(unsigned operation, unsigned a)
 {
     const Operation *row = find(operation);
-    if (row->argument == Argument::Block)
+    if (row->argument == Argument::Block) {
         argAddress = unsigned(m_data->peekWord(a));
+        readAhead();
+    }
     else if (row->argument == Argument::Word)
         argAddress = a;
 
@@ -738,7 +789,7 @@ void TargetIOServer::serve(unsigned operation, unsigned a)
     }
     case Fseek: {
         FILE *stream = getOpenFile(word());
-        const long offset = long(std::int32_t(std::uint32_t(m_data->peekNumber(argAddress, 4))));
+        const long offset = long(std::int32_t(std::uint32_t(readCursor(4))));
         argAddress += 4;
         const int origin = word();
         if (!stream)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <list>
@@ -73,6 +74,9 @@ public:
                                 unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles);
     static FILE *getOpenFile(int handle);
     static int lastError() { return lastErrno; }
+    // Argument blocks are read ahead in one transfer of this many bytes (a slow probe pays a
+    // round trip per access); 0 reads each argument on its own.
+    static void setReadAhead(unsigned bytes) { readAheadBytes = std::min(bytes, unsigned(sizeof blockCache)); }
 
     static void setSystemCallPolicy(SystemCallPolicy policy) { systemCallPolicy = policy; }
     static SystemCallPolicy systemCallsPolicy() { return systemCallPolicy; }
@@ -114,6 +118,8 @@ private:
     static void setIntPtrArg(void *, int count);
     static void writeNumber(unsigned address, unsigned size, long long value);
     static void alignCursor();
+    static void readAhead();
+    static unsigned long long readCursor(unsigned size);
 
     static TargetIOServerHelperFunctions *m_helpers;
     static TargetIOServerTerminalInterface *m_terminal;
@@ -132,6 +138,10 @@ private:
     static HostFormattedIO::InputState fileScanf;
     static HostFormattedIO::ArgumentAccess va_listfns;
     static FILE *currentStream;
+    static unsigned char blockCache[256];
+    static unsigned blockCacheAddress;
+    static unsigned blockCacheLength;
+    static unsigned readAheadBytes;
     static SystemCallPolicy systemCallPolicy;
     static std::function<bool(const QString &)> systemCallQuestion;
 };

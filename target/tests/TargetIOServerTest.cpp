@@ -485,6 +485,23 @@ TEST_F(TargetIOServerTest, EventsAndUnservedCodes)
     }
 }
 
+TEST_F(TargetIOServerTest, BlocksAtTheEndOfMemoryAndInsideTheResults)
+{
+    // A block in the last bytes of memory cannot be read ahead; it is read argument by argument.
+    const unsigned end = unsigned(memory.bytes.size());
+    memory.pokeUint32(end - 8, request.string("%d"));
+    memory.pokeUint32(end - 4, 77);
+    memory.pokeWord(Request::word, end - 8);
+    TargetIOServer::handleOperation(&memory, &memory, Printf, Request::word, false);
+    EXPECT_EQ(request.result(), 2);
+    EXPECT_EQ(console.output, "77");
+    // A %n store into the block itself is seen by the arguments read after it.
+    console.output.clear();
+    request.arg(request.string("ab%n%d")).arg(Request::block + 8).arg(5);
+    EXPECT_EQ(request.send(Printf), 3);
+    EXPECT_EQ(console.output, "ab2");
+}
+
 TEST_F(TargetIOServerTest, MemoryFailuresPassOutAndStringsAreFreed)
 {
     memory.pokeWord(Request::word, 0x7FFFFFF0);
