@@ -3,6 +3,8 @@
 #include "expr/Endian.h"
 #include "expr/NumberText.h"
 #include "foundation/HException.h"
+#include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
 #include "target/DebugIOOperations.h"
 #include "target/TargetMemoryInterface.h"
 
@@ -41,7 +43,7 @@ unsigned char TargetIOServer::blockCache[256];
 unsigned TargetIOServer::blockCacheAddress = 0;
 unsigned TargetIOServer::blockCacheLength = 0;
 unsigned TargetIOServer::readAheadBytes = 64;
-TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicy = TargetIOServer::SystemCallsAsk;
+TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicy = TargetIOServer::SystemCallsDeny;
 std::function<bool(const QString &)> TargetIOServer::systemCallQuestion;
 
 namespace {
@@ -140,6 +142,23 @@ TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicyFromText(const 
     if (text == QLatin1String("Allow"))
         return SystemCallsAllow;
     return SystemCallsDeny;
+}
+
+PropertyClass *TargetIOServer::systemCallPropertyClass()
+{
+    static PropertyClass setting(QString::fromLatin1(systemCallSettingName), PropertyClass::Enumeration,
+                                 {QStringLiteral("Ask"), QStringLiteral("Allow"), QStringLiteral("Deny")},
+                                 QStringLiteral("Debug I/O"), QStringLiteral("Target System Calls"),
+                                 QStringLiteral("Target System Calls"),
+                                 QStringLiteral("Whether a target program may run a command in the host's command "
+                                                "interpreter through its system() call: ask each time, allow or deny."),
+                                 QStringLiteral("Ask"));
+    return &setting;
+}
+
+void TargetIOServer::applySystemCallSetting(const PropertyValue &value)
+{
+    systemCallPolicy = systemCallPolicyFromText(value.propertyValue());
 }
 
 void TargetIOServer::init(const QStringList &arguments)

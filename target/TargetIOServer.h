@@ -16,6 +16,8 @@
 #include <functional>
 #include <list>
 
+class PropertyClass;
+class PropertyValue;
 class TargetMemoryInterface;
 
 // The user-interface call-backs of the server.
@@ -88,6 +90,13 @@ public:
     }
     // The policy a command line names ("Ask", "Allow", "Deny"); Deny for any other text.
     static SystemCallPolicy systemCallPolicyFromText(const QString &text);
+    // The setting's property class: an enumeration of "Ask", "Allow" and "Deny" with the
+    // default "Ask", for the IDE to hold as an environment setting. The server itself starts
+    // with Deny, so a program that applies no setting (a command line) refuses system calls
+    // unless its user allows them.
+    static PropertyClass *systemCallPropertyClass();
+    // Takes the policy from a value of that class.
+    static void applySystemCallSetting(const PropertyValue &value);
 
 private:
     static void handlePrintf(unsigned argumentAddress, bool floats, const char *format);

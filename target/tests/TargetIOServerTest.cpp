@@ -4,6 +4,8 @@
 #include "TargetTestSupport.h"
 
 #include "foundation/HException.h"
+#include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
 #include "target/DebugIOOperations.h"
 #include "target/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
@@ -22,6 +24,15 @@
 using namespace DebugIOOperations;
 
 namespace {
+
+class TextValue : public PropertyValue
+{
+public:
+    TextValue(PropertyClass *c, const QString &text) : PropertyValue(c), value(text) {}
+    void setPropertyValue(const QString &text) override { value = text; }
+    QString propertyValue() const override { return value; }
+    QString value;
+};
 
 class Console : public TargetIOServerTerminalInterface, public TargetIOServerHelperFunctions
 {
@@ -401,6 +412,15 @@ TEST_F(TargetIOServerTest, SystemCallsFollowTheSetting)
     TargetIOServer::setSystemCallPolicy(TargetIOServer::SystemCallsAllow);
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(QFile::exists(marker));
+
+    // The setting's class: Ask by default; a value of it sets the policy.
+    PropertyClass *setting = TargetIOServer::systemCallPropertyClass();
+    EXPECT_EQ(setting->saveName(), "Debug I/O/Target System Calls");
+    EXPECT_EQ(setting->defaultValue(), "Ask");
+    TargetIOServer::applySystemCallSetting(TextValue(setting, "Deny"));
+    EXPECT_EQ(TargetIOServer::systemCallsPolicy(), TargetIOServer::SystemCallsDeny);
+    TargetIOServer::applySystemCallSetting(TextValue(setting, "Allow"));
+    EXPECT_EQ(TargetIOServer::systemCallsPolicy(), TargetIOServer::SystemCallsAllow);
 
     EXPECT_EQ(TargetIOServer::systemCallPolicyFromText("Allow"), TargetIOServer::SystemCallsAllow);
     EXPECT_EQ(TargetIOServer::systemCallPolicyFromText("Ask"), TargetIOServer::SystemCallsAsk);
