@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <algorithm>
+
 namespace HostFormattedIO {
 
 FormatExtender __format_extender = nullptr;
@@ -358,19 +360,31 @@ void formatDouble(__printf_tag *record, int conversion, int flags, int width, in
     if (general && P == 0)
         P = 1;
 
-    // The body may be long (a precision of thousands of digits): it grows as needed.
+    // Digits past the 17th print as '0', so at most kComputed fraction digits are made and
+    // the rest go out as padding: a precision of a billion costs no memory.
+    constexpr int kComputed = 40;
     QByteArray body;
+    long long zeros = 0;
+    bool exponentStyle = false;
+    auto fraction = [&](int F) {
+        const int computed = std::min(F, kComputed);
+        zeros = (long long)F - computed;
+        return computed;
+    };
     if (conversion == 'f' || conversion == 'F') {
-        fStyle(body, m, N, P, alternate);
+        fStyle(body, m, N, fraction(P), alternate);
     } else if (conversion == 'e' || conversion == 'E') {
-        eStyle(body, m, N, P, alternate, upper);
+        eStyle(body, m, N, fraction(P), alternate, upper);
+        exponentStyle = true;
     } else if (m < 0.0001 || N >= P) {
-        eStyle(body, m, N, P - 1, alternate, upper);
+        eStyle(body, m, N, fraction(P - 1), alternate, upper);
+        exponentStyle = true;
         if (!alternate) {
             const int at = body.indexOf(upper ? 'E' : 'e');
             QByteArray mantissa = body.left(at);
             stripTrailingZeros(mantissa);
             body = mantissa + body.mid(at);
+            zeros = 0;
         }
     } else {
         int F;
@@ -385,11 +399,26 @@ void formatDouble(__printf_tag *record, int conversion, int flags, int width, in
             if (F < 0)
                 F = 0;
         }
-        fStyle(body, m, N, F, alternate);
+        fStyle(body, m, N, fraction(F), alternate);
         if (!alternate)
             stripTrailingZeros(body);
     }
-    putNumber(record, sign, signLength, body.constData(), int(body.size()), flags, width);
+    // The zeros go after the computed fraction digits, before an exponent.
+    const int at = exponentStyle ? int(body.indexOf(upper ? 'E' : 'e')) : int(body.size());
+    const long long length = signLength + body.size() + zeros;
+    const long long pad = width > length ? width - length : 0;
+    const bool left = flags & LeftJustify;
+    if (!left && !(flags & ZeroPad))
+        __print_padding(' ', int(pad), record);
+    putText(record, sign, signLength);
+    if (!left && (flags & ZeroPad))
+        __print_padding('0', int(pad), record);
+    putText(record, body.constData(), at);
+    for (long long z = zeros; z > 0; z -= INT_MAX)
+        __print_padding('0', int(std::min<long long>(z, INT_MAX)), record);
+    putText(record, body.constData() + at, int(body.size()) - at);
+    if (left)
+        __print_padding(' ', int(pad), record);
 }
 
 } // namespace

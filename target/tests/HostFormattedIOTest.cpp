@@ -218,6 +218,9 @@ std::vector<OutputRow> outputRows()
     add(formatBoth("%g", 99.9999));
     add(formatBoth("%+g", 0.0));
     add(formatBoth("%.1500f", 1.0));
+    add(formatBoth("%.60e", 1.5));
+    add(formatBoth("%#.50g", 0.25));
+    add(formatBoth("%-70.45f|", 2.0));
     add(formatBoth("%f", 1e300));
     add(formatBoth("%e", 5e-324));
     add(formatBoth("%g", 1e-300));
@@ -465,6 +468,14 @@ TEST(HostFormattedIO, BoundedRecordStoresLimitMinusOneAndCountsEverything)
     EXPECT_EQ(__vfprintf(&record, "%s%s", &table), 3000);
     EXPECT_EQ(all.size(), 3000);
     EXPECT_EQ(all, QByteArray((kLong + kLong).c_str()));
+
+    // A precision of a hundred million digits is counted, not held in memory.
+    Arguments huge;
+    huge.values = {Value(1.0), Value(2.0)};
+    const ArgumentAccess hugeTable = hostTable(huge);
+    record.growing = nullptr;
+    EXPECT_EQ(__vfprintf(&record, "%.100000000f%.100000000e", &hugeTable), 100000002 + 100000006);
+    EXPECT_EQ(QByteArray(buffer, 6), "1.0000");
 }
 
 TEST(HostFormattedIO, CountStoresAndArgumentOrder)
