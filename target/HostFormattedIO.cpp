@@ -32,14 +32,24 @@ void __print_padding(int character, int n, __printf_tag *record)
 {
     if (n <= 0)
         return;
-    // Nothing would be stored or passed on: only the count moves (a huge width costs nothing).
-    const bool growingFull = !record->growing || record->growing->size() >= record->growingCap;
-    if (growingFull && record->count >= record->limit) {
-        record->count += unsigned(n);
+    if (record->output) {
+        while (n-- > 0)
+            __putc(record, character);
         return;
     }
-    while (n-- > 0)
-        __putc(record, character);
+    // Without a call-back the copies go in bulk: a huge width costs no more than the bytes
+    // actually kept.
+    if (record->growing) {
+        const qsizetype room = record->growingCap - record->growing->size();
+        if (room > 0)
+            record->growing->append(QByteArray(qsizetype(std::min<qsizetype>(room, n)), char(character)));
+    }
+    while (n > 0 && record->buffer && record->count < record->limit) {
+        record->buffer[record->count] = record->count + 1 == record->limit ? 0 : char(character);
+        ++record->count;
+        --n;
+    }
+    record->count += unsigned(n);
 }
 
 void __pre_padding(int flags, int n, __printf_tag *record)

@@ -421,7 +421,6 @@ std::vector<InputRow> inputRows()
     r.push_back(scanBoth<Chars>("%[a-z]", "abc"));
     r.push_back(scanBoth<int>("x%d", "x5"));
     r.push_back(scanBoth<int>("x%d", "y5"));
-    r.push_back(scanBoth<unsigned>("%p", "0x1234"));
     r.push_back(scanBoth<int, double>("%d %lf", "7 2.5"));
     return r;
 }
@@ -495,6 +494,24 @@ TEST(HostFormattedIO, CountStoresAndArgumentOrder)
     EXPECT_EQ(args.counts[0], std::make_pair(0x40u, 1));
     EXPECT_EQ(args.counts[1], std::make_pair(0x44u, 3));
     EXPECT_EQ(args.next, args.values.size());
+}
+
+TEST(HostFormattedIO, ScannedPointersAreTargetWords)
+{
+    // A target pointer is 4 bytes, so %p stores through the unsigned int slot (the host's
+    // sscanf would store 8 bytes: no glibc row for it).
+    Store store;
+    std::memset(store.bytes, 0x5A, sizeof store.bytes);
+    const ArgumentAccess table = storeTable(store);
+    InputState in;
+    in.next = "0x1234 ff";
+    EXPECT_EQ(__vfscanf(&in, "%p %lp", &table), 2);
+    std::uint32_t first, second;
+    std::memcpy(&first, store.bytes + 0x100, 4);
+    std::memcpy(&second, store.bytes + 0x200, 4);
+    EXPECT_EQ(first, 0x1234u);
+    EXPECT_EQ(second, 0xFFu);
+    EXPECT_EQ(store.bytes[0x204], 0x5A) << "stored more than a word";
 }
 
 TEST(HostFormattedIO, DigitValues)
