@@ -1,13 +1,19 @@
 // Actions on a real display: shift-click on a strip button, the secondary key, auto-focus of
 // the triggering dock window, a drop-down button that opens its menu on a click, and a
-// deferred command chosen in a popup menu.
+// deferred command chosen in a popup menu; a choice made in a combo action's drop-down list and
+// a click on a ribbon action's panel button.
 #include "ui/toolkit/actions/DropdownAction.h"
+#include "ui/toolkit/actions/Fluent.h"
+#include "ui/toolkit/actions/FluentAction.h"
+#include "ui/toolkit/actions/OmbrelComboAction.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -94,7 +100,7 @@ TEST_F(ActionDisplayTest, SecondaryKeyAndAutoFocus)
     ASSERT_TRUE(step.addTo(strip));
     showWindow();
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     QSignalSpy steps(&step, &OmbrelAction::activated);
     QTest::keyClick(&window, Qt::Key_F10);
     EXPECT_EQ(steps.count(), 1);
@@ -102,7 +108,7 @@ TEST_F(ActionDisplayTest, SecondaryKeyAndAutoFocus)
     EXPECT_TRUE(edit->hasFocus());
     QTest::mouseClick(step.places().at(0), Qt::LeftButton);
     EXPECT_EQ(steps.count(), 2);
-    QTRY_VERIFY(dock->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock->hasFocus(); }));
     OmbrelAction::setSecondaryKeyWindow(nullptr);
 }
 
@@ -118,12 +124,12 @@ TEST_F(ActionDisplayTest, ClickOpensTheDropdownMenu)
     showWindow();
     bool shown = false;
     QTimer::singleShot(0, &menu, [&] {
-        QTRY_VERIFY(menu.isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
         shown = true;
         menu.close();
     });
     QTest::mouseClick(options.toolButtons().at(0), Qt::LeftButton);
-    QTRY_VERIFY(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
 }
 
 TEST_F(ActionDisplayTest, DeferredCommandFromAPopupRunsAfterItCloses)
@@ -150,6 +156,80 @@ TEST_F(ActionDisplayTest, DeferredCommandFromAPopupRunsAfterItCloses)
     });
     outer.exec();
     EXPECT_EQ(deferred, QList<int>{1});
+}
+
+TEST_F(ActionDisplayTest, ChoiceInOneComboBoxReachesOnlyTheAction)
+{
+    auto *edit = new QLineEdit(&window);
+    auto *first = new WidgetStrip(&window);
+    auto *second = new WidgetStrip(&window);
+    layout->addWidget(edit);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    OmbrelComboAction frames(&window, "Frames");
+    for (const char *frame : {"main", "loop", "isr"})
+        frames.insertItem(QString::fromUtf8(frame));
+    ASSERT_TRUE(frames.addTo(first));
+    ASSERT_TRUE(frames.addTo(second));
+    showWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+    QSignalSpy chosen(&frames, &OmbrelComboAction::activated);
+
+    // The user opens the first placed box with the mouse and clicks the third item.
+    OmbrelComboBox *box = frames.comboBoxes().at(1);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QRect itemRect = list->visualRect(list->model()->index(2, 0));
+    ASSERT_TRUE(itemRect.isValid());
+    // Qt's combo box takes a release that comes within a double-click time of opening for the
+    // end of the opening click.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemRect.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    // The boxes never take the keyboard focus.
+    EXPECT_TRUE(edit->hasFocus());
+    // Only the box the user chose in moved; the master, the other box and a box placed now
+    // stay on the previous item until the receiver brings them along.
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(frames.comboBoxes().at(0)->currentIndex(), 0);
+    EXPECT_EQ(frames.comboBoxes().at(2)->currentIndex(), 0);
+    auto *third = new WidgetStrip(&window);
+    layout->addWidget(third);
+    ASSERT_TRUE(frames.addTo(third));
+    EXPECT_EQ(frames.comboBoxes().at(3)->currentIndex(), 0);
+    frames.setCurrentItem(chosen.at(0).at(0).toInt());
+    for (OmbrelComboBox *each : frames.comboBoxes())
+        EXPECT_EQ(each->currentIndex(), 2);
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(ActionDisplayTest, RibbonActionButtonsAnswerClicks)
+{
+    auto *panel = new FluentPanel(QStringLiteral("Debug"), &window);
+    layout->addWidget(panel);
+    FluentAction go(QStringLiteral("Go"), squareIcon(), QStringLiteral("Go"), QKeySequence(), &window);
+    FluentAction trace(QStringLiteral("Trace"), squareIcon(), QStringLiteral("Trace"), QKeySequence(), &window,
+                       nullptr, true);
+    ASSERT_TRUE(go.addTo(panel));
+    ASSERT_TRUE(trace.addWithLabelTo(panel));
+    showWindow();
+    QSignalSpy gos(&go, &FluentAction::activated);
+    QTest::mouseClick(go.places().at(0), Qt::LeftButton);
+    EXPECT_EQ(gos.count(), 1);
+    // A shift-click on a plain panel button is an ordinary click.
+    go.setShiftAction(&trace);
+    QTest::mouseClick(go.places().at(0), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(gos.count(), 2);
+    QTest::mouseClick(trace.places().at(0), Qt::LeftButton);
+    EXPECT_TRUE(trace.isOn());
+    go.setEnabled(false);
+    QTest::mouseClick(go.places().at(0), Qt::LeftButton);
+    EXPECT_EQ(gos.count(), 2);
 }
 
 } // namespace
