@@ -83,8 +83,9 @@ bool OmbrelComboAction::addTo(QWidget *container)
     if (auto *strip = qobject_cast<WidgetStrip *>(container))
         strip->addWidget(combo, 100, 0);
     else if (auto *toolBar = qobject_cast<QToolBar *>(container))
-        // A Qt tool bar lays out only the widgets given to it; it puts this one after the others.
-        toolBar->addWidget(combo);
+        // A Qt tool bar lays out only the widgets given to it, after the others; it would hide
+        // the action of a box that is hidden when given.
+        toolBar->addWidget(combo)->setVisible(true);
     combo->show();
     return true;
 }

@@ -91,6 +91,8 @@ TEST(OmbrelComboAction, ItemsFilledBeforePlacingAppearInTheFirstBox)
     EXPECT_EQ(placed->objectName(), QStringLiteral("Frames:flat"));
     EXPECT_EQ(itemTexts(placed), (QStringList{"main", "loop", "isr"}));
     EXPECT_EQ(placed->currentIndex(), 1);
+    // An action without an icon gives its items none.
+    EXPECT_TRUE(placed->itemIcon(0).isNull());
     EXPECT_TRUE(placed->isVisibleTo(strip));
     EXPECT_EQ(placed->insertPolicy(), QComboBox::NoInsert);
     EXPECT_EQ(placed->focusPolicy(), Qt::NoFocus);
@@ -124,6 +126,14 @@ TEST(OmbrelComboAction, ItemsFilledBeforePlacingAppearInTheFirstBox)
     ASSERT_NE(boxAction, nullptr);
     EXPECT_EQ(boxAction->defaultWidget(), action.comboBoxes().value(2));
     EXPECT_EQ(action.comboBoxes().value(2)->parent(), &bar);
+    bar.show();
+    bar.resize(bar.sizeHint());
+    QWidget *firstButton = bar.widgetForAction(bar.actions().value(0));
+    OmbrelComboBox *inBar = action.comboBoxes().value(2);
+    EXPECT_TRUE(inBar->isVisible());
+    EXPECT_GE(inBar->geometry().left(), firstButton->geometry().right());
+    EXPECT_GE(inBar->width(), 220);
+    renderToFile(&bar, QStringLiteral("combo-action-toolbar.png"));
 }
 
 TEST(OmbrelComboAction, ChangesReachEveryLiveBox)
