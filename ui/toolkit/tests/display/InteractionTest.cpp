@@ -8,6 +8,8 @@
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 
+#include "tests/common/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -50,10 +52,10 @@ TEST_F(DisplayTest, FocusingClickSelectsAllAndKeepsTheCursor)
     layout->addWidget(edit);
     showWindow();
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    DRAVO_WAIT_TRUE(other->hasFocus());
     edit->setCursorPosition(0);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 10, edit->height() / 2));
-    QTRY_VERIFY(edit->hasFocus());
+    DRAVO_WAIT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->selectedText(), QStringLiteral("hello world"));
     // The second click behaves normally: the selection goes and the cursor moves.
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
@@ -81,10 +83,10 @@ TEST_F(DisplayTest, DescriptionHidesWhileFocusedUnlessAsked)
         return n;
     };
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    DRAVO_WAIT_TRUE(other->hasFocus());
     EXPECT_GT(greyPixels(), 0);
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    DRAVO_WAIT_TRUE(edit->hasFocus());
     EXPECT_EQ(greyPixels(), 0);
     edit->setShowDescriptionWithFocus(true);
     EXPECT_GT(greyPixels(), 0);
@@ -99,12 +101,12 @@ TEST_F(DisplayTest, ClearButtonLeavesTheFocusInTheField)
     showWindow();
     box->lineEdit()->setFocus();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("abc"));
-    QTRY_VERIFY(box->button()->isVisible());
+    DRAVO_WAIT_TRUE(box->button()->isVisible());
     other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    DRAVO_WAIT_TRUE(other->hasFocus());
     QTest::mouseClick(reinterpret_cast<QWidget *>(box->button()), Qt::LeftButton);
     EXPECT_TRUE(box->lineEdit()->text().isEmpty());
-    QTRY_VERIFY(box->lineEdit()->hasFocus());
+    DRAVO_WAIT_TRUE(box->lineEdit()->hasFocus());
     EXPECT_FALSE(box->button()->isVisible());
 }
 
@@ -116,13 +118,13 @@ TEST_F(DisplayTest, MenuItemTipShowsOverItsItem)
     menu.insertItem(QStringLiteral("Save"), 2);
     menu.setToolTip(1, QStringLiteral("Open an existing file"));
     menu.popup(window.mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(menu.isVisible());
-    QTRY_VERIFY(menu.hasItemRect(open));
+    DRAVO_WAIT_TRUE(menu.isVisible());
+    DRAVO_WAIT_TRUE(menu.hasItemRect(open));
     const QPoint centre = menu.actionGeometry(open).center();
     QTest::mouseMove(&menu, centre);
     QHelpEvent help(QEvent::ToolTip, centre, menu.mapToGlobal(centre));
     QApplication::sendEvent(&menu, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
+    DRAVO_WAIT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Open an existing file"));
     // The item without a tip shows none.
     QAction *save = menu.findItem(2);
@@ -130,7 +132,7 @@ TEST_F(DisplayTest, MenuItemTipShowsOverItsItem)
     QTest::mouseMove(&menu, other);
     QHelpEvent none(QEvent::ToolTip, other, menu.mapToGlobal(other));
     QApplication::sendEvent(&menu, &none);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    DRAVO_WAIT_TRUE(!QToolTip::isVisible());
     menu.close();
 }
 
@@ -146,9 +148,9 @@ TEST_F(DisplayTest, ToolButtonContextMenuAndDropDown)
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button, &request);
     EXPECT_TRUE(request.isAccepted());
-    QTRY_VERIFY(context.isVisible());
+    DRAVO_WAIT_TRUE(context.isVisible());
     context.close();
-    QTRY_VERIFY(!context.isVisible());
+    DRAVO_WAIT_TRUE(!context.isVisible());
 
     // The drop-down opens with its accelerators stripped; Escape closes it.
     auto *dropDown = new OmbrelPopupMenu(button);
@@ -179,7 +181,7 @@ TEST_F(DisplayTest, ToolButtonTipAndShiftClickWithTheRealPointer)
     QTest::mouseMove(button, centre);
     QHelpEvent help(QEvent::ToolTip, centre, button->mapToGlobal(centre));
     QApplication::sendEvent(button, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
+    DRAVO_WAIT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Run"));
     QToolTip::hideText();
 }
@@ -214,7 +216,7 @@ TEST_F(DisplayTest, LinkButtonDragsItsBookmark)
     QSignalSpy clicks(link, &QToolButton::clicked);
     QTest::mousePress(link, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
     QTest::mouseMove(link, QPoint(10 + QApplication::startDragDistance() + 5, 8));
-    QTRY_COMPARE(dragged.size(), 1);
+    DRAVO_WAIT_EQ(dragged.size(), 1);
     QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, QPoint(10 + QApplication::startDragDistance() + 5, 8));
     EXPECT_TRUE(dragged[0].endsWith(QLatin1String("main.c")));
     EXPECT_EQ(clicks.count(), 0);
@@ -231,7 +233,7 @@ TEST_F(DisplayTest, ParentlessListHidesOnAnOutsideClick)
     list.move(window.mapToGlobal(QPoint(10, 10)));
     list.resize(120, 80);
     list.show();
-    QTRY_VERIFY(list.isVisible());
+    DRAVO_WAIT_TRUE(list.isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     // Presses as a mouse grab delivers them: inside, the list handles it; outside (over the
     // main window, as the display's own top-level lookup tells), the list hides.

@@ -3,6 +3,8 @@
 #include "ui/toolkit/listview/AdornedListViewItem.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 
+#include "tests/common/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -131,9 +133,9 @@ TEST_F(ListViewDisplayTest, HoverFollowsThePointerAndLeavingClearsIt)
     auto *b = new OmbrelListViewItem(view, a, {QStringLiteral("b"), QStringLiteral("2")});
     showWindow();
     QTest::mouseMove(view->viewport(), centre(a, 0));
-    QTRY_COMPARE(view->hoverItem(), a);
+    DRAVO_WAIT_EQ(view->hoverItem(), a);
     QTest::mouseMove(view->viewport(), centre(b, 1));
-    QTRY_COMPARE(view->hoverItem(), b);
+    DRAVO_WAIT_EQ(view->hoverItem(), b);
     EXPECT_TRUE(b->isHovering());
     EXPECT_FALSE(a->isHovering());
     // The hovered row is painted with the ice band: its bottom line differs from the base.
@@ -143,7 +145,7 @@ TEST_F(ListViewDisplayTest, HoverFollowsThePointerAndLeavingClearsIt)
     QTest::mouseMove(&window, QPoint(5, 295));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
-    QTRY_COMPARE(view->hoverItem(), nullptr);
+    DRAVO_WAIT_EQ(view->hoverItem(), nullptr);
     delete b;
     EXPECT_EQ(view->hoverItem(), nullptr);
 }
@@ -153,7 +155,7 @@ TEST_F(ListViewDisplayTest, DestroyingTheHoverItemClearsIt)
     auto *a = new OmbrelListViewItem(view, nullptr, {QStringLiteral("a"), QStringLiteral("1")});
     showWindow();
     QTest::mouseMove(view->viewport(), centre(a, 0));
-    QTRY_COMPARE(view->hoverItem(), a);
+    DRAVO_WAIT_EQ(view->hoverItem(), a);
     delete a;
     EXPECT_EQ(view->hoverItem(), nullptr);
 }
@@ -208,7 +210,7 @@ TEST_F(ListViewDisplayTest, DropDownOpensBelowTheRowAndAClickOutsideClosesIt)
 
     click(&window, QPoint(5, 290));
     EXPECT_EQ(row->listBox(), nullptr);
-    QTRY_VERIFY(box.isNull());
+    DRAVO_WAIT_TRUE(box.isNull());
     EXPECT_TRUE(row->chosen.isEmpty());
     EXPECT_FALSE(row->button()->isDown());
 }
@@ -270,7 +272,7 @@ TEST_F(ListViewDisplayTest, ReleaseOutsideClosesOnlyAfterThePointerVisitedTheLis
     move(box->viewport(), item0);
     move(box->viewport(), item0 + QPoint(1, 0));
     EXPECT_TRUE(row->listBoxEntered());
-    QTRY_COMPARE(box->currentRow(), 0);
+    DRAVO_WAIT_EQ(box->currentRow(), 0);
     release(&window, QPoint(5, 290));
     EXPECT_EQ(row->listBox(), nullptr);
     EXPECT_TRUE(row->chosen.isEmpty());
@@ -286,7 +288,7 @@ TEST_F(ListViewDisplayTest, DestroyingTheRowClosesItsOpenList)
     ASSERT_FALSE(box.isNull()); // deleted later, but no longer on the screen
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    QTRY_VERIFY(box.isNull());
+    DRAVO_WAIT_TRUE(box.isNull());
 }
 
 } // namespace
