@@ -59,7 +59,8 @@ class PaletteStrip : public WidgetStrip
     Q_OBJECT
 
 public:
-    enum Colors { UserColors = 0, BookmarkColors = 1 };
+    // A fixed underlying type: any stored number is a value (other numbers mean the user set).
+    enum Colors : int { UserColors = 0, BookmarkColors = 1 };
 
     PaletteStrip(QWidget *parent, const char *name, Colors colors, bool withClear);
 
