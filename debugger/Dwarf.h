@@ -207,7 +207,7 @@ public:
     int add(DwarfDebuggingInformationEntry *entry);
     void dump(FILE *out);
 
-    // File names of the line program (Part of the line reader).
+    // File names of the line program (read by the line reader).
     void addFileName(unsigned int directoryIndex, unsigned int modificationTime, unsigned int length,
                      const char *name, const char *compilationDirectory);
     void addIncludeDirectory(const char *directory);

@@ -90,7 +90,7 @@ public:
     ElfSection(Elf32_Shdr *header, ElfFile *file);
     virtual ~ElfSection() = default;
 
-    // Part of the text dumps.
+    // Used by the text dumps.
     virtual void dump(FILE *out);
 
     // The Latin-1 text at offset of a string section, up to its zero byte or the section's end;

@@ -205,7 +205,7 @@ TEST(ListViewItem, RowHeightsFollowTheRenditionAndTheFont)
         EXPECT_EQ(item->height(), c.expected);
         EXPECT_EQ(view.visualItemRect(item).height(), c.expected);
     }
-    // With a 13-pixel font the Part's own figures: banner 32, heading 15.
+    // With a 13-pixel font the documented figures: banner 32, heading 15.
     if (fh == 13) {
         OmbrelListViewItem banner(&view);
         banner.setRendition(OmbrelListViewItem::Banner);
