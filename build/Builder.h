@@ -42,6 +42,9 @@ public:
     // rules then make no file themselves (temporary names, generated linker scripts), and
     // give steps that make them when the script runs.
     virtual bool writesScript() const { return false; }
+    // True for a builder that only prints the commands: the rules then make no file either,
+    // and name temporary files as a script would.
+    virtual bool showsOnly() const { return false; }
 
     // The command as one line: the program in the host's form, then each argument after one
     // space; the program and every argument that contains a space are put in double quotation

@@ -49,6 +49,7 @@ public:
     void success(const QString &text) override;
     void message(const QString &text) override;
     void idle() override;
+    bool showsOnly() const override { return showOnly; }
 
     // The number of steps that failed so far.
     int getErrorCount() const { return errorCount; }

@@ -81,11 +81,13 @@ void ARMBuildSystem::createCommandFor(ProjectElement *element, const QString &co
         // Only forming the commands: a name that stands for any temporary file, none made.
         if (formingCommands())
             return intermediate + QStringLiteral("/<temporary>");
-        if (builder->writesScript()) {
+        if (builder->writesScript() || builder->showsOnly()) {
             // Nothing is made now: the script makes the directory, and the name (the object's
-            // own) is one no other step of the script uses.
-            builder->setCommand({QStringLiteral("mkdir"), QStringLiteral("-p"), temporaryDirectory});
-            builder->doit();
+            // own) is one no other step of the script uses. Printed commands name it alike.
+            if (builder->writesScript()) {
+                builder->setCommand({QStringLiteral("mkdir"), QStringLiteral("-p"), temporaryDirectory});
+                builder->doit();
+            }
             return intermediate + QLatin1Char('/') + QFileInfo(output).completeBaseName() + QStringLiteral(".tmp");
         }
         QDir().mkpath(temporaryDirectory);

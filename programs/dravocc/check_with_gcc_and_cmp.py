@@ -222,6 +222,12 @@ def check_failures(work):
         fail(f"-E: status {code}, output {out[-400:]!r}")
     if set(os.listdir(work)) - before:
         fail(f"-E left files behind: {set(os.listdir(work)) - before}")
+    # -n runs nothing and so makes nothing, not even the compiler's temporary file.
+    for args in (["-I-", "-c", "a.c"], ["-I-", "-c", "s.s"], ["-I-", "-E", "p.c"]):
+        before = set(os.listdir(work))
+        code, out, err = run(["-n"] + args, work)
+        if code != 0 or set(os.listdir(work)) - before:
+            fail(f"-n {' '.join(args)}: status {code}, files made: {set(os.listdir(work)) - before}")
 
 
 work = tempfile.mkdtemp(prefix="dravocc-")

@@ -396,8 +396,9 @@ TEST(SVDImport, LargeArraysKeepTheirOrder)
     int count = 0;
     const MemoryMapElement *last = nullptr;
     for (const MemoryMapElement *r = group->firstChildMemoryMapElement(); r; r = r->nextSiblingMemoryMapElement()) {
-        if (count < 40000)
+        if (count < 40000) {
             ASSERT_EQ(QByteArray(r->name()), "R" + QByteArray::number(count)) << count;
+        }
         ASSERT_EQ(r->parent(), group);
         ++count;
         last = r;

@@ -94,6 +94,8 @@ struct OutputRow {
     int engineCount;
 };
 
+// Null %s arguments are rows of their own: glibc prints "(null)".
+#pragma GCC diagnostic ignored "-Wformat-truncation"
 template <typename... T>
 OutputRow formatBoth(const char *format, T... values)
 {
@@ -273,9 +275,11 @@ TEST(HostFormattedIO, OutputAgreesWithGlibcExceptTheKnownDifferences)
             EXPECT_FALSE(differs) << row.key << "\n  glibc:  [" << shortText(row.host) << "] " << row.hostCount
                                   << "\n  engine: [" << shortText(row.engine) << "] " << row.engineCount;
     }
-    for (auto it = known.rows.begin(); it != known.rows.end(); ++it)
-        if (it.key().startsWith("printf "))
+    for (auto it = known.rows.begin(); it != known.rows.end(); ++it) {
+        if (it.key().startsWith("printf ")) {
             EXPECT_TRUE(seen.contains(it.key())) << "known difference names no row: " << it.key().toStdString();
+        }
+    }
 }
 
 // ---- Input ----------------------------------------------------------------------------------
@@ -439,9 +443,11 @@ TEST(HostFormattedIO, InputAgreesWithGlibcExceptTheKnownDifferences)
         else
             EXPECT_EQ(row.host, row.engine) << row.key;
     }
-    for (auto it = known.rows.begin(); it != known.rows.end(); ++it)
-        if (it.key().startsWith("scanf "))
+    for (auto it = known.rows.begin(); it != known.rows.end(); ++it) {
+        if (it.key().startsWith("scanf ")) {
             EXPECT_TRUE(seen.contains(it.key())) << "known difference names no row: " << it.key().toStdString();
+        }
+    }
 }
 
 // ---- Records --------------------------------------------------------------------------------
