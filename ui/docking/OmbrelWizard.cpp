@@ -415,9 +415,14 @@ void OmbrelWizard::layOutButtonRow()
 bool OmbrelWizard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == d->stack && event->type() == QEvent::ChildRemoved) {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child && child->isWidgetType())
-            removePage(static_cast<QWidget *>(child));
+        // A page being destroyed is no widget any more by now: compare it as an object.
+        const QObject *child = static_cast<QChildEvent *>(event)->child();
+        for (const auto &page : d->pages) {
+            if (static_cast<QObject *>(page->widget) == child) {
+                removePage(page->widget);
+                break;
+            }
+        }
     }
     return OmbrelDialog::eventFilter(watched, event);
 }

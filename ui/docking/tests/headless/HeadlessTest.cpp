@@ -1,0 +1,105 @@
+// Without a GUI application no message box is made: popup writes the question out and takes the
+// default answer. The command-line programs link no widget library and run without a display.
+#include "ui/docking/OmbrelMessageBox.h"
+
+#include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+using B = OmbrelMessageBox;
+
+class Flag : public PropertyValue
+{
+public:
+    explicit Flag(bool on)
+        : PropertyValue(&m_class)
+    {
+        setValue(on);
+    }
+    void setPropertyValue(const QString &text) override { m_text = text; }
+    QString propertyValue() const override { return m_text; }
+
+private:
+    PropertyClass m_class{QStringLiteral("Test/Ask"), PropertyClass::Boolean, QString(), QString(), QString(),
+                          QString()};
+    QString m_text;
+};
+
+// A widget made here would abort the process: no QApplication exists.
+TEST(Headless, PopupPrintsAndTakesTheDefaultAnswer)
+{
+    ASSERT_EQ(qobject_cast<QCoreApplication *>(QCoreApplication::instance())->metaObject()->className(),
+              QByteArray("QCoreApplication"));
+    struct Case
+    {
+        const char *what;
+        int buttons[3];
+        int answer;
+    };
+    const Case cases[] = {
+        {"default button", {B::Yes, B::No | B::Default, B::Cancel | B::Escape}, 4},
+        {"first button without a default", {B::Retry, B::Abort | B::Escape, 0}, 6},
+        {"lone Ok", {0, 0, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        const int answer = B::popup(B::Warning, nullptr, "Build", "Project changed", "Save it first?", c.buttons[0],
+                                    c.buttons[1], c.buttons[2]);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(err, "Build: Project changed\nSave it first?\n") << c.what;
+    }
+    // A suppressed question stays silent.
+    Flag ask(false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(B::popup(B::Question, nullptr, "c", "h", "t", B::Ok | B::AutoAnswerIfFalse, B::Cancel | B::Default, 0,
+                       &ask),
+              1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ask.toBool()) << "no click, no write";
+}
+
+// Every command-line program: no widget or GUI library among its needed libraries, and it runs
+// (printing its usage) with no display at all.
+TEST(Headless, CommandLineProgramsNeedNoDisplay)
+{
+    DRAVO_REQUIRE_TOOL("readelf");
+    const QDir programs(QStringLiteral(DRAVO_BINARY_DIR "/programs"));
+    const QStringList names = programs.entryList({"dravo*"}, QDir::Dirs);
+    ASSERT_GE(names.size(), 8);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString exe = programs.filePath(name + "/" + name);
+        ASSERT_TRUE(QFileInfo(exe).isExecutable());
+        QProcess readelf;
+        readelf.start("readelf", {"-d", exe});
+        ASSERT_TRUE(readelf.waitForFinished());
+        const QString needed = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        for (const char *library : {"libQt6Widgets", "libQt6Gui", "libQt6Xcb", "libX11"})
+            EXPECT_FALSE(needed.contains(QLatin1String(library))) << library;
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        run.setProcessEnvironment(env);
+        run.start(exe, {});
+        ASSERT_TRUE(run.waitForFinished(20000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_FALSE(err.contains("display", Qt::CaseInsensitive)) << err.toStdString();
+        EXPECT_FALSE(err.contains("platform plugin", Qt::CaseInsensitive)) << err.toStdString();
+    }
+}
+
+} // namespace
