@@ -8,6 +8,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/DockingTestValues.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
@@ -66,17 +67,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString definition = dir.filePath(QStringLiteral("ombrel.xml"));
-        QFile file(definition);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<ombrel><messagescheme><include filename=\"%1\" no_root=\"yes\"/>"
-                                  "</messagescheme></ombrel>")
-                       .arg(QStringLiteral(DRAVO_SOURCE_DIR "/ui/docking/data/commands.xml"))
-                       .toUtf8());
-        file.close();
-        builder = std::make_unique<GUIBuilder>();
-        guiBuilder = builder.get();
-        ASSERT_TRUE(builder->load(definition)) << builder->errorText().toStdString();
+        builder = dravo::test::loadDefinition(
+            QDir(dir.path()), QStringLiteral("<include filename=\"" DRAVO_SOURCE_DIR
+                                             "/ui/docking/data/commands.xml\" no_root=\"yes\"/>"));
+        ASSERT_TRUE(builder);
         setRootUserDataDir(dir.filePath(QStringLiteral("user")));
         settings = std::make_unique<EnvironmentSettings>();
         environment = settings.get();

@@ -6,6 +6,7 @@
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/DockingTestValues.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
@@ -32,17 +33,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString definition = dir.filePath(QStringLiteral("ombrel.xml"));
-        QFile file(definition);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<ombrel><messagescheme>"
-                   "<item name=\"ProjectDialog\"><caption>Project Settings</caption></item>"
-                   "<item name=\"ProjectDialog:Build\"><caption>Not this one</caption></item>"
-                   "</messagescheme></ombrel>");
-        file.close();
-        builder = std::make_unique<GUIBuilder>();
-        guiBuilder = builder.get();
-        ASSERT_TRUE(builder->load(definition));
+        builder = dravo::test::loadDefinition(
+            QDir(dir.path()), QStringLiteral("<item name=\"ProjectDialog\"><caption>Project Settings</caption></item>"
+                                             "<item name=\"ProjectDialog:Build\"><caption>Not this one</caption></item>"));
+        ASSERT_TRUE(builder);
         setRootUserDataDir(dir.filePath(QStringLiteral("user")));
         settings = std::make_unique<EnvironmentSettings>();
         environment = settings.get();

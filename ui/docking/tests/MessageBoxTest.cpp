@@ -6,6 +6,7 @@
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/DockingTestValues.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,7 @@ namespace {
 
 using B = OmbrelMessageBox;
 
-// A Boolean setting in memory.
-class Flag : public PropertyValue
-{
-public:
-    explicit Flag(bool on)
-        : PropertyValue(&m_class)
-    {
-        setValue(on);
-    }
-    void setPropertyValue(const QString &text) override { m_text = text; }
-    QString propertyValue() const override { return m_text; }
-
-private:
-    PropertyClass m_class{QStringLiteral("Test/Ask"), PropertyClass::Boolean, QString(), QString(), QString(),
-                          QString()};
-    QString m_text;
-};
+using Flag = dravo::test::MemoryFlag;
 
 // Runs popup and, when a box shows, calls `act` with it inside its modal run; `shown` tells
 // whether a box appeared.
