@@ -118,6 +118,8 @@ TEST_F(CommandTableTest, MakesTheCommandsOfTheGoldenList)
                       static_cast<PropertyAction *>(command)->propertyValue()->propertyClass()->shortDescription());
         } else {
             EXPECT_EQ(command->actionText(), row.text);
+            EXPECT_EQ(command->menuTemplate(), row.text);
+            EXPECT_EQ(command->menuText(), row.text) << "arguments are no part of the menu text";
         }
         EXPECT_EQ(command->accel().toString(), row.key == u"-" ? QString() : row.key);
         EXPECT_EQ(command->id(), row.id);
