@@ -19,12 +19,12 @@ Actions *actions = nullptr;
 namespace {
 
 enum Kind {
-    Plain,       // OmbrelAction, toggle flag false
-    Toggle,      // OmbrelAction, toggle flag true
-    Build,       // DeferredOmbrelAction, next position of the build block
+    Plain,        // OmbrelAction, toggle flag false
+    Toggle,       // OmbrelAction, toggle flag true
+    Build,        // DeferredOmbrelAction, next position of the build block
     SettingBound, // PropertyAction on a Boolean environment setting
-    OutlineView, // toggle command in the exclusive outline view group
-    TextSize,    // toggle command in the exclusive browser text-size group
+    OutlineView,  // toggle command in the exclusive outline view group
+    TextSize,     // toggle command in the exclusive browser text-size group
 };
 
 struct Row
