@@ -44,8 +44,9 @@ class OmbrelMessageBox : public OmbrelDialog
     Q_OBJECT
 
 public:
-    // The level: the title strip's gradient and picture. Other values count as NoIcon.
-    enum Icon { NoIcon = 0, Information = 1, Warning = 2, Critical = 3, Question = 4, Success = 5 };
+    // The level: the title strip's gradient and picture. Other values count as NoIcon (the fixed
+    // underlying type makes any int a value of it).
+    enum Icon : int { NoIcon = 0, Information = 1, Warning = 2, Critical = 3, Question = 4, Success = 5 };
 
     // What a popup call asked, for a handler that stands in for the box (automated runs and
     // tests). `text` is the heading and `informativeText` the message.

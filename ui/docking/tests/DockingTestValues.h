@@ -13,11 +13,18 @@
 
 namespace dravo::test {
 
-class MemoryFlag : public PropertyValue
+// The class comes first as a base, so that it exists before the value binds it.
+struct MemoryFlagClass
+{
+    PropertyClass flagClass{QStringLiteral("Test/Ask"), PropertyClass::Boolean, QString(), QString(), QString(),
+                            QString()};
+};
+
+class MemoryFlag : private MemoryFlagClass, public PropertyValue
 {
 public:
     explicit MemoryFlag(bool on = false)
-        : PropertyValue(&m_class)
+        : PropertyValue(&flagClass)
     {
         setValue(on);
     }
@@ -25,8 +32,6 @@ public:
     QString propertyValue() const override { return m_text; }
 
 private:
-    PropertyClass m_class{QStringLiteral("Test/Ask"), PropertyClass::Boolean, QString(), QString(), QString(),
-                          QString()};
     QString m_text;
 };
 
