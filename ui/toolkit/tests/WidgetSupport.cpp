@@ -19,6 +19,13 @@ QImage paintWidget(QWidget *widget)
     return image;
 }
 
+void renderToFile(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("DRAVO_RENDER_DIR");
+    if (!dir.isEmpty())
+        paintWidget(widget).save(dir + QLatin1Char('/') + name);
+}
+
 int countColour(const QImage &image, const QColor &colour, const QRect &area)
 {
     const QRect r = area.isNull() ? image.rect() : area.intersected(image.rect());
