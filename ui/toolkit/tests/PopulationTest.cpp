@@ -11,16 +11,15 @@
 #include "WidgetSupport.h"
 
 #include "foundation/Bookmark.h"
-#include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "tests/common/TestUtil.h"
+#include "ui/toolkit/tests/XPathSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QWidgetAction>
 
 #include <memory>
@@ -30,22 +29,6 @@ using namespace dravo::test;
 namespace {
 
 const QString kFixture = sourcePath(QStringLiteral("ui/toolkit/tests/data/population.xml"));
-
-QString xpath(const QString &file, const QString &expression)
-{
-    const QString xmllint = findTool(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) {
-        ADD_FAILURE() << "xmllint is missing (scripts/install-deps installs libxml2-utils)";
-        return QString();
-    }
-    const ToolResult r = runTool(xmllint, {QStringLiteral("--xpath"), expression, file});
-    if (r.exitCode != 0 && r.exitCode != 10)
-        ADD_FAILURE() << "xmllint " << expression.toStdString() << ": " << r.err.toStdString();
-    QString out = QString::fromUtf8(r.out);
-    if (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
-}
 
 // The structure population should give for the children of the node set, read from the file by
 // xmllint alone: one line per item, separator, title and check item, a submenu as its caption
@@ -126,10 +109,6 @@ class PopulationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        setRootUserDataDir(root.path());
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
         builder = std::make_unique<GUIBuilder>();
         guiBuilder = builder.get();
         ASSERT_TRUE(builder->load(kFixture)) << builder->errorText().toStdString();
@@ -154,9 +133,6 @@ protected:
         guiBuilder = nullptr;
         stringProvider = nullptr;
         builder.reset();
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
     }
     QMap<QString, QString> checks() const
     {
@@ -164,8 +140,7 @@ protected:
                 {QStringLiteral("Test/Wrap Lines"), QStringLiteral("check Wrap Lines ") + (wrap->toBool() ? "on" : "off")}};
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<EnvironmentSettings> settings;
+    SettingsScope settings;
     std::unique_ptr<GUIBuilder> builder;
     std::unique_ptr<PropertyClass> tipsClass, wrapClass;
     std::unique_ptr<EnvironmentPropertyValue> tips, wrap;

@@ -1,5 +1,7 @@
 #include "WidgetSupport.h"
 
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,21 @@ CatalogueScope::~CatalogueScope()
 {
     guiBuilder = nullptr;
     stringProvider = nullptr;
+}
+
+SettingsScope::SettingsScope()
+{
+    EXPECT_TRUE(m_root.isValid());
+    setRootUserDataDir(m_root.path());
+    m_settings = std::make_unique<EnvironmentSettings>();
+    environment = m_settings.get();
+}
+
+SettingsScope::~SettingsScope()
+{
+    environment = nullptr;
+    m_settings.reset();
+    setRootUserDataDir(QString());
 }
 
 } // namespace dravo::test

@@ -3,7 +3,10 @@
 
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
+class EnvironmentSettings;
+
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -29,6 +32,21 @@ public:
 
 private:
     std::unique_ptr<GUIBuilder> m_builder;
+};
+
+// Environment settings over fresh stores in a temporary user data directory, installed as
+// environment while the scope lives.
+class SettingsScope
+{
+public:
+    SettingsScope();
+    ~SettingsScope();
+    EnvironmentSettings *get() const { return m_settings.get(); }
+    EnvironmentSettings *operator->() const { return m_settings.get(); }
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<EnvironmentSettings> m_settings;
 };
 
 } // namespace dravo::test

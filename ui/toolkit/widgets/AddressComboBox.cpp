@@ -150,12 +150,7 @@ bool AddressComboBox::eventFilter(QObject *watched, QEvent *event)
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
         return false;
-    const int rows = m_listBox->count();
-    const int row = m_listBox->currentRow();
-    if (key == Qt::Key_Tab)
-        m_listBox->setCurrentRow(row + 1 >= rows ? 0 : row + 1);
-    else
-        m_listBox->setCurrentRow(row <= 0 ? rows - 1 : row - 1);
+    moveInCompletionList(m_listBox, key, true);
     updateLineEdit();
     return true;
 }
@@ -171,45 +166,16 @@ void AddressComboBox::keyPressEvent(QKeyEvent *event)
     }
     if (!m_listBox->isVisible())
         return;
-    const int rows = m_listBox->count();
-    const int row = m_listBox->currentRow();
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Down:
-        if (row + 1 < rows)
-            m_listBox->setCurrentRow(row + 1);
-        break;
-    case Qt::Key_Backtab:
-    case Qt::Key_Up:
-        if (row >= 1)
-            m_listBox->setCurrentRow(row - 1);
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (lineEdit()->hasFocus()) {
-            event->ignore();
-            return;
-        }
-        if (rows > 0)
-            m_listBox->setCurrentRow(key == Qt::Key_Home ? 0 : rows - 1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && lineEdit()->hasFocus()) {
+        event->ignore();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (QListWidgetItem *item = m_listBox->currentItem(); item && item->type() == MatchListBoxItem::Type) {
             closeList();
             return;
         }
-        break;
-    case Qt::Key_PageDown:
-    case Qt::Key_PageUp: {
-        if (rows == 0)
-            break;
-        const int step = m_listBox->numItemsVisible() * (key == Qt::Key_PageDown ? 1 : -1);
-        m_listBox->setCurrentRow(std::clamp(row + step, 0, rows - 1));
-        m_listBox->setTopItem(std::clamp(m_listBox->topItem() + step, 0, rows - 1));
-        break;
-    }
-    default:
+    } else if (!moveInCompletionList(m_listBox, key, false)) {
         event->ignore();
         return;
     }

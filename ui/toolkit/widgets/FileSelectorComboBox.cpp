@@ -18,21 +18,6 @@ FileSelectorComboBox::BrowseDialog &browseDialog()
 
 } // namespace
 
-OmbrelListBox *makeCompletionList(QWidget *parent)
-{
-    auto *list = new OmbrelListBox(false, parent, nullptr,
-                                   Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                       | Qt::X11BypassWindowManagerHint);
-    list->setAttribute(Qt::WA_ShowWithoutActivating);
-    list->setFrameShape(QFrame::Box);
-    list->setFrameShadow(QFrame::Plain);
-    list->setLineWidth(1);
-    list->setFocusPolicy(Qt::NoFocus);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->hide();
-    return list;
-}
-
 QList<MatchData> FileMatcher::matches(const QString &filter)
 {
     QString directory;
@@ -191,64 +176,28 @@ bool FileSelectorComboBox::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     // Tab and Backtab walk the open list; with the list closed they move the focus as usual.
-    if (!m_listBox->isVisible() || m_listBox->count() == 0)
+    if (!m_listBox->isVisible() || m_listBox->count() == 0 || (key != Qt::Key_Tab && key != Qt::Key_Backtab))
         return false;
-    const int rows = m_listBox->count();
-    if (key == Qt::Key_Tab) {
-        const int row = m_listBox->currentRow();
-        m_listBox->setCurrentRow(row + 1 >= rows ? 0 : row + 1);
-        return true;
-    }
-    if (key == Qt::Key_Backtab) {
-        const int row = m_listBox->currentRow();
-        m_listBox->setCurrentRow(row <= 0 ? rows - 1 : row - 1);
-        return true;
-    }
-    return false;
+    moveInCompletionList(m_listBox, key, true);
+    return true;
 }
 
 void FileSelectorComboBox::keyPressEvent(QKeyEvent *event)
 {
-    const int rows = m_listBox->count();
-    const int row = m_listBox->currentRow();
-    switch (event->key()) {
-    case Qt::Key_Up:
-        if (row >= 1)
-            m_listBox->setCurrentRow(row - 1);
-        break;
-    case Qt::Key_Down:
-        if (row + 1 < rows)
-            m_listBox->setCurrentRow(row + 1);
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (m_lineEdit->hasFocus()) {
-            event->ignore();
-            return;
-        }
-        if (rows > 0)
-            m_listBox->setCurrentRow(event->key() == Qt::Key_Home ? 0 : rows - 1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    const int key = event->key();
+    if ((key == Qt::Key_Home || key == Qt::Key_End) && m_lineEdit->hasFocus()) {
+        event->ignore();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (QListWidgetItem *item = m_listBox->currentItem(); item && item->type() == MatchListBoxItem::Type) {
             takeRow(item);
             m_listBox->hide();
         }
-        break;
-    case Qt::Key_PageDown:
-    case Qt::Key_PageUp: {
-        if (rows == 0)
-            break;
-        const int step = m_listBox->numItemsVisible() * (event->key() == Qt::Key_PageDown ? 1 : -1);
-        m_listBox->setCurrentRow(std::clamp(row + step, 0, rows - 1));
-        m_listBox->setTopItem(std::clamp(m_listBox->topItem() + step, 0, rows - 1));
-        break;
-    }
-    default:
-        event->ignore();
         return;
     }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || !moveInCompletionList(m_listBox, key, false))
+        event->ignore();
 }
 
 void FileSelectorComboBox::hideEvent(QHideEvent *event)

@@ -46,3 +46,9 @@ private:
 // takes the keyboard, so typing goes on in the field while it is open), boxed, without focus
 // or horizontal scroll bar; hidden.
 OmbrelListBox *makeCompletionList(QWidget *parent);
+
+// Moves the list's current row for a navigation key: Down and Tab to the next row, Up and
+// Backtab to the previous one (Tab and Backtab wrapping round when wrapTabs is set), Home and
+// End to the first and last, Page Down and Page Up by the rows in view. False, nothing moved,
+// for any other key.
+bool moveInCompletionList(OmbrelListBox *list, int key, bool wrapTabs);
