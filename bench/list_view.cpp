@@ -5,6 +5,8 @@
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
+#include "bench/BenchGuiMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -96,13 +98,4 @@ BENCHMARK(BM_PlainTreeWidget)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DRAVO_BENCHMARK_GUI_MAIN()

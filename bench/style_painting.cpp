@@ -7,6 +7,8 @@
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
+#include "bench/BenchGuiMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -138,13 +140,4 @@ BENCHMARK(BM_CustomisedPanelResizes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+DRAVO_BENCHMARK_GUI_MAIN()

@@ -4,7 +4,11 @@
 
 #include "expr/gui/LoadFileViewHost.h"
 #include "foundation/gui/BookmarkIcons.h"
+#include "project/FilterGroupManager.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
 #include "script/gui/ScriptSystemHost.h"
+#include "ui/toolkit/guibuilder/ToolkitServices.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 namespace {
@@ -60,6 +64,45 @@ struct MainWindowScriptHost : ScriptSystemHost
     }
 } mainWindowScriptHost;
 
+// The widget kit's parent window; perspectives and the active build configuration are not
+// kept by the main window yet, so the kit's defaults stand.
+struct MainWindowToolkit : ToolkitWindowServices
+{
+    QObject *window() override { return ombrelWindow; }
+    QString activePerspective() const override { return QStringLiteral("Standard"); }
+    QString buildConfiguration() const override { return QString(); }
+} mainWindowToolkit;
+
+// The project model as the choosers and the address field see it.
+struct ProjectModelToolkit : ToolkitProjectServices
+{
+    QStringList configurations(ProjectElement *element, int flags) const override
+    {
+        return projectSystem ? projectSystem->configurations(element, flags) : QStringList{QStringLiteral("Common")};
+    }
+    bool haveSolution() const override { return projectSystem && projectSystem->haveSolution(); }
+    void forEachSolutionFile(const std::function<void(const QString &, const QString &)> &visit) const override
+    {
+        if (haveSolution())
+            walk(projectSystem->solutionElement(), visit);
+    }
+    QStringList allExtensions() const override { return FilterGroupManager::allExtensions(); }
+
+    // The element and its following siblings, depth first; nothing below a configuration.
+    static void walk(ProjectElement *element, const std::function<void(const QString &, const QString &)> &visit)
+    {
+        for (; element; element = element->nextSibling()) {
+            if (element->kind() == ProjectElement::Configuration)
+                continue;
+            if (element->kind() == ProjectElement::File) {
+                element->checkDoFileStuff();
+                visit(element->fileInfo().filePath(), element->fileInfo().fileName());
+            }
+            walk(element->firstChild(), visit);
+        }
+    }
+} projectModelToolkit;
+
 } // namespace
 
 void OmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &classes)
@@ -72,4 +115,6 @@ void OmbrelWindow::installServices()
     loadFileViewHost = &mainWindowViewHost;
     bookmarkIconServices = &mainWindowIcons;
     scriptSystemHost = &mainWindowScriptHost;
+    toolkitWindowServices = &mainWindowToolkit;
+    toolkitProjectServices = &projectModelToolkit;
 }

@@ -93,7 +93,54 @@ bool GUIBuilder::load(const QString &path, bool /*flag*/)
     // The key scheme is read second, so its entries win over the message scheme's.
     readScheme(firstElement(document, QStringLiteral("messagescheme")));
     readScheme(firstElement(document, QStringLiteral("keyscheme")));
+    indexDefinitions();
     return true;
+}
+
+namespace {
+
+// Visits the node, its following siblings and all their descendants depth first in document
+// order until visit returns true; an explicit walk, so a deeply nested file cannot exhaust the
+// stack.
+template <typename Visit>
+void walkDocumentOrder(QDomNode node, Visit visit)
+{
+    int depth = 0;
+    while (!node.isNull()) {
+        if (node.isElement() && visit(node.toElement()))
+            return;
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            ++depth;
+            continue;
+        }
+        while (depth > 0 && node.nextSibling().isNull()) {
+            node = node.parentNode();
+            --depth;
+        }
+        node = node.nextSibling();
+    }
+}
+
+bool isDefinition(const QDomElement &element)
+{
+    return element.tagName().startsWith(QLatin1String("define"));
+}
+
+} // namespace
+
+void GUIBuilder::indexDefinitions()
+{
+    // Context menus are populated by name each time they open: one walk now, not one per open.
+    m_definitions.clear();
+    walkDocumentOrder(m_preprocessor.document, [this](const QDomElement &element) {
+        if (isDefinition(element)) {
+            const QString name = element.attribute(QStringLiteral("name"));
+            if (!m_definitions.contains(name))
+                m_definitions.insert(name, element);
+        }
+        return false;
+    });
 }
 
 void GUIBuilder::readScheme(const QDomElement &scheme)
@@ -185,29 +232,17 @@ QDomElement GUIBuilder::classColorElement(const QString &name) const
 
 QDomElement GUIBuilder::findElement(const QDomNode &start, const QString &name) const
 {
-    // Depth first in document order over the start node, its following siblings and all their
-    // descendants; an explicit walk, so a deeply nested file cannot exhaust the stack.
-    QDomNode node = start;
-    int depth = 0;
-    while (!node.isNull()) {
-        if (node.isElement()) {
-            const QDomElement element = node.toElement();
-            if (element.tagName().startsWith(QLatin1String("define"))
-                && element.attribute(QStringLiteral("name")) == name)
-                return element;
+    if (start == m_preprocessor.document)
+        return m_definitions.value(name);
+    QDomElement found;
+    walkDocumentOrder(start, [&](const QDomElement &element) {
+        if (isDefinition(element) && element.attribute(QStringLiteral("name")) == name) {
+            found = element;
+            return true;
         }
-        if (node.hasChildNodes()) {
-            node = node.firstChild();
-            ++depth;
-            continue;
-        }
-        while (depth > 0 && node.nextSibling().isNull()) {
-            node = node.parentNode();
-            --depth;
-        }
-        node = node.nextSibling();
-    }
-    return QDomElement();
+        return false;
+    });
+    return found;
 }
 
 QStringList GUIBuilder::iterateAndCollect(const QString &tagName) const

@@ -7,6 +7,7 @@
 #include "ui/toolkit/guibuilder/CodeEditTemplate.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
+#include <QAction>
 #include <QColor>
 #include <QDomElement>
 #include <QHash>
@@ -17,6 +18,11 @@
 #include <QStringList>
 
 #include <functional>
+
+class Bookmark;
+class ProjectElement;
+class PropertyValue;
+class QMenu;
 
 class GUIBuilder : public QObject
 {
@@ -57,7 +63,8 @@ public:
     QDomElement classColorElement(const QString &name) const;
 
     // The first definition (an element whose tag begins with "define") of that name, depth
-    // first in document order from the node and its following siblings; null when none.
+    // first in document order from the node and its following siblings; null when none. From
+    // the document node the answer comes from an index made at load.
     QDomElement findElement(const QDomNode &start, const QString &name) const;
     // Non-empty name attributes of every element with the tag, in document order.
     QStringList iterateAndCollect(const QString &tagName) const;
@@ -76,8 +83,59 @@ public:
     const QList<CodeEditTemplate> &codeTemplates() const { return m_codeTemplates; }
     void addCodeTemplate(const CodeEditTemplate &entry) { m_codeTemplates.append(entry); }
 
+    // Population of menu bars, popup menus, tool bars, widget strips and ribbon panels from
+    // the named definitions. Structural problems go to qWarning and skip the element only.
+    // False when there is no definition of the name.
+    bool populate(QWidget *widget, const QString &name);
+    bool iterateAndPopulate(QWidget *widget, const QString &name);
+    // The node and its following siblings.
+    void iterateAndPopulate(QWidget *widget, const QDomNode &node);
+    // A check item (Boolean, no title, popup menus only) or the setting's group of choices
+    // after an optional title.
+    void addPropertyToWidget(QWidget *widget, PropertyValue *value, const QString &title);
+    // A MenuTitle at the end of a popup menu; nothing for an empty text or another widget.
+    void addMenuTitle(QWidget *widget, const QString &text);
+    // "<menu caption> > <menu text>" of an action placed while a menu bar was populated,
+    // without "&" and "...".
+    QString menuPath(QObject *object) const;
+    // The definitions being populated now, outermost first.
+    QStringList populationChain() const { return m_populating; }
+
+    // Makes the tools declared in the "tools" elements (see Tool.h) and writes their
+    // catalogue entries. Once, before the menu bar is populated.
+    void populateTools();
+    // The built-in tools, a separator when the menu is not empty, then the declared tools,
+    // each bound to the argument.
+    void populateOpenWith(QMenu *menu, const Bookmark &bookmark);
+    void populateOpenWith(QMenu *menu, ProjectElement *element, const QString &configuration);
+
+public slots:
+    void booleanPropertyToggled(int id);
+    void environmentSettingChanged(const QString &key);
+    void menuDestroyed(QObject *menu);
+
 private:
     void readScheme(const QDomElement &scheme);
+    void indexDefinitions();
+    void populateMenu(QWidget *widget, const QDomElement &element);
+    void populateItem(QWidget *widget, const QDomElement &element);
+    void populateDropdown(QWidget *widget, const QDomElement &element);
+    void populateTemplate(QWidget *widget, const QDomElement &element);
+    // Reports a definition that is reached again while it is being populated.
+    bool reentered(const QString &name) const;
+    void addToolsTo(QMenu *menu, const std::function<void(class Tool *)> &bind);
+
+    struct PropertyItem
+    {
+        QPointer<QAction> item;
+        PropertyValue *value = nullptr;
+        QPointer<QObject> menu;
+    };
+    QList<PropertyItem> m_propertyItems; // identifier = index
+    QHash<QString, QDomElement> m_definitions; // first definition of each name
+    QStringList m_populating;
+    bool m_populatingMenuBar = false;
+    QHash<QObject *, QPointer<QObject>> m_containers;
 
     XmlPP m_preprocessor;
     QList<QDomElement> m_classElements;

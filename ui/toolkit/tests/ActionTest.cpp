@@ -24,14 +24,6 @@ using namespace dravo::test;
 
 namespace {
 
-// Saves the widget's picture where DRAVO_RENDER_DIR points, for looking at it.
-void renderToFile(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("DRAVO_RENDER_DIR");
-    if (!dir.isEmpty())
-        paintWidget(widget).save(dir + QLatin1Char('/') + name);
-}
-
 const QByteArray catalogue = R"(<ombrel><messagescheme>
   <item name="Full"><text>Full text</text><menu>&amp;Build%1</menu><tip>Full tip</tip>
     <status>Full status</status><key>Ctrl+B</key><alt>F7</alt></item>

@@ -20,13 +20,6 @@ using namespace dravo::test;
 
 namespace {
 
-void renderToFile(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("DRAVO_RENDER_DIR");
-    if (!dir.isEmpty())
-        paintWidget(widget).save(dir + QLatin1Char('/') + name);
-}
-
 QIcon squareIcon(const QColor &colour)
 {
     QPixmap pixmap(16, 16);

@@ -5,7 +5,8 @@
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
-#include "foundation/UserData.h"
+#include "WidgetSupport.h"
+
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 
@@ -14,10 +15,11 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
+
+using dravo::test::SettingsScope;
 
 namespace {
 
@@ -27,10 +29,6 @@ class PropertyActionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        setRootUserDataDir(root.path());
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
         flagClass = std::make_unique<PropertyClass>(QStringLiteral("Test/Match Case"), QString(), QString(),
                                                     QStringLiteral("Match Case"),
                                                     QStringLiteral("Match the case of letters"), false);
@@ -48,13 +46,9 @@ protected:
         rate.reset();
         other.reset();
         flag.reset();
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<EnvironmentSettings> settings;
+    SettingsScope settings;
     std::unique_ptr<PropertyClass> flagClass, otherClass, rateClass;
     std::unique_ptr<EnvironmentPropertyValue> flag, other, rate;
 };

@@ -1,5 +1,7 @@
 #include "WidgetSupport.h"
 
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,13 @@ QImage paintWidget(QWidget *widget)
     image.fill(Qt::transparent);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
+}
+
+void renderToFile(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("DRAVO_RENDER_DIR");
+    if (!dir.isEmpty())
+        paintWidget(widget).save(dir + QLatin1Char('/') + name);
 }
 
 int countColour(const QImage &image, const QColor &colour, const QRect &area)
@@ -43,6 +52,21 @@ CatalogueScope::~CatalogueScope()
 {
     guiBuilder = nullptr;
     stringProvider = nullptr;
+}
+
+SettingsScope::SettingsScope()
+{
+    EXPECT_TRUE(m_root.isValid());
+    setRootUserDataDir(m_root.path());
+    m_settings = std::make_unique<EnvironmentSettings>();
+    environment = m_settings.get();
+}
+
+SettingsScope::~SettingsScope()
+{
+    environment = nullptr;
+    m_settings.reset();
+    setRootUserDataDir(QString());
 }
 
 } // namespace dravo::test

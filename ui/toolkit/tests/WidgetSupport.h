@@ -3,7 +3,10 @@
 
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
+class EnvironmentSettings;
+
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -12,6 +15,9 @@ namespace dravo::test {
 
 // The widget painted into an ARGB32 image of its size (resized to its size hint when empty).
 QImage paintWidget(QWidget *widget);
+
+// Paints the widget into <name> under $DRAVO_RENDER_DIR when that is set (for looking at).
+void renderToFile(QWidget *widget, const QString &name);
 
 // How many pixels of the image have exactly this colour (alpha ignored) inside the rectangle
 // (the whole image when null).
@@ -26,6 +32,21 @@ public:
 
 private:
     std::unique_ptr<GUIBuilder> m_builder;
+};
+
+// Environment settings over fresh stores in a temporary user data directory, installed as
+// environment while the scope lives.
+class SettingsScope
+{
+public:
+    SettingsScope();
+    ~SettingsScope();
+    EnvironmentSettings *get() const { return m_settings.get(); }
+    EnvironmentSettings *operator->() const { return m_settings.get(); }
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<EnvironmentSettings> m_settings;
 };
 
 } // namespace dravo::test

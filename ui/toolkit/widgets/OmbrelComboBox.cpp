@@ -1,9 +1,15 @@
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 
+#include "foundation/gui/BookmarkIcons.h"
+#include "foundation/images/ImageGetters.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/guibuilder/ToolkitServices.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -98,4 +104,109 @@ void OmbrelComboBox::paintEvent(QPaintEvent *event)
     const qreal ratio = badge.devicePixelRatio() > 0 ? badge.devicePixelRatio() : 1.0;
     const int w = int(badge.width() / ratio), h = int(badge.height() / ratio);
     painter.drawPixmap(area.left() + area.width() / 2 - w / 2, area.top() + area.height() / 2 - h / 2, badge);
+}
+
+void OmbrelComboBox::mouseMoveEvent(QMouseEvent *event)
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const bool over = arrow.contains(event->position().toPoint());
+    if (over != m_mouseOverArrow) {
+        m_mouseOverArrow = over;
+        repaint();
+    }
+}
+
+void OmbrelComboBox::enterEvent(QEnterEvent *)
+{
+    repaint();
+}
+
+void OmbrelComboBox::leaveEvent(QEvent *)
+{
+    m_mouseOverArrow = false;
+    repaint();
+}
+
+void OmbrelComboBox::insertDecoratedItem(const DecoratedEnumerate &item, Decoration decoration)
+{
+    switch (decoration) {
+    case PixmapOnly:
+        addItem(QIcon(item.pixmap), QString());
+        break;
+    case TextOnly:
+        addItem(item.text);
+        break;
+    case PixmapAndText:
+        addItem(QIcon(item.pixmap), item.text);
+        break;
+    }
+}
+
+void OmbrelComboBox::insertDecoratedItems(const QList<DecoratedEnumerate> &items, Decoration decoration)
+{
+    for (const DecoratedEnumerate &item : items)
+        insertDecoratedItem(item, decoration);
+}
+
+void OmbrelComboBox::insertTitle(const QString &text)
+{
+    addItem(text);
+    if (auto *standard = qobject_cast<QStandardItemModel *>(model())) {
+        QStandardItem *title = standard->item(count() - 1);
+        title->setFlags(Qt::NoItemFlags);
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        title->setFont(bold);
+        title->setTextAlignment(Qt::AlignCenter);
+        title->setForeground(palette().color(QPalette::Text));
+        title->setBackground(OmbrelLinearGradient(int(OmbrelLinearGradient::FillPaleSteel)).colorAtFraction(0.5f));
+    }
+}
+
+ConfigurationComboBox::ConfigurationComboBox(QWidget *parent, const char *name)
+    : OmbrelComboBox(parent, name)
+{
+    setMaxVisibleItems(30);
+    setDuplicatesEnabled(false);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void ConfigurationComboBox::setElement(ProjectElement *element, const QString &selected)
+{
+    m_element = element;
+    const int previousIndex = currentIndex();
+    const QString previousText = currentText();
+    clear();
+    const QIcon publicIcon(*getProjectConfigurationsPixmap());
+    const QIcon privateIcon(*getProjectConfigurationsPrivatePixmap());
+    addItem(publicIcon, QStringLiteral("Active: %1").arg(toolkit::buildConfiguration()));
+    insertTitle(QStringLiteral("Public Configurations"));
+    const QStringList publicNames = toolkit::configurations(m_element, 4);
+    for (const QString &name : publicNames)
+        addItem(publicIcon, name);
+    insertTitle(QStringLiteral("Private Configurations"));
+    const QStringList privateNames = toolkit::configurations(m_element, 1) + toolkit::configurations(m_element, 2);
+    for (const QString &name : privateNames)
+        addItem(privateIcon, name);
+    if (previousIndex == 0 && selected.isEmpty()) {
+        setCurrentIndex(0);
+        return;
+    }
+    const QString wanted = selected.isEmpty() ? previousText : selected;
+    // The first choosable row of that text (a title never matches a configuration).
+    for (int row = 1; row < count(); ++row) {
+        if (itemText(row) == wanted && (model()->flags(model()->index(row, 0)) & Qt::ItemIsEnabled)) {
+            setCurrentIndex(row);
+            return;
+        }
+    }
+}
+
+QString ConfigurationComboBox::configuration() const
+{
+    if (currentIndex() == 0)
+        return toolkit::buildConfiguration();
+    return currentText();
 }

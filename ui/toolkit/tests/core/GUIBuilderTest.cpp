@@ -3,6 +3,7 @@
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include "tests/common/TestUtil.h"
+#include "ui/toolkit/tests/XPathSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,6 @@ namespace {
 QString fixture(const char *name)
 {
     return sourcePath(QStringLiteral("ui/toolkit/tests/data/") + QLatin1String(name));
-}
-
-// xmllint's answer to an XPath expression over the file; fails the test when xmllint is
-// missing or refuses.
-QString xpath(const QString &file, const QString &expression)
-{
-    const QString xmllint = findTool(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) {
-        ADD_FAILURE() << "xmllint is missing (scripts/install-deps installs libxml2-utils)";
-        return QString();
-    }
-    const ToolResult r = runTool(xmllint, {QStringLiteral("--xpath"), expression, file});
-    // xmllint ends with status 10 and "XPath set is empty" for an empty node set.
-    if (r.exitCode != 0 && r.exitCode != 10)
-        ADD_FAILURE() << "xmllint " << expression.toStdString() << ": " << r.err.toStdString();
-    // xmllint ends a string result with a line break of its own.
-    QString out = QString::fromUtf8(r.out);
-    if (out.endsWith(QLatin1Char('\n')))
-        out.chop(1);
-    return out;
 }
 
 class GUIBuilderTest : public ::testing::Test
