@@ -107,6 +107,10 @@ void TestARMTarget::stop()
 
 void TestARMTarget::pokeBytes(unsigned address, unsigned length, const unsigned char *data)
 {
+    if (recordPokes)
+        events.append(QStringLiteral("poke %1 %2").arg(address, 0, 16).arg(length));
+    if (dropWrites)
+        return;
     if (address < base || std::uint64_t(address) - base + length > std::uint64_t(memory.size()))
         throw HException(QStringLiteral("outside test memory: 0x%1").arg(address, 8, 16, QLatin1Char('0')));
     std::memcpy(memory.data() + (address - base), data, length);
@@ -187,7 +191,10 @@ void TestARMTarget::endDebugAccess(int alwaysRun)
 void TestARMTarget::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
 {
     ARMTargetInterface::installScriptObjectMethods(context, hostClass, object);
-    installAllScriptObjectMethods(context, hostClass, object);
+    if (debugInterface)
+        debugInterface->installScriptObjectMethods(context, hostClass, object);
+    else
+        installAllScriptObjectMethods(context, hostClass, object);
 }
 
 void TestARMTarget::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args)
@@ -195,6 +202,10 @@ void TestARMTarget::call(ESContext *context, ESObject *function, ESObject *thisO
     const int id = function->builtinId;
     if (!scriptMethodRow(id)) {
         ARMTargetInterface::call(context, function, thisObject, argc, args);
+        return;
+    }
+    if (debugInterface) {
+        debugInterface->call(context, function, thisObject, argc, args);
         return;
     }
     events.append(QStringLiteral("script %1 %2").arg(id).arg(argc));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "arm/isa/sim/ARMSimulator.h"
+#include "arm/target/ARMDebugInterface.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
 #include "build/tests/ARMRulesSupport.h"
@@ -83,8 +84,8 @@ public:
     int loaderTimeout() override { return 2000; }
     int loaderEraseAllTimeout() override { return 20000; }
 
-    // Hardware script methods served by the test target: every id of the table is recorded as
-    // "script <id> <argument count>" and answers the id.
+    // Hardware script methods: with a debug interface, its rows and its call; without one the
+    // whole table, each call recorded as "script <id> <argument count>" and answering the id.
     void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object) override;
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
 
@@ -102,6 +103,10 @@ public:
     std::deque<unsigned long> replies;
     std::function<void(unsigned long)> onWrite;
     QList<ARMBreakpoint *> made;
+    ARMDebugInterface *debugInterface = nullptr;
+    // Memory writes are recorded as "poke <address hex> <length>"; dropWrites loses them.
+    bool recordPokes = false;
+    bool dropWrites = false;
 };
 
 // The test board: an ARM7TDMI on the simulator with RAM at 0x40000000 (32 KiB), a simulated

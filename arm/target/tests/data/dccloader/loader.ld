@@ -30,6 +30,9 @@ SECTIONS
     . = ALIGN(4);
     __bss_end__ = .;
   } > RAM
+  /* The loader's code area under the second naming form of section boundaries. */
+  __code_section_start__ = __text_start__;
+  __code_section_end__ = __text_end__;
   .stack (NOLOAD) :
   {
     . = ALIGN(8);
