@@ -110,9 +110,10 @@ void ARMTargetInterface::loadAddressRangesFromMemoryMapFile(const QString &path)
                                         : segment->isWriteOnly() ? AddressRange::writeonly
                                         : segment->isNone()      ? AddressRange::noaccess
                                                                  : AddressRange::readwrite;
-        // A segment that would reach past 0xFFFFFFFF ends there.
+        // A segment that would reach past 0xFFFFFFFF ends there. Segments are not merged: an
+        // access must lie in one segment, so one that runs on into the next is refused.
         const std::uint64_t last = std::uint64_t(segment->address()) + segment->size() - 1;
-        m_addressRanges.add(segment->address(), unsigned(std::min<std::uint64_t>(last, 0xFFFFFFFFu)), type, true);
+        m_addressRanges.add(segment->address(), unsigned(std::min<std::uint64_t>(last, 0xFFFFFFFFu)), type, false);
     }
 }
 
