@@ -10,6 +10,10 @@
 
 namespace {
 
+// The largest loader area held on the host: far above any loader, far below what a wrong pair
+// of section symbols could ask for.
+constexpr std::uint64_t kMaxCachedRegion = 64u << 20;
+
 std::int64_t steadyMilliseconds()
 {
     static QElapsedTimer timer = [] {
@@ -68,7 +72,7 @@ void ARMChannelMemoryInterface::setCachedRegion(unsigned first, unsigned last)
     }
     // The size is computed in 64 bits: a region of the whole address space is not a wrap to 0.
     const std::uint64_t size = std::uint64_t(last) - first + 1;
-    if (last < first || size > 0x40000000u)
+    if (last < first || size > kMaxCachedRegion)
         throw HException(QStringLiteral("invalid loader region 0x%1-0x%2")
                              .arg(first, 8, 16, QLatin1Char('0'))
                              .arg(last, 8, 16, QLatin1Char('0')));

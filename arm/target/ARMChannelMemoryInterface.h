@@ -61,7 +61,8 @@ public:
     // ---- The cached region ------------------------------------------------------------------
     // Makes first..last (inclusive) the cached region, read from target RAM through the
     // target's own memory; a dirty earlier region is written back first. Errors of the target's
-    // memory pass on.
+    // memory pass on; a region above 64 MiB or with last below first is HException
+    // "invalid loader region 0x<first>-0x<last>".
     void setCachedRegion(unsigned first, unsigned last);
     // Writes a dirty host copy to target RAM through the target's own memory.
     void flushCachedRegion();

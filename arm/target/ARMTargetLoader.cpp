@@ -219,11 +219,18 @@ void ARMTargetInterface::loadBeginInitial()
 void ARMTargetInterface::loadEndFinal()
 {
     if (!m_loaderMemory) {
-        endDebugAccess(0);
+        // A loader without a channel refused the bracket before opening a debug access.
+        if (!m_loaderFile)
+            endDebugAccess(0);
         return;
     }
+    // The bracket also ends after a loader that failed to start (its download or verify
+    // failed): that loader is not running, so it is not asked to terminate, which would only
+    // wait for the loader time-out.
+    const bool wasRunning = m_loaderRunning;
     m_loaderRunning = false;
-    m_loaderMemory->terminateServer();
+    if (wasRunning)
+        m_loaderMemory->terminateServer();
     if (m_resetAfterDownload)
         reset(true, false);
     else
