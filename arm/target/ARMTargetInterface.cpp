@@ -50,7 +50,9 @@ ARMTargetInterface::ARMTargetInterface(const char *, const char *, int capabilit
 ARMTargetInterface::~ARMTargetInterface()
 {
     dropLoader();
-    breakpoints.clearAndRemoveBreakpoints(false);
+    // The breakpoints are deleted without being cleared: a derived target, whose breakpoints
+    // reach its probe, is already gone here.
+    breakpoints.removeBreakpoints(false);
     delete restrictMemoryAccessesValue;
     delete restrictMemoryAccessesClass;
 }
@@ -162,6 +164,12 @@ bool ARMTargetInterface::hardwareBreakpointTypeRequired(unsigned address, bool s
         return false;
     default: return false;
     }
+}
+
+void ARMTargetInterface::removeBreakpoints()
+{
+    for (ARMBreakpoint *breakpoint : breakpoints.breakpoints())
+        breakpoint->clear();
 }
 
 // ---- Debug channel in bytes ------------------------------------------------------------------

@@ -140,7 +140,8 @@ public:
                                          int ignoreCount, unsigned flags, bool hardware) = 0;
     virtual void removeBreakpoint(ARMBreakpoint *breakpoint) = 0;
     virtual void applyBreakpoints() {}
-    virtual void removeBreakpoints() { breakpoints.removeBreakpoints(false); }
+    // Takes every breakpoint out of the target (clear); the set keeps them for applyBreakpoints.
+    virtual void removeBreakpoints();
     virtual void clearTemporaryBreakpoints() { breakpoints.clearAndRemoveBreakpoints(true); }
     virtual ARMBreakpoints::Set &matchedBreakpoints() { return breakpoints.matchedBreakpoints(); }
     virtual ARMBreakpoints::Set &allBreakpoints() { return breakpoints.breakpoints(); }

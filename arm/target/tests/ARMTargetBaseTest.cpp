@@ -73,6 +73,31 @@ TEST(ARMTargetBase, RegisterFilesAndTheirHooks)
     EXPECT_EQ(target.registers2(), target.registerSet(0));
 }
 
+TEST(ARMTargetBase, BreakpointSetDefaults)
+{
+    RecordingHost host;
+    TestARMTarget target(&host);
+    target.addBreakpoint(0x100, 2, 0, 0xFFFFFFFF, 0, ARMTargetInterface::BreakExecution, false);
+    target.addBreakpoint(0x200, 2, 0, 0xFFFFFFFF, 0, ARMTargetInterface::BreakExecution | ARMTargetInterface::BreakTemporary,
+                         true);
+    target.events.clear();
+    // Removing takes them out of the target and keeps them for the next apply.
+    target.removeBreakpoints();
+    target.events.sort(); // the set's order is not the order of adding
+    EXPECT_EQ(target.events, (QStringList{"clear 100", "clear 200"}));
+    EXPECT_EQ(target.allBreakpoints().size(), 2u);
+    EXPECT_NE(target.breakpointIsSet(0x201, true), nullptr);
+    EXPECT_EQ(target.breakpointIsSet(0x201, false), nullptr) << "temporary ones skipped";
+    // Temporary ones are cleared and deleted.
+    target.events.clear();
+    target.clearTemporaryBreakpoints();
+    EXPECT_EQ(target.events, QStringList{"clear 200"});
+    EXPECT_EQ(target.allBreakpoints().size(), 1u);
+    EXPECT_FALSE(target.hasChainedBreakPointPair());
+    EXPECT_EQ(target.readOnlySoftwareBreakpointMode(), 0);
+    EXPECT_EQ(target.readWriteSoftwareBreakpointMode(), 2);
+}
+
 TEST(ARMTargetBase, DebugChannelInBytes)
 {
     RecordingHost host;

@@ -46,14 +46,22 @@ std::optional<unsigned> ElfLoaderPrograms::findSymbol(LoadFileInterface *file, c
 
 namespace {
 
-// A breakpoint of the test targets: the comparison is the target's, set and clear do nothing.
+// A breakpoint of the test targets: the comparison is the target's; set and clear are recorded
+// as "set <address hex>" and "clear <address hex>".
 class TestBreakpoint final : public ARMRangedBreakpoint
 {
 public:
-    using ARMRangedBreakpoint::ARMRangedBreakpoint;
-    void clear() override {}
-    void set() override {}
+    TestBreakpoint(QStringList &log, unsigned address, unsigned size, unsigned dataValue, unsigned dataMask, int count,
+                   unsigned flags)
+        : ARMRangedBreakpoint(address, size, dataValue, dataMask, count, flags), log(log)
+    {
+    }
+    void clear() override { log.append(QStringLiteral("clear %1").arg(m_address, 0, 16)); }
+    void set() override { log.append(QStringLiteral("set %1").arg(m_address, 0, 16)); }
     bool requireSingleStep(unsigned) override { return false; }
+
+private:
+    QStringList &log;
 };
 
 } // namespace
@@ -66,10 +74,7 @@ TestARMTarget::TestARMTarget(TargetInterfaceHelperFunctions *host, unsigned memo
 {
 }
 
-TestARMTarget::~TestARMTarget()
-{
-    qDeleteAll(made);
-}
+TestARMTarget::~TestARMTarget() = default;
 
 bool TestARMTarget::connect(const QString &, bool)
 {
@@ -127,9 +132,8 @@ ARMBreakpoint *TestARMTarget::addBreakpoint(unsigned address, unsigned size, uns
                                             int ignoreCount, unsigned flags, bool hardware)
 {
     events.append(QStringLiteral("addBreakpoint %1 %2 %3").arg(address, 0, 16).arg(flags).arg(hardware ? "hw" : "sw"));
-    auto *breakpoint = new TestBreakpoint(address, size, dataValue, dataMask, ignoreCount, flags);
+    auto *breakpoint = new TestBreakpoint(events, address, size, dataValue, dataMask, ignoreCount, flags);
     breakpoints.add(breakpoint);
-    made.append(breakpoint);
     return breakpoint;
 }
 
@@ -137,7 +141,6 @@ void TestARMTarget::removeBreakpoint(ARMBreakpoint *breakpoint)
 {
     events.append(QStringLiteral("removeBreakpoint"));
     breakpoints.remove(breakpoint);
-    made.removeOne(breakpoint);
     delete breakpoint;
 }
 

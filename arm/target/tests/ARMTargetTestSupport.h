@@ -102,7 +102,6 @@ public:
     std::vector<unsigned long> written;
     std::deque<unsigned long> replies;
     std::function<void(unsigned long)> onWrite;
-    QList<ARMBreakpoint *> made;
     ARMDebugInterface *debugInterface = nullptr;
     // Memory writes are recorded as "poke <address hex> <length>"; dropWrites loses them.
     bool recordPokes = false;
