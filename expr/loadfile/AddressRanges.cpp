@@ -27,6 +27,7 @@ void AddressRange::dump() const
     case readwrite: std::printf("readwrite"); break;
     case readonly: std::printf("readonly"); break;
     case writeonly: std::printf("writeonly"); break;
+    case noaccess: std::printf("noaccess"); break;
     }
     std::printf("\n");
 }

@@ -9,7 +9,7 @@
 class AddressRange
 {
 public:
-    enum Type { readwrite = 0, readonly = 1, writeonly = 2 };
+    enum Type { readwrite = 0, readonly = 1, writeonly = 2, noaccess = 3 };
 
     // The ends may be given in either order.
     AddressRange(uint32_t a, uint32_t b, Type type = readwrite);

@@ -1,0 +1,32 @@
+// The shared cache of ELF program files as the ARM targets use it for their flash loaders: the
+// loader's image as a load file, its entry point and its section-boundary symbols. The ELF
+// reader lives above the targets (with the symbolic debugger), so it installs itself here; until
+// it does, opening a loader fails with a clear message.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class LoadFileInterface;
+
+class LoaderProgramFiles
+{
+public:
+    // A shared file for the path that the caller holds until release; throws HException when
+    // the file cannot be read.
+    virtual LoadFileInterface *get(const QString &path) = 0;
+    virtual void release(LoadFileInterface *file) = 0;
+    // The value of the ELF symbol of that name, or nothing.
+    virtual std::optional<unsigned> findSymbol(LoadFileInterface *file, const QByteArray &name) = 0;
+
+protected:
+    ~LoaderProgramFiles() = default;
+};
+
+// The installed cache; without one, a cache whose get throws HException
+// "cannot load loader <path>: no ELF reader is installed".
+LoaderProgramFiles &loaderProgramFiles();
+// Installs the cache (null: back to the one that refuses); not owned.
+void setLoaderProgramFiles(LoaderProgramFiles *files);
