@@ -1,5 +1,7 @@
 #include "debugger/ElfFileESClass.h"
 
+#include "debugger/ElfDwarfFile.h"
+
 #include "expr/loadfile/Crc32.h"
 #include "foundation/Path.h"
 #include "script/ESContext.h"
@@ -78,6 +80,28 @@ uint32_t numberFromText(const QString &text)
     return ok ? uint32_t(v) : 0;
 }
 
+// Fills buffer with the count bytes from address of the download image (the loaded parts of the
+// PT_LOAD programs, by virtual or physical address), fill elsewhere: the padding between
+// sections is the fill too, as objcopy --gap-fill writes it.
+void imageBytes(const ElfFile &file, uint64_t address, uint32_t count, bool virtualAddress, uint8_t fill,
+                unsigned char *buffer)
+{
+    std::fill(buffer, buffer + count, fill);
+    const uint64_t end = address + count;
+    for (const ElfProgram *p : file.programs) {
+        if (p->header->p_type != Elf::PT_LOAD || p->header->p_filesz == 0)
+            continue;
+        const uint64_t base = virtualAddress ? p->header->p_vaddr : p->header->p_paddr;
+        for (const ElfDwarfFile::Part &part : ElfDwarfFile::loadedParts(file, *p)) {
+            const uint64_t from = std::max(address, base + part.skip);
+            const uint64_t to = std::min(end, base + part.skip + part.size);
+            if (from < to)
+                std::copy(p->data + part.skip + (from - base - part.skip), p->data + part.skip + (to - base - part.skip),
+                          buffer + (from - address));
+        }
+    }
+}
+
 // The CRC is worked out over pieces of this size, so a long range costs no buffer of its length.
 constexpr int crcPiece = 64 * 1024;
 
@@ -141,7 +165,7 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
                                     .arg(count)
                                     .arg(ESContext::maxHostArrayLength));
         std::vector<unsigned char> buffer(static_cast<size_t>(count));
-        elfFile.getDataEx(address, count, isVirtual(2), buffer.data(), padding(3));
+        imageBytes(elfFile, address, uint32_t(count), isVirtual(2), padding(3), buffer.data());
         args[0] = bytes(context, buffer.data(), uint32_t(count));
         return;
     }
@@ -168,17 +192,7 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
         uint32_t reg = 0xFFFFFFFFu;
         for (int64_t done = 0; done < count;) {
             const int n = int(std::min<int64_t>(crcPiece, count - done));
-            const uint64_t start = uint64_t(address) + uint64_t(done);
-            // Past the top of the address space lies no program: only padding, as one buffer
-            // over the whole range would have it.
-            if (start > 0xFFFFFFFFu)
-                std::fill(piece.begin(), piece.begin() + n, fill);
-            else if (start + uint64_t(n) > 0x100000000ull) {
-                const int inside = int(0x100000000ull - start);
-                elfFile.getDataEx(uint32_t(start), inside, virtualAddress, piece.data(), fill);
-                std::fill(piece.begin() + inside, piece.begin() + n, fill);
-            } else
-                elfFile.getDataEx(uint32_t(start), n, virtualAddress, piece.data(), fill);
+            imageBytes(elfFile, uint64_t(address) + uint64_t(done), uint32_t(n), virtualAddress, fill, piece.data());
             reg = crc32Update(reg, piece.data(), uint64_t(n));
             done += n;
         }

@@ -18,7 +18,8 @@ public:
 
     // Installs the global object "ElfFile" with its twelve methods and returns it.
     ESObject *installScriptObject(ESContext *context) override;
-    // load and save let the HException of the ELF reader and writer pass. Lookups that find
+    // peekBytes and crc32 read the download image of the ElfDwarfFile: the allocated sections
+    // inside the PT_LOAD programs, the padding elsewhere. load and save let the HException of the ELF reader and writer pass. Lookups that find
     // nothing give undefined (false for pokeBytes); so does every method that needs a file
     // before one is loaded.
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
