@@ -129,6 +129,19 @@ bool ARMElfDwarfFile::createLoadFileSections()
     const Endian::EndianType codeOrder =
         order == Endian::Big && (elfFile->header->e_flags & EF_ARM_BE8) ? Endian::Little : order;
     const auto original = [&](const Relocation &r) { return originals[r.segment] + r.offset; };
+    // Replaces the 16-bit immediate of the MOVW or MOVT at `at` in the segment copy, keeping
+    // every other bit of the instruction.
+    const auto setImmediate = [&](unsigned char *at, bool arm, uint32_t imm) {
+        if (arm) {
+            Endian::packUINT32(at, 0, withArmImmediate(Endian::unpackUINT32(at, 0, codeOrder), imm), codeOrder);
+            return;
+        }
+        uint16_t first = Endian::unpackUINT16(at, 0, codeOrder);
+        uint16_t second = Endian::unpackUINT16(at, 2, codeOrder);
+        setThumbImmediate(first, second, imm);
+        Endian::packUINT16(at, 0, first, codeOrder);
+        Endian::packUINT16(at, 2, second, codeOrder);
+    };
     const auto move = [&](const Relocation &r, bool top) {
         const unsigned char *at = original(r);
         if (r.type == R_ARM_MOVW_ABS_NC || r.type == R_ARM_MOVT_ABS)
@@ -208,17 +221,7 @@ bool ARMElfDwarfFile::createLoadFileSections()
                 const MoveHalf low = move(r, false);
                 if (!low.valid)
                     break;
-                const uint32_t value = low.imm + loadOffset;
-                if (r.type == R_ARM_MOVW_ABS_NC) {
-                    Endian::packUINT32(at, 0, withArmImmediate(Endian::unpackUINT32(at, 0, codeOrder), value & 0xFFFF),
-                                       codeOrder);
-                } else {
-                    uint16_t first = Endian::unpackUINT16(at, 0, codeOrder);
-                    uint16_t second = Endian::unpackUINT16(at, 2, codeOrder);
-                    setThumbImmediate(first, second, value & 0xFFFF);
-                    Endian::packUINT16(at, 0, first, codeOrder);
-                    Endian::packUINT16(at, 2, second, codeOrder);
-                }
+                setImmediate(at, r.type == R_ARM_MOVW_ABS_NC, (low.imm + loadOffset) & 0xFFFF);
                 break;
             }
             case R_ARM_MOVT_ABS:
@@ -236,17 +239,7 @@ bool ARMElfDwarfFile::createLoadFileSections()
                 } else if (symtab) {
                     lowHalf = reinterpret_cast<const Elf32_Sym *>(symtab->data + 16 * r.symbol)->st_value & 0xFFFF;
                 }
-                const uint32_t value = ((high.imm << 16) | lowHalf) + loadOffset;
-                if (r.type == R_ARM_MOVT_ABS) {
-                    Endian::packUINT32(at, 0, withArmImmediate(Endian::unpackUINT32(at, 0, codeOrder), value >> 16),
-                                       codeOrder);
-                } else {
-                    uint16_t first = Endian::unpackUINT16(at, 0, codeOrder);
-                    uint16_t second = Endian::unpackUINT16(at, 2, codeOrder);
-                    setThumbImmediate(first, second, value >> 16);
-                    Endian::packUINT16(at, 0, first, codeOrder);
-                    Endian::packUINT16(at, 2, second, codeOrder);
-                }
+                setImmediate(at, r.type == R_ARM_MOVT_ABS, (((high.imm << 16) | lowHalf) + loadOffset) >> 16);
                 break;
             }
             }

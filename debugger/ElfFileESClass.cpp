@@ -126,8 +126,8 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
     // virtualNotPhysical counts as true when it is undefined.
     auto isVirtual = [&](int i) { return ESContext::isundef(args[i]) || context->toBoolean(args[i]); };
     auto padding = [&](int i) { return ESContext::isundef(args[i]) ? uint8_t(0) : context->toUint8(args[i]); };
-    // A length that is 0 or negative as a signed number asks for nothing.
-    auto length = [&](int i) { return int32_t(context->toUint32(args[i])); };
+    // A length that is 0 or negative as a signed number asks for nothing: 0 here.
+    auto length = [&](int i) { return std::max(int32_t(context->toUint32(args[i])), 0); };
     const Endian::EndianType order = elfFile.endian();
 
     switch (function->builtinId) {
@@ -155,10 +155,6 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
     case PeekBytes: {
         const uint32_t address = context->toUint32(args[0]);
         const int32_t count = length(1);
-        if (count <= 0) {
-            args[0] = ESValue();
-            return;
-        }
         // The same bound as for arrays handed to the host: a script array this long is out of reach.
         if (uint32_t(count) > ESContext::maxHostArrayLength)
             context->throwError(QStringLiteral("array too long: %1 elements, at most %2")
@@ -166,7 +162,7 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
                                     .arg(ESContext::maxHostArrayLength));
         std::vector<unsigned char> buffer(static_cast<size_t>(count));
         imageBytes(elfFile, address, uint32_t(count), isVirtual(2), padding(3), buffer.data());
-        args[0] = bytes(context, buffer.data(), uint32_t(count));
+        args[0] = count ? bytes(context, buffer.data(), uint32_t(count)) : ESValue();
         return;
     }
     case PokeBytes: {
@@ -182,10 +178,6 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
     case Crc32: {
         const uint32_t address = context->toUint32(args[0]);
         const int32_t count = length(1);
-        if (count <= 0) {
-            args[0] = ESValue();
-            return;
-        }
         const bool virtualAddress = isVirtual(2);
         const uint8_t fill = padding(3);
         std::vector<unsigned char> piece(size_t(std::min(count, crcPiece)));
@@ -196,7 +188,7 @@ void ElfFileESClass::call(ESContext *context, ESObject *function, ESObject *this
             reg = crc32Update(reg, piece.data(), uint64_t(n));
             done += n;
         }
-        args[0] = number(~reg);
+        args[0] = count ? number(~reg) : ESValue();
         return;
     }
     case SymbolValue: {
