@@ -31,15 +31,15 @@ std::unique_ptr<ARMElfDwarfFile> open(const QString &path, uint32_t offset, uint
     return file;
 }
 
-// Thumb or ARM code, and the offset: 0x10000 as a project would move a program to another
-// flash bank, 0xFF00 so that low halves carry into their MOVT.
-class Relink : public ::testing::TestWithParam<std::tuple<bool, uint32_t>> {};
+// Thumb or ARM code, the offset (0x10000 as a project would move a program to another flash
+// bank, 0xFF00 so that low halves carry into their MOVT), and little-endian or BE8.
+class Relink : public ::testing::TestWithParam<std::tuple<bool, uint32_t, bool>> {};
 
 TEST_P(Relink, RelocatedImageEqualsTheRelinkedOne)
 {
-    const auto [thumb, offset] = GetParam();
-    const QString linked = buildRelocationProgram(thumb, 0);
-    const QString relinked = buildRelocationProgram(thumb, offset);
+    const auto [thumb, offset, bigEndian] = GetParam();
+    const QString linked = buildRelocationProgram(thumb, 0, bigEndian);
+    const QString relinked = buildRelocationProgram(thumb, offset, bigEndian);
     ASSERT_FALSE(linked.isEmpty());
     ASSERT_FALSE(relinked.isEmpty());
 
@@ -82,10 +82,12 @@ TEST_P(Relink, RelocatedImageEqualsTheRelinkedOne)
                   fileBytes.mid(p->header->p_offset, p->header->p_filesz));
 }
 
-INSTANTIATE_TEST_SUITE_P(Code, Relink, ::testing::Combine(::testing::Bool(), ::testing::Values(moved, 0xFF00u)),
+INSTANTIATE_TEST_SUITE_P(Code, Relink,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(moved, 0xFF00u), ::testing::Bool()),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param) ? "Thumb" : "ARM") + "_"
-                                    + QByteArray::number(std::get<1>(info.param), 16).toStdString();
+                                    + QByteArray::number(std::get<1>(info.param), 16).toStdString()
+                                    + (std::get<2>(info.param) ? "_BE8" : "");
                          });
 
 TEST(ARMElfFile, AddLoadAddress)

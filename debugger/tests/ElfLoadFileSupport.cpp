@@ -29,7 +29,7 @@ SECTIONS {
 
 } // namespace
 
-QString buildRelocationProgram(bool thumb, uint32_t flashOrigin)
+QString buildRelocationProgram(bool thumb, uint32_t flashOrigin, bool bigEndian)
 {
     const QByteArray script = QString::fromLatin1(linkerScript)
                                   .arg(QStringLiteral("0x%1").arg(flashOrigin, 8, 16, QLatin1Char('0')))
@@ -47,10 +47,16 @@ QString buildRelocationProgram(bool thumb, uint32_t flashOrigin)
             return {};
         }
     }
-    Fixture fx{QStringLiteral("relocs-%1-%2").arg(thumb ? "thumb" : "arm").arg(flashOrigin, 0, 16),
+    Fixture fx{QStringLiteral("relocs-%1%2-%3").arg(thumb ? "thumb" : "arm", bigEndian ? "-be8" : "").arg(flashOrigin, 0, 16),
                {"relocs/startup.c", "relocs/main.c", "relocs/pairs.S"},
                {"-mcpu=cortex-a8", thumb ? "-mthumb" : "-marm", "-O2", "-g"}};
     fx.linkFlags = {"-nostartfiles", "-T", path, "-Wl,--emit-relocs"};
+    if (bigEndian) {
+        fx.littleEndian = false;
+        // No big-endian C library: the start-up's copy loops stay loops.
+        fx.flags << "-mbig-endian" << "-fno-tree-loop-distribute-patterns";
+        fx.linkFlags << "-nostdlib";
+    }
     return build(fx);
 }
 

@@ -17,8 +17,10 @@ namespace fixtures {
 // The relocation program (tests/data/relocs: a vector table, .data copied from flash, literal
 // pools, MOVW/MOVT pairs of the compiler and of hand-written ARM and Thumb code) for a Cortex-A8
 // in Thumb or ARM code, linked with --emit-relocs for flash at flashOrigin (256 KiB) and RAM at
-// 0x20000000. Fails the calling test and returns an empty text when it cannot be built.
-QString buildRelocationProgram(bool thumb, uint32_t flashOrigin);
+// 0x20000000; big-endian images are BE8 (data big-endian, instructions little-endian) and
+// linked without the C library. Fails the calling test and returns an empty text when it
+// cannot be built.
+QString buildRelocationProgram(bool thumb, uint32_t flashOrigin, bool bigEndian = false);
 
 // The fixtures of the ELF and DWARF tests that are linked programs.
 std::vector<Fixture> programFixtures();

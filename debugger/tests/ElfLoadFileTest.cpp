@@ -40,6 +40,7 @@ std::vector<ImageCase> imageCases()
     // Flash off a page boundary: the linker starts the code segment at the page below, over
     // the ELF headers.
     cases.push_back({QStringLiteral("relocs-thumb-ff00"), QStringLiteral("ff00")});
+    cases.push_back({QStringLiteral("relocs-arm-be8"), QStringLiteral("be8")});
     return cases;
 }
 
@@ -49,6 +50,8 @@ QString buildCase(const ImageCase &c)
         return buildRelocationProgram(c.path == QLatin1String("thumb"), 0);
     if (c.path == QLatin1String("ff00"))
         return buildRelocationProgram(true, 0xFF00);
+    if (c.path == QLatin1String("be8"))
+        return buildRelocationProgram(false, 0, true);
     for (const Fixture &f : programFixtures())
         if (f.name == c.name)
             return build(f);
