@@ -1,22 +1,12 @@
 #include "debugger/ElfDwarfFile.h"
 
-#include <memory>
+#include "debugger/ARMElfDwarfFile.h"
+
+#include <algorithm>
 
 ElfDwarfFiles elfDwarfFiles;
 
-namespace {
-
-ElfDwarfFile *makePlainFile(const Path &path, bool loadDebugInformation, unsigned int loadAddress)
-{
-    // The object is deleted when init throws, so no half-opened file escapes.
-    auto file = std::make_unique<ElfDwarfFile>(path);
-    file->init(loadDebugInformation, loadAddress);
-    return file.release();
-}
-
-} // namespace
-
-ElfDwarfFiles::Maker ElfDwarfFiles::mkElfDwarfFile = makePlainFile;
+ElfDwarfFiles::Maker ElfDwarfFiles::mkElfDwarfFile = ARMElfDwarfFile::make;
 
 ElfDwarfFile::ElfDwarfFile(const Path &p) : path(p) {}
 
@@ -50,11 +40,40 @@ void ElfDwarfFile::init(bool loadDebugInformation, unsigned int loadAddress)
 bool ElfDwarfFile::createLoadFileSections()
 {
     for (ElfProgram *p : elfFile->programs) {
-        if (p->header->p_filesz == 0)
+        if (p->header->p_type != Elf::PT_LOAD || p->header->p_filesz == 0)
             continue;
-        m_sections.add(new StandardLoadFileSection("", p->header->p_paddr, p->header->p_filesz, p->data));
+        for (const Part &part : loadedParts(*elfFile, *p))
+            m_sections.add(new StandardLoadFileSection("", p->header->p_paddr + part.skip, part.size, p->data + part.skip));
     }
     return true;
+}
+
+std::vector<ElfDwarfFile::Part> ElfDwarfFile::loadedParts(const ElfFile &file, const ElfProgram &program)
+{
+    const uint64_t begin = program.header->p_offset;
+    const uint64_t end = begin + program.header->p_filesz;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges; // file offsets [first, last)
+    for (const ElfSection *s : file.sections) {
+        const Elf32_Shdr *h = s->header;
+        if ((h->sh_flags & Elf::SHF_ALLOC) && s->fileSize() != 0 && h->sh_offset >= begin
+            && uint64_t(h->sh_offset) + h->sh_size <= end)
+            ranges.emplace_back(h->sh_offset, uint64_t(h->sh_offset) + h->sh_size);
+    }
+    if (ranges.empty())
+        return {{0, program.header->p_filesz}};
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<Part> parts;
+    uint64_t first = ranges.front().first;
+    uint64_t last = ranges.front().second;
+    for (const auto &[from, to] : ranges) {
+        if (from > last) {
+            parts.push_back({uint32_t(first - begin), uint32_t(last - first)});
+            first = from;
+        }
+        last = std::max(last, to);
+    }
+    parts.push_back({uint32_t(first - begin), uint32_t(last - first)});
+    return parts;
 }
 
 ElfDwarfFiles::~ElfDwarfFiles()
@@ -65,18 +84,25 @@ ElfDwarfFiles::~ElfDwarfFiles()
     }
 }
 
+ElfDwarfFiles::openFilesInfo *ElfDwarfFiles::find(const Path &path, const QDateTime &modified,
+                                                  unsigned int loadAddress) const
+{
+    for (openFilesInfo *info : openFiles)
+        if (info->path == path && info->lastModified == modified && info->loadAddress == loadAddress)
+            return info;
+    return nullptr;
+}
+
 ElfDwarfFile *ElfDwarfFiles::get(const Path &path, bool loadDebugInformation, unsigned int loadAddress)
 {
     const QDateTime modified = path.lastModified();
-    for (openFilesInfo *info : openFiles) {
-        if (info->path == path && info->lastModified == modified && info->loadAddress == loadAddress) {
-            if (loadDebugInformation && !info->debugInformationLoaded) {
-                info->file->dwarfFile->loadDebugInformation(info->file->elfFile, loadAddress);
-                info->debugInformationLoaded = true;
-            }
-            ++info->references;
-            return info->file;
+    if (openFilesInfo *info = find(path, modified, loadAddress)) {
+        if (loadDebugInformation && !info->debugInformationLoaded) {
+            info->file->dwarfFile->loadDebugInformation(info->file->elfFile, loadAddress);
+            info->debugInformationLoaded = true;
         }
+        ++info->references;
+        return info->file;
     }
     ElfDwarfFile *file = mkElfDwarfFile(path, loadDebugInformation, loadAddress);
     openFiles.push_front(new openFilesInfo{path, modified, file, loadDebugInformation, loadAddress, 1});
@@ -106,6 +132,12 @@ void ElfDwarfFiles::release(ElfDwarfFile *file)
         }
         return;
     }
+}
+
+ElfDwarfFile *ElfDwarfFiles::cached(const Path &path, unsigned int loadAddress) const
+{
+    const openFilesInfo *info = find(path, path.lastModified(), loadAddress);
+    return info ? info->file : nullptr;
 }
 
 Path ElfDwarfFiles::getPath(ElfDwarfFile *file) const

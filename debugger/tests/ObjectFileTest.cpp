@@ -264,10 +264,12 @@ TEST(ObjectFileTest, CacheSharesOneFileAndAPathThatIsNotElfGivesAnEmptyInterface
     }
     elfDwarfFiles.release(a);
     EXPECT_EQ(elfDwarfFiles.getPath(b), Path(file)); // one reference left
-    // The load file's sections are the programs with file contents, at their physical address.
+    // The load file's sections are the PT_LOAD programs with file contents (the PT_ARM_EXIDX
+    // program lies inside one of them).
     uint32_t expected = 0;
     for (ElfProgram *p : b->elfFile->programs)
-        expected += p->header->p_filesz;
+        if (p->header->p_type == Elf::PT_LOAD)
+            expected += p->header->p_filesz;
     EXPECT_EQ(b->loadFileSections().length(), expected);
     elfDwarfFiles.release(b);
     EXPECT_TRUE(elfDwarfFiles.getPath(b).isEmpty());

@@ -1,11 +1,12 @@
 // lftool dump FILE [TYPE] [LOADADDR]
-//   Reads a load file (TYPE "bin", "ihex", "hex", "tihex" or "srec"; detected from the name when
-//   absent or "detect"; LOADADDR places a binary file) and prints one line "ADDR LEN" (hex) per
+//   Reads a load file (TYPE "elf", "bin", "ihex", "hex", "tihex" or "srec"; detected when absent
+//   or "detect": ELF by its contents, the others from the name; LOADADDR places a binary file) and prints one line "ADDR LEN" (hex) per
 //   section, then "entry ADDR" or "entry none". Section N's bytes go to secN.bin in the current
 //   directory.
 // lftool write TYPE OUT ADDR IN.bin [ENTRY]
 //   Writes IN.bin at ADDR to OUT with the writer of TYPE ("hex", "lst", "srec", "bin", "tek",
 //   "txt"): setAddress(ADDR), addByte per byte, endRecord(ENTRY or 0).
+#include "debugger/ElfDwarfLoadFileFactory.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
@@ -91,6 +92,7 @@ int write(const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installElfDwarfLoadFileFactory();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
