@@ -85,7 +85,8 @@ DwarfFrameRegister &DwarfFrame::rule(uint64_t reg)
 // Opcodes in the top two bits carry their operand in the low six; the others are whole bytes.
 bool DwarfFrame::exec(ByteReader &r)
 {
-    const size_t at = r.offset();
+    // Offsets in messages are section offsets (the readers over entries are sub-readers).
+    const size_t at = r.here() && m_data ? size_t(r.here() - m_data) : r.offset();
     const unsigned op = r.u8();
     if (!r.ok())
         return false;
@@ -184,7 +185,7 @@ bool DwarfFrame::exec(ByteReader &r)
             const uint64_t offset = r.uleb128();
             if (r.ok()) {
                 m_badRegister = reg > maxRegister;
-                rule(m_cfaRegister).setRegOffs(int(reg & maxRegister), int(offset));
+                m_current[m_cfaRegister].setRegOffs(int(reg & maxRegister), int(offset));
             }
             break;
         }
@@ -192,7 +193,7 @@ bool DwarfFrame::exec(ByteReader &r)
             const uint64_t reg = r.uleb128();
             if (r.ok()) {
                 m_badRegister = reg > maxRegister;
-                rule(m_cfaRegister).setRegOffsRegister(int(reg & maxRegister));
+                m_current[m_cfaRegister].setRegOffsRegister(int(reg & maxRegister));
             }
             break;
         }
@@ -200,7 +201,7 @@ bool DwarfFrame::exec(ByteReader &r)
             // The ADS 1.2 linker writes this offset in words.
             const uint64_t offset = r.uleb128();
             if (r.ok())
-                rule(m_cfaRegister).setRegOffsOffset(int(m_ads ? offset * 4 : offset));
+                m_current[m_cfaRegister].setRegOffsOffset(int(m_ads ? offset * 4 : offset));
             break;
         }
         case DW_CFA_def_cfa_sf: {
@@ -208,14 +209,14 @@ bool DwarfFrame::exec(ByteReader &r)
             const int64_t n = r.sleb128();
             if (r.ok()) {
                 m_badRegister = reg > maxRegister;
-                rule(m_cfaRegister).setRegOffs(int(reg & maxRegister), factored(n));
+                m_current[m_cfaRegister].setRegOffs(int(reg & maxRegister), factored(n));
             }
             break;
         }
         case DW_CFA_def_cfa_offset_sf: {
             const int64_t n = r.sleb128();
             if (r.ok())
-                rule(m_cfaRegister).setRegOffsOffset(factored(n));
+                m_current[m_cfaRegister].setRegOffsOffset(factored(n));
             break;
         }
         case DW_CFA_GNU_args_size:

@@ -247,20 +247,21 @@ void DwarfLocationList::dump(FILE *out) const
     }
 }
 
-bool dwarfUnitRanges(DwarfCompilationUnit *unit, std::vector<std::pair<unsigned, unsigned>> &out)
+bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<unsigned, unsigned>> &out)
 {
-    DwarfDebuggingInformationEntry *cu = unit->getCuOnly();
-    if (!cu)
+    DwarfCompilationUnit *unit = entry ? entry->unit : nullptr;
+    if (!unit)
         return false;
     unsigned low = 0, high = 0;
     DwarfAttributeValue v;
-    if (cu->getPcRange(low, high)) {
-        if (high > low)
+    if (entry->getPcRange(low, high)) {
+        if (high > low && low != 0)
             out.emplace_back(low, high);
         return true;
     }
-    if (!cu->getAttribute(DW_AT_ranges, v, false) || !unit->file)
+    if (!entry->getAttribute(DW_AT_ranges, v, false) || !unit->file)
         return false;
+    DwarfDebuggingInformationEntry *cu = unit->firstEntry ? unit->firstEntry : unit->getCuOnly();
     DwarfFile *file = unit->file;
     const unsigned base = unit->baseAddress();
     if (unit->version >= 5) {
@@ -268,7 +269,7 @@ bool dwarfUnitRanges(DwarfCompilationUnit *unit, std::vector<std::pair<unsigned,
         if (v.form == DW_FORM_rnglistx) {
             // An index into the offsets that follow the list table's header.
             DwarfAttributeValue b;
-            const unsigned listBase = cu->getAttribute(DW_AT_rnglists_base, b, false) ? b.value : 12;
+            const unsigned listBase = cu && cu->getAttribute(DW_AT_rnglists_base, b, false) ? b.value : 12;
             ByteReader r = file->rnglists.reader(unit->byteOrder);
             const uint64_t at = uint64_t(listBase) + 4 * uint64_t(v.value);
             if (!r.contains(at, 4))
@@ -310,8 +311,9 @@ bool dwarfUnitRanges(DwarfCompilationUnit *unit, std::vector<std::pair<unsigned,
 unsigned int DwarfCompilationUnit::baseAddress()
 {
     DwarfAttributeValue v;
-    DwarfDebuggingInformationEntry *cu = getCuOnly();
-    return cu && cu->getAttribute(DW_AT_low_pc, v, false) ? v.value : 0;
+    // getCuOnly reads the entry anew each time: the built tree's entry serves once it exists.
+    DwarfDebuggingInformationEntry *cu = firstEntry ? firstEntry : getCuOnly();
+    return cu && unsigned(cu->tag) == DW_TAG_compile_unit && cu->getAttribute(DW_AT_low_pc, v, false) ? v.value : 0;
 }
 
 bool DwarfCompilationUnit::indexedAddress(uint64_t index, unsigned int &address) const
@@ -674,7 +676,7 @@ void DwarfFile::addGeneratedAranges(DwarfCompilationUnit *unit, bool haveRows, u
     if (!cu || unsigned(cu->tag) != DW_TAG_compile_unit)
         return;
     std::vector<std::pair<unsigned, unsigned>> ranges;
-    if (dwarfUnitRanges(unit, ranges)) {
+    if (dwarfRanges(cu, ranges)) {
         for (const auto &[low, high] : ranges)
             aranges.add(unit->offset, low, high - low);
         return;

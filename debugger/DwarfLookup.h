@@ -16,6 +16,7 @@
 #include <vector>
 
 class DwarfCompilationUnit;
+class DwarfDebuggingInformationEntry;
 
 namespace Dwarf {
 enum : unsigned {
@@ -86,7 +87,8 @@ private:
     Endian::EndianType m_order = Endian::Little;
 };
 
-// A unit's address ranges from DW_AT_low_pc / DW_AT_high_pc or DW_AT_ranges (.debug_ranges
-// before DWARF 5, .debug_rnglists from it), as (start, end) pairs, end exclusive. False when
-// the unit's first entry has neither.
-bool dwarfUnitRanges(DwarfCompilationUnit *unit, std::vector<std::pair<unsigned, unsigned>> &out);
+// The address ranges of an entry (a unit, a function, a block) from DW_AT_low_pc /
+// DW_AT_high_pc or DW_AT_ranges (.debug_ranges before DWARF 5, .debug_rnglists from it), as
+// (start, end) pairs, end exclusive; ranges of dropped code (starting at 0) are left out.
+// False when the entry has neither attribute.
+bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<unsigned, unsigned>> &out);
