@@ -304,7 +304,8 @@ void DwarfLocationExpressionEvaluator::call(const unsigned char *expr, unsigned 
     if (e)
         entry = e;
     execute();
-    result = pop();
+    // A run that could not compute a location has said why; an empty stack adds nothing.
+    result = m_unavailable && stack.empty() ? 0 : pop();
     inRegisterOut = inRegister;
     isValueOut = isValue;
     entry = savedEntry;
