@@ -348,6 +348,112 @@ TEST(DwarfLocationMachine, OperationTableIsOrderedAndNamesAgree)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Locator
+
+// A function [0x100, 0x200) with a parameter i, a block [0x100, 0x200] declaring i and j, and
+// in it a block [0x180, 0x1c0] declaring k.
+struct Tree {
+    DwarfFile file{Endian::Little};
+    DwarfCompilationUnit *unit = new DwarfCompilationUnit(Endian::Little);
+    DwarfDebuggingInformationEntry *cu, *function, *outer, *inner;
+    std::list<QByteArray> names;
+
+    DwarfDebuggingInformationEntry *make(int tag, DwarfDebuggingInformationEntry *parent, const char *name = nullptr)
+    {
+        Pool::CurrentScope scope(&unit->pool);
+        DwarfDebuggingInformationEntry *e = tag == int(Dwarf::DW_TAG_subprogram)
+                                                ? new DwarfDebuggingInformationSubprogram(Endian::Little, unit, tag)
+                                                : new DwarfDebuggingInformationEntry(Endian::Little, unit, tag);
+        e->parent = parent;
+        if (parent) {
+            DwarfDebuggingInformationEntry **link = &parent->child;
+            while (*link)
+                link = &(*link)->next;
+            *link = e;
+        }
+        if (name) {
+            names.push_back(name);
+            DwarfAttributeValue v;
+            v.attribute = Dwarf::DW_AT_name;
+            v.form = Dwarf::DW_FORM_string;
+            v.kind = DwarfAttributeValue::String;
+            v.data = names.back().constData();
+            e->addAttribute(v);
+        }
+        return e;
+    }
+    static void range(DwarfDebuggingInformationEntry *e, unsigned low, unsigned high)
+    {
+        DwarfAttributeValue v;
+        v.form = Dwarf::DW_FORM_addr;
+        v.attribute = Dwarf::DW_AT_low_pc;
+        v.value = low;
+        e->addAttribute(v);
+        v.attribute = Dwarf::DW_AT_high_pc;
+        v.value = high;
+        e->addAttribute(v);
+    }
+
+    Tree()
+    {
+        unit->file = &file;
+        file.units.push_back(unit);
+        cu = make(Dwarf::DW_TAG_compile_unit, nullptr, "unit.c");
+        function = make(Dwarf::DW_TAG_subprogram, cu, "f");
+        range(function, 0x100, 0x200);
+        unit->subprograms.push_back(static_cast<DwarfDebuggingInformationSubprogram *>(function));
+        make(Dwarf::DW_TAG_formal_parameter, function, "i");
+        outer = make(Dwarf::DW_TAG_lexical_block, function);
+        range(outer, 0x100, 0x200);
+        make(Dwarf::DW_TAG_variable, outer, "i");
+        make(Dwarf::DW_TAG_variable, outer, "j");
+        inner = make(Dwarf::DW_TAG_lexical_block, outer);
+        range(inner, 0x180, 0x1c0);
+        make(Dwarf::DW_TAG_variable, inner, "k");
+        file.aranges.add(0, 0x100, 0x100);
+        file.aranges.sort();
+    }
+};
+
+TEST(DwarfLocator, FindsTheInnermostBlockAndTheVisibleNames)
+{
+    Tree t;
+    struct Case {
+        unsigned address;
+        DwarfDebuggingInformationEntry *scope;
+        const char *names;
+    };
+    const Case cases[] = {
+        {0x1a0, t.inner, "k i j"},
+        {0x120, t.outer, "i j"},
+        {0x1c0, t.inner, "k i j"}, // a block's high bound counts as inside
+        {0x17f, t.outer, "i j"},
+    };
+    for (const Case &c : cases) {
+        DwarfLocator locator(&t.file);
+        ASSERT_TRUE(locator.locate(c.address)) << std::hex << c.address;
+        EXPECT_EQ(locator.function, t.function);
+        EXPECT_EQ(locator.scope, c.scope) << std::hex << c.address;
+        std::list<DwarfDebuggingInformationEntry *> locals;
+        locator.getLocals(locals);
+        QStringList names;
+        for (DwarfDebuggingInformationEntry *e : locals)
+            names << QString::fromLatin1(e->getName());
+        EXPECT_EQ(names.join(' '), QString::fromLatin1(c.names)) << std::hex << c.address;
+        std::list<DwarfDebuggingInformationEntry *> parameters;
+        locator.getParameters(parameters);
+        ASSERT_EQ(parameters.size(), 1u);
+        EXPECT_STREQ(parameters.front()->getName(), "i");
+        EXPECT_STREQ(locator.getLocatedFunctionName(), "f");
+        EXPECT_STREQ(locator.getLocatedCompilationUnitName(), "unit.c");
+    }
+    DwarfLocator outside(&t.file);
+    EXPECT_FALSE(outside.locate(0x200)) << "a function's high address is outside it";
+    EXPECT_EQ(outside.getLocatedCompilationUnitName(), nullptr);
+    EXPECT_EQ(outside.getLocatedFunctionName(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Against gdb on qemu
 
 // A free TCP port on the loopback interface (bound and released; qemu binds it next).
