@@ -4,7 +4,7 @@
 #include "debugger/Dwarf.h"
 #include "debugger/DwarfFrame.h"
 #include "debugger/Elf.h"
-#include "debugger/tests/DwarfSectionSupport.h"
+#include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,29 +114,18 @@ bool sameRule(const DwarfFrame::Rules &rules, int reg, const QString &cell)
 
 class DwarfFrameFixtureTest : public ::testing::TestWithParam<Fixture> {};
 
-std::string label(const ::testing::TestParamInfo<Fixture> &info)
-{
-    std::string s = info.param.name.toStdString();
-    for (char &c : s)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return s;
-}
-
 TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
 {
     const QString file = build(GetParam());
     ASSERT_FALSE(file.isEmpty());
-    ElfFile elf(true, true);
-    elf.load(Path(file));
-    DwarfFile dwarf(elf.endian());
-    testing::internal::CaptureStdout();
-    dwarf.loadDebugInformation(&elf, 0);
+    auto loaded = loadDwarf(file);
+    DwarfFile &dwarf = *loaded->dwarf;
     ASSERT_TRUE(dwarf.frame.hasSource());
     const std::vector<InterpFde> fdes = readelfFrames(file);
     ASSERT_FALSE(fdes.empty());
     int addresses = 0, differences = 0;
     std::string first;
+    testing::internal::CaptureStdout();
     for (const InterpFde &fde : fdes) {
         if (fde.low == 0 || fde.rows.empty())
             continue; // code the linker dropped: the model skips FDEs at 0
@@ -165,12 +154,12 @@ TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
                 first = QString("FDE at 0x%1, address 0x%2: %3").arg(fde.offset, 0, 16).arg(a, 0, 16).arg(problem).toStdString();
         }
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the fixture's frames are well formed";
     EXPECT_GT(addresses, 40);
     EXPECT_EQ(differences, 0) << "of " << addresses << " addresses; first: " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfFrameFixtureTest, ::testing::ValuesIn(dwarfFixtures()), label);
+INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfFrameFixtureTest, ::testing::ValuesIn(dwarfFixtures()), testName);
 
 // ---------------------------------------------------------------------------------------------
 // Hand-made sections

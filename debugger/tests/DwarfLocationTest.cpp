@@ -4,7 +4,7 @@
 #include "debugger/DwarfLocation.h"
 #include "debugger/DwarfNames.h"
 #include "debugger/Elf.h"
-#include "debugger/tests/DwarfSectionSupport.h"
+#include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>
@@ -604,25 +604,12 @@ bool baseType(DwarfFile &file, DwarfDebuggingInformationEntry *e, unsigned &size
 
 class DwarfLocationGdbTest : public ::testing::TestWithParam<Fixture> {};
 
-std::string label(const ::testing::TestParamInfo<Fixture> &info)
-{
-    std::string s = info.param.name.toStdString();
-    for (char &c : s)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return s;
-}
-
 TEST_P(DwarfLocationGdbTest, LocalsAndParametersHoldTheValuesGdbPrints)
 {
     const QString file = build(GetParam());
     ASSERT_FALSE(file.isEmpty());
-    ElfFile elf(true, true);
-    elf.load(Path(file));
-    DwarfFile dwarf(elf.endian());
-    testing::internal::CaptureStdout();
-    dwarf.loadDebugInformation(&elf, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    auto loaded = loadDwarf(file);
+    DwarfFile &dwarf = *loaded->dwarf;
     const std::vector<Stop> stops = gdbStops(file);
     ASSERT_FALSE(stops.empty());
 
@@ -693,6 +680,6 @@ TEST_P(DwarfLocationGdbTest, LocalsAndParametersHoldTheValuesGdbPrints)
     EXPECT_EQ(differences, 0) << "of " << compared << "; first: " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, DwarfLocationGdbTest, ::testing::ValuesIn(boardFixtures()), label);
+INSTANTIATE_TEST_SUITE_P(Board, DwarfLocationGdbTest, ::testing::ValuesIn(boardFixtures()), testName);
 
 } // namespace

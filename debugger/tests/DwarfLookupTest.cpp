@@ -5,6 +5,7 @@
 #include "debugger/Dwarf.h"
 #include "debugger/DwarfNames.h"
 #include "debugger/Elf.h"
+#include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +21,6 @@
 using namespace fixtures;
 
 namespace {
-
-struct Loaded {
-    ElfFile elf{true, true};
-    std::unique_ptr<DwarfFile> dwarf;
-};
-
-std::unique_ptr<Loaded> load(const QString &file)
-{
-    auto l = std::make_unique<Loaded>();
-    l->elf.load(Path(file));
-    l->dwarf = std::make_unique<DwarfFile>(l->elf.endian());
-    testing::internal::CaptureStdout();
-    l->dwarf->loadDebugInformation(&l->elf, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    return l;
-}
-
-std::string label(const ::testing::TestParamInfo<Fixture> &info)
-{
-    std::string s = info.param.name.toStdString();
-    for (char &c : s)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return s;
-}
 
 bool gccProgram(const Fixture &f)
 {
@@ -114,7 +90,7 @@ TEST_P(DwarfLookupFixtureTest, GeneratedArangesEqualGccs)
         output("arm-none-eabi-objcopy", {"--remove-section=.debug_aranges", file, temporary});
         QFile::rename(temporary, stripped);
     }
-    auto l = load(stripped);
+    auto l = loadDwarf(stripped);
     ASSERT_EQ(l->elf.getSection(".debug_aranges"), nullptr);
     std::set<Arange> generated;
     for (const DwarfArange &a : l->dwarf->aranges.ranges())
@@ -155,7 +131,7 @@ TEST_P(DwarfLookupFixtureTest, GeneratedPubnamesEqualGccsTable)
     const auto table = readelfPubnames(named);
     ASSERT_GT(table.size(), 8u);
     // Units are told by their source file: the table's attribute moves the offsets of later units.
-    auto n = load(named);
+    auto n = loadDwarf(named);
     auto unitName = [](DwarfFile &dwarf, unsigned offset) {
         DwarfCompilationUnit *unit = dwarf.getDwarfCompilationUnit(offset);
         return unit && unit->getfirst() ? QFileInfo(QString::fromLatin1(unit->getfirst()->getName())).fileName() : QString();
@@ -173,7 +149,7 @@ TEST_P(DwarfLookupFixtureTest, GeneratedPubnamesEqualGccsTable)
                 set.insert({unitName(dwarf, p->unitOffset), QString::fromLatin1(p->name)});
         return set;
     };
-    auto l = load(file);
+    auto l = loadDwarf(file);
     ASSERT_EQ(l->elf.getSection(".debug_pubnames"), nullptr);
     EXPECT_EQ(generatedFrom(*l->dwarf), expected) << "generated";
     EXPECT_EQ(generatedFrom(*n->dwarf), expected) << "read from .debug_pubnames";
@@ -268,7 +244,7 @@ TEST_P(DwarfLookupFixtureTest, AddressQueriesEqualLlvmDwarfdumpAndAddr2line)
         GTEST_SKIP() << "an object's code has no final addresses";
     const QString file = build(GetParam());
     ASSERT_FALSE(file.isEmpty());
-    auto l = load(file);
+    auto l = loadDwarf(file);
     DwarfFile &dwarf = *l->dwarf;
     const InfoOracle info = llvmInfo(file);
     const std::vector<unsigned> addresses = instructions(file);
@@ -439,7 +415,7 @@ TEST_P(DwarfLookupFixtureTest, LocationListsEqualReadelfs)
 {
     const QString file = build(GetParam());
     ASSERT_FALSE(file.isEmpty());
-    auto l = load(file);
+    auto l = loadDwarf(file);
     DwarfFile &dwarf = *l->dwarf;
     // The lists that this project's units name, by section.
     std::map<unsigned, DwarfCompilationUnit *> lists4, lists5;
@@ -514,6 +490,6 @@ TEST_P(DwarfLookupFixtureTest, LocationListsEqualReadelfs)
     EXPECT_GT(checked, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfLookupFixtureTest, ::testing::ValuesIn(dwarfFixtures()), label);
+INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfLookupFixtureTest, ::testing::ValuesIn(dwarfFixtures()), testName);
 
 } // namespace

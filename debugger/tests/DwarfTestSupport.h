@@ -1,9 +1,51 @@
-// Hand-made .debug_frame contents for the call-frame and location tests: little-endian bytes,
-// CIEs of a given version and FDEs.
+// Shared pieces of the call-frame, lookup and location tests: the test names of fixture
+// parameters, and hand-made .debug_frame contents (little-endian bytes, CIEs of a given
+// version, FDEs).
 #pragma once
 
+#include "debugger/Dwarf.h"
+#include "debugger/Elf.h"
+#include "debugger/tests/FixtureSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace fixtures {
+
+// A fixture's name as a test name (letters and digits).
+inline std::string testName(const ::testing::TestParamInfo<Fixture> &info)
+{
+    std::string s = info.param.name.toStdString();
+    for (char &c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return s;
+}
+
+// A built fixture with its DWARF information loaded at load offset 0; the load must print
+// nothing.
+struct LoadedDwarf {
+    ElfFile elf{true, true};
+    std::unique_ptr<DwarfFile> dwarf;
+};
+
+inline std::unique_ptr<LoadedDwarf> loadDwarf(const QString &file)
+{
+    auto l = std::make_unique<LoadedDwarf>();
+    l->elf.load(Path(file));
+    l->dwarf = std::make_unique<DwarfFile>(l->elf.endian());
+    testing::internal::CaptureStdout();
+    l->dwarf->loadDebugInformation(&l->elf, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    return l;
+}
+
+} // namespace fixtures
 
 namespace sections {
 
