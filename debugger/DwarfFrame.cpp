@@ -180,12 +180,14 @@ bool DwarfFrame::exec(ByteReader &r)
                 m_stack.pop_back();
             }
             break;
-        case DW_CFA_def_cfa: {
+        case DW_CFA_def_cfa:
+        case DW_CFA_def_cfa_sf: {
+            // The offset of DW_CFA_def_cfa is not factored.
             const uint64_t reg = r.uleb128();
-            const uint64_t offset = r.uleb128();
+            const int offset = op == DW_CFA_def_cfa ? int(r.uleb128()) : factored(r.sleb128());
             if (r.ok()) {
                 m_badRegister = reg > maxRegister;
-                m_current[m_cfaRegister].setRegOffs(int(reg & maxRegister), int(offset));
+                m_current[m_cfaRegister].setRegOffs(int(reg & maxRegister), offset);
             }
             break;
         }
@@ -202,15 +204,6 @@ bool DwarfFrame::exec(ByteReader &r)
             const uint64_t offset = r.uleb128();
             if (r.ok())
                 m_current[m_cfaRegister].setRegOffsOffset(int(m_ads ? offset * 4 : offset));
-            break;
-        }
-        case DW_CFA_def_cfa_sf: {
-            const uint64_t reg = r.uleb128();
-            const int64_t n = r.sleb128();
-            if (r.ok()) {
-                m_badRegister = reg > maxRegister;
-                m_current[m_cfaRegister].setRegOffs(int(reg & maxRegister), factored(n));
-            }
             break;
         }
         case DW_CFA_def_cfa_offset_sf: {

@@ -341,17 +341,9 @@ const unsigned char *DwarfLocationExpressionEvaluator::getLocationExpression(Dwa
     const unsigned pc = getpc() - file->loadOffset;
     if (unit->version >= 5) {
         unsigned offset = value.value;
-        if (value.form == DW_FORM_loclistx) {
-            DwarfDebuggingInformationEntry *cu = unit->getfirst();
-            DwarfAttributeValue b;
-            const unsigned listBase = cu && cu->getAttribute(DW_AT_loclists_base, b, false) ? b.value : 12;
-            ByteReader r = file->loclists.reader(unit->byteOrder);
-            const uint64_t at = uint64_t(listBase) + 4 * uint64_t(value.value);
-            if (!r.contains(at, 4))
-                return nullptr;
-            r.seek(size_t(at));
-            offset = listBase + r.u32();
-        }
+        if (value.form == DW_FORM_loclistx
+            && !dwarfListOffset(unit, file->loclists.data, file->loclists.size, DW_AT_loclists_base, value.value, offset))
+            return nullptr;
         return file->locationLists.findLoclists(offset, pc, len, unit);
     }
     const unsigned base = unit->baseAddress();

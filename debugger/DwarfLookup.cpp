@@ -247,6 +247,22 @@ void DwarfLocationList::dump(FILE *out) const
     }
 }
 
+bool dwarfListOffset(DwarfCompilationUnit *unit, const unsigned char *section, unsigned size, int baseAttribute,
+                     unsigned index, unsigned &offset)
+{
+    DwarfDebuggingInformationEntry *cu = unit->firstEntry ? unit->firstEntry : unit->getCuOnly();
+    DwarfAttributeValue b;
+    // Without the attribute: the table right after a 12-byte header.
+    const unsigned listBase = cu && cu->getAttribute(baseAttribute, b, false) ? b.value : 12;
+    ByteReader r(section, size, readerOrder(unit->byteOrder));
+    const uint64_t at = uint64_t(listBase) + 4 * uint64_t(index);
+    if (!r.contains(at, 4))
+        return false;
+    r.seek(size_t(at));
+    offset = listBase + r.u32();
+    return true;
+}
+
 bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<unsigned, unsigned>> &out)
 {
     DwarfCompilationUnit *unit = entry ? entry->unit : nullptr;
@@ -261,22 +277,13 @@ bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<un
     }
     if (!entry->getAttribute(DW_AT_ranges, v, false) || !unit->file)
         return false;
-    DwarfDebuggingInformationEntry *cu = unit->firstEntry ? unit->firstEntry : unit->getCuOnly();
     DwarfFile *file = unit->file;
     const unsigned base = unit->baseAddress();
     if (unit->version >= 5) {
         unsigned offset = v.value;
-        if (v.form == DW_FORM_rnglistx) {
-            // An index into the offsets that follow the list table's header.
-            DwarfAttributeValue b;
-            const unsigned listBase = cu && cu->getAttribute(DW_AT_rnglists_base, b, false) ? b.value : 12;
-            ByteReader r = file->rnglists.reader(unit->byteOrder);
-            const uint64_t at = uint64_t(listBase) + 4 * uint64_t(v.value);
-            if (!r.contains(at, 4))
-                return false;
-            r.seek(size_t(at));
-            offset = listBase + r.u32();
-        }
+        if (v.form == DW_FORM_rnglistx
+            && !dwarfListOffset(unit, file->rnglists.data, file->rnglists.size, DW_AT_rnglists_base, v.value, offset))
+            return false;
         walkList5(file->rnglists.data, file->rnglists.size, unit->byteOrder, offset, false, unit,
                   [&](uint64_t begin, uint64_t end, const unsigned char *, unsigned) {
                       if (end > begin && begin != 0)

@@ -87,6 +87,12 @@ private:
     Endian::EndianType m_order = Endian::Little;
 };
 
+// The section offset of list `index` of a DWARF 5 unit's DW_FORM_loclistx / DW_FORM_rnglistx
+// value: the offset table after the list section's header, at the unit's DW_AT_loclists_base /
+// DW_AT_rnglists_base (baseAttribute). False when the table entry lies outside the section.
+bool dwarfListOffset(DwarfCompilationUnit *unit, const unsigned char *section, unsigned size, int baseAttribute,
+                     unsigned index, unsigned &offset);
+
 // The address ranges of an entry (a unit, a function, a block) from DW_AT_low_pc /
 // DW_AT_high_pc or DW_AT_ranges (.debug_ranges before DWARF 5, .debug_rnglists from it), as
 // (start, end) pairs, end exclusive; ranges of dropped code (starting at 0) are left out.

@@ -27,19 +27,6 @@ bool gccProgram(const Fixture &f)
     return f.kind == Kind::Program && f.compiler == QLatin1String("arm-none-eabi-gcc");
 }
 
-// The instruction addresses of objdump -d.
-std::vector<unsigned> instructions(const QString &file)
-{
-    std::vector<unsigned> addresses;
-    static const QRegularExpression instruction(R"re(^\s+([0-9a-f]+):\s+[0-9a-f]{4})re");
-    for (const QByteArray &line : output("arm-none-eabi-objdump", {"-d", file}).split('\n')) {
-        const auto m = instruction.match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            addresses.push_back(m.captured(1).toUInt(nullptr, 16));
-    }
-    return addresses;
-}
-
 // The units of this project's sources (newlib's units are compiled by others, at other
 // DWARF versions and with other options).
 bool ownUnit(DwarfCompilationUnit *unit)
@@ -247,7 +234,7 @@ TEST_P(DwarfLookupFixtureTest, AddressQueriesEqualLlvmDwarfdumpAndAddr2line)
     auto l = loadDwarf(file);
     DwarfFile &dwarf = *l->dwarf;
     const InfoOracle info = llvmInfo(file);
-    const std::vector<unsigned> addresses = instructions(file);
+    const std::vector<unsigned> addresses = instructionAddresses(file);
     ASSERT_GT(addresses.size(), 10u);
     QByteArray input;
     for (unsigned a : addresses)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cctype>
 #include <initializer_list>
 #include <memory>
@@ -43,6 +45,19 @@ inline std::unique_ptr<LoadedDwarf> loadDwarf(const QString &file)
     l->dwarf->loadDebugInformation(&l->elf, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     return l;
+}
+
+// The instruction addresses that objdump -d lists.
+inline std::vector<unsigned> instructionAddresses(const QString &file)
+{
+    std::vector<unsigned> addresses;
+    static const QRegularExpression instruction(R"re(^\s+([0-9a-f]+):\s+[0-9a-f]{4})re");
+    for (const QByteArray &line : output("arm-none-eabi-objdump", {"-d", file}).split('\n')) {
+        const auto m = instruction.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            addresses.push_back(m.captured(1).toUInt(nullptr, 16));
+    }
+    return addresses;
 }
 
 } // namespace fixtures
