@@ -364,6 +364,7 @@ struct Tree {
         DwarfDebuggingInformationEntry *e = tag == int(Dwarf::DW_TAG_subprogram)
                                                 ? new DwarfDebuggingInformationSubprogram(Endian::Little, unit, tag)
                                                 : new DwarfDebuggingInformationEntry(Endian::Little, unit, tag);
+        unit->add(e); // the unit destroys its entries
         e->parent = parent;
         if (parent) {
             DwarfDebuggingInformationEntry **link = &parent->child;
