@@ -219,6 +219,13 @@ TEST(DwarfFrame, RulesOfHandMadeSections)
         const auto it = r.rules.find(4);
         EXPECT_EQ(it == r.rules.end() ? DwarfFrameRegister() : it->second, c.r4) << std::hex << c.address;
     }
+    compute(f, 0x1004);
+    testing::internal::CaptureStdout();
+    f.dumpRegisters(stdout);
+    f.dumpInitialRegisters(stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "registers\nr-1: regoffs(13, 8)\nr4: offs(-8)\nr14: offs(-4)\ninitial registers\nr-1: regoffs(13, 0)\n");
     EXPECT_FALSE(compute(f, 0x1020).found) << "the FDE's end is outside it";
     EXPECT_FALSE(compute(f, 0xfff).found);
 
