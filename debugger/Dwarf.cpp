@@ -853,7 +853,10 @@ void DwarfCompilationUnit::dump(FILE *out)
 // ---------------------------------------------------------------------------------------------
 // The file
 
-DwarfFile::DwarfFile(Endian::EndianType order) : byteOrder(order) {}
+DwarfFile::DwarfFile(Endian::EndianType order) : byteOrder(order)
+{
+    frame = DwarfFrame(order, nullptr, 0, -1);
+}
 
 DwarfFile::~DwarfFile()
 {
@@ -863,7 +866,12 @@ DwarfFile::~DwarfFile()
 
 void DwarfFile::diagnostic(const char *what, unsigned long offset, const QString &detail) const
 {
-    std::printf("'%s': %s at offset 0x%lx: %s\n", fileName.toLocal8Bit().constData(), what, offset,
+    diagnostic(fileName, what, offset, detail);
+}
+
+void DwarfFile::diagnostic(const QString &file, const char *what, unsigned long offset, const QString &detail)
+{
+    std::printf("'%s': %s at offset 0x%lx: %s\n", file.toLocal8Bit().constData(), what, offset,
                 detail.toLocal8Bit().constData());
     std::fflush(stdout);
 }
@@ -927,6 +935,11 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
     addr = take(".debug_addr");
     rnglists = take(".debug_rnglists");
     loclists = take(".debug_loclists");
+    frameSection = take(".debug_frame");
+    pubnamesSection = take(".debug_pubnames");
+    frame.fileName = fileName;
+    frame.loadOffset = loadAddress;
+    frame.setSource(elf->linkedByADS12, frameSection.data, int(frameSection.size));
     readUnits(arangesSection.data && !elf->linkedByRVCT31);
 }
 
@@ -934,6 +947,11 @@ void DwarfFile::readUnits(bool arangesRead)
 {
     if (arangesRead)
         aranges.setSource(arangesSection.data, arangesSection.size, byteOrder, fileName);
+    const bool pubnamesRead = pubnamesSection.data != nullptr;
+    if (pubnamesRead)
+        pubnames.setSource(pubnamesSection.data, int(pubnamesSection.size), byteOrder, fileName);
+    locationList.setSource(loc.data, int(loc.size), byteOrder);
+    locationLists.setSource(loclists.data, int(loclists.size), byteOrder);
     bool clangSeen = false;
     if (info.data && info.size) {
         unsigned int offset = 0;
@@ -952,6 +970,8 @@ void DwarfFile::readUnits(bool arangesRead)
                         generateSourceAddressMap(arangesRead, unit);
                     }
                 }
+                if (!pubnamesRead)
+                    generatePubnames(unit);
             } else {
                 delete unit;
             }
@@ -964,6 +984,7 @@ void DwarfFile::readUnits(bool arangesRead)
                      [](const DwarfCompilationUnit *a, const DwarfCompilationUnit *b) { return a->offset < b->offset; });
     if (!arangesRead || clangSeen)
         aranges.sort();
+    pubnames.sort();
     sourceAddressMap.done();
 }
 

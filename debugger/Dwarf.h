@@ -8,6 +8,8 @@
 // fault); nothing here throws.
 #pragma once
 
+#include "debugger/DwarfFrame.h"
+#include "debugger/DwarfLookup.h"
 #include "debugger/SourceAddressMap.h"
 #include "expr/Endian.h"
 #include "foundation/ByteReader.h"
@@ -145,12 +147,23 @@ class DwarfDebuggingInformationSubprogram : public DwarfDebuggingInformationEntr
 {
 public:
     using DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry;
+
+    // DW_AT_low_pc, and the end of the code (DW_AT_high_pc as an address or as a length);
+    // 0 when missing.
+    unsigned int lowAddress();
+    unsigned int highAddress();
+    bool containsAddress(unsigned int address);
+    // The structure the function is a member of, or null.
+    DwarfDebuggingInformationEntry *getStructureType();
 };
 
 class DwarfDebuggingInformationVariable : public DwarfDebuggingInformationEntry
 {
 public:
     using DwarfDebuggingInformationEntry::DwarfDebuggingInformationEntry;
+
+    // The address of a DW_AT_location that is DW_OP_addr alone, else 0.
+    unsigned int address();
 };
 
 struct NamedEntryLess {
@@ -207,6 +220,18 @@ public:
     int add(DwarfDebuggingInformationEntry *entry);
     void dump(FILE *out);
 
+    // Queries over the unit's tree (built first); null when nothing is found. Addresses are
+    // without the load offset.
+    DwarfDebuggingInformationSubprogram *getSubprogram(unsigned int address);
+    DwarfDebuggingInformationVariable *getVariable(unsigned int address);
+    DwarfDebuggingInformationEntry *getGlobalType(const char *name);
+    DwarfDebuggingInformationEntry *getGlobalSymbol(const char *name);
+    DwarfDebuggingInformationEntry *getSymbol(const QString &name, const Path &file, unsigned int line);
+    // The unit's base address for location and range lists: DW_AT_low_pc of its first entry.
+    unsigned int baseAddress();
+    // Entry `index` of .debug_addr from the unit's DW_AT_addr_base; false when outside.
+    bool indexedAddress(uint64_t index, unsigned int &address) const;
+
     // File names of the line program (read by the line reader).
     void addFileName(unsigned int directoryIndex, unsigned int modificationTime, unsigned int length,
                      const char *name, const char *compilationDirectory);
@@ -242,6 +267,7 @@ public:
     int directoryIndexBase = 1;
     std::vector<DwarfDebuggingInformationSubprogram *> subprograms;
     std::vector<DwarfDebuggingInformationVariable *> variables;
+    std::vector<DwarfDebuggingInformationVariable *> variablesByAddress; // made by getVariable
     std::vector<DwarfDebuggingInformationEntry *> namedEntries;
     std::list<DwarfDebuggingInformationEntry *> unnamedEntries;
     std::list<QByteArray> demangledNames;
@@ -283,6 +309,28 @@ public:
 
     // One diagnostic line on standard output about the file's debug information.
     void diagnostic(const char *what, unsigned long offset, const QString &detail) const;
+    static void diagnostic(const QString &file, const char *what, unsigned long offset, const QString &detail);
+
+    // Lookups (DwarfLookup.cpp). Addresses are target addresses: the load offset is taken off
+    // before the search and added to what is reported (getFunctionRange reports the debug
+    // information's own addresses). Nothing found: null, false or an empty list.
+    void generatePubnames(DwarfCompilationUnit *unit);
+    QStringList getPubNames() const;
+    DwarfDebuggingInformationSubprogram *getSubprogram(unsigned int address) const;
+    DwarfDebuggingInformationVariable *getVariable(unsigned int address) const;
+    bool getFunctionRange(unsigned int address, unsigned int &start, unsigned int &end) const;
+    bool getStatementRange(unsigned int address, unsigned int &start, unsigned int &end);
+    bool mapAddress(unsigned int address, QString &function, QString &type, Path &file, int &line,
+                    unsigned int &start, unsigned int &end);
+    DwarfDebuggingInformationEntry *getGlobalType(const char *name) const;
+    DwarfDebuggingInformationEntry *getScopedSymbol(const QStringList &names);
+    DwarfDebuggingInformationEntry *getSymbol(const QString &name, const Path &file, unsigned int line) const;
+    DwarfDebuggingInformationEntry *removeQualifiers(DwarfDebuggingInformationEntry *entry) const;
+    // The arange records of a unit whose aranges are generated: its low/high or range list,
+    // else the extent of its line rows (rowHigh the last row's address).
+    void addGeneratedAranges(DwarfCompilationUnit *unit, bool haveRows, unsigned rowLow, unsigned rowHigh);
+    // The whole file as text: lines, frames, entries, pubnames and aranges.
+    void dump(FILE *out);
 
     struct Section {
         const unsigned char *data = nullptr;
@@ -298,6 +346,11 @@ public:
     Section str, abbrev, info, line, lineStr, strOffsets, addr, rnglists, loclists, loc, ranges, arangesSection;
     std::vector<DwarfCompilationUnit *> units;
     DwarfAranges aranges;
+    DwarfPubnames pubnames;
+    DwarfLocationList locationList;   // .debug_loc
+    DwarfLocationList locationLists;  // .debug_loclists
+    DwarfFrame frame{Endian::Little, nullptr, 0, -1};
+    Section frameSection, pubnamesSection;
     Endian::EndianType byteOrder;
     QString fileName; // the ELF file, for messages
 

@@ -380,21 +380,6 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             sourceAddressMap.add(f, row.line, (unsigned long)(row.address) + loadOffset);
     }
 
-    if (!arangesFromSection) {
-        DwarfDebuggingInformationEntry *again = unit->getCuOnly();
-        if (!again || again->tag != int(DW_TAG_compile_unit))
-            return;
-        DwarfAttributeValue lowValue;
-        unsigned lowPc = 0, highPc = 0;
-        if (again->getAttribute(DW_AT_low_pc, lowValue, false))
-            low = lowValue.value;
-        if (again->getPcRange(lowPc, highPc))
-            high = highPc;
-        else if (rows.empty())
-            return; // neither rows nor a range: no extent to record
-        else
-            high += 3;
-        if (high >= low)
-            aranges.add(unit->offset, low, high - low + 1);
-    }
+    if (!arangesFromSection)
+        addGeneratedAranges(unit, !rows.empty(), low, high);
 }

@@ -4,6 +4,7 @@
 #include "debugger/Dwarf.h"
 #include "debugger/Elf.h"
 #include "debugger/tests/DwarfOracleSupport.h"
+#include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/Path.h"
 
@@ -91,13 +92,7 @@ TEST_P(DwarfLineFixtureTest, EveryInstructionAddressMapsAsAddr2lineSays)
     ASSERT_FALSE(file.isEmpty());
     Loaded l;
     load(l, file);
-    std::vector<unsigned> addresses;
-    static const QRegularExpression instruction(R"re(^\s+([0-9a-f]+):\s+[0-9a-f]{4})re");
-    for (const QByteArray &line : output("arm-none-eabi-objdump", {"-d", file}).split('\n')) {
-        const auto m = instruction.match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            addresses.push_back(m.captured(1).toUInt(nullptr, 16));
-    }
+    const std::vector<unsigned> addresses = instructionAddresses(file);
     ASSERT_GT(addresses.size(), 10u);
     QByteArray input;
     for (unsigned a : addresses)

@@ -1,13 +1,36 @@
 // The DWARF reader over any section contents. Input: the byte order, then .debug_abbrev,
-// .debug_info, .debug_line, .debug_str, .debug_line_str and .debug_aranges, each as a 4-byte
-// little-endian length and its bytes. Every unit's tree is built and dumped, every entry's
-// attributes are searched (with parents and references), and the line map is queried.
+// .debug_info, .debug_line, .debug_str, .debug_line_str, .debug_aranges, .debug_frame,
+// .debug_loc, .debug_loclists, .debug_ranges, .debug_rnglists, .debug_pubnames, .debug_addr and
+// one location expression, each as a 4-byte little-endian length and its bytes (missing ones
+// are empty). Every unit's tree is built and dumped, every entry's attributes are searched
+// (with parents and references), the line map is queried, the call-frame rules are computed
+// at the rows' addresses, every location attribute is evaluated, and the locator and the
+// address and name queries run at every row.
 #include "debugger/Dwarf.h"
+#include "debugger/DwarfLocation.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// Registers and memory that read as their own numbers.
+class Context : public DwarfLocationExpressionEvaluator
+{
+public:
+    explicit Context(Endian::EndianType order) : DwarfLocationExpressionEvaluator(order) {}
+    unsigned deref(unsigned int address) override { return address ^ 0x5a5a5a5au; }
+    unsigned getfb() override { return 0x20001000; }
+    unsigned getpc() override { return pc; }
+    unsigned getreg(unsigned int reg) override { return 0x20000000u + reg * 4; }
+    unsigned deref(unsigned int address, unsigned int size) override { return size < 4 ? address & ((1u << (8 * size)) - 1) : address; }
+    unsigned gettls() override { return 0x1000; }
+    unsigned pc = 0;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -18,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t at = 1;
     // Each section in a block of its own, so that a read past one shows as an overflow.
     std::vector<std::vector<unsigned char>> blocks;
-    for (int i = 0; i < 6; ++i) {
+    constexpr int sections = 14;
+    for (int i = 0; i < sections; ++i) {
         uint32_t n = 0;
         if (at + 4 <= size) {
             std::memcpy(&n, data + at, 4);
@@ -30,15 +54,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     DwarfFile dwarf(order);
     dwarf.fileName = QStringLiteral("input");
-    DwarfFile::Section *targets[] = {&dwarf.abbrev, &dwarf.info, &dwarf.line, &dwarf.str, &dwarf.lineStr, &dwarf.arangesSection};
-    for (int i = 0; i < 6; ++i) {
+    DwarfFile::Section expression;
+    DwarfFile::Section *targets[sections] = {&dwarf.abbrev, &dwarf.info, &dwarf.line, &dwarf.str, &dwarf.lineStr,
+                                             &dwarf.arangesSection, &dwarf.frameSection, &dwarf.loc, &dwarf.loclists,
+                                             &dwarf.ranges, &dwarf.rnglists, &dwarf.pubnamesSection, &dwarf.addr,
+                                             &expression};
+    for (int i = 0; i < sections; ++i) {
         targets[i]->data = blocks[size_t(i)].empty() ? nullptr : blocks[size_t(i)].data();
         targets[i]->size = uint32_t(blocks[size_t(i)].size());
     }
     FILE *null = std::fopen("/dev/null", "w");
     FILE *saved = stdout;
     stdout = null; // diagnostics are expected
+    dwarf.frame = DwarfFrame(order, nullptr, 0, -1);
+    dwarf.frame.fileName = dwarf.fileName;
+    dwarf.frame.setSource((data[0] & 2) != 0, dwarf.frameSection.data, int(dwarf.frameSection.size));
     dwarf.readUnits(dwarf.arangesSection.data != nullptr);
+    Context context(order);
+    {
+        bool inRegister, isValue;
+        unsigned result;
+        context.call(expression.data, expression.size, nullptr, inRegister, isValue, result);
+    }
     for (DwarfCompilationUnit *unit : dwarf.units) {
         unit->dump(null);
         for (DwarfDebuggingInformationEntry *e : unit->entries) {
@@ -49,6 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             unsigned low, high;
             e->getPcRange(low, high);
             fuzz::check(dwarf.getoffset(unit->offset + e->offset) == e, "an entry is not found at its offset");
+            if (e->getAttribute(0x02, v, false) || e->getAttribute(0x40, v, false)) {
+                unsigned length = 0;
+                const unsigned char *bytes = context.getLocationExpression(e, v, length);
+                bool inRegister, isValue;
+                unsigned result;
+                if (bytes)
+                    context.call(bytes, length, e, inRegister, isValue, result);
+            }
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            dwarfRanges(e, ranges);
         }
         (void)unit->getFileNames();
     }
@@ -62,8 +109,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         addresses.clear();
         fuzz::check(dwarf.sourceAddressMap.getAddresses(row->file->path, row->line, addresses),
                     "a row's line has no address");
+        const unsigned a = unsigned(row->address);
+        dwarf.frame.computeRegisters(a);
+        DwarfLocator locator(&dwarf);
+        if (locator.locate(a)) {
+            std::list<DwarfDebuggingInformationEntry *> found;
+            locator.getLocals(found);
+            locator.getParameters(found);
+            (void)locator.getLocatedCompilationUnitName();
+            context.pc = a;
+            for (DwarfDebuggingInformationEntry *e : found) {
+                DwarfAttributeValue v;
+                unsigned length = 0;
+                const unsigned char *bytes = e->getAttribute(0x02, v, false) ? context.getLocationExpression(e, v, length) : nullptr;
+                bool inRegister, isValue;
+                unsigned result;
+                if (bytes)
+                    context.call(bytes, length, e, inRegister, isValue, result);
+            }
+        }
+        QString function, type;
+        int l;
+        unsigned first, last;
+        dwarf.mapAddress(a, function, type, path, l, first, last);
+        dwarf.getStatementRange(a, first, last);
+        dwarf.getFunctionRange(a, first, last);
+        (void)dwarf.getVariable(a);
     }
+    for (const DwarfPubname *p : dwarf.pubnames.records()) {
+        fuzz::check(dwarf.pubnames.find(p->name) != nullptr, "a pubname is not found by its name");
+        (void)dwarf.getScopedSymbol({QString::fromLatin1(p->name)});
+        (void)dwarf.getScopedSymbol({QStringLiteral("ns"), QString::fromLatin1(p->name)});
+        (void)dwarf.getGlobalType(p->name);
+    }
+    dwarf.frame.dump(null);
+    dwarf.locationList.dump(null);
     dwarf.sourceAddressMap.dump(null);
+    dwarf.dump(null);
     stdout = saved;
     std::fclose(null);
     return 0;

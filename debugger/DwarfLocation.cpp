@@ -1,0 +1,746 @@
+#include "debugger/DwarfLocation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <iterator>
+
+using namespace Dwarf;
+
+namespace DwarfOp {
+
+namespace {
+
+// DWARF 5 operations and the GNU extensions that gcc writes, in opcode order.
+constexpr Row table[] = {
+    {0x03, "DW_OP_addr", U4},
+    {0x06, "DW_OP_deref", None},
+    {0x08, "DW_OP_const1u", U1},
+    {0x09, "DW_OP_const1s", S1},
+    {0x0a, "DW_OP_const2u", U2},
+    {0x0b, "DW_OP_const2s", S2},
+    {0x0c, "DW_OP_const4u", U4},
+    {0x0d, "DW_OP_const4s", S4},
+    {0x0e, "DW_OP_const8u", U8},
+    {0x0f, "DW_OP_const8s", S8},
+    {0x10, "DW_OP_constu", Uleb},
+    {0x11, "DW_OP_consts", Sleb},
+    {0x12, "DW_OP_dup", None},
+    {0x13, "DW_OP_drop", None},
+    {0x14, "DW_OP_over", None},
+    {0x15, "DW_OP_pick", U1},
+    {0x16, "DW_OP_swap", None},
+    {0x17, "DW_OP_rot", None},
+    {0x18, "DW_OP_xderef", None},
+    {0x19, "DW_OP_abs", None},
+    {0x1a, "DW_OP_and", None},
+    {0x1b, "DW_OP_div", None},
+    {0x1c, "DW_OP_minus", None},
+    {0x1d, "DW_OP_mod", None},
+    {0x1e, "DW_OP_mul", None},
+    {0x1f, "DW_OP_neg", None},
+    {0x20, "DW_OP_not", None},
+    {0x21, "DW_OP_or", None},
+    {0x22, "DW_OP_plus", None},
+    {0x23, "DW_OP_plus_uconst", Uleb},
+    {0x24, "DW_OP_shl", None},
+    {0x25, "DW_OP_shr", None},
+    {0x26, "DW_OP_shra", None},
+    {0x27, "DW_OP_xor", None},
+    {0x28, "DW_OP_bra", S2},
+    {0x29, "DW_OP_eq", None},
+    {0x2a, "DW_OP_ge", None},
+    {0x2b, "DW_OP_gt", None},
+    {0x2c, "DW_OP_le", None},
+    {0x2d, "DW_OP_lt", None},
+    {0x2e, "DW_OP_ne", None},
+    {0x2f, "DW_OP_skip", S2},
+    // 0x30-0x4f DW_OP_lit0-31, 0x50-0x6f DW_OP_reg0-31: no operands
+    // 0x70-0x8f DW_OP_breg0-31: a signed LEB128 offset
+    {0x90, "DW_OP_regx", Uleb},
+    {0x91, "DW_OP_fbreg", Sleb},
+    {0x92, "DW_OP_bregx", UlebSleb},
+    {0x93, "DW_OP_piece", Uleb},
+    {0x94, "DW_OP_deref_size", U1},
+    {0x95, "DW_OP_xderef_size", U1},
+    {0x96, "DW_OP_nop", None},
+    {0x97, "DW_OP_push_object_address", None},
+    {0x98, "DW_OP_call2", U2},
+    {0x99, "DW_OP_call4", U4},
+    {0x9a, "DW_OP_call_ref", U4},
+    {0x9b, "DW_OP_form_tls_address", None},
+    {0x9c, "DW_OP_call_frame_cfa", None},
+    {0x9d, "DW_OP_bit_piece", UlebUleb},
+    {0x9e, "DW_OP_implicit_value", UlebBlock},
+    {0x9f, "DW_OP_stack_value", None},
+    {0xa0, "DW_OP_implicit_pointer", U4Sleb},
+    {0xa1, "DW_OP_addrx", Uleb},
+    {0xa2, "DW_OP_constx", Uleb},
+    {0xa3, "DW_OP_entry_value", UlebBlock},
+    {0xa4, "DW_OP_const_type", UlebU1Block},
+    {0xa5, "DW_OP_regval_type", UlebUleb},
+    {0xa6, "DW_OP_deref_type", U1Uleb},
+    {0xa7, "DW_OP_xderef_type", U1Uleb},
+    {0xa8, "DW_OP_convert", Uleb},
+    {0xa9, "DW_OP_reinterpret", Uleb},
+    {0xe0, "DW_OP_GNU_push_tls_address", None},
+    {0xf0, "DW_OP_GNU_uninit", None},
+    {0xf1, "DW_OP_GNU_encoded_addr", None}, // not written for ARM; its operand size is encoded
+    {0xf2, "DW_OP_GNU_implicit_pointer", U4Sleb},
+    {0xf3, "DW_OP_GNU_entry_value", UlebBlock},
+    {0xf4, "DW_OP_GNU_const_type", UlebU1Block},
+    {0xf5, "DW_OP_GNU_regval_type", UlebUleb},
+    {0xf6, "DW_OP_GNU_deref_type", U1Uleb},
+    {0xf7, "DW_OP_GNU_convert", Uleb},
+    {0xf9, "DW_OP_GNU_reinterpret", Uleb},
+    {0xfa, "DW_OP_GNU_parameter_ref", U4},
+    {0xfb, "DW_OP_GNU_addr_index", Uleb},
+    {0xfc, "DW_OP_GNU_const_index", Uleb},
+    {0xfd, "DW_OP_GNU_variable_value", U4},
+};
+
+constexpr Row literal{0x30, "DW_OP_lit", None};
+constexpr Row reg{0x50, "DW_OP_reg", None};
+constexpr Row breg{0x70, "DW_OP_breg", Sleb};
+
+} // namespace
+
+const Row *row(unsigned opcode)
+{
+    if (opcode >= 0x30 && opcode <= 0x4f)
+        return &literal;
+    if (opcode >= 0x50 && opcode <= 0x6f)
+        return &reg;
+    if (opcode >= 0x70 && opcode <= 0x8f)
+        return &breg;
+    auto it = std::lower_bound(std::begin(table), std::end(table), opcode,
+                               [](const Row &r, unsigned op) { return r.opcode < op; });
+    return it != std::end(table) && it->opcode == opcode && it->opcode != 0xf1 ? it : nullptr;
+}
+
+const Row *rows(unsigned &count)
+{
+    count = unsigned(std::size(table));
+    return table;
+}
+
+} // namespace DwarfOp
+
+namespace {
+
+void message(const char *text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Stack and operands
+
+void DwarfLocationExpressionEvaluator::push(unsigned int value)
+{
+    if (stack.size() >= maxStack) {
+        message("location expression stack overflow");
+        stop(true);
+        return;
+    }
+    stack.push_back(value);
+}
+
+unsigned DwarfLocationExpressionEvaluator::pop()
+{
+    if (stack.empty()) {
+        message("stack underflow");
+        return 0;
+    }
+    const unsigned v = stack.back();
+    stack.pop_back();
+    return v;
+}
+
+unsigned DwarfLocationExpressionEvaluator::top()
+{
+    if (stack.empty()) {
+        message("stack empty");
+        return 0;
+    }
+    return stack.back();
+}
+
+unsigned DwarfLocationExpressionEvaluator::get(int n)
+{
+    if (n < 0 || size_t(n) >= stack.size()) {
+        message("index bigger than number of stack entries");
+        return 0;
+    }
+    auto it = stack.rbegin();
+    std::advance(it, n);
+    return *it;
+}
+
+// An operand that runs past the end of the expression ends the run: its bytes are not there.
+bool DwarfLocationExpressionEvaluator::need(size_t n)
+{
+    if (cursor && size_t(end - cursor) >= n)
+        return true;
+    if (!m_truncatedReported)
+        message("location expression operand runs past the end of the expression");
+    m_truncatedReported = true;
+    stop(true);
+    return false;
+}
+
+void DwarfLocationExpressionEvaluator::stop(bool unavailable)
+{
+    cursor = end;
+    m_halt = true;
+    if (unavailable)
+        m_unavailable = true;
+}
+
+void DwarfLocationExpressionEvaluator::skip(size_t n)
+{
+    if (need(n))
+        cursor += n;
+}
+
+unsigned DwarfLocationExpressionEvaluator::fetch()
+{
+    return need(1) ? *cursor++ : 0;
+}
+
+unsigned DwarfLocationExpressionEvaluator::gets1()
+{
+    return unsigned(int(int8_t(fetch())));
+}
+
+unsigned DwarfLocationExpressionEvaluator::getu2()
+{
+    if (!need(2))
+        return 0;
+    const unsigned v = byteOrder == Endian::Little ? unsigned(cursor[0]) | unsigned(cursor[1]) << 8
+                                                   : unsigned(cursor[1]) | unsigned(cursor[0]) << 8;
+    cursor += 2;
+    return v;
+}
+
+unsigned DwarfLocationExpressionEvaluator::gets2()
+{
+    return unsigned(int(int16_t(getu2())));
+}
+
+unsigned DwarfLocationExpressionEvaluator::getu4()
+{
+    if (!need(4))
+        return 0;
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= unsigned(cursor[byteOrder == Endian::Little ? i : 3 - i]) << (8 * i);
+    cursor += 4;
+    return v;
+}
+
+// LEB128 bounded by the expression (and by ten bytes): a number that does not end inside it
+// ends the run.
+unsigned DwarfLocationExpressionEvaluator::getuLEB()
+{
+    ByteReader r(cursor, cursor ? size_t(end - cursor) : 0);
+    const uint64_t v = r.uleb128();
+    if (!r.ok()) {
+        need(size_t(end - cursor) + 1);
+        return 0;
+    }
+    cursor += r.offset();
+    return unsigned(v);
+}
+
+unsigned DwarfLocationExpressionEvaluator::getsLEB()
+{
+    ByteReader r(cursor, cursor ? size_t(end - cursor) : 0);
+    const int64_t v = r.sleb128();
+    if (!r.ok()) {
+        need(size_t(end - cursor) + 1);
+        return 0;
+    }
+    cursor += r.offset();
+    return unsigned(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running
+
+bool DwarfLocationExpressionEvaluator::getcfa(unsigned &cfa)
+{
+    DwarfFile *file = entry && entry->unit ? entry->unit->file : nullptr;
+    if (!file || !file->frame.computeRegisters(getpc()))
+        return false;
+    const DwarfFrame::Rules &rules = file->frame.registers();
+    auto it = rules.find(file->frame.cfaRegister());
+    if (it == rules.end() || it->second.kind != DwarfFrameRegister::RegisterOffset)
+        return false;
+    cfa = getreg(unsigned(it->second.reg)) + unsigned(it->second.offset);
+    return true;
+}
+
+void DwarfLocationExpressionEvaluator::call(const unsigned char *expr, unsigned int len,
+                                            DwarfDebuggingInformationEntry *e, bool &inRegisterOut,
+                                            bool &isValueOut, unsigned int &result)
+{
+    const auto savedEntry = entry;
+    const bool savedInRegister = inRegister;
+    const auto savedCursor = cursor, savedEnd = end, savedBegin = m_begin;
+    m_operations = 0;
+    m_depth = 0;
+    m_halt = false;
+    m_unavailable = false;
+    m_truncatedReported = false;
+    inRegister = false;
+    isValue = false;
+    cursor = m_begin = expr;
+    end = expr ? expr + len : expr;
+    if (e)
+        entry = e;
+    execute();
+    // A run that could not compute a location has said why; an empty stack adds nothing.
+    result = m_unavailable && stack.empty() ? 0 : pop();
+    inRegisterOut = inRegister;
+    isValueOut = isValue;
+    entry = savedEntry;
+    inRegister = savedInRegister;
+    cursor = savedCursor;
+    end = savedEnd;
+    m_begin = savedBegin;
+}
+
+void DwarfLocationExpressionEvaluator::execute()
+{
+    while (cursor && cursor < end && !m_halt)
+        fetchAndExecute();
+}
+
+const unsigned char *DwarfLocationExpressionEvaluator::getLocationExpression(DwarfDebuggingInformationEntry *e,
+                                                                             DwarfAttributeValue value,
+                                                                             unsigned int &len)
+{
+    if (value.kind == DwarfAttributeValue::Block) {
+        len = value.value;
+        return value.bytes();
+    }
+    // A constant of a member location is the offset itself, not a list.
+    if (value.attribute == 0x38)
+        return nullptr;
+    const bool list = value.kind == DwarfAttributeValue::Constant
+                      || (value.kind == DwarfAttributeValue::Reference && value.form == DW_FORM_sec_offset);
+    DwarfCompilationUnit *unit = e ? e->unit : nullptr;
+    DwarfFile *file = unit ? unit->file : nullptr;
+    if (!list || !file)
+        return nullptr;
+    const unsigned pc = getpc() - file->loadOffset;
+    if (unit->version >= 5) {
+        unsigned offset = value.value;
+        if (value.form == DW_FORM_loclistx
+            && !dwarfListOffset(unit, file->loclists.data, file->loclists.size, DW_AT_loclists_base, value.value, offset))
+            return nullptr;
+        return file->locationLists.findLoclists(offset, pc, len, unit);
+    }
+    const unsigned base = unit->baseAddress();
+    return file->locationList.find(value.value, pc - base, len, base);
+}
+
+// DW_OP_fbreg: the frame base from DW_AT_frame_base of the entry or its enclosing scopes, run
+// on the same stack; a frame base held in a register is that register's value.
+void DwarfLocationExpressionEvaluator::frameBase()
+{
+    const unsigned offset = getsLEB();
+    if (m_halt)
+        return;
+    unsigned base = 0;
+    DwarfAttributeValue v;
+    unsigned length = 0;
+    const unsigned char *expression = nullptr;
+    if (entry && entry->getAttribute(DW_AT_frame_base, v, true))
+        expression = getLocationExpression(entry, v, length);
+    if (expression) {
+        if (m_depth >= 4) {
+            message("frame base expression refers to the frame base");
+            stop(true);
+            return;
+        }
+        const auto savedCursor = cursor, savedEnd = end, savedBegin = m_begin;
+        const auto savedEntry = entry;
+        const bool savedInRegister = inRegister, savedIsValue = isValue;
+        inRegister = isValue = false;
+        cursor = m_begin = expression;
+        end = expression + length;
+        ++m_depth;
+        execute();
+        --m_depth;
+        base = pop();
+        const bool baseInRegister = inRegister;
+        cursor = savedCursor;
+        end = savedEnd;
+        m_begin = savedBegin;
+        entry = savedEntry;
+        inRegister = savedInRegister;
+        isValue = savedIsValue;
+        if (m_halt) {
+            cursor = end;
+            return;
+        }
+        if (baseInRegister)
+            base = getreg(base);
+    }
+    push(base + offset);
+}
+
+void DwarfLocationExpressionEvaluator::fetchAndExecute()
+{
+    if (++m_operations > maxOperations) {
+        std::printf("location expression runs more than %u operations\n", maxOperations);
+        std::fflush(stdout);
+        stop(true);
+        return;
+    }
+    const unsigned op = fetch();
+    if (m_halt)
+        return;
+    auto branch = [this](int by) {
+        const ptrdiff_t target = (cursor - m_begin) + by;
+        if (target < 0 || target > end - m_begin) {
+            message(target < 0 ? "location expression branches before its start"
+                               : "location expression branches past its end");
+            stop(true);
+            return;
+        }
+        cursor = m_begin + target;
+    };
+    auto binary = [this](auto f) {
+        const unsigned t = pop();
+        const unsigned s = pop();
+        push(f(s, t));
+    };
+    if (op >= 0x30 && op <= 0x4f) {
+        push(op - 0x30);
+        return;
+    }
+    if (op >= 0x50 && op <= 0x6f) {
+        push(op - 0x50);
+        inRegister = true;
+        return;
+    }
+    if (op >= 0x70 && op <= 0x8f) {
+        const unsigned offset = getsLEB();
+        if (!m_halt)
+            push(getreg(op - 0x70) + offset);
+        return;
+    }
+    switch (op) {
+    case 0x03: {
+        const unsigned a = getu4();
+        if (!m_halt)
+            push(fixAddress(a));
+        return;
+    }
+    case 0x06: push(deref(pop())); return;
+    case 0x08: { const unsigned v = getu1(); if (!m_halt) push(v); return; }
+    case 0x09: { const unsigned v = gets1(); if (!m_halt) push(v); return; }
+    case 0x0a: { const unsigned v = getu2(); if (!m_halt) push(v); return; }
+    case 0x0b: { const unsigned v = gets2(); if (!m_halt) push(v); return; }
+    case 0x0c:
+    case 0x0d: { const unsigned v = getu4(); if (!m_halt) push(v); return; }
+    case 0x10: { const unsigned v = getuLEB(); if (!m_halt) push(v); return; }
+    case 0x11: { const unsigned v = getsLEB(); if (!m_halt) push(v); return; }
+    case 0x12: push(top()); return;
+    case 0x13: pop(); return;
+    case 0x14: push(get(1)); return;
+    case 0x15: { const unsigned n = getu1(); if (!m_halt) push(get(int(n))); return; }
+    case 0x16: {
+        const unsigned t = pop(), s = pop();
+        push(t);
+        push(s);
+        return;
+    }
+    case 0x17: {
+        const unsigned first = pop(), second = pop(), third = pop();
+        push(first);
+        push(third);
+        push(second);
+        return;
+    }
+    case 0x19: {
+        const int v = int(pop());
+        push(v < 0 ? 0u - unsigned(v) : unsigned(v));
+        return;
+    }
+    case 0x1a: binary([](unsigned s, unsigned t) { return s & t; }); return;
+    case 0x1b:
+        // A zero divisor gives 0, INT_MIN / -1 gives INT_MIN: the machine never traps.
+        binary([](unsigned s, unsigned t) {
+            const int a = int(s), b = int(t);
+            if (b == 0)
+                return 0u;
+            if (a == INT_MIN && b == -1)
+                return s;
+            return unsigned(a / b);
+        });
+        return;
+    case 0x1c: binary([](unsigned s, unsigned t) { return s - t; }); return;
+    case 0x1d: binary([](unsigned s, unsigned t) { return t ? s % t : 0u; }); return;
+    case 0x1e: binary([](unsigned s, unsigned t) { return s * t; }); return;
+    case 0x1f: push(0u - pop()); return;
+    case 0x20: push(~pop()); return;
+    case 0x21: binary([](unsigned s, unsigned t) { return s | t; }); return;
+    case 0x22: binary([](unsigned s, unsigned t) { return s + t; }); return;
+    case 0x23: {
+        const unsigned v = pop();
+        const unsigned n = getuLEB();
+        if (!m_halt)
+            push(v + n);
+        return;
+    }
+    case 0x24: binary([](unsigned s, unsigned t) { return s << (t % 32); }); return;
+    case 0x25: binary([](unsigned s, unsigned t) { return s >> (t % 32); }); return;
+    case 0x26: binary([](unsigned s, unsigned t) { return unsigned(int(s) >> (t % 32)); }); return;
+    case 0x27: binary([](unsigned s, unsigned t) { return s ^ t; }); return;
+    case 0x28: {
+        const int by = int(gets2());
+        if (m_halt)
+            return;
+        if (pop() != 0)
+            branch(by);
+        return;
+    }
+    case 0x29: binary([](unsigned s, unsigned t) { return unsigned(int(s) == int(t)); }); return;
+    case 0x2a: binary([](unsigned s, unsigned t) { return unsigned(int(s) >= int(t)); }); return;
+    case 0x2b: binary([](unsigned s, unsigned t) { return unsigned(int(s) > int(t)); }); return;
+    case 0x2c: binary([](unsigned s, unsigned t) { return unsigned(int(s) <= int(t)); }); return;
+    case 0x2d: binary([](unsigned s, unsigned t) { return unsigned(int(s) < int(t)); }); return;
+    case 0x2e: binary([](unsigned s, unsigned t) { return unsigned(int(s) != int(t)); }); return;
+    case 0x2f: {
+        const int by = int(gets2());
+        if (!m_halt)
+            branch(by);
+        return;
+    }
+    case 0x90: {
+        const unsigned r = getuLEB();
+        if (!m_halt) {
+            push(r);
+            inRegister = true;
+        }
+        return;
+    }
+    case 0x91: frameBase(); return;
+    case 0x92: {
+        const unsigned r = getuLEB();
+        const unsigned offset = getsLEB();
+        if (!m_halt)
+            push(getreg(r) + offset);
+        return;
+    }
+    case 0x93: getuLEB(); return;
+    case 0x94: {
+        const unsigned size = getu1();
+        if (!m_halt)
+            push(deref(pop(), size));
+        return;
+    }
+    case 0x96:
+    case 0xf0: // DW_OP_GNU_uninit: a note on the value, nothing to compute
+        return;
+    case 0x9c: {
+        unsigned cfa = 0;
+        if (getcfa(cfa)) {
+            push(cfa);
+        } else {
+            message("DW_OP_call_frame_cfa: no call-frame information for the address");
+            stop(true);
+        }
+        return;
+    }
+    case 0x9e: {
+        // A value of up to four bytes is carried out; a longer one is not kept by this machine.
+        const unsigned size = getuLEB();
+        if (m_halt)
+            return;
+        if (size <= 4 && need(size)) {
+            unsigned v = 0;
+            for (unsigned i = 0; i < size; ++i)
+                v |= unsigned(cursor[byteOrder == Endian::Little ? i : size - 1 - i]) << (8 * i);
+            cursor += size;
+            push(v);
+            isValue = true;
+            return;
+        }
+        message("unsupported opcode DW_OP_implicit_value");
+        stop(true);
+        return;
+    }
+    case 0x9f: isValue = true; return;
+    case 0xa1: {
+        const unsigned index = getuLEB();
+        unsigned a = 0;
+        if (m_halt)
+            return;
+        if (entry && entry->unit && entry->unit->indexedAddress(index, a)) {
+            push(fixAddress(a));
+        } else {
+            message("DW_OP_addrx: no address at that index");
+            stop(true);
+        }
+        return;
+    }
+    case 0xe0: {
+        const unsigned base = gettls();
+        push(base + pop());
+        return;
+    }
+    default:
+        break;
+    }
+
+    // Not carried out: the texts of the named rows, else the opcode's number.
+    const DwarfOp::Row *row = DwarfOp::row(op);
+    switch (op) {
+    case 0x0e: message("DW_OP_const8u unsupported opcode"); break;
+    case 0x0f: message("DW_OP_const8s unsupported opcode"); break;
+    case 0x18: message("unsupported opcode DW_OP_xderef"); break;
+    case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
+    default:
+        std::printf("unsupported opcode 0x%02x\n", op);
+        std::fflush(stdout);
+        break;
+    }
+    if (!row) {
+        // The operands of an unknown operation have no known size: nothing after it decodes.
+        stop(true);
+        return;
+    }
+    if (row->operands == DwarfOp::None)
+        return; // nothing to skip: the next byte is the next operation
+    // Skip the operands so that they are not decoded as operations; the location is not known.
+    switch (row->operands) {
+    case DwarfOp::U1:
+    case DwarfOp::S1: skip(1); break;
+    case DwarfOp::U2:
+    case DwarfOp::S2: skip(2); break;
+    case DwarfOp::U4:
+    case DwarfOp::S4: skip(4); break;
+    case DwarfOp::U8:
+    case DwarfOp::S8: skip(8); break;
+    case DwarfOp::Uleb: getuLEB(); break;
+    case DwarfOp::Sleb: getsLEB(); break;
+    case DwarfOp::UlebSleb: getuLEB(); getsLEB(); break;
+    case DwarfOp::UlebUleb: getuLEB(); getuLEB(); break;
+    case DwarfOp::UlebBlock: {
+        const unsigned n = getuLEB();
+        if (!m_halt)
+            skip(n);
+        break;
+    }
+    case DwarfOp::U4Sleb: skip(4); getsLEB(); break;
+    case DwarfOp::U1Uleb: getu1(); getuLEB(); break;
+    case DwarfOp::UlebU1Block: {
+        getuLEB();
+        const unsigned n = getu1();
+        if (!m_halt)
+            skip(n);
+        break;
+    }
+    case DwarfOp::None: break;
+    }
+    m_unavailable = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locator
+
+bool DwarfLocator::locate(unsigned int address)
+{
+    function = file ? file->getSubprogram(address) : nullptr;
+    scope = function;
+    if (!function)
+        return false;
+    m_depth = 0;
+    locate(address, function);
+    return scope != nullptr;
+}
+
+// Blocks with a low and high address hold the address when low <= address <= high (the high
+// bound counts as inside) within the current scope's bounds; blocks with range lists when one
+// of their ranges holds it.
+void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *parent)
+{
+    if (++m_depth > 256)
+        return;
+    for (DwarfDebuggingInformationEntry *b = parent->child; b; b = b->next) {
+        if (unsigned(b->tag) != DW_TAG_lexical_block)
+            continue;
+        unsigned scopeLow = 0, scopeHigh = 0, low = 0, high = 0;
+        if (scope->getPcRange(scopeLow, scopeHigh)) {
+            if (b->getPcRange(low, high)) {
+                if (low <= address && address <= high && high <= scopeHigh && low >= scopeLow)
+                    scope = b;
+            } else {
+                std::vector<std::pair<unsigned, unsigned>> ranges;
+                if (dwarfRanges(b, ranges))
+                    for (const auto &[l, h] : ranges)
+                        if (l <= address && address < h)
+                            scope = b;
+            }
+        }
+        locate(address, b);
+    }
+    --m_depth;
+}
+
+const char *DwarfLocator::getLocatedFunctionName() const
+{
+    return function ? function->getName() : nullptr;
+}
+
+const char *DwarfLocator::getLocatedCompilationUnitName() const
+{
+    for (DwarfDebuggingInformationEntry *e = function; e; e = e->parent)
+        if (unsigned(e->tag) == DW_TAG_compile_unit)
+            return e->getName();
+    return nullptr;
+}
+
+void DwarfLocator::getParameters(std::list<DwarfDebuggingInformationEntry *> &out) const
+{
+    if (!function)
+        return;
+    for (DwarfDebuggingInformationEntry *c = function->child; c; c = c->next)
+        if (unsigned(c->tag) == DW_TAG_formal_parameter)
+            out.push_back(c);
+}
+
+void DwarfLocator::getLocals(std::list<DwarfDebuggingInformationEntry *> &out) const
+{
+    getLocals(scope, out);
+}
+
+void DwarfLocator::getLocals(DwarfDebuggingInformationEntry *s, std::list<DwarfDebuggingInformationEntry *> &out)
+{
+    for (; s; s = s->parent) {
+        for (DwarfDebuggingInformationEntry *c = s->child; c; c = c->next) {
+            const unsigned tag = unsigned(c->tag);
+            if (tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) {
+                const char *name = c->getName();
+                const bool hidden = std::any_of(out.begin(), out.end(), [name](DwarfDebuggingInformationEntry *o) {
+                    return std::strcmp(o->getName(), name) == 0;
+                });
+                if (!hidden)
+                    out.push_back(c);
+            } else if (tag == DW_TAG_subprogram) {
+                DwarfAttributeValue v;
+                if (!c->getAttribute(0x3c, v, false))
+                    return;
+            }
+        }
+    }
+}
