@@ -402,11 +402,15 @@ public:
 
     // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
     // writes is set, data writes) then reach it inline instead of through the memory
-    // interface, whose implementation would do the same. Null turns it off.
-    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes)
+    // interface, whose implementation would do the same. Null turns it off. With
+    // unalignedThroughInterface, halfword and word accesses at unaligned addresses still take
+    // the interface (a memory layer that checks them, as the Cortex-M one does).
+    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes,
+                                  bool unalignedThroughInterface = false)
     {
         m_directReads = reads;
         m_directWrites = writes;
+        m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
 
 protected:
@@ -541,13 +545,15 @@ protected:
     {
         if (inSystemSpace(address))
             return systemSpaceRead(address, 2);
-        return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
+        return m_directReads && !(address & m_directAlignment & 1) ? m_directReads->read(address, 2)
+                                                                    : executePeekShort(address);
     }
     DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
     {
         if (inSystemSpace(address))
             return systemSpaceRead(address, 4);
-        return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
+        return m_directReads && !(address & m_directAlignment & 3) ? m_directReads->read(address, 4)
+                                                                    : executePeekWord(address);
     }
     DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
     {
@@ -562,7 +568,7 @@ protected:
     {
         if (inSystemSpace(address))
             systemSpaceWrite(address, value & 0xFFFF, 2);
-        else if (m_directWrites)
+        else if (m_directWrites && !(address & m_directAlignment & 1))
             m_directWrites->write(address, value & 0xFFFF, 2);
         else
             executePokeShort(address, value);
@@ -571,7 +577,7 @@ protected:
     {
         if (inSystemSpace(address))
             systemSpaceWrite(address, value, 4);
-        else if (m_directWrites)
+        else if (m_directWrites && !(address & m_directAlignment & 3))
             m_directWrites->write(address, value, 4);
         else
             executePokeWord(address, value);
@@ -636,6 +642,7 @@ private:
     std::uint32_t *m_directPrefetchNext = nullptr;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
+    unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };
 

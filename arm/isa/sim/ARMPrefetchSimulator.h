@@ -3,6 +3,9 @@
 // overwrites the very next instruction is not seen by it; any jump refills the buffer.
 #pragma once
 
+#include "arm/isa/sim/ARMSimulatorRAM.h"
+#include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
+
 #include <cstdint>
 
 class ARMPrefetchSimulator
@@ -16,12 +19,41 @@ public:
 
     // Hands out the unit at address (a word or a zero-extended halfword); returns whether its
     // read succeeded.
-    bool fetch(bool word, unsigned address, std::uint32_t &unit);
+    bool fetch(bool word, unsigned address, std::uint32_t &unit)
+    {
+        if (m_directFetch && (address != m_nextAddress || m_fetchOk[m_index])) [[likely]] {
+            unit = fetchDirect(word, address);
+            return true;
+        }
+        return fetchThroughReads(word, address, unit);
+    }
     // The same, throwing MemoryError when the read failed.
-    std::uint32_t fetchShort(unsigned address);
-    std::uint32_t fetchWord(unsigned address);
+    std::uint32_t fetchShort(unsigned address)
+    {
+        if (m_directFetch) [[likely]]
+            return fetchDirect(false, address);
+        std::uint32_t unit = 0;
+        if (!fetchThroughReads(false, address, unit))
+            throw MemoryError();
+        return unit;
+    }
+    std::uint32_t fetchWord(unsigned address)
+    {
+        if (m_directFetch) [[likely]]
+            return fetchDirect(true, address);
+        std::uint32_t unit = 0;
+        if (!fetchThroughReads(true, address, unit))
+            throw MemoryError();
+        return unit;
+    }
     // Invalidates the buffer.
     void clear() { m_nextAddress = 0xFFFFFFFFu; }
+
+    // For an owner whose two reads are, for now, plain reads of this RAM model that never fail:
+    // the buffer then reads it inline instead of through executeFetchWord/executeFetchShort
+    // (which would read the same). Null goes back to the two reads. The buffer's contents carry
+    // over either way.
+    void enableDirectFetch(const ARMSimulatorRAM *ram) { m_directFetch = ram; }
 
     std::uint32_t m_fetched[3] = {};
     bool m_fetchOk[3] = {};
@@ -31,6 +63,30 @@ public:
 protected:
     ~ARMPrefetchSimulator() = default;
 
+    // fetch over the direct RAM. Only the entry that the next hand-out uses matters to what
+    // the buffer gives, so a refill reads the unit handed out now and the one after it.
+    std::uint32_t fetchDirect(bool word, unsigned address)
+    {
+        const unsigned size = word ? 4 : 2;
+        std::uint32_t unit;
+        if (address == m_nextAddress && m_fetchOk[m_index])
+            unit = m_fetched[m_index];
+        else if (address == m_nextAddress)
+            return failedDirectFetch(word, address);
+        else
+            unit = m_directFetch->read(address, size);
+        m_index = m_index == 2 ? 0 : m_index + 1;
+        m_nextAddress = address + size;
+        m_fetched[m_index] = m_directFetch->read(m_nextAddress, size);
+        m_fetchOk[m_index] = true;
+        return unit;
+    }
+
+    const ARMSimulatorRAM *m_directFetch = nullptr;
+
 private:
+    bool fetchThroughReads(bool word, unsigned address, std::uint32_t &unit);
+    // A unit whose read failed before the reads became direct: handed out as it was.
+    std::uint32_t failedDirectFetch(bool word, unsigned address);
     bool read(bool word, unsigned address, std::uint32_t &unit);
 };

@@ -20,7 +20,8 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_fiqPending(false),
       m_bkptThumbValue(0xDFFF),
       m_bkptARMValue(0xDFFFDFFFu),
-      m_bkptMask(0xFFFFFFFFu)
+      m_bkptMask(0xFFFFFFFFu),
+      m_thumb2(ARM::hasThumb2(architecture))
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
     bindRegisterFileSlots();
@@ -139,32 +140,45 @@ void ARMSimulator::reset()
 
 void ARMSimulator::step()
 {
-    const unsigned c = getCPSR();
-    // Interrupt lines are level-held: a request raised while masked stays pending until the
-    // core unmasks it and takes it.
-    switch (executePollForInterrupt(m_cycleCount)) {
-    case 1: m_irqPending = true; break;
-    case 2: m_fiqPending = true; break;
-    default: break;
-    }
+    unsigned *const slot = plainSlots();
     m_stopReason = 0;
-    if (m_fiqPending && !(c & kFBit)) {
-        raiseException(ARM::FIQVector, false);
-        m_fiqPending = false;
-    } else if (m_irqPending && !(c & kIBit)) {
-        raiseException(ARM::IRQVector, false);
-        m_irqPending = false;
+    // Interrupts come between instructions, never between the halves of a 32-bit Thumb-2
+    // instruction: the second half completes what the first opened.
+    if (!m_thumb32Pending || !m_thumb2) [[likely]] {
+        const unsigned c = slot ? psrValue() : getCPSR();
+        // Interrupt lines are level-held: a request raised while masked stays pending until the
+        // core unmasks it and takes it.
+        switch (executePollForInterrupt(m_cycleCount)) {
+        case 1: m_irqPending = true; break;
+        case 2: m_fiqPending = true; break;
+        default: break;
+        }
+        if (m_fiqPending && !(c & kFBit)) [[unlikely]] {
+            raiseException(ARM::FIQVector, false);
+            m_fiqPending = false;
+        } else if (m_irqPending && !(c & kIBit)) [[unlikely]] {
+            raiseException(ARM::IRQVector, false);
+            m_irqPending = false;
+        }
     }
 
     bool fetched = false;
     try {
-        const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
+        unsigned address;
+        bool thumb;
+        if (slot) [[likely]] {
+            address = slot[ARMRegisters::r15] & ~1u;
+            thumb = slot[ARMRegisters::cpsr] & tBit();
+            slot[ARMRegisters::r15] = address + (thumb ? 2 : 4);
+        } else {
+            address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
+            thumb = m_registers->inThumbState();
+            m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
+        }
         m_thisInstructionAddress = address;
-        const bool thumb = m_registers->inThumbState();
-        m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
         const unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
         m_instruction = unit;
-        if (matchInstructionExecuteBkpt(thumb, unit))
+        if (matchInstructionExecuteBkpt(thumb, unit)) [[unlikely]]
             return;
         fetched = true;
         if (thumb)

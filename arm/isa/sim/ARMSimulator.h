@@ -110,4 +110,6 @@ private:
     // CP14 on this core's architecture; false when the access is undefined.
     bool debugChannelRead(unsigned CRn, unsigned CRm, unsigned *value);
     bool debugChannelWrite(unsigned CRn, unsigned CRm, unsigned value);
+
+    bool m_thumb2; // Thumb state splits code into 16- and 32-bit instructions
 };

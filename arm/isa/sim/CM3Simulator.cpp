@@ -588,28 +588,32 @@ void CM3Simulator::reset()
 
 void CM3Simulator::step()
 {
-    if (!m_thumb32Pending) {
+    unsigned *const slot = m_plainSlots;
+    if (!m_thumb32Pending) [[likely]] {
         const int n = executePollForInterrupt(m_cycleCount);
         if (n != 0)
             m_pendingException = unsigned(n);
-        if (m_pendingException != 0) {
+        if (m_pendingException != 0) [[unlikely]] {
             const unsigned pending = m_pendingException;
             m_pendingException = 0;
             executeException(pending);
         }
-    }
-    if (!m_thumb32Pending)
         saveInstructionStart();
+    }
     const std::uint32_t counted = m_cycleCount;
     m_inInstruction = true;
     m_pendingReturn = 0;
     try {
-        const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
+        const unsigned address =
+            (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
         m_thisInstructionAddress = address;
         const unsigned halfword = fetchShort(address);
         m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
                                          : halfword;
-        m_registers->setRegister(ARMRegisters::r15, address + 2);
+        if (slot) [[likely]]
+            slot[ARMRegisters::r15] = address + 2;
+        else
+            m_registers->setRegister(ARMRegisters::r15, address + 2);
         executeTHUMBInstruction(halfword);
     } catch (const MemoryError &) {
         m_inInstruction = false;
@@ -620,7 +624,7 @@ void CM3Simulator::step()
         m_pendingReturn = 0;
     }
     m_inInstruction = false;
-    if (m_pendingReturn) {
+    if (m_pendingReturn) [[unlikely]] {
         const unsigned excReturn = m_pendingReturn;
         m_pendingReturn = 0;
         returnFromException(excReturn);
@@ -628,7 +632,7 @@ void CM3Simulator::step()
     // SysTick counts executed instructions.
     if ((m_systCsr & 1) && m_cycleCount != counted)
         clockSysTick();
-    if (!m_thumb32Pending)
+    if (!m_thumb32Pending && m_maybePending)
         takePendingException();
 }
 
