@@ -241,6 +241,38 @@ TEST(ARMCoreSimulator, MaskedInterruptStaysPendingUntilUnmasked)
     EXPECT_EQ(m.r().getRegister(R::r15), 0x1Cu); // the IRQ vector's word was executed
 }
 
+TEST(ARMCoreSimulator, InterruptWaitsForTheSecondHalfOfA32BitThumbInstruction)
+{
+    // Thumb state on a Thumb-2 core: ADD.W r0, r0, #1 ; NOP. An IRQ requested while the
+    // first half is pending is taken after the instruction has completed, and returns to the
+    // instruction after it.
+    ArmMachine m(ARM::CortexA8);
+    m.ram.write(0x1000, 0xF100, 2);
+    m.ram.write(0x1002, 0x0001, 2);
+    m.ram.write(0x1004, 0xBF00, 2);
+    m.ram.write(0x18, 0xE25EF004, 4); // IRQ handler: SUBS pc, lr, #4
+    m.r().setRegister(R::r0, 0);
+    m.r().setRegister(R::cpsr, 0x33); // Supervisor, Thumb, IRQ and FIQ enabled
+    m.r().setRegister(R::r15, 0x1000);
+    m.sim.m_running = true;
+    int polls = 0;
+    m.sim.m_poll = [&](unsigned) { return polls++ == 1 ? 1 : 0; };
+    m.sim.step(); // first half
+    EXPECT_TRUE(m.sim.m_thumb32Pending);
+    m.sim.step(); // second half: the instruction completes, no poll
+    EXPECT_FALSE(m.sim.m_thumb32Pending);
+    EXPECT_EQ(m.reg(0), 1u);
+    EXPECT_EQ(polls, 1);
+    m.sim.step(); // the IRQ is taken and its handler returns
+    EXPECT_EQ(m.r().getRegister(R::r14_irq), 0x1008u);
+    EXPECT_EQ(m.r().getRegister(R::r15), 0x1004u);
+    EXPECT_EQ(m.r().getRegister(R::cpsr), 0x33u);
+    m.sim.step(); // the NOP
+    EXPECT_EQ(m.r().getRegister(R::r15), 0x1006u);
+    EXPECT_EQ(m.reg(0), 1u);
+    EXPECT_EQ(m.sim.m_cycleCount, 3u);
+}
+
 TEST(ARMCoreSimulator, FiqWinsAndIrqIsTakenAfterwards)
 {
     ArmMachine m;
