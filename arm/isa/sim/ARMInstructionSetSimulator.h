@@ -389,15 +389,18 @@ public:
     // prefetchNext, when given, means that a write of r15 is only a store to the file's slot
     // plus the invalidation of the prefetch buffer, done by setting *prefetchNext (the
     // buffer's next address) to 0xFFFFFFFF: the register interface and onJump would do just
-    // that.
+    // that. PC values from directPCLimit up still take the register interface (the Cortex-M
+    // core's EXC_RETURN values).
     void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask,
                                     const std::uint32_t *thisAddress = nullptr,
-                                    std::uint32_t *prefetchNext = nullptr)
+                                    std::uint32_t *prefetchNext = nullptr,
+                                    std::uint32_t directPCLimit = 0xFFFFFFFFu)
     {
         m_direct = fileSlots;
         m_directPsrMask = psrMask;
         m_directThisAddress = fileSlots ? thisAddress : nullptr;
         m_directPrefetchNext = fileSlots ? prefetchNext : nullptr;
+        m_directPCLimit = directPCLimit;
     }
 
     // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
@@ -431,15 +434,20 @@ protected:
     }
     DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
-        // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
         if (m_direct && directlyReached(n)) [[likely]]
             m_direct[n] = value;
-        else if (n == 15 && m_directPrefetchNext) {
+        else if (n == 15 && m_directPrefetchNext && value < m_directPCLimit) {
             m_direct[15] = value;
             *m_directPrefetchNext = 0xFFFFFFFFu;
         } else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
             m_direct[stackSlot() + (n - 13)] = value;
-        else [[unlikely]]
+        else if (m_direct && n == 13) {
+            // r13 on Cortex-M also keeps the active stack's own slot in step: CONTROL bit 1
+            // (bit 25 of the combined special register) selects the process stack.
+            m_direct[13] = value;
+            m_direct[(m_direct[ARMRegisters::cfbp] >> 25) & 1 ? ARMRegisters::sp_process
+                                                              : ARMRegisters::sp_main] = value;
+        } else [[unlikely]]
             setRegister(n, value, true);
     }
     // The status register and the flags the semantics use most, by the same rule.
@@ -640,6 +648,7 @@ private:
     unsigned *m_direct = nullptr;
     const std::uint32_t *m_directThisAddress = nullptr;
     std::uint32_t *m_directPrefetchNext = nullptr;
+    std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
     unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface

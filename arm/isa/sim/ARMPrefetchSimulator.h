@@ -28,7 +28,7 @@ public:
         return fetchThroughReads(word, address, unit);
     }
     // The same, throwing MemoryError when the read failed.
-    std::uint32_t fetchShort(unsigned address)
+    [[gnu::always_inline]] std::uint32_t fetchShort(unsigned address)
     {
         if (m_directFetch) [[likely]]
             return fetchDirect(false, address);
@@ -37,7 +37,7 @@ public:
             throw MemoryError();
         return unit;
     }
-    std::uint32_t fetchWord(unsigned address)
+    [[gnu::always_inline]] std::uint32_t fetchWord(unsigned address)
     {
         if (m_directFetch) [[likely]]
             return fetchDirect(true, address);
@@ -65,21 +65,32 @@ protected:
 
     // fetch over the direct RAM. Only the entry that the next hand-out uses matters to what
     // the buffer gives, so a refill reads the unit handed out now and the one after it.
-    std::uint32_t fetchDirect(bool word, unsigned address)
+    [[gnu::always_inline]] std::uint32_t fetchDirect(bool word, unsigned address)
     {
         const unsigned size = word ? 4 : 2;
         std::uint32_t unit;
-        if (address == m_nextAddress && m_fetchOk[m_index])
+        if (address == m_nextAddress) [[likely]] {
+            if (!m_fetchOk[m_index]) [[unlikely]]
+                return failedDirectFetch(word, address);
             unit = m_fetched[m_index];
-        else if (address == m_nextAddress)
-            return failedDirectFetch(word, address);
-        else
-            unit = m_directFetch->read(address, size);
+        } else {
+            unit = readDirect(word, address);
+        }
         m_index = m_index == 2 ? 0 : m_index + 1;
         m_nextAddress = address + size;
-        m_fetched[m_index] = m_directFetch->read(m_nextAddress, size);
+        m_fetched[m_index] = readDirect(word, m_nextAddress);
         m_fetchOk[m_index] = true;
         return unit;
+    }
+
+    // A halfword at an even address (or a word at an aligned one) never crosses a RAM page.
+    [[gnu::always_inline]] std::uint32_t readDirect(bool word, unsigned address) const
+    {
+        if (word)
+            return m_directFetch->read(address, 4);
+        if (address & 1) [[unlikely]]
+            return m_directFetch->read(address, 2);
+        return ARMSimulatorRAM::readAlignedHalfword(m_directFetch->pageTable(), address);
     }
 
     const ARMSimulatorRAM *m_directFetch = nullptr;

@@ -25,7 +25,11 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
     bindRegisterFileSlots();
-    reachRegisterFileDirectly();
+    // A PC write is the file's store and the invalidation of the prefetch buffer, as onJump
+    // does.
+    if (plainSlots())
+        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
+                                   &m_nextAddress);
 }
 
 ARMSimulator::~ARMSimulator() = default;

@@ -18,19 +18,24 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_pendingException(0),
       m_handlerMode(0),
       m_activeExceptions(0),
-      m_exceptionDepth(0)
+      m_exceptionDepth(0),
+      m_thumb2(ARM::hasThumb2(architecture))
 {
     m_modelsSystemSpace = true;
     bindRegisterFileSlots();
-    reachRegisterFileDirectly();
+    // A PC write is the file's store (this core leaves the prefetch buffer to the fetch's
+    // address test), except for the EXC_RETURN values, which setRegister handles.
+    if (plainSlots())
+        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
+                                   &m_unusedInvalidation, 0xFFFFFFF0u);
     m_plainSlots =
         typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
 }
 
 // r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
-void CM3Simulator::saveInstructionStart()
+inline void CM3Simulator::saveInstructionStart()
 {
-    if (m_plainSlots) {
+    if (m_plainSlots) [[likely]] {
         std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
         m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
         m_startRegisters[15] = m_plainSlots[ARMRegisters::sp_process];
@@ -586,18 +591,22 @@ void CM3Simulator::reset()
         executePokeWord(CCR, 0x208);
 }
 
+void CM3Simulator::enterPendingException(int polled)
+{
+    if (polled != 0)
+        m_pendingException = unsigned(polled);
+    const unsigned pending = m_pendingException;
+    m_pendingException = 0;
+    executeException(pending);
+}
+
 void CM3Simulator::step()
 {
     unsigned *const slot = m_plainSlots;
     if (!m_thumb32Pending) [[likely]] {
         const int n = executePollForInterrupt(m_cycleCount);
-        if (n != 0)
-            m_pendingException = unsigned(n);
-        if (m_pendingException != 0) [[unlikely]] {
-            const unsigned pending = m_pendingException;
-            m_pendingException = 0;
-            executeException(pending);
-        }
+        if ((n | m_pendingException) != 0) [[unlikely]]
+            enterPendingException(n);
         saveInstructionStart();
     }
     const std::uint32_t counted = m_cycleCount;
@@ -608,12 +617,22 @@ void CM3Simulator::step()
             (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
         m_thisInstructionAddress = address;
         const unsigned halfword = fetchShort(address);
+        if (slot) [[likely]] {
+            slot[ARMRegisters::r15] = address + 2;
+            if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
+                // The first half of a 32-bit instruction only opens it: nothing executes, so
+                // nothing the rest of the step looks at can have changed.
+                m_instruction = halfword;
+                m_thumb32FirstHalfword = halfword;
+                m_thumb32Pending = true;
+                m_inInstruction = false;
+                return;
+            }
+        } else {
+            m_registers->setRegister(ARMRegisters::r15, address + 2);
+        }
         m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
                                          : halfword;
-        if (slot) [[likely]]
-            slot[ARMRegisters::r15] = address + 2;
-        else
-            m_registers->setRegister(ARMRegisters::r15, address + 2);
         executeTHUMBInstruction(halfword);
     } catch (const MemoryError &) {
         m_inInstruction = false;

@@ -176,9 +176,13 @@ private:
     bool m_inInstruction = false;
     std::uint32_t m_pendingReturn = 0;
     unsigned peekOrZero(unsigned address);
+    // step's entry of a polled or pending exception.
+    [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
 
+    bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
+    std::uint32_t m_unusedInvalidation = 0; // where the semantics' direct PC write invalidates
     unsigned m_startRegisters[16] = {};
 };

@@ -48,9 +48,13 @@ public:
     void step() override
     {
         const bool plain = m_faultStart >= m_faultEnd;
-        this->enableDirectFetch(plain ? m_ram : nullptr);
-        ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
-        this->enableDirectMemoryAccess(data, data, checksUnaligned());
+        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
+            m_plainFetch = plain;
+            m_devicesSeen = m_devices;
+            this->enableDirectFetch(plain ? m_ram : nullptr);
+            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+            this->enableDirectMemoryAccess(data, data, checksUnaligned());
+        }
         Core::step();
     }
 
@@ -171,4 +175,7 @@ private:
 
     ARMSimulatorRAM *m_ram;
     unsigned m_clocked = 0;
+    // What the direct paths were last set up for.
+    bool m_plainFetch = false;
+    ARMBoardDevices *m_devicesSeen = nullptr;
 };
