@@ -324,6 +324,20 @@ public:
     }
     // Resets the run state (not registers, memory, m_stopReason or m_instruction).
     void clear();
+    // A Thumb-2 instruction under the IT state: outside an IT block (no IT bits set) it always
+    // executes, as nextConditionFromIT would say.
+    DRAVO_SIM_INLINE void executeOutsideOrInIT(const ARMPredecodedInstruction &entry)
+    {
+        if (!(psrValue() & 0x0600FC00u)) [[likely]] {
+            m_inITBlock = false;
+            m_condition = 14;
+            entry.handler(*this, entry);
+            return;
+        }
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            entry.handler(*this, entry);
+    }
 
     // The T bit of the register model in use (5 classic, 24 Cortex-M).
     static unsigned tBit() { return ARMRegisters::m_ARMnotCM3 ? 1u << 5 : 1u << 24; }
@@ -431,9 +445,7 @@ inline void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(uns
         const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword;
         const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb32,
                                                            opcode);
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry.handler(*this, entry);
+        executeOutsideOrInIT(entry);
         m_thumb32Pending = false;
     } else if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
         m_thumb32FirstHalfword = passed;
@@ -442,9 +454,7 @@ inline void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(uns
     } else {
         const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
                                                            halfword);
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry.handler(*this, entry);
+        executeOutsideOrInIT(entry);
     }
     if (m_thumb32Pending)
         return;

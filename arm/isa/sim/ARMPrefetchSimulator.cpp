@@ -33,7 +33,6 @@ bool ARMPrefetchSimulator::fetchThroughReads(bool word, unsigned address, std::u
 std::uint32_t ARMPrefetchSimulator::failedDirectFetch(bool word, unsigned address)
 {
     const unsigned size = word ? 4 : 2;
-    m_index = m_index == 2 ? 0 : m_index + 1;
     m_nextAddress = address + size;
     m_fetched[m_index] = m_directFetch->read(m_nextAddress, size);
     m_fetchOk[m_index] = true;

@@ -30,21 +30,11 @@ public:
     // The same, throwing MemoryError when the read failed.
     [[gnu::always_inline]] std::uint32_t fetchShort(unsigned address)
     {
-        if (m_directFetch) [[likely]]
-            return fetchDirect(false, address);
-        std::uint32_t unit = 0;
-        if (!fetchThroughReads(false, address, unit))
-            throw MemoryError();
-        return unit;
+        return fetchOrThrow(false, address);
     }
     [[gnu::always_inline]] std::uint32_t fetchWord(unsigned address)
     {
-        if (m_directFetch) [[likely]]
-            return fetchDirect(true, address);
-        std::uint32_t unit = 0;
-        if (!fetchThroughReads(true, address, unit))
-            throw MemoryError();
-        return unit;
+        return fetchOrThrow(true, address);
     }
     // Invalidates the buffer.
     void clear() { m_nextAddress = 0xFFFFFFFFu; }
@@ -64,7 +54,8 @@ protected:
     ~ARMPrefetchSimulator() = default;
 
     // fetch over the direct RAM. Only the entry that the next hand-out uses matters to what
-    // the buffer gives, so a refill reads the unit handed out now and the one after it.
+    // the buffer gives, so a refill reads the unit handed out now and the one after it, and
+    // that entry stays where it is.
     [[gnu::always_inline]] std::uint32_t fetchDirect(bool word, unsigned address)
     {
         const unsigned size = word ? 4 : 2;
@@ -76,7 +67,6 @@ protected:
         } else {
             unit = readDirect(word, address);
         }
-        m_index = m_index == 2 ? 0 : m_index + 1;
         m_nextAddress = address + size;
         m_fetched[m_index] = readDirect(word, m_nextAddress);
         m_fetchOk[m_index] = true;
@@ -96,6 +86,15 @@ protected:
     const ARMSimulatorRAM *m_directFetch = nullptr;
 
 private:
+    [[gnu::always_inline]] std::uint32_t fetchOrThrow(bool word, unsigned address)
+    {
+        if (m_directFetch) [[likely]]
+            return fetchDirect(word, address);
+        std::uint32_t unit = 0;
+        if (!fetchThroughReads(word, address, unit))
+            throw MemoryError();
+        return unit;
+    }
     bool fetchThroughReads(bool word, unsigned address, std::uint32_t &unit);
     // A unit whose read failed before the reads became direct: handed out as it was.
     std::uint32_t failedDirectFetch(bool word, unsigned address);

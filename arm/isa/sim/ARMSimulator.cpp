@@ -142,58 +142,7 @@ void ARMSimulator::reset()
     m_running = false;
 }
 
-void ARMSimulator::step()
-{
-    unsigned *const slot = plainSlots();
-    m_stopReason = 0;
-    // Interrupts come between instructions, never between the halves of a 32-bit Thumb-2
-    // instruction: the second half completes what the first opened.
-    if (!m_thumb32Pending || !m_thumb2) [[likely]] {
-        const unsigned c = slot ? psrValue() : getCPSR();
-        // Interrupt lines are level-held: a request raised while masked stays pending until the
-        // core unmasks it and takes it.
-        switch (executePollForInterrupt(m_cycleCount)) {
-        case 1: m_irqPending = true; break;
-        case 2: m_fiqPending = true; break;
-        default: break;
-        }
-        if (m_fiqPending && !(c & kFBit)) [[unlikely]] {
-            raiseException(ARM::FIQVector, false);
-            m_fiqPending = false;
-        } else if (m_irqPending && !(c & kIBit)) [[unlikely]] {
-            raiseException(ARM::IRQVector, false);
-            m_irqPending = false;
-        }
-    }
-
-    bool fetched = false;
-    try {
-        unsigned address;
-        bool thumb;
-        if (slot) [[likely]] {
-            address = slot[ARMRegisters::r15] & ~1u;
-            thumb = slot[ARMRegisters::cpsr] & tBit();
-            slot[ARMRegisters::r15] = address + (thumb ? 2 : 4);
-        } else {
-            address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
-            thumb = m_registers->inThumbState();
-            m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
-        }
-        m_thisInstructionAddress = address;
-        const unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
-        m_instruction = unit;
-        if (matchInstructionExecuteBkpt(thumb, unit)) [[unlikely]]
-            return;
-        fetched = true;
-        if (thumb)
-            executeTHUMBInstruction(unit);
-        else
-            executeARMInstruction(unit);
-    } catch (const MemoryError &) {
-        raiseException(fetched ? ARM::DataAbortVector : ARM::PrefetchAbortVector, false);
-    } catch (const ExceptionRaised &) {
-    }
-}
+void ARMSimulator::step() { stepAs(*this); }
 
 void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
                                              unsigned dontCare)
@@ -203,18 +152,6 @@ void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned arm
     m_bkptARMValue = armPattern & m_bkptMask;
 }
 
-bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
-{
-    if (m_bkptMask == 0)
-        return false;
-    const bool match = thumb ? (m_bkptMask & instruction & 0xFFFF) == m_bkptThumbValue
-                             : (m_bkptMask & instruction) == m_bkptARMValue;
-    if (!match)
-        return false;
-    setRegister(15, m_thisInstructionAddress, true);
-    executeBkpt();
-    return true;
-}
 
 // ---- Decoder callbacks -----------------------------------------------------------------------
 

@@ -32,20 +32,6 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
         typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
 }
 
-// r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
-inline void CM3Simulator::saveInstructionStart()
-{
-    if (m_plainSlots) [[likely]] {
-        std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
-        m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
-        m_startRegisters[15] = m_plainSlots[ARMRegisters::sp_process];
-        return;
-    }
-    for (unsigned r = 0; r < 14; ++r)
-        m_startRegisters[r] = m_registers->getRegister(ARMRegisters::Register(r));
-    m_startRegisters[14] = m_registers->getRegister(ARMRegisters::sp_main);
-    m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
-}
 
 // A data access fault abandons the instruction: registers it wrote before the faulting access
 // (the base write-back of LDM/STM/PUSH, loaded registers) go back to their values at its start,
@@ -600,60 +586,7 @@ void CM3Simulator::enterPendingException(int polled)
     executeException(pending);
 }
 
-void CM3Simulator::step()
-{
-    unsigned *const slot = m_plainSlots;
-    if (!m_thumb32Pending) [[likely]] {
-        const int n = executePollForInterrupt(m_cycleCount);
-        if ((n | m_pendingException) != 0) [[unlikely]]
-            enterPendingException(n);
-        saveInstructionStart();
-    }
-    const std::uint32_t counted = m_cycleCount;
-    m_inInstruction = true;
-    m_pendingReturn = 0;
-    try {
-        const unsigned address =
-            (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
-        m_thisInstructionAddress = address;
-        const unsigned halfword = fetchShort(address);
-        if (slot) [[likely]] {
-            slot[ARMRegisters::r15] = address + 2;
-            if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
-                // The first half of a 32-bit instruction only opens it: nothing executes, so
-                // nothing the rest of the step looks at can have changed.
-                m_instruction = halfword;
-                m_thumb32FirstHalfword = halfword;
-                m_thumb32Pending = true;
-                m_inInstruction = false;
-                return;
-            }
-        } else {
-            m_registers->setRegister(ARMRegisters::r15, address + 2);
-        }
-        m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
-                                         : halfword;
-        executeTHUMBInstruction(halfword);
-    } catch (const MemoryError &) {
-        m_inInstruction = false;
-        m_pendingReturn = 0;
-        restoreInstructionStart();
-        executeException(5);
-    } catch (const ExceptionRaised &) {
-        m_pendingReturn = 0;
-    }
-    m_inInstruction = false;
-    if (m_pendingReturn) [[unlikely]] {
-        const unsigned excReturn = m_pendingReturn;
-        m_pendingReturn = 0;
-        returnFromException(excReturn);
-    }
-    // SysTick counts executed instructions.
-    if ((m_systCsr & 1) && m_cycleCount != counted)
-        clockSysTick();
-    if (!m_thumb32Pending && m_maybePending)
-        takePendingException();
-}
+void CM3Simulator::step() { stepAs(*this); }
 
 // ---- Special registers ---------------------------------------------------------------------
 

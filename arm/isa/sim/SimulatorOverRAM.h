@@ -55,7 +55,7 @@ public:
             ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
             this->enableDirectMemoryAccess(data, data, checksUnaligned());
         }
-        Core::step();
+        this->stepAs(*this);
     }
 
     // Accesses in [m_faultStart, m_faultEnd) throw MemoryError (empty by default).
