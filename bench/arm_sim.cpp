@@ -6,7 +6,8 @@
 // them; qemu-arm is timed as a whole process. The core
 // simulators (ARMSimulator, CM3Simulator) run the same programs with their whole exception
 // model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a handler
-// that returns at once. Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
+// that returns at once, driven by step as a target drives them, with execution counts off and
+// on (the trace off). Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -140,7 +141,7 @@ constexpr unsigned kInterruptEvery = 1000;
 
 // The ARM core in Thumb state at the workload's entry; IRQs every kInterruptEvery instructions
 // go to a handler at the IRQ vector that returns with SUBS pc, lr, #4.
-void OursARMCore(benchmark::State &state, int index)
+void OursARMCore(benchmark::State &state, int index, bool counts)
 {
     const Workload &w = workload(int(index));
     if (!w.ok) {
@@ -155,7 +156,8 @@ void OursARMCore(benchmark::State &state, int index)
         ram.write(0x18, 0xE25EF004u, 4); // SUBS pc, lr, #4
         SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v7A, ARM::CortexA8);
         sim.reset();
-        sim.m_traceEnabled = sim.m_countEnabled = false;
+        sim.m_traceEnabled = false;
+        sim.m_countEnabled = counts;
         ARMRegisters &r = sim.registers();
         r.setRegister(ARMRegisters::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
         r.setRegister(ARMRegisters::r13, kStack);
@@ -174,7 +176,7 @@ void OursARMCore(benchmark::State &state, int index)
 
 // The Cortex-M3 core with a vector table in RAM; SysTick every kInterruptEvery instructions
 // enters a handler that returns with BX LR.
-void OursCortexM(benchmark::State &state, int index)
+void OursCortexM(benchmark::State &state, int index, bool counts)
 {
     const Workload &w = workload(int(index));
     if (!w.ok) {
@@ -196,7 +198,8 @@ void OursCortexM(benchmark::State &state, int index)
         ram.write(4, w.entry, 4);
         SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
         sim.reset();
-        sim.m_traceEnabled = sim.m_countEnabled = false;
+        sim.m_traceEnabled = false;
+        sim.m_countEnabled = counts;
         sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 15 : 0; };
         sim.m_running = true;
         const auto t0 = Clock::now();
@@ -277,10 +280,15 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Ours_CountsTraceOff/" + n).c_str(), Ours, i, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OursARMCore_IRQs/" + n).c_str(), OursARMCore, i)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OursCortexM3_SysTick/" + n).c_str(), OursCortexM, i)
-            ->Unit(benchmark::kMillisecond);
+        for (const bool counts : {false, true}) {
+            const std::string suffix = counts ? "_CountsOn/" : "/";
+            benchmark::RegisterBenchmark(("OursARMCore_IRQs" + suffix + n).c_str(), OursARMCore,
+                                         i, counts)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("OursCortexM3_SysTick" + suffix + n).c_str(),
+                                         OursCortexM, i, counts)
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("Unicorn_NoHook/" + n).c_str(), Unicorn, i, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Unicorn_CodeHook/" + n).c_str(), Unicorn, i, true)

@@ -389,24 +389,31 @@ public:
     // prefetchNext, when given, means that a write of r15 is only a store to the file's slot
     // plus the invalidation of the prefetch buffer, done by setting *prefetchNext (the
     // buffer's next address) to 0xFFFFFFFF: the register interface and onJump would do just
-    // that.
+    // that. PC values from directPCLimit up still take the register interface (the Cortex-M
+    // core's EXC_RETURN values).
     void enableDirectRegisterAccess(unsigned *fileSlots, unsigned psrMask,
                                     const std::uint32_t *thisAddress = nullptr,
-                                    std::uint32_t *prefetchNext = nullptr)
+                                    std::uint32_t *prefetchNext = nullptr,
+                                    std::uint32_t directPCLimit = 0xFFFFFFFFu)
     {
         m_direct = fileSlots;
         m_directPsrMask = psrMask;
         m_directThisAddress = fileSlots ? thisAddress : nullptr;
         m_directPrefetchNext = fileSlots ? prefetchNext : nullptr;
+        m_directPCLimit = directPCLimit;
     }
 
     // For a deriving class whose data memory is exactly the RAM model: data reads (and, when
     // writes is set, data writes) then reach it inline instead of through the memory
-    // interface, whose implementation would do the same. Null turns it off.
-    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes)
+    // interface, whose implementation would do the same. Null turns it off. With
+    // unalignedThroughInterface, halfword and word accesses at unaligned addresses still take
+    // the interface (a memory layer that checks them, as the Cortex-M one does).
+    void enableDirectMemoryAccess(ARMSimulatorRAM *reads, ARMSimulatorRAM *writes,
+                                  bool unalignedThroughInterface = false)
     {
         m_directReads = reads;
         m_directWrites = writes;
+        m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
 
 protected:
@@ -427,15 +434,20 @@ protected:
     }
     DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
-        // r13 on Cortex-M also keeps the active stack's own slot in step, so it takes the call.
         if (m_direct && directlyReached(n)) [[likely]]
             m_direct[n] = value;
-        else if (n == 15 && m_directPrefetchNext) {
+        else if (n == 15 && m_directPrefetchNext && value < m_directPCLimit) {
             m_direct[15] = value;
             *m_directPrefetchNext = 0xFFFFFFFFu;
         } else if (m_direct && (n == 14 || (n == 13 && ARMRegisters::m_ARMnotCM3)))
             m_direct[stackSlot() + (n - 13)] = value;
-        else [[unlikely]]
+        else if (m_direct && n == 13) {
+            // r13 on Cortex-M also keeps the active stack's own slot in step: CONTROL bit 1
+            // (bit 25 of the combined special register) selects the process stack.
+            m_direct[13] = value;
+            m_direct[(m_direct[ARMRegisters::cfbp] >> 25) & 1 ? ARMRegisters::sp_process
+                                                              : ARMRegisters::sp_main] = value;
+        } else [[unlikely]]
             setRegister(n, value, true);
     }
     // The status register and the flags the semantics use most, by the same rule.
@@ -541,13 +553,15 @@ protected:
     {
         if (inSystemSpace(address))
             return systemSpaceRead(address, 2);
-        return m_directReads ? m_directReads->read(address, 2) : executePeekShort(address);
+        return m_directReads && !(address & m_directAlignment & 1) ? m_directReads->read(address, 2)
+                                                                    : executePeekShort(address);
     }
     DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
     {
         if (inSystemSpace(address))
             return systemSpaceRead(address, 4);
-        return m_directReads ? m_directReads->read(address, 4) : executePeekWord(address);
+        return m_directReads && !(address & m_directAlignment & 3) ? m_directReads->read(address, 4)
+                                                                    : executePeekWord(address);
     }
     DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
     {
@@ -562,7 +576,7 @@ protected:
     {
         if (inSystemSpace(address))
             systemSpaceWrite(address, value & 0xFFFF, 2);
-        else if (m_directWrites)
+        else if (m_directWrites && !(address & m_directAlignment & 1))
             m_directWrites->write(address, value & 0xFFFF, 2);
         else
             executePokeShort(address, value);
@@ -571,7 +585,7 @@ protected:
     {
         if (inSystemSpace(address))
             systemSpaceWrite(address, value, 4);
-        else if (m_directWrites)
+        else if (m_directWrites && !(address & m_directAlignment & 3))
             m_directWrites->write(address, value, 4);
         else
             executePokeWord(address, value);
@@ -634,8 +648,10 @@ private:
     unsigned *m_direct = nullptr;
     const std::uint32_t *m_directThisAddress = nullptr;
     std::uint32_t *m_directPrefetchNext = nullptr;
+    std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
+    unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };
 

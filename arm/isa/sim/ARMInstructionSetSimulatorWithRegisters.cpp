@@ -152,63 +152,6 @@ void ARMInstructionSetSimulatorWithRegisters::fill(ARMPredecodedInstruction &ent
     ARMPredecode(m_architecture, m_coreType, kind, opcode, entry);
 }
 
-// Both execute the decoder's condition handling (decodeARMInstruction and
-// decodeThumbInstruction) with the conditions evaluated inline and the instruction's handler
-// taken from the decode cache.
-void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
-{
-    const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::ARMOpcode,
-                                                       instruction);
-    const unsigned cond = instruction >> 28;
-    if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
-        m_condition = cond;
-        if (passes(cond))
-            entry.handler(*this, entry);
-    } else {
-        m_condition = 14;
-        entry.handler(*this, entry);
-    }
-    ++m_cycleCount;
-    if (m_traceEnabled || m_countEnabled)
-        addTrace(false, true);
-}
-
-void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned passed)
-{
-    const unsigned halfword = passed & 0xFFFF;
-    if (m_thumb32Pending)
-        m_thisInstructionAddress -= 2;
-    if (!ARM::hasThumb2(m_architecture)) {
-        // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
-        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
-                                                           halfword);
-        entry.handler(*this, entry);
-    } else if (m_thumb32Pending) {
-        const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword;
-        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb32,
-                                                           opcode);
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry.handler(*this, entry);
-        m_thumb32Pending = false;
-    } else if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
-        m_thumb32FirstHalfword = passed;
-        m_thumb32Pending = true;
-        return;
-    } else {
-        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
-                                                           halfword);
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry.handler(*this, entry);
-    }
-    if (m_thumb32Pending)
-        return;
-    ++m_cycleCount;
-    if (m_traceEnabled || m_countEnabled)
-        addTrace(true, true);
-}
-
 void ARMInstructionSetSimulatorWithRegisters::clear()
 {
     ARMInstructionSetSimulator::clear();

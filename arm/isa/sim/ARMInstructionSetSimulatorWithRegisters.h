@@ -311,9 +311,9 @@ public:
     }
 
     // One ARM instruction, counted.
-    void executeARMInstruction(unsigned instruction);
+    DRAVO_SIM_INLINE void executeARMInstruction(unsigned instruction);
     // One Thumb halfword; counted when it completes an instruction.
-    void executeTHUMBInstruction(unsigned halfword);
+    DRAVO_SIM_INLINE void executeTHUMBInstruction(unsigned halfword);
     DRAVO_SIM_INLINE void addTrace(bool thumb, bool)
     {
         const std::uint32_t key = m_thisInstructionAddress + (thumb ? 1 : 0);
@@ -324,6 +324,20 @@ public:
     }
     // Resets the run state (not registers, memory, m_stopReason or m_instruction).
     void clear();
+    // A Thumb-2 instruction under the IT state: outside an IT block (no IT bits set) it always
+    // executes, as nextConditionFromIT would say.
+    DRAVO_SIM_INLINE void executeOutsideOrInIT(const ARMPredecodedInstruction &entry)
+    {
+        if (!(psrValue() & 0x0600FC00u)) [[likely]] {
+            m_inITBlock = false;
+            m_condition = 14;
+            entry.handler(*this, entry);
+            return;
+        }
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            entry.handler(*this, entry);
+    }
 
     // The T bit of the register model in use (5 classic, 24 Cortex-M).
     static unsigned tBit() { return ARMRegisters::m_ARMnotCM3 ? 1u << 5 : 1u << 24; }
@@ -342,6 +356,8 @@ public:
     ARMExecutionCounts m_counts;
 
 protected:
+    // The register file's slots when it is a plain ARMRegisters, else null.
+    unsigned *plainSlots() const { return m_slots; }
     unsigned psr() const
     {
         return m_slots ? m_slots[ARMRegisters::cpsr] : m_registers->getRegister(ARMRegisters::cpsr);
@@ -393,3 +409,56 @@ private:
     unsigned *m_slots; // the file's slots when it is a plain ARMRegisters, else null
     std::unique_ptr<ARMPredecodedInstruction[]> m_decodeCache;
 };
+
+// Both execute the decoder's condition handling (decodeARMInstruction and
+// decodeThumbInstruction) with the conditions evaluated inline and the instruction's handler
+// taken from the decode cache.
+inline void ARMInstructionSetSimulatorWithRegisters::executeARMInstruction(unsigned instruction)
+{
+    const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::ARMOpcode,
+                                                       instruction);
+    const unsigned cond = instruction >> 28;
+    if (cond != 15 || !ARM::hasUnconditionalSpace(m_architecture)) {
+        m_condition = cond;
+        if (passes(cond))
+            entry.handler(*this, entry);
+    } else {
+        m_condition = 14;
+        entry.handler(*this, entry);
+    }
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(false, true);
+}
+
+inline void ARMInstructionSetSimulatorWithRegisters::executeTHUMBInstruction(unsigned passed)
+{
+    const unsigned halfword = passed & 0xFFFF;
+    if (m_thumb32Pending)
+        m_thisInstructionAddress -= 2;
+    if (!ARM::hasThumb2(m_architecture)) {
+        // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
+                                                           halfword);
+        entry.handler(*this, entry);
+    } else if (m_thumb32Pending) {
+        const std::uint32_t opcode = (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword;
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb32,
+                                                           opcode);
+        executeOutsideOrInIT(entry);
+        m_thumb32Pending = false;
+    } else if ((halfword >> 11) >= 0x1D) { // 11101, 11110, 11111: opens a 32-bit instruction
+        m_thumb32FirstHalfword = passed;
+        m_thumb32Pending = true;
+        return;
+    } else {
+        const ARMPredecodedInstruction &entry = predecoded(ARMPredecodedInstruction::Thumb16,
+                                                           halfword);
+        executeOutsideOrInIT(entry);
+    }
+    if (m_thumb32Pending)
+        return;
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
+}

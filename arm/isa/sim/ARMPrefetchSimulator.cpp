@@ -12,7 +12,7 @@ bool ARMPrefetchSimulator::read(bool word, unsigned address, std::uint32_t &unit
     return ok;
 }
 
-bool ARMPrefetchSimulator::fetch(bool word, unsigned address, std::uint32_t &unit)
+bool ARMPrefetchSimulator::fetchThroughReads(bool word, unsigned address, std::uint32_t &unit)
 {
     const unsigned size = word ? 4 : 2;
     if (address != m_nextAddress) {
@@ -30,18 +30,11 @@ bool ARMPrefetchSimulator::fetch(bool word, unsigned address, std::uint32_t &uni
     return ok;
 }
 
-std::uint32_t ARMPrefetchSimulator::fetchShort(unsigned address)
+std::uint32_t ARMPrefetchSimulator::failedDirectFetch(bool word, unsigned address)
 {
-    std::uint32_t unit = 0;
-    if (!fetch(false, address, unit))
-        throw MemoryError();
-    return unit;
-}
-
-std::uint32_t ARMPrefetchSimulator::fetchWord(unsigned address)
-{
-    std::uint32_t unit = 0;
-    if (!fetch(true, address, unit))
-        throw MemoryError();
-    return unit;
+    const unsigned size = word ? 4 : 2;
+    m_nextAddress = address + size;
+    m_fetched[m_index] = m_directFetch->read(m_nextAddress, size);
+    m_fetchOk[m_index] = true;
+    throw MemoryError();
 }

@@ -20,11 +20,16 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_fiqPending(false),
       m_bkptThumbValue(0xDFFF),
       m_bkptARMValue(0xDFFFDFFFu),
-      m_bkptMask(0xFFFFFFFFu)
+      m_bkptMask(0xFFFFFFFFu),
+      m_thumb2(ARM::hasThumb2(architecture))
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
     bindRegisterFileSlots();
-    reachRegisterFileDirectly();
+    // A PC write is the file's store and the invalidation of the prefetch buffer, as onJump
+    // does.
+    if (plainSlots())
+        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
+                                   &m_nextAddress);
 }
 
 ARMSimulator::~ARMSimulator() = default;
@@ -137,45 +142,7 @@ void ARMSimulator::reset()
     m_running = false;
 }
 
-void ARMSimulator::step()
-{
-    const unsigned c = getCPSR();
-    // Interrupt lines are level-held: a request raised while masked stays pending until the
-    // core unmasks it and takes it.
-    switch (executePollForInterrupt(m_cycleCount)) {
-    case 1: m_irqPending = true; break;
-    case 2: m_fiqPending = true; break;
-    default: break;
-    }
-    m_stopReason = 0;
-    if (m_fiqPending && !(c & kFBit)) {
-        raiseException(ARM::FIQVector, false);
-        m_fiqPending = false;
-    } else if (m_irqPending && !(c & kIBit)) {
-        raiseException(ARM::IRQVector, false);
-        m_irqPending = false;
-    }
-
-    bool fetched = false;
-    try {
-        const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
-        m_thisInstructionAddress = address;
-        const bool thumb = m_registers->inThumbState();
-        m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
-        const unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
-        m_instruction = unit;
-        if (matchInstructionExecuteBkpt(thumb, unit))
-            return;
-        fetched = true;
-        if (thumb)
-            executeTHUMBInstruction(unit);
-        else
-            executeARMInstruction(unit);
-    } catch (const MemoryError &) {
-        raiseException(fetched ? ARM::DataAbortVector : ARM::PrefetchAbortVector, false);
-    } catch (const ExceptionRaised &) {
-    }
-}
+void ARMSimulator::step() { stepAs(*this); }
 
 void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
                                              unsigned dontCare)
@@ -185,18 +152,6 @@ void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned arm
     m_bkptARMValue = armPattern & m_bkptMask;
 }
 
-bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
-{
-    if (m_bkptMask == 0)
-        return false;
-    const bool match = thumb ? (m_bkptMask & instruction & 0xFFFF) == m_bkptThumbValue
-                             : (m_bkptMask & instruction) == m_bkptARMValue;
-    if (!match)
-        return false;
-    setRegister(15, m_thisInstructionAddress, true);
-    executeBkpt();
-    return true;
-}
 
 // ---- Decoder callbacks -----------------------------------------------------------------------
 

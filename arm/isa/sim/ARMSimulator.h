@@ -106,8 +106,81 @@ public:
     std::uint32_t m_bkptARMValue;
     std::uint32_t m_bkptMask;
 
+protected:
+    // step's body with the poll and the breakpoint match called on self: a final derived class
+    // passes itself, so that those calls are direct.
+    template <class Self> void stepAs(Self &self);
+
 private:
     // CP14 on this core's architecture; false when the access is undefined.
     bool debugChannelRead(unsigned CRn, unsigned CRm, unsigned *value);
     bool debugChannelWrite(unsigned CRn, unsigned CRm, unsigned value);
+
+    bool m_thumb2; // Thumb state splits code into 16- and 32-bit instructions
 };
+
+inline bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
+{
+    if (m_bkptMask == 0)
+        return false;
+    const bool match = thumb ? (m_bkptMask & instruction & 0xFFFF) == m_bkptThumbValue
+                             : (m_bkptMask & instruction) == m_bkptARMValue;
+    if (!match)
+        return false;
+    setRegister(15, m_thisInstructionAddress, true);
+    executeBkpt();
+    return true;
+}
+
+template <class Self> inline void ARMSimulator::stepAs(Self &self)
+{
+    unsigned *const slot = plainSlots();
+    m_stopReason = 0;
+    // Interrupts come between instructions, never between the halves of a 32-bit Thumb-2
+    // instruction: the second half completes what the first opened.
+    if (!m_thumb32Pending || !m_thumb2) [[likely]] {
+        const unsigned c = slot ? psrValue() : getCPSR();
+        // Interrupt lines are level-held: a request raised while masked stays pending until the
+        // core unmasks it and takes it.
+        switch (self.executePollForInterrupt(m_cycleCount)) {
+        case 1: m_irqPending = true; break;
+        case 2: m_fiqPending = true; break;
+        default: break;
+        }
+        if (m_fiqPending && !(c & (1u << 6))) [[unlikely]] {
+            raiseException(ARM::FIQVector, false);
+            m_fiqPending = false;
+        } else if (m_irqPending && !(c & (1u << 7))) [[unlikely]] {
+            raiseException(ARM::IRQVector, false);
+            m_irqPending = false;
+        }
+    }
+
+    bool fetched = false;
+    try {
+        unsigned address;
+        bool thumb;
+        if (slot) [[likely]] {
+            address = slot[ARMRegisters::r15] & ~1u;
+            thumb = slot[ARMRegisters::cpsr] & tBit();
+            slot[ARMRegisters::r15] = address + (thumb ? 2 : 4);
+        } else {
+            address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
+            thumb = m_registers->inThumbState();
+            m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
+        }
+        m_thisInstructionAddress = address;
+        const unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
+        m_instruction = unit;
+        if (self.matchInstructionExecuteBkpt(thumb, unit)) [[unlikely]]
+            return;
+        fetched = true;
+        if (thumb)
+            executeTHUMBInstruction(unit);
+        else
+            executeARMInstruction(unit);
+    } catch (const MemoryError &) {
+        raiseException(fetched ? ARM::DataAbortVector : ARM::PrefetchAbortVector, false);
+    } catch (const ExceptionRaised &) {
+    }
+}

@@ -18,29 +18,20 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_pendingException(0),
       m_handlerMode(0),
       m_activeExceptions(0),
-      m_exceptionDepth(0)
+      m_exceptionDepth(0),
+      m_thumb2(ARM::hasThumb2(architecture))
 {
     m_modelsSystemSpace = true;
     bindRegisterFileSlots();
-    reachRegisterFileDirectly();
+    // A PC write is the file's store (this core leaves the prefetch buffer to the fetch's
+    // address test), except for the EXC_RETURN values, which setRegister handles.
+    if (plainSlots())
+        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
+                                   &m_unusedInvalidation, 0xFFFFFFF0u);
     m_plainSlots =
         typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
 }
 
-// r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
-void CM3Simulator::saveInstructionStart()
-{
-    if (m_plainSlots) {
-        std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
-        m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
-        m_startRegisters[15] = m_plainSlots[ARMRegisters::sp_process];
-        return;
-    }
-    for (unsigned r = 0; r < 14; ++r)
-        m_startRegisters[r] = m_registers->getRegister(ARMRegisters::Register(r));
-    m_startRegisters[14] = m_registers->getRegister(ARMRegisters::sp_main);
-    m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
-}
 
 // A data access fault abandons the instruction: registers it wrote before the faulting access
 // (the base write-back of LDM/STM/PUSH, loaded registers) go back to their values at its start,
@@ -586,51 +577,16 @@ void CM3Simulator::reset()
         executePokeWord(CCR, 0x208);
 }
 
-void CM3Simulator::step()
+void CM3Simulator::enterPendingException(int polled)
 {
-    if (!m_thumb32Pending) {
-        const int n = executePollForInterrupt(m_cycleCount);
-        if (n != 0)
-            m_pendingException = unsigned(n);
-        if (m_pendingException != 0) {
-            const unsigned pending = m_pendingException;
-            m_pendingException = 0;
-            executeException(pending);
-        }
-    }
-    if (!m_thumb32Pending)
-        saveInstructionStart();
-    const std::uint32_t counted = m_cycleCount;
-    m_inInstruction = true;
-    m_pendingReturn = 0;
-    try {
-        const unsigned address = m_registers->getRegister(ARMRegisters::r15) & ~1u;
-        m_thisInstructionAddress = address;
-        const unsigned halfword = fetchShort(address);
-        m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
-                                         : halfword;
-        m_registers->setRegister(ARMRegisters::r15, address + 2);
-        executeTHUMBInstruction(halfword);
-    } catch (const MemoryError &) {
-        m_inInstruction = false;
-        m_pendingReturn = 0;
-        restoreInstructionStart();
-        executeException(5);
-    } catch (const ExceptionRaised &) {
-        m_pendingReturn = 0;
-    }
-    m_inInstruction = false;
-    if (m_pendingReturn) {
-        const unsigned excReturn = m_pendingReturn;
-        m_pendingReturn = 0;
-        returnFromException(excReturn);
-    }
-    // SysTick counts executed instructions.
-    if ((m_systCsr & 1) && m_cycleCount != counted)
-        clockSysTick();
-    if (!m_thumb32Pending)
-        takePendingException();
+    if (polled != 0)
+        m_pendingException = unsigned(polled);
+    const unsigned pending = m_pendingException;
+    m_pendingException = 0;
+    executeException(pending);
 }
+
+void CM3Simulator::step() { stepAs(*this); }
 
 // ---- Special registers ---------------------------------------------------------------------
 

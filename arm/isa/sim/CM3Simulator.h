@@ -14,6 +14,7 @@
 #include "arm/isa/sim/VFPSimulator.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CM3Simulator : public ARMInstructionSetSimulatorWithRegisters,
                      public ARMPrefetchSimulator,
@@ -135,6 +136,11 @@ public:
     std::uint32_t m_activeExceptions;
     std::uint32_t m_exceptionDepth;
 
+protected:
+    // step's body with the poll called on self: a final derived class passes itself, so that
+    // the call is direct.
+    template <class Self> void stepAs(Self &self);
+
 private:
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
     // The NOCP usage fault; ends the instruction.
@@ -176,9 +182,83 @@ private:
     bool m_inInstruction = false;
     std::uint32_t m_pendingReturn = 0;
     unsigned peekOrZero(unsigned address);
+    // step's entry of a polled or pending exception.
+    [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
 
+    bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
+    std::uint32_t m_unusedInvalidation = 0; // where the semantics' direct PC write invalidates
     unsigned m_startRegisters[16] = {};
 };
+
+// r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
+inline void CM3Simulator::saveInstructionStart()
+{
+    if (m_plainSlots) [[likely]] {
+        std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
+        m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
+        m_startRegisters[15] = m_plainSlots[ARMRegisters::sp_process];
+        return;
+    }
+    for (unsigned r = 0; r < 14; ++r)
+        m_startRegisters[r] = m_registers->getRegister(ARMRegisters::Register(r));
+    m_startRegisters[14] = m_registers->getRegister(ARMRegisters::sp_main);
+    m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
+}
+
+template <class Self> inline void CM3Simulator::stepAs(Self &self)
+{
+    unsigned *const slot = m_plainSlots;
+    if (!m_thumb32Pending) [[likely]] {
+        const int n = self.executePollForInterrupt(m_cycleCount);
+        if ((n | m_pendingException) != 0) [[unlikely]]
+            enterPendingException(n);
+        saveInstructionStart();
+    }
+    const std::uint32_t counted = m_cycleCount;
+    m_inInstruction = true;
+    m_pendingReturn = 0;
+    try {
+        const unsigned address =
+            (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
+        m_thisInstructionAddress = address;
+        const unsigned halfword = fetchShort(address);
+        if (slot) [[likely]] {
+            slot[ARMRegisters::r15] = address + 2;
+            if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
+                // The first half of a 32-bit instruction only opens it: nothing executes, so
+                // nothing the rest of the step looks at can have changed.
+                m_instruction = halfword;
+                m_thumb32FirstHalfword = halfword;
+                m_thumb32Pending = true;
+                m_inInstruction = false;
+                return;
+            }
+        } else {
+            m_registers->setRegister(ARMRegisters::r15, address + 2);
+        }
+        m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
+                                         : halfword;
+        executeTHUMBInstruction(halfword);
+    } catch (const MemoryError &) {
+        m_inInstruction = false;
+        m_pendingReturn = 0;
+        restoreInstructionStart();
+        executeException(5);
+    } catch (const ExceptionRaised &) {
+        m_pendingReturn = 0;
+    }
+    m_inInstruction = false;
+    if (m_pendingReturn) [[unlikely]] {
+        const unsigned excReturn = m_pendingReturn;
+        m_pendingReturn = 0;
+        returnFromException(excReturn);
+    }
+    // SysTick counts executed instructions.
+    if ((m_systCsr & 1) && m_cycleCount != counted)
+        clockSysTick();
+    if (!m_thumb32Pending && m_maybePending)
+        takePendingException();
+}

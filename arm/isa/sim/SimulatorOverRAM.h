@@ -42,6 +42,22 @@ public:
 
     ARMRegisters &registers() { return m_file; }
 
+    // While no range faults, fetches are plain reads of the RAM; while, besides, no board
+    // devices are attached, so are data accesses (on v7-M and v7E-M the unaligned ones still
+    // come here, for the trap).
+    void step() override
+    {
+        const bool plain = m_faultStart >= m_faultEnd;
+        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
+            m_plainFetch = plain;
+            m_devicesSeen = m_devices;
+            this->enableDirectFetch(plain ? m_ram : nullptr);
+            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+            this->enableDirectMemoryAccess(data, data, checksUnaligned());
+        }
+        this->stepAs(*this);
+    }
+
     // Accesses in [m_faultStart, m_faultEnd) throw MemoryError (empty by default).
     std::uint32_t m_faultStart = 0;
     std::uint32_t m_faultEnd = 0;
@@ -138,18 +154,28 @@ private:
         return m_devices && ARMBoardDevices::claims(address);
     }
     bool faults(unsigned address) const { return address >= m_faultStart && address < m_faultEnd; }
+    // The Cortex-M layer offers unaligned halfword and word accesses to the core's trap.
+    bool checksUnaligned() const
+    {
+        if constexpr (std::is_base_of_v<CM3Simulator, Core>)
+            return this->m_architecture == ARM::v7M || this->m_architecture == ARM::v7EM;
+        return false;
+    }
     void check(unsigned address, unsigned size)
     {
         if (faults(address))
             throw MemoryError();
-        if constexpr (std::is_base_of_v<CM3Simulator, Core>) {
-            if (size > 1 && (address & (size - 1))
-                && (this->m_architecture == ARM::v7M || this->m_architecture == ARM::v7EM)
-                && this->trapOnUnaligned())
-                throw ExceptionRaised();
+        if (size > 1 && (address & (size - 1)) && checksUnaligned()) {
+            if constexpr (std::is_base_of_v<CM3Simulator, Core>) {
+                if (this->trapOnUnaligned())
+                    throw ExceptionRaised();
+            }
         }
     }
 
     ARMSimulatorRAM *m_ram;
     unsigned m_clocked = 0;
+    // What the direct paths were last set up for.
+    bool m_plainFetch = false;
+    ARMBoardDevices *m_devicesSeen = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,38 @@ TEST(ARMCoreSimulator, MaskedInterruptStaysPendingUntilUnmasked)
     EXPECT_EQ(m.r().getRegister(R::r15), 0x1Cu); // the IRQ vector's word was executed
 }
 
+TEST(ARMCoreSimulator, InterruptWaitsForTheSecondHalfOfA32BitThumbInstruction)
+{
+    // Thumb state on a Thumb-2 core: ADD.W r0, r0, #1 ; NOP. An IRQ requested while the
+    // first half is pending is taken after the instruction has completed, and returns to the
+    // instruction after it.
+    ArmMachine m(ARM::CortexA8);
+    m.ram.write(0x1000, 0xF100, 2);
+    m.ram.write(0x1002, 0x0001, 2);
+    m.ram.write(0x1004, 0xBF00, 2);
+    m.ram.write(0x18, 0xE25EF004, 4); // IRQ handler: SUBS pc, lr, #4
+    m.r().setRegister(R::r0, 0);
+    m.r().setRegister(R::cpsr, 0x33); // Supervisor, Thumb, IRQ and FIQ enabled
+    m.r().setRegister(R::r15, 0x1000);
+    m.sim.m_running = true;
+    int polls = 0;
+    m.sim.m_poll = [&](unsigned) { return polls++ == 1 ? 1 : 0; };
+    m.sim.step(); // first half
+    EXPECT_TRUE(m.sim.m_thumb32Pending);
+    m.sim.step(); // second half: the instruction completes, no poll
+    EXPECT_FALSE(m.sim.m_thumb32Pending);
+    EXPECT_EQ(m.reg(0), 1u);
+    EXPECT_EQ(polls, 1);
+    m.sim.step(); // the IRQ is taken and its handler returns
+    EXPECT_EQ(m.r().getRegister(R::r14_irq), 0x1008u);
+    EXPECT_EQ(m.r().getRegister(R::r15), 0x1004u);
+    EXPECT_EQ(m.r().getRegister(R::cpsr), 0x33u);
+    m.sim.step(); // the NOP
+    EXPECT_EQ(m.r().getRegister(R::r15), 0x1006u);
+    EXPECT_EQ(m.reg(0), 1u);
+    EXPECT_EQ(m.sim.m_cycleCount, 3u);
+}
+
 TEST(ARMCoreSimulator, FiqWinsAndIrqIsTakenAfterwards)
 {
     ArmMachine m;
@@ -336,4 +369,72 @@ TEST(ARMCoreSimulator, MrsOfTheCpsrHidesExecutionStateOnArmV7)
         m.sim.step();
         EXPECT_EQ(m.reg(0), 0x600000D3u) << core;
     }
+}
+
+// The core simulators read plain RAM inline while no range faults; with a fault range far
+// from the program they go through the memory layer's reads, as before. Both ways must give
+// the same state after every step: self-modifying code (a store to the very next instruction
+// is not seen until a jump back), 32-bit Thumb instructions, an unaligned load on v7-M.
+template <class Core>
+void expectSameStepsThroughTheLayer(ARM::ARMInstructionSetArchitecture architecture,
+                                    ARM::ARMCoreType core, const std::vector<unsigned> &halfwords,
+                                    bool thumb, unsigned steps)
+{
+    ARMSimulatorRAM ramDirect, ramLayer;
+    SimulatorOverRAM<Core> direct(&ramDirect, architecture, core);
+    SimulatorOverRAM<Core> layer(&ramLayer, architecture, core);
+    layer.m_faultStart = 0xF0000000u;
+    layer.m_faultEnd = 0xF0000004u;
+    for (ARMSimulatorRAM *ram : {&ramDirect, &ramLayer}) {
+        ram->write(0, 0x8000, 4);   // Cortex-M: initial SP
+        ram->write(4, 0x1001, 4);   // and reset vector
+        unsigned at = 0x1000;
+        for (unsigned h : halfwords) {
+            ram->write(at, h, 2);
+            at += 2;
+        }
+    }
+    for (SimulatorOverRAM<Core> *sim : {&direct, &layer}) {
+        sim->reset();
+        R &r = sim->registers();
+        if (ARM::isARMnotCM(architecture)) {
+            r.setRegister(R::cpsr, thumb ? 0xF3 : 0xD3);
+            r.setRegister(R::r15, 0x1000);
+        }
+        for (unsigned n = 0; n < 8; ++n)
+            r.setRegister(R::Register(n), 0);
+        r.setRegister(R::r1, thumb ? 0x2001 : 0xE3A00001); // the rewritten instruction
+        r.setRegister(R::r2, thumb ? 0x1002 : 0x1004);     // where it goes
+        r.setRegister(R::r5, 0x4001);                       // an unaligned address
+        sim->m_running = true;
+    }
+    for (unsigned i = 0; i < steps && direct.m_running; ++i) {
+        direct.step();
+        layer.step();
+        for (unsigned n = 0; n < R::numberOfRegisterSlots; ++n)
+            ASSERT_EQ(direct.registers().getRegister(R::Register(n)),
+                      layer.registers().getRegister(R::Register(n)))
+                << "register " << n << " after step " << i;
+        ASSERT_EQ(direct.m_cycleCount, layer.m_cycleCount) << i;
+        ASSERT_EQ(direct.m_thumb32Pending, layer.m_thumb32Pending) << i;
+        ASSERT_EQ(direct.m_running, layer.m_running) << i;
+    }
+    EXPECT_GT(direct.m_cycleCount, 8u);
+    EXPECT_EQ(direct.registers().getRegister(R::r3), 3u); // the loop ran to its end
+}
+
+TEST(CoreSimulatorDirectPaths, StepThroughTheLayerAndDirectlyAlike)
+{
+    // ARM: STR r1,[r2] ; MOV r0,#2 (rewritten to MOV r0,#1, seen only after the jump back) ;
+    // ADD r3,r3,#1 ; CMP r3,#3 ; BNE 0x1004 ; LDR r4,[r5] ; B .
+    const std::vector<unsigned> arm = {0x1000, 0xE582, 0x0002, 0xE3A0, 0x3001, 0xE283,
+                                       0x0003, 0xE353, 0xFFFB, 0x1AFF, 0x4000, 0xE595,
+                                       0xFFFE, 0xEAFF};
+    expectSameStepsThroughTheLayer<ARMSimulator>(ARM::v5TE, ARM::ARM926EJ_S, arm, false, 40);
+    // Thumb-2: MOVW r0,#2 whose second half STRH r1,[r2] rewrites to #1 ; STRH r1,[r2] ;
+    // ADDS r3,#1 ; CMP r3,#3 ; BNE 0x1000 ; LDR r4,[r5] (unaligned) ; B .
+    const std::vector<unsigned> thumb = {0xF240, 0x0002, 0x8011, 0x3301, 0x2B03, 0xD1F9,
+                                         0x682C, 0xE7FE};
+    expectSameStepsThroughTheLayer<ARMSimulator>(ARM::v7A, ARM::CortexA8, thumb, true, 60);
+    expectSameStepsThroughTheLayer<CM3Simulator>(ARM::v7M, ARM::CortexM3, thumb, true, 60);
 }
