@@ -183,6 +183,7 @@ ESObject *ESContext::mkobj(ESObject *prototype, ESClass *esClass)
     ESObject *o = mkobj();
     o->prototype = prototype;
     o->esClass = esClass;
+    o->hasElements = esClass && esClass == static_cast<ESClass *>(arrayClass);
     return o;
 }
 
@@ -214,9 +215,35 @@ ESValue ESContext::mktext(const QString &text)
 
 // --- ordinary property operations --------------------------------------------------------------
 
+namespace {
+
+constexpr std::uint32_t NotIndex = ESString::NotIndex;
+
+// The element index of a name on an object with dense elements, else NotIndex.
+std::uint32_t elementIndexOn(const ESObject *object, const ESString *name)
+{
+    return object->hasElements && name ? name->elementIndex : NotIndex;
+}
+
+// Drops the holes at the end of the dense vector.
+void trimHoles(ESObject *object)
+{
+    while (!object->elements.empty() && object->elements.back().kind == ESValue::Hole)
+        object->elements.pop_back();
+}
+
+} // namespace
+
 ESValue ESContext::getProperty(ESObject *object, ESString *name)
 {
+    const std::uint32_t index = name ? name->elementIndex : NotIndex;
     for (ESObject *o = object; o; o = o->prototype) {
+        if (o->hasElements && index != NotIndex) {
+            if (const ESValue *v = o->denseElement(index))
+                return *v;
+            if (!o->tableIndexes)
+                continue;
+        }
         int slot = o->properties.find(name);
         if (slot >= 0)
             return o->properties[slot].value;
@@ -224,8 +251,61 @@ ESValue ESContext::getProperty(ESObject *object, ESString *name)
     return ESValue();
 }
 
+ESValue ESContext::getElement(ESObject *object, std::uint32_t index)
+{
+    ESString *name = nullptr;
+    bool named = false;
+    for (ESObject *o = object; o; o = o->prototype) {
+        if (o->hasElements) {
+            if (const ESValue *v = o->denseElement(index))
+                return *v;
+            if (!o->tableIndexes)
+                continue;
+        }
+        if (!named) {
+            name = ESStringPool::existingNumber(index);
+            named = true;
+        }
+        if (!name)
+            continue; // a name nobody interned is in no table
+        int slot = o->properties.find(name);
+        if (slot >= 0)
+            return o->properties[slot].value;
+    }
+    return ESValue();
+}
+
+bool ESContext::putDenseElement(ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    const std::size_t size = object->elements.size();
+    if (index < size && object->elements[index].kind != ESValue::Hole) {
+        object->elements[index] = value;
+        return true;
+    }
+    if (object->tableIndexes) {
+        ESString *name = ESStringPool::existingNumber(index);
+        if (name && object->properties.find(name) >= 0)
+            return false;
+    }
+    if (index < size) {
+        object->elements[index] = value;
+        return true;
+    }
+    // Far beyond the end the array is sparse: the element goes to the table.
+    if (index - size > std::max<std::size_t>(size, 1024))
+        return false;
+    ESValue hole;
+    hole.kind = ESValue::Hole;
+    object->elements.resize(index, hole);
+    object->elements.push_back(value);
+    return true;
+}
+
 void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &value)
 {
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex && putDenseElement(object, index, value))
+        return;
     int slot = object->properties.find(name);
     if (slot >= 0) {
         ESProperty &p = object->properties[slot];
@@ -234,12 +314,14 @@ void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &val
         return;
     }
     object->properties.append(name, 0, value);
+    if (index != NotIndex)
+        ++object->tableIndexes;
 }
 
 bool ESContext::hasProperty(ESObject *object, ESString *name) const
 {
     for (ESObject *o = object; o; o = o->prototype) {
-        if (o->properties.find(name) >= 0)
+        if (hasOwnProperty(o, name))
             return true;
     }
     return false;
@@ -247,19 +329,41 @@ bool ESContext::hasProperty(ESObject *object, ESString *name) const
 
 bool ESContext::hasOwnProperty(ESObject *object, ESString *name) const
 {
-    return object && object->properties.find(name) >= 0;
+    if (!object)
+        return false;
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex) {
+        if (object->denseElement(index))
+            return true;
+        if (!object->tableIndexes)
+            return false;
+    }
+    return object->properties.find(name) >= 0;
 }
 
 bool ESContext::propertyIsEnumerable(ESObject *object, ESString *name) const
 {
     if (!object)
         return false;
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex && object->denseElement(index))
+        return true; // dense elements have no attributes
     int slot = object->properties.find(name);
     return slot >= 0 && !(object->properties[slot].attributes & DontEnum);
 }
 
 bool ESContext::deleteProperty(ESObject *object, ESString *name)
 {
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex) {
+        if (ESValue *v = object->denseElement(index)) {
+            v->kind = ESValue::Hole;
+            trimHoles(object);
+            return true;
+        }
+        if (!object->tableIndexes)
+            return true;
+    }
     int slot = object->properties.find(name);
     if (slot < 0)
         return true;
@@ -268,12 +372,24 @@ bool ESContext::deleteProperty(ESObject *object, ESString *name)
     if (object->esClass == argumentsClass)
         argumentsClass->unshare(object, name);
     object->properties.blank(slot);
+    if (index != NotIndex)
+        --object->tableIndexes;
     return true;
 }
 
 bool ESContext::deleteProperty(ESObject *object, std::uint32_t index)
 {
-    return deleteProperty(object, ESStringPool::number(index));
+    if (object->hasElements) {
+        if (ESValue *v = object->denseElement(index)) {
+            v->kind = ESValue::Hole;
+            trimHoles(object);
+            return true;
+        }
+        if (!object->tableIndexes)
+            return true;
+    }
+    ESString *name = ESStringPool::existingNumber(index);
+    return name ? deleteProperty(object, name) : true;
 }
 
 ESValue ESContext::get(ESObject *object, ESString *name)
@@ -292,6 +408,18 @@ void ESContext::put(ESObject *object, ESString *name, const ESValue &value)
 void ESContext::valinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value)
 {
     put(object, name, value);
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (attributes && index != NotIndex) {
+        // Elements with attributes live in the table.
+        if (ESValue *v = object->denseElement(index)) {
+            const ESValue stored = *v;
+            v->kind = ESValue::Hole;
+            trimHoles(object);
+            object->properties.append(name, attributes, stored);
+            ++object->tableIndexes;
+            return;
+        }
+    }
     int slot = object->properties.find(name);
     if (slot >= 0)
         object->properties[slot].attributes = attributes;

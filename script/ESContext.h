@@ -105,6 +105,12 @@ public:
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
     static void putProperty(ESObject *object, ESString *name, const ESValue &value);
+    // The ordinary get of an array index along the prototype chain, without interning its name.
+    static ESValue getElement(ESObject *object, std::uint32_t index);
+    // The ordinary put of an index into an object's dense elements (object->hasElements): true
+    // when stored; false when the element belongs in the table (it is there already, or the
+    // index lies far beyond the vector), which the named put then handles.
+    static bool putDenseElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;
     bool hasOwnProperty(ESObject *object, ESString *name) const;
     bool propertyIsEnumerable(ESObject *object, ESString *name) const;

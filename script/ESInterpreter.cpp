@@ -163,6 +163,15 @@ double esRemainder(double x, double y)
     return std::fmod(x, y);
 }
 
+// The array index a key denotes when it is a number: a whole number below 2^32 - 1.
+bool elementIndexOf(const ESValue &key, std::uint32_t &index)
+{
+    if (key.kind != ESValue::Number || !(key.number >= 0) || key.number >= 4294967295.0)
+        return false;
+    index = std::uint32_t(key.number);
+    return double(index) == key.number;
+}
+
 ESString *interned(const char *text)
 {
     return ESStringPool::intern(QLatin1String(text));
@@ -311,10 +320,20 @@ bool ESContext::equal(ESValue l, ESValue r)
 
 ESObject *ESContext::mkenumeration(ESObject *object)
 {
-    // Names in a fixed order (by pool index), each once, skipping DontEnum and blank entries.
+    // Names in a fixed order, each once, skipping DontEnum and blank entries: element indexes
+    // in increasing order first, then the other names by pool index.
     QSet<const ESString *> seen;
     std::vector<ESString *> names;
     for (ESObject *o = object; o; o = o->prototype) {
+        for (std::size_t i = 0; i < o->elements.size(); ++i) {
+            if (o->elements[i].kind == ESValue::Hole)
+                continue;
+            ESString *name = ESStringPool::number(std::uint32_t(i));
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                names.push_back(name);
+            }
+        }
         for (const ESProperty &p : o->properties) {
             if (!p.name || (p.attributes & DontEnum))
                 continue;
@@ -324,10 +343,17 @@ ESObject *ESContext::mkenumeration(ESObject *object)
             }
         }
     }
-    std::sort(names.begin(), names.end(), [](const ESString *a, const ESString *b) { return a->index < b->index; });
+    std::sort(names.begin(), names.end(), [](const ESString *a, const ESString *b) {
+        if (a->elementIndex != b->elementIndex)
+            return a->elementIndex < b->elementIndex; // NotIndex is the largest
+        return a->index < b->index;
+    });
+    // The names are the enumeration's dense elements (it is no array: the class is Object's).
     ESObject *enumeration = mkobj(objectPrototype, objectClass);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        put(enumeration, ESStringPool::number(std::uint32_t(i)), ESValue::fromString(names[i]));
+    enumeration->hasElements = true;
+    enumeration->elements.reserve(names.size());
+    for (ESString *name : names)
+        enumeration->elements.push_back(ESValue::fromString(name));
     put(enumeration, g_indexString, ESValue::fromNumber(0));
     put(enumeration, g_lengthString, ESValue::fromNumber(double(names.size())));
     return enumeration;
@@ -520,7 +546,8 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         const double count = ToNumber(get(e, g_lengthString));
         if (index < count) {
             put(e, g_indexString, ESValue::fromNumber(index + 1));
-            accumulator = get(e, ESStringPool::number(std::uint32_t(index)));
+            const ESValue *name = e->hasElements ? e->denseElement(std::uint32_t(index)) : nullptr;
+            accumulator = name ? *name : get(e, ESStringPool::number(std::uint32_t(index)));
             pc = std::int32_t(a);
         } else {
             pop();
@@ -534,20 +561,18 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     case OP_MKARRAY: {
         const int n = int(a);
+        if (n > 0 && n - 1 > stackDepth)
+            invalidInstruction(code, at);
+        ESObject *array = mkobj(arrayPrototype, arrayClass);
+        put(array, g_lengthString, ESValue::fromNumber(n));
         if (n == 0) {
-            ESObject *array = mkobj(arrayPrototype, arrayClass);
-            put(array, g_lengthString, ESValue::fromNumber(0));
             push(ESValue::fromObject(array));
             break;
         }
-        if (n - 1 > stackDepth)
-            invalidInstruction(code, at);
-        ESObject *array = mkobj(arrayPrototype, arrayClass);
-        // Element n-1 is the accumulator, the others lie below it; the last is stored first.
+        // Element n-1 is the accumulator, the others lie below it.
         const ESValue *below = stack + stackDepth - (n - 1);
-        put(array, ESStringPool::number(std::uint32_t(n - 1)), accumulator);
-        for (int i = n - 2; i >= 0; --i)
-            put(array, ESStringPool::number(std::uint32_t(i)), below[i]);
+        array->elements.assign(below, below + (n - 1));
+        array->elements.push_back(accumulator);
         stackDepth -= n - 1;
         accumulator = ESValue::fromObject(array);
         break;
@@ -648,6 +673,12 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         push(activationEntry(unsigned(frameCount) + a, at));
         break;
     case OP_GETX: {
+        std::uint32_t index;
+        if (stack[stackDepth - 1].kind == ESValue::Object && stack[stackDepth - 1].object->esClass == arrayClass
+            && elementIndexOf(accumulator, index)) {
+            accumulator = getElement(stack[--stackDepth].object, index);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         pop();
@@ -685,6 +716,13 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         pop();
         break;
     case OP_PUTX: {
+        std::uint32_t index;
+        if (stack[stackDepth - 1].kind == ESValue::Object && stack[stackDepth - 1].object->esClass == arrayClass
+            && !stack[stackDepth - 1].object->isFunction() && elementIndexOf(accumulator, index)) {
+            arrayClass->putElement(this, stack[stackDepth - 1].object, index, stack[stackDepth - 2]);
+            drop(3);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         put(o.object, key, stack[stackDepth - 2]);

@@ -99,6 +99,14 @@ public:
     std::int32_t builtinId = -1;
     ESObject *nextFree = nullptr;
     ESObject *nextObject = nullptr;
+    // Arrays keep the properties named by array indexes in a dense vector beside the table:
+    // index i at position i, Hole where none is. Such a property is in exactly one of the two:
+    // the table holds an index name only when it lies far beyond the vector (a sparse array) or
+    // carries attributes, and tableIndexes counts those entries, so that with none the table is
+    // never searched for an index.
+    std::vector<ESValue> elements;
+    std::uint32_t tableIndexes = 0;
+    bool hasElements = false;
 
     // Own-property helpers that bypass the class (the ordinary operations of the engine).
     int findOwn(const ESString *name) const { return properties.find(name); }
@@ -108,4 +116,12 @@ public:
         return slot < 0 ? nullptr : &properties[slot];
     }
     bool isFunction() const { return callClosure != nullptr; }
+    // The dense element at index i, or null for a hole or an index beyond the vector.
+    ESValue *denseElement(std::uint32_t i)
+    {
+        if (i >= elements.size() || elements[i].kind == ESValue::Hole)
+            return nullptr;
+        return &elements[i];
+    }
+    const ESValue *denseElement(std::uint32_t i) const { return const_cast<ESObject *>(this)->denseElement(i); }
 };

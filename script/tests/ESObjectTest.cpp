@@ -188,3 +188,35 @@ TEST(ESContextLifetime, CodeObjectsAreReleasedOnceWithTheirContext)
     }
     EXPECT_EQ(ESCode::liveCount(), before);
 }
+
+// Array elements live in the dense vector: filling, reading and sorting an array by number
+// keys interns no names; the named operations see the same elements; an element that gets
+// attributes, or lies far beyond the vector, moves to the table and is found there.
+TEST_F(Objects, ArrayElementsStayOutOfThePool)
+{
+    const std::int32_t before = ESStringPool::size();
+    const ESCompletion done = c()->eval(QStringLiteral(
+        "var a = []; for (var i = 0; i < 20000; i++) a[i] = (i * 7919) % 20000;"
+        "a.sort(function (x, y) { return x - y; }); var ok = true;"
+        "for (i = 0; i < 20000; i++) if (a[i] != i) ok = false; a[30000]; ok && a.length == 20000"));
+    ASSERT_EQ(done.type, ESCompletion::Normal);
+    EXPECT_EQ(done.value.number, 1.0);
+    // Only the script's own names ("a", "i", "ok", "x", "y", "sort" are few).
+    EXPECT_LT(ESStringPool::size() - before, 20);
+
+    ESObject *array = c()->newArray(0, nullptr);
+    c()->put(array, n("150"), ESValue::fromNumber(1));
+    EXPECT_EQ(array->elements.size(), 151u);
+    EXPECT_EQ(array->findOwn(n("150")), -1);
+    EXPECT_TRUE(c()->hasOwnProperty(array, n("150")));
+    c()->valinstant(array, ReadOnly, n("150"), ESValue::fromNumber(2));
+    EXPECT_GE(array->findOwn(n("150")), 0);
+    c()->put(array, n("150"), ESValue::fromNumber(3));
+    EXPECT_EQ(ESContext::getElement(array, 150).number, 2.0);
+    c()->put(array, n("9000000"), ESValue::fromNumber(4));
+    EXPECT_TRUE(array->elements.empty()); // the holes before 150 are trimmed
+    EXPECT_EQ(ESContext::getElement(array, 9000000).number, 4.0);
+    EXPECT_EQ(c()->get(array, g_lengthString).number, 9000001.0);
+    EXPECT_TRUE(c()->deleteProperty(array, 9000000u));
+    EXPECT_FALSE(c()->hasOwnProperty(array, n("9000000")));
+}
