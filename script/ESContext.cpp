@@ -16,6 +16,7 @@
 #include "script/ESString.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // --- property tables ---------------------------------------------------------------------------
 
@@ -127,9 +128,16 @@ ESContext::~ESContext()
     delete activationClass;
     delete argumentsClass;
     // 3. the objects with their closures (each closure releases its code reference once)
-    m_closures.clear();
+    for (const std::unique_ptr<ESObject[]> &chunk : m_chunks) {
+        for (int i = 0; i < ChunkSize; ++i) {
+            ESObject &o = chunk[std::size_t(i)];
+            if (o.constructClosure != o.callClosure)
+                delete o.constructClosure;
+            delete o.callClosure;
+        }
+    }
     m_chunks.clear();
-    m_texts.clear();
+    m_textChunks.clear();
 }
 
 bool ESContext::pollStop()
@@ -154,7 +162,6 @@ bool ESContext::pollIntervalElapsed()
 
 void ESContext::addChunk()
 {
-    constexpr int ChunkSize = 64;
     auto chunk = std::make_unique<ESObject[]>(ChunkSize);
     for (int i = 0; i < ChunkSize; ++i) {
         ESObject *o = &chunk[std::size_t(i)];
@@ -163,18 +170,23 @@ void ESContext::addChunk()
         o->nextObject = m_objectList;
         m_objectList = o;
     }
+    indexChunk(chunk.get(), sizeof(ESObject) * ChunkSize, true);
     m_chunks.push_back(std::move(chunk));
     ++m_chunkCount;
 }
 
 ESObject *ESContext::mkobj()
 {
+    ++m_objectsSinceCollection;
+    maybeCollect();
     if (!m_freeList)
         addChunk();
     ESObject *o = m_freeList;
     m_freeList = o->nextFree;
     o->nextFree = nullptr;
+    o->allocated = true;
     ++m_objectCount;
+    ++m_liveObjects;
     return o;
 }
 
@@ -205,12 +217,32 @@ ESObject *ESContext::mkobj(ESObject *prototype, ESClosure *callClosure, ESClosur
 
 ESClosure *ESContext::mkclosure(ESCode *code)
 {
-    return &m_closures.emplace_back(code, this);
+    // Owned by the function object it is given to, released with it.
+    return new ESClosure(code, this);
 }
 
 ESValue ESContext::mktext(const QString &text)
 {
-    return ESValue::fromText(&m_texts.emplace_back(text));
+    ++m_textsSinceCollection;
+    m_textBytesSinceCollection += std::size_t(text.size()) * sizeof(QChar);
+    maybeCollect();
+    if (!m_freeTexts) {
+        auto chunk = std::make_unique<TextCell[]>(ChunkSize);
+        for (int i = 0; i < ChunkSize; ++i) {
+            chunk[std::size_t(i)].nextFree = m_freeTexts;
+            m_freeTexts = &chunk[std::size_t(i)];
+        }
+        indexChunk(chunk.get(), sizeof(TextCell) * ChunkSize, false);
+        m_textChunks.push_back(std::move(chunk));
+    }
+    TextCell *cell = m_freeTexts;
+    m_freeTexts = cell->nextFree;
+    cell->nextFree = nullptr;
+    cell->allocated = true;
+    cell->text = text;
+    ++m_liveTexts;
+    static_assert(std::is_standard_layout_v<TextCell>, "a text value points at its cell");
+    return ESValue::fromText(&cell->text);
 }
 
 // --- ordinary property operations --------------------------------------------------------------

@@ -96,11 +96,57 @@ public:
     ESObject *mkobj(ESObject *prototype, ESClosure *callClosure, ESClosure *constructClosure, ESClass *esClass);
     // A closure owned by this context (scope: the current scope chain).
     ESClosure *mkclosure(ESCode *code);
-    // A non-interned text that lives as long as the context.
+    // A non-interned text of this context; the collector reclaims it once nothing reaches it.
     ESValue mktext(const QString &text);
     // Objects handed out so far and chunks allocated.
     int objectCount() const { return m_objectCount; }
     int chunkCount() const { return m_chunkCount; }
+
+    // --- collection ---------------------------------------------------------------------------
+    // Objects and texts that nothing reaches are reclaimed: a mark from the roots, then a sweep
+    // that returns the rest to the free lists. The roots are the registers, the value stack,
+    // the scope chain, the global object and the prototypes, the handlers of running try
+    // statements, the slots registered below, and every word of the thread's machine stack that
+    // points into an object or a text (so that built-ins and hosts holding plain pointers in
+    // locals need nothing more). It runs when allocation since the last one passes a threshold
+    // (the live amount, at least a minimum), never while a NoCollection scope is open.
+    void collect();
+    // A slot outside the stack and the context's objects that holds a value (a host object's
+    // member): it is a root until removed. The slot must stay valid until then.
+    void addRoot(ESValue *slot);
+    void removeRoot(ESValue *slot);
+    void addRoot(ESObject **slot);
+    void removeRoot(ESObject **slot);
+    // Values in a heap buffer (a vector) that a built-in holds across allocations.
+    class RootedValues
+    {
+    public:
+        RootedValues(ESContext *context, const ESValue *values, std::size_t count);
+        ~RootedValues();
+        RootedValues(const RootedValues &) = delete;
+        RootedValues &operator=(const RootedValues &) = delete;
+
+    private:
+        ESContext *m_context;
+    };
+    // No collection while it is open (allocation goes on; the next one after it collects).
+    class NoCollection
+    {
+    public:
+        explicit NoCollection(ESContext *context) : m_context(context) { ++m_context->m_noCollection; }
+        ~NoCollection() { --m_context->m_noCollection; }
+        NoCollection(const NoCollection &) = delete;
+        NoCollection &operator=(const NoCollection &) = delete;
+
+    private:
+        ESContext *m_context;
+    };
+    // Collects after every n allocations of objects or texts, whatever is live (tests use small
+    // numbers to run the collector through every path); 0 restores the default policy.
+    void setCollectionInterval(std::size_t n);
+    int liveObjectCount() const { return m_liveObjects; }
+    std::size_t liveTextCount() const { return m_liveTexts; }
+    int collectionCount() const { return m_collections; }
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
@@ -288,13 +334,62 @@ private:
     ESObject *mkfunction(ESCode *code);
     [[noreturn]] void invalidInstruction(const ESCode *code, std::int32_t position);
 
+    // A text of the context: ESValue::text points at its first member.
+    struct TextCell
+    {
+        QString text;
+        TextCell *nextFree = nullptr;
+        bool allocated = false;
+        bool marked = false;
+    };
+    static constexpr int ChunkSize = 64;
+    void maybeCollect()
+    {
+        if (!m_noCollection && !m_collecting
+            && (m_objectsSinceCollection >= m_objectThreshold || m_textsSinceCollection >= m_textThreshold
+                || m_textBytesSinceCollection >= m_textByteThreshold))
+            collect();
+    }
+    void markValue(const ESValue &v);
+    void markObject(ESObject *o);
+    void markText(QString *text);
+    void markWord(std::uintptr_t word);
+    void scanMachineStack();
+    void releaseObject(ESObject *o);
+    void indexChunk(const void *begin, std::size_t bytes, bool objects);
+
     ESObject *m_objectList = nullptr;
     ESObject *m_freeList = nullptr;
     int m_objectCount = 0;
     int m_chunkCount = 0;
     std::vector<std::unique_ptr<ESObject[]>> m_chunks;
-    std::deque<ESClosure> m_closures;
-    std::deque<QString> m_texts;
+    std::vector<std::unique_ptr<TextCell[]>> m_textChunks;
+    TextCell *m_freeTexts = nullptr;
+    // Chunk address ranges, sorted, for the stack scan: {begin, end, holds objects}.
+    struct ChunkRange
+    {
+        std::uintptr_t begin;
+        std::uintptr_t end;
+        bool objects;
+    };
+    std::vector<ChunkRange> m_chunkRanges;
+    std::vector<ESObject *> m_markStack;
+    std::vector<ESValue *> m_valueRoots;
+    std::vector<ESObject **> m_objectRoots;
+    std::vector<std::pair<const ESValue *, std::size_t>> m_rootedValues;
+    std::vector<std::vector<TryHandler> *> m_handlerStacks;
+    int m_liveObjects = 0;
+    std::size_t m_liveTexts = 0;
+    std::size_t m_objectsSinceCollection = 0;
+    std::size_t m_textsSinceCollection = 0;
+    std::size_t m_textBytesSinceCollection = 0;
+    std::size_t m_interval = 0;
+    std::size_t m_objectThreshold = 16384;
+    std::size_t m_textThreshold = 16384;
+    std::size_t m_textByteThreshold = std::size_t(8) << 20;
+    int m_noCollection = 0;
+    int m_collections = 0;
+    bool m_collecting = false;
     std::unique_ptr<ESValue[]> m_stackStorage;
 
     // Stop handling: a stop answered by carryOnExecuting holds until the outermost

@@ -374,6 +374,13 @@ void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
 void ESContext::estmt(ESCode *code)
 {
     std::vector<TryHandler> handlers;
+    // The handlers keep values for the collector to see.
+    struct Registered
+    {
+        std::vector<std::vector<TryHandler> *> &stacks;
+        ~Registered() { stacks.pop_back(); }
+    } registered{m_handlerStacks};
+    m_handlerStacks.push_back(&handlers);
     std::int32_t pc = 0;
     for (;;) {
         try {

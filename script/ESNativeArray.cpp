@@ -230,11 +230,11 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
     case ToLocaleString:
         if (!context->isarray(self))
             context->throwTypeError(QStringLiteral("Array.prototype.toString requires an array"));
-        args[0] = ESValue::fromString(ESStringPool::intern(join(context, self, QStringLiteral(","))));
+        args[0] = context->mktext(join(context, self, QStringLiteral(",")));
         return;
     case Join: {
         const QString separator = args[0].isUndefined() ? QStringLiteral(",") : context->toString(args[0]);
-        args[0] = ESValue::fromString(ESStringPool::intern(join(context, self, separator)));
+        args[0] = context->mktext(join(context, self, separator));
         return;
     }
     case Concat: {
@@ -244,6 +244,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
         items.reserve(std::size_t(argc) + 1);
         items.push_back(ESValue::fromObject(self));
         items.insert(items.end(), args, args + argc);
+        const ESContext::RootedValues rooted(context, items.data(), items.size());
         for (const ESValue &item : items) {
             if (item.isObject() && context->isarray(item.object)) {
                 const std::uint32_t length = lengthOf(context, item.object);

@@ -107,6 +107,9 @@ public:
     std::vector<ESValue> elements;
     std::uint32_t tableIndexes = 0;
     bool hasElements = false;
+    // Collector state: handed out (not on the free list), and reached in the current mark.
+    bool allocated = false;
+    bool marked = false;
 
     // Own-property helpers that bypass the class (the ordinary operations of the engine).
     int findOwn(const ESString *name) const { return properties.find(name); }
