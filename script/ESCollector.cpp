@@ -248,6 +248,7 @@ void ESContext::collect()
             } else {
                 cell.text = QString();
                 cell.allocated = false;
+                cell.tip = false;
                 cell.nextFree = m_freeTexts;
                 m_freeTexts = &cell;
             }

@@ -223,6 +223,12 @@ ESClosure *ESContext::mkclosure(ESCode *code)
 
 ESValue ESContext::mktext(const QString &text)
 {
+    return mktext(QString(text), false);
+}
+
+ESValue ESContext::mktext(QString &&text, bool tip)
+{
+    checkStringLength(text.size());
     ++m_textsSinceCollection;
     m_textBytesSinceCollection += std::size_t(text.size()) * sizeof(QChar);
     maybeCollect();
@@ -239,10 +245,52 @@ ESValue ESContext::mktext(const QString &text)
     m_freeTexts = cell->nextFree;
     cell->nextFree = nullptr;
     cell->allocated = true;
-    cell->text = text;
+    cell->text = std::move(text);
+    cell->tip = tip;
     ++m_liveTexts;
     static_assert(std::is_standard_layout_v<TextCell>, "a text value points at its cell");
     return ESValue::fromText(&cell->text);
+}
+
+void ESContext::checkStringLength(qint64 length)
+{
+    if (length > maxStringLength)
+        throwException(rangeErrorClass->object(), QStringLiteral("string too long: %1 characters, at most %2")
+                                                       .arg(length)
+                                                       .arg(maxStringLength));
+}
+
+ESValue ESContext::concatenate(const ESValue &left, const ESValue &right)
+{
+    const QString r = toString(right);
+    if (left.kind == ESValue::Text) {
+        TextCell *cell = reinterpret_cast<TextCell *>(left.text);
+        const qsizetype n = cell->text.size();
+        checkStringLength(qint64(n) + r.size());
+        QString::DataPointer &buffer = cell->text.data_ptr();
+        if (cell->tip && buffer.d && buffer.freeSpaceAtEnd() >= r.size()) {
+            // The new text shares the buffer and is its tip now; the old one keeps its length.
+            char16_t *data = buffer.data();
+            std::copy(r.utf16(), r.utf16() + r.size(), data + n);
+            if (buffer.freeSpaceAtEnd() > r.size())
+                data[n + r.size()] = 0;
+            buffer.d->ref();
+            QString grown(QString::DataPointer(buffer.d, data, n + r.size()));
+            cell->tip = false;
+            return mktext(std::move(grown), true);
+        }
+        // A built text grows geometrically, so that the appends after this one fit.
+        QString joined;
+        joined.reserve(std::max<qsizetype>(2 * (n + r.size()), 32));
+        joined.append(cell->text).append(r);
+        return mktext(std::move(joined), true);
+    }
+    const QString l = toString(left);
+    checkStringLength(qint64(l.size()) + r.size());
+    // The sum may share an operand's buffer (one side empty): then it is no tip.
+    QString sum = l + r;
+    const bool own = !sum.data_ptr().isShared();
+    return mktext(std::move(sum), own);
 }
 
 // --- ordinary property operations --------------------------------------------------------------

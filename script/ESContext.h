@@ -97,7 +97,16 @@ public:
     // A closure owned by this context (scope: the current scope chain).
     ESClosure *mkclosure(ESCode *code);
     // A non-interned text of this context; the collector reclaims it once nothing reaches it.
+    // A text longer than maxStringLength raises the RangeError of checkStringLength.
     ESValue mktext(const QString &text);
+    // The concatenation of two primitives as the + operator makes it: appending to a text
+    // built by appends fills its buffer in place, so that building a string piece by piece
+    // is linear.
+    ESValue concatenate(const ESValue &left, const ESValue &right);
+    // Texts are at most this long (in UTF-16 code units).
+    static constexpr qsizetype maxStringLength = qsizetype(1) << 27;
+    // Raises a RangeError "string too long: <n> characters, at most <limit>" above the limit.
+    void checkStringLength(qint64 length);
     // Objects handed out so far and chunks allocated.
     int objectCount() const { return m_objectCount; }
     int chunkCount() const { return m_chunkCount; }
@@ -341,7 +350,11 @@ private:
         TextCell *nextFree = nullptr;
         bool allocated = false;
         bool marked = false;
+        // The longest text over its buffer: the buffer beyond it is unused, and an append may
+        // fill it in place (the others sharing the buffer keep their own length).
+        bool tip = false;
     };
+    ESValue mktext(QString &&text, bool tip);
     static constexpr int ChunkSize = 64;
     void maybeCollect()
     {

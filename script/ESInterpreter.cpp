@@ -211,7 +211,7 @@ ESValue ESContext::arithmetic(int op, ESValue l, ESValue r)
         r = ToPrimitive(r, HintNone);
         l = ToPrimitive(l, HintNone);
         if (isstr(l) || isstr(r))
-            return mktext(toString(l) + toString(r));
+            return concatenate(l, r);
         const double rn = ToNumber(r);
         return ESValue::fromNumber(ToNumber(l) + rn);
     }

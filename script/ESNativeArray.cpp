@@ -152,6 +152,8 @@ QString ESNativeArray::join(ESContext *context, ESObject *object, const QString 
         const ESValue v = element(context, object, i);
         if (!v.isUndefined() && !v.isNull())
             text += context->toString(v);
+        if (text.size() > ESContext::maxStringLength)
+            context->checkStringLength(text.size());
     }
     return text;
 }

@@ -145,8 +145,11 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
     }
     case Concat: {
         QString text = s;
-        for (int i = 0; i < argc; ++i)
-            text += context->toString(args[i]);
+        for (int i = 0; i < argc; ++i) {
+            const QString more = context->toString(args[i]);
+            context->checkStringLength(qint64(text.size()) + more.size());
+            text += more;
+        }
         args[0] = computed(context, text);
         return;
     }

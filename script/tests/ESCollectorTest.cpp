@@ -84,3 +84,32 @@ TEST_F(Collector, FreedCellsAreReusedAndNoCollectionHolds)
     EXPECT_LT(c()->chunkCount(), 40);
     c()->setCollectionInterval(0);
 }
+
+// Appending to a built text fills its buffer in place; the texts sharing a buffer keep their
+// own contents whatever is appended to which; a text past the limit is a RangeError that a
+// script catches.
+TEST_F(Collector, AppendsShareBuffersAndStringsHaveALimit)
+{
+    const ESValue shared = run("var a = 'x' + 1, b = a + 'y', c = a + 'z', d = b + '1', e = c + '2', f = '' + d;"
+                               "var g = f + 'F', h = d + 'D', parts = [], s = '';"
+                               "for (var i = 0; i < 30; i++) { s += i; if (i % 10 == 0) parts.push(s); }"
+                               "[a, b, c, d, e, f, g, h, parts.join('|'), parts[1] + '!', s.length].join(' ')");
+    EXPECT_EQ(c()->toString(shared), QStringLiteral("x1 x1y x1z x1y1 x1z2 x1y1 x1y1F x1y1D "
+                                                    "0|012345678910|01234567891011121314151617181920 "
+                                                    "012345678910! 50"));
+    const ESValue appended = run("var t = ''; for (var k = 0; k < 100000; k++) t += 'x'; t.length");
+    EXPECT_EQ(appended.number, 100000);
+    EXPECT_LT(c()->liveTextCount(), 20000u);
+
+    const ESValue limited = run("var big = 'ab', n = 0, out;"
+                                "try { for (n = 0; n < 40; n++) big = big + big; out = 'no limit'; }"
+                                "catch (e) { out = e.name + ' after ' + n + ': ' + e.message; } out");
+    EXPECT_EQ(c()->toString(limited),
+              QStringLiteral("RangeError after 26: line 1: string too long: 268435456 characters, at most 134217728"));
+    const ESValue joined = run("var w = [big, big, 'more'], sparse = [], out = [];"
+                               "sparse[100000000] = 1; sparse.length = 4294967295;"
+                               "try { w.join(''); out.push('no limit'); } catch (e) { out.push(e.name); }"
+                               "try { sparse.join('--'); out.push('no limit'); } catch (e) { out.push(e.name); }"
+                               "out.join(' ')");
+    EXPECT_EQ(c()->toString(joined), QStringLiteral("RangeError RangeError"));
+}
