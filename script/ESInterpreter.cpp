@@ -620,7 +620,9 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     }
     case OP_CALLF: {
-        const ESValue o = ToObject(accumulator);
+        // A text's wrapper for a method call keeps the text (ToObject would intern it, and
+        // the pool keeps what it interns for the life of the process).
+        const ESValue o = accumulator.kind == ESValue::Text ? CoerceToObj(accumulator) : ToObject(accumulator);
         const ESValue f = get(o.object, stringAt(a, at));
         callValue(f, o.object, int(b));
         break;
@@ -660,7 +662,13 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     }
     case OP_GETF: {
-        const ESValue o = ToObject(accumulator);
+        // The length of a string needs no wrapper: the String class answers it before any
+        // property.
+        if (accumulator.isString() && stringAt(a, at) == g_lengthString) {
+            accumulator = ESValue::fromNumber(double(accumulator.stringText().size()));
+            break;
+        }
+        const ESValue o = accumulator.kind == ESValue::Text ? CoerceToObj(accumulator) : ToObject(accumulator);
         accumulator = get(o.object, stringAt(a, at));
         break;
     }
