@@ -215,6 +215,10 @@ void ESContext::collect()
             markValue(p.value);
         for (const ESValue &e : o->elements)
             markValue(e);
+        if (o->sparse) {
+            for (const auto &entry : *o->sparse)
+                markValue(entry.second.value);
+        }
         if (argumentsClass && o->esClass == argumentsClass)
             markObject(argumentsClass->sharedActivation(o));
     }

@@ -195,7 +195,8 @@ ESObject *ESContext::mkobj(ESObject *prototype, ESClass *esClass)
     ESObject *o = mkobj();
     o->prototype = prototype;
     o->esClass = esClass;
-    o->hasElements = esClass && esClass == static_cast<ESClass *>(arrayClass);
+    o->hasElements = esClass
+                     && (esClass == static_cast<ESClass *>(arrayClass) || esClass == static_cast<ESClass *>(objectClass));
     return o;
 }
 
@@ -319,10 +320,9 @@ ESValue ESContext::getProperty(ESObject *object, ESString *name)
     const std::uint32_t index = name ? name->elementIndex : NotIndex;
     for (ESObject *o = object; o; o = o->prototype) {
         if (o->hasElements && index != NotIndex) {
-            if (const ESValue *v = o->denseElement(index))
+            if (const ESValue *v = o->ownElement(index))
                 return *v;
-            if (!o->tableIndexes)
-                continue;
+            continue;
         }
         int slot = o->properties.find(name);
         if (slot >= 0)
@@ -337,10 +337,9 @@ ESValue ESContext::getElement(ESObject *object, std::uint32_t index)
     bool named = false;
     for (ESObject *o = object; o; o = o->prototype) {
         if (o->hasElements) {
-            if (const ESValue *v = o->denseElement(index))
+            if (const ESValue *v = o->ownElement(index))
                 return *v;
-            if (!o->tableIndexes)
-                continue;
+            continue;
         }
         if (!named) {
             name = ESStringPool::existingNumber(index);
@@ -355,37 +354,42 @@ ESValue ESContext::getElement(ESObject *object, std::uint32_t index)
     return ESValue();
 }
 
-bool ESContext::putDenseElement(ESObject *object, std::uint32_t index, const ESValue &value)
+void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue &value)
 {
     const std::size_t size = object->elements.size();
     if (index < size && object->elements[index].kind != ESValue::Hole) {
         object->elements[index] = value;
-        return true;
+        return;
     }
-    if (object->tableIndexes) {
-        ESString *name = ESStringPool::existingNumber(index);
-        if (name && object->properties.find(name) >= 0)
-            return false;
+    if (ESObject::Element *e = object->sparseElement(index)) {
+        if (!(e->attributes & ReadOnly))
+            e->value = value;
+        return;
     }
     if (index < size) {
         object->elements[index] = value;
-        return true;
+        return;
     }
-    // Far beyond the end the array is sparse: the element goes to the table.
-    if (index - size > std::max<std::size_t>(size, 1024))
-        return false;
+    // Far beyond the end the object is sparse there: the element goes to the map.
+    if (index - size > std::max<std::size_t>(size, 1024)) {
+        if (!object->sparse)
+            object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
+        object->sparse->emplace(index, ESObject::Element{0, value});
+        return;
+    }
     ESValue hole;
     hole.kind = ESValue::Hole;
     object->elements.resize(index, hole);
     object->elements.push_back(value);
-    return true;
 }
 
 void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &value)
 {
     const std::uint32_t index = elementIndexOn(object, name);
-    if (index != NotIndex && putDenseElement(object, index, value))
+    if (index != NotIndex) {
+        putElement(object, index, value);
         return;
+    }
     int slot = object->properties.find(name);
     if (slot >= 0) {
         ESProperty &p = object->properties[slot];
@@ -394,8 +398,6 @@ void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &val
         return;
     }
     object->properties.append(name, 0, value);
-    if (index != NotIndex)
-        ++object->tableIndexes;
 }
 
 bool ESContext::hasProperty(ESObject *object, ESString *name) const
@@ -412,12 +414,8 @@ bool ESContext::hasOwnProperty(ESObject *object, ESString *name) const
     if (!object)
         return false;
     const std::uint32_t index = elementIndexOn(object, name);
-    if (index != NotIndex) {
-        if (object->denseElement(index))
-            return true;
-        if (!object->tableIndexes)
-            return false;
-    }
+    if (index != NotIndex)
+        return object->ownElement(index) != nullptr;
     return object->properties.find(name) >= 0;
 }
 
@@ -426,24 +424,36 @@ bool ESContext::propertyIsEnumerable(ESObject *object, ESString *name) const
     if (!object)
         return false;
     const std::uint32_t index = elementIndexOn(object, name);
-    if (index != NotIndex && object->denseElement(index))
-        return true; // dense elements have no attributes
+    if (index != NotIndex) {
+        if (object->denseElement(index))
+            return true; // dense elements have no attributes
+        const ESObject::Element *e = object->sparseElement(index);
+        return e && !(e->attributes & DontEnum);
+    }
     int slot = object->properties.find(name);
     return slot >= 0 && !(object->properties[slot].attributes & DontEnum);
+}
+
+bool ESContext::deleteElement(ESObject *object, std::uint32_t index)
+{
+    if (ESValue *v = object->denseElement(index)) {
+        v->kind = ESValue::Hole;
+        trimHoles(object);
+        return true;
+    }
+    if (ESObject::Element *e = object->sparseElement(index)) {
+        if (e->attributes & DontDelete)
+            return false;
+        object->sparse->erase(index);
+    }
+    return true;
 }
 
 bool ESContext::deleteProperty(ESObject *object, ESString *name)
 {
     const std::uint32_t index = elementIndexOn(object, name);
-    if (index != NotIndex) {
-        if (ESValue *v = object->denseElement(index)) {
-            v->kind = ESValue::Hole;
-            trimHoles(object);
-            return true;
-        }
-        if (!object->tableIndexes)
-            return true;
-    }
+    if (index != NotIndex)
+        return deleteElement(object, index);
     int slot = object->properties.find(name);
     if (slot < 0)
         return true;
@@ -452,22 +462,13 @@ bool ESContext::deleteProperty(ESObject *object, ESString *name)
     if (object->esClass == argumentsClass)
         argumentsClass->unshare(object, name);
     object->properties.blank(slot);
-    if (index != NotIndex)
-        --object->tableIndexes;
     return true;
 }
 
 bool ESContext::deleteProperty(ESObject *object, std::uint32_t index)
 {
-    if (object->hasElements) {
-        if (ESValue *v = object->denseElement(index)) {
-            v->kind = ESValue::Hole;
-            trimHoles(object);
-            return true;
-        }
-        if (!object->tableIndexes)
-            return true;
-    }
+    if (object->hasElements)
+        return deleteElement(object, index);
     ESString *name = ESStringPool::existingNumber(index);
     return name ? deleteProperty(object, name) : true;
 }
@@ -489,16 +490,21 @@ void ESContext::valinstant(ESObject *object, std::int32_t attributes, ESString *
 {
     put(object, name, value);
     const std::uint32_t index = elementIndexOn(object, name);
-    if (attributes && index != NotIndex) {
-        // Elements with attributes live in the table.
+    if (index != NotIndex) {
+        // Elements with attributes live in the sparse map.
         if (ESValue *v = object->denseElement(index)) {
+            if (!attributes)
+                return;
             const ESValue stored = *v;
             v->kind = ESValue::Hole;
             trimHoles(object);
-            object->properties.append(name, attributes, stored);
-            ++object->tableIndexes;
-            return;
+            if (!object->sparse)
+                object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
+            object->sparse->emplace(index, ESObject::Element{attributes, stored});
+        } else if (ESObject::Element *e = object->sparseElement(index)) {
+            e->attributes = attributes;
         }
+        return;
     }
     int slot = object->properties.find(name);
     if (slot >= 0)

@@ -162,15 +162,17 @@ public:
     static void putProperty(ESObject *object, ESString *name, const ESValue &value);
     // The ordinary get of an array index along the prototype chain, without interning its name.
     static ESValue getElement(ESObject *object, std::uint32_t index);
-    // The ordinary put of an index into an object's dense elements (object->hasElements): true
-    // when stored; false when the element belongs in the table (it is there already, or the
-    // index lies far beyond the vector), which the named put then handles.
-    static bool putDenseElement(ESObject *object, std::uint32_t index, const ESValue &value);
+    // The ordinary put of an index on an object with elements (object->hasElements): into the
+    // dense vector, or the sparse map when the index lies far beyond it or is there already
+    // (where a ReadOnly element keeps its value).
+    static void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;
     bool hasOwnProperty(ESObject *object, ESString *name) const;
     bool propertyIsEnumerable(ESObject *object, ESString *name) const;
     bool deleteProperty(ESObject *object, ESString *name);
     bool deleteProperty(ESObject *object, std::uint32_t index);
+    // The same for an object with elements (object->hasElements).
+    static bool deleteElement(ESObject *object, std::uint32_t index);
     // Through the object's class.
     ESValue get(ESObject *object, ESString *name);
     void put(ESObject *object, ESString *name, const ESValue &value);
@@ -335,6 +337,12 @@ private:
     void callScript(ESObject *function, ESClosure *closure, ESObject *thisObject, int n, int callerCount,
                     std::int32_t base);
     void callValue(ESValue callee, ESObject *thisObject, int n);
+    // Whether a key of an object is an element index that the object keeps by number (arrays
+    // and plain objects, whose classes read and write elements the ordinary way): then the
+    // access needs no name.
+    bool indexedAccess(const ESValue &object, const ESValue &key, std::uint32_t &index) const;
+    // The store of the class's put for an index that indexedAccess admitted.
+    void putIndexed(ESObject *object, std::uint32_t index, const ESValue &value);
     bool lessThan(ESValue l, ESValue r, bool orEqual);
     bool equal(ESValue l, ESValue r);
     ESValue arithmetic(int op, ESValue l, ESValue r);

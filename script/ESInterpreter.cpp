@@ -325,13 +325,21 @@ ESObject *ESContext::mkenumeration(ESObject *object)
     QSet<const ESString *> seen;
     std::vector<ESString *> names;
     for (ESObject *o = object; o; o = o->prototype) {
-        for (std::size_t i = 0; i < o->elements.size(); ++i) {
-            if (o->elements[i].kind == ESValue::Hole)
-                continue;
-            ESString *name = ESStringPool::number(std::uint32_t(i));
+        auto addIndex = [&](std::uint32_t i) {
+            ESString *name = ESStringPool::number(i);
             if (!seen.contains(name)) {
                 seen.insert(name);
                 names.push_back(name);
+            }
+        };
+        for (std::size_t i = 0; i < o->elements.size(); ++i) {
+            if (o->elements[i].kind != ESValue::Hole)
+                addIndex(std::uint32_t(i));
+        }
+        if (o->sparse) {
+            for (const auto &[i, e] : *o->sparse) {
+                if (!(e.attributes & DontEnum))
+                    addIndex(i);
             }
         }
         for (const ESProperty &p : o->properties) {
@@ -357,6 +365,23 @@ ESObject *ESContext::mkenumeration(ESObject *object)
     put(enumeration, g_indexString, ESValue::fromNumber(0));
     put(enumeration, g_lengthString, ESValue::fromNumber(double(names.size())));
     return enumeration;
+}
+
+bool ESContext::indexedAccess(const ESValue &object, const ESValue &key, std::uint32_t &index) const
+{
+    if (object.kind != ESValue::Object || !object.object->hasElements || object.object->isFunction())
+        return false;
+    const ESClass *c = object.object->esClass;
+    return (c == static_cast<const ESClass *>(arrayClass) || c == static_cast<const ESClass *>(objectClass))
+           && elementIndexOf(key, index);
+}
+
+void ESContext::putIndexed(ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    if (object->esClass == static_cast<ESClass *>(arrayClass))
+        arrayClass->putElement(this, object, index, value);
+    else
+        putElement(object, index, value);
 }
 
 void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
@@ -689,8 +714,7 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     case OP_GETX: {
         std::uint32_t index;
-        if (stack[stackDepth - 1].kind == ESValue::Object && stack[stackDepth - 1].object->esClass == arrayClass
-            && elementIndexOf(accumulator, index)) {
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
             accumulator = getElement(stack[--stackDepth].object, index);
             break;
         }
@@ -732,9 +756,8 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     case OP_PUTX: {
         std::uint32_t index;
-        if (stack[stackDepth - 1].kind == ESValue::Object && stack[stackDepth - 1].object->esClass == arrayClass
-            && !stack[stackDepth - 1].object->isFunction() && elementIndexOf(accumulator, index)) {
-            arrayClass->putElement(this, stack[stackDepth - 1].object, index, stack[stackDepth - 2]);
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            putIndexed(stack[stackDepth - 1].object, index, stack[stackDepth - 2]);
             drop(3);
             break;
         }
@@ -786,6 +809,16 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     case OP_SHRX:
     case OP_USHRX: {
         // ... v o k -> ... n, with n = (property k of o) op v stored back.
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            ESObject *object = stack[stackDepth - 1].object;
+            secondRegister = getElement(object, index);
+            const ESValue n = arithmetic(op - 1, secondRegister, stack[stackDepth - 2]);
+            putIndexed(object, index, n);
+            stackDepth -= 2;
+            accumulator = n;
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         secondRegister = get(o.object, key);
@@ -844,6 +877,16 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     case OP_POSTINCP:
     case OP_PREDECP:
     case OP_POSTDECP: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            ESObject *object = stack[stackDepth - 1].object;
+            const double old = ToNumber(getElement(object, index));
+            const double updated = old + (op == OP_PREINCP || op == OP_POSTINCP ? 1 : -1);
+            putIndexed(object, index, ESValue::fromNumber(updated));
+            --stackDepth;
+            accumulator = ESValue::fromNumber(op == OP_PREINCP || op == OP_PREDECP ? updated : old);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         const double old = ToNumber(get(o.object, key));
@@ -857,6 +900,13 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         push(boolean(dynamicDelete(stringAt(a, at))));
         break;
     case OP_DELETEX: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            const bool deleted = deleteElement(stack[stackDepth - 1].object, index);
+            --stackDepth;
+            accumulator = boolean(deleted);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         const bool deleted = deleteProperty(o.object, key);

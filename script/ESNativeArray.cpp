@@ -21,10 +21,14 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
         length = nullptr;
         const std::uint32_t newLength = context->toUint32(value);
         if (newLength < oldLength) {
+            // Only the index properties that exist go, so a huge shrink costs nothing extra.
             if (object->elements.size() > newLength)
                 object->elements.resize(newLength);
-            // Only the index properties that exist go, so a huge shrink costs nothing extra.
-            for (int slot = 0; object->tableIndexes && slot < object->properties.size(); ++slot) {
+            if (object->sparse) {
+                for (auto it = object->sparse->lower_bound(newLength); it != object->sparse->end();)
+                    it = (it->second.attributes & DontDelete) ? std::next(it) : object->sparse->erase(it);
+            }
+            for (int slot = 0; !object->hasElements && slot < object->properties.size(); ++slot) {
                 ESString *n = object->properties[slot].name;
                 if (n && n->elementIndex != ESString::NotIndex && n->elementIndex >= newLength)
                     context->deleteProperty(object, n);
@@ -33,8 +37,8 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
         setLength(object, newLength);
         return;
     }
-    if (name->elementIndex != ESString::NotIndex && object->hasElements
-        && ESContext::putDenseElement(object, name->elementIndex, value)) {
+    if (name->elementIndex != ESString::NotIndex && object->hasElements) {
+        ESContext::putElement(object, name->elementIndex, value);
         raiseLength(context, object, name->elementIndex);
         return;
     }
@@ -52,10 +56,11 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
 
 void ESNativeArray::putElement(ESContext *context, ESObject *object, std::uint32_t index, const ESValue &value)
 {
-    if (!object->hasElements || !ESContext::putDenseElement(object, index, value)) {
+    if (!object->hasElements) {
         put(context, object, ESStringPool::number(index), value);
         return;
     }
+    ESContext::putElement(object, index, value);
     raiseLength(context, object, index);
 }
 

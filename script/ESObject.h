@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -99,13 +100,17 @@ public:
     std::int32_t builtinId = -1;
     ESObject *nextFree = nullptr;
     ESObject *nextObject = nullptr;
-    // Arrays keep the properties named by array indexes in a dense vector beside the table:
-    // index i at position i, Hole where none is. Such a property is in exactly one of the two:
-    // the table holds an index name only when it lies far beyond the vector (a sparse array) or
-    // carries attributes, and tableIndexes counts those entries, so that with none the table is
-    // never searched for an index.
+    // Arrays and plain objects keep the properties named by array indexes beside the table,
+    // by number: a dense vector (index i at position i, Hole where none is; no attributes) and,
+    // for indexes far beyond the vector or with attributes, a sparse map. The table of such an
+    // object never holds an index name, so element access needs no name and interns none.
+    struct Element
+    {
+        std::int32_t attributes = 0;
+        ESValue value;
+    };
     std::vector<ESValue> elements;
-    std::uint32_t tableIndexes = 0;
+    std::unique_ptr<std::map<std::uint32_t, Element>> sparse;
     bool hasElements = false;
     // Collector state: handed out (not on the free list), and reached in the current mark.
     bool allocated = false;
@@ -127,4 +132,20 @@ public:
         return &elements[i];
     }
     const ESValue *denseElement(std::uint32_t i) const { return const_cast<ESObject *>(this)->denseElement(i); }
+    // The sparse element at index i, or null.
+    Element *sparseElement(std::uint32_t i) const
+    {
+        if (!sparse)
+            return nullptr;
+        const auto it = sparse->find(i);
+        return it == sparse->end() ? nullptr : &it->second;
+    }
+    // The own element's value (dense or sparse), or null.
+    ESValue *ownElement(std::uint32_t i)
+    {
+        if (ESValue *v = denseElement(i))
+            return v;
+        Element *e = sparseElement(i);
+        return e ? &e->value : nullptr;
+    }
 };

@@ -96,6 +96,10 @@ QStringList completionTexts(ESContext *context, const ESValue &value)
     for (std::size_t i = 0; i < elements.size(); ++i)
         if (elements[i].kind != ESValue::Hole)
             properties.emplace_back(ESStringPool::number(std::uint32_t(i)), elements[i]);
+    if (value.object->sparse) {
+        for (const auto &[i, e] : *value.object->sparse)
+            properties.emplace_back(ESStringPool::number(i), e.value);
+    }
     for (const ESProperty &p : value.object->properties)
         if (p.name)
             properties.emplace_back(p.name, p.value);

@@ -176,6 +176,10 @@ QString show(ESContext *context, const ESValue &v)
             if (o->elements[i].kind != ESValue::Hole)
                 items << QString::number(i) + QLatin1Char(':') + show(context, o->elements[i]);
         }
+        if (o->sparse) {
+            for (const auto &[i, e] : *o->sparse)
+                items << QString::number(i) + QLatin1Char(':') + show(context, e.value);
+        }
         for (const ESProperty &p : o->properties) {
             if (p.name)
                 items << p.name->text + QLatin1Char(':') + show(context, p.value);

@@ -51,7 +51,7 @@ TEST_F(Collector, RootsSurviveAndTheRestGoes)
     ESValue held = run("({name: 'held', list: [1, 2, 'three' + 3]})");
     c()->addRoot(&held);
     ESObject *local = c()->newArray(0, nullptr); // only this local points at it
-    ESContext::putDenseElement(local, 0, c()->mktext(QStringLiteral("in a local")));
+    ESContext::putElement(local, 0, c()->mktext(QStringLiteral("in a local")));
     const int before = c()->liveObjectCount();
     run("for (var i = 0; i < 50000; i++) ({garbage: i});");
     c()->collect();
