@@ -9,6 +9,13 @@
 
 #include <pthread.h>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define ES_STACK_WORDS_DEFINED(begin, bytes) VALGRIND_MAKE_MEM_DEFINED_IF_ADDRESSABLE(begin, bytes)
+#else
+#define ES_STACK_WORDS_DEFINED(begin, bytes) ((void)0)
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -156,6 +163,9 @@ __attribute__((noinline, no_sanitize("address"))) void ESContext::scanMachineSta
         // Not on a stack we know (should not happen): scan a generous window above.
         high = low + (std::size_t(1) << 16);
     }
+    // Unused stack words are uninitialised; under valgrind they count as defined here, as any
+    // value in them is only compared with the chunks' bounds.
+    ES_STACK_WORDS_DEFINED(reinterpret_cast<void *>(low), high - low);
     for (std::uintptr_t at = low; at + sizeof(std::uintptr_t) <= high; at += sizeof(std::uintptr_t)) {
         std::uintptr_t word;
         std::memcpy(&word, reinterpret_cast<const void *>(at), sizeof word);
