@@ -25,8 +25,15 @@ int ESPropertyTable::find(const ESString *name) const
     if (!name)
         return -1;
     if (m_index) {
+        if (name->lastTable == this && std::size_t(name->lastSlot) < m_entries.size()
+            && m_entries[std::size_t(name->lastSlot)].name == name)
+            return name->lastSlot;
         auto it = m_index->constFind(name);
-        return it == m_index->constEnd() ? -1 : it.value();
+        if (it == m_index->constEnd())
+            return -1;
+        name->lastTable = this;
+        name->lastSlot = it.value();
+        return it.value();
     }
     const std::size_t n = m_entries.size();
     for (std::size_t i = 0; i < n; ++i) {

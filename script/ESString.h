@@ -17,6 +17,10 @@ public:
     // The array index the text denotes (its canonical decimal form below 2^32 - 1), else
     // NotIndex: element names are told apart without parsing the text again.
     std::uint32_t elementIndex;
+    // The indexed property table that last found this name, and the slot (checked before use):
+    // a name used mostly on one large object skips the table's hash index.
+    mutable const void *lastTable = nullptr;
+    mutable int lastSlot = -1;
 
     // The array index of a text, or NotIndex.
     static std::uint32_t indexOf(const QString &text);
