@@ -113,3 +113,19 @@ TEST_F(Collector, AppendsShareBuffersAndStringsHaveALimit)
                                "out.join(' ')");
     EXPECT_EQ(c()->toString(joined), QStringLiteral("RangeError RangeError"));
 }
+
+// The results of string methods, joins and concatenations are texts of the context: calling
+// methods on them adds nothing to the process-wide pool.
+TEST_F(Collector, StringResultsStayOutOfThePool)
+{
+    const std::int32_t before = ESStringPool::size();
+    const ESValue done = run("var base = 'the quick brown fox', n = 0;"
+                             "for (var i = 0; i < 20000; i++) {"
+                             "  var t = base.concat(' ', i).substring(2, 12 + i % 7).toUpperCase();"
+                             "  n += t.length + [t, i].join('/').split('/')[1].length + (t + i).charAt(1).length;"
+                             "}"
+                             "n");
+    EXPECT_EQ(done.number, 368887); // as node computes it
+    // Only the script's own names and literals.
+    EXPECT_LT(ESStringPool::size() - before, 30);
+}
