@@ -15,6 +15,12 @@ void ESArguments::share(ESObject *arguments, ESObject *activation, ESValue *fram
         sharing.names[std::size_t(i)] = ESStringPool::number(std::int32_t(i));
 }
 
+ESObject *ESArguments::sharedActivation(const ESObject *arguments) const
+{
+    const auto it = m_sharing.constFind(arguments);
+    return it == m_sharing.constEnd() ? nullptr : it->activation;
+}
+
 void ESArguments::detach(ESObject *arguments)
 {
     const auto it = m_sharing.find(arguments);

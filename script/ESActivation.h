@@ -33,6 +33,11 @@ public:
     // The index is deleted: it no longer shares.
     void unshare(ESObject *arguments, const ESString *name);
 
+    // The activation object whose slots the arguments object shares, or null.
+    ESObject *sharedActivation(const ESObject *arguments) const;
+    // The arguments object has been collected.
+    void forget(const ESObject *arguments) { m_sharing.remove(arguments); }
+
     ESValue get(ESContext *context, ESObject *object, ESString *name) override;
     void put(ESContext *context, ESObject *object, ESString *name, const ESValue &value) override;
 
@@ -44,6 +49,5 @@ private:
     };
     ESValue *shared(ESObject *object, const ESString *name);
 
-    // Objects live until their context goes, as the class does.
     QHash<const ESObject *, Sharing> m_sharing;
 };

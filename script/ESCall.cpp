@@ -234,6 +234,7 @@ ESObject *ESContext::construct(ESObject *constructor, int n, const ESValue *args
         const int declared = constructor->constructClosure ? constructor->constructClosure->parameterCount : 0;
         std::vector<ESValue> argumentSlots(std::size_t(std::max({n, declared, 1})));
         std::copy(args, args + n, argumentSlots.begin());
+        const RootedValues rooted(this, argumentSlots.data(), argumentSlots.size());
         ESObject *object = constructor->esClass
                                ? constructor->esClass->construct(this, constructor, n, argumentSlots.data())
                                : nullptr;

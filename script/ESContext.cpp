@@ -16,6 +16,7 @@
 #include "script/ESString.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // --- property tables ---------------------------------------------------------------------------
 
@@ -24,8 +25,15 @@ int ESPropertyTable::find(const ESString *name) const
     if (!name)
         return -1;
     if (m_index) {
+        if (name->lastTable == this && std::size_t(name->lastSlot) < m_entries.size()
+            && m_entries[std::size_t(name->lastSlot)].name == name)
+            return name->lastSlot;
         auto it = m_index->constFind(name);
-        return it == m_index->constEnd() ? -1 : it.value();
+        if (it == m_index->constEnd())
+            return -1;
+        name->lastTable = this;
+        name->lastSlot = it.value();
+        return it.value();
     }
     const std::size_t n = m_entries.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -127,9 +135,16 @@ ESContext::~ESContext()
     delete activationClass;
     delete argumentsClass;
     // 3. the objects with their closures (each closure releases its code reference once)
-    m_closures.clear();
+    for (const std::unique_ptr<ESObject[]> &chunk : m_chunks) {
+        for (int i = 0; i < ChunkSize; ++i) {
+            ESObject &o = chunk[std::size_t(i)];
+            if (o.constructClosure != o.callClosure)
+                delete o.constructClosure;
+            delete o.callClosure;
+        }
+    }
     m_chunks.clear();
-    m_texts.clear();
+    m_textChunks.clear();
 }
 
 bool ESContext::pollStop()
@@ -154,7 +169,6 @@ bool ESContext::pollIntervalElapsed()
 
 void ESContext::addChunk()
 {
-    constexpr int ChunkSize = 64;
     auto chunk = std::make_unique<ESObject[]>(ChunkSize);
     for (int i = 0; i < ChunkSize; ++i) {
         ESObject *o = &chunk[std::size_t(i)];
@@ -163,18 +177,23 @@ void ESContext::addChunk()
         o->nextObject = m_objectList;
         m_objectList = o;
     }
+    indexChunk(chunk.get(), sizeof(ESObject) * ChunkSize, true);
     m_chunks.push_back(std::move(chunk));
     ++m_chunkCount;
 }
 
 ESObject *ESContext::mkobj()
 {
+    ++m_objectsSinceCollection;
+    maybeCollect();
     if (!m_freeList)
         addChunk();
     ESObject *o = m_freeList;
     m_freeList = o->nextFree;
     o->nextFree = nullptr;
+    o->allocated = true;
     ++m_objectCount;
+    ++m_liveObjects;
     return o;
 }
 
@@ -183,6 +202,8 @@ ESObject *ESContext::mkobj(ESObject *prototype, ESClass *esClass)
     ESObject *o = mkobj();
     o->prototype = prototype;
     o->esClass = esClass;
+    o->hasElements = esClass
+                     && (esClass == static_cast<ESClass *>(arrayClass) || esClass == static_cast<ESClass *>(objectClass));
     return o;
 }
 
@@ -204,19 +225,112 @@ ESObject *ESContext::mkobj(ESObject *prototype, ESClosure *callClosure, ESClosur
 
 ESClosure *ESContext::mkclosure(ESCode *code)
 {
-    return &m_closures.emplace_back(code, this);
+    // Owned by the function object it is given to, released with it.
+    return new ESClosure(code, this);
 }
 
 ESValue ESContext::mktext(const QString &text)
 {
-    return ESValue::fromText(&m_texts.emplace_back(text));
+    return mktext(QString(text), false);
+}
+
+ESValue ESContext::mktext(QString &&text, bool tip)
+{
+    checkStringLength(text.size());
+    ++m_textsSinceCollection;
+    m_textBytesSinceCollection += std::size_t(text.size()) * sizeof(QChar);
+    maybeCollect();
+    if (!m_freeTexts) {
+        auto chunk = std::make_unique<TextCell[]>(ChunkSize);
+        for (int i = 0; i < ChunkSize; ++i) {
+            chunk[std::size_t(i)].nextFree = m_freeTexts;
+            m_freeTexts = &chunk[std::size_t(i)];
+        }
+        indexChunk(chunk.get(), sizeof(TextCell) * ChunkSize, false);
+        m_textChunks.push_back(std::move(chunk));
+    }
+    TextCell *cell = m_freeTexts;
+    m_freeTexts = cell->nextFree;
+    cell->nextFree = nullptr;
+    cell->allocated = true;
+    cell->text = std::move(text);
+    cell->tip = tip;
+    ++m_liveTexts;
+    static_assert(std::is_standard_layout_v<TextCell>, "a text value points at its cell");
+    return ESValue::fromText(&cell->text);
+}
+
+void ESContext::checkStringLength(qint64 length)
+{
+    if (length > maxStringLength)
+        throwException(rangeErrorClass->object(), QStringLiteral("string too long: %1 characters, at most %2")
+                                                       .arg(length)
+                                                       .arg(maxStringLength));
+}
+
+ESValue ESContext::concatenate(const ESValue &left, const ESValue &right)
+{
+    const QString r = toString(right);
+    if (left.kind == ESValue::Text) {
+        TextCell *cell = reinterpret_cast<TextCell *>(left.text);
+        const qsizetype n = cell->text.size();
+        checkStringLength(qint64(n) + r.size());
+        QString::DataPointer &buffer = cell->text.data_ptr();
+        if (cell->tip && buffer.d && buffer.freeSpaceAtEnd() >= r.size()) {
+            // The new text shares the buffer and is its tip now; the old one keeps its length.
+            char16_t *data = buffer.data();
+            std::copy(r.utf16(), r.utf16() + r.size(), data + n);
+            if (buffer.freeSpaceAtEnd() > r.size())
+                data[n + r.size()] = 0;
+            buffer.d->ref();
+            QString grown(QString::DataPointer(buffer.d, data, n + r.size()));
+            cell->tip = false;
+            return mktext(std::move(grown), true);
+        }
+        // A built text grows geometrically, so that the appends after this one fit.
+        QString joined;
+        joined.reserve(std::max<qsizetype>(2 * (n + r.size()), 32));
+        joined.append(cell->text).append(r);
+        return mktext(std::move(joined), true);
+    }
+    const QString l = toString(left);
+    checkStringLength(qint64(l.size()) + r.size());
+    // The sum may share an operand's buffer (one side empty): then it is no tip.
+    QString sum = l + r;
+    const bool own = !sum.data_ptr().isShared();
+    return mktext(std::move(sum), own);
 }
 
 // --- ordinary property operations --------------------------------------------------------------
 
+namespace {
+
+constexpr std::uint32_t NotIndex = ESString::NotIndex;
+
+// The element index of a name on an object with dense elements, else NotIndex.
+std::uint32_t elementIndexOn(const ESObject *object, const ESString *name)
+{
+    return object->hasElements && name ? name->elementIndex : NotIndex;
+}
+
+// Drops the holes at the end of the dense vector.
+void trimHoles(ESObject *object)
+{
+    while (!object->elements.empty() && object->elements.back().kind == ESValue::Hole)
+        object->elements.pop_back();
+}
+
+} // namespace
+
 ESValue ESContext::getProperty(ESObject *object, ESString *name)
 {
+    const std::uint32_t index = name ? name->elementIndex : NotIndex;
     for (ESObject *o = object; o; o = o->prototype) {
+        if (o->hasElements && index != NotIndex) {
+            if (const ESValue *v = o->ownElement(index))
+                return *v;
+            continue;
+        }
         int slot = o->properties.find(name);
         if (slot >= 0)
             return o->properties[slot].value;
@@ -224,8 +338,65 @@ ESValue ESContext::getProperty(ESObject *object, ESString *name)
     return ESValue();
 }
 
+ESValue ESContext::getElement(ESObject *object, std::uint32_t index)
+{
+    ESString *name = nullptr;
+    bool named = false;
+    for (ESObject *o = object; o; o = o->prototype) {
+        if (o->hasElements) {
+            if (const ESValue *v = o->ownElement(index))
+                return *v;
+            continue;
+        }
+        if (!named) {
+            name = ESStringPool::existingNumber(index);
+            named = true;
+        }
+        if (!name)
+            continue; // a name nobody interned is in no table
+        int slot = o->properties.find(name);
+        if (slot >= 0)
+            return o->properties[slot].value;
+    }
+    return ESValue();
+}
+
+void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    const std::size_t size = object->elements.size();
+    if (index < size && object->elements[index].kind != ESValue::Hole) {
+        object->elements[index] = value;
+        return;
+    }
+    if (ESObject::Element *e = object->sparseElement(index)) {
+        if (!(e->attributes & ReadOnly))
+            e->value = value;
+        return;
+    }
+    if (index < size) {
+        object->elements[index] = value;
+        return;
+    }
+    // Far beyond the end the object is sparse there: the element goes to the map.
+    if (index - size > std::max<std::size_t>(size, 1024)) {
+        if (!object->sparse)
+            object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
+        object->sparse->emplace(index, ESObject::Element{0, value});
+        return;
+    }
+    ESValue hole;
+    hole.kind = ESValue::Hole;
+    object->elements.resize(index, hole);
+    object->elements.push_back(value);
+}
+
 void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &value)
 {
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex) {
+        putElement(object, index, value);
+        return;
+    }
     int slot = object->properties.find(name);
     if (slot >= 0) {
         ESProperty &p = object->properties[slot];
@@ -239,7 +410,7 @@ void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &val
 bool ESContext::hasProperty(ESObject *object, ESString *name) const
 {
     for (ESObject *o = object; o; o = o->prototype) {
-        if (o->properties.find(name) >= 0)
+        if (hasOwnProperty(o, name))
             return true;
     }
     return false;
@@ -247,19 +418,49 @@ bool ESContext::hasProperty(ESObject *object, ESString *name) const
 
 bool ESContext::hasOwnProperty(ESObject *object, ESString *name) const
 {
-    return object && object->properties.find(name) >= 0;
+    if (!object)
+        return false;
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex)
+        return object->ownElement(index) != nullptr;
+    return object->properties.find(name) >= 0;
 }
 
 bool ESContext::propertyIsEnumerable(ESObject *object, ESString *name) const
 {
     if (!object)
         return false;
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex) {
+        if (object->denseElement(index))
+            return true; // dense elements have no attributes
+        const ESObject::Element *e = object->sparseElement(index);
+        return e && !(e->attributes & DontEnum);
+    }
     int slot = object->properties.find(name);
     return slot >= 0 && !(object->properties[slot].attributes & DontEnum);
 }
 
+bool ESContext::deleteElement(ESObject *object, std::uint32_t index)
+{
+    if (ESValue *v = object->denseElement(index)) {
+        v->kind = ESValue::Hole;
+        trimHoles(object);
+        return true;
+    }
+    if (ESObject::Element *e = object->sparseElement(index)) {
+        if (e->attributes & DontDelete)
+            return false;
+        object->sparse->erase(index);
+    }
+    return true;
+}
+
 bool ESContext::deleteProperty(ESObject *object, ESString *name)
 {
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex)
+        return deleteElement(object, index);
     int slot = object->properties.find(name);
     if (slot < 0)
         return true;
@@ -273,7 +474,10 @@ bool ESContext::deleteProperty(ESObject *object, ESString *name)
 
 bool ESContext::deleteProperty(ESObject *object, std::uint32_t index)
 {
-    return deleteProperty(object, ESStringPool::number(index));
+    if (object->hasElements)
+        return deleteElement(object, index);
+    ESString *name = ESStringPool::existingNumber(index);
+    return name ? deleteProperty(object, name) : true;
 }
 
 ESValue ESContext::get(ESObject *object, ESString *name)
@@ -292,6 +496,23 @@ void ESContext::put(ESObject *object, ESString *name, const ESValue &value)
 void ESContext::valinstant(ESObject *object, std::int32_t attributes, ESString *name, const ESValue &value)
 {
     put(object, name, value);
+    const std::uint32_t index = elementIndexOn(object, name);
+    if (index != NotIndex) {
+        // Elements with attributes live in the sparse map.
+        if (ESValue *v = object->denseElement(index)) {
+            if (!attributes)
+                return;
+            const ESValue stored = *v;
+            v->kind = ESValue::Hole;
+            trimHoles(object);
+            if (!object->sparse)
+                object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
+            object->sparse->emplace(index, ESObject::Element{attributes, stored});
+        } else if (ESObject::Element *e = object->sparseElement(index)) {
+            e->attributes = attributes;
+        }
+        return;
+    }
     int slot = object->properties.find(name);
     if (slot >= 0)
         object->properties[slot].attributes = attributes;

@@ -96,20 +96,83 @@ public:
     ESObject *mkobj(ESObject *prototype, ESClosure *callClosure, ESClosure *constructClosure, ESClass *esClass);
     // A closure owned by this context (scope: the current scope chain).
     ESClosure *mkclosure(ESCode *code);
-    // A non-interned text that lives as long as the context.
+    // A non-interned text of this context; the collector reclaims it once nothing reaches it.
+    // A text longer than maxStringLength raises the RangeError of checkStringLength.
     ESValue mktext(const QString &text);
+    // The concatenation of two primitives as the + operator makes it: appending to a text
+    // built by appends fills its buffer in place, so that building a string piece by piece
+    // is linear.
+    ESValue concatenate(const ESValue &left, const ESValue &right);
+    // Texts are at most this long (in UTF-16 code units).
+    static constexpr qsizetype maxStringLength = qsizetype(1) << 27;
+    // Raises a RangeError "string too long: <n> characters, at most <limit>" above the limit.
+    void checkStringLength(qint64 length);
     // Objects handed out so far and chunks allocated.
     int objectCount() const { return m_objectCount; }
     int chunkCount() const { return m_chunkCount; }
 
+    // --- collection ---------------------------------------------------------------------------
+    // Objects and texts that nothing reaches are reclaimed: a mark from the roots, then a sweep
+    // that returns the rest to the free lists. The roots are the registers, the value stack,
+    // the scope chain, the global object and the prototypes, the handlers of running try
+    // statements, the slots registered below, and every word of the thread's machine stack that
+    // points into an object or a text (so that built-ins and hosts holding plain pointers in
+    // locals need nothing more). It runs when allocation since the last one passes a threshold
+    // (the live amount, at least a minimum), never while a NoCollection scope is open.
+    void collect();
+    // A slot outside the stack and the context's objects that holds a value (a host object's
+    // member): it is a root until removed. The slot must stay valid until then.
+    void addRoot(ESValue *slot);
+    void removeRoot(ESValue *slot);
+    void addRoot(ESObject **slot);
+    void removeRoot(ESObject **slot);
+    // Values in a heap buffer (a vector) that a built-in holds across allocations.
+    class RootedValues
+    {
+    public:
+        RootedValues(ESContext *context, const ESValue *values, std::size_t count);
+        ~RootedValues();
+        RootedValues(const RootedValues &) = delete;
+        RootedValues &operator=(const RootedValues &) = delete;
+
+    private:
+        ESContext *m_context;
+    };
+    // No collection while it is open (allocation goes on; the next one after it collects).
+    class NoCollection
+    {
+    public:
+        explicit NoCollection(ESContext *context) : m_context(context) { ++m_context->m_noCollection; }
+        ~NoCollection() { --m_context->m_noCollection; }
+        NoCollection(const NoCollection &) = delete;
+        NoCollection &operator=(const NoCollection &) = delete;
+
+    private:
+        ESContext *m_context;
+    };
+    // Collects after every n allocations of objects or texts, whatever is live (tests use small
+    // numbers to run the collector through every path); 0 restores the default policy.
+    void setCollectionInterval(std::size_t n);
+    int liveObjectCount() const { return m_liveObjects; }
+    std::size_t liveTextCount() const { return m_liveTexts; }
+    int collectionCount() const { return m_collections; }
+
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
     static void putProperty(ESObject *object, ESString *name, const ESValue &value);
+    // The ordinary get of an array index along the prototype chain, without interning its name.
+    static ESValue getElement(ESObject *object, std::uint32_t index);
+    // The ordinary put of an index on an object with elements (object->hasElements): into the
+    // dense vector, or the sparse map when the index lies far beyond it or is there already
+    // (where a ReadOnly element keeps its value).
+    static void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;
     bool hasOwnProperty(ESObject *object, ESString *name) const;
     bool propertyIsEnumerable(ESObject *object, ESString *name) const;
     bool deleteProperty(ESObject *object, ESString *name);
     bool deleteProperty(ESObject *object, std::uint32_t index);
+    // The same for an object with elements (object->hasElements).
+    static bool deleteElement(ESObject *object, std::uint32_t index);
     // Through the object's class.
     ESValue get(ESObject *object, ESString *name);
     void put(ESObject *object, ESString *name, const ESValue &value);
@@ -274,6 +337,12 @@ private:
     void callScript(ESObject *function, ESClosure *closure, ESObject *thisObject, int n, int callerCount,
                     std::int32_t base);
     void callValue(ESValue callee, ESObject *thisObject, int n);
+    // Whether a key of an object is an element index that the object keeps by number (arrays
+    // and plain objects, whose classes read and write elements the ordinary way): then the
+    // access needs no name.
+    bool indexedAccess(const ESValue &object, const ESValue &key, std::uint32_t &index) const;
+    // The store of the class's put for an index that indexedAccess admitted.
+    void putIndexed(ESObject *object, std::uint32_t index, const ESValue &value);
     bool lessThan(ESValue l, ESValue r, bool orEqual);
     bool equal(ESValue l, ESValue r);
     ESValue arithmetic(int op, ESValue l, ESValue r);
@@ -282,13 +351,66 @@ private:
     ESObject *mkfunction(ESCode *code);
     [[noreturn]] void invalidInstruction(const ESCode *code, std::int32_t position);
 
+    // A text of the context: ESValue::text points at its first member.
+    struct TextCell
+    {
+        QString text;
+        TextCell *nextFree = nullptr;
+        bool allocated = false;
+        bool marked = false;
+        // The longest text over its buffer: the buffer beyond it is unused, and an append may
+        // fill it in place (the others sharing the buffer keep their own length).
+        bool tip = false;
+    };
+    ESValue mktext(QString &&text, bool tip);
+    static constexpr int ChunkSize = 64;
+    void maybeCollect()
+    {
+        if (!m_noCollection && !m_collecting
+            && (m_objectsSinceCollection >= m_objectThreshold || m_textsSinceCollection >= m_textThreshold
+                || m_textBytesSinceCollection >= m_textByteThreshold))
+            collect();
+    }
+    void markValue(const ESValue &v);
+    void markObject(ESObject *o);
+    void markText(QString *text);
+    void markWord(std::uintptr_t word);
+    void scanMachineStack();
+    void releaseObject(ESObject *o);
+    void indexChunk(const void *begin, std::size_t bytes, bool objects);
+
     ESObject *m_objectList = nullptr;
     ESObject *m_freeList = nullptr;
     int m_objectCount = 0;
     int m_chunkCount = 0;
     std::vector<std::unique_ptr<ESObject[]>> m_chunks;
-    std::deque<ESClosure> m_closures;
-    std::deque<QString> m_texts;
+    std::vector<std::unique_ptr<TextCell[]>> m_textChunks;
+    TextCell *m_freeTexts = nullptr;
+    // Chunk address ranges, sorted, for the stack scan: {begin, end, holds objects}.
+    struct ChunkRange
+    {
+        std::uintptr_t begin;
+        std::uintptr_t end;
+        bool objects;
+    };
+    std::vector<ChunkRange> m_chunkRanges;
+    std::vector<ESObject *> m_markStack;
+    std::vector<ESValue *> m_valueRoots;
+    std::vector<ESObject **> m_objectRoots;
+    std::vector<std::pair<const ESValue *, std::size_t>> m_rootedValues;
+    std::vector<std::vector<TryHandler> *> m_handlerStacks;
+    int m_liveObjects = 0;
+    std::size_t m_liveTexts = 0;
+    std::size_t m_objectsSinceCollection = 0;
+    std::size_t m_textsSinceCollection = 0;
+    std::size_t m_textBytesSinceCollection = 0;
+    std::size_t m_interval = 0;
+    std::size_t m_objectThreshold = 16384;
+    std::size_t m_textThreshold = 16384;
+    std::size_t m_textByteThreshold = std::size_t(8) << 20;
+    int m_noCollection = 0;
+    int m_collections = 0;
+    bool m_collecting = false;
     std::unique_ptr<ESValue[]> m_stackStorage;
 
     // Stop handling: a stop answered by carryOnExecuting holds until the outermost

@@ -438,8 +438,8 @@ ESObject *ESContext::newArray(int count, const ESValue *values)
 {
     ESObject *array = mkobj(arrayPrototype, static_cast<ESClass *>(arrayClass));
     put(array, g_lengthString, ESValue::fromNumber(count));
-    for (int i = 0; i < count; ++i)
-        put(array, ESStringPool::number(std::int32_t(i)), values[i]);
+    if (count > 0)
+        array->elements.assign(values, values + count);
     return array;
 }
 

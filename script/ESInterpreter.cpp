@@ -163,6 +163,15 @@ double esRemainder(double x, double y)
     return std::fmod(x, y);
 }
 
+// The array index a key denotes when it is a number: a whole number below 2^32 - 1.
+bool elementIndexOf(const ESValue &key, std::uint32_t &index)
+{
+    if (key.kind != ESValue::Number || !(key.number >= 0) || key.number >= 4294967295.0)
+        return false;
+    index = std::uint32_t(key.number);
+    return double(index) == key.number;
+}
+
 ESString *interned(const char *text)
 {
     return ESStringPool::intern(QLatin1String(text));
@@ -202,7 +211,7 @@ ESValue ESContext::arithmetic(int op, ESValue l, ESValue r)
         r = ToPrimitive(r, HintNone);
         l = ToPrimitive(l, HintNone);
         if (isstr(l) || isstr(r))
-            return mktext(toString(l) + toString(r));
+            return concatenate(l, r);
         const double rn = ToNumber(r);
         return ESValue::fromNumber(ToNumber(l) + rn);
     }
@@ -311,10 +320,28 @@ bool ESContext::equal(ESValue l, ESValue r)
 
 ESObject *ESContext::mkenumeration(ESObject *object)
 {
-    // Names in a fixed order (by pool index), each once, skipping DontEnum and blank entries.
+    // Names in a fixed order, each once, skipping DontEnum and blank entries: element indexes
+    // in increasing order first, then the other names by pool index.
     QSet<const ESString *> seen;
     std::vector<ESString *> names;
     for (ESObject *o = object; o; o = o->prototype) {
+        auto addIndex = [&](std::uint32_t i) {
+            ESString *name = ESStringPool::number(i);
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                names.push_back(name);
+            }
+        };
+        for (std::size_t i = 0; i < o->elements.size(); ++i) {
+            if (o->elements[i].kind != ESValue::Hole)
+                addIndex(std::uint32_t(i));
+        }
+        if (o->sparse) {
+            for (const auto &[i, e] : *o->sparse) {
+                if (!(e.attributes & DontEnum))
+                    addIndex(i);
+            }
+        }
         for (const ESProperty &p : o->properties) {
             if (!p.name || (p.attributes & DontEnum))
                 continue;
@@ -324,13 +351,37 @@ ESObject *ESContext::mkenumeration(ESObject *object)
             }
         }
     }
-    std::sort(names.begin(), names.end(), [](const ESString *a, const ESString *b) { return a->index < b->index; });
+    std::sort(names.begin(), names.end(), [](const ESString *a, const ESString *b) {
+        if (a->elementIndex != b->elementIndex)
+            return a->elementIndex < b->elementIndex; // NotIndex is the largest
+        return a->index < b->index;
+    });
+    // The names are the enumeration's dense elements (it is no array: the class is Object's).
     ESObject *enumeration = mkobj(objectPrototype, objectClass);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        put(enumeration, ESStringPool::number(std::uint32_t(i)), ESValue::fromString(names[i]));
+    enumeration->hasElements = true;
+    enumeration->elements.reserve(names.size());
+    for (ESString *name : names)
+        enumeration->elements.push_back(ESValue::fromString(name));
     put(enumeration, g_indexString, ESValue::fromNumber(0));
     put(enumeration, g_lengthString, ESValue::fromNumber(double(names.size())));
     return enumeration;
+}
+
+bool ESContext::indexedAccess(const ESValue &object, const ESValue &key, std::uint32_t &index) const
+{
+    if (object.kind != ESValue::Object || !object.object->hasElements || object.object->isFunction())
+        return false;
+    const ESClass *c = object.object->esClass;
+    return (c == static_cast<const ESClass *>(arrayClass) || c == static_cast<const ESClass *>(objectClass))
+           && elementIndexOf(key, index);
+}
+
+void ESContext::putIndexed(ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    if (object->esClass == static_cast<ESClass *>(arrayClass))
+        arrayClass->putElement(this, object, index, value);
+    else
+        putElement(object, index, value);
 }
 
 void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
@@ -348,6 +399,13 @@ void ESContext::callValue(const ESValue callee, ESObject *callThis, int n)
 void ESContext::estmt(ESCode *code)
 {
     std::vector<TryHandler> handlers;
+    // The handlers keep values for the collector to see.
+    struct Registered
+    {
+        std::vector<std::vector<TryHandler> *> &stacks;
+        ~Registered() { stacks.pop_back(); }
+    } registered{m_handlerStacks};
+    m_handlerStacks.push_back(&handlers);
     std::int32_t pc = 0;
     for (;;) {
         try {
@@ -520,7 +578,8 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         const double count = ToNumber(get(e, g_lengthString));
         if (index < count) {
             put(e, g_indexString, ESValue::fromNumber(index + 1));
-            accumulator = get(e, ESStringPool::number(std::uint32_t(index)));
+            const ESValue *name = e->hasElements ? e->denseElement(std::uint32_t(index)) : nullptr;
+            accumulator = name ? *name : get(e, ESStringPool::number(std::uint32_t(index)));
             pc = std::int32_t(a);
         } else {
             pop();
@@ -534,20 +593,18 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     case OP_MKARRAY: {
         const int n = int(a);
+        if (n > 0 && n - 1 > stackDepth)
+            invalidInstruction(code, at);
+        ESObject *array = mkobj(arrayPrototype, arrayClass);
+        put(array, g_lengthString, ESValue::fromNumber(n));
         if (n == 0) {
-            ESObject *array = mkobj(arrayPrototype, arrayClass);
-            put(array, g_lengthString, ESValue::fromNumber(0));
             push(ESValue::fromObject(array));
             break;
         }
-        if (n - 1 > stackDepth)
-            invalidInstruction(code, at);
-        ESObject *array = mkobj(arrayPrototype, arrayClass);
-        // Element n-1 is the accumulator, the others lie below it; the last is stored first.
+        // Element n-1 is the accumulator, the others lie below it.
         const ESValue *below = stack + stackDepth - (n - 1);
-        put(array, ESStringPool::number(std::uint32_t(n - 1)), accumulator);
-        for (int i = n - 2; i >= 0; --i)
-            put(array, ESStringPool::number(std::uint32_t(i)), below[i]);
+        array->elements.assign(below, below + (n - 1));
+        array->elements.push_back(accumulator);
         stackDepth -= n - 1;
         accumulator = ESValue::fromObject(array);
         break;
@@ -588,7 +645,9 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     }
     case OP_CALLF: {
-        const ESValue o = ToObject(accumulator);
+        // A text's wrapper for a method call keeps the text (ToObject would intern it, and
+        // the pool keeps what it interns for the life of the process).
+        const ESValue o = accumulator.kind == ESValue::Text ? CoerceToObj(accumulator) : ToObject(accumulator);
         const ESValue f = get(o.object, stringAt(a, at));
         callValue(f, o.object, int(b));
         break;
@@ -628,7 +687,13 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         break;
     }
     case OP_GETF: {
-        const ESValue o = ToObject(accumulator);
+        // The length of a string needs no wrapper: the String class answers it before any
+        // property.
+        if (accumulator.isString() && stringAt(a, at) == g_lengthString) {
+            accumulator = ESValue::fromNumber(double(accumulator.stringText().size()));
+            break;
+        }
+        const ESValue o = accumulator.kind == ESValue::Text ? CoerceToObj(accumulator) : ToObject(accumulator);
         accumulator = get(o.object, stringAt(a, at));
         break;
     }
@@ -648,6 +713,11 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         push(activationEntry(unsigned(frameCount) + a, at));
         break;
     case OP_GETX: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            accumulator = getElement(stack[--stackDepth].object, index);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         pop();
@@ -685,6 +755,12 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         pop();
         break;
     case OP_PUTX: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            putIndexed(stack[stackDepth - 1].object, index, stack[stackDepth - 2]);
+            drop(3);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         put(o.object, key, stack[stackDepth - 2]);
@@ -733,6 +809,16 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     case OP_SHRX:
     case OP_USHRX: {
         // ... v o k -> ... n, with n = (property k of o) op v stored back.
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            ESObject *object = stack[stackDepth - 1].object;
+            secondRegister = getElement(object, index);
+            const ESValue n = arithmetic(op - 1, secondRegister, stack[stackDepth - 2]);
+            putIndexed(object, index, n);
+            stackDepth -= 2;
+            accumulator = n;
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         secondRegister = get(o.object, key);
@@ -791,6 +877,16 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
     case OP_POSTINCP:
     case OP_PREDECP:
     case OP_POSTDECP: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            ESObject *object = stack[stackDepth - 1].object;
+            const double old = ToNumber(getElement(object, index));
+            const double updated = old + (op == OP_PREINCP || op == OP_POSTINCP ? 1 : -1);
+            putIndexed(object, index, ESValue::fromNumber(updated));
+            --stackDepth;
+            accumulator = ESValue::fromNumber(op == OP_PREINCP || op == OP_PREDECP ? updated : old);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         const double old = ToNumber(get(o.object, key));
@@ -804,6 +900,13 @@ std::int32_t ESContext::step(ESCode *code, std::int32_t pc, std::vector<TryHandl
         push(boolean(dynamicDelete(stringAt(a, at))));
         break;
     case OP_DELETEX: {
+        std::uint32_t index;
+        if (indexedAccess(stack[stackDepth - 1], accumulator, index)) {
+            const bool deleted = deleteElement(stack[stackDepth - 1].object, index);
+            --stackDepth;
+            accumulator = boolean(deleted);
+            break;
+        }
         const ESValue o = ToObject(stack[stackDepth - 1]);
         ESString *key = toEString(accumulator);
         const bool deleted = deleteProperty(o.object, key);

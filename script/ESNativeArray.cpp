@@ -7,25 +7,6 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-// The array index a name denotes: its canonical decimal text below 2^32 - 1, else -1.
-std::int64_t arrayIndex(const ESString *name)
-{
-    const QString &t = name->text;
-    if (t.isEmpty() || t.size() > 10 || (t.size() > 1 && t[0] == u'0'))
-        return -1;
-    std::int64_t v = 0;
-    for (QChar c : t) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v < 4294967295LL ? v : -1;
-}
-
-} // namespace
-
 void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, const ESValue &value)
 {
     // The class's function objects (Array and its methods) are no arrays: their "length" is
@@ -34,31 +15,60 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
         ESClass::put(context, object, name, value);
         return;
     }
-    ESProperty *length = object->ownProperty(g_lengthString);
     if (name == g_lengthString) {
+        ESProperty *length = object->ownProperty(g_lengthString);
         const std::uint32_t oldLength = length ? context->toUint32(length->value) : 0;
         length = nullptr;
         const std::uint32_t newLength = context->toUint32(value);
         if (newLength < oldLength) {
             // Only the index properties that exist go, so a huge shrink costs nothing extra.
-            for (int slot = 0; slot < object->properties.size(); ++slot) {
+            if (object->elements.size() > newLength)
+                object->elements.resize(newLength);
+            if (object->sparse) {
+                for (auto it = object->sparse->lower_bound(newLength); it != object->sparse->end();)
+                    it = (it->second.attributes & DontDelete) ? std::next(it) : object->sparse->erase(it);
+            }
+            for (int slot = 0; !object->hasElements && slot < object->properties.size(); ++slot) {
                 ESString *n = object->properties[slot].name;
-                if (n && arrayIndex(n) >= std::int64_t(newLength))
+                if (n && n->elementIndex != ESString::NotIndex && n->elementIndex >= newLength)
                     context->deleteProperty(object, n);
             }
         }
         setLength(object, newLength);
         return;
     }
+    if (name->elementIndex != ESString::NotIndex && object->hasElements) {
+        ESContext::putElement(object, name->elementIndex, value);
+        raiseLength(context, object, name->elementIndex);
+        return;
+    }
+    const ESProperty *length = object->ownProperty(g_lengthString);
     const ESValue oldLength = length ? length->value : ESValue();
     const bool hadLength = length != nullptr;
     length = nullptr; // the store below may move the table
     ESClass::put(context, object, name, value);
-    const std::int64_t index = arrayIndex(name);
-    if (index < 0)
+    const std::uint32_t index = name->elementIndex;
+    if (index == ESString::NotIndex)
         return;
-    if (!hadLength || std::uint64_t(index) >= context->toUint32(oldLength))
-        setLength(object, double(index + 1));
+    if (!hadLength || index >= context->toUint32(oldLength))
+        setLength(object, double(index) + 1);
+}
+
+void ESNativeArray::putElement(ESContext *context, ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    if (!object->hasElements) {
+        put(context, object, ESStringPool::number(index), value);
+        return;
+    }
+    ESContext::putElement(object, index, value);
+    raiseLength(context, object, index);
+}
+
+void ESNativeArray::raiseLength(ESContext *context, ESObject *object, std::uint32_t index)
+{
+    int slot = object->properties.find(g_lengthString);
+    if (slot < 0 || std::uint64_t(index) >= context->toUint32(object->properties[slot].value))
+        setLength(object, double(index) + 1);
 }
 
 void ESNativeArray::setLength(ESObject *object, double length)
@@ -98,9 +108,21 @@ std::uint32_t lengthOf(ESContext *context, ESObject *object)
     return context->toUint32(context->get(object, g_lengthString));
 }
 
+// Element access of the methods: arrays by index (the class's get is the ordinary one),
+// other objects through their class by name.
 ESValue element(ESContext *context, ESObject *object, std::uint32_t index)
 {
+    if (context->isarray(object))
+        return ESContext::getElement(object, index);
     return context->get(object, ESStringPool::number(index));
+}
+
+void storeElement(ESContext *context, ESObject *object, std::uint32_t index, const ESValue &value)
+{
+    if (context->isarray(object) && !object->isFunction())
+        context->arrayClass->putElement(context, object, index, value);
+    else
+        context->put(object, ESStringPool::number(index), value);
 }
 
 // Stores the value at the index; an undefined value deletes the element instead.
@@ -109,7 +131,7 @@ void storeOrDelete(ESContext *context, ESObject *object, std::uint32_t index, co
     if (value.isUndefined())
         context->deleteProperty(object, index);
     else
-        context->put(object, ESStringPool::number(index), value);
+        storeElement(context, object, index, value);
 }
 
 // A relative position (negative counts from the end) clamped into [0, length]; positions reach
@@ -135,6 +157,8 @@ QString ESNativeArray::join(ESContext *context, ESObject *object, const QString 
         const ESValue v = element(context, object, i);
         if (!v.isUndefined() && !v.isNull())
             text += context->toString(v);
+        if (text.size() > ESContext::maxStringLength)
+            context->checkStringLength(text.size());
     }
     return text;
 }
@@ -213,11 +237,11 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
     case ToLocaleString:
         if (!context->isarray(self))
             context->throwTypeError(QStringLiteral("Array.prototype.toString requires an array"));
-        args[0] = ESValue::fromString(ESStringPool::intern(join(context, self, QStringLiteral(","))));
+        args[0] = context->mktext(join(context, self, QStringLiteral(",")));
         return;
     case Join: {
         const QString separator = args[0].isUndefined() ? QStringLiteral(",") : context->toString(args[0]);
-        args[0] = ESValue::fromString(ESStringPool::intern(join(context, self, separator)));
+        args[0] = context->mktext(join(context, self, separator));
         return;
     }
     case Concat: {
@@ -227,16 +251,17 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
         items.reserve(std::size_t(argc) + 1);
         items.push_back(ESValue::fromObject(self));
         items.insert(items.end(), args, args + argc);
+        const ESContext::RootedValues rooted(context, items.data(), items.size());
         for (const ESValue &item : items) {
             if (item.isObject() && context->isarray(item.object)) {
                 const std::uint32_t length = lengthOf(context, item.object);
                 for (std::uint32_t k = 0; k < length && !context->pollStop(); ++k) {
                     const ESValue v = element(context, item.object, k);
                     if (!v.isUndefined())
-                        context->put(result, ESStringPool::number(n++), v);
+                        storeElement(context, result, n++, v);
                 }
             } else {
-                context->put(result, ESStringPool::number(n++), item);
+                storeElement(context, result, n++, item);
             }
         }
         args[0] = ESValue::fromObject(result);
@@ -258,7 +283,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
             for (std::uint32_t k = 1; k < length; ++k) {
                 if (context->pollStop())
                     return;
-                context->put(self, ESStringPool::number(k - 1), element(context, self, k));
+                storeElement(context, self, k - 1, element(context, self, k));
             }
         }
         context->deleteProperty(self, length - 1);
@@ -269,7 +294,7 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
     case Push: {
         const std::uint32_t length = lengthOf(context, self);
         for (int i = 0; i < argc; ++i)
-            context->put(self, ESStringPool::number(std::uint32_t(length + std::uint32_t(i))), args[i]);
+            storeElement(context, self, std::uint32_t(length + std::uint32_t(i)), args[i]);
         args[0] = ESValue::fromNumber(double(length) + argc);
         return;
     }
@@ -291,9 +316,13 @@ void ESNativeArray::call(ESContext *context, ESObject *function, ESObject *thisO
         const std::int64_t end = args[1].isUndefined() ? length : relativePosition(context, args[1], length);
         ESObject *result = context->newArray(0, nullptr);
         for (std::int64_t k = start; k < end && !context->pollStop(); ++k) {
+            if (context->isarray(self) && self->denseElement(std::uint32_t(k))) {
+                storeElement(context, result, std::uint32_t(k - start), *self->denseElement(std::uint32_t(k)));
+                continue;
+            }
             ESString *name = ESStringPool::number(std::uint32_t(k));
             if (context->hasProperty(self, name))
-                context->put(result, ESStringPool::number(std::uint32_t(k - start)), context->get(self, name));
+                storeElement(context, result, std::uint32_t(k - start), context->get(self, name));
         }
         args[0] = ESValue::fromObject(result);
         return;

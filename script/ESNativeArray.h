@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class ESContext;
 
 class ESNativeArray : public ESClass
@@ -18,6 +20,9 @@ public:
     // An index at or above "length" raises it; storing "length" deletes the index properties
     // at or above the new length. An array's own "length" is DontEnum and DontDelete.
     void put(ESContext *context, ESObject *object, ESString *name, const ESValue &value) override;
+    // The store of an element by index: the same rule as put of the index's name, without
+    // the name while the element lies in the array's dense vector.
+    void putElement(ESContext *context, ESObject *object, std::uint32_t index, const ESValue &value);
     // Defines the Array constructor and Array.prototype methods (run by mkexec).
     void install(ESContext *context);
 
@@ -30,5 +35,7 @@ public:
 
 private:
     static void setLength(ESObject *object, double length);
+    // "length" becomes index + 1 when the index is at or above it.
+    static void raiseLength(ESContext *context, ESObject *object, std::uint32_t index);
     static void sort(ESContext *context, ESObject *object, ESObject *comparator);
 };

@@ -12,9 +12,10 @@ constexpr double MsPerDay = 86400000.0;
 // 14 September 1752: the first day of the calendar.
 constexpr double FirstDay = 2361222.0;
 
-ESValue interned(const QString &text)
+// Results are texts of the context, not pool strings.
+ESValue computed(ESContext *context, const QString &text)
 {
-    return ESValue::fromString(ESStringPool::intern(text));
+    return context->mktext(text);
 }
 
 // The abbreviated day or month name of the current locale, as strftime gives it.
@@ -188,17 +189,17 @@ void ESNativeDate::call(ESContext *context, ESObject *function, ESObject *thisOb
     case ToString:
     case ToLocaleString:
     case ToUTCString:
-        args[0] = interned(date.isValid() ? dayAndMonth(date) + QLatin1Char(' ') + timeText(time) + QLatin1Char(' ')
+        args[0] = computed(context, date.isValid() ? dayAndMonth(date) + QLatin1Char(' ') + timeText(time) + QLatin1Char(' ')
                                                 + QString::number(date.year())
                                           : QString());
         return;
     case ToDateString:
     case ToLocaleDateString:
-        args[0] = interned(date.isValid() ? dayAndMonth(date) + QLatin1Char(' ') + QString::number(date.year()) : QString());
+        args[0] = computed(context, date.isValid() ? dayAndMonth(date) + QLatin1Char(' ') + QString::number(date.year()) : QString());
         return;
     case ToTimeString:
     case ToLocaleTimeString:
-        args[0] = interned(time.isValid() ? timeText(time) : QString());
+        args[0] = computed(context, time.isValid() ? timeText(time) : QString());
         return;
     case ValueOf:
         number(t);

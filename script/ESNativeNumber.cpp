@@ -65,7 +65,7 @@ void ESNativeNumber::call(ESContext *context, ESObject *function, ESObject *this
         // negative value in another radix is not shown as its two's complement.
         QString text = value < 0 && radix != 10 ? QStringLiteral("-") + context->toString(ESValue::fromNumber(-value), radix)
                                                 : context->toString(ESValue::fromNumber(value), radix);
-        args[0] = ESValue::fromString(ESStringPool::intern(text));
+        args[0] = context->mktext(text);
         return;
     }
     case ToFixed: {
@@ -76,7 +76,7 @@ void ESNativeNumber::call(ESContext *context, ESObject *function, ESObject *this
         if (std::isnan(digits))
             digits = 0;
         const double value = context->ToNumber(thisObject ? thisObject->value : ESValue());
-        args[0] = ESValue::fromString(ESStringPool::intern(toFixed(value, int(digits))));
+        args[0] = context->mktext(toFixed(value, int(digits)));
         return;
     }
     case ValueOf:

@@ -88,9 +88,10 @@ QString ESNativeString::thisString(ESContext *context, ESObject *thisObject)
 
 namespace {
 
-ESValue interned(const QString &text)
+// Results are texts of the context (the collector reclaims them), not pool strings.
+ESValue computed(ESContext *context, const QString &text)
 {
-    return ESValue::fromString(ESStringPool::intern(text));
+    return context->mktext(text);
 }
 
 } // namespace
@@ -99,13 +100,13 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
 {
     switch (function->builtinId) {
     case Constructor:
-        args[0] = interned(context->toString(args[0]));
+        args[0] = computed(context, context->toString(args[0]));
         return;
     case FromCharCode: {
         QString text(argc, Qt::Uninitialized);
         for (int i = 0; i < argc; ++i)
             text[i] = QChar(context->toUint16(args[i]));
-        args[0] = interned(text);
+        args[0] = computed(context, text);
         return;
     }
     case ToString:
@@ -137,16 +138,19 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
         const double p = context->toInteger(args[0]);
         const bool inside = p >= 0 && p < double(len);
         if (function->builtinId == CharAt)
-            args[0] = interned(inside ? QString(s[qsizetype(p)]) : QString());
+            args[0] = computed(context, inside ? QString(s[qsizetype(p)]) : QString());
         else
             args[0] = ESValue::fromNumber(inside ? double(s[qsizetype(p)].unicode()) : NaN);
         return;
     }
     case Concat: {
         QString text = s;
-        for (int i = 0; i < argc; ++i)
-            text += context->toString(args[i]);
-        args[0] = interned(text);
+        for (int i = 0; i < argc; ++i) {
+            const QString more = context->toString(args[i]);
+            context->checkStringLength(qint64(text.size()) + more.size());
+            text += more;
+        }
+        args[0] = computed(context, text);
         return;
     }
     case IndexOf: {
@@ -184,15 +188,17 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
         auto position = [len](std::int64_t p) { return p < 0 ? std::max<std::int64_t>(len + p, 0) : std::min<std::int64_t>(p, len); };
         const std::int64_t start = position(clamp(context->toInteger(args[0])));
         const std::int64_t end = args[1].isUndefined() ? len : position(clamp(context->toInteger(args[1])));
-        args[0] = interned(end > start ? s.mid(qsizetype(start), qsizetype(end - start)) : QString());
+        args[0] = computed(context, end > start ? s.mid(qsizetype(start), qsizetype(end - start)) : QString());
         return;
     }
     case Split: {
         const QString separator = context->toString(args[0]);
-        std::vector<ESValue> pieces;
+        // The pieces go straight into the array, which the collector sees from here.
+        ESObject *array = context->newArray(0, nullptr);
+        std::vector<ESValue> &pieces = array->elements;
         if (separator.isEmpty()) {
             for (QChar c : s)
-                pieces.push_back(interned(QString(c)));
+                pieces.push_back(computed(context, QString(c)));
         } else {
             qsizetype from = 0;
             while (from <= len) {
@@ -200,27 +206,28 @@ void ESNativeString::call(ESContext *context, ESObject *function, ESObject *this
                 if (at < 0)
                     at = len;
                 if (at > from)
-                    pieces.push_back(interned(s.mid(from, at - from)));
+                    pieces.push_back(computed(context, s.mid(from, at - from)));
                 from = at + separator.size();
             }
         }
-        args[0] = ESValue::fromObject(context->newArray(int(pieces.size()), pieces.data()));
+        context->put(array, g_lengthString, ESValue::fromNumber(double(pieces.size())));
+        args[0] = ESValue::fromObject(array);
         return;
     }
     case Substring: {
         auto position = [len](double p) { return p <= 0 ? qsizetype(0) : p >= double(len) ? len : qsizetype(p); };
         const qsizetype a = position(context->toInteger(args[0]));
         const qsizetype b = args[1].isUndefined() ? len : position(context->toInteger(args[1]));
-        args[0] = interned(s.mid(std::min(a, b), std::max(a, b) - std::min(a, b)));
+        args[0] = computed(context, s.mid(std::min(a, b), std::max(a, b) - std::min(a, b)));
         return;
     }
     case ToLowerCase:
     case ToLocaleLowerCase:
-        args[0] = interned(s.toLower());
+        args[0] = computed(context, s.toLower());
         return;
     case ToUpperCase:
     case ToLocaleUpperCase:
-        args[0] = interned(s.toUpper());
+        args[0] = computed(context, s.toUpper());
         return;
     default:
         ESClass::call(context, function, thisObject, argc, args);
@@ -233,5 +240,5 @@ ESObject *ESNativeString::construct(ESContext *context, ESObject *function, int 
         context->throwError(QStringLiteral("bad signature in builtin construct"));
     // No argument gives the text of undefined, not the empty string.
     const QString text = context->toString(argc >= 1 ? args[0] : ESValue());
-    return context->mkobj(context->stringPrototype, this, interned(text));
+    return context->mkobj(context->stringPrototype, this, computed(context, text));
 }

@@ -34,6 +34,8 @@ public:
     // A position as a 32-bit integer: truncated toward zero, values beyond the range (the
     // infinities included) saturate to -2147483648 or 2147483647, NaN gives 0.
     static std::int32_t clamp(double value);
+    // The String.prototype.toString function object (a root of the collector).
+    ESObject *toStringMethod() const { return m_toString; }
 
 private:
     QString thisString(ESContext *context, ESObject *thisObject);

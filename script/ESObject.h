@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,21 @@ public:
     std::int32_t builtinId = -1;
     ESObject *nextFree = nullptr;
     ESObject *nextObject = nullptr;
+    // Arrays and plain objects keep the properties named by array indexes beside the table,
+    // by number: a dense vector (index i at position i, Hole where none is; no attributes) and,
+    // for indexes far beyond the vector or with attributes, a sparse map. The table of such an
+    // object never holds an index name, so element access needs no name and interns none.
+    struct Element
+    {
+        std::int32_t attributes = 0;
+        ESValue value;
+    };
+    std::vector<ESValue> elements;
+    std::unique_ptr<std::map<std::uint32_t, Element>> sparse;
+    bool hasElements = false;
+    // Collector state: handed out (not on the free list), and reached in the current mark.
+    bool allocated = false;
+    bool marked = false;
 
     // Own-property helpers that bypass the class (the ordinary operations of the engine).
     int findOwn(const ESString *name) const { return properties.find(name); }
@@ -108,4 +124,28 @@ public:
         return slot < 0 ? nullptr : &properties[slot];
     }
     bool isFunction() const { return callClosure != nullptr; }
+    // The dense element at index i, or null for a hole or an index beyond the vector.
+    ESValue *denseElement(std::uint32_t i)
+    {
+        if (i >= elements.size() || elements[i].kind == ESValue::Hole)
+            return nullptr;
+        return &elements[i];
+    }
+    const ESValue *denseElement(std::uint32_t i) const { return const_cast<ESObject *>(this)->denseElement(i); }
+    // The sparse element at index i, or null.
+    Element *sparseElement(std::uint32_t i) const
+    {
+        if (!sparse)
+            return nullptr;
+        const auto it = sparse->find(i);
+        return it == sparse->end() ? nullptr : &it->second;
+    }
+    // The own element's value (dense or sparse), or null.
+    ESValue *ownElement(std::uint32_t i)
+    {
+        if (ESValue *v = denseElement(i))
+            return v;
+        Element *e = sparseElement(i);
+        return e ? &e->value : nullptr;
+    }
 };

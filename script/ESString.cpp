@@ -84,6 +84,19 @@ void ESStringPoolState::clearAll()
     numbers.clear();
 }
 
+std::uint32_t ESString::indexOf(const QString &t)
+{
+    if (t.isEmpty() || t.size() > 10 || (t.size() > 1 && t[0] == u'0'))
+        return NotIndex;
+    std::uint64_t v = 0;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return NotIndex;
+        v = v * 10 + std::uint64_t(c.unicode() - '0');
+    }
+    return v < NotIndex ? std::uint32_t(v) : NotIndex;
+}
+
 ESString *ESStringPool::makeString(std::int32_t index, const QString &text)
 {
     return new ESString(index, text);
@@ -118,6 +131,17 @@ ESString *ESStringPool::number(std::int32_t n)
     if (n >= 0 && n < 100)
         return g_numstr[n];
     return n >= 0 ? p.number(std::uint32_t(n)) : p.add(QString::number(n));
+}
+
+ESString *ESStringPool::existingNumber(std::uint32_t n)
+{
+    ESStringPoolState &p = pool();
+    if (n < 100)
+        return g_numstr[n];
+    if (n < p.numbers.size() && p.numbers[n])
+        return p.numbers[n];
+    const auto it = p.map.constFind(QString::number(n));
+    return it == p.map.constEnd() ? nullptr : it.value();
 }
 
 std::int32_t ESStringPool::size()

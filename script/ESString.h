@@ -10,12 +10,24 @@
 class ESString
 {
 public:
+    static constexpr std::uint32_t NotIndex = 0xFFFFFFFFu;
+
     std::int32_t index; // position in the pool's vector; never reused
     QString text;
+    // The array index the text denotes (its canonical decimal form below 2^32 - 1), else
+    // NotIndex: element names are told apart without parsing the text again.
+    std::uint32_t elementIndex;
+    // The indexed property table that last found this name, and the slot (checked before use):
+    // a name used mostly on one large object skips the table's hash index.
+    mutable const void *lastTable = nullptr;
+    mutable int lastSlot = -1;
+
+    // The array index of a text, or NotIndex.
+    static std::uint32_t indexOf(const QString &text);
 
 private:
     friend class ESStringPool;
-    ESString(std::int32_t i, const QString &t) : index(i), text(t) {}
+    ESString(std::int32_t i, const QString &t) : index(i), text(t), elementIndex(indexOf(t)) {}
     ~ESString() = default;
 };
 
@@ -32,6 +44,9 @@ public:
     // Names of array indexes: "0" to "99" are prebuilt.
     static ESString *number(std::uint32_t n);
     static ESString *number(std::int32_t n);
+    // The interned name of an array index when some code has interned it, else null (then no
+    // property table can hold it); interns nothing.
+    static ESString *existingNumber(std::uint32_t n);
     // Number of strings handed out so far.
     static std::int32_t size();
     // Destroys every string; nothing may use the pool afterwards except intern.

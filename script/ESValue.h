@@ -24,6 +24,8 @@ struct ESValue
         Object = 5,
         NoHint = 6,
         String = 7,
+        // Never a value either: marks a missing element in an object's dense elements.
+        Hole = 8,
     };
 
     std::int32_t kind = Undefined;

@@ -2,11 +2,15 @@
 """Runs the script suite with our engine (esrun) and beside it duk, mujs and node --jitless.
 
 Every engine must print the same text for a case; the times are the least CPU time of five
-runs in milliseconds, process start included (an empty script's time is shown as the first row).
+runs in milliseconds, process start included (an empty script's time is shown as the first row),
+and beside each the peak resident memory of the process in MB. Then: the geometric mean of the
+in-script times (each case's time less the empty script's) relative to duk, the growth of the
+cases run at two sizes (4x the work), and what esrun loads (its libraries, and the start-up
+statistics of the dynamic linker).
 Usage: run.py BUILD_DIR   (BUILD_DIR holds tests/tools/esrun/esrun)
 """
+import math
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -15,7 +19,12 @@ import tempfile
 RUNS = 5
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["empty", "loop_globals", "loop_locals", "fib", "closures", "properties",
-         "array_4k", "array_16k", "array_64k", "strings", "forin", "builtins"]
+         "array_4k", "array_16k", "array_64k", "strings", "forin", "builtins",
+         "objects", "concat", "index_names", "sort_40k", "sort_160k", "names_20k", "names_80k",
+         "build_2k", "build_8k"]
+# Pairs of cases whose second does four times the work of the first.
+SCALING = [("array_16k", "array_64k"), ("sort_40k", "sort_160k"), ("names_20k", "names_80k"),
+           ("build_2k", "build_8k")]
 
 
 def engines(build):
@@ -29,24 +38,46 @@ def engines(build):
     return found
 
 
-def cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-
-
 def run(command, path):
-    """The least CPU time (user + system, ms) of the runs and the printed text. CPU time rather
-    than wall time, so that other work on the machine disturbs the figures less."""
-    best, output = None, None
+    """The least CPU time (user + system, ms) of the runs, the largest peak resident memory (MB)
+    and the printed text. CPU time rather than wall time, so that other work on the machine
+    disturbs the figures less."""
+    best, peak, output = None, 0.0, None
     for _ in range(RUNS):
-        before = cpu()
-        done = subprocess.run(command + [path], capture_output=True, text=True)
-        elapsed = (cpu() - before) * 1000
-        if done.returncode != 0:
-            return None, "exit %d: %s%s" % (done.returncode, done.stdout, done.stderr)
+        # Through time(1), whose report of its child's peak memory is the child's own (a child
+        # forked from this process would count this process's memory from before its exec).
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+                tempfile.NamedTemporaryFile("r") as memory:
+            child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", memory.name] + command + [path],
+                                     stdout=out, stderr=err)
+            _, status, usage = os.wait4(child.pid, 0)
+            returncode = os.waitstatus_to_exitcode(status)
+            out.seek(0)
+            err.seek(0)
+            stdout, stderr = out.read().decode("latin1"), err.read().decode("latin1")
+            kilobytes = memory.read().strip().split("\n")[-1]
+        elapsed = (usage.ru_utime + usage.ru_stime) * 1000
+        if returncode != 0:
+            return None, None, "exit %d: %s%s" % (returncode, stdout, stderr)
         best = elapsed if best is None else min(best, elapsed)
-        output = done.stdout
-    return best, output
+        peak = max(peak, float(kilobytes) / 1024.0 if kilobytes.isdigit() else 0.0)
+        output = stdout
+    return best, peak, output
+
+
+def loading(esrun):
+    """What esrun loads: its libraries (ldd) and the dynamic linker's start-up statistics."""
+    libraries = subprocess.run(["ldd", esrun], capture_output=True, text=True).stdout.split("\n")
+    names = sorted(line.split()[0] for line in libraries if line.strip())
+    print("esrun loads %d libraries: %s" % (len(names), " ".join(names)))
+    gui = [n for n in names if any(k in n for k in ("Gui", "Widgets", "X11", "xcb", "GL", "fontconfig"))]
+    print("widget, GUI or X libraries: %s" % (" ".join(gui) if gui else "none"))
+    with tempfile.NamedTemporaryFile("w", suffix=".js") as empty:
+        stats = subprocess.run([esrun, empty.name], capture_output=True, text=True,
+                               env=dict(os.environ, LD_DEBUG="statistics")).stderr
+    for line in stats.split("\n"):
+        if "total startup time" in line or "number of relocations:" in line or "time needed for relocation" in line:
+            print("ld.so:" + line.split(":", 1)[1].rstrip())
 
 
 def main():
@@ -56,14 +87,14 @@ def main():
     found = engines(sys.argv[1])
     empty = tempfile.NamedTemporaryFile("w", suffix=".js", delete=False)
     empty.close()
-    print("%-14s" % "case" + "".join("%16s" % name for name, _ in found))
+    print("%-14s" % "case" + "".join("%24s" % name for name, _ in found))
     times, failures = {}, 0
     for case in CASES:
         path = empty.name if case == "empty" else os.path.join(HERE, case + ".js")
         row, outputs = [], set()
         for name, command in found:
-            ms, output = run(command, path)
-            row.append("%14.1f ms" % ms if ms is not None else "%16s" % "failed")
+            ms, mb, output = run(command, path)
+            row.append("%11.1f ms %6.1f MB" % (ms, mb) if ms is not None else "%24s" % "failed")
             outputs.add(output)
             times[(case, name)] = ms
         line = "%-14s" % case + "".join(row)
@@ -72,10 +103,27 @@ def main():
             line += "   OUTPUTS DIFFER: " + " | ".join(repr(o) for o in outputs)
         print(line)
     os.unlink(empty.name)
-    for name, _ in found:
-        small, large = times.get(("array_16k", name)), times.get(("array_64k", name))
-        if small and large:
-            print("scaling 64k/16k %-14s %.2f (linear is 4)" % (name, large / small))
+    names = [name for name, _ in found]
+    if "duk" in names:
+        for name in names:
+            ratios = []
+            for case in CASES[1:]:
+                ours, duk = times.get((case, name)), times.get((case, "duk"))
+                base, duk_base = times.get(("empty", name)), times.get(("empty", "duk"))
+                if None in (ours, duk, base, duk_base):
+                    continue
+                ratios.append(max(ours - base, 0.1) / max(duk - duk_base, 0.1))
+            if ratios:
+                mean = math.exp(sum(math.log(r) for r in ratios) / len(ratios))
+                print("geometric mean of in-script time / duk's: %-14s %.2f" % (name, mean))
+    for small_case, large_case in SCALING:
+        for name in names:
+            small, large = times.get((small_case, name)), times.get((large_case, name))
+            base = times.get(("empty", name)) or 0
+            if small and large:
+                print("growth %s/%s %-14s %.2f (linear is 4)"
+                      % (large_case, small_case, name, max(large - base, 0.1) / max(small - base, 0.1)))
+    loading(found[0][1][0])
     return 1 if failures else 0
 
 

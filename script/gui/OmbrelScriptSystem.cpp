@@ -92,6 +92,14 @@ QStringList completionTexts(ESContext *context, const ESValue &value)
         return {context->toString(value)};
     // Collect first: a value's ToString may run script code that changes the table.
     std::vector<std::pair<ESString *, ESValue>> properties;
+    const std::vector<ESValue> &elements = value.object->elements;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].kind != ESValue::Hole)
+            properties.emplace_back(ESStringPool::number(std::uint32_t(i)), elements[i]);
+    if (value.object->sparse) {
+        for (const auto &[i, e] : *value.object->sparse)
+            properties.emplace_back(ESStringPool::number(i), e.value);
+    }
     for (const ESProperty &p : value.object->properties)
         if (p.name)
             properties.emplace_back(p.name, p.value);

@@ -164,7 +164,7 @@ QString show(ESContext *context, const ESValue &v)
             QStringList items;
             const std::uint32_t n = context->toUint32(ESContext::getProperty(o, g_lengthString));
             for (std::uint32_t i = 0; i < n && i < 50; ++i) {
-                if (o->findOwn(ESStringPool::number(i)) < 0)
+                if (!context->hasOwnProperty(o, ESStringPool::number(i)))
                     items << QString();
                 else
                     items << show(context, ESContext::getProperty(o, ESStringPool::number(i)));
@@ -172,6 +172,14 @@ QString show(ESContext *context, const ESValue &v)
             return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
         }
         QStringList items;
+        for (std::size_t i = 0; i < o->elements.size(); ++i) {
+            if (o->elements[i].kind != ESValue::Hole)
+                items << QString::number(i) + QLatin1Char(':') + show(context, o->elements[i]);
+        }
+        if (o->sparse) {
+            for (const auto &[i, e] : *o->sparse)
+                items << QString::number(i) + QLatin1Char(':') + show(context, e.value);
+        }
         for (const ESProperty &p : o->properties) {
             if (p.name)
                 items << p.name->text + QLatin1Char(':') + show(context, p.value);

@@ -49,6 +49,11 @@ TEST(ESCorpus, EngineMatchesNode)
             dravo::test::runTool(QStringLiteral("node"), {corpusPath(QStringLiteral("node-driver.js")), corpusPath(file)});
         ASSERT_EQ(node.exitCode, 0) << node.out.toStdString() << node.err.toStdString();
         EXPECT_EQ(ours.exitCode, 0) << ours.err.toStdString();
+        // The collector running every few allocations changes nothing a script sees.
+        const dravo::test::ToolResult collected =
+            dravo::test::runTool(esrun, {QStringLiteral("--collect-every"), QStringLiteral("5"), corpusPath(file)});
+        EXPECT_EQ(collected.exitCode, ours.exitCode) << collected.err.toStdString();
+        EXPECT_EQ(collected.out, ours.out) << "with the collector running every 5 allocations";
         const QString ourText = QString::fromUtf8(ours.out);
         const QString nodeText = QString::fromUtf8(node.out);
         const QString expectedFile = corpusPath(QFileInfo(file).completeBaseName() + QStringLiteral(".expected"));

@@ -14,12 +14,16 @@ using namespace estest;
 
 // Makes a context do a bit of everything that allocates (objects in several chunks, closures
 // sharing code, activations, with cells, error objects, texts, arrays past the hash threshold,
-// a failed evaluation) and destroys it.
+// a failed evaluation) and destroys it; once without collections and once with many.
 TEST(ESContextLifetimeScenario, EverythingIsReleasedWithTheContext)
 {
     const int codesBefore = ESCode::liveCount();
     for (int round = 0; round < 2; ++round) {
         ESContext *c = mkexec();
+        // In the second round the collector runs after every few allocations, so that it
+        // reclaims objects, closures and texts before the context goes.
+        if (round == 1)
+            c->setCollectionInterval(7);
         TestHost host;
         host.installAll(c);
         ESCode *inner = assembleFunction({}, {}, QStringLiteral("GETW x\nSTR !\nADD\nRET"));
@@ -51,7 +55,10 @@ TEST(ESContextLifetimeScenario, EverythingIsReleasedWithTheContext)
         });
         valueOf->deref();
         EXPECT_EQ(inc.value.number, 5);
-        EXPECT_GT(c->chunkCount(), 2);
+        EXPECT_GT(c->chunkCount(), round == 0 ? 2 : 0);
+        if (round == 1) {
+            EXPECT_GT(c->collectionCount(), 10);
+        }
         delete c;
     }
     EXPECT_EQ(ESCode::liveCount(), codesBefore);

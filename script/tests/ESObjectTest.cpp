@@ -18,6 +18,12 @@ ESString *n(const char *text)
     return ESStringPool::intern(QLatin1String(text));
 }
 
+// Names that are no array indexes (plain objects keep indexes beside their table).
+ESString *pn(int i)
+{
+    return ESStringPool::intern(QStringLiteral("p%1").arg(i));
+}
+
 class Objects : public ::testing::Test
 {
 protected:
@@ -33,19 +39,19 @@ TEST_F(Objects, SlotsStayPutAcrossGrowthAndDeletion)
     // Well past the hash-index threshold and several growth steps.
     ESObject *o = plain();
     for (int i = 0; i < 200; ++i)
-        c()->put(o, ESStringPool::number(std::int32_t(i)), ESValue::fromNumber(i));
+        c()->put(o, pn(i), ESValue::fromNumber(i));
     ASSERT_EQ(o->properties.size(), 200);
     for (int i = 0; i < 200; ++i) {
-        EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(i))), i);
+        EXPECT_EQ(o->findOwn(pn(i)), i);
         EXPECT_EQ(o->properties[i].value.number, i);
     }
     // Deleting blanks in place; a later put of the name appends.
-    EXPECT_TRUE(c()->deleteProperty(o, std::uint32_t(5)));
+    EXPECT_TRUE(c()->deleteProperty(o, pn(5)));
     EXPECT_EQ(o->properties[5].name, nullptr);
-    EXPECT_EQ(c()->get(o, ESStringPool::number(std::int32_t(5))).kind, ESValue::Undefined);
-    EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(6))), 6);
-    c()->put(o, ESStringPool::number(std::int32_t(5)), ESValue::fromNumber(55));
-    EXPECT_EQ(o->findOwn(ESStringPool::number(std::int32_t(5))), 200);
+    EXPECT_EQ(c()->get(o, pn(5)).kind, ESValue::Undefined);
+    EXPECT_EQ(o->findOwn(pn(6)), 6);
+    c()->put(o, pn(5), ESValue::fromNumber(55));
+    EXPECT_EQ(o->findOwn(pn(5)), 200);
     EXPECT_EQ(o->properties.size(), 201);
 }
 
@@ -187,4 +193,44 @@ TEST(ESContextLifetime, CodeObjectsAreReleasedOnceWithTheirContext)
         EXPECT_EQ(inner->refCount(), 2);
     }
     EXPECT_EQ(ESCode::liveCount(), before);
+}
+
+// Array elements live in the dense vector: filling, reading and sorting an array by number
+// keys interns no names, nor do number keys on plain objects; the named operations see the
+// same elements; an element that gets attributes, or lies far beyond the vector, goes to the
+// sparse map and is found there.
+TEST_F(Objects, ElementsStayOutOfThePool)
+{
+    const std::int32_t before = ESStringPool::size();
+    const ESCompletion done = c()->eval(QStringLiteral(
+        "var a = []; for (var i = 0; i < 20000; i++) a[i] = (i * 7919) % 20000;"
+        "a.sort(function (x, y) { return x - y; }); var ok = true;"
+        "for (i = 0; i < 20000; i++) if (a[i] != i) ok = false; a[30000];"
+        "for (i = 0; i < 2000; i++) { var o = {}; o[i * 1000] = i; o[i * 1000 + 1] = o[i * 1000]; }"
+        "ok && a.length == 20000"));
+    ASSERT_EQ(done.type, ESCompletion::Normal);
+    EXPECT_EQ(done.value.number, 1.0);
+    // Only the script's own names ("a", "i", "ok", "o", "x", "y", "sort" are few).
+    EXPECT_LT(ESStringPool::size() - before, 20);
+
+    ESObject *array = c()->newArray(0, nullptr);
+    c()->put(array, n("150"), ESValue::fromNumber(1));
+    EXPECT_EQ(array->elements.size(), 151u);
+    EXPECT_EQ(array->findOwn(n("150")), -1);
+    EXPECT_TRUE(c()->hasOwnProperty(array, n("150")));
+    c()->valinstant(array, ReadOnly | DontDelete, n("150"), ESValue::fromNumber(2));
+    EXPECT_TRUE(array->elements.empty()); // the holes before 150 are trimmed
+    ASSERT_NE(array->sparseElement(150), nullptr);
+    c()->put(array, n("150"), ESValue::fromNumber(3));
+    EXPECT_EQ(ESContext::getElement(array, 150).number, 2.0);
+    EXPECT_FALSE(c()->deleteProperty(array, 150u));
+    c()->put(array, n("9000000"), ESValue::fromNumber(4));
+    EXPECT_TRUE(array->elements.empty());
+    EXPECT_EQ(ESContext::getElement(array, 9000000).number, 4.0);
+    EXPECT_EQ(c()->get(array, g_lengthString).number, 9000001.0);
+    EXPECT_TRUE(c()->deleteProperty(array, 9000000u));
+    EXPECT_FALSE(c()->hasOwnProperty(array, n("9000000")));
+    // Shrinking the length keeps the DontDelete element.
+    c()->put(array, g_lengthString, ESValue::fromNumber(10));
+    EXPECT_EQ(ESContext::getElement(array, 150).number, 2.0);
 }

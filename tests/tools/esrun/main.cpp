@@ -1,4 +1,4 @@
-// esrun FILE: runs the script file in a fresh context whose global print(...) writes its
+// esrun [--collect-every N] FILE: runs the script file in a fresh context whose global print(...) writes its
 // arguments as text, separated by blanks, with a line end. An uncaught exception prints
 // "uncaught exception" (and its message on standard error) and gives exit code 1; a fatal engine error prints its text and gives 2.
 #include "script/ESClass.h"
@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,12 +38,21 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: esrun FILE\n");
+    // --collect-every N: the collector runs after every N allocations (tests of the collector).
+    long collectEvery = 0;
+    if (argc == 4 && std::strcmp(argv[1], "--collect-every") == 0) {
+        collectEvery = std::strtol(argv[2], nullptr, 10);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 2 || collectEvery < 0) {
+        std::fprintf(stderr, "usage: esrun [--collect-every N] FILE\n");
         return 2;
     }
     PrintClass printClass;
     std::unique_ptr<ESContext> context(mkexec());
+    if (collectEvery > 0)
+        context->setCollectionInterval(std::size_t(collectEvery));
     biinst(context.get(), context->global, Builtin("print", "print", 1, false, 1), context->functionPrototype,
            &printClass, DontEnum);
     try {
