@@ -45,6 +45,7 @@ public:
     void read(std::uint32_t address, void *data, std::size_t size);
     // Runs the Thumb function at entry with the stack at stackTop until it reaches until.
     uc_err call(std::uint32_t entry, std::uint32_t until, std::uint32_t stackTop = 0x01F00000);
+    uc_engine *engine() { return m_uc; }
 
 private:
     uc_engine *m_uc = nullptr;
