@@ -1,12 +1,14 @@
 // Compiled target code over the libraries, run in Unicorn on a Cortex-M3: a NaN compares unequal
 // to everything, itself included (x != x), and a program linked with the breakpoint transport
-// (the default of the ARM rules for Cortex-M) links and has its requests served at "bkpt 9".
+// (the default of the ARM rules for Cortex-M) links and has its requests served at "bkpt 9";
+// errno of the maths functions has the values of the C library the program links.
 #include "TargetBuildSupport.h"
 
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -56,7 +58,7 @@ TEST(CompiledCode, NaNComparesUnequalAndTheBreakpointTransportServes)
     const BuiltProgram program = buildProgram(
         dir.path(), "compiled", ext, {dataPath("debugio/compiled.c")},
         {"-T", dir.filePath("flat.ld"), "-Wl,--defsym=__do_debug_operation=__do_debug_operation_bkpt",
-         "-Wl,-u__do_debug_operation_bkpt", installedLibrary("hostchan", ext), installedLibrary("libc", ext)});
+         "-Wl,-u__do_debug_operation_bkpt", installedLibrary("hostchan", ext), installedLibrary("libm", ext), installedLibrary("libc", ext)});
     ASSERT_TRUE(program.ok) << program.log.toStdString();
     // The comparisons came from the library, not libgcc.
     const ToolResult nm = runTool("arm-none-eabi-nm", {program.elf});
@@ -68,7 +70,7 @@ TEST(CompiledCode, NaNComparesUnequalAndTheBreakpointTransportServes)
     ASSERT_EQ(uc_hook_add(cpu.engine(), &hook, UC_HOOK_INTR, reinterpret_cast<void *>(&onInterrupt), &served, 1, 0),
               UC_ERR_OK);
     ASSERT_EQ(cpu.call(program.symbols.at("run"), program.symbols.at("finished")), UC_ERR_OK);
-    std::int32_t results[7];
+    std::int32_t results[9];
     cpu.read(program.symbols.at("results"), results, sizeof results);
     EXPECT_EQ(results[0], 1) << "NaN != NaN";
     EXPECT_EQ(results[1], 0);
@@ -77,6 +79,15 @@ TEST(CompiledCode, NaNComparesUnequalAndTheBreakpointTransportServes)
     EXPECT_EQ(results[4], 0) << "NaN < 1.0f";
     EXPECT_EQ(results[5], 'Z');
     EXPECT_EQ(results[6], 0);
+    // errno of the fast maths library: the numbers of the C library it is built against.
+    const ToolResult macros = runTool("arm-none-eabi-gcc", {"-dM", "-E", "-include", "errno.h", "-x", "c", "/dev/null"});
+    const auto macro = [&](const char *name) {
+        const QRegularExpression row(QStringLiteral("#define %1 (\\d+)").arg(name));
+        return row.match(QString::fromLatin1(macros.out)).captured(1).toInt();
+    };
+    EXPECT_EQ(results[7], macro("EDOM"));
+    EXPECT_EQ(results[8], macro("ERANGE"));
+    EXPECT_NE(results[7], 1);
     ASSERT_EQ(served.requests.size(), 2u);
     EXPECT_EQ(served.requests[0], std::make_pair(0x97u, unsigned('Z')));
     EXPECT_EQ(served.requests[1], std::make_pair(0x88u, 9u));

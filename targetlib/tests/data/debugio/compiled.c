@@ -1,8 +1,10 @@
 /* Compiled code over the library: soft-float comparisons the compiler emits, and a request over
    the breakpoint transport. */
 #include <debugio.h>
+#include <errno.h>
+#include <math.h>
 
-volatile int results[8];
+volatile int results[10];
 volatile float fnan;
 volatile double dnan;
 
@@ -25,5 +27,11 @@ void run(void)
     results[4] = less(fnan, 1.0f);
     results[5] = debug_putchar('Z');
     results[6] = debug_fclose((DEBUG_FILE)9);
+    errno = 0;
+    sqrt(-4.0);
+    results[7] = errno;
+    errno = 0;
+    exp(710.0);
+    results[8] = errno;
     finished();
 }
