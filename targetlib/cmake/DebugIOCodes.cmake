@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Writes the C header of the debug I/O request codes from the host's table, the rows
 # "X(code, Name, argument)" of DRAVO_DEBUG_IO_OPERATIONS, as DEBUGIO_<Name> constants.
 file(READ ${IN} content)

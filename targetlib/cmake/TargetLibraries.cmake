@@ -6,6 +6,7 @@ set(DRAVO_TARGETLIB_CFLAGS -O2 -g -ffunction-sections -fdata-sections -fno-built
     -fno-strict-aliasing -ffp-contract=off -Wall -Wextra -std=gnu11
     -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_BINARY_DIR}/generated)
 
+find_program(DRAVO_ARM_NM arm-none-eabi-nm REQUIRED)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-libgcc-file-name
                 OUTPUT_VARIABLE DRAVO_ARM_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-file-name=libc.a
@@ -41,9 +42,9 @@ endfunction()
 
 # dravo_install_target_variant(<LibExt> <flags>): the libraries the ARM rules name for the
 # variant besides the ones built here. libm is fastmath before newlib's maths library (for what
-# fastmath does not have); libc is newlib's C library, then fpasm before libgcc, so that the
-# soft-float names resolve to fpasm and the rest of the compiler support to libgcc. The
-# libraries the system has no contents for yet are empty archives.
+# fastmath does not have); libc is newlib's C library without what hostchan_libc defines, then
+# fpasm before libgcc, so that the soft-float names resolve to fpasm and the rest of the compiler
+# support to libgcc. The libraries the system has no contents for yet are empty archives.
 function(dravo_install_target_variant ext flags)
   set(libDir ${PROJECT_BINARY_DIR}/lib)
   file(MAKE_DIRECTORY ${libDir})
@@ -51,9 +52,17 @@ function(dravo_install_target_variant ext flags)
   list(FILTER multiFlags EXCLUDE REGEX "^-mabi=")
   execute_process(COMMAND ${DRAVO_ARM_GCC} ${multiFlags} -print-multi-directory
                   OUTPUT_VARIABLE multi OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(stripped ${libDir}/newlib_c${ext}.a)
+  add_custom_command(OUTPUT ${stripped}
+    COMMAND ${CMAKE_COMMAND} -DNM=${DRAVO_ARM_NM} -DAR=${DRAVO_ARM_AR} -DOWN=${libDir}/hostchan_libc${ext}.a
+            -DNEWLIB=${DRAVO_ARM_NEWLIB_DIR}/${multi}/libc.a -DOUT=${stripped}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
+    DEPENDS ${libDir}/hostchan_libc${ext}.a ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
+    COMMENT "newlib's C library without its I/O for ${ext}" VERBATIM)
+  set(DRAVO_TARGETLIB_OUTPUTS ${DRAVO_TARGETLIB_OUTPUTS} ${stripped} PARENT_SCOPE)
   file(WRITE ${libDir}/libc${ext}.a.tmp
-       "/* newlib's C library, the system's soft-float library and libgcc of the ${multi} multilib */\n"
-       "GROUP(${DRAVO_ARM_NEWLIB_DIR}/${multi}/libc.a ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
+       "/* newlib's C library without its I/O, the system's soft-float library and libgcc of the ${multi} multilib */\n"
+       "GROUP(${stripped} ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
   file(WRITE ${libDir}/libm${ext}.a.tmp
        "/* the system's fast maths library, then newlib's of the ${multi} multilib */\n"
        "GROUP(${libDir}/fastmath${ext}.a ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libm.a)\n")

@@ -64,7 +64,7 @@ TEST(CompiledCode, NaNComparesUnequalAndTheBreakpointTransportServes)
     const ToolResult nm = runTool("arm-none-eabi-nm", {program.elf});
     EXPECT_TRUE(nm.out.contains(" __float32_add") || nm.out.contains("__aeabi_fcmpeq")) << nm.out.constData();
 
-    CortexM3 cpu(program);
+    UnicornCore cpu(program);
     Served served;
     uc_hook hook;
     ASSERT_EQ(uc_hook_add(cpu.engine(), &hook, UC_HOOK_INTR, reinterpret_cast<void *>(&onInterrupt), &served, 1, 0),

@@ -7,7 +7,8 @@
 //  - a reference result below the smallest normal (not zero): flushed, not compared;
 //  - an integer conversion out of the target's range: the saturation rule.
 // Where libgcc's arithmetic result differs from the host's IEEE arithmetic, the host decides.
-// DRAVO_SOFTFLOAT_OPERANDS sets the operand count per routine (default one million).
+// DRAVO_SOFTFLOAT_OPERANDS sets the operand count per routine (default one million) of the
+// ARMv7-M build; the ARMv6-M (16-bit Thumb) and ARMv4T ARM-code builds run a sixteenth of it.
 #include "TargetBuildSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -18,6 +19,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <random>
@@ -334,44 +338,58 @@ int operandCount()
     return v.isEmpty() ? 1000000 : std::max(1, v.toInt());
 }
 
-class SoftFloat : public ::testing::TestWithParam<const char *>
+struct Variant {
+    const char *ext;
+    int model;
+    bool mProfile;
+    int share; // of the operand count
+};
+
+const Variant variants[] = {
+    {"_v7m_t_le_eabi", UC_CPU_ARM_CORTEX_M3, true, 1},
+    {"_v6m_t_le_eabi", UC_CPU_ARM_CORTEX_M0, true, 16},
+    {"_v4t_a_le_eabi", UC_CPU_ARM_926, false, 16},
+};
+
+struct Built {
+    std::unique_ptr<QTemporaryDir> dir;
+    BuiltProgram program;
+};
+
+// The driver linked with one variant's library and libgcc, built once per variant.
+const BuiltProgram &programFor(const Variant &variant)
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        const QString dir = s_dir->path();
-        const QString ext = "_v7m_t_le_eabi";
+    static std::map<std::string, Built> built;
+    Built &b = built[variant.ext];
+    if (!b.dir) {
+        b.dir = std::make_unique<QTemporaryDir>();
+        const QString dir = b.dir->path();
+        const QString ext = variant.ext;
         const QString libgcc = QString::fromUtf8(
             runTool("arm-none-eabi-gcc", variantFlags(ext) + QStringList{"-print-libgcc-file-name"}).out.trimmed());
         // libgcc's routines under gcc_ names beside the library's own.
         const QString prefixed = dir + "/libgcc_prefixed.a";
-        ASSERT_EQ(runTool("arm-none-eabi-objcopy", {"--prefix-symbols=gcc_", libgcc, prefixed}).exitCode, 0);
+        runTool("arm-none-eabi-objcopy", {"--prefix-symbols=gcc_", libgcc, prefixed}); // a failure shows as a failed link
         writeFile(dir + "/driver.c", driverSource());
         writeFile(dir + "/flat.ld", "SECTIONS { . = 0x10000; .text : { *(.text*) *(.rodata*) } .data : { *(.data*) } "
                                     ".bss : { *(.bss*) *(COMMON) } }\n");
-        s_program = new BuiltProgram(buildProgram(
-            dir, "softfloat", ext, {dir + "/driver.c"},
-            {"-T", dir + "/flat.ld", prefixed,
-             installedLibrary("fpasm", ext), libgcc}));
+        b.program = buildProgram(dir, "softfloat", ext, {dir + "/driver.c"},
+                                 {"-T", dir + "/flat.ld", prefixed, installedLibrary("fpasm", ext), libgcc});
     }
-    static void TearDownTestSuite()
-    {
-        delete s_program;
-        delete s_dir;
-    }
-    static QTemporaryDir *s_dir;
-    static BuiltProgram *s_program;
-};
+    return b.program;
+}
 
-QTemporaryDir *SoftFloat::s_dir = nullptr;
-BuiltProgram *SoftFloat::s_program = nullptr;
+class SoftFloat : public ::testing::TestWithParam<std::tuple<int, const char *>>
+{
+};
 
 TEST_P(SoftFloat, MatchesLibgccOutsideTheDocumentedClasses)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    ASSERT_TRUE(s_program->ok) << s_program->log.toStdString();
-    const std::string name = GetParam();
+    const Variant &variant = variants[std::get<0>(GetParam())];
+    const BuiltProgram &program = programFor(variant);
+    ASSERT_TRUE(program.ok) << program.log.toStdString();
+    const std::string name = std::get<1>(GetParam());
     std::size_t index = 0;
     while (index < std::size(routines) && name != routines[index].name)
         index++;
@@ -382,14 +400,14 @@ TEST_P(SoftFloat, MatchesLibgccOutsideTheDocumentedClasses)
     const bool twoOperands = routine.kind == Kind::F_FF || routine.kind == Kind::D_DD || routine.kind == Kind::I_FF
         || routine.kind == Kind::I_DD;
 
-    CortexM3 cpu(*s_program);
+    UnicornCore cpu(program, variant.model, variant.mProfile);
     const std::uint32_t batch = 65536;
     const Job layout{std::uint32_t(index), batch, 0x01000000, 0x01080000, 0x01100000, 0x01180000, 0x01200000, 0x01280000};
     Operands ga(routine.in, 1000 + index), gb(routine.in, 2000 + index);
     std::vector<std::uint64_t> a(batch), b(batch), a2(batch), b2(batch), ours(batch), ref(batch);
     long long compared = 0, nanClass = 0, flushedOperand = 0, tinyResult = 0, saturation = 0, referenceOff = 0;
     int failures = 0;
-    const int total = operandCount();
+    const int total = std::max(1, operandCount() / variant.share);
     for (int done = 0; done < total; done += int(batch)) {
         const std::uint32_t n = std::uint32_t(std::min<int>(int(batch), total - done));
         for (std::uint32_t i = 0; i < n; i++) {
@@ -406,7 +424,7 @@ TEST_P(SoftFloat, MatchesLibgccOutsideTheDocumentedClasses)
         cpu.write(job.b, b.data(), n * 8);
         cpu.write(job.a2, a2.data(), n * 8);
         cpu.write(job.b2, b2.data(), n * 8);
-        ASSERT_EQ(cpu.call(s_program->symbols.at("run"), s_program->symbols.at("done")), UC_ERR_OK);
+        ASSERT_EQ(cpu.call(program.symbols.at("run"), program.symbols.at("done")), UC_ERR_OK);
         cpu.read(job.ours, ours.data(), n * 8);
         cpu.read(job.ref, ref.data(), n * 8);
         for (std::uint32_t i = 0; i < n; i++) {
@@ -453,9 +471,9 @@ TEST_P(SoftFloat, MatchesLibgccOutsideTheDocumentedClasses)
     }
     EXPECT_EQ(failures, 0);
     RecordProperty("compared", std::to_string(compared));
-    std::printf("%s: %lld compared (%lld NaN class, %lld flushed operands, %lld saturated), %lld tiny results "
+    std::printf("%s%s: %lld compared (%lld NaN class, %lld flushed operands, %lld saturated), %lld tiny results "
                 "not compared, %lld where libgcc differs from the host's IEEE result and the library agrees with the host\n",
-                routine.name, compared, nanClass, flushedOperand, saturation, tinyResult, referenceOff);
+                routine.name, variant.ext, compared, nanClass, flushedOperand, saturation, tinyResult, referenceOff);
 }
 
 std::vector<const char *> routineNames()
@@ -466,7 +484,11 @@ std::vector<const char *> routineNames()
     return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, SoftFloat, ::testing::ValuesIn(routineNames()),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Routines, SoftFloat,
+                         ::testing::Combine(::testing::Range(0, int(std::size(variants))),
+                                            ::testing::ValuesIn(routineNames())),
+                         [](const ::testing::TestParamInfo<std::tuple<int, const char *>> &info) {
+                             return std::string(std::get<1>(info.param)) + variants[std::get<0>(info.param)].ext;
+                         });
 
 } // namespace

@@ -73,35 +73,35 @@ BuiltProgram buildProgram(const QString &dir, const QString &name, const QString
     return p;
 }
 
-CortexM3::CortexM3(const BuiltProgram &program)
+UnicornCore::UnicornCore(const BuiltProgram &program, int model, bool mProfile) : m_thumb(mProfile)
 {
-    if (uc_open(UC_ARCH_ARM, uc_mode(UC_MODE_THUMB | UC_MODE_MCLASS), &m_uc) != UC_ERR_OK)
+    if (uc_open(UC_ARCH_ARM, uc_mode(mProfile ? UC_MODE_THUMB | UC_MODE_MCLASS : UC_MODE_ARM), &m_uc) != UC_ERR_OK)
         throw std::runtime_error("uc_open failed");
-    uc_ctl_set_cpu_model(m_uc, UC_CPU_ARM_CORTEX_M3);
+    uc_ctl_set_cpu_model(m_uc, model);
     uc_mem_map(m_uc, 0, 0x02000000, UC_PROT_ALL);
     write(program.base, program.image.constData(), std::size_t(program.image.size()));
 }
 
-CortexM3::~CortexM3() { uc_close(m_uc); }
+UnicornCore::~UnicornCore() { uc_close(m_uc); }
 
-void CortexM3::write(std::uint32_t address, const void *data, std::size_t size)
+void UnicornCore::write(std::uint32_t address, const void *data, std::size_t size)
 {
     if (uc_mem_write(m_uc, address, data, size) != UC_ERR_OK)
         throw std::runtime_error("uc_mem_write failed");
 }
 
-void CortexM3::read(std::uint32_t address, void *data, std::size_t size)
+void UnicornCore::read(std::uint32_t address, void *data, std::size_t size)
 {
     if (uc_mem_read(m_uc, address, data, size) != UC_ERR_OK)
         throw std::runtime_error("uc_mem_read failed");
 }
 
-uc_err CortexM3::call(std::uint32_t entry, std::uint32_t until, std::uint32_t stackTop)
+uc_err UnicornCore::call(std::uint32_t entry, std::uint32_t until, std::uint32_t stackTop)
 {
-    std::uint32_t sp = stackTop, lr = until | 1;
+    std::uint32_t sp = stackTop, lr = m_thumb ? until | 1 : until;
     uc_reg_write(m_uc, UC_ARM_REG_SP, &sp);
     uc_reg_write(m_uc, UC_ARM_REG_LR, &lr);
-    return uc_emu_start(m_uc, entry | 1, until & ~1u, 0, 0);
+    return uc_emu_start(m_uc, m_thumb ? entry | 1 : entry, until & ~1u, 0, 0);
 }
 
 } // namespace targetlib::test

@@ -33,22 +33,25 @@ struct BuiltProgram {
 BuiltProgram buildProgram(const QString &dir, const QString &name, const QString &ext, const QStringList &sources,
                           const QStringList &linkArguments, const QStringList &extraFlags = {});
 
-// An Unicorn engine of a Cortex-M3 with 32 MiB of memory at 0 holding the program.
-class CortexM3
+// An Unicorn engine with 32 MiB of memory at 0 holding the program: a Cortex-M core (Thumb
+// code) or a classic core (ARM code), by Unicorn's CPU model.
+class UnicornCore
 {
 public:
-    explicit CortexM3(const BuiltProgram &program);
-    ~CortexM3();
-    CortexM3(const CortexM3 &) = delete;
-    CortexM3 &operator=(const CortexM3 &) = delete;
+    explicit UnicornCore(const BuiltProgram &program, int model = UC_CPU_ARM_CORTEX_M3, bool mProfile = true);
+    ~UnicornCore();
+    UnicornCore(const UnicornCore &) = delete;
+    UnicornCore &operator=(const UnicornCore &) = delete;
     void write(std::uint32_t address, const void *data, std::size_t size);
     void read(std::uint32_t address, void *data, std::size_t size);
-    // Runs the Thumb function at entry with the stack at stackTop until it reaches until.
+    // Runs the function at entry (Thumb on a Cortex-M core) with the stack at stackTop until it
+    // reaches until.
     uc_err call(std::uint32_t entry, std::uint32_t until, std::uint32_t stackTop = 0x01F00000);
     uc_engine *engine() { return m_uc; }
 
 private:
     uc_engine *m_uc = nullptr;
+    bool m_thumb = true;
 };
 
 } // namespace targetlib::test
