@@ -82,6 +82,13 @@ UnicornCore::UnicornCore(const BuiltProgram &program, int model, bool mProfile) 
     write(program.base, program.image.constData(), std::size_t(program.image.size()));
 }
 
+std::uint32_t UnicornCore::pc() const
+{
+    std::uint32_t value = 0;
+    uc_reg_read(m_uc, UC_ARM_REG_PC, &value);
+    return value;
+}
+
 UnicornCore::~UnicornCore() { uc_close(m_uc); }
 
 void UnicornCore::write(std::uint32_t address, const void *data, std::size_t size)

@@ -48,6 +48,7 @@ public:
     // reaches until.
     uc_err call(std::uint32_t entry, std::uint32_t until, std::uint32_t stackTop = 0x01F00000);
     uc_engine *engine() { return m_uc; }
+    std::uint32_t pc() const;
 
 private:
     uc_engine *m_uc = nullptr;
