@@ -377,7 +377,11 @@ const BuiltProgram &programFor(const Variant &variant)
             runTool("arm-none-eabi-gcc", variantFlags(ext) + QStringList{"-print-libgcc-file-name"}).out.trimmed());
         // libgcc's routines under gcc_ names beside the library's own.
         const QString prefixed = dir + "/libgcc_prefixed.a";
-        runTool("arm-none-eabi-objcopy", {"--prefix-symbols=gcc_", libgcc, prefixed}); // a failure shows as a failed link
+        const ToolResult copy = runTool("arm-none-eabi-objcopy", {"--prefix-symbols=gcc_", libgcc, prefixed});
+        if (copy.exitCode != 0) {
+            b.program.log = "objcopy of " + libgcc + " failed: " + QString::fromUtf8(copy.err);
+            return b.program;
+        }
         QByteArrayList names;
         for (const QByteArray &line : runTool("arm-none-eabi-nm", {"-g", "--defined-only", libgcc}).out.split('\n'))
             names.append(line.mid(line.lastIndexOf(' ') + 1));
@@ -390,7 +394,7 @@ const BuiltProgram &programFor(const Variant &variant)
     return b.program;
 }
 
-class SoftFloat : public ::testing::TestWithParam<std::tuple<int, const char *>>
+class SoftFloat : public ::testing::TestWithParam<std::tuple<int, std::string>>
 {
 };
 
@@ -510,9 +514,9 @@ TEST_P(SoftFloat, MatchesLibgccOutsideTheDocumentedClasses)
                 routine.name, variant.ext, compared, nanClass, flushedOperand, saturation, tinyResult, referenceOff);
 }
 
-std::vector<const char *> routineNames()
+std::vector<std::string> routineNames()
 {
-    std::vector<const char *> names;
+    std::vector<std::string> names;
     for (const Routine &r : routines)
         names.push_back(r.name);
     return names;
@@ -521,8 +525,8 @@ std::vector<const char *> routineNames()
 INSTANTIATE_TEST_SUITE_P(Routines, SoftFloat,
                          ::testing::Combine(::testing::Range(0, int(std::size(variants))),
                                             ::testing::ValuesIn(routineNames())),
-                         [](const ::testing::TestParamInfo<std::tuple<int, const char *>> &info) {
-                             return std::string(std::get<1>(info.param)) + variants[std::get<0>(info.param)].ext;
+                         [](const ::testing::TestParamInfo<std::tuple<int, std::string>> &info) {
+                             return std::get<1>(info.param) + variants[std::get<0>(info.param)].ext;
                          });
 
 } // namespace
