@@ -3,6 +3,8 @@
 
 #include "foundation/XMLDocument.h"
 
+#include "tests/common/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -122,14 +124,6 @@ TEST(Pool, ReleasedBlocksAreReusedFirstFit)
     EXPECT_EQ(c.blockCount(), 1u) << "small requests are served from the larger reused block";
     EXPECT_EQ(c.usedBytes(), 9008u);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAVO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAVO_ASAN 1
-#endif
-#endif
 
 #ifdef DRAVO_ASAN
 // Storage that a pool does not hand out is poisoned: reading a node of a destroyed document,

@@ -6,6 +6,8 @@
 #include "script/ESString.h"
 #include "tests/common/TestUtil.h"
 
+#include "tests/common/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -66,12 +68,8 @@ TEST(ESContextLifetimeScenario, EverythingIsReleasedWithTheContext)
 
 TEST(ESContextLifetime, CleanUnderValgrind)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef DRAVO_ASAN
     GTEST_SKIP() << "valgrind cannot run an AddressSanitizer binary; the sanitizer checks the scenario itself";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "valgrind cannot run an AddressSanitizer binary; the sanitizer checks the scenario itself";
-#endif
 #endif
     DRAVO_REQUIRE_TOOL("valgrind");
     const QString self = QCoreApplication::applicationFilePath();

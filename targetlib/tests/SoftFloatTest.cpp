@@ -9,8 +9,10 @@
 // Where libgcc's arithmetic result differs from the host's IEEE arithmetic, the host decides.
 // DRAVO_SOFTFLOAT_OPERANDS sets the operand count per routine (default one million) of the
 // ARMv7-M build; the ARMv6-M (16-bit Thumb) and ARMv4T ARM-code builds run a sixteenth of it.
+// The sanitizer build checks the harness, not the routines again: it runs a fiftieth by default.
 #include "TargetBuildSupport.h"
 
+#include "tests/common/Sanitizers.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -343,7 +345,12 @@ std::optional<std::uint64_t> hostArithmetic(const std::string &name, std::uint64
 int operandCount()
 {
     const QByteArray v = qgetenv("DRAVO_SOFTFLOAT_OPERANDS");
-    return v.isEmpty() ? 1000000 : std::max(1, v.toInt());
+#ifdef DRAVO_ASAN
+    constexpr int defaultCount = 20000;
+#else
+    constexpr int defaultCount = 1000000;
+#endif
+    return v.isEmpty() ? defaultCount : std::max(1, v.toInt());
 }
 
 struct Variant {
