@@ -16,6 +16,17 @@
 #define ES_STACK_WORDS_DEFINED(begin, bytes) ((void)0)
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ES_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ES_ASAN 1
+#endif
+#endif
+#ifdef ES_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -166,10 +177,27 @@ __attribute__((noinline, no_sanitize("address"))) void ESContext::scanMachineSta
     // Unused stack words are uninitialised; under valgrind they count as defined here, as any
     // value in them is only compared with the chunks' bounds.
     ES_STACK_WORDS_DEFINED(reinterpret_cast<void *>(low), high - low);
+#ifdef ES_ASAN
+    // With detect_stack_use_after_return, AddressSanitizer keeps locals in fake frames off the
+    // machine stack; the machine stack still points at them, so each such frame is scanned too.
+    void *fakeStack = __asan_get_current_fake_stack();
+#endif
     for (std::uintptr_t at = low; at + sizeof(std::uintptr_t) <= high; at += sizeof(std::uintptr_t)) {
         std::uintptr_t word;
         std::memcpy(&word, reinterpret_cast<const void *>(at), sizeof word);
         markWord(word);
+#ifdef ES_ASAN
+        void *frameBegin = nullptr;
+        void *frameEnd = nullptr;
+        if (fakeStack && __asan_addr_is_in_fake_stack(fakeStack, reinterpret_cast<void *>(word), &frameBegin, &frameEnd)) {
+            for (auto f = std::uintptr_t(frameBegin); f + sizeof(std::uintptr_t) <= std::uintptr_t(frameEnd);
+                 f += sizeof(std::uintptr_t)) {
+                std::uintptr_t inner;
+                std::memcpy(&inner, reinterpret_cast<const void *>(f), sizeof inner);
+                markWord(inner);
+            }
+        }
+#endif
     }
 }
 
