@@ -3,6 +3,7 @@
 #include "ui/toolkit/styles/OmbrelIconFactory.h"
 #include "ui/toolkit/styles/OmbrelMacStyle.h"
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+#include "ui/toolkit/styles/OmbrelPaintCache.h"
 #include "ui/toolkit/styles/OmbrelStyle.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace dravo::test;
 using G = OmbrelLinearGradient;
@@ -683,6 +685,84 @@ TEST(OmbrelOffice2007Style, MenuHighlightLayers)
         const QImage check = paint([&](QPainter *p) { style.paintMenuCheck(p, 0, 0, 20, 30, active, !active); });
         EXPECT_PIXEL(check, 1, 6, QColor(242, 149, 54));
         EXPECT_PIXEL(check, 10, 15, QColor(255, 227, 149));
+    }
+}
+
+// The kept images of the highlight and the bevels give the pixels direct painting gives: over
+// opaque and translucent backgrounds, on a translated painter, into 32-bit images of each kind
+// and into a pixmap, on the first paint (made) and the second (copied). Painters the cache
+// cannot serve exactly (scaled, antialiased, half-transparent) paint directly.
+TEST(OmbrelOffice2007Style, KeptPaintingMatchesDirectPainting)
+{
+    OmbrelOffice2007Style style;
+    const QPalette palette;
+    struct Routine {
+        const char *what;
+        std::function<void(QPainter *, const QRect &)> draw;
+    };
+    const Routine routines[] = {
+        {"highlight", [&](QPainter *p, const QRect &r) { style.paintMenuItemBackground(p, palette, true, false, r.x(), r.y(), r.width(), r.height()); }},
+        {"disabled highlight", [&](QPainter *p, const QRect &r) { style.paintMenuItemBackground(p, palette, true, true, r.x(), r.y(), r.width(), r.height()); }},
+        {"resting", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonNormal(nullptr, p, r, false); }},
+        {"active", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, true, false); }},
+        {"active no border", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, false); }},
+        {"active flat", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, true); }},
+        {"pressed", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, true); }},
+        {"pressed no border", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, false); }},
+    };
+    struct Setup {
+        const char *what;
+        QImage::Format format;
+        QColor under;
+        std::function<void(QPainter *)> prepare;
+    };
+    const Setup setups[] = {
+        {"plain", QImage::Format_ARGB32, background, [](QPainter *) {}},
+        {"translucent", QImage::Format_ARGB32_Premultiplied, QColor(10, 200, 30, 90), [](QPainter *) {}},
+        {"rgb32 translated", QImage::Format_RGB32, QColor(0, 0, 80), [](QPainter *p) { p->translate(3, 2); }},
+        {"scaled", QImage::Format_ARGB32, background, [](QPainter *p) { p->scale(1.5, 1.25); }},
+        {"antialiased", QImage::Format_ARGB32, background, [](QPainter *p) { p->setRenderHint(QPainter::Antialiasing); }},
+        {"half opacity", QImage::Format_ARGB32, background, [](QPainter *p) { p->setOpacity(0.5); }},
+        {"clipped", QImage::Format_ARGB32, background, [](QPainter *p) { p->setClipRect(5, 4, 13, 9); }},
+    };
+    // Every small size (where strokes may pass the edges) and two usual ones.
+    std::vector<QRect> rects = {{1, 2, 30, 20}, {0, 0, 24, 22}};
+    for (int w = 1; w <= 9; ++w)
+        for (int h = 1; h <= 6; ++h)
+            rects.emplace_back(12, 10, w, h);
+    auto render = [](const Setup &setup, const std::function<void(QPainter *)> &draw) {
+        QImage image(48, 36, setup.format);
+        image.fill(setup.under);
+        QPainter p(&image);
+        setup.prepare(&p);
+        draw(&p);
+        p.end();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const Routine &routine : routines) {
+        for (const Setup &setup : setups) {
+            for (const QRect &r : rects) {
+                OmbrelPaintCache::setEnabled(false);
+                const QImage direct = render(setup, [&](QPainter *p) { routine.draw(p, r); });
+                OmbrelPaintCache::setEnabled(true);
+                for (const char *pass : {"made", "copied"}) {
+                    const QImage kept = render(setup, [&](QPainter *p) { routine.draw(p, r); });
+                    EXPECT_TRUE(kept == direct) << routine.what << ", " << setup.what << ", " << pass << ", "
+                                                << r.width() << " x " << r.height();
+                }
+            }
+        }
+        // A pixmap, as a widget's double buffer is.
+        const QRect r(2, 3, 26, 21);
+        QPixmap direct(40, 30), kept(40, 30);
+        for (QPixmap *pixmap : {&direct, &kept}) {
+            OmbrelPaintCache::setEnabled(pixmap == &kept);
+            pixmap->fill(background);
+            QPainter p(pixmap);
+            routine.draw(&p, r);
+        }
+        OmbrelPaintCache::setEnabled(true);
+        EXPECT_TRUE(kept.toImage() == direct.toImage()) << routine.what << ", pixmap";
     }
 }
 
