@@ -5,6 +5,7 @@
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"
 #include "ui/toolkit/styles/OmbrelPaintCache.h"
 #include "ui/toolkit/styles/OmbrelStyle.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
@@ -685,6 +686,89 @@ TEST(OmbrelOffice2007Style, MenuHighlightLayers)
         const QImage check = paint([&](QPainter *p) { style.paintMenuCheck(p, 0, 0, 20, 30, active, !active); });
         EXPECT_PIXEL(check, 1, 6, QColor(242, 149, 54));
         EXPECT_PIXEL(check, 10, 15, QColor(255, 227, 149));
+    }
+}
+
+// The look's own combo boxes: ":flat" (white with a blue frame) and ":gradient" (gradient 30,
+// 35 under the mouse), with the amber arrow under the mouse or while pressed; every other
+// combo box, and a call without a widget, is drawn as the Windows style draws it.
+TEST(OmbrelOffice2007Style, FlatAndGradientComboBoxPainting)
+{
+    OmbrelOffice2007Style style;
+    const QColor frame(127, 157, 185), base(250, 251, 252), highlight(20, 40, 200);
+    const G hover = ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}});
+    const int w = 100, h = 20, a = 14; // a ":flat" name gives the narrow arrow
+    struct Case {
+        const char *name;
+        QStyle::State state;
+        bool arrowPressed;
+        bool amber; // the arrow shows the hover bevel
+    };
+    const Case cases[] = {
+        {"Chooser:flat", QStyle::State_Enabled, false, false},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_MouseOver, false, true},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_Sunken, true, true},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_Sunken, false, false},
+        {"Chooser:gradient", QStyle::State_Enabled, false, false},
+        {"Chooser:gradient", QStyle::State_Enabled | QStyle::State_MouseOver, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " state " + std::to_string(int(c.state)) + (c.arrowPressed ? " arrow pressed" : ""));
+        QDialog dialog;
+        OmbrelComboBox combo(&dialog, c.name);
+        combo.setGeometry(0, 0, w, h);
+        QPalette palette = combo.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Highlight, highlight);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.palette = palette;
+        option.rect = QRect(0, 0, w, h);
+        option.state = c.state;
+        option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
+        option.activeSubControls = c.arrowPressed ? QStyle::SC_ComboBoxArrow : QStyle::SC_None;
+        const QImage image = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_ComboBox, &option, p, &combo); }, w, h);
+        const bool flat = QString::fromLatin1(c.name).endsWith(QLatin1String(":flat"));
+        // The combo's own fill at row y: Base inside the frame, or gradient 30 (35 under the mouse).
+        const G gradient((c.state & QStyle::State_MouseOver) ? 0xF23 : 0xF1E);
+        auto fill = [&](int y) { return flat ? base : gradient.colorAtFraction(float(y) / h); };
+        EXPECT_PIXEL(image, 0, 0, frame);
+        EXPECT_PIXEL(image, w - 1, h - 1, frame);
+        EXPECT_PIXEL(image, 40, 10, fill(10));
+        // ":flat" has the look's own layout; ":gradient" keeps the base style's.
+        const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+        if (flat) {
+            EXPECT_EQ(arrow, QRect(w - a, 0, a, h));
+        }
+        const int x = arrow.left(), y = arrow.top();
+        EXPECT_PIXEL(image, x + 1, y + 1, c.amber ? QColor(255, 189, 105) : fill(y + 1));
+        EXPECT_PIXEL(image, x + 3, y + 3, c.amber ? row(hover, 2, arrow.height() - 2) : fill(y + 3));
+    }
+
+    // A combo box of ours without a look in its name: the Windows drawing, pixel for pixel. A
+    // plain combo box named ":flat", and a call without a widget, go through the Windows
+    // drawing too (with this style's rectangles and arrows): none of the look's frame shows.
+    auto reference = windows();
+    QDialog dialog;
+    OmbrelComboBox plainName(&dialog, "Chooser");
+    QComboBox notOurs(&dialog);
+    notOurs.setObjectName(QStringLiteral("Chooser:flat"));
+    for (QWidget *widget : {static_cast<QWidget *>(&plainName), static_cast<QWidget *>(&notOurs), static_cast<QWidget *>(nullptr)}) {
+        SCOPED_TRACE(widget ? widget->objectName().toStdString() : std::string("no widget"));
+        QStyleOptionComboBox option;
+        if (widget) {
+            widget->setGeometry(0, 0, w, h);
+            option.initFrom(widget);
+        }
+        option.rect = QRect(0, 0, w, h);
+        option.state = QStyle::State_Enabled | QStyle::State_MouseOver;
+        option.subControls = QStyle::SC_All;
+        const QImage ours = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_ComboBox, &option, p, widget); }, w, h);
+        EXPECT_EQ(countColour(ours, frame), 0);
+        if (widget == &plainName) {
+            const QImage windowsLook = paint([&](QPainter *p) { reference->drawComplexControl(QStyle::CC_ComboBox, &option, p, widget); }, w, h);
+            EXPECT_TRUE(ours == windowsLook);
+        }
     }
 }
 
