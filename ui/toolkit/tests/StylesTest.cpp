@@ -307,6 +307,123 @@ TEST(OmbrelStyle, MenuHighlightCheckBoxAndSeparator)
     EXPECT_PIXEL(sep, 1, 10, background);
 }
 
+// The base look's scroll-bar buttons, slider and header sections, over a palette of distinct
+// colours: Windows panels and shaded panels with the corner colours those give, a plain box for
+// a pressed button, a Light checker for a disabled slider and an on header section.
+TEST(OmbrelStyle, ScrollBarPartsAndHeaderSections)
+{
+    OmbrelStyle style;
+    QPalette pal;
+    const QColor light(250, 240, 230), midlight(220, 210, 200), button(180, 170, 160), dark(90, 80, 70),
+        shadow(20, 10, 5), window(120, 200, 120), ink(5, 5, 200);
+    pal.setColor(QPalette::Light, light);
+    pal.setColor(QPalette::Midlight, midlight);
+    pal.setColor(QPalette::Button, button);
+    pal.setColor(QPalette::Dark, dark);
+    pal.setColor(QPalette::Shadow, shadow);
+    pal.setColor(QPalette::Window, window);
+    pal.setColor(QPalette::ButtonText, ink);
+    pal.setColor(QPalette::WindowText, ink);
+    const QRect r(0, 0, 17, 17);
+
+    // Scroll-bar buttons: the box or the raised panel, and the arrow that points the right way.
+    enum Points { Right, Left, Down, Up };
+    struct Line {
+        QStyle::ControlElement element;
+        bool horizontal, pressed;
+        Points points;
+    };
+    const Line lines[] = {
+        {QStyle::CE_ScrollBarAddLine, true, false, Right}, {QStyle::CE_ScrollBarSubLine, true, false, Left},
+        {QStyle::CE_ScrollBarAddLine, false, false, Down}, {QStyle::CE_ScrollBarSubLine, false, true, Up},
+        {QStyle::CE_ScrollBarAddLine, false, true, Down},
+    };
+    for (const Line &l : lines) {
+        SCOPED_TRACE(std::to_string(int(l.element)) + (l.horizontal ? " horizontal" : " vertical") + (l.pressed ? " pressed" : ""));
+        QStyleOption option;
+        option.rect = r;
+        option.palette = pal;
+        option.state = QStyle::State_Enabled | (l.horizontal ? QStyle::State_Horizontal : QStyle::State_None)
+                       | (l.pressed ? QStyle::State_Sunken : QStyle::State_None);
+        const QImage image = paint([&](QPainter *p) { style.drawControl(l.element, &option, p); });
+        EXPECT_PIXEL(image, 0, 0, l.pressed ? dark : light);
+        EXPECT_PIXEL(image, 16, 16, l.pressed ? dark : shadow);
+        EXPECT_PIXEL(image, 1, 1, l.pressed ? button : midlight);
+        EXPECT_PIXEL(image, 15, 15, l.pressed ? button : dark);
+        EXPECT_PIXEL(image, 3, 3, button);
+        EXPECT_PIXEL(image, 17, 17, background);
+        // The arrow's wide end: its first column (row) holds more arrow pixels than its last.
+        int first = 0, last = 0;
+        const QRect box = [&] {
+            QRect b;
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 17; ++x)
+                    if (at(image, x, y) == ink)
+                        b |= QRect(x, y, 1, 1);
+            return b;
+        }();
+        ASSERT_FALSE(box.isEmpty());
+        for (int i = 0; i < 17; ++i) {
+            const bool across = l.points == Right || l.points == Left;
+            first += at(image, across ? box.left() : i, across ? i : box.top()) == ink;
+            last += at(image, across ? box.right() : i, across ? i : box.bottom()) == ink;
+        }
+        if (l.points == Right || l.points == Down)
+            EXPECT_GT(first, last);
+        else
+            EXPECT_LT(first, last);
+    }
+
+    // The slider: a raised Windows panel when enabled; a frameless Light checker when disabled.
+    QStyleOption slider;
+    slider.rect = QRect(0, 0, 17, 30);
+    slider.palette = pal;
+    slider.state = QStyle::State_Enabled;
+    const QImage enabled = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    EXPECT_PIXEL(enabled, 0, 0, light);
+    EXPECT_PIXEL(enabled, 16, 29, shadow);
+    EXPECT_PIXEL(enabled, 8, 15, button);
+    slider.state = QStyle::State_None;
+    const QImage disabled = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    EXPECT_EQ(countColour(disabled, light) + countColour(disabled, window), 17 * 30);
+    EXPECT_NE(at(disabled, 0, 0), at(disabled, 1, 0));
+    EXPECT_NE(at(disabled, 0, 0), at(disabled, 0, 1));
+
+    // Header sections: raised; sunken while pressed or on; the checker only when on and not
+    // pressed (its light edges then take Midlight, as a shaded panel's edge that matches its
+    // fill does).
+    struct Section {
+        QStyle::State state;
+        bool sunken, checker;
+        QColor lowEdge; // bottom and right
+    };
+    const Section sections[] = {
+        {QStyle::State_Enabled | QStyle::State_Raised, false, false, dark},
+        {QStyle::State_Enabled | QStyle::State_Sunken, true, false, light},
+        {QStyle::State_Enabled | QStyle::State_On, true, true, midlight},
+        {QStyle::State_Enabled | QStyle::State_On | QStyle::State_Sunken, true, false, light},
+    };
+    for (const Section &c : sections) {
+        SCOPED_TRACE(int(c.state));
+        QStyleOptionHeader header;
+        header.rect = QRect(0, 0, 40, 20);
+        header.palette = pal;
+        header.state = c.state;
+        const QImage image = paint([&](QPainter *p) { style.drawControl(QStyle::CE_HeaderSection, &header, p); });
+        EXPECT_PIXEL(image, 10, 0, c.sunken ? dark : light);
+        EXPECT_PIXEL(image, 0, 10, c.sunken ? dark : light);
+        EXPECT_PIXEL(image, 10, 19, c.lowEdge);
+        EXPECT_PIXEL(image, 39, 10, c.lowEdge);
+        if (c.checker) {
+            EXPECT_NE(at(image, 10, 10), at(image, 11, 10));
+            EXPECT_TRUE(at(image, 10, 10) == light || at(image, 11, 10) == light);
+        } else {
+            EXPECT_PIXEL(image, 10, 10, button);
+            EXPECT_PIXEL(image, 11, 10, button);
+        }
+    }
+}
+
 TEST(OmbrelStyle, DisabledIconsAreSilhouettesThroughGeneratedIconPixmap)
 {
     OmbrelStyle style;
