@@ -696,14 +696,36 @@ void OmbrelStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         }
         QStyleOptionToolButton label(*tb);
         // A button part squeezed out by the menu part (a low ribbon button) leaves the label the
-    // whole button.
-    label.rect = (button.isEmpty() ? tb->rect : button).adjusted(3, 3, -3, -3);
+        // whole button.
+        label.rect = (button.isEmpty() ? tb->rect : button).adjusted(3, 3, -3, -3);
         proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
         return;
     }
     if (control == CC_ComboBox && widget && isFlatComboBox(widget)) {
         if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
             drawFlatComboBox(combo, painter, widget);
+            return;
+        }
+    }
+    // Title bars of floating tool windows: flat Dark instead of the colour ramp, the title in
+    // HighlightedText; the buttons as the common style draws them. Sub-window title bars of a
+    // multiple-document area keep the Windows drawing.
+    if (control == CC_TitleBar && widget && !widget->inherits("QMdiSubWindow")) {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionTitleBar *>(option)) {
+            const QPalette::ColorGroup group = (bar->titleBarState & State_Active) || (bar->state & State_Active)
+                                                   ? QPalette::Active
+                                                   : QPalette::Inactive;
+            if (bar->subControls & SC_TitleBarLabel) {
+                painter->fillRect(bar->rect, bar->palette.color(group, QPalette::Dark));
+                const QRect label = proxy()->subControlRect(CC_TitleBar, bar, SC_TitleBarLabel, widget);
+                painter->save();
+                painter->setPen(bar->palette.color(group, QPalette::HighlightedText));
+                painter->drawText(label.adjusted(3, 0, 4, 0), Qt::AlignVCenter | Qt::TextSingleLine, bar->text);
+                painter->restore();
+            }
+            QStyleOptionTitleBar buttons(*bar);
+            buttons.subControls &= ~SC_TitleBarLabel;
+            QCommonStyle::drawComplexControl(control, &buttons, painter, widget);
             return;
         }
     }

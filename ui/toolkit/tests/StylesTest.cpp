@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QPushButton>
@@ -422,6 +424,55 @@ TEST(OmbrelStyle, ScrollBarPartsAndHeaderSections)
             EXPECT_PIXEL(image, 11, 10, button);
         }
     }
+}
+
+// A tool window's title bar: flat Dark of the active or inactive group with the title in that
+// group's HighlightedText, the buttons as the common style draws them; a sub-window's title
+// bar keeps the Windows drawing.
+TEST(OmbrelStyle, TitleBarsAreFlatDark)
+{
+    OmbrelStyle style;
+    auto reference = windows();
+    QPalette pal;
+    const QColor activeDark(30, 60, 90), inactiveDark(100, 100, 110), activeText(250, 250, 0), inactiveText(0, 250, 250);
+    pal.setColor(QPalette::Active, QPalette::Dark, activeDark);
+    pal.setColor(QPalette::Inactive, QPalette::Dark, inactiveDark);
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, activeText);
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, inactiveText);
+    auto option = [&](bool active) {
+        QStyleOptionTitleBar bar;
+        bar.rect = QRect(0, 0, 200, 20);
+        bar.palette = pal;
+        bar.text = QStringLiteral("Watch");
+        bar.titleBarFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        bar.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarCloseButton;
+        bar.state = QStyle::State_Enabled | (active ? QStyle::State_Active : QStyle::State_None);
+        bar.titleBarState = active ? QStyle::State_Active : QStyle::State_None;
+        return bar;
+    };
+    QWidget tool;
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        const QStyleOptionTitleBar bar = option(active);
+        const QImage image = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_TitleBar, &bar, p, &tool); }, 200, 20);
+        const QRect label = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &tool);
+        EXPECT_PIXEL(image, label.left() + 1, 0, active ? activeDark : inactiveDark);
+        EXPECT_PIXEL(image, label.right() - 2, label.bottom(), active ? activeDark : inactiveDark);
+        EXPECT_GT(countColour(image, active ? activeText : inactiveText, label.adjusted(3, 0, 4, 0)), 0);
+        // No ramp: nothing but Dark, the text's (antialiased) pixels and the close button.
+        EXPECT_EQ(countColour(image, pal.color(QPalette::Active, QPalette::Highlight)), 0);
+        const QRect close = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, &tool);
+        ASSERT_FALSE(close.isEmpty());
+        EXPECT_NE(at(image, close.center().x(), close.top() + 1), active ? activeDark : inactiveDark);
+    }
+    QMdiArea area;
+    QMdiSubWindow *sub = area.addSubWindow(new QWidget);
+    const QStyleOptionTitleBar bar = option(true);
+    const QImage ours = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_TitleBar, &bar, p, sub); }, 200, 20);
+    const QImage windowsLook = paint([&](QPainter *p) { reference->drawComplexControl(QStyle::CC_TitleBar, &bar, p, sub); }, 200, 20);
+    EXPECT_TRUE(ours == windowsLook);
+    const QRect label = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+    EXPECT_NE(at(ours, label.left() + 1, 0), activeDark);
 }
 
 TEST(OmbrelStyle, DisabledIconsAreSilhouettesThroughGeneratedIconPixmap)
