@@ -53,6 +53,14 @@ void paintSilver(QPainter *p, const QRect &r, bool down, std::array<QColor, 4> c
     ombrelStops({{0.0f, c[0]}, {0.49f, c[1]}, {0.5f, c[2]}, {1.0f, c[3]}}).drawGradientDown(p, r);
 }
 
+// A band painted down, outlined in the rim colour when the button has a border.
+void bandWithRim(QPainter *p, const QRect &r, const G &band, bool border, const QColor &rim)
+{
+    band.drawGradientDown(p, r);
+    if (border)
+        ombrelOutline(p, r, rim);
+}
+
 // The routines whose pixels are kept per size and state.
 enum CachedRoutine { CachedToolbuttonNormal = 1, CachedToolbuttonActive, CachedToolbuttonPressed, CachedMenuHighlight };
 
@@ -96,31 +104,23 @@ void OmbrelOffice2007Style::drawToolbuttonActive(QPainter *painter, const QRect 
 {
     OmbrelPaintCache::draw(painter, rect, {CachedToolbuttonActive, int(border) | int(flat) << 1},
                            [border, flat](QPainter *p, const QRect &r) {
-        p->save();
         if (flat) {
             p->fillRect(r, QColor(255, 231, 162));
             ombrelOutline(p, r, QColor(255, 189, 105));
-        } else {
-            ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}},
-                         {1.0f, {255, 229, 159}}})
-                .drawGradientDown(p, r);
-            if (border)
-                ombrelOutline(p, r, QColor(255, 189, 105));
+            return;
         }
-        p->restore();
+        bandWithRim(p, r, ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}},
+                                       {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}}),
+                    border, QColor(255, 189, 105));
     });
 }
 
 void OmbrelOffice2007Style::drawToolbuttonPressed(QPainter *painter, const QRect &rect, bool border)
 {
     OmbrelPaintCache::draw(painter, rect, {CachedToolbuttonPressed, int(border)}, [border](QPainter *p, const QRect &r) {
-        p->save();
-        ombrelStops({{0.0f, {204, 150, 102}}, {0.380952f, {250, 170, 70}}, {0.381952f, {255, 141, 5}},
-                     {1.0f, {255, 196, 80}}})
-            .drawGradientDown(p, r);
-        if (border)
-            ombrelOutline(p, r, QColor(251, 140, 60));
-        p->restore();
+        bandWithRim(p, r, ombrelStops({{0.0f, {204, 150, 102}}, {0.380952f, {250, 170, 70}},
+                                       {0.381952f, {255, 141, 5}}, {1.0f, {255, 196, 80}}}),
+                    border, QColor(251, 140, 60));
     });
 }
 
@@ -588,10 +588,9 @@ void OmbrelOffice2007Style::drawToolButton(const QStyleOptionToolButton *tb, QPa
         else
             drawToolbuttonNormal(widget, p, button, flat);
     } else if (bflags & State_On) {
-        ombrelStops({{0.0f, {235, 209, 180}}, {0.380952f, {254, 199, 120}}, {0.381952f, {254, 180, 86}}, {1.0f, {253, 235, 159}}})
-            .drawGradientDown(p, button);
-        if (border)
-            ombrelOutline(p, button, QColor(251, 140, 60));
+        bandWithRim(p, button, ombrelStops({{0.0f, {235, 209, 180}}, {0.380952f, {254, 199, 120}},
+                                            {0.381952f, {254, 180, 86}}, {1.0f, {253, 235, 159}}}),
+                    border, QColor(251, 140, 60));
     } else if (bflags & State_Sunken) {
         drawToolbuttonPressed(p, button, border);
     } else if (flat) {
