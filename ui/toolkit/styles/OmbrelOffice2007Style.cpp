@@ -1,6 +1,7 @@
 #include "OmbrelOffice2007Style.h"
 
 #include "OmbrelLinearGradient.h"
+#include "OmbrelPaintCache.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <QAbstractSpinBox>
@@ -52,6 +53,17 @@ void paintSilver(QPainter *p, const QRect &r, bool down, std::array<QColor, 4> c
     ombrelStops({{0.0f, c[0]}, {0.49f, c[1]}, {0.5f, c[2]}, {1.0f, c[3]}}).drawGradientDown(p, r);
 }
 
+// A band painted down, outlined in the rim colour when the button has a border.
+void bandWithRim(QPainter *p, const QRect &r, const G &band, bool border, const QColor &rim)
+{
+    band.drawGradientDown(p, r);
+    if (border)
+        ombrelOutline(p, r, rim);
+}
+
+// The routines whose pixels are kept per size and state.
+enum CachedRoutine { CachedToolbuttonNormal = 1, CachedToolbuttonActive, CachedToolbuttonPressed, CachedMenuHighlight };
+
 } // namespace
 
 OmbrelOffice2007Style::OmbrelOffice2007Style() = default;
@@ -59,59 +71,57 @@ OmbrelOffice2007Style::~OmbrelOffice2007Style() = default;
 
 void OmbrelOffice2007Style::drawToolbuttonNormal(const QWidget *button, QPainter *p, const QRect &r, bool flat)
 {
-    p->save();
     if (flat) {
         QColor fill(169, 199, 240);
         if (button && button->backgroundRole() == QPalette::Base)
             fill = button->palette().color(QPalette::Base);
         p->fillRect(r, fill);
         ombrelOutline(p, r, QColor(127, 157, 185));
-        p->restore();
         return;
     }
-    const int x1 = r.left(), y1 = r.top(), x2 = r.right(), y2 = r.bottom();
-    line(p, x1 + 1, y1, x2 - 1, y1, QColor(164, 191, 229));
-    line(p, x1 + 2, y1 + 1, x2 - 2, y1 + 1, QColor(213, 227, 241));
-    points(p, QColor(182, 203, 228), {{x1 + 1, y1 + 1}, {x2 - 1, y1 + 1}, {x1 + 1, y2 - 1}, {x2 - 1, y2 - 1}});
-    line(p, x1 + 2, y2 - 1, x2 - 2, y2 - 1, QColor(227, 237, 251));
-    line(p, x1 + 1, y2, x2 - 1, y2, QColor(159, 187, 223));
-    const G edges = ombrelStops({{0.0f, {135, 170, 217}}, {0.5f, {85, 124, 174}}, {1.0f, {135, 170, 217}}});
-    edges.drawGradientDown(p, QRect(QPoint(x1, y1 + 1), QPoint(x1, y2 - 1)));
-    edges.drawGradientDown(p, QRect(QPoint(x2, y1 + 1), QPoint(x2, y2 - 1)));
-    const G inner = ombrelStops({{0.0f, {220, 233, 244}}, {0.5f, {230, 238, 248}}, {1.0f, {220, 233, 244}}});
-    inner.drawGradientDown(p, QRect(QPoint(x1 + 1, y1 + 2), QPoint(x1 + 1, y2 - 2)));
-    inner.drawGradientDown(p, QRect(QPoint(x2 - 1, y1 + 2), QPoint(x2 - 1, y2 - 2)));
-    ombrelStops({{0.0f, {200, 219, 238}}, {0.380952f, {201, 221, 246}}, {0.381952f, {192, 212, 237}},
-                 {0.428571f, {188, 208, 233}}, {0.47619f, {193, 211, 236}}, {1.0f, {208, 225, 247}}})
-        .drawGradientDown(p, shrunk(r, 2));
-    p->restore();
+    OmbrelPaintCache::draw(p, r, {CachedToolbuttonNormal, 0, {5, 5}}, [](QPainter *p, const QRect &r) {
+        p->save();
+        const int x1 = r.left(), y1 = r.top(), x2 = r.right(), y2 = r.bottom();
+        line(p, x1 + 1, y1, x2 - 1, y1, QColor(164, 191, 229));
+        line(p, x1 + 2, y1 + 1, x2 - 2, y1 + 1, QColor(213, 227, 241));
+        points(p, QColor(182, 203, 228), {{x1 + 1, y1 + 1}, {x2 - 1, y1 + 1}, {x1 + 1, y2 - 1}, {x2 - 1, y2 - 1}});
+        line(p, x1 + 2, y2 - 1, x2 - 2, y2 - 1, QColor(227, 237, 251));
+        line(p, x1 + 1, y2, x2 - 1, y2, QColor(159, 187, 223));
+        const G edges = ombrelStops({{0.0f, {135, 170, 217}}, {0.5f, {85, 124, 174}}, {1.0f, {135, 170, 217}}});
+        edges.drawGradientDown(p, QRect(QPoint(x1, y1 + 1), QPoint(x1, y2 - 1)));
+        edges.drawGradientDown(p, QRect(QPoint(x2, y1 + 1), QPoint(x2, y2 - 1)));
+        const G inner = ombrelStops({{0.0f, {220, 233, 244}}, {0.5f, {230, 238, 248}}, {1.0f, {220, 233, 244}}});
+        inner.drawGradientDown(p, QRect(QPoint(x1 + 1, y1 + 2), QPoint(x1 + 1, y2 - 2)));
+        inner.drawGradientDown(p, QRect(QPoint(x2 - 1, y1 + 2), QPoint(x2 - 1, y2 - 2)));
+        ombrelStops({{0.0f, {200, 219, 238}}, {0.380952f, {201, 221, 246}}, {0.381952f, {192, 212, 237}},
+                     {0.428571f, {188, 208, 233}}, {0.47619f, {193, 211, 236}}, {1.0f, {208, 225, 247}}})
+            .drawGradientDown(p, shrunk(r, 2));
+        p->restore();
+    });
 }
 
-void OmbrelOffice2007Style::drawToolbuttonActive(QPainter *p, const QRect &r, bool border, bool flat)
+void OmbrelOffice2007Style::drawToolbuttonActive(QPainter *painter, const QRect &rect, bool border, bool flat)
 {
-    p->save();
-    if (flat) {
-        p->fillRect(r, QColor(255, 231, 162));
-        ombrelOutline(p, r, QColor(255, 189, 105));
-    } else {
-        ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}},
-                     {1.0f, {255, 229, 159}}})
-            .drawGradientDown(p, r);
-        if (border)
+    OmbrelPaintCache::draw(painter, rect, {CachedToolbuttonActive, int(border) | int(flat) << 1},
+                           [border, flat](QPainter *p, const QRect &r) {
+        if (flat) {
+            p->fillRect(r, QColor(255, 231, 162));
             ombrelOutline(p, r, QColor(255, 189, 105));
-    }
-    p->restore();
+            return;
+        }
+        bandWithRim(p, r, ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}},
+                                       {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}}),
+                    border, QColor(255, 189, 105));
+    });
 }
 
-void OmbrelOffice2007Style::drawToolbuttonPressed(QPainter *p, const QRect &r, bool border)
+void OmbrelOffice2007Style::drawToolbuttonPressed(QPainter *painter, const QRect &rect, bool border)
 {
-    p->save();
-    ombrelStops({{0.0f, {204, 150, 102}}, {0.380952f, {250, 170, 70}}, {0.381952f, {255, 141, 5}},
-                 {1.0f, {255, 196, 80}}})
-        .drawGradientDown(p, r);
-    if (border)
-        ombrelOutline(p, r, QColor(251, 140, 60));
-    p->restore();
+    OmbrelPaintCache::draw(painter, rect, {CachedToolbuttonPressed, int(border)}, [border](QPainter *p, const QRect &r) {
+        bandWithRim(p, r, ombrelStops({{0.0f, {204, 150, 102}}, {0.380952f, {250, 170, 70}},
+                                       {0.381952f, {255, 141, 5}}, {1.0f, {255, 196, 80}}}),
+                    border, QColor(251, 140, 60));
+    });
 }
 
 void OmbrelOffice2007Style::drawPushbuttonNormal(QPainter *p, const QRect &r, bool down)
@@ -578,10 +588,9 @@ void OmbrelOffice2007Style::drawToolButton(const QStyleOptionToolButton *tb, QPa
         else
             drawToolbuttonNormal(widget, p, button, flat);
     } else if (bflags & State_On) {
-        ombrelStops({{0.0f, {235, 209, 180}}, {0.380952f, {254, 199, 120}}, {0.381952f, {254, 180, 86}}, {1.0f, {253, 235, 159}}})
-            .drawGradientDown(p, button);
-        if (border)
-            ombrelOutline(p, button, QColor(251, 140, 60));
+        bandWithRim(p, button, ombrelStops({{0.0f, {235, 209, 180}}, {0.380952f, {254, 199, 120}},
+                                            {0.381952f, {254, 180, 86}}, {1.0f, {253, 235, 159}}}),
+                    border, QColor(251, 140, 60));
     } else if (bflags & State_Sunken) {
         drawToolbuttonPressed(p, button, border);
     } else if (flat) {
@@ -699,24 +708,27 @@ void OmbrelOffice2007Style::paintMenuItemBackground(QPainter *p, const QPalette 
 {
     if (!active)
         return;
-    p->save();
-    const int r = x + w, b = y + h;
-    const bool e = !disabled;
-    (e ? ombrelStops({{0.0f, {255, 254, 237}}, {0.5f, {254, 235, 180}}, {0.51f, {255, 215, 112}}, {1.0f, {255, 230, 161}}})
-       : ombrelStops({{0.0f, {245, 245, 245}}, {0.5f, {227, 227, 227}}, {0.51f, {201, 201, 201}}, {1.0f, {213, 213, 213}}}))
-        .drawGradientDown(p, QRect(QPoint(x + 2, y), QPoint(r - 3, b - 3)));
-    line(p, x + 1, y, r - 2, y, e ? QColor(221, 207, 155) : QColor(212, 212, 212));
-    line(p, x + 2, y + 1, r - 4, y + 1, e ? QColor(255, 255, 247) : QColor(250, 250, 250));
-    const G inner = e ? ombrelStops({{0.0f, {255, 255, 247}}, {0.75f, {255, 244, 166}}, {1.0f, {255, 243, 94}}})
-                      : ombrelStops({{0.0f, {211, 211, 211}}, {0.75f, {195, 195, 195}}, {1.0f, {255, 243, 94}}});
-    inner.drawGradientDown(p, QRect(QPoint(x + 1, y), QPoint(x + 1, b - 1)));
-    inner.drawGradientDown(p, QRect(QPoint(r - 2, y), QPoint(r - 2, b - 1)));
-    const G outer = ombrelStops({{0.0f, {220, 206, 165}}, {0.5f, {192, 167, 118}}, {1.0f, e ? QColor(224, 214, 186) : QColor(216, 216, 216)}});
-    outer.drawGradientDown(p, QRect(QPoint(r - 1, y + 1), QPoint(r - 1, b - 2)));
-    outer.drawGradientDown(p, QRect(QPoint(x, y + 1), QPoint(x, b - 2)));
-    line(p, x + 2, b - 2, r - 5, b - 2, e ? QColor(255, 251, 181) : QColor(230, 230, 230));
-    line(p, x + 1, b - 1, r - 2, b - 1, e ? QColor(255, 216, 189) : QColor(222, 222, 222));
-    p->restore();
+    // Every pixel depends only on the size and the enabled state.
+    OmbrelPaintCache::draw(p, QRect(x, y, w, h), {CachedMenuHighlight, int(disabled), {7, 3}}, [disabled](QPainter *p, const QRect &item) {
+        p->save();
+        const int x = item.x(), y = item.y(), r = x + item.width(), b = y + item.height();
+        const bool e = !disabled;
+        (e ? ombrelStops({{0.0f, {255, 254, 237}}, {0.5f, {254, 235, 180}}, {0.51f, {255, 215, 112}}, {1.0f, {255, 230, 161}}})
+           : ombrelStops({{0.0f, {245, 245, 245}}, {0.5f, {227, 227, 227}}, {0.51f, {201, 201, 201}}, {1.0f, {213, 213, 213}}}))
+            .drawGradientDown(p, QRect(QPoint(x + 2, y), QPoint(r - 3, b - 3)));
+        line(p, x + 1, y, r - 2, y, e ? QColor(221, 207, 155) : QColor(212, 212, 212));
+        line(p, x + 2, y + 1, r - 4, y + 1, e ? QColor(255, 255, 247) : QColor(250, 250, 250));
+        const G inner = e ? ombrelStops({{0.0f, {255, 255, 247}}, {0.75f, {255, 244, 166}}, {1.0f, {255, 243, 94}}})
+                          : ombrelStops({{0.0f, {211, 211, 211}}, {0.75f, {195, 195, 195}}, {1.0f, {255, 243, 94}}});
+        inner.drawGradientDown(p, QRect(QPoint(x + 1, y), QPoint(x + 1, b - 1)));
+        inner.drawGradientDown(p, QRect(QPoint(r - 2, y), QPoint(r - 2, b - 1)));
+        const G outer = ombrelStops({{0.0f, {220, 206, 165}}, {0.5f, {192, 167, 118}}, {1.0f, e ? QColor(224, 214, 186) : QColor(216, 216, 216)}});
+        outer.drawGradientDown(p, QRect(QPoint(r - 1, y + 1), QPoint(r - 1, b - 2)));
+        outer.drawGradientDown(p, QRect(QPoint(x, y + 1), QPoint(x, b - 2)));
+        line(p, x + 2, b - 2, r - 5, b - 2, e ? QColor(255, 251, 181) : QColor(230, 230, 230));
+        line(p, x + 1, b - 1, r - 2, b - 1, e ? QColor(255, 216, 189) : QColor(222, 222, 222));
+        p->restore();
+    });
 }
 
 void OmbrelOffice2007Style::paintMenuCheck(QPainter *p, int x, int y, int w, int h, bool, bool) const

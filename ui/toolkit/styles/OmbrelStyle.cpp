@@ -538,6 +538,60 @@ void OmbrelStyle::drawControl(ControlElement element, const QStyleOption *option
         break;
     case CE_Splitter:
         return;
+    case CE_ScrollBarAddLine:
+    case CE_ScrollBarSubLine: {
+        // A plain box while pressed, else a raised Windows panel; then the arrow with the same
+        // state.
+        const QRect r = option->rect;
+        const QPalette &pal = option->palette;
+        if (option->state & State_Sunken) {
+            painter->save();
+            painter->setPen(pal.color(QPalette::Dark));
+            painter->setBrush(pal.brush(QPalette::Button));
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+            painter->restore();
+        } else {
+            const QBrush fill = pal.brush(QPalette::Button);
+            qDrawWinPanel(painter, r, pal, false, &fill);
+        }
+        const bool add = element == CE_ScrollBarAddLine;
+        const PrimitiveElement arrow = option->state & State_Horizontal
+                                           ? (add ? PE_IndicatorArrowRight : PE_IndicatorArrowLeft)
+                                           : (add ? PE_IndicatorArrowDown : PE_IndicatorArrowUp);
+        proxy()->drawPrimitive(arrow, option, painter, widget);
+        return;
+    }
+    case CE_ScrollBarSlider: {
+        const QRect r = option->rect;
+        const QPalette &pal = option->palette;
+        if (option->state & State_Enabled) {
+            QStyleOption bevel(*option);
+            bevel.state = State_Enabled | State_Raised;
+            proxy()->drawPrimitive(PE_PanelButtonBevel, &bevel, painter, widget);
+            const QBrush fill = pal.brush(QPalette::Button);
+            qDrawWinPanel(painter, r, pal, false, &fill);
+            return;
+        }
+        // Disabled: a checker of the Light colour over the window colour, no frame.
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBackgroundMode(Qt::OpaqueMode);
+        painter->setBackground(pal.brush(QPalette::Window));
+        const QBrush light = pal.brush(QPalette::Light);
+        painter->setBrush(light.texture().isNull() ? QBrush(light.color(), Qt::Dense4Pattern) : light);
+        painter->drawRect(r);
+        painter->restore();
+        return;
+    }
+    case CE_HeaderSection: {
+        // A one-pixel shaded panel, sunken while pressed or on; an on section that is not
+        // pressed is filled with a checker of the Light colour.
+        const QPalette &pal = option->palette;
+        const bool down = option->state & State_Sunken, on = option->state & State_On;
+        const QBrush fill = on && !down ? QBrush(pal.color(QPalette::Light), Qt::Dense4Pattern) : pal.brush(QPalette::Button);
+        qDrawShadePanel(painter, option->rect, pal, down || on, 1, &fill);
+        return;
+    }
     default:
         break;
     }
@@ -642,14 +696,36 @@ void OmbrelStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         }
         QStyleOptionToolButton label(*tb);
         // A button part squeezed out by the menu part (a low ribbon button) leaves the label the
-    // whole button.
-    label.rect = (button.isEmpty() ? tb->rect : button).adjusted(3, 3, -3, -3);
+        // whole button.
+        label.rect = (button.isEmpty() ? tb->rect : button).adjusted(3, 3, -3, -3);
         proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
         return;
     }
     if (control == CC_ComboBox && widget && isFlatComboBox(widget)) {
         if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
             drawFlatComboBox(combo, painter, widget);
+            return;
+        }
+    }
+    // Title bars of floating tool windows: flat Dark instead of the colour ramp, the title in
+    // HighlightedText; the buttons as the common style draws them. Sub-window title bars of a
+    // multiple-document area keep the Windows drawing.
+    if (control == CC_TitleBar && widget && !widget->inherits("QMdiSubWindow")) {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionTitleBar *>(option)) {
+            const QPalette::ColorGroup group = (bar->titleBarState & State_Active) || (bar->state & State_Active)
+                                                   ? QPalette::Active
+                                                   : QPalette::Inactive;
+            if (bar->subControls & SC_TitleBarLabel) {
+                painter->fillRect(bar->rect, bar->palette.color(group, QPalette::Dark));
+                const QRect label = proxy()->subControlRect(CC_TitleBar, bar, SC_TitleBarLabel, widget);
+                painter->save();
+                painter->setPen(bar->palette.color(group, QPalette::HighlightedText));
+                painter->drawText(label.adjusted(3, 0, 4, 0), Qt::AlignVCenter | Qt::TextSingleLine, bar->text);
+                painter->restore();
+            }
+            QStyleOptionTitleBar buttons(*bar);
+            buttons.subControls &= ~SC_TitleBarLabel;
+            QCommonStyle::drawComplexControl(control, &buttons, painter, widget);
             return;
         }
     }

@@ -3,7 +3,9 @@
 #include "ui/toolkit/styles/OmbrelIconFactory.h"
 #include "ui/toolkit/styles/OmbrelMacStyle.h"
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+#include "ui/toolkit/styles/OmbrelPaintCache.h"
 #include "ui/toolkit/styles/OmbrelStyle.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QPushButton>
@@ -25,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace dravo::test;
 using G = OmbrelLinearGradient;
@@ -302,6 +307,172 @@ TEST(OmbrelStyle, MenuHighlightCheckBoxAndSeparator)
     EXPECT_PIXEL(sep, 2, 18, palette.color(QPalette::Mid));
     EXPECT_PIXEL(sep, 2, 19, background);
     EXPECT_PIXEL(sep, 1, 10, background);
+}
+
+// The base look's scroll-bar buttons, slider and header sections, over a palette of distinct
+// colours: Windows panels and shaded panels with the corner colours those give, a plain box for
+// a pressed button, a Light checker for a disabled slider and an on header section.
+TEST(OmbrelStyle, ScrollBarPartsAndHeaderSections)
+{
+    OmbrelStyle style;
+    QPalette pal;
+    const QColor light(250, 240, 230), midlight(220, 210, 200), button(180, 170, 160), dark(90, 80, 70),
+        shadow(20, 10, 5), window(120, 200, 120), ink(5, 5, 200);
+    pal.setColor(QPalette::Light, light);
+    pal.setColor(QPalette::Midlight, midlight);
+    pal.setColor(QPalette::Button, button);
+    pal.setColor(QPalette::Dark, dark);
+    pal.setColor(QPalette::Shadow, shadow);
+    pal.setColor(QPalette::Window, window);
+    pal.setColor(QPalette::ButtonText, ink);
+    pal.setColor(QPalette::WindowText, ink);
+    const QRect r(0, 0, 17, 17);
+
+    // Scroll-bar buttons: the box or the raised panel, and the arrow that points the right way.
+    enum Points { Right, Left, Down, Up };
+    struct Line {
+        QStyle::ControlElement element;
+        bool horizontal, pressed;
+        Points points;
+    };
+    const Line lines[] = {
+        {QStyle::CE_ScrollBarAddLine, true, false, Right}, {QStyle::CE_ScrollBarSubLine, true, false, Left},
+        {QStyle::CE_ScrollBarAddLine, false, false, Down}, {QStyle::CE_ScrollBarSubLine, false, true, Up},
+        {QStyle::CE_ScrollBarAddLine, false, true, Down},
+    };
+    for (const Line &l : lines) {
+        SCOPED_TRACE(std::to_string(int(l.element)) + (l.horizontal ? " horizontal" : " vertical") + (l.pressed ? " pressed" : ""));
+        QStyleOption option;
+        option.rect = r;
+        option.palette = pal;
+        option.state = QStyle::State_Enabled | (l.horizontal ? QStyle::State_Horizontal : QStyle::State_None)
+                       | (l.pressed ? QStyle::State_Sunken : QStyle::State_None);
+        const QImage image = paint([&](QPainter *p) { style.drawControl(l.element, &option, p); });
+        EXPECT_PIXEL(image, 0, 0, l.pressed ? dark : light);
+        EXPECT_PIXEL(image, 16, 16, l.pressed ? dark : shadow);
+        EXPECT_PIXEL(image, 1, 1, l.pressed ? button : midlight);
+        EXPECT_PIXEL(image, 15, 15, l.pressed ? button : dark);
+        EXPECT_PIXEL(image, 3, 3, button);
+        EXPECT_PIXEL(image, 17, 17, background);
+        // The arrow's wide end: its first column (row) holds more arrow pixels than its last.
+        int first = 0, last = 0;
+        const QRect box = [&] {
+            QRect b;
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 17; ++x)
+                    if (at(image, x, y) == ink)
+                        b |= QRect(x, y, 1, 1);
+            return b;
+        }();
+        ASSERT_FALSE(box.isEmpty());
+        for (int i = 0; i < 17; ++i) {
+            const bool across = l.points == Right || l.points == Left;
+            first += at(image, across ? box.left() : i, across ? i : box.top()) == ink;
+            last += at(image, across ? box.right() : i, across ? i : box.bottom()) == ink;
+        }
+        if (l.points == Right || l.points == Down)
+            EXPECT_GT(first, last);
+        else
+            EXPECT_LT(first, last);
+    }
+
+    // The slider: a raised Windows panel when enabled; a frameless Light checker when disabled.
+    QStyleOption slider;
+    slider.rect = QRect(0, 0, 17, 30);
+    slider.palette = pal;
+    slider.state = QStyle::State_Enabled;
+    const QImage enabled = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    EXPECT_PIXEL(enabled, 0, 0, light);
+    EXPECT_PIXEL(enabled, 16, 29, shadow);
+    EXPECT_PIXEL(enabled, 8, 15, button);
+    slider.state = QStyle::State_None;
+    const QImage disabled = paint([&](QPainter *p) { style.drawControl(QStyle::CE_ScrollBarSlider, &slider, p); });
+    EXPECT_EQ(countColour(disabled, light) + countColour(disabled, window), 17 * 30);
+    EXPECT_NE(at(disabled, 0, 0), at(disabled, 1, 0));
+    EXPECT_NE(at(disabled, 0, 0), at(disabled, 0, 1));
+
+    // Header sections: raised; sunken while pressed or on; the checker only when on and not
+    // pressed (its light edges then take Midlight, as a shaded panel's edge that matches its
+    // fill does).
+    struct Section {
+        QStyle::State state;
+        bool sunken, checker;
+        QColor lowEdge; // bottom and right
+    };
+    const Section sections[] = {
+        {QStyle::State_Enabled | QStyle::State_Raised, false, false, dark},
+        {QStyle::State_Enabled | QStyle::State_Sunken, true, false, light},
+        {QStyle::State_Enabled | QStyle::State_On, true, true, midlight},
+        {QStyle::State_Enabled | QStyle::State_On | QStyle::State_Sunken, true, false, light},
+    };
+    for (const Section &c : sections) {
+        SCOPED_TRACE(int(c.state));
+        QStyleOptionHeader header;
+        header.rect = QRect(0, 0, 40, 20);
+        header.palette = pal;
+        header.state = c.state;
+        const QImage image = paint([&](QPainter *p) { style.drawControl(QStyle::CE_HeaderSection, &header, p); });
+        EXPECT_PIXEL(image, 10, 0, c.sunken ? dark : light);
+        EXPECT_PIXEL(image, 0, 10, c.sunken ? dark : light);
+        EXPECT_PIXEL(image, 10, 19, c.lowEdge);
+        EXPECT_PIXEL(image, 39, 10, c.lowEdge);
+        if (c.checker) {
+            EXPECT_NE(at(image, 10, 10), at(image, 11, 10));
+            EXPECT_TRUE(at(image, 10, 10) == light || at(image, 11, 10) == light);
+        } else {
+            EXPECT_PIXEL(image, 10, 10, button);
+            EXPECT_PIXEL(image, 11, 10, button);
+        }
+    }
+}
+
+// A tool window's title bar: flat Dark of the active or inactive group with the title in that
+// group's HighlightedText, the buttons as the common style draws them; a sub-window's title
+// bar keeps the Windows drawing.
+TEST(OmbrelStyle, TitleBarsAreFlatDark)
+{
+    OmbrelStyle style;
+    auto reference = windows();
+    QPalette pal;
+    const QColor activeDark(30, 60, 90), inactiveDark(100, 100, 110), activeText(250, 250, 0), inactiveText(0, 250, 250);
+    pal.setColor(QPalette::Active, QPalette::Dark, activeDark);
+    pal.setColor(QPalette::Inactive, QPalette::Dark, inactiveDark);
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, activeText);
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, inactiveText);
+    auto option = [&](bool active) {
+        QStyleOptionTitleBar bar;
+        bar.rect = QRect(0, 0, 200, 20);
+        bar.palette = pal;
+        bar.text = QStringLiteral("Watch");
+        bar.titleBarFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        bar.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarCloseButton;
+        bar.state = QStyle::State_Enabled | (active ? QStyle::State_Active : QStyle::State_None);
+        bar.titleBarState = active ? QStyle::State_Active : QStyle::State_None;
+        return bar;
+    };
+    QWidget tool;
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        const QStyleOptionTitleBar bar = option(active);
+        const QImage image = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_TitleBar, &bar, p, &tool); }, 200, 20);
+        const QRect label = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &tool);
+        EXPECT_PIXEL(image, label.left() + 1, 0, active ? activeDark : inactiveDark);
+        EXPECT_PIXEL(image, label.right() - 2, label.bottom(), active ? activeDark : inactiveDark);
+        EXPECT_GT(countColour(image, active ? activeText : inactiveText, label.adjusted(3, 0, 4, 0)), 0);
+        // No ramp: nothing but Dark, the text's (antialiased) pixels and the close button.
+        EXPECT_EQ(countColour(image, pal.color(QPalette::Active, QPalette::Highlight)), 0);
+        const QRect close = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, &tool);
+        ASSERT_FALSE(close.isEmpty());
+        EXPECT_NE(at(image, close.center().x(), close.top() + 1), active ? activeDark : inactiveDark);
+    }
+    QMdiArea area;
+    QMdiSubWindow *sub = area.addSubWindow(new QWidget);
+    const QStyleOptionTitleBar bar = option(true);
+    const QImage ours = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_TitleBar, &bar, p, sub); }, 200, 20);
+    const QImage windowsLook = paint([&](QPainter *p) { reference->drawComplexControl(QStyle::CC_TitleBar, &bar, p, sub); }, 200, 20);
+    EXPECT_TRUE(ours == windowsLook);
+    const QRect label = style.subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+    EXPECT_NE(at(ours, label.left() + 1, 0), activeDark);
 }
 
 TEST(OmbrelStyle, DisabledIconsAreSilhouettesThroughGeneratedIconPixmap)
@@ -683,6 +854,167 @@ TEST(OmbrelOffice2007Style, MenuHighlightLayers)
         const QImage check = paint([&](QPainter *p) { style.paintMenuCheck(p, 0, 0, 20, 30, active, !active); });
         EXPECT_PIXEL(check, 1, 6, QColor(242, 149, 54));
         EXPECT_PIXEL(check, 10, 15, QColor(255, 227, 149));
+    }
+}
+
+// The look's own combo boxes: ":flat" (white with a blue frame) and ":gradient" (gradient 30,
+// 35 under the mouse), with the amber arrow under the mouse or while pressed; every other
+// combo box, and a call without a widget, is drawn as the Windows style draws it.
+TEST(OmbrelOffice2007Style, FlatAndGradientComboBoxPainting)
+{
+    OmbrelOffice2007Style style;
+    const QColor frame(127, 157, 185), base(250, 251, 252), highlight(20, 40, 200);
+    const G hover = ombrelStops({{0.0f, {255, 247, 214}}, {0.380952f, {250, 231, 173}}, {0.381952f, {255, 208, 73}}, {1.0f, {255, 229, 159}}});
+    const int w = 100, h = 20, a = 14; // a ":flat" name gives the narrow arrow
+    struct Case {
+        const char *name;
+        QStyle::State state;
+        bool arrowPressed;
+        bool amber; // the arrow shows the hover bevel
+    };
+    const Case cases[] = {
+        {"Chooser:flat", QStyle::State_Enabled, false, false},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_MouseOver, false, true},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_Sunken, true, true},
+        {"Chooser:flat", QStyle::State_Enabled | QStyle::State_Sunken, false, false},
+        {"Chooser:gradient", QStyle::State_Enabled, false, false},
+        {"Chooser:gradient", QStyle::State_Enabled | QStyle::State_MouseOver, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " state " + std::to_string(int(c.state)) + (c.arrowPressed ? " arrow pressed" : ""));
+        QDialog dialog;
+        OmbrelComboBox combo(&dialog, c.name);
+        combo.setGeometry(0, 0, w, h);
+        QPalette palette = combo.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Highlight, highlight);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.palette = palette;
+        option.rect = QRect(0, 0, w, h);
+        option.state = c.state;
+        option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
+        option.activeSubControls = c.arrowPressed ? QStyle::SC_ComboBoxArrow : QStyle::SC_None;
+        const QImage image = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_ComboBox, &option, p, &combo); }, w, h);
+        const bool flat = QString::fromLatin1(c.name).endsWith(QLatin1String(":flat"));
+        // The combo's own fill at row y: Base inside the frame, or gradient 30 (35 under the mouse).
+        const G gradient((c.state & QStyle::State_MouseOver) ? 0xF23 : 0xF1E);
+        auto fill = [&](int y) { return flat ? base : gradient.colorAtFraction(float(y) / h); };
+        EXPECT_PIXEL(image, 0, 0, frame);
+        EXPECT_PIXEL(image, w - 1, h - 1, frame);
+        EXPECT_PIXEL(image, 40, 10, fill(10));
+        // ":flat" has the look's own layout; ":gradient" keeps the base style's.
+        const QRect arrow = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+        if (flat) {
+            EXPECT_EQ(arrow, QRect(w - a, 0, a, h));
+        }
+        const int x = arrow.left(), y = arrow.top();
+        EXPECT_PIXEL(image, x + 1, y + 1, c.amber ? QColor(255, 189, 105) : fill(y + 1));
+        EXPECT_PIXEL(image, x + 3, y + 3, c.amber ? row(hover, 2, arrow.height() - 2) : fill(y + 3));
+    }
+
+    // A combo box of ours without a look in its name: the Windows drawing, pixel for pixel. A
+    // plain combo box named ":flat", and a call without a widget, go through the Windows
+    // drawing too (with this style's rectangles and arrows): none of the look's frame shows.
+    auto reference = windows();
+    QDialog dialog;
+    OmbrelComboBox plainName(&dialog, "Chooser");
+    QComboBox notOurs(&dialog);
+    notOurs.setObjectName(QStringLiteral("Chooser:flat"));
+    for (QWidget *widget : {static_cast<QWidget *>(&plainName), static_cast<QWidget *>(&notOurs), static_cast<QWidget *>(nullptr)}) {
+        SCOPED_TRACE(widget ? widget->objectName().toStdString() : std::string("no widget"));
+        QStyleOptionComboBox option;
+        if (widget) {
+            widget->setGeometry(0, 0, w, h);
+            option.initFrom(widget);
+        }
+        option.rect = QRect(0, 0, w, h);
+        option.state = QStyle::State_Enabled | QStyle::State_MouseOver;
+        option.subControls = QStyle::SC_All;
+        const QImage ours = paint([&](QPainter *p) { style.drawComplexControl(QStyle::CC_ComboBox, &option, p, widget); }, w, h);
+        EXPECT_EQ(countColour(ours, frame), 0);
+        if (widget == &plainName) {
+            const QImage windowsLook = paint([&](QPainter *p) { reference->drawComplexControl(QStyle::CC_ComboBox, &option, p, widget); }, w, h);
+            EXPECT_TRUE(ours == windowsLook);
+        }
+    }
+}
+
+// The kept images of the highlight and the bevels give the pixels direct painting gives: over
+// opaque and translucent backgrounds, on a translated painter, into 32-bit images of each kind
+// and into a pixmap, on the first paint (made) and the second (copied). Painters the cache
+// cannot serve exactly (scaled, antialiased, half-transparent) paint directly.
+TEST(OmbrelOffice2007Style, KeptPaintingMatchesDirectPainting)
+{
+    OmbrelOffice2007Style style;
+    const QPalette palette;
+    struct Routine {
+        const char *what;
+        std::function<void(QPainter *, const QRect &)> draw;
+    };
+    const Routine routines[] = {
+        {"highlight", [&](QPainter *p, const QRect &r) { style.paintMenuItemBackground(p, palette, true, false, r.x(), r.y(), r.width(), r.height()); }},
+        {"disabled highlight", [&](QPainter *p, const QRect &r) { style.paintMenuItemBackground(p, palette, true, true, r.x(), r.y(), r.width(), r.height()); }},
+        {"resting", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonNormal(nullptr, p, r, false); }},
+        {"active", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, true, false); }},
+        {"active no border", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, false); }},
+        {"active flat", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonActive(p, r, false, true); }},
+        {"pressed", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, true); }},
+        {"pressed no border", [](QPainter *p, const QRect &r) { OmbrelOffice2007Style::drawToolbuttonPressed(p, r, false); }},
+    };
+    struct Setup {
+        const char *what;
+        QImage::Format format;
+        QColor under;
+        std::function<void(QPainter *)> prepare;
+    };
+    const Setup setups[] = {
+        {"plain", QImage::Format_ARGB32, background, [](QPainter *) {}},
+        {"translucent", QImage::Format_ARGB32_Premultiplied, QColor(10, 200, 30, 90), [](QPainter *) {}},
+        {"rgb32 translated", QImage::Format_RGB32, QColor(0, 0, 80), [](QPainter *p) { p->translate(3, 2); }},
+        {"scaled", QImage::Format_ARGB32, background, [](QPainter *p) { p->scale(1.5, 1.25); }},
+        {"antialiased", QImage::Format_ARGB32, background, [](QPainter *p) { p->setRenderHint(QPainter::Antialiasing); }},
+        {"half opacity", QImage::Format_ARGB32, background, [](QPainter *p) { p->setOpacity(0.5); }},
+        {"clipped", QImage::Format_ARGB32, background, [](QPainter *p) { p->setClipRect(5, 4, 13, 9); }},
+    };
+    // Every small size (where strokes may pass the edges) and two usual ones.
+    std::vector<QRect> rects = {{1, 2, 30, 20}, {0, 0, 24, 22}};
+    for (int w = 1; w <= 9; ++w)
+        for (int h = 1; h <= 6; ++h)
+            rects.emplace_back(12, 10, w, h);
+    auto render = [](const Setup &setup, const std::function<void(QPainter *)> &draw) {
+        QImage image(48, 36, setup.format);
+        image.fill(setup.under);
+        QPainter p(&image);
+        setup.prepare(&p);
+        draw(&p);
+        p.end();
+        return image.convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const Routine &routine : routines) {
+        for (const Setup &setup : setups) {
+            for (const QRect &r : rects) {
+                OmbrelPaintCache::setEnabled(false);
+                const QImage direct = render(setup, [&](QPainter *p) { routine.draw(p, r); });
+                OmbrelPaintCache::setEnabled(true);
+                for (const char *pass : {"made", "copied"}) {
+                    const QImage kept = render(setup, [&](QPainter *p) { routine.draw(p, r); });
+                    EXPECT_TRUE(kept == direct) << routine.what << ", " << setup.what << ", " << pass << ", "
+                                                << r.width() << " x " << r.height();
+                }
+            }
+        }
+        // A pixmap, as a widget's double buffer is.
+        const QRect r(2, 3, 26, 21);
+        QPixmap direct(40, 30), kept(40, 30);
+        for (QPixmap *pixmap : {&direct, &kept}) {
+            OmbrelPaintCache::setEnabled(pixmap == &kept);
+            pixmap->fill(background);
+            QPainter p(pixmap);
+            routine.draw(&p, r);
+        }
+        OmbrelPaintCache::setEnabled(true);
+        EXPECT_TRUE(kept.toImage() == direct.toImage()) << routine.what << ", pixmap";
     }
 }
 
