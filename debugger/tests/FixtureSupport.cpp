@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -213,8 +214,9 @@ QString build(const Fixture &fx)
                 return fail("writing the member", r);
         }
     }
-    // rename() replaces atomically; another process may have put the same file there already.
-    if (::rename(QFile::encodeName(product).constData(), QFile::encodeName(target).constData()) != 0
+    // link() puts the product in place whole and never replaces a file another test process put
+    // there first: a replaced fixture would change its time under a test that already uses it.
+    if (::link(QFile::encodeName(product).constData(), QFile::encodeName(target).constData()) != 0
         && !QFileInfo::exists(target))
         return fail("cannot move the product into place", Run());
     work.removeRecursively();
