@@ -2,7 +2,7 @@
 // properties of the page "C/C++".
 #include "buildsystem/StandardPropertiesPrivate.h"
 
-#include "ide/startup/ProductConstants.h"
+#include "foundation/ProductConstants.h"
 
 using namespace BuildPropertyTable;
 

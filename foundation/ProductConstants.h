@@ -1,12 +1,8 @@
-// Product constants that the build rules take defaults from: whether the product compiles C++
-// and the names of the default sections. Header only, so that lower libraries can read them
-// without linking the start-up library.
+// Product constants that the build rules take defaults from: the names of the default
+// sections. Whether the product compiles C++ is a release constant (Release.h).
 #pragma once
 
-inline bool Get_TARGET_CPP()
-{
-    return true;
-}
+#include "foundation/Release.h"
 
 inline const char *Get_DEFAULT_CODE_SECTION_NAME()
 {
