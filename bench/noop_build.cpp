@@ -4,9 +4,9 @@
 // lists from the cache), beside `make -q` over the same objects and dependency files.
 #include "BenchMain.h"
 
-#include "build/BuildProjectServices.h"
-#include "build/Builder.h"
-#include "build/StandardBuildSystem.h"
+#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/Builder.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 

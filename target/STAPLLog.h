@@ -3,7 +3,7 @@
 // a command line implement it; STAPLTextLog is the headless one.
 #pragma once
 
-#include "build/DiagnosticParser.h"
+#include "buildsystem/DiagnosticParser.h"
 
 #include <QRegularExpression>
 #include <QString>

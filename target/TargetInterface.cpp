@@ -1,7 +1,7 @@
 #include "target/TargetInterface.h"
 
-#include "build/BuildSystem.h"
-#include "build/StandardBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"

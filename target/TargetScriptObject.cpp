@@ -3,7 +3,7 @@
 // and the project and target properties. Every memory method uses the data memory.
 #include "target/TargetInterface.h"
 
-#include "build/BuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"

@@ -2,8 +2,8 @@
 // event's one-line snippet (a project property), run through the host's script engine.
 #include "target/TargetInterface.h"
 
-#include "build/BuildSystem.h"
-#include "build/StandardBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "foundation/CachedFile.h"
 #include "project/ProjectElement.h"
 

@@ -1,7 +1,7 @@
 #include "arm/target/ARMDebugInterface.h"
 
 #include "arm/target/ARMHardwareTargetInterface.h"
-#include "build/BuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "foundation/HException.h"
 #include "script/ESContext.h"
 #include "script/ESString.h"

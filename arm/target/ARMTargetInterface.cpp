@@ -6,7 +6,7 @@
 
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "arm/target/ARMChannelMemoryInterface.h"
-#include "build/StandardBuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"

@@ -6,7 +6,7 @@
 #include "arm/target/ARMChannelMemoryInterface.h"
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"

@@ -1,6 +1,6 @@
 #include "expr/loadfile/ProjectLoadFileList.h"
 
-#include "build/BuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

@@ -1,7 +1,7 @@
 #include "programs/buildrunner/CommandLineBuild.h"
 
 #include "arm/isa/ARMArchitecture.h"
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "project/ARMProjectSystem.h"

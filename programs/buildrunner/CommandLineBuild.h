@@ -2,8 +2,8 @@
 // exception.
 #pragma once
 
-#include "build/BuildProjectServices.h"
-#include "build/arm/ARMArchitectureTables.h"
+#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/arm/ARMArchitectureTables.h"
 
 #include <QString>
 

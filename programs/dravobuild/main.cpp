@@ -1,6 +1,6 @@
 // dravobuild: the command-line builder.
-#include "build/DravoBuildBuilder.h"
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/DravoBuildBuilder.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"

@@ -1,6 +1,6 @@
 // dravocc: the compiler driver.
-#include "build/DravoBuildBuilder.h"
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/DravoBuildBuilder.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"

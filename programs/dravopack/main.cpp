@@ -1,7 +1,7 @@
 // dravopack: makes and maintains package files (create, remove, replace, list, extract, output
 // members) and writes packaged solutions.
-#include "build/BuildSystem.h"
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/FileCopier.h"
 #include "foundation/MacroSystem.h"

@@ -23,7 +23,7 @@ inputs = [
     "tests/data/svd/STM32F103.svd",
     "tests/data/svd/STM32F0x0.svd",
     "programs/dravoxml/tests/plain_document/input/plain.xml",
-    "build/data/build_options.xml",
+    "buildsystem/data/build_options.xml",
 ]
 # Files with directives: only well-formedness is checked.
 preprocessed = [

@@ -4,8 +4,8 @@
 #include "TargetProgramSupport.h"
 #include "TargetTestSupport.h"
 
-#include "build/BuildProjectServices.h"
-#include "build/StandardBuildSystem.h"
+#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/MemoryMap.h"
 #include "target/SimulatedFlashMemory.h"

@@ -1,6 +1,6 @@
 # The LibExt variants of the target runtime libraries, then the compiler flags (comma-separated)
 # of each. Names without _eabi are the legacy ABI (arm-unknown-elf): 8-byte arguments are only
-# word aligned. The build tree's stand-in libraries (build/CMakeLists.txt) give way to these.
+# word aligned. The build tree's stand-in libraries (buildsystem/CMakeLists.txt) give way to these.
 set(DRAVO_TARGETLIB_VARIANTS
   _v4t_a_le        -mcpu=arm7tdmi,-marm,-mthumb-interwork,-mabi=apcs-gnu,-mfloat-abi=soft
   _v4t_t_le        -mcpu=arm7tdmi,-mthumb,-mthumb-interwork,-mabi=apcs-gnu,-mfloat-abi=soft

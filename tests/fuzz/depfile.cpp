@@ -1,6 +1,6 @@
 // Dependency files: any bytes give a list of distinct absolute names, and a file read from disk
 // gives what its text gives.
-#include "build/DependencyFile.h"
+#include "buildsystem/DependencyFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QSet>

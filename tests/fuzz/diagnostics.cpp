@@ -1,9 +1,9 @@
 // The diagnostic parsers: every line of the input through the GCC, the standard and a
 // regular-expression parser, as each generator and from either stream. A recognised line makes
 // a bookmark whose location, when it has one, is an existing file.
-#include "build/GCCDiagnosticParser.h"
-#include "build/RegexpDiagnosticParser.h"
-#include "build/StandardDiagnosticParser.h"
+#include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/RegexpDiagnosticParser.h"
+#include "buildsystem/StandardDiagnosticParser.h"
 #include "foundation/Bookmark.h"
 #include "tests/fuzz/FuzzSupport.h"
 

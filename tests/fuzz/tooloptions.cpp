@@ -1,6 +1,6 @@
 // The tool options file: any bytes add options or problems, never more problems than the
 // reader can name, and every option it hands out is a whole property class.
-#include "build/ToolOptionsFile.h"
+#include "buildsystem/ToolOptionsFile.h"
 #include "properties/PropertyClass.h"
 #include "tests/fuzz/FuzzSupport.h"
 

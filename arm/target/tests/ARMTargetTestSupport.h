@@ -9,7 +9,7 @@
 #include "arm/target/ARMDebugInterface.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
-#include "build/tests/ARMRulesSupport.h"
+#include "buildsystem/tests/ARMRulesSupport.h"
 #include "target/SimulatedFlashMemory.h"
 #include "target/tests/TargetTestSupport.h"
 

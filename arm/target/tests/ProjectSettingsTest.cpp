@@ -5,7 +5,7 @@
 #include "ARMTargetTestSupport.h"
 
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
-#include "build/BuildSystem.h"
+#include "buildsystem/BuildSystem.h"
 
 #include <QFile>
 

@@ -12,7 +12,7 @@
 #include "ARMRulesSupport.h"
 #include "FakeToolchainSupport.h"
 
-#include "build/arm/ARMBuildSystem.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/MacroSystem.h"
 
 #include "project/ProjectSystem.h"

@@ -1,0 +1,90 @@
+#include "buildsystem/BuildSystem.h"
+
+#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/StandardPropertiesPrivate.h"
+
+#include "foundation/MacroSystem.h"
+#include "properties/MacroPropertyClass.h"
+#include "project/ProjectSystem.h"
+
+#include <algorithm>
+
+BuildSystem *buildSystem = nullptr;
+
+PropertyClassList BuildSystem::m_propertyClasses;
+
+BuildSystem::~BuildSystem()
+{
+    for (const auto &owned : m_owned)
+        m_propertyClasses.removeAll(owned.get());
+}
+
+void BuildSystem::addPropertyClass(PropertyClass *propertyClass)
+{
+    m_propertyClasses.append(propertyClass);
+}
+
+PropertyClass *BuildSystem::findPropertyClass(const QString &name)
+{
+    for (PropertyClass *p : std::as_const(m_propertyClasses))
+        if (p->saveName() == name)
+            return p;
+    return nullptr;
+}
+
+void BuildSystem::findPropertyClasses(const QString &page, PropertyClassList &out)
+{
+    for (PropertyClass *p : std::as_const(m_propertyClasses))
+        if (p->page() == page)
+            out.appendUnique(p);
+}
+
+void BuildSystem::removePropertyClass(const QString &name)
+{
+    const auto it = std::find_if(m_propertyClasses.begin(), m_propertyClasses.end(),
+                                 [&](const PropertyClass *p) { return p->saveName() == name; });
+    if (it != m_propertyClasses.end())
+        m_propertyClasses.erase(it);
+}
+
+void BuildSystem::removePropertyClassObject(PropertyClass *propertyClass)
+{
+    m_propertyClasses.removeAll(propertyClass);
+}
+
+PropertyClass *BuildSystem::own(PropertyClass *propertyClass)
+{
+    m_owned.emplace_back(propertyClass);
+    return propertyClass;
+}
+
+PropertyClass *BuildSystem::ownAndRegister(PropertyClass *propertyClass)
+{
+    addPropertyClass(own(propertyClass));
+    return propertyClass;
+}
+
+MacroPropertyClass *BuildSystem::addMacroDescription(const char *name, const char *description)
+{
+    auto *macro = new MacroPropertyClass(QString::fromLatin1(name), false, QString::fromUtf8(description));
+    own(macro);
+    m_macroClasses.append(macro);
+    return macro;
+}
+
+QString BuildSystem::output(ProjectElement *, const QString &, bool)
+{
+    return QString();
+}
+
+void BuildSystem::createLoadFileProperties(const QStringList &loadFileTypeNames)
+{
+    static const char *const names[] = {
+        "external_start_address", "external_load_address", "external_load_file_type",
+        "debug_additional_load_file", "debug_additional_load_file_address", "debug_additional_load_file_type",
+    };
+    for (const auto &row : StandardProperties::externalBuildAndDebugger(StandardProperties::loadFileChoices(loadFileTypeNames))) {
+        if (std::any_of(std::begin(names), std::end(names), [&](const char *n) { return qstrcmp(n, row.saveName) == 0; }))
+            ownAndRegister(BuildPropertyTable::make(row));
+    }
+}

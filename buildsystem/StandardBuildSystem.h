@@ -1,0 +1,304 @@
+// The standard build rules that every tool chain shares: their part of the project property
+// catalogue (compiler, linker, external build and debugger properties), the options of the
+// tool options file and the build-step macro descriptions.
+#pragma once
+
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/FileTime.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class MemoryMap;
+
+class StandardBuildSystem : public BuildSystem
+{
+public:
+    // loadFileTypes: the short names of the load-file types ("elf", "bin", ...), offered after
+    // "Detect" by the two load-file type properties. Reads the tool options file
+    // build_options.xml beside the running program; a missing or unreadable file adds nothing
+    // and is not reported.
+    explicit StandardBuildSystem(const QStringList &loadFileTypes);
+    ~StandardBuildSystem() override;
+
+    // The kind of step an element contributes; the numbers are passed to the tool chain rules.
+    enum BuildAction {
+        NoAction = 0,
+        ExcludedFromBuild = 1,
+        CompileC = 2,
+        CompileCpp = 3,
+        CompileUnnamed4 = 4,
+        CompileForth = 5,
+        CompileBasic = 6,
+        Assemble = 7,
+        Prebuilt = 8,
+        Unnamed9 = 9,
+        LinkExecutable = 10,
+        ArchiveLibrary = 11,
+        Stage = 12,
+        Combine = 13,
+    };
+    static bool isCompile(BuildAction action) { return action >= CompileC && action <= Assemble; }
+
+    // ---- Steps of the elements -------------------------------------------------------------
+    BuildAction buildAction(ProjectElement *element, const QString &configuration);
+    // The output file of the step that action would run for the element, macros expanded; with
+    // absolute, a relative result is joined to the project directory. Null when there is none.
+    QString output(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
+    QString output(ProjectElement *element, const QString &configuration, bool absolute) override;
+    bool canLoad(ProjectElement *element, const QString &configuration) override;
+    bool canCompile(ProjectElement *element, const QString &configuration) override;
+    bool mustCompile(ProjectElement *element, const QString &configuration) override;
+    // The number of steps of the subtree, for the progress bar.
+    int countJobs(ProjectElement *element, const QString &configuration, int flags);
+    // Appends the non-empty outputs of first, its following siblings and their descendants, in
+    // document order (each element before its descendants).
+    void findOutputs(ProjectElement *first, const QString &configuration, QStringList &outputs, bool absolute);
+    // Appends the resolved names of the files, not excluded (exactly "No"), among first, its
+    // following siblings and their descendants.
+    void findRelativeInputs(ProjectElement *first, const QString &configuration, QStringList &inputs);
+
+    // ---- The step loop ---------------------------------------------------------------------
+    // Counts the project's steps for the builder, selects the project's property group file and
+    // runs the step loop. True when some step ran (or would have run under NoExecution).
+    bool platformBuild(ProjectElement *element, const QString &configuration, Builder *builder, int flags) override;
+    // Children first, then the element's own step.
+    bool platformBuild1(ProjectElement *element, const QString &configuration, Builder *builder, int flags);
+
+    // Forms the step's command and runs it through the builder; called only for a step that is
+    // out of date, with a builder and without NoExecution. Rules for an actual tool chain
+    // supply it; these rules run nothing.
+    virtual void createCommandFor(ProjectElement *element, const QString &configuration, BuildAction action,
+                                  const QString &output, const QString &outputPath, const QStringList &inputs,
+                                  Builder *builder, bool quiet, bool clean, bool dependencyFile);
+    // The files object depends on, as the compiler's dependency file for it lists them
+    // (relative names joined to projectDirectory); empty when there is no such file. These
+    // rules read the make-style file <dir of object>/<object up to its last dot>.d.
+    virtual QStringList getObjectFileDependencies(const QString &projectDirectory, const QString &source,
+                                                  const QString &object);
+
+    // ---- Property up-to-date checks ----------------------------------------------------------
+    // True when no property that shapes the action's command changed after outputTime.
+    virtual bool commandUpToDate(ProjectElement *element, const QString &configuration, const QDateTime &outputTime,
+                                 BuildAction action, Builder *builder, bool quiet);
+    bool genericOptionsUpToDate(const PropertyClassList &options, ProjectElement *element,
+                                const QString &configuration, const QDateTime &outputTime, Builder *builder,
+                                bool quiet);
+    bool propertyGroupsDefinesUpToDate(ProjectElement *element, const QString &configuration,
+                                       const QDateTime &outputTime, Builder *builder, bool quiet);
+    // The link's map file and its additional output file must exist. A missing file is out of
+    // date whether or not quiet is set; quiet only silences the message.
+    bool mapOutputFileUpToDate(ProjectElement *element, const QString &configuration, const QString &outputPath,
+                               const QStringList &linkFiles, Builder *builder, bool quiet);
+    bool additionalOutputFileUpToDate(ProjectElement *element, const QString &configuration,
+                                      const QString &outputPath, const QStringList &linkFiles, Builder *builder,
+                                      bool quiet);
+
+    // ---- Dependency lists and include search -----------------------------------------------
+    void getDependencies(ProjectElement *element, const QString &configuration, QStringList &dependencies) override;
+    QString findIncludeFile(bool angle, const QString &name, ProjectElement *element,
+                            const QString &configuration) override;
+    QString findIncludeFile(const QString &projectDirectory, const QString &sourceDirectory, const QString &name,
+                            const QStringList &directories);
+    const QMap<QString, QStringList> &dependencies() const { return dependencyCache; }
+
+    // ---- Built-in commands -----------------------------------------------------------------
+    // chmod, rm and docgen run here (true; error set on failure); dravocopy, dravoxml and
+    // dravohdr become the installation's programs (false, args rewritten); anything else false.
+    bool builtinCommand(const QString &directory, QStringList &args, QString &error);
+    // The shell form of dravocopy, rm, dravoxml and dravohdr; false for anything else.
+    bool getExportableBuiltinCommand(const QString &directory, const QStringList &args, QString &text);
+    // A step as one line of a shell script: the exportable form of a built-in word, or the
+    // words with every one the shell would split or interpret in double quotes.
+    QString exportCommand(const QString &directory, const QStringList &args);
+    static QString shellQuote(const QString &word);
+    void chmod(const QString &directory, bool writable, const QString &file, QString &error);
+    void rm(const QString &directory, const QString &file, QString &error);
+    static QString getAbsPath(const QString &directory, const QString &path);
+    // Removes a build product that exists and reports it ("Remove ..." or "Cannot remove ...")
+    // unless quiet; a missing file is not reported.
+    void cleanFile(const QString &path, bool quiet, Builder *builder);
+
+    // ---- Link files and option sources -----------------------------------------------------
+    // The first file element of that type, not excluded (exactly "No"), depth first from element.
+    ProjectElement *findFileOfType(ProjectElement *element, const QString &configuration, const QString &type);
+    bool useLinkerScriptFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    // The project's memory map (section placement) file: a file of that type in the project, or
+    // the property's file (relative to the project directory unless absolute). False when there
+    // is none; path then names the file that does not exist, or is empty when none is named.
+    bool useMemoryMapFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    bool useSectionPlacementFileForLink(ProjectElement *project, const QString &configuration, QString &path);
+    // The map loaded from path with the project's memory-map (or section-placement) macros,
+    // shared with the cache of open maps; null when it cannot be loaded.
+    std::shared_ptr<MemoryMap> getMemoryMapFileForLink(ProjectElement *project, const QString &configuration,
+                                                       const QString &path);
+    std::shared_ptr<MemoryMap> getSectionPlacementFileForLink(ProjectElement *project, const QString &configuration,
+                                                              const QString &path);
+    QString getPrintfVariant(ProjectElement *element, const QString &configuration);
+    QString getScanfVariant(ProjectElement *element, const QString &configuration);
+    // The three release definitions every compile receives.
+    static void addCommonPreprocessorDefinitions(QStringList &command);
+    // Appends one word per line of the options file, skipping comments; whole lines of any
+    // length, the last one also without a newline. False only when the file cannot be opened.
+    static bool addOptionsFromFileToCommand(const QString &path, QStringList &command);
+    void createLinkPatchCommand(ProjectElement *project, const QString &configuration, const QString &outputFile,
+                                Builder *builder);
+    void addGenericOptionsToCommand(const PropertyClassList &options, ProjectElement *element,
+                                    const QString &configuration, QStringList &command);
+
+    // ---- Command records ---------------------------------------------------------------------
+    // True while createCommandFor only forms a step's commands for the command record: the
+    // rules then make, write and remove no file and call a temporary file "<temporary>"; what
+    // they report goes nowhere, and the build's flags are put back afterwards.
+    bool formingCommands() const { return m_formingCommands; }
+    // The commands the step would run, each as its working directory, its environment items
+    // and its words, formed by createCommandFor without running anything (not quiet, not
+    // cleaning).
+    QList<QStringList> stepCommands(ProjectElement *element, const QString &configuration, BuildAction action,
+                                    const QString &output, const QString &outputPath, const QStringList &inputs,
+                                    bool dependencyFile);
+    // Whether the commands recorded beside the output (CommandLog) have the hash given, or
+    // none are recorded (an output made by an exported script or an earlier release); when
+    // not, unless quiet, the builder's message "Command line of <output> has changed.". The
+    // property lists of commandUpToDate stay, to say which setting changed; this check
+    // catches every change of the words.
+    bool commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash, Builder *builder,
+                          bool quiet);
+    // Around a step that runs: begin with the hash of its commands before it runs; end records
+    // the hash for the output when the step succeeded and made the output (new, or with a new
+    // time), and drops the output's record otherwise.
+    struct CommandRecord
+    {
+        QString outputPath;
+        QByteArray hash;
+        FileTime before;
+        bool existed;
+    };
+    CommandRecord beginCommandRecord(const QString &outputPath, const QByteArray &hash);
+    void endCommandRecord(const CommandRecord &record);
+
+    // compilerToolOptions() for "compiler", linkerToolOptions() for "linker", none for others.
+    QList<PropertyClass *> toolPropertyClasses(const QString &tool) const override;
+    // The options of the tool options file for the compiler and for the linker, in file order.
+    const PropertyClassList &compilerToolOptions() const { return m_compilerToolOptions; }
+    const PropertyClassList &linkerToolOptions() const { return m_linkerToolOptions; }
+    // What kept the tool options file from being read in full, one "<file>:<line>: <detail>"
+    // text each; never shown, kept for the tools that check an installation.
+    const QStringList &toolOptionsProblems() const { return m_toolOptionsProblems; }
+
+    // ---- Property classes, in declaration order --------------------------------------------
+    PropertyClass *c_enforce_ansi_checking = nullptr;
+    PropertyClass *c_undefine_all_preprocessor_definitions = nullptr;
+    PropertyClass *c_preprocessor_definitions = nullptr;
+    PropertyClass *c_preprocessor_undefinitions = nullptr;
+    PropertyClass *c_ignore_includes = nullptr;
+    PropertyClass *c_system_include_directories = nullptr;
+    PropertyClass *c_user_include_directories = nullptr;
+    PropertyClass *c_additional_options = nullptr;
+    PropertyClass *c_additional_options_from_file = nullptr;
+    PropertyClass *c_only_additional_options = nullptr;
+    PropertyClass *c_only_additional_options_from_file = nullptr;
+    PropertyClass *cpp_only_additional_options = nullptr;
+    PropertyClass *cpp_only_additional_options_from_file = nullptr;
+    PropertyClass *cpp_enable_exceptions = nullptr;
+    PropertyClass *cpp_enable_rtti = nullptr;
+    PropertyClass *asm_additional_options = nullptr;
+    PropertyClass *asm_additional_options_from_file = nullptr;
+    PropertyClass *default_code_section = nullptr;
+    PropertyClass *default_data_section = nullptr;
+    PropertyClass *default_zeroed_section = nullptr;
+    PropertyClass *default_const_section = nullptr;
+    PropertyClass *default_vector_section = nullptr;
+    PropertyClass *compile_pre_build_command = nullptr;
+    PropertyClass *compile_pre_build_command_output_file_name = nullptr;
+    PropertyClass *compile_pre_build_command_wd = nullptr;
+    PropertyClass *compile_post_build_command = nullptr;
+    PropertyClass *compile_post_build_command_wd = nullptr;
+    PropertyClass *link_include_standard_libraries = nullptr;
+    PropertyClass *link_standard_libraries_directory = nullptr;
+    PropertyClass *link_use_multi_threaded_libraries = nullptr;
+    PropertyClass *link_IOLibraryName = nullptr;
+    PropertyClass *linker_additional_files = nullptr;
+    PropertyClass *linker_additional_options = nullptr;
+    PropertyClass *linker_additional_options_from_file = nullptr;
+    PropertyClass *linker_memory_map_file = nullptr;
+    PropertyClass *linker_memory_map_macros = nullptr;
+    PropertyClass *linker_section_placement_file = nullptr;
+    PropertyClass *linker_section_placement_macros = nullptr;
+    PropertyClass *linker_output_format = nullptr;
+    PropertyClass *linker_map_file = nullptr;
+    PropertyClass *linker_printf_enabled = nullptr;
+    PropertyClass *linker_printf_fmt_level = nullptr;
+    PropertyClass *linker_printf_width_precision_supported = nullptr;
+    PropertyClass *linker_printf_fp_enabled = nullptr;
+    PropertyClass *linker_scanf_enabled = nullptr;
+    PropertyClass *linker_scanf_fmt_level = nullptr;
+    PropertyClass *linker_scanf_fp_enabled = nullptr;
+    PropertyClass *linker_scanf_character_group_matching_enabled = nullptr;
+    PropertyClass *linker_pre_build_command = nullptr;
+    PropertyClass *linker_pre_build_command_wd = nullptr;
+    PropertyClass *linker_patch_build_command = nullptr;
+    PropertyClass *linker_patch_build_command_wd = nullptr;
+    PropertyClass *linker_post_build_command = nullptr;
+    PropertyClass *linker_post_build_command_wd = nullptr;
+    PropertyClass *link_symbol_definitions = nullptr;
+    PropertyClass *linker_keep_symbols = nullptr;
+    PropertyClass *linker_DebugIO_enabled = nullptr;
+    PropertyClass *external_build_file_name = nullptr;
+    PropertyClass *external_build_command = nullptr;
+    PropertyClass *external_clean_command = nullptr;
+    PropertyClass *external_start_address = nullptr;
+    PropertyClass *external_load_address = nullptr;
+    PropertyClass *external_load_file_type = nullptr;
+    PropertyClass *external_debug_symbols_file_name = nullptr;
+    PropertyClass *external_debug_symbols_load_address = nullptr;
+    PropertyClass *target_reset_script = nullptr;
+    PropertyClass *target_debug_interface_reset_script = nullptr;
+    PropertyClass *target_attach_script = nullptr;
+    PropertyClass *target_go_script = nullptr;
+    PropertyClass *target_stop_script = nullptr;
+    PropertyClass *target_connect_script = nullptr;
+    PropertyClass *target_disconnect_script = nullptr;
+    PropertyClass *target_debug_begin_script = nullptr;
+    PropertyClass *target_debug_end_script = nullptr;
+    PropertyClass *target_extras_script = nullptr;
+    PropertyClass *arm_linker_jtag_pad_pre_ir = nullptr;
+    PropertyClass *arm_linker_jtag_pad_post_ir = nullptr;
+    PropertyClass *arm_linker_jtag_pad_pre_dr = nullptr;
+    PropertyClass *arm_linker_jtag_pad_post_dr = nullptr;
+    PropertyClass *property_groups_file_path = nullptr;
+    PropertyClass *build_remove_unused_symbols = nullptr;
+    PropertyClass *debug_working_directory = nullptr;
+    PropertyClass *debug_command_arguments = nullptr;
+    PropertyClass *debug_additional_load_file = nullptr;
+    PropertyClass *debug_additional_load_file_address = nullptr;
+    PropertyClass *debug_additional_load_file_type = nullptr;
+    PropertyClass *debug_entry_point_symbol = nullptr;
+    PropertyClass *debug_startup_completion_point = nullptr;
+    PropertyClass *double_is_float = nullptr;
+
+    // ---- Build-step macro descriptions -----------------------------------------------------
+    MacroPropertyClass *combiningOutputFilePathMacro = nullptr;
+    MacroPropertyClass *combiningRelInputPathsMacro = nullptr;
+    MacroPropertyClass *stageOutputFilePathMacro = nullptr;
+    MacroPropertyClass *targetPathMacro = nullptr;
+
+protected:
+    // The dependencies found for each step output (by its path).
+    QMap<QString, QStringList> dependencyCache;
+    // The directory of the project being built.
+    QString currentProjectDirectory;
+
+private:
+    bool m_formingCommands = false;
+    PropertyClassList m_compilerToolOptions;
+    PropertyClassList m_linkerToolOptions;
+    QStringList m_toolOptionsProblems;
+};
+
+// The program's standard build rules (the same object as buildSystem); set by the constructor
+// before it makes its first property class.
+extern StandardBuildSystem *standardBuildSystem;

@@ -1,0 +1,500 @@
+// The step loop of the standard rules: children first, then the element's own step, each run
+// only when its output is out of date by file times and by the properties that shape it.
+#include "buildsystem/StandardBuildSystem.h"
+
+#include "buildsystem/Builder.h"
+#include "buildsystem/CommandLog.h"
+#include "foundation/Path.h"
+#include "foundation/TextUtils.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "properties/PropertyValueGroups.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+QString resolvedName(ProjectElement *file)
+{
+    file->checkDoFileStuff();
+    return file->expandedFileName();
+}
+
+QString upToDateMessage(const QString &output, bool fullStop = false)
+{
+    return QLatin1Char('\'') + output + (fullStop ? QStringLiteral("' is up to date.") : QStringLiteral("' is up to date"));
+}
+
+// The step runner of StandardBuildSystem::stepCommands: keeps each command it is asked to run,
+// with the directory and environment it would run in, and runs nothing.
+class FormingBuilder : public Builder
+{
+public:
+    void beginGroup(ProjectElement *, const QString &, int) override {}
+    void endGroup(ProjectElement *) override {}
+    void init() override
+    {
+        m_directory.clear();
+        m_command.clear();
+        m_environment.clear();
+    }
+    void setDirectory(const QString &directory) override { m_directory = directory; }
+    void setCommand(const QStringList &arguments) override { m_command = arguments; }
+    void setEnvironment(const QStringList &environment) override { m_environment = environment; }
+    void setOutputFiles(const QStringList &) override {}
+    void setTemporaryFiles(const QStringList &) override {}
+    void doit() override
+    {
+        if (!m_command.isEmpty())
+            commands.append(QStringList{m_directory} + m_environment + QStringList{QString()} + m_command);
+    }
+    void error(const QString &) override {}
+    void note(const QString &) override {}
+    void success(const QString &) override {}
+    void message(const QString &) override {}
+
+    QList<QStringList> commands;
+
+private:
+    QString m_directory;
+    QStringList m_command;
+    QStringList m_environment;
+};
+
+} // namespace
+
+QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, const QString &configuration,
+                                                     BuildAction action, const QString &output,
+                                                     const QString &outputPath, const QStringList &inputs,
+                                                     bool dependencyFile)
+{
+    const bool failed = m_failed;
+    const bool cancelled = m_cancelled;
+    m_failed = false;
+    m_cancelled = false;
+    m_formingCommands = true;
+    FormingBuilder builder;
+    createCommandFor(element, configuration, action, output, outputPath, inputs, &builder, false, false,
+                     dependencyFile);
+    m_formingCommands = false;
+    m_failed = failed;
+    m_cancelled = cancelled;
+    forgetStepMacros();
+    return builder.commands;
+}
+
+StandardBuildSystem::CommandRecord StandardBuildSystem::beginCommandRecord(const QString &outputPath,
+                                                                           const QByteArray &hash)
+{
+    CommandRecord r{outputPath, hash, {}, false};
+    r.existed = FileTime::ofFile(outputPath, r.before);
+    return r;
+}
+
+void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
+{
+    // Only an output the step made (new, or with a new time) was made by these commands: a
+    // step runner that writes the commands out instead of running them makes none.
+    FileTime after;
+    const bool made = FileTime::ofFile(r.outputPath, after) && (!r.existed || !(after == r.before));
+    if (m_failed || m_cancelled || !made)
+        CommandLog::forget(r.outputPath);
+    else
+        CommandLog::record(r.outputPath, r.hash);
+}
+
+bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash,
+                                           Builder *builder, bool quiet)
+{
+    // An output without a record was made by other means (an exported build script, an
+    // earlier release): its file times and the property lists decide alone.
+    const QByteArray recorded = CommandLog::recorded(outputPath);
+    if (recorded.isEmpty() || recorded == hash)
+        return true;
+    if (!quiet && builder)
+        builder->message(QStringLiteral("Command line of ") + output + QStringLiteral(" has changed."));
+    return false;
+}
+
+bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &configuration, Builder *builder,
+                                        int flags)
+{
+    if (element->isProject()) {
+        const int count = countJobs(element, configuration, flags);
+        if (builder)
+            builder->setTotalSteps(element, count);
+    }
+    currentProjectDirectory = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element));
+    const QString groups = settingForExpanded(element, property_groups_file_path, configuration);
+    if (!groups.isEmpty() && propertyValueGroups)
+        propertyValueGroups->setGroupFile(groups);
+    // Settings do not change while one element's steps are formed: expand them with one macro
+    // map per element (the step loop forgets it whenever the step runner may have let the
+    // user edit anything).
+    setCachingStepMacros(true);
+    const bool result = platformBuild1(element, configuration, builder, flags);
+    setCachingStepMacros(false);
+    return result;
+}
+
+bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString &configuration, Builder *builder,
+                                         int flags)
+{
+    if (element->isConfiguration())
+        return false;
+    if (builder)
+        builder->idle();
+    forgetStepMacros();
+    const bool quiet = flags & Quiet;
+    const bool noExecution = flags & NoExecution;
+    const bool clean = flags & Clean;
+    const bool dependencyFile = !(flags & NoDependencyFile);
+    bool force = (flags & Force) || projectSystem->settingFor(element, build_always_rebuild, configuration) == u"Yes";
+    const BuildAction action = buildAction(element, configuration);
+
+    if (action != Prebuilt && !(flags & ThisElementOnly)) {
+        for (ProjectElement *child = element->firstChild(); child; child = child->nextSibling()) {
+            if (m_failed || m_cancelled)
+                break;
+            if (platformBuild1(child, configuration, builder, flags))
+                force = true;
+        }
+    }
+    if (m_failed || m_cancelled)
+        return false;
+
+    // A user command: the setting expanded and split into words, run in the expanded
+    // directory of the property of the same name ending in _wd.
+    const auto runUserCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
+                                    const QString &generated = QString()) {
+        const QStringList words = dequotify(settingForExpanded(element, command, configuration));
+        if (words.isEmpty())
+            return;
+        builder->init();
+        const QString wd = settingForExpanded(element, directory, configuration);
+        builder->setDirectory(wd);
+        if (!generated.isEmpty())
+            builder->setOutputFiles({QFileInfo(QDir(wd), generated).filePath()});
+        builder->beginGroup(element, heading, 0);
+        builder->setCommand(words);
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+    };
+    const auto postCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
+                                 const QString &outputPath) {
+        addBuildStepMacro(targetPathMacro, outputPath);
+        const QStringList words = dequotify(settingForExpanded(element, command, configuration));
+        clearBuildStepMacros();
+        if (words.isEmpty())
+            return;
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, directory, configuration));
+        builder->beginGroup(element, heading, 0);
+        builder->setCommand(words);
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+    };
+
+    QString outputPath;
+    FileTime outputTime;
+    // The check of the steps whose output depends only on their inputs and their command: true,
+    // with the up-to-date message unless quiet, when neither needs the step run again.
+    // With commandsHash, the recorded commands must be the ones the step would run too.
+    const auto inputsAndCommandUpToDate = [&](const QString &out, const QStringList &inputs, bool fullStop,
+                                              const std::function<QByteArray()> &commandsHash = {}) {
+        const bool q = quiet || !builder;
+        if (!exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) || force
+            || !upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
+            || !commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
+            || (commandsHash && !commandsUpToDate(out, outputPath, commandsHash(), builder, q)))
+            return false;
+        if (!quiet && builder)
+            builder->success(upToDateMessage(out, fullStop));
+        return true;
+    };
+    switch (action) {
+    case NoAction:
+    case ExcludedFromBuild:
+    case Unnamed9:
+        return force;
+
+    case CompileC:
+    case CompileCpp:
+    case CompileUnnamed4:
+    case CompileForth:
+    case CompileBasic:
+    case Assemble: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QString input = resolvedName(element);
+        const QString generated =
+            settingForExpanded(element, compile_pre_build_command_output_file_name, configuration);
+        const bool preCompile = !dequotify(settingForExpanded(element, compile_pre_build_command, configuration)).isEmpty();
+        // The compiler reads what the pre-compile command makes, when it names a file.
+        const QString compiled = preCompile && !generated.isEmpty() ? generated : input;
+        const auto commandsHash = [&] {
+            return CommandLog::hash(
+                stepCommands(element, configuration, action, out, outputPath, {compiled}, dependencyFile));
+        };
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
+            QStringList dependencies = dependencyCache.value(outputPath);
+            if (dependencies.isEmpty())
+                dependencies = getObjectFileDependencies(currentProjectDirectory, input, outputPath);
+            if (dependencies.isEmpty())
+                dependencies = {Path(element->path()).canonicalPathQString()};
+            if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
+                && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
+                                   quiet || !builder)
+                && commandsUpToDate(out, outputPath, commandsHash(), builder, quiet || !builder)) {
+                dependencyCache.insert(outputPath, dependencies);
+                if (!quiet && builder)
+                    builder->success(upToDateMessage(out));
+                return false;
+            }
+        }
+        dependencyCache.remove(outputPath);
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        if (preCompile) {
+            runUserCommand(compile_pre_build_command, compile_pre_build_command_wd,
+                           QStringLiteral("Pre-compile command "), generated);
+            input = compiled;
+        }
+        if (m_failed || m_cancelled)
+            return true;
+        const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
+        createCommandFor(element, configuration, action, out, outputPath, {input}, builder, quiet, clean,
+                         dependencyFile);
+        // Whatever asked for the element's dependencies while the compiler ran read the old
+        // dependency file: the compiler has written a new one, which the next check reads.
+        dependencyCache.remove(outputPath);
+        forgetStepMacros();
+        endCommandRecord(record);
+        if (m_failed || m_cancelled)
+            return true;
+        postCommand(compile_post_build_command, compile_post_build_command_wd,
+                    QStringLiteral("Post-compile command "), outputPath);
+        return true;
+    }
+
+    case LinkExecutable: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findOutputs(element->firstChild(), configuration, inputs, false);
+        for (ProjectElement *project : directlyDependsOn(element, configuration)) {
+            if (projectSystem->settingFor(project, build_exclude_from_build, configuration) != u"No")
+                continue;
+            const QString type = projectSystem->getProjectType(project);
+            if (type == u"Library")
+                inputs.append(output(ArchiveLibrary, project, configuration, true));
+            else if (type == u"Object file")
+                findOutputs(project->firstChild(), configuration, inputs, true);
+            bool result = false;
+            if (justBuilt(project, configuration, result) && result)
+                force = true;
+        }
+        inputs += stringListSetting(QString(), element, linker_additional_files, configuration, true, false);
+        if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
+            QStringList linkFiles = inputs;
+            QString path;
+            if (ProjectElement *script = findFileOfType(element, configuration, QStringLiteral("Linker Script"))) {
+                script->checkDoFileStuff();
+                linkFiles.append(script->path().osPathQString());
+            } else {
+                if (useMemoryMapFileForLink(element, configuration, path))
+                    linkFiles.append(path);
+                if (useSectionPlacementFileForLink(element, configuration, path))
+                    linkFiles.append(path);
+            }
+            const bool q = quiet || !builder;
+            if (upToDate(currentProjectDirectory, out, outputTime, linkFiles, builder, q)
+                && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
+                && commandsUpToDate(out, outputPath,
+                                    CommandLog::hash(stepCommands(element, configuration, action, out, outputPath,
+                                                                  inputs, dependencyFile)),
+                                    builder, q)
+                && additionalOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)
+                && mapOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)) {
+                if (!quiet && builder)
+                    builder->success(upToDateMessage(out));
+                return false;
+            }
+        }
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        runUserCommand(linker_pre_build_command, linker_pre_build_command_wd, QStringLiteral("Pre-link command "));
+        if (m_failed || m_cancelled)
+            return true;
+        const CommandRecord record = beginCommandRecord(
+            outputPath,
+            CommandLog::hash(stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile)));
+        createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
+                         dependencyFile);
+        forgetStepMacros();
+        endCommandRecord(record);
+        if (m_failed || m_cancelled)
+            return true;
+        postCommand(linker_post_build_command, linker_post_build_command_wd, QStringLiteral("Post-link command "),
+                    outputPath);
+        return true;
+    }
+
+    case ArchiveLibrary: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findOutputs(element->firstChild(), configuration, inputs, false);
+        // outputPath is the one exists() formed.
+        const auto commandsHash = [&] {
+            return CommandLog::hash(
+                stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile));
+        };
+        if (inputsAndCommandUpToDate(out, inputs, false, commandsHash))
+            return false;
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
+        createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
+                         dependencyFile);
+        forgetStepMacros();
+        endCommandRecord(record);
+        return true;
+    }
+
+    case Stage: {
+        if (element->isProject()) {
+            const QStringList words = dequotify(settingForExpanded(element, stage_post_build_command, configuration));
+            if (words.isEmpty() || !force)
+                return false;
+            if (noExecution || !builder)
+                return true;
+            builder->beginGroup(element, QStringLiteral("Post-stage command "), 0);
+            builder->init();
+            builder->setDirectory(settingForExpanded(element, stage_post_build_command_wd, configuration));
+            builder->setCommand(words);
+            builder->doit();
+            forgetStepMacros();
+            builder->endGroup(element);
+            return true;
+        }
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QString input = resolvedName(element);
+        if (QFileInfo(input).isRelative())
+            input = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element)) + QLatin1Char('/')
+                + input;
+        if (!out.isEmpty() && inputsAndCommandUpToDate(out, {input}, true))
+            return false;
+        if (clean && !outputPath.isEmpty())
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        addBuildStepMacro(stageOutputFilePathMacro, outputPath);
+        const QStringList words = dequotify(settingForExpanded(element, stage_command, configuration));
+        clearBuildStepMacros();
+        builder->beginGroup(element, QStringLiteral("Copying ") + element->getName(), 0);
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, stage_command_wd, configuration));
+        builder->setCommand(words);
+        if (!outputPath.isEmpty())
+            builder->setOutputFiles({outputPath});
+        builder->doit();
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return false;
+        if (!outputPath.isEmpty()) {
+            const bool readOnly = projectSystem->settingFor(element, stage_set_readonly, configuration) == u"Yes";
+            builder->setCommand({QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"),
+                                 outputPath});
+            builder->doit();
+            forgetStepMacros();
+        }
+        builder->endGroup(element);
+        return true;
+    }
+
+    case Combine: {
+        if (builder)
+            builder->nextStep();
+        const QString out = output(action, element, configuration, false);
+        QStringList inputs;
+        findRelativeInputs(element->firstChild(), configuration, inputs);
+        if (inputsAndCommandUpToDate(out, inputs, false))
+            return false;
+        if (clean)
+            cleanFile(outputPath, quiet, builder);
+        if (noExecution || !builder)
+            return true;
+        QStringList quoted;
+        for (const QString &input : inputs)
+            quoted.append(QLatin1Char('"') + input + QLatin1Char('"'));
+        addBuildStepMacro(combiningOutputFilePathMacro, outputPath);
+        addBuildStepMacro(combiningRelInputPathsMacro, quoted.join(QLatin1Char(' ')));
+        const QStringList words = dequotify(settingForExpanded(element, combine_command, configuration));
+        clearBuildStepMacros();
+        builder->beginGroup(element, QStringLiteral("Combining ") + element->getName(), 0);
+        builder->init();
+        builder->setDirectory(settingForExpanded(element, combine_command_wd, configuration));
+        builder->setCommand(words);
+        builder->setOutputFiles({outputPath});
+        builder->doit();
+        forgetStepMacros();
+        if (m_failed || m_cancelled)
+            return false;
+        const bool readOnly = projectSystem->settingFor(element, combine_set_readonly, configuration) == u"Yes";
+        builder->setCommand(
+            {QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"), outputPath});
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+        return true;
+    }
+
+    case Prebuilt: {
+        if (!element->isProject() || !builder)
+            return force;
+        builder->init();
+        builder->setDirectory(projectSystem->projectDirectoryPath(element));
+        const QString cleanCommand = settingForExpanded(element, external_clean_command, configuration);
+        if (clean && !cleanCommand.isEmpty()) {
+            builder->beginGroup(element, QStringLiteral("Running Clean command ") + element->getName(), 0);
+            builder->setCommand(dequotify(cleanCommand));
+            builder->doit();
+            forgetStepMacros();
+            builder->endGroup(element);
+        }
+        const QString build = settingForExpanded(element, external_build_command, configuration);
+        if (m_failed || m_cancelled || noExecution || build.isEmpty())
+            return true;
+        builder->beginGroup(element, QStringLiteral("Running Build command ") + element->getName(), 0);
+        builder->setCommand(dequotify(build));
+        builder->setOutputFiles({output(Prebuilt, element, configuration, true)});
+        builder->doit();
+        forgetStepMacros();
+        builder->endGroup(element);
+        return true;
+    }
+    }
+    return force;
+}
+
+void StandardBuildSystem::createCommandFor(ProjectElement *, const QString &, BuildAction, const QString &,
+                                           const QString &, const QStringList &, Builder *, bool, bool, bool)
+{
+}

@@ -1,0 +1,219 @@
+// The build macro map of projects and files, and the settings read with it expanded.
+#include "BuildEngineSupport.h"
+
+#include "buildsystem/StandardBuildSystem.h"
+#include "foundation/MacroSystem.h"
+#include "project/ProjectElement.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <functional>
+
+namespace {
+
+// A solution "my.app.wzp" in a directory with a space, a project "Blinky Board" in "blinky"
+// below it and three files.
+class MacroTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        projectSystem = &system;
+        macroSystem = &globalMacros;
+        root = dir.filePath("work space");
+        solution = system.createSolution("my.app", root);
+        project = system.createProject(solution, "Blinky Board", root + "/blinky", "Executable");
+        main = system.addFile(project, "src/main.c");
+        twoDots = system.addFile(project, "lib/fast.math.s");
+        absolute = system.addFile(project, root + "/shared/board.h");
+    }
+    void TearDown() override
+    {
+        system.closeSolution();
+        projectSystem = nullptr;
+        macroSystem = nullptr;
+    }
+    void set(ProjectElement *element, const PropertyClass *property, const QString &value,
+             const QString &configuration = "Common")
+    {
+        system.setProperty(element, property, configuration, value, false);
+    }
+
+    QTemporaryDir dir;
+    ProjectSystem system;
+    MacroSystem globalMacros;
+    StandardBuildSystem rules{QStringList{"elf"}};
+    QString root;
+    ProjectElement *solution = nullptr;
+    ProjectElement *project = nullptr;
+    ProjectElement *main = nullptr;
+    ProjectElement *twoDots = nullptr;
+    ProjectElement *absolute = nullptr;
+};
+
+TEST_F(MacroTest, MapOfProjectsAndFiles)
+{
+    const QString blinky = root + "/blinky";
+    const QMap<QString, QString> solutionMacros = {
+        {"SolutionDir", root},           {"SolutionName", "my"},
+        {"SolutionFileName", "my.app.wzp"}, {"SolutionPath", root + "/my.app.wzp"},
+        {"SolutionExt", "app.wzp"},      {"PackageExt", "wzq"},
+    };
+    struct Case {
+        const char *name;
+        std::function<ProjectElement *()> element; // after setting what the case needs
+        QMap<QString, QString> expected;           // on top of the solution macros unless null element
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"a file with the default directories",
+         [&] { return main; },
+         {{"ProjectNodeName", "main.c"}, {"ProjectDir", blinky}, {"ProjectName", "Blinky Board"},
+          {"InputDir", blinky + "/src"}, {"InputName", "main"}, {"InputFileName", "main.c"}, {"InputExt", "c"},
+          {"InputPath", blinky + "/src/main.c"}, {"RelInputPath", "src/main.c"}, {"Configuration", "Debug"},
+          {"IntDir", "Debug"}, {"RootOutDir", ""}, {"OutDir", "Debug"}},
+         {"RootRelativeOutDir", "TargetPath"}},
+        {"a file name with two dots keeps the first in its name",
+         [&] { return twoDots; },
+         {{"InputName", "fast.math"}, {"InputExt", "s"}, {"InputFileName", "fast.math.s"},
+          {"RelInputPath", "lib/fast.math.s"}, {"InputDir", blinky + "/lib"}},
+         {}},
+        {"a file written as an absolute path",
+         [&] { return absolute; },
+         {{"RelInputPath", root + "/shared/board.h"}, {"InputDir", root + "/shared"}, {"InputName", "board"}},
+         {}},
+        {"the project itself has no input macros",
+         [&] { return project; },
+         {{"ProjectNodeName", "Blinky Board"}, {"ProjectDir", blinky}},
+         {"InputDir", "InputName", "InputFileName", "InputExt", "InputPath", "RelInputPath"}},
+        {"empty directories are dot, an empty root gives no relative path",
+         [&] {
+             set(project, rules.build_intermediate_directory, "");
+             set(project, rules.build_output_directory, "");
+             return main;
+         },
+         {{"IntDir", "."}, {"OutDir", "."}, {"RootOutDir", ""}},
+         {"RootRelativeOutDir"}},
+        {"project macros give way to built-in ones but feed the directories",
+         [&] {
+             set(project, system.macrosClass(), "Configuration=X;OutDir=Y;Mine=mine;Esc=a\\;b");
+             set(project, rules.build_output_directory, "$(Mine)/$(Configuration)");
+             return main;
+         },
+         {{"Configuration", "Debug"}, {"Mine", "mine"}, {"Esc", "a;b"}, {"OutDir", "mine/Debug"}},
+         {}},
+        {"the root output directory sees the intermediate one, the output directory both",
+         [&] {
+             set(project, rules.build_intermediate_directory, "obj $(Configuration)");
+             set(project, rules.build_root_output_directory, "$(IntDir)/../root");
+             set(project, rules.build_output_directory, "$(RootOutDir)/$(Configuration)");
+             return main;
+         },
+         {{"IntDir", "obj Debug"}, {"RootOutDir", "obj Debug/../root"}, {"OutDir", "obj Debug/../root/Debug"},
+          {"RootRelativeOutDir", ".."}},
+         {}},
+        {"directories never see build-step macros, which replace everything else",
+         [&] {
+             set(project, rules.build_output_directory, "$(TargetPath)/x");
+             rules.addBuildStepMacro(rules.targetPathMacro, "/t/app.elf");
+             rules.addBuildStepMacro(rules.configurationMacro, "Step");
+             rules.addBuildStepMacro(rules.configurationMacro, "Later");
+             return main;
+         },
+         {{"OutDir", "$(TargetPath)/x"}, {"TargetPath", "/t/app.elf"}, {"Configuration", "Later"},
+          {"IntDir", "Debug"}},
+         {}},
+        {"a null element has only the names that need none",
+         [&] { return nullptr; },
+         {{"Configuration", "Debug"}, {"OBJ", ""}, {"EXE", ""}, {"LIB", ""}, {"PackageExt", "wzq"},
+          {"IntDir", "Debug"}, {"RootOutDir", ""}, {"OutDir", "Debug"}},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ProjectElement *e : {project})
+            for (const PropertyClass *p : {rules.build_intermediate_directory, rules.build_output_directory,
+                                           rules.build_root_output_directory, system.macrosClass()})
+                system.removeProperty(e, p, "Common");
+        rules.clearBuildStepMacros();
+        ProjectElement *element = c.element();
+        const MacroSystem::MacroMap map = rules.macros(element, "Debug");
+        QMap<QString, QString> expected = element ? solutionMacros : QMap<QString, QString>();
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            expected[it.key()] = it.value();
+        if (!element) {
+            EXPECT_EQ(map.keys(), expected.keys());
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(map.value(it.key(), "<absent>").toStdString(), it.value().toStdString()) << it.key().toStdString();
+        for (const QString &name : c.absent)
+            EXPECT_FALSE(map.contains(name)) << name.toStdString();
+    }
+}
+
+TEST_F(MacroTest, ExpandedSettings)
+{
+    set(project, rules.c_preprocessor_definitions, "A=$(ProjectName);;B=1\\;2;$(Empty:)");
+    set(project, rules.c_user_include_directories, "inc;;$(InputDir)");
+    set(project, rules.linker_additional_files, "");
+
+    // Read as a list: without the macro-list syntax every ";" splits and nothing is unescaped.
+    EXPECT_EQ(rules.stringListSetting("-D", main, rules.c_preprocessor_definitions, "Debug", true, true),
+              QStringList({"-DA=Blinky Board", "-DB=1;2", "-D"}))
+        << "an item that expands to nothing stays";
+    EXPECT_EQ(rules.stringListSetting("-D", main, rules.c_preprocessor_definitions, "Debug", false, false),
+              QStringList({"-DA=$(ProjectName)", "-DB=1\\", "-D2", "-D$(Empty:)"}));
+    EXPECT_EQ(rules.stringListSetting("-I", main, rules.c_user_include_directories, "Debug", true, false),
+              QStringList({"-Iinc", "-I" + root + "/blinky/src"}));
+    EXPECT_EQ(rules.stringListSetting("-l", main, rules.linker_additional_files, "Debug", true, false), QStringList());
+
+    EXPECT_EQ(rules.replaceStringListMacros(main, {"$(InputName)$(OBJ)", "$(Nothing:)", "$(Unknown)"}, "Release"),
+              QStringList({"main", "", "$(Unknown)"}));
+    EXPECT_EQ(rules.replaceMacros(main, "$(IntDir)/$(InputName).o", "Release"), "Release/main.o");
+    EXPECT_EQ(rules.settingForExpanded(main, rules.build_object_file_name, "Release"), "Release/main");
+    EXPECT_EQ(rules.settingForExpanded(main, rules.debug_working_directory, "Release"), root + "/blinky");
+
+    // A global macro fills a name the map does not have.
+    globalMacros.setGlobalMacro("Empty", "global");
+    EXPECT_EQ(rules.replaceMacros(main, "$(Empty)", "Debug"), "global");
+
+    ASSERT_TRUE(QDir().mkpath(root + "/blinky/Debug"));
+    const QString tmp = rules.createTmpFile(main, "Debug");
+    EXPECT_TRUE(tmp.startsWith(root + "/blinky/Debug/tmp")) << tmp.toStdString();
+    EXPECT_EQ(tmp.size(), (root + "/blinky/Debug/tmp").size() + 6);
+}
+
+} // namespace
+
+namespace {
+
+// The two forms of build_output_file_name store one value; an unset one reads the default of
+// the form it is read through. A new project reads the catalogue's defaults.
+TEST_F(MacroTest, DefaultsReadThroughTheProjectModel)
+{
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_lib, "Debug"), "$(OutDir)/$(ProjectName)$(LIB)");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_exe, "Debug"), "$(OutDir)/$(ProjectName)$(EXE)");
+    set(project, rules.build_output_file_name_lib, "out/libx.a");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_exe, "Debug"), "out/libx.a");
+    EXPECT_EQ(system.settingFor(project, rules.build_output_file_name_lib, "Debug"), "out/libx.a");
+
+    const std::pair<const PropertyClass *, const char *> defaults[] = {
+        {rules.c_system_include_directories, "$(OmbrelDir)/include;$(PackagesDir)/include"},
+        {rules.c_user_include_directories, "."},
+        {rules.c_enforce_ansi_checking, "Yes"},
+        {rules.default_vector_section, ".vectors"},
+        {rules.link_IOLibraryName, "target"},
+        {rules.linker_printf_fmt_level, "int"},
+        {rules.arm_linker_jtag_pad_post_dr, "0"},
+        {rules.debug_command_arguments, "$(ProjectName)$(EXE)"},
+        {rules.compile_post_build_command, ""},
+    };
+    for (const auto &[property, value] : defaults)
+        EXPECT_EQ(system.settingFor(main, property, "Debug"), value) << property->saveName().toStdString();
+    // Expanded when read.
+    EXPECT_EQ(rules.settingForExpanded(main, rules.debug_command_arguments, "Debug"), "Blinky Board");
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The reader of compilers' dependency files, checked against GNU make on the same files, and
+// the search for included files.
+#include "StepLoopSupport.h"
+
+#include "buildsystem/DependencyFile.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace dravo::test;
+
+namespace {
+
+TEST(DependencyFile, NameCutAtTheLastDot)
+{
+    const QString cwd = QDir::currentPath();
+    const std::pair<const char *, QString> cases[] = {
+        {"/x/a.o", "/x/a.d"},
+        {"/x/a.test.o", "/x/a.test.d"},
+        {"/x/y.z/a", "/x/y.z/a.d"},
+        {"out/a.b.c.o", cwd + "/out/a.b.c.d"},
+    };
+    for (const auto &[object, expected] : cases)
+        EXPECT_EQ(DependencyFile::pathFor(object), expected) << object;
+}
+
+TEST(DependencyFile, ParsesWhatCompilersWrite)
+{
+    const QByteArray text = "obj/a.o obj/a.d: src/a.c \\\n  inc/x.h /abs/y.h \\\r\n inc/with\\ space.h\n"
+                            "\n# a comment\ninc/x.h:\n\n/abs/y.h:\ncost$$1.h:\n"
+                            "obj/b.o: src/a.c inc/z.h\n";
+    EXPECT_EQ(DependencyFile::parse(text, "/p"),
+              (QStringList{"/p/src/a.c", "/p/inc/x.h", "/abs/y.h", "/p/inc/with space.h", "/p/inc/z.h"}));
+    EXPECT_TRUE(DependencyFile::read("/nonexistent/a.d", "/p").isEmpty());
+}
+
+// Objects, their dependency files and headers; make and the engine decide from the same files
+// which objects a header change makes out of date.
+TEST(DependencyFile, AgreesWithMake)
+{
+    DRAVO_REQUIRE_TOOL("make");
+    DRAVO_REQUIRE_TOOL("touch");
+    StepLoopWorld w;
+    struct Object {
+        const char *name;
+        const char *dependencyFile;
+    };
+    const Object objects[] = {
+        {"a.o", "a.o: a.c old.h \\\n  sub/new.h\n"},
+        {"b.o", "b.o b.d: b.c \\\n old.h\nold.h:\n"},
+        {"c.o", "c.o: c.c with\\ space.h\nwith\\ space.h:\n"},
+        {"c.test.o", "c.test.o: c.c\n"},
+        {"d.o", "d.o: d.c gone.h\ngone.h:\n"},
+        {"e.o", "e.o: e.c \\\n  sub/deep/newer.h \\\n  old.h\n"},
+        {"f.o", "f.o: f.c cost$$1.h\n"},
+        {"g.o", "g.o: \\\n g.c\n"},
+        // Backslashes as the compiler writes them: "\\<TAB>" for a tab, doubled before a blank.
+        {"h.o", "h.o: h.c tab\\\tname.h a\\\\b.h two\\\\\\ sp.h\ntab\\\tname.h:\n"},
+        {"i.o", "i.o: i.c new\\\ttab.h\n"},
+    };
+    const char *older[] = {"a.c", "b.c", "c.c", "d.c", "e.c", "f.c", "g.c", "old.h", "with space.h", "cost$1.h",
+                           "h.c", "i.c", "tab\tname.h", "a\\\\b.h", "two\\ sp.h"};
+    const char *newer[] = {"sub/new.h", "sub/deep/newer.h", "g.c", "new\ttab.h"};
+    QByteArray makefile = ".PHONY: all\nall:";
+    for (const Object &o : objects) {
+        writeFile(w.path(o.name), "o");
+        writeFile(DependencyFile::pathFor(w.path(o.name)), o.dependencyFile);
+        makefile += QByteArray(" ") + o.name;
+    }
+    makefile += "\n%.o:\n\t@echo $@\n";
+    for (const Object &o : objects)
+        makefile += "-include " + QFileInfo(DependencyFile::pathFor(w.path(o.name))).fileName().toLatin1() + "\n";
+    writeFile(w.path("Makefile"), makefile);
+    for (const char *f : older)
+        writeFile(w.path(f), "s");
+    for (const char *f : newer)
+        writeFile(w.path(f), "s");
+    for (const Object &o : objects)
+        ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 12:00:00", w.path(o.name)}).exitCode, 0);
+    for (const char *f : older)
+        ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 11:00:00", w.path(f)}).exitCode, 0);
+    for (const char *f : newer)
+        ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 12:00:00.000000001", w.path(f)}).exitCode, 0);
+
+    const ToolResult make = runTool("make", {"-s", "-f", "Makefile", "all"}, {}, 60000, w.dir.path());
+    ASSERT_EQ(make.exitCode, 0) << make.err.toStdString();
+    QStringList byMake = QString::fromUtf8(make.out).split('\n', Qt::SkipEmptyParts);
+    byMake.sort();
+
+    QStringList byEngine;
+    for (const Object &o : objects) {
+        const QString object = w.path(o.name);
+        const QStringList dependencies = DependencyFile::read(DependencyFile::pathFor(object), w.dir.path());
+        FileTime time;
+        ASSERT_TRUE(FileTime::ofFile(object, time));
+        if (!w.rules.upToDate(w.dir.path(), object, time, dependencies, nullptr, true))
+            byEngine.append(o.name);
+    }
+    byEngine.sort();
+    EXPECT_EQ(byEngine, byMake);
+    EXPECT_EQ(byMake, (QStringList{"a.o", "d.o", "e.o", "g.o", "i.o"})) << "the fixture shows every kind of change";
+}
+
+// Names are host paths: one that begins with ':' (no Qt resource here) is relative like any
+// other. The dependency file is the compiler's own.
+TEST(DependencyFile, ReadsHostPathsThatBeginWithAColon)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    StepLoopWorld w;
+    w.write("src/:colon.h", "int x;\n");
+    w.write("src/main.c", "#include \":colon.h\"\nint main(void) { return x; }\n");
+    const ToolResult cc = runTool("arm-none-eabi-gcc", {"-MD", "-c", "src/main.c", "-o", "main.o"}, {}, 60000,
+                                  w.dir.path());
+    ASSERT_EQ(cc.exitCode, 0) << cc.err.toStdString();
+    EXPECT_EQ(DependencyFile::read(DependencyFile::pathFor(w.path("main.o")), w.dir.path()),
+              (QStringList{w.path("src/main.c"), w.path("src/:colon.h")}));
+    EXPECT_EQ(DependencyFile::parse("a.o: :x.h /abs/:y.h\n", "/p"), (QStringList{"/p/:x.h", "/abs/:y.h"}));
+}
+
+TEST(IncludeSearch, DirectoriesInOrder)
+{
+    StepLoopWorld w;
+    const auto file = [&](const QString &name) { w.write(name, "x"); };
+    file("app/src/here.h");
+    file("app/both.h");
+    file("app/src/both.h");
+    file("app/proj.h");
+    file("app/sys/angle_only_user.h");
+    file("app/usr/angle_only_user.h");
+    file("app/sysinc/system_only.h");
+    file("app/src/main.c");
+    w.load(R"x(<solution Name="S"><configuration Name="Debug"/>
+        <project Name="app" project_type="Executable" project_directory="app"
+                 c_system_include_directories="$(ProjectDir)/sysinc;nosuch"
+                 c_user_include_directories=".;usr">
+          <file file_name="src/main.c"/></project></solution>)x");
+    ProjectElement *main = w.find("main.c");
+    StandardBuildSystem &r = w.rules;
+    struct Case {
+        bool angle;
+        const char *name;
+        QString found; // "@" for the directory; empty: not found
+    };
+    const Case cases[] = {
+        {false, "here.h", "@/app/src/./here.h"},
+        {false, "both.h", "@/app/src/./both.h"},
+        {false, "proj.h", "@/app/./proj.h"},
+        {true, "angle_only_user.h", "@/app/usr/angle_only_user.h"},
+        {true, "system_only.h", "@/app/sysinc/system_only.h"},
+        {false, "system_only.h", ""},
+        {false, "nowhere.h", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.findIncludeFile(c.angle, c.name, main, "Debug"), QString(c.found).replace("@", w.dir.path()));
+    }
+    EXPECT_EQ(r.findIncludeFile(false, w.path("app/proj.h"), main, "Debug"), w.path("app/proj.h"));
+    EXPECT_TRUE(r.findIncludeFile(false, "proj.h", nullptr, "Debug").isNull());
+}
+
+} // namespace
