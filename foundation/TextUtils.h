@@ -1,7 +1,7 @@
 // Presenting values as text: XML-safe text, thousands separators, byte counts, shortened
 // paths, numbered menu entries, command words, string lists, text encodings, checked DOM loading.
 // GUI-dependent helpers (pixel-width shortening, fonts, pixmap overlays) are in
-// foundation/gui/TextUtilsGui.h; colours as text in properties/ColorText.h.
+// foundation/gui/TextUtilsGui.h; colours as text in properties/gui/ColorText.h.
 #pragma once
 
 #include <QString>

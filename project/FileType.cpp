@@ -2,8 +2,6 @@
 
 #include "foundation/XMLDocument.h"
 
-#include <QPixmap>
-
 #include <set>
 
 bool FileTypeHandler::onFileView(FileType *, const Path &, ProjectFile *) { return false; }
@@ -23,10 +21,10 @@ const QPixmap *(*genericProvider)() = nullptr;
 } // namespace
 
 FileType::FileType(const QString &description, bool binary, int operations, int defaultOperation,
-                   bool history, FileTypeHandler *handler, const QPixmap *icon)
+                   bool history, FileTypeHandler *handler, std::shared_ptr<const QPixmap> icon)
     : m_description(description)
     , m_binary(binary)
-    , m_pixmap(icon ? std::make_unique<QPixmap>(*icon) : nullptr)
+    , m_pixmap(std::move(icon))
     , m_operations(operations)
     , m_defaultOperation(defaultOperation)
     , m_history(history)
@@ -115,9 +113,9 @@ const QPixmap *FileType::pixmap() const
     return m_pixmap ? m_pixmap.get() : genericPixmap();
 }
 
-void FileType::setPixmap(const QPixmap &pixmap)
+void FileType::setPixmap(std::shared_ptr<const QPixmap> pixmap)
 {
-    m_pixmap = std::make_unique<QPixmap>(pixmap);
+    m_pixmap = std::move(pixmap);
 }
 
 void FileType::setGenericPixmapProvider(const QPixmap *(*provider)())

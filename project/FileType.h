@@ -45,10 +45,12 @@ public:
         Build = 64,
     };
 
-    // icon: copied when given; otherwise pixmap() gives the generic text-document icon, made
-    // only when first asked for, so programs without a display can use the types.
+    // icon: the GUI layer's pixmap, shared; without one pixmap() gives the generic
+    // text-document icon, made only when first asked for. The type only holds the pixmap, so
+    // this library and the programs without a display need no QtGui.
     FileType(const QString &description, bool binary, int operations, int defaultOperation = 0,
-             bool history = false, FileTypeHandler *handler = nullptr, const QPixmap *icon = nullptr);
+             bool history = false, FileTypeHandler *handler = nullptr,
+             std::shared_ptr<const QPixmap> icon = {});
     virtual ~FileType();
     FileType(const FileType &) = delete;
     FileType &operator=(const FileType &) = delete;
@@ -80,7 +82,7 @@ public:
 
     // The type's icon, or the generic one; null when neither can be made (no display).
     const QPixmap *pixmap() const;
-    void setPixmap(const QPixmap &pixmap);
+    void setPixmap(std::shared_ptr<const QPixmap> pixmap);
     // The generic text-document icon's source, installed by the GUI layer.
     static void setGenericPixmapProvider(const QPixmap *(*provider)());
     static const QPixmap *genericPixmap();
@@ -88,7 +90,7 @@ public:
 private:
     QString m_description;
     bool m_binary;
-    std::unique_ptr<QPixmap> m_pixmap;
+    std::shared_ptr<const QPixmap> m_pixmap;
     int m_operations;
     int m_defaultOperation;
     bool m_history;

@@ -14,12 +14,6 @@ constexpr const char *typeNames[] = {
 };
 constexpr int typeCount = int(sizeof typeNames / sizeof typeNames[0]);
 
-// The default colour text of the Color form: "#" and two lower-case hex digits per channel.
-QString colourName(const QColor &colour)
-{
-    return colour.name(QColor::HexRgb);
-}
-
 } // namespace
 
 PropertyClass::PropertyClass(const QString &saveName, Type type)
@@ -96,19 +90,6 @@ PropertyClass::PropertyClass(const QString &saveName, const QString &page, const
     , m_page(page)
     , m_type(Boolean)
     , m_enumerates({QStringLiteral("No"), QStringLiteral("Yes")})
-{
-}
-
-PropertyClass::PropertyClass(const QString &saveName, const QString &page, const QString &group,
-                             const QString &shortDescription, const QString &longDescription,
-                             const QColor &defaultValue)
-    : m_saveName(saveName)
-    , m_group(group)
-    , m_shortDescription(shortDescription)
-    , m_longDescription(longDescription)
-    , m_defaultValue(colourName(defaultValue))
-    , m_page(page)
-    , m_type(Color)
 {
 }
 

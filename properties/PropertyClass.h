@@ -1,7 +1,6 @@
 // The definition of one typed property: key, type, texts, default, limits and choices.
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,19 +62,11 @@ public:
                   const QString &shortDescription, const QString &longDescription,
                   bool defaultValue);
 
-    // A Color whose default is the colour's "#rrggbb" name.
+    // A named colour such as Qt::red would convert to bool and make a Boolean class. A Color
+    // class takes its default as text ("#rrggbb" or "Automatic") through the form with a type.
     PropertyClass(const QString &saveName, const QString &page, const QString &group,
                   const QString &shortDescription, const QString &longDescription,
-                  const QColor &defaultValue);
-    // The same for a named colour such as Qt::red, which would otherwise convert to bool and
-    // make a Boolean class.
-    PropertyClass(const QString &saveName, const QString &page, const QString &group,
-                  const QString &shortDescription, const QString &longDescription,
-                  Qt::GlobalColor defaultValue)
-        : PropertyClass(saveName, page, group, shortDescription, longDescription,
-                        QColor(defaultValue))
-    {
-    }
+                  Qt::GlobalColor defaultValue) = delete;
 
     // A property element: attributes "name", "type", "group", "short", "long", "default",
     // "minimum", "maximum", "enumeration", "specialvalue". An unknown or missing type gives
@@ -105,6 +96,8 @@ public:
     void setDefault(const QString &text) { m_defaultValue = text; }
 
     Type type() const { return m_type; }
+    // Boolean or Enumeration: a value is one of enumerates().
+    bool isChoice() const { return m_type == Boolean || m_type == Enumeration; }
     // The type's name ("Boolean" ... "Custom"), "Unknown" for a number outside 0 to 14.
     QString typeAsString() const;
     static QString typeName(int type);

@@ -1,24 +1,12 @@
 #include "properties/PropertyValue.h"
 
-#include "properties/ColorText.h"
 #include "properties/PropertyTextPrivate.h"
 
 #include "foundation/MacroSystem.h"
 #include "foundation/TextUtils.h"
 
-#include <QActionGroup>
-#include <QGuiApplication>
 #include <QSet>
 #include <QtGlobal>
-
-namespace {
-
-bool isChoiceType(const PropertyClass *c)
-{
-    return c && (c->type() == PropertyClass::Boolean || c->type() == PropertyClass::Enumeration);
-}
-
-} // namespace
 
 // ---- PropertyValue ------------------------------------------------------------------------
 
@@ -34,7 +22,14 @@ PropertyValue::PropertyValue() = default;
 
 PropertyValue::~PropertyValue()
 {
-    delete m_actionGroup.data();
+    delete m_guiCompanion.data();
+}
+
+void PropertyValue::setGuiCompanion(QObject *object)
+{
+    if (m_guiCompanion != object)
+        delete m_guiCompanion.data();
+    m_guiCompanion = object;
 }
 
 bool PropertyValue::readOnly() const
@@ -142,7 +137,7 @@ void PropertyValue::setValue(int n)
 int PropertyValue::toInt() const
 {
     const QString text = effectiveText();
-    if (isChoiceType(m_propertyClass))
+    if (m_propertyClass && m_propertyClass->isChoice())
         return qMax(0, int(m_propertyClass->enumerates().indexOf(text)));
     int n = 0;
     return PropertyText::parseIntegerLiteral(text, &n) ? n : 0;
@@ -195,55 +190,9 @@ QRect PropertyValue::toRect() const
     return QRect(n[0], n[1], n[2], n[3]);
 }
 
-void PropertyValue::setValue(const QColor &colour)
-{
-    setPropertyValue(qEncodeColor(colour));
-}
-
-QColor PropertyValue::toColor() const
-{
-    return qDecodeColor(effectiveText());
-}
-
-void PropertyValue::setValue(const QFont &font)
-{
-    setPropertyValue(font.toString());
-}
-
-QFont PropertyValue::toFont(const QFont &fallback) const
-{
-    const QString text = effectiveText();
-    if (text.isEmpty())
-        return fallback;
-    QFont font;
-    QFont parsed;
-    if (parsed.fromString(text))
-        font = parsed;
-    return font;
-}
-
 void PropertyValue::setToDefault()
 {
     setPropertyValue(m_propertyClass ? m_propertyClass->defaultValue() : QString());
-}
-
-QActionGroup *PropertyValue::actionGroup()
-{
-    if (m_actionGroup)
-        return m_actionGroup;
-    if (!isChoiceType(m_propertyClass))
-        return nullptr;
-    // Actions need the GUI application; command-line programs get no group.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    auto *group = new QActionGroup(QCoreApplication::instance());
-    group->setExclusive(true);
-    m_actionGroup = group;
-    const QString stored = propertyValue();
-    const QStringList choices = m_propertyClass->enumerates();
-    for (const QString &choice : choices)
-        new EnvironmentAction(group, this, choice, stored == choice);
-    return group;
 }
 
 // ---- SimplePropertyValue ------------------------------------------------------------------
@@ -314,36 +263,4 @@ void PropertyValueList::appendUnique(PropertyValue *value)
     }
     if (!find(value->propertyClass()))
         append(value);
-}
-
-// ---- EnvironmentAction --------------------------------------------------------------------
-
-EnvironmentAction::EnvironmentAction(QActionGroup *group, PropertyValue *value,
-                                     const QString &choice, bool on)
-    : QAction(group)
-    , m_value(value)
-    , m_choice(choice)
-{
-    setCheckable(true);
-    setText(choice);
-    setChecked(on);
-    // A user's choice arrives as a trigger, also for the action that is on already (an
-    // exclusive group keeps it on and emits no toggle), so the trigger stores the choice.
-    connect(this, &QAction::triggered, this, [this](bool checked) {
-        if (checked)
-            store();
-    });
-}
-
-void EnvironmentAction::setOn(bool on)
-{
-    setChecked(on);
-    if (on)
-        store();
-}
-
-void EnvironmentAction::store()
-{
-    if (m_value)
-        m_value->setPropertyValue(m_choice);
 }

@@ -3,23 +3,21 @@
 
 #include "properties/PropertyClass.h"
 
-#include <QAction>
-#include <QColor>
-#include <QFont>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-
-class QActionGroup;
 
 // One value of one property, bound to a PropertyClass and held as a single text. Where the
 // text lives is up to the derived class (setPropertyValue / propertyValue). Misuse of the
 // typed setters is reported as a qWarning, never by exception; conversions never warn.
 //
 // The conversions other than toString and toRect work on the effective text: the stored text,
-// or the class default when the stored text is empty.
+// or the class default when the stored text is empty. Colours ("Automatic" or "#rrggbb") and
+// fonts (Qt's font description) are texts here; properties/gui/PropertyValueGui.h turns them
+// into QColor and QFont, so this library needs no QtGui.
 class PropertyValue
 {
 public:
@@ -73,32 +71,26 @@ public:
     void setValue(const QRect &rect);
     QRect toRect() const;
 
-    // "Automatic" for an invalid colour, otherwise "#rrggbb".
-    void setValue(const QColor &colour);
-    // A named colour such as Qt::red is a colour here, not the integer of its enumerator.
-    void setValue(Qt::GlobalColor colour) { setValue(QColor(colour)); }
-    QColor toColor() const;
-
-    // Qt's font description text; an empty effective text gives the fallback.
-    void setValue(const QFont &font);
-    QFont toFont(const QFont &fallback) const;
+    // A named colour such as Qt::red would otherwise store the integer of its enumerator:
+    // colours are set through setPropertyColor (properties/gui/PropertyValueGui.h).
+    void setValue(Qt::GlobalColor colour) = delete;
 
     void setToDefault();
 
-    // The value's exclusive group of checkable actions, one per choice, made on the first
-    // call; checking an action stores its choice. None for a class that is neither Boolean
-    // nor Enumeration, and none without a GUI application. Owned by the value.
-    QActionGroup *actionGroup();
-
-protected:
+    // The stored text, or the class default when the stored text is empty.
     QString effectiveText() const;
+
+    // An object the GUI side keeps for this value (the action group of its choices, made by
+    // propertyActionGroup); owned by the value and deleted with it.
+    QObject *guiCompanion() const { return m_guiCompanion.data(); }
+    void setGuiCompanion(QObject *object);
 
 private:
     bool m_readOnly = true;
     bool m_transient = false;
     bool m_visible = false;
     PropertyClass *m_propertyClass = nullptr;
-    QPointer<QActionGroup> m_actionGroup;
+    QPointer<QObject> m_guiCompanion;
 };
 
 // A value kept in memory; made read-only and transient, so a PropertyValueList holding it
@@ -140,32 +132,6 @@ public:
 
 private:
     bool m_transient;
-};
-
-// A checkable action standing for one choice of a value: switching it on stores the choice.
-// The group is not refreshed from later writes of the value, so an action may show as on
-// while the value holds another choice; choosing that action (or setOn(true)) still stores
-// its choice.
-class EnvironmentAction : public QAction
-{
-public:
-    // Made checkable with the choice as text and the given initial state, which is set
-    // without writing the value.
-    EnvironmentAction(QActionGroup *group, PropertyValue *value, const QString &choice,
-                      bool on);
-
-    // Switches the action; switching it on stores the choice text in the value, even when
-    // the action was on already. Switching it off leaves the value alone.
-    void setOn(bool on);
-
-    PropertyValue *value() const { return m_value; }
-    QString choice() const { return m_choice; }
-
-private:
-    void store();
-
-    PropertyValue *m_value;
-    QString m_choice;
 };
 
 // Mix-in of the widgets that edit a value: accept() writes the widget's state into it.

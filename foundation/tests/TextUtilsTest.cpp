@@ -2,7 +2,6 @@
 #include "foundation/TextUtils.h"
 
 #include "foundation/HException.h"
-#include "properties/ColorText.h"
 #include "foundation/HexDigit.h"
 #include "properties/EnvironmentSettings.h"
 
@@ -127,16 +126,6 @@ TEST(TextUtils, XmlEntities)
     };
     for (const Case &c : cases)
         EXPECT_EQ(xmlUnescapeEntities(QString::fromUtf8(c.in)), c.out) << c.in;
-}
-
-TEST(TextUtils, Colors)
-{
-    EXPECT_EQ(qEncodeColor(QColor()), "Automatic");
-    EXPECT_EQ(qEncodeColor(QColor(0xAB, 0x0C, 0xFF)), "#ab0cff");
-    EXPECT_FALSE(qDecodeColor("Automatic").isValid());
-    EXPECT_EQ(qDecodeColor("#ab0cff"), QColor(0xAB, 0x0C, 0xFF));
-    EXPECT_EQ(qDecodeColor("red"), QColor(Qt::red));
-    EXPECT_FALSE(qDecodeColor("automatic").isValid());
 }
 
 TEST(TextUtils, AbbreviateFileName)

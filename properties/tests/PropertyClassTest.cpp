@@ -80,14 +80,6 @@ TEST(PropertyClass, ConstructorForms)
     EXPECT_EQ(yes.defaultValue(), QStringLiteral("Yes"));
     EXPECT_EQ(no.defaultValue(), QStringLiteral("No"));
     EXPECT_EQ(yes.enumerates(), (QStringList{"No", "Yes"}));
-
-    const PropertyClass red(QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("G"),
-                            QStringLiteral("S"), QStringLiteral("L"), QColor(255, 0, 0));
-    EXPECT_EQ(red.type(), PropertyClass::Color);
-    EXPECT_EQ(red.defaultValue(), QStringLiteral("#ff0000"));
-    const PropertyClass mixed(QStringLiteral("C"), QString(), QString(), QString(), QString(),
-                              QColor(0x0a, 0xBC, 0x01));
-    EXPECT_EQ(mixed.defaultValue(), QStringLiteral("#0abc01"));
 }
 
 TEST(PropertyClass, SettersAndChoices)

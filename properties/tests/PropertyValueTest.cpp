@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QLocale>
 
 using dravo::test::WarningCapture;
@@ -268,26 +267,21 @@ TEST(PropertyValueConversion, StringListsRoundTripWithEscapes)
     EXPECT_EQ(emptyBoth.toStringList(false), QStringList{});
 }
 
-// Named colours (Qt::red) are enumerators that would convert to bool or int and pick the
-// Boolean class form or the integer setter.
-TEST(PropertyValueConversion, NamedColoursAreColours)
+// Colours and fonts are texts here: a Color class takes its default as text, and a value
+// stores whatever text it is given (properties/gui converts them).
+TEST(PropertyValueConversion, ColoursAndFontsAreTexts)
 {
-    const PropertyClass red(QStringLiteral("C"), QString(), QString(), QString(), QString(),
-                            Qt::red);
+    const PropertyClass red(QStringLiteral("C"), PropertyClass::Color, QString(), QString(),
+                            QString(), QString(), QStringLiteral("#ff0000"));
     EXPECT_EQ(red.type(), PropertyClass::Color);
     EXPECT_EQ(red.defaultValue(), QStringLiteral("#ff0000"));
     EXPECT_TRUE(red.enumerates().isEmpty());
-
-    PropertyClass colour(QStringLiteral("C"), PropertyClass::Color, QString(), QString(),
-                         QString(), QString(), QString());
-    SimplePropertyValue v(&colour);
-    WarningCapture warnings;
-    v.setValue(Qt::green);
-    EXPECT_EQ(v.toString(), QStringLiteral("#00ff00"));
-    EXPECT_TRUE(warnings.take().isEmpty());
+    Value v(const_cast<PropertyClass *>(&red), "");
+    EXPECT_EQ(v.effectiveText(), QStringLiteral("#ff0000"));
+    EXPECT_TRUE(v.toString().isEmpty());
 }
 
-TEST(PropertyValueConversion, RectanglesColoursAndFonts)
+TEST(PropertyValueConversion, Rectangles)
 {
     PropertyClass custom(QStringLiteral("X"), PropertyClass::Custom, QString(), QString(),
                          QString(), QString(), QString());
@@ -318,41 +312,6 @@ TEST(PropertyValueConversion, RectanglesColoursAndFonts)
     PropertyClass rectDefault(QStringLiteral("X"), PropertyClass::Custom, QString(), QString(),
                               QString(), QString(), QStringLiteral("1,2,3,4"));
     EXPECT_EQ(Value(&rectDefault, "").toRect(), QRect());
-
-    PropertyClass colour(QStringLiteral("C"), QString(), QString(), QString(), QString(),
-                         QColor(Qt::blue));
-    SimplePropertyValue c(&colour);
-    c.setValue(QColor(255, 0, 0));
-    EXPECT_EQ(c.toString(), QStringLiteral("#ff0000"));
-    EXPECT_EQ(c.toColor(), QColor(255, 0, 0));
-    c.setValue(QColor());
-    EXPECT_EQ(c.toString(), QStringLiteral("Automatic"));
-    EXPECT_FALSE(c.toColor().isValid());
-    EXPECT_EQ(Value(&colour, "").toColor(), QColor(0, 0, 255)); // default applies
-    EXPECT_EQ(Value(&colour, "#12ABef").toColor(), QColor(0x12, 0xab, 0xef));
-    EXPECT_EQ(Value(&colour, "red").toColor(), QColor(255, 0, 0));
-    EXPECT_FALSE(Value(&colour, "automatic").toColor().isValid()); // not a colour name
-    EXPECT_FALSE(Value(&colour, "#12345").toColor().isValid());
-
-    PropertyClass font(QStringLiteral("F"), PropertyClass::Font, QString(), QString(), QString(),
-                       QString(), QString());
-    QFont fallback(QStringLiteral("Fallback Sans"), 17);
-    EXPECT_EQ(Value(&font, "").toFont(fallback), fallback);
-    EXPECT_EQ(Value(&font, nullptr).toFont(fallback), fallback);
-    QFont chosen(QStringLiteral("Chosen Mono"), 9, QFont::Bold, true);
-    SimplePropertyValue f(&font);
-    f.setValue(chosen);
-    EXPECT_EQ(f.toString(), chosen.toString());
-    const QFont back = f.toFont(fallback);
-    EXPECT_EQ(back.family(), chosen.family());
-    EXPECT_EQ(back.pointSize(), 9);
-    EXPECT_TRUE(back.bold());
-    EXPECT_TRUE(back.italic());
-    // A description Qt rejects gives the default font, not the fallback.
-    WarningCapture qtWarnings; // Qt reports the rejected description
-    const QFont rejected = Value(&font, "Sans,x,y").toFont(fallback);
-    EXPECT_NE(rejected.family(), fallback.family());
-    EXPECT_EQ(rejected, QFont());
 }
 
 TEST(PropertyValueConversion, NullAndEmptyStayApart)
@@ -465,10 +424,3 @@ TEST(PropertyValueList, DeletesExactlyItsTransientValues)
     EXPECT_FALSE(PropertyValueList().transient());
 }
 
-TEST(PropertyValueState, NoActionGroupWithoutAGuiApplication)
-{
-    // Command-line programs run a QCoreApplication: no actions can exist there.
-    PropertyClass flag(QStringLiteral("Flag"), QString(), QString(), QString(), QString(), true);
-    SimplePropertyValue v(&flag);
-    EXPECT_EQ(v.actionGroup(), nullptr);
-}

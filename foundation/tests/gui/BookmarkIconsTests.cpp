@@ -45,7 +45,7 @@ TEST_F(BookmarkIcons, RulesInOrder)
     auto *cType = new FileType(QStringLiteral("C source"), false, FileType::View);
     QPixmap cIcon(16, 16);
     cIcon.fill(Qt::blue);
-    cType->setPixmap(cIcon);
+    cType->setPixmap(std::make_shared<QPixmap>(cIcon));
     window.fileTypes().add(QStringLiteral("c"), cType); // keys are lower-case extensions
 
     struct Case {
@@ -122,7 +122,7 @@ TEST_F(BookmarkIcons, SnapPointsCacheAndRecomputation)
     auto *qType = new FileType(QStringLiteral("Q"), false, 0);
     QPixmap qIcon(16, 16);
     qIcon.fill(Qt::red);
-    qType->setPixmap(qIcon);
+    qType->setPixmap(std::make_shared<QPixmap>(qIcon));
     window.fileTypes().add(QStringLiteral("q"), qType);
     EXPECT_EQ(file.pixmapPtr(B::Title), getGenericWebDocumentPixmap());
     EXPECT_EQ(file.pixmapPtr(B::Url), qType->pixmap());

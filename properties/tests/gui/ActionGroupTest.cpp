@@ -1,5 +1,5 @@
 // A choice value shown as an exclusive group of checkable actions.
-#include "properties/PropertyValue.h"
+#include "properties/gui/PropertyValueGui.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ TEST(PropertyValueActions, ExclusiveGroupStoresTheCheckedChoice)
                        QStringList{"Off", "On", "Auto"}, QString(), QString(), QString(),
                        QString(), QStringLiteral("Auto"));
     SimplePropertyValue value(&mode, QStringLiteral("On"));
-    QActionGroup *group = value.actionGroup();
+    QActionGroup *group = propertyActionGroup(value);
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(value.actionGroup(), group); // made once
+    EXPECT_EQ(propertyActionGroup(value), group); // made once
     EXPECT_TRUE(group->isExclusive());
     ASSERT_EQ(group->actions().size(), 3);
     for (QAction *a : group->actions())
@@ -74,7 +74,7 @@ TEST(PropertyValueActions, ChoosingTheActionShownOnStoresItsChoice)
                        QStringList{"Off", "On", "Auto"}, QString(), QString(), QString(),
                        QString(), QStringLiteral("Auto"));
     RecordingValue value(&mode, QStringLiteral("Off"));
-    QActionGroup *group = value.actionGroup();
+    QActionGroup *group = propertyActionGroup(value);
     ASSERT_NE(group, nullptr);
     auto *off = static_cast<EnvironmentAction *>(group->actions().at(0));
     auto *on = static_cast<EnvironmentAction *>(group->actions().at(1));
@@ -102,7 +102,7 @@ TEST(PropertyValueActions, GroupForBooleansOnlyChoicesAndNoneOtherwise)
 {
     PropertyClass flag(QStringLiteral("Flag"), QString(), QString(), QString(), QString(), true);
     SimplePropertyValue unset(&flag); // null text: the default is in use, no action is on
-    QActionGroup *group = unset.actionGroup();
+    QActionGroup *group = propertyActionGroup(unset);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->actions().size(), 2);
     EXPECT_EQ(group->actions().at(0)->text(), QStringLiteral("No"));
@@ -117,7 +117,7 @@ TEST(PropertyValueActions, GroupForBooleansOnlyChoicesAndNoneOtherwise)
         PropertyClass other(QStringLiteral("X"), type, QString(), QString(), QString(), QString(),
                             QString());
         SimplePropertyValue v(&other, QStringLiteral("1"));
-        EXPECT_EQ(v.actionGroup(), nullptr) << other.typeAsString().toStdString();
+        EXPECT_EQ(propertyActionGroup(v), nullptr) << other.typeAsString().toStdString();
     }
 }
 
@@ -128,7 +128,7 @@ TEST(PropertyValueActions, GroupDiesWithItsValue)
     QPointer<QAction> action;
     {
         SimplePropertyValue v(&flag);
-        group = v.actionGroup();
+        group = propertyActionGroup(v);
         action = group->actions().at(0);
     }
     EXPECT_TRUE(group.isNull());

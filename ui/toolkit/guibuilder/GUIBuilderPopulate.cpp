@@ -5,6 +5,7 @@
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
+#include "properties/gui/PropertyValueGui.h"
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/actions/MultiAction.h"
@@ -443,7 +444,7 @@ void GUIBuilder::addPropertyToWidget(QWidget *widget, PropertyValue *value, cons
         return;
     }
     if (type == PropertyClass::Boolean || type == PropertyClass::Enumeration) {
-        QActionGroup *group = value->actionGroup();
+        QActionGroup *group = propertyActionGroup(*value);
         if (!group)
             return;
         addMenuTitle(widget, title);

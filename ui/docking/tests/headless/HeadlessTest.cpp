@@ -4,6 +4,7 @@
 
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
+#include "properties/gui/PropertyValueGui.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/DockingTestValues.h"
 
@@ -54,12 +55,41 @@ TEST(Headless, PopupPrintsAndTakesTheDefaultAnswer)
     EXPECT_FALSE(ask.toBool()) << "no click, no write";
 }
 
-// Every command-line program: no widget library nor any window-system one among its needed
-// libraries (QtGui holds colour and font values only, and opens nothing), and it runs, printing its
-// usage, with no display at all.
+// Command-line programs run a QCoreApplication: no actions can exist there.
+TEST(Headless, NoActionGroupWithoutAGuiApplication)
+{
+    PropertyClass flag(QStringLiteral("Flag"), QString(), QString(), QString(), QString(), true);
+    SimplePropertyValue v(&flag);
+    EXPECT_EQ(propertyActionGroup(v), nullptr);
+}
+
+// The libraries ldd resolves for an executable, all of them (those of its libraries too).
+QString loadedLibraries(const QString &exe)
+{
+    QProcess ldd;
+    ldd.start("ldd", {exe});
+    if (!ldd.waitForFinished(20000) || ldd.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+}
+
+// No widget, GUI or window-system library (QtGui included: colours and fonts are texts in the
+// headless libraries) among everything the executable loads.
+void expectNoDisplayLibraries(const QString &exe)
+{
+    ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
+    const QString loaded = loadedLibraries(exe);
+    ASSERT_TRUE(loaded.contains(QLatin1String("libQt6Core"))) << loaded.toStdString();
+    for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6XcbQpa", "libxcb", "libX11",
+                                "libwayland", "libGL", "libEGL", "libfontconfig", "libfreetype"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+}
+
+// Every command-line program: no display library among those it loads, and it runs, printing
+// its usage, with no display at all.
 TEST(Headless, CommandLineProgramsNeedNoDisplay)
 {
-    DRAVO_REQUIRE_TOOL("readelf");
+    DRAVO_REQUIRE_TOOL("ldd");
     const QDir programs(QStringLiteral(DRAVO_BINARY_DIR "/programs"));
     const QStringList names = programs.entryList({"dravo*"}, QDir::Dirs);
     ASSERT_GE(names.size(), 8);
@@ -68,13 +98,7 @@ TEST(Headless, CommandLineProgramsNeedNoDisplay)
         QString exe = programs.filePath(name + "/" + name);
         if (!QFileInfo(exe).exists())
             exe = QStringLiteral(DRAVO_BINARY_DIR "/bin/") + name;
-        ASSERT_TRUE(QFileInfo(exe).isExecutable());
-        QProcess readelf;
-        readelf.start("readelf", {"-d", exe});
-        ASSERT_TRUE(readelf.waitForFinished());
-        const QString needed = QString::fromLocal8Bit(readelf.readAllStandardOutput());
-        for (const char *library : {"libQt6Widgets", "libQt6XcbQpa", "libxcb", "libX11", "libwayland"})
-            EXPECT_FALSE(needed.contains(QLatin1String(library))) << library;
+        expectNoDisplayLibraries(exe);
 
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,6 +113,25 @@ TEST(Headless, CommandLineProgramsNeedNoDisplay)
         for (const char *complaint : {"could not connect to display", "qt.qpa", "platform plugin"})
             EXPECT_FALSE(err.contains(QLatin1String(complaint), Qt::CaseInsensitive)) << err.toStdString();
     }
+}
+
+// Every test tool but those that draw widgets: the same, so a new tool is checked unless it is
+// listed here as one with a window.
+TEST(Headless, TestToolsWithoutAWindowNeedNoDisplay)
+{
+    DRAVO_REQUIRE_TOOL("ldd");
+    const QStringList windowed = {"listviewsheet", "stylegallery", "widgetsheet"};
+    const QDir sources(QStringLiteral(DRAVO_SOURCE_DIR "/tests/tools"));
+    const QStringList names = sources.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    int checked = 0;
+    for (const QString &name : names) {
+        if (windowed.contains(name) || !QFileInfo::exists(sources.filePath(name + "/CMakeLists.txt")))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        expectNoDisplayLibraries(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/") + name + "/" + name);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
 
 } // namespace

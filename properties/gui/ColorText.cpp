@@ -1,4 +1,4 @@
-#include "properties/ColorText.h"
+#include "properties/gui/ColorText.h"
 
 QString qEncodeColor(const QColor &color)
 {

@@ -1,5 +1,5 @@
-// Colours as setting text. They live with the property values, which are the headless layer
-// that may use QtGui's value types.
+// Colours as setting text ("Automatic" or "#rrggbb"). The headless libraries hold colours as
+// that text; this GUI-side helper turns it into QColor and back.
 #pragma once
 
 #include <QColor>
