@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Figures for the command-line builder (printed, never judged).
 
-    bench/cli_build.py BUILD_DIR
+    bench/cli_build.py BUILD_DIR TIMER
 
 1. dravobuild -rebuild of a 200-file project (one child at a time) beside a shell script of the
    same command lines (as dravobuild -show prints them): the difference over the steps is the
    runner's and the engine's cost per step.
 2. A no-op dravobuild of 1,000 files beside make -q and ninja -n on the same tree and the same
    dependencies (each object on its source and two headers).
-Both through farm-bench (median of the runs, A/B paired).
+Both through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
+runs A and B in turn (median of the runs, A/B paired).
 """
 import os
 import subprocess
@@ -16,6 +17,7 @@ import sys
 import tempfile
 
 BUILD = os.path.abspath(sys.argv[1])
+TIMER = sys.argv[2]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
 COMMON = ('arm_core_type="Cortex-M3" arm_gcc_target="arm-unknown-eabi" c_ignore_includes="No" '
@@ -48,9 +50,9 @@ def dravobuild(work, *more):
     return [DRAVOBUILD, "-config", "Debug", *more, os.path.join(work, "s.wzp")]
 
 
-def farm(a, b, runs, cwd):
-    print("$ farm-bench", " ".join(a), "--vs", b, flush=True)
-    subprocess.run(["farm-bench", "-n", str(runs), "--timeout", "900", "--vs", b, "--", *a], cwd=cwd)
+def paired(a, b, runs, cwd):
+    print("$", TIMER, " ".join(a), "--vs", b, flush=True)
+    subprocess.run([TIMER, "-n", str(runs), "--timeout", "900", "--vs", b, "--", *a], cwd=cwd)
 
 
 # 1. Per-step cost with one child at a time.
@@ -61,7 +63,7 @@ lines = [l.strip() for l in shown.split("\n") if l.strip().startswith(("/", "rm 
 with open(os.path.join(work, "steps.sh"), "w") as f:
     f.write("set -e\ncd lib\n" + "\n".join(lines) + "\n")
 print(f"200 files: {len(lines)} command lines in the shell script")
-farm(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
+paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
 
 # 2. A no-op build of 1,000 files.
 work, files = tree(1000)
@@ -76,5 +78,5 @@ with open(os.path.join(work, "build.ninja"), "w") as f:
     for n, o in zip(files, objects):
         f.write(f"build {o}: cc lib/{n} | include/h0.h include/h1.h\n")
 subprocess.run(["ninja"], cwd=work, capture_output=True)
-farm(dravobuild(work), "make -q", 5, work)
-farm(dravobuild(work), "ninja -n", 5, work)
+paired(dravobuild(work), "make -q", 5, work)
+paired(dravobuild(work), "ninja -n", 5, work)
