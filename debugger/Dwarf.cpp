@@ -287,8 +287,8 @@ bool DwarfDebuggingInformationEntry::getAttributeDepth(int attribute, DwarfAttri
         return false;
     if (getAttribute2(attribute, out))
         return true;
-    if (DwarfDebuggingInformationEntry *spec = getSpecification()) {
-        if (spec != this && spec->getAttributeDepth(attribute, out, searchParents, depth + 1))
+    if (DwarfDebuggingInformationEntry *declaration = getSpecification()) {
+        if (declaration != this && declaration->getAttributeDepth(attribute, out, searchParents, depth + 1))
             return true;
     } else if (DwarfDebuggingInformationEntry *origin = getAbstractOrigin()) {
         if (origin != this && origin->getAttributeDepth(attribute, out, searchParents, depth + 1))
@@ -808,18 +808,18 @@ void DwarfCompilationUnit::buildTree()
                 e->nameCache = demangledNames.back().constData();
                 namedEntries.push_back(e);
             }
-        } else if (DwarfDebuggingInformationEntry *spec = e->getSpecification()) {
+        } else if (DwarfDebuggingInformationEntry *declaration = e->getSpecification()) {
             DwarfAttributeValue n;
-            if (!spec->nameCache) {
-                if (spec->getAttribute(DW_AT_name, n, false)) {
+            if (!declaration->nameCache) {
+                if (declaration->getAttribute(DW_AT_name, n, false)) {
                     if (!n.text())
                         continue;
-                    spec->nameCache = n.text();
+                    declaration->nameCache = n.text();
                 } else {
-                    spec->nameCache = "";
+                    declaration->nameCache = "";
                 }
             }
-            e->nameCache = spec->nameCache;
+            e->nameCache = declaration->nameCache;
             namedEntries.push_back(e);
         }
     }

@@ -656,8 +656,8 @@ DwarfDebuggingInformationEntry *DwarfFile::getScopedSymbol(const QStringList &na
         QByteArray qualified = lastName;
         DwarfDebuggingInformationEntry *current = e;
         for (int hops = 0; current && hops < 512; ++hops) {
-            DwarfDebuggingInformationEntry *spec = current->getSpecification();
-            DwarfDebuggingInformationEntry *scope = spec && spec != current ? spec->parent : current->parent;
+            DwarfDebuggingInformationEntry *declaration = current->getSpecification();
+            DwarfDebuggingInformationEntry *scope = declaration && declaration != current ? declaration->parent : current->parent;
             if (scope && unsigned(scope->tag) == DW_TAG_namespace)
                 qualified = QByteArray(scope->getName()) + "::" + qualified;
             current = scope;

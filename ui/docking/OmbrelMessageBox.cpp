@@ -182,9 +182,9 @@ void OmbrelMessageBox::init(int button0, int button1, int button2, PropertyValue
 
 int OmbrelMessageBox::defaultOf(int button0, int button1, int button2, int mask)
 {
-    for (int spec : {button0, button1, button2})
-        if (spec & mask)
-            return spec & ButtonMask;
+    for (int button : {button0, button1, button2})
+        if (button & mask)
+            return button & ButtonMask;
     return 0;
 }
 
