@@ -96,6 +96,17 @@ public:
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
     virtual void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object);
 
+    // A row of a target class's script methods: the function's name is prefix + ".prototype." + name.
+    struct ScriptMethodEntry
+    {
+        int id;
+        const char *name;
+        int argumentCount;
+        const char *help;
+    };
+    static void installScriptMethods(ESContext *context, ESClass *hostClass, ESObject *object, const char *prefix,
+                                     const ScriptMethodEntry *begin, const ScriptMethodEntry *end);
+
     // ---- Properties -----------------------------------------------------------------------
     // Sets, on the element, the attribute of every listed value that is not read-only and
     // differs from its class default; nothing else is written.

@@ -16,18 +16,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace {
 
-struct Method
-{
-    int id;
-    const char *name;
-    int argumentCount;
-    const char *help;
-};
+using Method = TargetInterface::ScriptMethodEntry;
 
 // In install order: stop before go and pokeUint32 before peekUint32 (only enumeration order
 // depends on it).
@@ -157,15 +152,20 @@ ESObject *TargetInterface::installScriptObject(ESContext *context)
     return object;
 }
 
-void TargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
+void TargetInterface::installScriptMethods(ESContext *context, ESClass *hostClass, ESObject *object,
+                                           const char *prefix, const ScriptMethodEntry *begin, const ScriptMethodEntry *end)
 {
-    for (const Method &m : methods) {
-        const QString methodName = QLatin1String(m.name);
-        biinst(context, object,
-               Builtin(methodName, QStringLiteral("TargetInterface.prototype.") + methodName, m.argumentCount, false,
-                       m.id, m.help),
+    const QString prototype = QLatin1String(prefix) + QStringLiteral(".prototype.");
+    for (const ScriptMethodEntry *m = begin; m != end; ++m) {
+        const QString methodName = QLatin1String(m->name);
+        biinst(context, object, Builtin(methodName, prototype + methodName, m->argumentCount, false, m->id, m->help),
                object, hostClass);
     }
+}
+
+void TargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
+{
+    installScriptMethods(context, hostClass, object, "TargetInterface", std::begin(methods), std::end(methods));
 }
 
 void TargetInterface::call(ESContext *context, ESObject *function, ESObject *, int, ESValue *args)

@@ -5,15 +5,11 @@
 #include "script/ESContext.h"
 #include "script/ESString.h"
 
+#include <iterator>
+
 namespace {
 
-struct Method
-{
-    int id;
-    const char *name;
-    int argumentCount;
-    const char *help;
-};
+using Method = TargetInterface::ScriptMethodEntry;
 
 #define DRAVO_REGISTER_NAMES                                                                                         \
     "r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, sp, lr, pc, cpsr, r8_fiq, r9_fiq, "      \
@@ -58,13 +54,7 @@ ESValue number(unsigned value)
 
 void ARMTargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
 {
-    for (const Method &m : methods) {
-        const QString name = QLatin1String(m.name);
-        biinst(context, object,
-               Builtin(name, QStringLiteral("ARMTargetInterface.prototype.") + name, m.argumentCount, false, m.id,
-                       m.help),
-               object, hostClass);
-    }
+    installScriptMethods(context, hostClass, object, "ARMTargetInterface", std::begin(methods), std::end(methods));
     TargetInterface::installScriptObjectMethods(context, hostClass, object);
 }
 
