@@ -121,9 +121,11 @@ void compareWithQemu(const QStringList &sources, const QString &script,
     ours = simulate(f.readAll(), symbols, handlers, resultWords, maxSteps);
 
     QByteArray gdbOut;
+    // -icount: qemu's clock (and so SysTick) follows the instructions run, not the host's time,
+    // which a loaded machine stretches between two reads of the counter.
     ASSERT_TRUE(run("gdb-multiarch",
                     {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
-                     "target remote | exec qemu-system-arm -M lm3s6965evb -kernel " + elf
+                     "target remote | exec qemu-system-arm -M lm3s6965evb -icount shift=0 -kernel " + elf
                          + " -S -gdb stdio -nographic -monitor none -serial none",
                      "-x", data + script, elf},
                     &gdbOut, error, 120000))
