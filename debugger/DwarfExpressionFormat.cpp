@@ -1,0 +1,498 @@
+// Variables as trees of rows for the debug views: one walk of the variable's DWARF type over one
+// buffered copy of its bytes, asking the builder how far to expand pointers, arrays and
+// structures; and the parameter, local and global variable lists.
+#include "debugger/DwarfExpressionEvaluator.h"
+
+#include "debugger/DwarfExpressionEvaluatorPrivate.h"
+#include "debugger/Elf.h"
+#include "debugger/VariableListBuilder.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace dwexpr;
+
+namespace {
+
+ExpressionType unsignedValue(uint64_t x, unsigned size)
+{
+    return ExpressionType(static_cast<unsigned long long>(x), size);
+}
+
+} // namespace
+
+VarInfo *DwarfExpressionEvaluator::markerAtPointer(const VarInfo *v)
+{
+    auto *copy = new VarInfo(v);
+    const unsigned pointer = currentBlock() ? currentBlock()->getMemoryPointer() : 0;
+    // A register's block starts at the object's offset in the register; the others at the
+    // object's first byte.
+    copy->offset = (v->kind == registerMarker ? 0 : v->offset) + pointer;
+    copy->bitOffset = copy->bitSize = 0;
+    return copy;
+}
+
+bool DwarfExpressionEvaluator::formatVariable(const QString &name, const QString &expression, const VarInfo *v,
+                                              VariableListBuilder *builder)
+{
+    m_view = builder;
+    m_pendingTypeName = nullptr;
+    BlockGuard guard(this);
+    auto *marker = const_cast<VarInfo *>(v);
+    auto push = [&](bool lazy) {
+        const int depth = blockDepth();
+        fillMemoryBuffer(v, lazy);
+        return blockDepth() > depth;
+    };
+    if (v->bitOffset != 0 || v->bitSize != 0) {
+        if (!push(false))
+            return true;
+        const uint64_t value = currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize);
+        builder->addPrimitive(name, expression, unsignedValue(value, v->size), getTypeName(v->type), new VarInfo(v));
+        return true;
+    }
+    DwarfDebuggingInformationEntry *type = v->type;
+    if (!type) {
+        if (push(false))
+            builder->addPrimitive(name, expression, unsignedValue(currentBlock()->getInt(int(addressSize)), addressSize),
+                                  QStringLiteral("void"), nullptr);
+        return true;
+    }
+    switch (type->tag) {
+    case TAG_array_type: {
+        DwarfDebuggingInformationEntry *element = targetOf(type);
+        if (!element)
+            return true;
+        const unsigned size = getTypeSize(type);
+        const bool lazy = incompleteArray;
+        QString typeText = getTypeName(element);
+        std::list<unsigned> counts;
+        unsigned count = getArrayDetails(type->child, typeText, counts);
+        if (builder->getArrayEvalMode(expression, typeText, count) == VariableListBuilder::ShowValue) {
+            auto *row = new VarInfo(v);
+            builder->addPrimitive(name, expression, addressSizeString(row, size), typeText, row);
+            return true;
+        }
+        if (push(lazy))
+            formatArrayType(name, expression, type, marker);
+        return true;
+    }
+    case TAG_structure_type:
+    case TAG_class_type:
+    case TAG_union_type: {
+        const QString typeText = getTypeName(type);
+        const unsigned size = getTypeSize(type);
+        const bool lazy = incompleteArray;
+        const int mode = builder->getStructEvalMode(expression, typeText);
+        if (mode != 0) {
+            if (push(lazy))
+                formatStructType(type->tag, name, expression, type, marker, QStringLiteral("."), nullptr);
+        } else if (registerStructure) {
+            if (push(false))
+                formatType(name, expression, getUnsignedType(size), marker);
+        } else {
+            auto *row = new VarInfo(v);
+            builder->addPrimitive(name, expression, addressSizeString(row, size), typeText, row);
+        }
+        return true;
+    }
+    case TAG_member: {
+        if (has(type, AT_external))
+            return formatStaticMember(nameOf(type), type, builder);
+        VarInfo *bound = getThisMember(v);
+        return formatVariable(name, QStringLiteral("this->") + name, bound, builder);
+    }
+    case TAG_subprogram:
+        if (push(false))
+            formatType(name, expression, unsignedIntType, marker);
+        return true;
+    default:
+        if (push(false))
+            formatType(name, expression, type, marker);
+        return true;
+    }
+}
+
+void DwarfExpressionEvaluator::formatType(const QString &name, const QString &expression,
+                                          DwarfDebuggingInformationEntry *type, VarInfo *v)
+{
+    if (!type || !currentBlock())
+        return;
+    DepthGuard depth(m_depth);
+    if (depth.tooDeep())
+        return;
+    switch (type->tag) {
+    case TAG_array_type:
+        formatArrayType(name, expression, type, v);
+        return;
+    case TAG_structure_type:
+    case TAG_class_type:
+    case TAG_union_type:
+        formatStructType(type->tag, name, expression, type, v, QStringLiteral("."), nullptr);
+        return;
+    case TAG_enumeration_type:
+        formatEnumerationType(name, expression, type, v);
+        return;
+    case TAG_pointer_type:
+    case TAG_reference_type:
+    case TAG_rvalue_reference_type: {
+        DwarfDebuggingInformationEntry *pointee = targetOf(type);
+        formatPtrType(name, expression, pointee ? pointee : voidType, v);
+        return;
+    }
+    case TAG_subroutine_type: {
+        if (!m_elf)
+            return;
+        const unsigned address = unsigned(v->location);
+        std::vector<ElfSymbol *> symbols;
+        if (!m_elf->findSymbols(address, symbols))
+            return;
+        QStringList names;
+        for (ElfSymbol *s : symbols)
+            if ((s->entry->st_info & 0x0f) == 2 && !s->name.isEmpty()) // STT_FUNC
+                names << s->name;
+        const QString text = names.join(QLatin1Char(';'));
+        m_view->addPrimitive(text, name, ExpressionType(text, 0), QString(), markerAtPointer(v));
+        return;
+    }
+    case TAG_typedef: {
+        DwarfDebuggingInformationEntry *target = targetOf(type);
+        if (!target)
+            return;
+        if (!m_pendingTypeName && *nameOf(type))
+            m_pendingTypeName = nameOf(type);
+        formatType(name, expression, target, v);
+        return;
+    }
+    case TAG_base_type:
+        formatBaseType(name, expression, type, v);
+        return;
+    case TAG_const_type:
+    case TAG_volatile_type:
+        formatType(name, expression, targetOf(type), v);
+        return;
+    default:
+        return;
+    }
+}
+
+void DwarfExpressionEvaluator::formatBaseType(const QString &name, const QString &expression,
+                                              DwarfDebuggingInformationEntry *type, VarInfo *v)
+{
+    VarInfo *marker = markerAtPointer(v);
+    marker->type = type;
+    marker->size = getTypeSize(type);
+    const QString typeText = getTypeName(type);
+    m_view->addPrimitive(name, expression, decodeBaseType(type), typeText, marker);
+}
+
+void DwarfExpressionEvaluator::formatEnumerationType(const QString &name, const QString &expression,
+                                                     DwarfDebuggingInformationEntry *type, VarInfo *v)
+{
+    VarInfo *marker = markerAtPointer(v);
+    marker->type = type;
+    marker->size = getTypeSize(type);
+    const QString typeText = getTypeName(type);
+    m_view->addPrimitive(name, expression, decodeEnumerationType(type), typeText, marker);
+}
+
+unsigned DwarfExpressionEvaluator::getArrayDetails(DwarfDebuggingInformationEntry *firstChild, QString &typeText,
+                                                   std::list<unsigned> &counts)
+{
+    unsigned count = 1;
+    for (DwarfDebuggingInformationEntry *c = firstChild; c; c = c->next) {
+        if (c->tag != TAG_subrange_type)
+            continue;
+        DwarfAttributeValue b;
+        unsigned n = 0;
+        if (c->getAttribute(AT_upper_bound, b, false) && b.kind != DwarfAttributeValue::Block)
+            n = b.value + 1;
+        else if (c->getAttribute(AT_count, b, false) && b.kind != DwarfAttributeValue::Block)
+            n = b.value;
+        else {
+            typeText += QStringLiteral("[]");
+            counts.clear();
+            return 0;
+        }
+        count *= n;
+        typeText += QLatin1Char('[') + QString::number(n) + QLatin1Char(']');
+        counts.push_front(n);
+    }
+    return count;
+}
+
+void DwarfExpressionEvaluator::formatArrayType(const QString &name, const QString &expression,
+                                               DwarfDebuggingInformationEntry *type, VarInfo *v)
+{
+    MemoryBlockInterface *block = currentBlock();
+    const unsigned start = block->getMemoryPointer();
+    DwarfDebuggingInformationEntry *element = targetOf(type);
+    if (!element)
+        return;
+    const unsigned wholeSize = getTypeSize(type);
+    QString typeText = getTypeName(element);
+    std::list<unsigned> counts;
+    unsigned count = getArrayDetails(type->child, typeText, counts);
+    const int mode = m_view->getArrayEvalMode(expression, typeText, count);
+    const unsigned elementSize = getTypeSize(element);
+    const unsigned total = elementSize * count;
+    VarInfo *marker = markerAtPointer(v);
+    marker->type = type;
+    marker->size = total;
+    switch (mode) {
+    case VariableListBuilder::ShowArray: {
+        void *handle = m_view->beginArray(name, expression, addressSizeString(marker, total), typeText, marker, total);
+        for (unsigned i = 0; i < count; ++i) {
+            QString index;
+            if (counts.size() < 2) {
+                index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            } else {
+                unsigned rest = i;
+                for (unsigned d : counts) {
+                    index.prepend(QLatin1Char('[') + QString::number(d ? rest % d : 0) + QLatin1Char(']'));
+                    rest = d ? rest / d : 0;
+                }
+            }
+            block->setMemoryPointer(start + i * elementSize);
+            formatType(index, expression + index, element, v);
+        }
+        m_view->endArray(handle);
+        break;
+    }
+    case VariableListBuilder::ShowValue:
+        m_view->addPrimitive(name, expression, addressSizeString(marker, total), typeText, marker);
+        break;
+    case VariableListBuilder::ShowString: {
+        std::vector<char> text(size_t(total) + 1, '\0');
+        block->getBytes(total, reinterpret_cast<unsigned char *>(text.data()));
+        m_view->addPrimitive(name, expression, ExpressionType(text.data(), int(total)), QStringLiteral("char *"),
+                             marker);
+        break;
+    }
+    default:
+        delete marker;
+        break;
+    }
+    block->setMemoryPointer(start);
+    block->incrementMemoryPointer(wholeSize);
+}
+
+void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, const QString &expression,
+                                                DwarfDebuggingInformationEntry *type, VarInfo *v,
+                                                const QString &separator, VarInfo *parentMarker)
+{
+    (void)tag;
+    MemoryBlockInterface *block = currentBlock();
+    const unsigned start = block->getMemoryPointer();
+    const QString typeText = getTypeName(type);
+    const unsigned size = getTypeSize(type);
+    VarInfo *marker = markerAtPointer(v);
+    marker->type = type;
+    marker->size = size;
+    const unsigned base = unsigned(v->location) + v->offset + (v->kind == registerMarker ? 0 : start);
+    void *handle = nullptr;
+    if (!name.isEmpty()) {
+        ExpressionType value;
+        if (registerStructure) {
+            value = decodeType(getUnsignedType(size));
+            block->setMemoryPointer(start);
+        } else {
+            value = addressSizeString(marker, size);
+        }
+        if (parentMarker) {
+            delete marker;
+            marker = parentMarker;
+        }
+        handle = m_view->beginObject(name, expression, value, typeText, marker, size);
+    } else {
+        delete marker;
+        delete parentMarker;
+    }
+    for (DwarfDebuggingInformationEntry *c = type->child; c; c = c->next) {
+        if (c->tag == TAG_member && has(c, AT_external)) {
+            formatStaticMember(nameOf(c), c, m_view);
+            continue;
+        }
+        if (c->tag != TAG_member && c->tag != TAG_inheritance)
+            continue;
+        const bool inherited = c->tag == TAG_inheritance;
+        unsigned offset = memberOffset(c, inherited ? base : 0);
+        DwarfDebuggingInformationEntry *memberType = targetOf(c);
+        const QString memberName = QString::fromLatin1(nameOf(c));
+        unsigned storage = 0, bitOffset = 0, bitSize = 0;
+        if (!inherited && memberBitField(c, memberType, offset, storage, bitOffset, bitSize)) {
+            block->setMemoryPointer(start + offset);
+            const uint64_t value = block->unpackBitField(0, storage, bitOffset, bitSize);
+            VarInfo *field = markerAtPointer(v);
+            field->type = memberType;
+            field->size = storage;
+            field->bitOffset = bitOffset;
+            field->bitSize = bitSize;
+            m_view->addPrimitive(memberName, expression + separator + memberName, unsignedValue(value, storage),
+                                 getTypeName(memberType), field);
+            continue;
+        }
+        block->setMemoryPointer(start + offset);
+        if (inherited) {
+            DwarfDebuggingInformationEntry *baseType = removeQualifiers(getInheritedType(c));
+            if (!baseType)
+                continue;
+            const QString baseName = QString::fromLatin1(nameOf(baseType));
+            DepthGuard depth(m_depth);
+            if (!depth.tooDeep())
+                formatStructType(baseType->tag, baseName, expression + separator + baseName, baseType, v,
+                                 QStringLiteral("::"), nullptr);
+        } else if (!memberName.isEmpty()) {
+            formatType(memberName, expression + separator + memberName, memberType, v);
+        } else {
+            formatType(QString(), expression, memberType, v);
+        }
+    }
+    if (!name.isEmpty())
+        m_view->endObject(handle);
+    block->setMemoryPointer(start);
+    block->incrementMemoryPointer(size);
+}
+
+void DwarfExpressionEvaluator::formatPtrType(const QString &name, const QString &expression,
+                                             DwarfDebuggingInformationEntry *pointee, VarInfo *v)
+{
+    MemoryBlockInterface *block = currentBlock();
+    VarInfo *marker = markerAtPointer(v);
+    marker->size = addressSize;
+    marker->type = nullptr;
+    const unsigned pointer = unsigned(block->getInt(int(addressSize)));
+    const QString pointeeText = getTypeName(pointee);
+    unsigned count = 1;
+    const int mode = m_view->getPointerEvalMode(expression, pointeeText, pointer, count);
+    const unsigned pointeeSize = getTypeSize(pointee);
+    BlockGuard guard(this);
+    auto pushAt = [&](VarInfo &object) {
+        const int depth = blockDepth();
+        fillMemoryBuffer(&object, false);
+        return blockDepth() > depth;
+    };
+    switch (mode) {
+    case VariableListBuilder::ShowValue:
+        m_view->addPrimitive(name, expression, unsignedValue(pointer, addressSize), pointeeText + QLatin1Char('*'),
+                             marker);
+        return;
+    case VariableListBuilder::Dereference: {
+        VarInfo object(this, memoryMarker, pointer, pointee, 0, pointeeSize, 0, 0, littleEndian(), addressSize);
+        if (!pushAt(object)) {
+            delete marker;
+            return;
+        }
+        DwarfDebuggingInformationEntry *structure = removeQualifiers(pointee);
+        if (structure && isAggregate(structure->tag)) {
+            if (structure != pointee && !m_pendingTypeName && pointee->tag == TAG_typedef)
+                m_pendingTypeName = nameOf(pointee);
+            formatStructType(structure->tag, name, expression, structure, &object, QStringLiteral("->"), marker);
+        } else {
+            void *handle = m_view->beginObject(name, expression, unsignedValue(pointer, addressSize),
+                                               pointeeText + QLatin1Char('*'), marker, pointeeSize);
+            formatType(QStringLiteral("*"), QStringLiteral("(*") + expression + QLatin1Char(')'), pointee, &object);
+            m_view->endObject(handle);
+        }
+        return;
+    }
+    case VariableListBuilder::ShowArray: {
+        VarInfo object(this, memoryMarker, pointer, pointee, 0, count * pointeeSize, 0, 0, littleEndian(),
+                       addressSize);
+        if (!pushAt(object)) {
+            delete marker;
+            return;
+        }
+        void *handle = m_view->beginArray(name, expression, unsignedValue(pointer, addressSize),
+                                          pointeeText + QLatin1Char('[') + QString::number(count) + QLatin1Char(']'),
+                                          marker, count * pointeeSize);
+        MemoryBlockInterface *elements = currentBlock();
+        for (unsigned i = 0; i < count; ++i) {
+            const QString index = QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
+            elements->setMemoryPointer(i * pointeeSize);
+            formatType(index, expression + index, pointee, &object);
+        }
+        m_view->endArray(handle);
+        return;
+    }
+    case VariableListBuilder::ShowString: {
+        constexpr unsigned longest = 256;
+        VarInfo object(this, memoryMarker, pointer, charType, 0, longest, 0, 0, littleEndian(), addressSize);
+        if (!pushAt(object)) {
+            delete marker;
+            return;
+        }
+        char text[longest + 1] = {};
+        currentBlock()->getBytes(longest, reinterpret_cast<unsigned char *>(text));
+        m_view->addPrimitive(name, expression, ExpressionType(text, int(longest)), QStringLiteral("char *"), marker);
+        return;
+    }
+    default:
+        delete marker;
+        return;
+    }
+}
+
+bool DwarfExpressionEvaluator::formatStaticMember(const char *name, DwarfDebuggingInformationEntry *member,
+                                                  VariableListBuilder *builder)
+{
+    DwarfDebuggingInformationEntry *cls = member->parent;
+    if (!cls || !*nameOf(cls) || !m_dwarf)
+        return false;
+    const QString className = QString::fromLatin1(nameOf(cls));
+    const QString memberName = QString::fromLatin1(name);
+    DwarfDebuggingInformationEntry *e = m_dwarf->getScopedSymbol({className, memberName});
+    DwarfAttributeValue location;
+    if (!e || !e->getAttribute(AT_location, location, false))
+        return false;
+    std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
+    if (!marker)
+        return false;
+    // The static member is a variable of its own, read with a block of its own.
+    VariableListBuilder *view = m_view;
+    const char *pending = m_pendingTypeName;
+    const bool result = formatVariable(memberName, className + QStringLiteral("::") + memberName, marker.get(), builder);
+    m_view = view;
+    m_pendingTypeName = pending;
+    return result;
+}
+
+void DwarfExpressionEvaluator::getVariables(DwarfDebuggingInformationEntry *first,
+                                            std::list<DwarfDebuggingInformationEntry *> &out)
+{
+    for (DwarfDebuggingInformationEntry *e = first; e; e = e->next) {
+        if (e->tag == TAG_compile_unit)
+            getVariables(e->child, out);
+        else if (e->tag == TAG_variable && constant(e, AT_external, 0) != 0 && !optimisedAway(e))
+            out.push_back(e);
+    }
+}
+
+void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *builder)
+{
+    std::list<DwarfDebuggingInformationEntry *> entries;
+    if (which == Globals) {
+        if (m_dwarf)
+            for (DwarfCompilationUnit *unit : m_dwarf->units)
+                getVariables(unit->getfirst(), entries);
+    } else if (m_dwarf) {
+        DwarfLocator locator(m_dwarf);
+        locator.locate(getLocationAddress());
+        if (locator.function) {
+            if (which == Parameters)
+                locator.getParameters(entries);
+            else
+                locator.getLocals(entries);
+        }
+    }
+    for (DwarfDebuggingInformationEntry *e : entries) {
+        DwarfAttributeValue location;
+        if (!e->getAttribute(AT_location, location, false))
+            continue;
+        std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
+        if (!marker)
+            continue;
+        const QString name = QString::fromLatin1(nameOf(e));
+        formatVariable(name, name, marker.get(), builder);
+    }
+}
