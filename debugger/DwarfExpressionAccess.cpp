@@ -413,7 +413,20 @@ ExpressionType DwarfExpressionEvaluator::decodeVariable(const VarInfo *v)
         return ExpressionType();
     if (v->bitOffset == 0 && v->bitSize == 0)
         return decodeType(v->type);
-    return unsignedValue(currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size);
+    return bitFieldValue(v->type, currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size,
+                         v->bitSize);
+}
+
+ExpressionType DwarfExpressionEvaluator::bitFieldValue(DwarfDebuggingInformationEntry *type, uint64_t bits,
+                                                      unsigned size, unsigned width)
+{
+    DwarfDebuggingInformationEntry *t = removeQualifiers(type);
+    const unsigned encoding = t && t->tag == TAG_base_type ? constant(t, AT_encoding, 0) : 0;
+    if ((encoding == ATE_signed || encoding == ATE_signed_char) && width > 0 && width < 64) {
+        const unsigned shift = 64 - width;
+        return ExpressionType(static_cast<long long>(int64_t(bits << shift) >> shift), size);
+    }
+    return unsignedValue(bits, size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,7 +551,7 @@ ExpressionType DwarfExpressionEvaluator::assign(MarkerType *target, const Expres
     block->setMemoryPointer(start);
     if (v->bitOffset == 0 && v->bitSize == 0)
         return decodeType(v->type);
-    return unsignedValue(block->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size);
+    return bitFieldValue(v->type, block->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size, v->bitSize);
 }
 
 ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionType &value)

@@ -133,6 +133,9 @@ public:
     void encodeEnumerationType(DwarfDebuggingInformationEntry *type, const ExpressionType &value);
     void encodeType(DwarfDebuggingInformationEntry *type, const ExpressionType &value);
     void updateVariable(const VarInfo *v, const ExpressionType &value);
+    // The value of a bit field's bits: sign-extended from its width when its type is a signed
+    // integer, else unsigned; of the storage unit's size either way.
+    ExpressionType bitFieldValue(DwarfDebuggingInformationEntry *type, uint64_t bits, unsigned size, unsigned width);
 
     // Variable trees for the views. formatVariable is false only when a static member cannot
     // be found.

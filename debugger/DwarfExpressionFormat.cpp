@@ -48,7 +48,8 @@ bool DwarfExpressionEvaluator::formatVariable(const QString &name, const QString
         if (!push(false))
             return true;
         const uint64_t value = currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize);
-        builder->addPrimitive(name, expression, unsignedValue(value, v->size), getTypeName(v->type), new VarInfo(v));
+        builder->addPrimitive(name, expression, bitFieldValue(v->type, value, v->size, v->bitSize), getTypeName(v->type),
+                              new VarInfo(v));
         return true;
     }
     DwarfDebuggingInformationEntry *type = v->type;
@@ -328,8 +329,8 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
             field->size = storage;
             field->bitOffset = bitOffset;
             field->bitSize = bitSize;
-            m_view->addPrimitive(memberName, expression + separator + memberName, unsignedValue(value, storage),
-                                 getTypeName(memberType), field);
+            m_view->addPrimitive(memberName, expression + separator + memberName,
+                                 bitFieldValue(memberType, value, storage, bitSize), getTypeName(memberType), field);
             continue;
         }
         block->setMemoryPointer(start + offset);

@@ -1,0 +1,285 @@
+// C expressions over the initialised globals of -O0 programs (DWARF 2, 4 and 5, C and C++)
+// evaluated over the program's download image, against what gdb prints for the same file with
+// no target: values of `p/x` (enumerators by name from `p`) and type names of `whatis`. The
+// expressions are the rows of the variable trees of every global (so every member, element and
+// bit field the types hold), each also under `sizeof`, `&` and narrowing casts, and the
+// followed pointers; then hand-written cases. Where this system's type names or values differ
+// from gdb's on purpose, the difference is a row of the known-differences file, and a row that
+// no longer differs fails.
+#include "debugger/tests/ExprEvaluatorSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+
+using namespace exprtest;
+
+namespace {
+
+struct GdbAnswer {
+    bool hasHex = false, hasType = false, hasNatural = false;
+    QString hex, type, natural;
+};
+
+// One gdb run over all expressions: each command is preceded by an echoed marker, so a command
+// that failed (its message goes to standard error) leaves its marker without a line.
+std::vector<GdbAnswer> askGdb(const QString &elf, const QStringList &expressions)
+{
+    QStringList args = {"-batch", "-nx", "-ex", "set width 0", "-ex", "set print pretty off", "-ex",
+                        "set print symbol off", "-ex", "set print address on"};
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        for (const char *command : {"x p/x ", "t whatis ", "n p "}) {
+            const QString c = QString::fromLatin1(command);
+            args << "-ex" << QStringLiteral("echo @@%1 %2\\n").arg(i).arg(c.left(1)) << "-ex" << c.mid(2) + e;
+        }
+    }
+    args << elf;
+    const QByteArray out = fixtures::output("gdb-multiarch", args);
+    std::vector<GdbAnswer> answers(size_t(expressions.size()));
+    const QStringList lines = QString::fromLatin1(out).split(QLatin1Char('\n'));
+    static const QRegularExpression marker(QStringLiteral("^@@(\\d+) ([xtn])$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = marker.match(lines.at(i));
+        if (!m.hasMatch() || i + 1 >= lines.size() || marker.match(lines.at(i + 1)).hasMatch())
+            continue;
+        GdbAnswer &a = answers[size_t(m.captured(1).toInt())];
+        const QString line = lines.at(i + 1);
+        const QString kind = m.captured(2);
+        if (kind == QLatin1String("t") && line.startsWith(QLatin1String("type = "))) {
+            a.hasType = true;
+            a.type = line.mid(7);
+        } else if (line.startsWith(QLatin1Char('$'))) {
+            const QString value = line.mid(line.indexOf(QLatin1String(" = ")) + 3);
+            if (kind == QLatin1String("x"))
+                a.hasHex = true, a.hex = value;
+            else
+                a.hasNatural = true, a.natural = value;
+        }
+    }
+    return answers;
+}
+
+// The known differences: "type<TAB>gdb's name<TAB>ours" and "value<TAB>expression<TAB>why".
+struct KnownDifferences {
+    std::set<std::pair<QString, QString>> types;
+    std::map<QString, QString> values;
+};
+
+KnownDifferences knownDifferences()
+{
+    KnownDifferences k;
+    QFile f(QStringLiteral(DRAVO_TEST_DATA "/exprvalues-known-differences.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "known-differences file missing";
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() >= 3 && cells[0] == QLatin1String("type"))
+            k.types.insert({cells[1], cells[2]});
+        else if (cells.size() >= 3 && cells[0] == QLatin1String("value"))
+            k.values[cells[1]] = cells[2];
+        else
+            ADD_FAILURE() << "bad known-differences line: " << line.toStdString();
+    }
+    return k;
+}
+
+// The expressions of one program: the rows of every global's tree, followed pointers (one
+// level), and for every scalar its size, its address and casts to narrower integer types.
+QStringList generatedExpressions(TestEvaluator &ev)
+{
+    std::list<DwarfDebuggingInformationEntry *> globals;
+    // The program's own unit: the C library's globals would only repeat the same kinds.
+    for (DwarfCompilationUnit *unit : ev.dwarfFile()->units) {
+        DwarfDebuggingInformationEntry *cu = unit->getfirst();
+        if (cu && QByteArray(cu->getName()).contains("exprvalues"))
+            ev.getVariables(cu, globals);
+    }
+    RecordingBuilder plain;
+    RecordingBuilder followed;
+    followed.pointerMode = [](const QString &expression, const QString &pointee, unsigned pointer, unsigned &) {
+        // One level, to objects with data (not functions, not null, not strings).
+        const bool nested = expression.contains(QLatin1String("->")) || expression.contains(QLatin1String("(*"));
+        return !nested && pointer != 0 && pointee != QLatin1String("????") && !pointee.contains(QLatin1String("char"))
+                   ? 1
+                   : 0;
+    };
+    for (DwarfDebuggingInformationEntry *g : globals) {
+        DwarfAttributeValue location;
+        if (!g->getAttribute(0x02, location, false))
+            continue;
+        for (RecordingBuilder *b : {&plain, &followed}) {
+            std::unique_ptr<VarInfo> marker(ev.getVarInfo(g, location));
+            try {
+                if (marker)
+                    ev.formatVariable(QString::fromLatin1(g->getName()), QString::fromLatin1(g->getName()), marker.get(), b);
+            } catch (const ParserException &e) {
+                ADD_FAILURE() << g->getName() << ": " << e.getCause().toStdString();
+            }
+        }
+    }
+    QStringList out;
+    std::set<QString> seen;
+    auto add = [&](const QString &e) {
+        if (seen.insert(e).second)
+            out << e;
+    };
+    for (const RecordingBuilder *b : {&plain, &followed}) {
+        for (const Row &r : b->rows) {
+            if (r.type.isEmpty())
+                continue; // a function's symbol row
+            add(r.expression);
+        }
+    }
+    for (const Row &r : plain.rows) {
+        if (r.aggregate || r.type.isEmpty())
+            continue;
+        add(QStringLiteral("sizeof(%1)").arg(r.expression));
+        const bool bitField = r.markerText.contains(QLatin1Char('<'));
+        if (bitField)
+            continue;
+        add(QStringLiteral("&%1").arg(r.expression));
+        const unsigned size = unsigned(r.value.getSizeInBytes());
+        if (r.value.getType() == ExpressionType::Integer || r.value.getType() == ExpressionType::UInteger) {
+            add(QStringLiteral("(unsigned char)%1").arg(r.expression));
+            add(QStringLiteral("(char)%1").arg(r.expression));
+            if (size >= 2) {
+                add(QStringLiteral("(unsigned short)%1").arg(r.expression));
+                add(QStringLiteral("(short)%1").arg(r.expression));
+            }
+            if (size >= 4)
+                add(QStringLiteral("(unsigned int)%1").arg(r.expression));
+        }
+    }
+    return out;
+}
+
+const QStringList handWrittenC = {
+    "values[1] + values[2]", "values[9] * 3", "-values[1]", "u32 >> 3", "s32 / 1000", "s32 % 7", "~u8",
+    "*pvalues", "pvalues[2]", "pvalues[-1]", "*pgrid", "pgrid[2]", "pgrid[-4]", "pin->z", "pin->y[2]", "(*pin).x",
+    "pouter->arr[1].y[0]", "pouter->in.z", "pouter->flags.c", "head->next->value", "head->next->next->next->value",
+    "nodes[2].next->value", "(*head->next).value", "grid[2][3]", "grid[1][0]", "cube[1][0][2]", "cube[0][1][1]",
+    "&grid[1]", "&cube[1][1][2]", "&grid[2][3]", "sizeof(grid)", "sizeof(grid[1])", "sizeof(cube[1])",
+    "sizeof(cube[1][0])", "sizeof(outer.arr)", "sizeof(outers)", "sizeof(outers[1].in)", "sizeof(bits)",
+    "sizeof(head)", "sizeof(*head)", "sizeof(outer)", "(unsigned)&values[7] - (unsigned)&values[2]",
+    "(unsigned)&outer.arr[1] - (unsigned)&outer", "(unsigned)&outer.flags - (unsigned)&outer",
+    "(unsigned)&outers[2] - (unsigned)&outers[0]", "((struct inner*)pin)->z", "((struct outer*)pouter)->tag",
+    "((struct inner*)&outer.arr[1])->x", "*(int*)&outer.in.z", "*(short*)&outer.u.w", "((short*)&outer.u)[1]",
+    "(unsigned char)outer.u.w", "outer.u.h[1]", "outer.u.b[3]", "outer.u.parts.hi", "outer.flags.d",
+    "outers[1].flags.c", "outers[2].flags.f", "bits.c", "bits.g", "fnp", "outer.fn", "outers[1].fn", "*greeting",
+    "greeting[4]", "text[1]", "text[3]", "outer.name[2]", "outers[2].name[4]", "constant", "vreg", "mode", "colour",
+    "odd_colour", "flag", "u64 >> 32", "s64 + 1", "ull", "ll", "(unsigned char)300", "(short)-1",
+    "(unsigned short)-1", "(long long)-1", "(unsigned long long)-2", "(char)u16", "values[values[0] / 10]",
+    "grid[1][2] + grid[2][1]", "outer.in.y[outer.in.y[0]]", "u8 == 200", "s8 < 0", "s16 & 0xff",
+    "sizeof(values) / sizeof(values[0])", "*(unsigned char*)&u32", "((unsigned char*)&u32)[3]",
+    "*(uint16_t*)&outer.u.h[1]", "(int)s32", "(long)lg", "(unsigned long)ulg", "nodes[1].next->next->value",
+    "(*(node_t*)head).value", "&nodes[1].next", "&outers[1].in.y[2]", "&pvalues[2]", "&pin->z",
+};
+
+const QStringList handWrittenCxx = {
+    "square.id", "square.weight", "square.kind", "square.sides[3]", "holder.shape.id", "holder.shape.sides[1]",
+    "pholder->first", "pholder->second", "pholder->shape.kind", "pholder->shape.weight", "pshape->sides[2]",
+    "pshape->id", "sizeof(square)", "sizeof(holder)", "sizeof(holder.shape.sides)", "numbers[4]", "second_number",
+    "shapes::Shape::count", "shapes::limit", "square.Base::id", "holder.shape.Base::weight",
+    "(unsigned)&holder.shape - (unsigned)&holder", "(unsigned)&square.kind - (unsigned)&square",
+};
+
+uint64_t mask(uint64_t x, int size)
+{
+    return size >= 8 || size <= 0 ? x : x & ((uint64_t(1) << (8 * size)) - 1);
+}
+
+struct Seen {
+    std::set<std::pair<QString, QString>> types; // (gdb's, ours) that differed
+    std::set<QString> values;                     // expressions whose values differed
+};
+
+void compareWithGdb(const fixtures::Fixture &fixture, const KnownDifferences &known, Seen &seen)
+{
+    const std::string program = fixture.name.toStdString();
+    const QString elf = fixtures::build(fixture);
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    QStringList expressions = generatedExpressions(ev);
+    const bool cxx = fixture.sources.first().endsWith(QLatin1String(".cpp"));
+    expressions += cxx ? handWrittenCxx : handWrittenC;
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    int compared = 0;
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        const GdbAnswer &g = gdb[size_t(i)];
+        QString ourText, ourType, problem;
+        try {
+            ourType = ev.typeOf(e);
+            const ExpressionType v = ev.evaluate(e);
+            switch (v.getType()) {
+            case ExpressionType::String:
+                ourText = v.getString();
+                if (!g.hasNatural || !g.natural.endsWith(ourText))
+                    problem = QStringLiteral("value %1, gdb %2").arg(ourText, g.natural);
+                break;
+            case ExpressionType::Boolean:
+            case ExpressionType::Integer:
+            case ExpressionType::UInteger: {
+                const int size = v.getType() == ExpressionType::Boolean ? 1 : v.getSizeInBytes();
+                const uint64_t ours = mask(v.getUInteger(), size);
+                ourText = QStringLiteral("0x") + QString::number(ours, 16);
+                bool ok = false;
+                const QString hex = g.hex.section(QLatin1Char(' '), 0, 0);
+                const uint64_t theirs = hex.startsWith(QLatin1String("0x")) ? hex.mid(2).toULongLong(&ok, 16) : 0;
+                if (!g.hasHex || !ok || mask(theirs, size) != ours)
+                    problem = QStringLiteral("value %1, gdb %2").arg(ourText, g.hasHex ? g.hex : "error");
+                break;
+            }
+            case ExpressionType::None:
+                // An aggregate: gdb prints its members; only its type is compared.
+                if (!g.hasType)
+                    problem = QStringLiteral("gdb gives no value");
+                break;
+            default:
+                problem = QStringLiteral("unexpected value kind %1").arg(int(v.getType()));
+            }
+        } catch (const ParserException &x) {
+            if (!g.hasHex && !g.hasType)
+                continue; // both refuse the expression
+            problem = QStringLiteral("error %1, gdb %2").arg(x.getCause(), g.hasHex ? g.hex : "error");
+        }
+        if (!problem.isEmpty()) {
+            seen.values.insert(e);
+            if (!known.values.count(e))
+                ADD_FAILURE() << program << ": " << e.toStdString() << ": " << problem.toStdString();
+            continue;
+        }
+        ++compared;
+        if (!ourType.isEmpty() && g.hasType && ourType != g.type) {
+            seen.types.insert({g.type, ourType});
+            if (!known.types.count({g.type, ourType}))
+                ADD_FAILURE() << program << ": " << e.toStdString() << ": type " << ourType.toStdString()
+                              << ", gdb " << g.type.toStdString();
+        }
+    }
+    EXPECT_GE(compared, 300) << program << ": too few expressions agree with gdb";
+}
+
+// One test over all programs, so that the known differences are checked against all of them.
+TEST(ExprGdbOracle, ValuesAndTypeNamesMatchGdbAndListedDifferencesStillDiffer)
+{
+    const KnownDifferences known = knownDifferences();
+    Seen seen;
+    for (const fixtures::Fixture &f : expressionFixtures())
+        compareWithGdb(f, known, seen);
+    for (const auto &t : known.types)
+        EXPECT_TRUE(seen.types.count(t)) << "listed type difference no longer seen: gdb '" << t.first.toStdString()
+                                         << "', ours '" << t.second.toStdString() << "'";
+    for (const auto &[e, why] : known.values)
+        EXPECT_TRUE(seen.values.count(e)) << "listed value difference no longer seen: " << e.toStdString();
+}
+
+} // namespace
