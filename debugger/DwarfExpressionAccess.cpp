@@ -322,6 +322,11 @@ ExpressionType DwarfExpressionEvaluator::getValue(MarkerType *object)
     VarInfo *v = varInfo(object);
     if (v->type && v->type->tag == TAG_member)
         v = getThisMember(v);
+    // An array in memory stands for its address, as in C, so that assigning it to a pointer
+    // stores where it lies.
+    DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
+    if (t && t->tag == TAG_array_type && v->kind == memoryMarker && v->bitSize == 0)
+        return ExpressionType(v);
     return decodeVariable(v);
 }
 

@@ -417,14 +417,23 @@ void DwarfExpressionEvaluator::formatPtrType(const QString &name, const QString 
         return;
     }
     case VariableListBuilder::ShowString: {
-        constexpr unsigned longest = 256;
-        VarInfo object(this, memoryMarker, pointer, charType, 0, longest, 0, 0, littleEndian(), addressSize);
-        if (!pushAt(object)) {
-            delete marker;
-            return;
-        }
+        // Read in pieces up to the terminating zero, so that a string near the end of readable
+        // memory still shows: only a fault on the first piece fails.
+        constexpr unsigned longest = 256, piece = 32;
         char text[longest + 1] = {};
-        currentBlock()->getBytes(longest, reinterpret_cast<unsigned char *>(text));
+        for (unsigned at = 0; at < longest; at += piece) {
+            try {
+                readSpace(memoryMarker, pointer + at, piece, reinterpret_cast<unsigned char *>(text + at));
+            } catch (const ParserException &) {
+                if (at == 0) {
+                    delete marker;
+                    throw;
+                }
+                break;
+            }
+            if (std::memchr(text + at, 0, piece))
+                break;
+        }
         m_view->addPrimitive(name, expression, ExpressionType(text, int(longest)), QStringLiteral("char *"), marker);
         return;
     }
