@@ -83,8 +83,13 @@ void DwarfExpressionEvaluator::setEndian(Endian::EndianType order)
 
 void DwarfExpressionEvaluator::setDebuggingInformation(ElfDwarfFile *file)
 {
-    m_elf = file ? file->elfFile : nullptr;
-    m_dwarf = file ? file->dwarfFile : nullptr;
+    setDebuggingInformation(file ? file->elfFile : nullptr, file ? file->dwarfFile : nullptr);
+}
+
+void DwarfExpressionEvaluator::setDebuggingInformation(ElfFile *elf, DwarfFile *dwarf)
+{
+    m_elf = elf;
+    m_dwarf = dwarf;
     if (m_elf)
         setEndian(m_elf->endian());
 }

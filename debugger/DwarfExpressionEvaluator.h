@@ -84,6 +84,8 @@ public:
     void setEndian(Endian::EndianType byteOrder);
     // The ELF and DWARF information of the program (none for a null file).
     void setDebuggingInformation(ElfDwarfFile *file);
+    // The same from the two parts (either may be null).
+    void setDebuggingInformation(ElfFile *elf, DwarfFile *dwarf);
     void clear() {}
     bool littleEndian() const { return DebugExpressionParser::byteOrder == Endian::Little; }
 

@@ -1,0 +1,181 @@
+// The debug expression evaluator over any DWARF information. Input: as the dwarf harness (the
+// byte order, then the section contents, each as a 4-byte little-endian length and its bytes).
+// Every global variable's tree is walked with a view that follows pointers, arrays and
+// structures, every entry's type is named and sized, and a few expressions are evaluated on
+// each global's name, over a memory whose bytes are a function of their address.
+#include "debugger/Dwarf.h"
+#include "debugger/DwarfExpressionEvaluator.h"
+#include "debugger/VariableListBuilder.h"
+#include "expr/Lexer.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Evaluator : public DwarfExpressionEvaluator
+{
+public:
+    explicit Evaluator(Endian::EndianType order) : DwarfExpressionEvaluator(order, 4, &m_lexer) {}
+    unsigned deref(unsigned int address) override { return address ^ 0x5a5a5a5au; }
+    unsigned getfb() override { return 0x20001000; }
+    unsigned getpc() override { return 0x100; }
+    unsigned getreg(unsigned int reg) override { return 0x20000000u + reg * 4; }
+    unsigned deref(unsigned int address, unsigned int) override { return address; }
+    unsigned gettls() override { return 0x1000; }
+    void readMemory(unsigned address, unsigned length, unsigned char *bytes) override
+    {
+        for (unsigned i = 0; i < length; ++i)
+            bytes[i] = uint8_t((address + i) * 37u >> 3);
+    }
+    void writeMemory(unsigned, unsigned, const unsigned char *) override {}
+    void readCodeMemory(unsigned a, unsigned n, unsigned char *b) override { readMemory(a, n, b); }
+    void writeCodeMemory(unsigned, unsigned, const unsigned char *) override {}
+    void readEepromMemory(unsigned a, unsigned n, unsigned char *b) override { readMemory(a, n, b); }
+    void writeEepromMemory(unsigned, unsigned, const unsigned char *) override {}
+    void readPeripheralMemory(unsigned a, unsigned n, unsigned char *b) override { readMemory(a, n, b); }
+    void writePeripheralMemory(unsigned, unsigned, const unsigned char *) override {}
+    void getRegister(unsigned, unsigned length, unsigned char *bytes) override { std::memset(bytes, 0x11, length); }
+    void setRegister(unsigned, unsigned, const unsigned char *) override {}
+    using DwarfExpressionEvaluator::getRegister;
+    int getRegNumber(const char *name) override { return std::strcmp(name, "r0") == 0 ? 0 : -1; }
+    QString getRegName(unsigned) override { return QStringLiteral("r0"); }
+    bool canLocate() override { return true; }
+    unsigned getLocationAddress() override { return 0x100; }
+    Path getFileposition(unsigned int &line) override
+    {
+        line = 1;
+        return Path();
+    }
+    ExpressionType callFunction(MarkerType *, QList<ExpressionType> &) override
+    {
+        throw ParserException("function calling not implemented");
+    }
+
+private:
+    CStyleLexer m_lexer;
+};
+
+// Follows everything, a few elements at a time.
+class Greedy : public VariableListBuilder
+{
+public:
+    int getPointerEvalMode(const QString &, const QString &, unsigned pointer, unsigned &count) override
+    {
+        count = 3;
+        return int(pointer % 4);
+    }
+    int getArrayEvalMode(const QString &, const QString &, unsigned &count) override
+    {
+        if (count > 8)
+            count = 8;
+        return (++calls % 3) == 0 ? 3 : 2;
+    }
+    void addPrimitive(const QString &, const QString &, const ExpressionType &value, const QString &, MarkerType *marker) override
+    {
+        (void)value.toStr(16, false, false, "%g");
+        if (marker)
+            (void)marker->getValueAsString();
+        delete marker;
+        ++rows;
+    }
+    void *beginObject(const QString &, const QString &, const ExpressionType &, const QString &, MarkerType *marker,
+                      unsigned) override
+    {
+        delete marker;
+        ++rows;
+        return nullptr;
+    }
+    void endObject(void *) override {}
+    void *beginArray(const QString &n, const QString &e, const ExpressionType &v, const QString &t, MarkerType *m,
+                     unsigned s) override
+    {
+        return beginObject(n, e, v, t, m, s);
+    }
+    void endArray(void *) override {}
+    unsigned calls = 0;
+    unsigned rows = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::init();
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const Endian::EndianType order = (data[0] & 1) ? Endian::Big : Endian::Little;
+    size_t at = 1;
+    std::vector<std::vector<unsigned char>> blocks;
+    constexpr int sections = 14;
+    for (int i = 0; i < sections; ++i) {
+        uint32_t n = 0;
+        if (at + 4 <= size) {
+            std::memcpy(&n, data + at, 4);
+            at += 4;
+        }
+        n = uint32_t(std::min<size_t>(n, size - at));
+        blocks.emplace_back(data + at, data + at + n);
+        at += n;
+    }
+    DwarfFile dwarf(order);
+    dwarf.fileName = QStringLiteral("input");
+    DwarfFile::Section unused;
+    DwarfFile::Section *targets[sections] = {&dwarf.abbrev, &dwarf.info, &dwarf.line, &dwarf.str, &dwarf.lineStr,
+                                             &dwarf.arangesSection, &dwarf.frameSection, &dwarf.loc, &dwarf.loclists,
+                                             &dwarf.ranges, &dwarf.rnglists, &dwarf.pubnamesSection, &dwarf.addr,
+                                             &unused};
+    for (int i = 0; i < sections; ++i) {
+        targets[i]->data = blocks[size_t(i)].empty() ? nullptr : blocks[size_t(i)].data();
+        targets[i]->size = uint32_t(blocks[size_t(i)].size());
+    }
+    FILE *null = std::fopen("/dev/null", "w");
+    FILE *saved = stdout;
+    stdout = null; // diagnostics are expected
+    dwarf.frame = DwarfFrame(order, nullptr, 0, -1);
+    dwarf.readUnits(dwarf.arangesSection.data != nullptr);
+    {
+        Evaluator ev(order);
+        ev.setDebuggingInformation(nullptr, &dwarf);
+        Greedy view;
+        for (DwarfCompilationUnit *unit : dwarf.units) {
+            for (DwarfDebuggingInformationEntry *e : unit->entries) {
+                (void)ev.getTypeName(e);
+                (void)ev.getTypeSize(e);
+            }
+            std::list<DwarfDebuggingInformationEntry *> globals;
+            ev.getVariables(unit->getfirst(), globals);
+            for (DwarfDebuggingInformationEntry *g : globals) {
+                const QString name = QString::fromLatin1(g->getName());
+                for (const char *form : {"%1", "&%1", "sizeof(%1)", "%1[1]", "*%1", "%1.x", "%1 = 5", "(char*)%1"}) {
+                    try {
+                        ExpressionType v = ev.parseAndEvaluate(QString::fromLatin1(form).arg(name));
+                        v.evaluate();
+                    } catch (const ParserException &) {
+                    }
+                }
+                DwarfAttributeValue location;
+                if (!g->getAttribute(0x02, location, false))
+                    continue;
+                try {
+                    std::unique_ptr<VarInfo> marker(ev.getVarInfo(g, location));
+                    if (marker)
+                        ev.formatVariable(name, name, marker.get(), &view);
+                } catch (const ParserException &) {
+                }
+                fuzz::check(ev.blockDepth() == 0, "a walk left a memory block behind");
+            }
+        }
+        for (DwarfExpressionEvaluator::buildType which : {DwarfExpressionEvaluator::Parameters, DwarfExpressionEvaluator::Locals}) {
+            try {
+                ev.build(which, &view);
+            } catch (const ParserException &) {
+            }
+        }
+    }
+    stdout = saved;
+    std::fclose(null);
+    return 0;
+}
