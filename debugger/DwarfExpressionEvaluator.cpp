@@ -32,6 +32,9 @@ VarInfo::VarInfo(DwarfExpressionEvaluator *e, unsigned registerNumber, uint32_t 
 
 ExpressionType VarInfo::getValue()
 {
+    // An unbound member of `this` is bound first, as the parser's getValue does.
+    if (type && type->tag == TAG_member)
+        return evaluator->decodeVariable(evaluator->getThisMember(this));
     return evaluator->decodeVariable(this);
 }
 

@@ -60,6 +60,7 @@ unsigned TestEvaluator::deref(unsigned int address, unsigned int size)
 
 void TestEvaluator::readMemory(unsigned address, unsigned length, unsigned char *bytes)
 {
+    ++reads;
     for (unsigned i = 0; i < length; ++i) {
         auto it = memory.find(address + i);
         if (it == memory.end())

@@ -70,6 +70,7 @@ public:
     unsigned pc = 0;
     bool locatable = false;
     QStringList writes; // "0x<address> <length>" per write
+    int reads = 0;      // calls of readMemory
 
 private:
     CStyleLexer m_lexer;

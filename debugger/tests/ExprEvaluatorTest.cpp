@@ -41,12 +41,10 @@ protected:
     // The rows of a global's tree.
     QStringList tree(const char *name, RecordingBuilder &builder)
     {
-        std::unique_ptr<VarInfo> marker(
-            dynamic_cast<VarInfo *>(ev.getIdentifier(name)) ? new VarInfo(dynamic_cast<VarInfo *>(ev.getIdentifier(name)))
-                                                             : nullptr);
+        auto *marker = dynamic_cast<VarInfo *>(ev.getIdentifier(name));
         EXPECT_TRUE(marker);
         if (marker) {
-            EXPECT_TRUE(ev.formatVariable(QString::fromLatin1(name), QString::fromLatin1(name), marker.get(), &builder));
+            EXPECT_TRUE(ev.formatVariable(QString::fromLatin1(name), QString::fromLatin1(name), marker, &builder));
         }
         EXPECT_EQ(builder.opened, builder.closed);
         EXPECT_EQ(ev.blockDepth(), 0);
@@ -254,6 +252,21 @@ TEST_F(ExprEvaluator, NestedAggregatesFormatAsTheirTree)
                            "  y|where.y|int16_t|34"}));
 }
 
+TEST_F(ExprEvaluator, AVariableIsReadOnceAndEachFollowedPointerOnceMore)
+{
+    RecordingBuilder plain;
+    ev.reads = 0;
+    tree("shape", plain);
+    EXPECT_EQ(ev.reads, 1);
+    RecordingBuilder followed;
+    followed.pointerMode = [](const QString &expression, const QString &, unsigned, unsigned &) {
+        return expression == QLatin1String("first") ? 1 : 0;
+    };
+    ev.reads = 0;
+    tree("first", followed);
+    EXPECT_EQ(ev.reads, 2);
+}
+
 TEST_F(ExprEvaluator, ArraysListTheirElementsWithRowMajorIndexes)
 {
     RecordingBuilder matrix;
@@ -400,6 +413,88 @@ TEST_F(ExprEvaluator, CastsRetypeObjectsAndMakeObjectsOfNumbers)
     // While the flag is set a structure takes a number as its bytes.
     EXPECT_EQ(valueText(ev.parseAndEvaluate("((register 4 lo 0 4 hi 4 4;)@r1) = 0x5A")), "none");
     EXPECT_EQ(ev.registers[1], 0x5Au);
+}
+
+} // namespace
+
+namespace {
+
+// The line of a fixture source that holds the marker text.
+unsigned markedLine(const char *source)
+{
+    const QStringList lines =
+        QString::fromUtf8(fixtures::readAll(QStringLiteral(DRAVO_TEST_DATA "/") + QString::fromLatin1(source)))
+            .split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).contains(QLatin1String("the frame tests stop here")))
+            return unsigned(i + 1);
+    ADD_FAILURE() << "no marked line in " << source;
+    return 0;
+}
+
+// Stops the program at the marked line: every register points into the middle of a stack
+// region whose words all hold `word`, so that whatever the frame's layout, each stack slot
+// reads as that word.
+void stopAtMarkedLine(TestEvaluator &ev, const char *source, uint32_t word)
+{
+    const ExpressionType address = ev.getAddressofLine(QString::fromLatin1(source), markedLine(source));
+    ev.pc = unsigned(address.getUInteger());
+    ev.locatable = true;
+    constexpr uint32_t low = 0x20010000, size = 0x1000;
+    for (uint32_t a = low; a < low + size; ++a)
+        ev.memory[a] = uint8_t(word >> (8 * (a % 4)));
+    for (uint32_t &r : ev.registers)
+        r = low + size / 2;
+}
+
+TEST(ExprEvaluatorFrames, AParameterShadowsTheGlobalOfItsName)
+{
+    const QString elf = fixtures::build(treeFixture);
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    EXPECT_EQ(valueText(ev.evaluate("counter")), "1");
+    stopAtMarkedLine(ev, "exprtree.c", 0x01020304);
+    EXPECT_EQ(valueText(ev.evaluate("counter")), "16909060");
+    EXPECT_EQ(valueText(ev.evaluate("local")), "16909060");
+    EXPECT_EQ(valueText(ev.evaluate("::counter")), "1") << "a scoped name is looked up as a global";
+    EXPECT_EQ(valueText(ev.evaluate("narrow")), "7") << "globals stay visible";
+
+    RecordingBuilder parameters, locals;
+    ev.build(DwarfExpressionEvaluator::Parameters, &parameters);
+    ev.build(DwarfExpressionEvaluator::Locals, &locals);
+    EXPECT_EQ(parameters.lines(), QStringList{"counter|counter|int|16909060"});
+    EXPECT_TRUE(locals.lines().contains("local|local|int|16909060")) << locals.lines().join('\n').toStdString();
+}
+
+TEST(ExprEvaluatorFrames, InsideAMethodAMemberAndThisMemberReadTheSameObject)
+{
+    const fixtures::Fixture &cxx = expressionFixtures().back();
+    const QString elf = fixtures::build(cxx);
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    uint32_t holder = 0;
+    for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(elf))
+        if (s.name == QLatin1String("holder"))
+            holder = s.value;
+    ASSERT_NE(holder, 0u);
+    EXPECT_THROW(ev.evaluate("first"), ParserException) << "no method, no member";
+    stopAtMarkedLine(ev, "exprvalues.cpp", holder);
+    EXPECT_EQ(valueText(ev.evaluate("this->first")), "-1");
+    EXPECT_EQ(valueText(ev.evaluate("first")), "-1");
+    EXPECT_EQ(valueText(ev.evaluate("second")), "2");
+    EXPECT_EQ(valueText(ev.evaluate("shape.sides[2]")), "7");
+    EXPECT_EQ(valueText(ev.evaluate("first = 41")), "41");
+    EXPECT_EQ(valueText(ev.evaluate("holder.first")), "41");
+    EXPECT_EQ(valueText(ev.evaluate("sizeof(first)")), "4");
+    EXPECT_EQ(valueText(ev.evaluate("(unsigned)&second - (unsigned)&first")), "4");
+
+    RecordingBuilder members;
+    auto *v = dynamic_cast<VarInfo *>(ev.getIdentifier("first"));
+    ASSERT_TRUE(v);
+    ev.formatVariable("first", "first", v, &members);
+    EXPECT_EQ(members.lines(), QStringList{"first|this->first|int|41"});
 }
 
 } // namespace

@@ -55,8 +55,16 @@ static int hidden = 5;
 const char *message = "a C string";
 int *spare = &samples[1];
 
+int counter = 1;
+
+int bump(int counter)
+{
+    int local = counter + 1;
+    return local; /* the frame tests stop here */
+}
+
 int main(void)
 {
     return shape.frame.depth + samples[999] + first->value + flags.neg + ab.a + where.x + matrix[1][2] + narrow + level +
-           hidden + message[0];
+           hidden + message[0] + bump(counter);
 }

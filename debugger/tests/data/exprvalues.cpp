@@ -29,7 +29,10 @@ public:
     int first;
     unsigned second;
     shapes::Shape shape;
-    int value() const { return first + int(second); }
+    int value() const
+    {
+        return first + int(second); // the frame tests stop here
+    }
 };
 
 shapes::Shape square = {{7, -3}, shapes::Kind::Square, {2, 2, 2, 2}};
