@@ -159,6 +159,19 @@ ExpressionType DwarfExpressionEvaluator::getAddressofLine(const QString &fileNam
 // ---------------------------------------------------------------------------------------------
 // Members and elements
 
+VarInfo *DwarfExpressionEvaluator::boundObject(MarkerType *object, bool strip)
+{
+    VarInfo *v = varInfo(object);
+    if (strip)
+        v->type = removeQualifiers(v->type);
+    if (v->type && v->type->tag == TAG_member) {
+        v = getThisMember(v);
+        if (strip)
+            v->type = removeQualifiers(v->type);
+    }
+    return v;
+}
+
 VarInfo *DwarfExpressionEvaluator::getThisMember(const VarInfo *member)
 {
     MarkerType *self = nullptr;
@@ -192,14 +205,8 @@ void DwarfExpressionEvaluator::followPointer(VarInfo *v, DwarfDebuggingInformati
 
 VarInfo *DwarfExpressionEvaluator::getDereference(MarkerType *object, const char *member, MarkerType *memberMarker)
 {
-    VarInfo *v = varInfo(object);
-    DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
-    v->type = t;
-    if (t && t->tag == TAG_member) {
-        v = getThisMember(v);
-        t = removeQualifiers(v->type);
-        v->type = t;
-    }
+    VarInfo *v = boundObject(object, true);
+    DwarfDebuggingInformationEntry *t = v->type;
     if (t && isPointer(t->tag)) {
         followPointer(v, t);
         t = v->type;
@@ -219,9 +226,7 @@ ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, cons
 
 ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, const QStringList &path)
 {
-    VarInfo *v = varInfo(object);
-    if (v->type && v->type->tag == TAG_member)
-        v = getThisMember(v);
+    VarInfo *v = boundObject(object, false);
     DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
     if (t && isPointer(t->tag))
         t = removeQualifiers(targetOf(t));
@@ -237,14 +242,8 @@ ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, cons
 
 ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, unsigned index)
 {
-    VarInfo *v = varInfo(object);
-    DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
-    v->type = t;
-    if (t && t->tag == TAG_member) {
-        v = getThisMember(v);
-        t = removeQualifiers(v->type);
-        v->type = t;
-    }
+    VarInfo *v = boundObject(object, true);
+    DwarfDebuggingInformationEntry *t = v->type;
     if (t && isPointer(t->tag)) {
         DwarfDebuggingInformationEntry *pointer = t;
         followPointer(v, pointer);
@@ -290,9 +289,7 @@ ExpressionType DwarfExpressionEvaluator::getDereference(MarkerType *object, unsi
 
 ExpressionType DwarfExpressionEvaluator::getAddressof(MarkerType *object)
 {
-    VarInfo *v = varInfo(object);
-    if (v->type && v->type->tag == TAG_member)
-        v = getThisMember(v);
+    VarInfo *v = boundObject(object, false);
     switch (v->kind) {
     case memoryMarker: {
         DwarfDebuggingInformationEntry *pointer = mkDwarfDebuggingInformationEntry(TAG_pointer_type);
@@ -311,17 +308,13 @@ ExpressionType DwarfExpressionEvaluator::getAddressof(MarkerType *object)
 
 ExpressionType DwarfExpressionEvaluator::getSizeof(MarkerType *object)
 {
-    VarInfo *v = varInfo(object);
-    if (v->type && v->type->tag == TAG_member)
-        v = getThisMember(v);
+    VarInfo *v = boundObject(object, false);
     return unsignedValue(v->size, 4);
 }
 
 ExpressionType DwarfExpressionEvaluator::getValue(MarkerType *object)
 {
-    VarInfo *v = varInfo(object);
-    if (v->type && v->type->tag == TAG_member)
-        v = getThisMember(v);
+    VarInfo *v = boundObject(object, false);
     // An array in memory stands for its address, as in C, so that assigning it to a pointer
     // stores where it lies.
     DwarfDebuggingInformationEntry *t = removeQualifiers(v->type);
@@ -416,10 +409,7 @@ ExpressionType DwarfExpressionEvaluator::decodeVariable(const VarInfo *v)
     fillMemoryBuffer(v, false);
     if (blockDepth() == depth)
         return ExpressionType();
-    if (v->bitOffset == 0 && v->bitSize == 0)
-        return decodeType(v->type);
-    return bitFieldValue(v->type, currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size,
-                         v->bitSize);
+    return loadValue(v);
 }
 
 ExpressionType DwarfExpressionEvaluator::bitFieldValue(DwarfDebuggingInformationEntry *type, uint64_t bits,
@@ -529,18 +519,29 @@ void DwarfExpressionEvaluator::updateVariable(const VarInfo *v, const Expression
     fillMemoryBuffer(v, false);
     if (blockDepth() == depth)
         return;
+    storeValue(v, value);
+    writeMemoryBuffer(v);
+}
+
+void DwarfExpressionEvaluator::storeValue(const VarInfo *v, const ExpressionType &value)
+{
     if (v->bitOffset == 0 && v->bitSize == 0)
         encodeType(v->type, value);
     else
         currentBlock()->packBitField(value.getUInteger(), 0, v->size, v->bitOffset, v->bitSize);
-    writeMemoryBuffer(v);
+}
+
+ExpressionType DwarfExpressionEvaluator::loadValue(const VarInfo *v)
+{
+    if (v->bitOffset == 0 && v->bitSize == 0)
+        return decodeType(v->type);
+    return bitFieldValue(v->type, currentBlock()->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size,
+                         v->bitSize);
 }
 
 ExpressionType DwarfExpressionEvaluator::assign(MarkerType *target, const ExpressionType &value)
 {
-    VarInfo *v = varInfo(target);
-    if (v->type && v->type->tag == TAG_member)
-        v = getThisMember(v);
+    VarInfo *v = boundObject(target, false);
     BlockGuard guard(this);
     const int depth = blockDepth();
     fillMemoryBuffer(v, false);
@@ -548,24 +549,17 @@ ExpressionType DwarfExpressionEvaluator::assign(MarkerType *target, const Expres
         return ExpressionType();
     MemoryBlockInterface *block = currentBlock();
     const unsigned start = block->getMemoryPointer();
-    if (v->bitOffset == 0 && v->bitSize == 0)
-        encodeType(v->type, value);
-    else
-        block->packBitField(value.getUInteger(), 0, v->size, v->bitOffset, v->bitSize);
+    storeValue(v, value);
     writeMemoryBuffer(v);
     block->setMemoryPointer(start);
-    if (v->bitOffset == 0 && v->bitSize == 0)
-        return decodeType(v->type);
-    return bitFieldValue(v->type, block->unpackBitField(0, v->size, v->bitOffset, v->bitSize), v->size, v->bitSize);
+    return loadValue(v);
 }
 
 ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionType &value)
 {
     DwarfDebuggingInformationEntry *t = getType(type);
     if (value.getType() == ExpressionType::Marker) {
-        VarInfo *v = varInfo(value.getMarker());
-        if (v->type && v->type->tag == TAG_member)
-            v = getThisMember(v);
+        VarInfo *v = boundObject(value.getMarker(), false);
         v->type = t;
         v->size = getTypeSize(t);
         return ExpressionType(v);

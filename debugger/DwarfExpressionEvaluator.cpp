@@ -75,6 +75,8 @@ DwarfExpressionEvaluator::~DwarfExpressionEvaluator()
     while (blockDepth() > 0)
         discardMemoryBuffer();
     stack.clear();
+    for (DwarfDebuggingInformationEntry *e : m_made)
+        delete e; // runs the destructor; the storage goes with the pool
 }
 
 void DwarfExpressionEvaluator::setEndian(Endian::EndianType order)
@@ -100,7 +102,9 @@ void DwarfExpressionEvaluator::setDebuggingInformation(ElfFile *elf, DwarfFile *
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::mkDwarfDebuggingInformationEntry(int tag)
 {
     Pool::CurrentScope scope(&m_unit->pool);
-    return new DwarfDebuggingInformationEntry(m_unit->byteOrder, m_unit.get(), tag);
+    m_made.push_back(nullptr); // room first, so that a failed push_back leaks nothing
+    m_made.back() = new DwarfDebuggingInformationEntry(m_unit->byteOrder, m_unit.get(), tag);
+    return m_made.back();
 }
 
 DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::mkBaseType(const char *name, unsigned int encoding,
@@ -130,6 +134,7 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::mkBaseType(const char 
 
 int DwarfExpressionEvaluator::addCloneOf(DwarfDebuggingInformationEntry *entry)
 {
+    // The unit destroys the entries added to it.
     Pool::CurrentScope scope(&m_unit->pool);
     auto *copy = new DwarfDebuggingInformationEntry(entry);
     return m_unit->add(copy);
@@ -368,7 +373,8 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findMember(DwarfDebugg
     if (!type || !name)
         return nullptr;
     DepthGuard depth(m_depth);
-    if (depth.tooDeep())
+    OpenType open(m_open, type);
+    if (depth.tooDeep() || open.recursive())
         return nullptr;
     for (DwarfDebuggingInformationEntry *c = type->child; c; c = c->next) {
         if (c->tag == TAG_inheritance) {
@@ -453,7 +459,8 @@ bool DwarfExpressionEvaluator::findMember(VarInfo *v, DwarfDebuggingInformationE
                                           DwarfDebuggingInformationEntry *member, unsigned int baseOffset)
 {
     DepthGuard depth(m_depth);
-    if (depth.tooDeep())
+    OpenType open(m_open, firstChild);
+    if (depth.tooDeep() || open.recursive())
         return false;
     for (DwarfDebuggingInformationEntry *c = firstChild; c; c = c->next) {
         if (c->tag != TAG_member)

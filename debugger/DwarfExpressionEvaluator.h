@@ -187,7 +187,17 @@ protected:
     // bit); false when the member is no bit field. DW_AT_data_bit_offset moves the byte offset.
     bool memberBitField(DwarfDebuggingInformationEntry *member, DwarfDebuggingInformationEntry *type, unsigned &byteOffset,
                         unsigned &storageSize, unsigned &bitOffset, unsigned &bitSize);
-    VarInfo *markerAtPointer(const VarInfo *v);
+    // A copy of v for the row at the current block's memory pointer, with the row's type and
+    // size.
+    VarInfo *markerAtPointer(const VarInfo *v, DwarfDebuggingInformationEntry *type, unsigned size);
+    void formatScalar(const QString &name, const QString &expression, DwarfDebuggingInformationEntry *type, VarInfo *v,
+                      bool enumeration);
+    // The marker, with an unbound member of `this` bound; with `strip`, its type also loses
+    // typedefs and qualifiers.
+    VarInfo *boundObject(MarkerType *object, bool strip);
+    // The object's value into, and out of, the current block at its memory pointer.
+    void storeValue(const VarInfo *v, const ExpressionType &value);
+    ExpressionType loadValue(const VarInfo *v);
     // Reads the pointer the marker holds and turns the marker into the object it points to.
     void followPointer(VarInfo *v, DwarfDebuggingInformationEntry *pointer);
 
@@ -197,5 +207,10 @@ protected:
     std::unique_ptr<DwarfCompilationUnit> m_unit;
     const char *m_pendingTypeName = nullptr; // a typedef's name, for the next getTypeName
     std::vector<std::unique_ptr<VarInfo>> m_markers;
+    // The entries made here and not added to the private unit: the pool keeps their storage,
+    // their attribute lists are freed by running their destructors.
+    std::vector<DwarfDebuggingInformationEntry *> m_made;
     int m_depth = 0; // nesting of the type walks in progress
+    // The aggregates being walked by value since the last followed pointer.
+    std::vector<DwarfDebuggingInformationEntry *> m_open;
 };

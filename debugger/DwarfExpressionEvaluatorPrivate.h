@@ -3,6 +3,9 @@
 
 #include "debugger/DwarfExpressionEvaluator.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace dwexpr {
 
 enum : int {
@@ -91,6 +94,33 @@ public:
 
 private:
     int &m_depth;
+};
+
+// Marks a type as being walked by value (its members or elements) for the guard's lifetime.
+// A type met again inside itself without a pointer in between is malformed information (no C
+// type contains itself): recursive() tells the walk to stop there, which also keeps a walk with
+// two such members from growing exponentially.
+class OpenType
+{
+public:
+    OpenType(std::vector<DwarfDebuggingInformationEntry *> &open, DwarfDebuggingInformationEntry *type)
+        : m_open(open), m_recursive(std::find(open.begin(), open.end(), type) != open.end())
+    {
+        if (!m_recursive)
+            m_open.push_back(type);
+    }
+    ~OpenType()
+    {
+        if (!m_recursive)
+            m_open.pop_back();
+    }
+    bool recursive() const { return m_recursive; }
+    OpenType(const OpenType &) = delete;
+    OpenType &operator=(const OpenType &) = delete;
+
+private:
+    std::vector<DwarfDebuggingInformationEntry *> &m_open;
+    bool m_recursive;
 };
 
 } // namespace dwexpr

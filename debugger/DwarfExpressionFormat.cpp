@@ -21,9 +21,12 @@ ExpressionType unsignedValue(uint64_t x, unsigned size)
 
 } // namespace
 
-VarInfo *DwarfExpressionEvaluator::markerAtPointer(const VarInfo *v)
+VarInfo *DwarfExpressionEvaluator::markerAtPointer(const VarInfo *v, DwarfDebuggingInformationEntry *type,
+                                                   unsigned size)
 {
     auto *copy = new VarInfo(v);
+    copy->type = type;
+    copy->size = size;
     const unsigned pointer = currentBlock() ? currentBlock()->getMemoryPointer() : 0;
     // A register's block starts at the object's offset in the register; the others at the
     // object's first byte.
@@ -153,7 +156,7 @@ void DwarfExpressionEvaluator::formatType(const QString &name, const QString &ex
             if ((s->entry->st_info & 0x0f) == 2 && !s->name.isEmpty()) // STT_FUNC
                 names << s->name;
         const QString text = names.join(QLatin1Char(';'));
-        m_view->addPrimitive(text, name, ExpressionType(text, 0), QString(), markerAtPointer(v));
+        m_view->addPrimitive(text, name, ExpressionType(text, 0), QString(), markerAtPointer(v, type, addressSize));
         return;
     }
     case TAG_typedef: {
@@ -180,21 +183,22 @@ void DwarfExpressionEvaluator::formatType(const QString &name, const QString &ex
 void DwarfExpressionEvaluator::formatBaseType(const QString &name, const QString &expression,
                                               DwarfDebuggingInformationEntry *type, VarInfo *v)
 {
-    VarInfo *marker = markerAtPointer(v);
-    marker->type = type;
-    marker->size = getTypeSize(type);
-    const QString typeText = getTypeName(type);
-    m_view->addPrimitive(name, expression, decodeBaseType(type), typeText, marker);
+    formatScalar(name, expression, type, v, false);
 }
 
 void DwarfExpressionEvaluator::formatEnumerationType(const QString &name, const QString &expression,
                                                      DwarfDebuggingInformationEntry *type, VarInfo *v)
 {
-    VarInfo *marker = markerAtPointer(v);
-    marker->type = type;
-    marker->size = getTypeSize(type);
+    formatScalar(name, expression, type, v, true);
+}
+
+void DwarfExpressionEvaluator::formatScalar(const QString &name, const QString &expression,
+                                            DwarfDebuggingInformationEntry *type, VarInfo *v, bool enumeration)
+{
+    VarInfo *marker = markerAtPointer(v, type, getTypeSize(type));
     const QString typeText = getTypeName(type);
-    m_view->addPrimitive(name, expression, decodeEnumerationType(type), typeText, marker);
+    m_view->addPrimitive(name, expression, enumeration ? decodeEnumerationType(type) : decodeBaseType(type), typeText,
+                         marker);
 }
 
 unsigned DwarfExpressionEvaluator::getArrayDetails(DwarfDebuggingInformationEntry *firstChild, QString &typeText,
@@ -231,15 +235,16 @@ void DwarfExpressionEvaluator::formatArrayType(const QString &name, const QStrin
     if (!element)
         return;
     const unsigned wholeSize = getTypeSize(type);
+    OpenType open(m_open, type);
+    if (open.recursive())
+        return;
     QString typeText = getTypeName(element);
     std::list<unsigned> counts;
     unsigned count = getArrayDetails(type->child, typeText, counts);
     const int mode = m_view->getArrayEvalMode(expression, typeText, count);
     const unsigned elementSize = getTypeSize(element);
     const unsigned total = elementSize * count;
-    VarInfo *marker = markerAtPointer(v);
-    marker->type = type;
-    marker->size = total;
+    VarInfo *marker = markerAtPointer(v, type, total);
     switch (mode) {
     case VariableListBuilder::ShowArray: {
         void *handle = m_view->beginArray(name, expression, addressSizeString(marker, total), typeText, marker, total);
@@ -287,9 +292,23 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
     const unsigned start = block->getMemoryPointer();
     const QString typeText = getTypeName(type);
     const unsigned size = getTypeSize(type);
-    VarInfo *marker = markerAtPointer(v);
-    marker->type = type;
-    marker->size = size;
+    VarInfo *marker = markerAtPointer(v, type, size);
+    DepthGuard depth(m_depth);
+    OpenType open(m_open, type);
+    if (depth.tooDeep() || open.recursive()) {
+        // Met again inside itself (a static member of its own class): shown collapsed.
+        if (parentMarker) {
+            delete marker;
+            marker = parentMarker;
+        }
+        if (!name.isEmpty())
+            m_view->addPrimitive(name, expression, addressSizeString(marker, size), typeText, marker);
+        else
+            delete marker;
+        block->setMemoryPointer(start);
+        block->incrementMemoryPointer(size);
+        return;
+    }
     const unsigned base = unsigned(v->location) + v->offset + (v->kind == registerMarker ? 0 : start);
     void *handle = nullptr;
     if (!name.isEmpty()) {
@@ -324,9 +343,7 @@ void DwarfExpressionEvaluator::formatStructType(int tag, const QString &name, co
         if (!inherited && memberBitField(c, memberType, offset, storage, bitOffset, bitSize)) {
             block->setMemoryPointer(start + offset);
             const uint64_t value = block->unpackBitField(0, storage, bitOffset, bitSize);
-            VarInfo *field = markerAtPointer(v);
-            field->type = memberType;
-            field->size = storage;
+            VarInfo *field = markerAtPointer(v, memberType, storage);
             field->bitOffset = bitOffset;
             field->bitSize = bitSize;
             m_view->addPrimitive(memberName, expression + separator + memberName,
@@ -359,15 +376,20 @@ void DwarfExpressionEvaluator::formatPtrType(const QString &name, const QString 
                                              DwarfDebuggingInformationEntry *pointee, VarInfo *v)
 {
     MemoryBlockInterface *block = currentBlock();
-    VarInfo *marker = markerAtPointer(v);
-    marker->size = addressSize;
-    marker->type = nullptr;
+    VarInfo *marker = markerAtPointer(v, nullptr, addressSize);
     const unsigned pointer = unsigned(block->getInt(int(addressSize)));
     const QString pointeeText = getTypeName(pointee);
     unsigned count = 1;
     const int mode = m_view->getPointerEvalMode(expression, pointeeText, pointer, count);
     const unsigned pointeeSize = getTypeSize(pointee);
     BlockGuard guard(this);
+    // What the pointer leads to may be of a type being walked: a list node's next node.
+    std::vector<DwarfDebuggingInformationEntry *> outer;
+    outer.swap(m_open);
+    struct Restore {
+        std::vector<DwarfDebuggingInformationEntry *> &open, &outer;
+        ~Restore() { open.swap(outer); }
+    } restore{m_open, outer};
     auto pushAt = [&](VarInfo &object) {
         const int depth = blockDepth();
         fillMemoryBuffer(&object, false);

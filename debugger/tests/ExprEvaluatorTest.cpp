@@ -325,6 +325,44 @@ TEST_F(ExprEvaluator, ACircularListIsShownOnceAtEachLevelTheUserOpens)
     EXPECT_LT(all.size(), 3 * DwarfExpressionEvaluator::maxTypeDepth);
 }
 
+TEST_F(ExprEvaluator, MalformedTypesThatContainThemselvesEndTheWalk)
+{
+    // struct loop { struct loop a; struct loop b; } by value: no compiler writes it, a damaged
+    // file may. Each member refers to the structure itself.
+    DwarfDebuggingInformationEntry *loop = ev.mkDwarfDebuggingInformationEntry(0x13);
+    DwarfAttributeValue size;
+    size.attribute = 0x0b;
+    size.form = 0x0b;
+    size.value = 8;
+    loop->addAttribute(size);
+    DwarfAttributeValue self = ev.typeReferenceTo(loop);
+    ev.getTypeReference(self)->child = nullptr;
+    DwarfDebuggingInformationEntry *clone = ev.getTypeReference(self);
+    for (const char *memberName : {"a", "b"}) {
+        DwarfDebuggingInformationEntry *member = ev.mkDwarfDebuggingInformationEntry(0x0d);
+        DwarfAttributeValue n;
+        n.attribute = 0x03;
+        n.form = 0x08;
+        n.kind = DwarfAttributeValue::String;
+        n.data = memberName;
+        n.value = 2;
+        member->addAttribute(n);
+        member->addAttribute(self);
+        member->parent = loop;
+        member->next = loop->child;
+        loop->child = member;
+    }
+    clone->child = loop->child; // the clone is the same structure
+    VarInfo v(&ev, memoryMarker, at("samples"), loop, 0, 8, 0, 0, true, 4);
+    RecordingBuilder builder;
+    EXPECT_TRUE(ev.formatVariable("x", "x", &v, &builder));
+    EXPECT_LE(builder.rows.size(), 8u) << builder.lines().join('\n').toStdString();
+    EXPECT_EQ(builder.opened, builder.closed);
+    EXPECT_EQ(ev.blockDepth(), 0);
+    EXPECT_FALSE(ev.findMember(&v, loop->child, "nosuch", nullptr, 0));
+    EXPECT_EQ(ev.findMember(loop, "nosuch", true), nullptr);
+}
+
 TEST_F(ExprEvaluator, BitFieldRowsCarryTheirBitRangeAndSignedFieldsReadSigned)
 {
     RecordingBuilder builder;

@@ -8,6 +8,7 @@
 // address and name queries run at every row.
 #include "debugger/Dwarf.h"
 #include "debugger/DwarfLocation.h"
+#include "tests/fuzz/DwarfFuzzInput.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>
@@ -38,31 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > (1u << 20))
         return 0;
     const Endian::EndianType order = (data[0] & 1) ? Endian::Big : Endian::Little;
-    size_t at = 1;
-    // Each section in a block of its own, so that a read past one shows as an overflow.
-    std::vector<std::vector<unsigned char>> blocks;
-    constexpr int sections = 14;
-    for (int i = 0; i < sections; ++i) {
-        uint32_t n = 0;
-        if (at + 4 <= size) {
-            std::memcpy(&n, data + at, 4);
-            at += 4;
-        }
-        n = uint32_t(std::min<size_t>(n, size - at));
-        blocks.emplace_back(data + at, data + at + n);
-        at += n;
-    }
     DwarfFile dwarf(order);
-    dwarf.fileName = QStringLiteral("input");
-    DwarfFile::Section expression;
-    DwarfFile::Section *targets[sections] = {&dwarf.abbrev, &dwarf.info, &dwarf.line, &dwarf.str, &dwarf.lineStr,
-                                             &dwarf.arangesSection, &dwarf.frameSection, &dwarf.loc, &dwarf.loclists,
-                                             &dwarf.ranges, &dwarf.rnglists, &dwarf.pubnamesSection, &dwarf.addr,
-                                             &expression};
-    for (int i = 0; i < sections; ++i) {
-        targets[i]->data = blocks[size_t(i)].empty() ? nullptr : blocks[size_t(i)].data();
-        targets[i]->size = uint32_t(blocks[size_t(i)].size());
-    }
+    fuzz::DwarfInput input;
+    fuzz::readDwarfInput(data, size, dwarf, input);
+    DwarfFile::Section &expression = input.expression;
     FILE *null = std::fopen("/dev/null", "w");
     FILE *saved = stdout;
     stdout = null; // diagnostics are expected

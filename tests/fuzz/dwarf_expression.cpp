@@ -7,6 +7,7 @@
 #include "debugger/DwarfExpressionEvaluator.h"
 #include "debugger/VariableListBuilder.h"
 #include "expr/Lexer.h"
+#include "tests/fuzz/DwarfFuzzInput.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>
@@ -58,21 +59,24 @@ private:
     CStyleLexer m_lexer;
 };
 
-// Follows everything, a few elements at a time.
+// Follows everything, a few elements at a time, until it has seen enough rows (a view that
+// opens every pointer of a tree of them asks for exponentially many).
 class Greedy : public VariableListBuilder
 {
 public:
+    static constexpr unsigned enough = 2000;
     int getPointerEvalMode(const QString &, const QString &, unsigned pointer, unsigned &count) override
     {
         count = 3;
-        return int(pointer % 4);
+        return rows < enough ? int(pointer % 4) : 0;
     }
     int getArrayEvalMode(const QString &, const QString &, unsigned &count) override
     {
         if (count > 8)
             count = 8;
-        return (++calls % 3) == 0 ? 3 : 2;
+        return rows >= enough ? 0 : (++calls % 3) == 0 ? 3 : 2;
     }
+    int getStructEvalMode(const QString &, const QString &) override { return rows < enough ? 1 : 0; }
     void addPrimitive(const QString &, const QString &, const ExpressionType &value, const QString &, MarkerType *marker) override
     {
         (void)value.toStr(16, false, false, "%g");
@@ -107,30 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > (1u << 20))
         return 0;
     const Endian::EndianType order = (data[0] & 1) ? Endian::Big : Endian::Little;
-    size_t at = 1;
-    std::vector<std::vector<unsigned char>> blocks;
-    constexpr int sections = 14;
-    for (int i = 0; i < sections; ++i) {
-        uint32_t n = 0;
-        if (at + 4 <= size) {
-            std::memcpy(&n, data + at, 4);
-            at += 4;
-        }
-        n = uint32_t(std::min<size_t>(n, size - at));
-        blocks.emplace_back(data + at, data + at + n);
-        at += n;
-    }
     DwarfFile dwarf(order);
-    dwarf.fileName = QStringLiteral("input");
-    DwarfFile::Section unused;
-    DwarfFile::Section *targets[sections] = {&dwarf.abbrev, &dwarf.info, &dwarf.line, &dwarf.str, &dwarf.lineStr,
-                                             &dwarf.arangesSection, &dwarf.frameSection, &dwarf.loc, &dwarf.loclists,
-                                             &dwarf.ranges, &dwarf.rnglists, &dwarf.pubnamesSection, &dwarf.addr,
-                                             &unused};
-    for (int i = 0; i < sections; ++i) {
-        targets[i]->data = blocks[size_t(i)].empty() ? nullptr : blocks[size_t(i)].data();
-        targets[i]->size = uint32_t(blocks[size_t(i)].size());
-    }
+    fuzz::DwarfInput input;
+    fuzz::readDwarfInput(data, size, dwarf, input);
     FILE *null = std::fopen("/dev/null", "w");
     FILE *saved = stdout;
     stdout = null; // diagnostics are expected
@@ -139,7 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         Evaluator ev(order);
         ev.setDebuggingInformation(nullptr, &dwarf);
-        Greedy view;
         for (DwarfCompilationUnit *unit : dwarf.units) {
             for (DwarfDebuggingInformationEntry *e : unit->entries) {
                 (void)ev.getTypeName(e);
@@ -160,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (!g->getAttribute(0x02, location, false))
                     continue;
                 try {
+                    Greedy view;
                     std::unique_ptr<VarInfo> marker(ev.getVarInfo(g, location));
                     if (marker)
                         ev.formatVariable(name, name, marker.get(), &view);
@@ -170,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         for (DwarfExpressionEvaluator::buildType which : {DwarfExpressionEvaluator::Parameters, DwarfExpressionEvaluator::Locals}) {
             try {
+                Greedy view;
                 ev.build(which, &view);
             } catch (const ParserException &) {
             }
