@@ -9,7 +9,7 @@ using namespace exprtest;
 
 namespace {
 
-const fixtures::Fixture treeFixture{"exprtree-cortex-m3", {"exprtree.c"},
+const fixtures::Fixture treeFixture{"exprtree-cortex-m3", {"exprtree.c", "exprother.c"},
                                     {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4"}};
 
 class ExprEvaluator : public ::testing::Test
@@ -376,6 +376,28 @@ TEST_F(ExprEvaluator, BitFieldRowsCarryTheirBitRangeAndSignedFieldsReadSigned)
         EXPECT_EQ(valueText(builder.rows[i + 1].value), expected[i].first) << i;
         EXPECT_EQ(builder.rows[i + 1].markerText, expected[i].second) << i;
     }
+}
+
+TEST_F(ExprEvaluator, NamesKnownOnlyToTheSymbolTableAreTheirAddresses)
+{
+    // Linker-defined symbols have no debug information: each is a value, its address.
+    int seen = 0;
+    for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(elf)) {
+        if (s.name != QLatin1String("__bss_start__") && s.name != QLatin1String("__data_start"))
+            continue;
+        ++seen;
+        EXPECT_EQ(valueText(ev.evaluate(s.name)), QString::number(s.value)) << s.name.toStdString();
+        EXPECT_EQ(ev.typeOf(s.name), "unsigned int");
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(ExprEvaluator, AStructureKnownByItsDeclarationIsReadByItsDefinition)
+{
+    EXPECT_EQ(valueText(ev.evaluate("opaque->h")), "4");
+    EXPECT_EQ(valueText(ev.evaluate("(*opaque).w")), "3");
+    EXPECT_EQ(valueText(ev.evaluate("sizeof(*opaque)")), "8");
+    EXPECT_EQ(ev.typeOf("opaque"), "hidden_box*");
 }
 
 TEST_F(ExprEvaluator, GlobalsAreTheExternalVariablesOnly)

@@ -39,6 +39,11 @@ struct ab {
 
 typedef struct point point_t;
 
+/* Declared only: exprother.c defines it. */
+struct hidden_box;
+extern struct hidden_box box;
+struct hidden_box *opaque = &box;
+
 enum level { LOW = 1, HIGH = 8 };
 
 struct shape shape = {"box", {{1, 2}, {-3, -4}}, {0x11223344u}, {7, {100, -100}}};
