@@ -30,6 +30,9 @@ class ESClass;
 class ESCode;
 class ESString;
 
+// The interpreter's dispatch forms (see ESContext::setDispatchForm).
+enum class ESDispatchForm : std::uint8_t { Threaded, Switch };
+
 // ToPrimitive hints.
 enum ESHint : int { HintNumber = 3, HintString = 4, HintNone = 6 };
 
@@ -309,6 +312,15 @@ public:
     // whose carryOnExecuting pumps events).
     bool pollIntervalElapsed();
 
+    // How the interpreter goes from one instruction to the next: a jump through a table of
+    // handler addresses (Threaded, where the compiler has computed gotos) or a switch. Both run
+    // the same instruction bodies; the form is chosen for tests of both. A new context takes
+    // defaultDispatchForm(): Threaded where available, Switch when the environment variable
+    // DRAVO_SCRIPT_DISPATCH is "switch". Without computed gotos the form is always Switch.
+    void setDispatchForm(ESDispatchForm form);
+    ESDispatchForm dispatchForm() const { return m_dispatchForm; }
+    static ESDispatchForm defaultDispatchForm();
+
 private:
     // A Throw completion with an Error "line N: " and the text, for a C++ exception that is
     // not the engine's.
@@ -322,10 +334,11 @@ private:
         ESValue accumulator;
         ESObject *scope;
     };
-    // The instruction loop of estmt, from position pc.
-    void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
-    // One instruction of run by the general path; the next position, or -1 after a return.
-    std::int32_t step(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    // The instruction loop of estmt, from position pc, in the context's dispatch form. Both
+    // forms are compiled from the one list of instruction bodies in ESInstructions.inc.
+    void run(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    void runSwitched(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    void runThreaded(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)
@@ -420,6 +433,7 @@ private:
     int m_evalDepth = 0;
     bool m_stopped = false;
     QElapsedTimer m_pollTimer;
+    ESDispatchForm m_dispatchForm = defaultDispatchForm();
 
     friend ESContext *mkexec(ESObject *global, ESContext *context);
 };
