@@ -240,9 +240,13 @@ void ESContext::collect()
         }
     }
     scanMachineStack();
+    // The property and element slots the mark visits: with the live objects and texts, what the
+    // next collection costs.
+    std::size_t markedSlots = 0;
     while (!m_markStack.empty()) {
         ESObject *o = m_markStack.back();
         m_markStack.pop_back();
+        markedSlots += std::size_t(o->properties.size()) + o->elements.size() + (o->sparse ? o->sparse->size() : 0);
         markObject(o->prototype);
         markValue(o->value);
         if (o->callClosure)
@@ -301,8 +305,12 @@ void ESContext::collect()
     if (m_interval) {
         setCollectionInterval(m_interval);
     } else {
-        m_objectThreshold = std::max(MinimumAllocations, std::size_t(liveObjects));
-        m_textThreshold = std::max(MinimumAllocations, liveTexts);
+        // At least as many allocations as the live data holds objects, texts and slots before
+        // the next collection, so that the work of collecting stays in proportion to the work
+        // of allocating (a few objects with many properties cost as much to mark as many
+        // objects).
+        m_objectThreshold = std::max({MinimumAllocations, std::size_t(liveObjects), markedSlots});
+        m_textThreshold = std::max({MinimumAllocations, liveTexts, markedSlots});
         m_textByteThreshold = std::max(MinimumTextBytes, liveTextBytes);
     }
     m_objectsSinceCollection = 0;

@@ -129,3 +129,17 @@ TEST_F(Collector, StringResultsStayOutOfThePool)
     // Only the script's own names and literals.
     EXPECT_LT(ESStringPool::size() - before, 30);
 }
+
+TEST_F(Collector, CollectionsGrowApartWithTheSlotsTheyMark)
+{
+    // One array of 100,000 elements is live while 400,000 texts are made and dropped: a
+    // collection marks every element, so collections must come no more often than once per
+    // about that many allocations (else the work grows with the square of the live data).
+    run("var big = []; for (var i = 0; i < 100000; i++) big[i] = i;");
+    const int before = c()->collectionCount();
+    const ESValue done = run("var t; for (var i = 0; i < 400000; i++) t = 'x' + i; t + ' ' + big.length");
+    EXPECT_EQ(c()->toString(done), QStringLiteral("x399999 100000"));
+    const int collections = c()->collectionCount() - before;
+    EXPECT_GT(collections, 0);
+    EXPECT_LE(collections, 12);
+}
