@@ -36,6 +36,7 @@ namespace {
 // collect and large ones collect in proportion to what they keep.
 constexpr std::size_t MinimumAllocations = 16384;
 constexpr std::size_t MinimumTextBytes = std::size_t(8) << 20;
+constexpr std::size_t MinimumSlots = 65536;
 
 struct StackBounds
 {
@@ -81,6 +82,7 @@ void ESContext::setCollectionInterval(std::size_t n)
     m_interval = n;
     m_objectThreshold = m_textThreshold = n ? n : MinimumAllocations;
     m_textByteThreshold = n ? n * 64 : MinimumTextBytes;
+    m_slotThreshold = n ? n : MinimumSlots;
 }
 
 void ESContext::addRoot(ESValue *slot)
@@ -311,11 +313,13 @@ void ESContext::collect()
         // objects).
         m_objectThreshold = std::max({MinimumAllocations, std::size_t(liveObjects), markedSlots});
         m_textThreshold = std::max({MinimumAllocations, liveTexts, markedSlots});
+        m_slotThreshold = std::max(MinimumSlots, markedSlots);
         m_textByteThreshold = std::max(MinimumTextBytes, liveTextBytes);
     }
     m_objectsSinceCollection = 0;
     m_textsSinceCollection = 0;
     m_textBytesSinceCollection = 0;
+    m_slotsSinceCollection = 0;
     m_collecting = false;
 }
 

@@ -162,13 +162,13 @@ public:
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
-    static void putProperty(ESObject *object, ESString *name, const ESValue &value);
+    void putProperty(ESObject *object, ESString *name, const ESValue &value);
     // The ordinary get of an array index along the prototype chain, without interning its name.
     static ESValue getElement(ESObject *object, std::uint32_t index);
     // The ordinary put of an index on an object with elements (object->hasElements): into the
     // dense vector, or the sparse map when the index lies far beyond it or is there already
     // (where a ReadOnly element keeps its value).
-    static void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
+    void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;
     bool hasOwnProperty(ESObject *object, ESString *name) const;
     bool propertyIsEnumerable(ESObject *object, ESString *name) const;
@@ -381,7 +381,8 @@ private:
     {
         if (!m_noCollection && !m_collecting
             && (m_objectsSinceCollection >= m_objectThreshold || m_textsSinceCollection >= m_textThreshold
-                || m_textBytesSinceCollection >= m_textByteThreshold))
+                || m_textBytesSinceCollection >= m_textByteThreshold
+                || m_slotsSinceCollection >= m_slotThreshold))
             collect();
     }
     void markValue(const ESValue &v);
@@ -417,10 +418,15 @@ private:
     std::size_t m_objectsSinceCollection = 0;
     std::size_t m_textsSinceCollection = 0;
     std::size_t m_textBytesSinceCollection = 0;
+    // Property and element slots added since the last collection: the memory of objects grows
+    // with them as well as with the objects (a few objects with many elements). Counted where
+    // slots are added, checked at the next allocation.
+    std::size_t m_slotsSinceCollection = 0;
     std::size_t m_interval = 0;
     std::size_t m_objectThreshold = 16384;
     std::size_t m_textThreshold = 16384;
     std::size_t m_textByteThreshold = std::size_t(8) << 20;
+    std::size_t m_slotThreshold = 65536;
     int m_noCollection = 0;
     int m_collections = 0;
     bool m_collecting = false;
