@@ -14,7 +14,9 @@
 
 #include <QtEndian>
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -49,6 +51,36 @@ inline unsigned esOperand(const std::uint8_t *p)
     std::memcpy(&bigEndian, p, sizeof bigEndian);
     return unsigned(qFromBigEndian(bigEndian));
 }
+
+// The accumulator as the instruction loop keeps it: two machine words, so that it lives in two
+// integer registers (kept as an ESValue, its fields and padding end up in three).
+struct AccumulatorRegister
+{
+    std::uint64_t words[2];
+    void set(const ESValue &v) { std::memcpy(words, &v, sizeof words); }
+    ESValue value() const
+    {
+        ESValue v;
+        std::memcpy(&v, words, sizeof v);
+        return v;
+    }
+    std::int32_t kind() const
+    {
+        std::int32_t k;
+        std::memcpy(&k, words, sizeof k);
+        return k;
+    }
+    double number() const { return std::bit_cast<double>(words[1]); }
+    // A number or a boolean (kind), as ESValue::fromNumber and fromBool make them.
+    void setNumber(double d, std::int32_t kind)
+    {
+        words[0] = 0;
+        std::memcpy(words, &kind, sizeof kind);
+        words[1] = std::bit_cast<std::uint64_t>(d);
+    }
+};
+static_assert(sizeof(ESValue) == sizeof(AccumulatorRegister) && offsetof(ESValue, kind) == 0
+              && offsetof(ESValue, number) == sizeof(std::uint64_t));
 
 #if defined(__GNUC__)
 // The opcode of every row of the opcode table, in its order (the order of the threaded form's
