@@ -9,9 +9,9 @@ ESValue ESClass::get(ESContext *, ESObject *object, ESString *name)
     return ESContext::getProperty(object, name);
 }
 
-void ESClass::put(ESContext *, ESObject *object, ESString *name, const ESValue &value)
+void ESClass::put(ESContext *context, ESObject *object, ESString *name, const ESValue &value)
 {
-    ESContext::putProperty(object, name, value);
+    context->putProperty(object, name, value);
 }
 
 bool ESClass::canPut(ESContext *, ESObject *, ESString *)

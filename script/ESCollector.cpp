@@ -36,6 +36,7 @@ namespace {
 // collect and large ones collect in proportion to what they keep.
 constexpr std::size_t MinimumAllocations = 16384;
 constexpr std::size_t MinimumTextBytes = std::size_t(8) << 20;
+constexpr std::size_t MinimumSlots = 65536;
 
 struct StackBounds
 {
@@ -81,6 +82,7 @@ void ESContext::setCollectionInterval(std::size_t n)
     m_interval = n;
     m_objectThreshold = m_textThreshold = n ? n : MinimumAllocations;
     m_textByteThreshold = n ? n * 64 : MinimumTextBytes;
+    m_slotThreshold = n ? n : MinimumSlots;
 }
 
 void ESContext::addRoot(ESValue *slot)
@@ -240,9 +242,13 @@ void ESContext::collect()
         }
     }
     scanMachineStack();
+    // The property and element slots the mark visits: with the live objects and texts, what the
+    // next collection costs.
+    std::size_t markedSlots = 0;
     while (!m_markStack.empty()) {
         ESObject *o = m_markStack.back();
         m_markStack.pop_back();
+        markedSlots += std::size_t(o->properties.size()) + o->elements.size() + (o->sparse ? o->sparse->size() : 0);
         markObject(o->prototype);
         markValue(o->value);
         if (o->callClosure)
@@ -301,13 +307,19 @@ void ESContext::collect()
     if (m_interval) {
         setCollectionInterval(m_interval);
     } else {
-        m_objectThreshold = std::max(MinimumAllocations, std::size_t(liveObjects));
-        m_textThreshold = std::max(MinimumAllocations, liveTexts);
+        // At least as many allocations as the live data holds objects, texts and slots before
+        // the next collection, so that the work of collecting stays in proportion to the work
+        // of allocating (a few objects with many properties cost as much to mark as many
+        // objects).
+        m_objectThreshold = std::max({MinimumAllocations, std::size_t(liveObjects), markedSlots});
+        m_textThreshold = std::max({MinimumAllocations, liveTexts, markedSlots});
+        m_slotThreshold = std::max(MinimumSlots, markedSlots);
         m_textByteThreshold = std::max(MinimumTextBytes, liveTextBytes);
     }
     m_objectsSinceCollection = 0;
     m_textsSinceCollection = 0;
     m_textBytesSinceCollection = 0;
+    m_slotsSinceCollection = 0;
     m_collecting = false;
 }
 

@@ -382,10 +382,12 @@ void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue 
         if (!object->sparse)
             object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
         object->sparse->emplace(index, ESObject::Element{0, value});
+        ++m_slotsSinceCollection;
         return;
     }
     ESValue hole;
     hole.kind = ESValue::Hole;
+    m_slotsSinceCollection += index + 1 - size;
     object->elements.resize(index, hole);
     object->elements.push_back(value);
 }
@@ -405,6 +407,7 @@ void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &val
         return;
     }
     object->properties.append(name, 0, value);
+    ++m_slotsSinceCollection;
 }
 
 bool ESContext::hasProperty(ESObject *object, ESString *name) const

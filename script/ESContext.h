@@ -30,6 +30,9 @@ class ESClass;
 class ESCode;
 class ESString;
 
+// The interpreter's dispatch forms (see ESContext::setDispatchForm).
+enum class ESDispatchForm : std::uint8_t { Threaded, Switch };
+
 // ToPrimitive hints.
 enum ESHint : int { HintNumber = 3, HintString = 4, HintNone = 6 };
 
@@ -159,13 +162,13 @@ public:
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
-    static void putProperty(ESObject *object, ESString *name, const ESValue &value);
+    void putProperty(ESObject *object, ESString *name, const ESValue &value);
     // The ordinary get of an array index along the prototype chain, without interning its name.
     static ESValue getElement(ESObject *object, std::uint32_t index);
     // The ordinary put of an index on an object with elements (object->hasElements): into the
     // dense vector, or the sparse map when the index lies far beyond it or is there already
     // (where a ReadOnly element keeps its value).
-    static void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
+    void putElement(ESObject *object, std::uint32_t index, const ESValue &value);
     bool hasProperty(ESObject *object, ESString *name) const;
     bool hasOwnProperty(ESObject *object, ESString *name) const;
     bool propertyIsEnumerable(ESObject *object, ESString *name) const;
@@ -309,6 +312,15 @@ public:
     // whose carryOnExecuting pumps events).
     bool pollIntervalElapsed();
 
+    // How the interpreter goes from one instruction to the next: a jump through a table of
+    // handler addresses (Threaded, where the compiler has computed gotos) or a switch. Both run
+    // the same instruction bodies; the form is chosen for tests of both. A new context takes
+    // defaultDispatchForm(): Threaded where available, Switch when the environment variable
+    // DRAVO_SCRIPT_DISPATCH is "switch". Without computed gotos the form is always Switch.
+    void setDispatchForm(ESDispatchForm form);
+    ESDispatchForm dispatchForm() const { return m_dispatchForm; }
+    static ESDispatchForm defaultDispatchForm();
+
 private:
     // A Throw completion with an Error "line N: " and the text, for a C++ exception that is
     // not the engine's.
@@ -322,10 +334,11 @@ private:
         ESValue accumulator;
         ESObject *scope;
     };
-    // The instruction loop of estmt, from position pc.
-    void run(ESCode *code, std::int32_t &pc, std::vector<TryHandler> &handlers);
-    // One instruction of run by the general path; the next position, or -1 after a return.
-    std::int32_t step(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    // The instruction loop of estmt, from position pc, in the context's dispatch form. Both
+    // forms are compiled from the one list of instruction bodies in ESInstructions.inc.
+    void run(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    void runSwitched(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
+    void runThreaded(ESCode *code, std::int32_t pc, std::vector<TryHandler> &handlers);
     void push(const ESValue &v)
     {
         if (stackDepth >= stackLimit)
@@ -368,7 +381,8 @@ private:
     {
         if (!m_noCollection && !m_collecting
             && (m_objectsSinceCollection >= m_objectThreshold || m_textsSinceCollection >= m_textThreshold
-                || m_textBytesSinceCollection >= m_textByteThreshold))
+                || m_textBytesSinceCollection >= m_textByteThreshold
+                || m_slotsSinceCollection >= m_slotThreshold))
             collect();
     }
     void markValue(const ESValue &v);
@@ -404,10 +418,15 @@ private:
     std::size_t m_objectsSinceCollection = 0;
     std::size_t m_textsSinceCollection = 0;
     std::size_t m_textBytesSinceCollection = 0;
+    // Property and element slots added since the last collection: the memory of objects grows
+    // with them as well as with the objects (a few objects with many elements). Counted where
+    // slots are added, checked at the next allocation.
+    std::size_t m_slotsSinceCollection = 0;
     std::size_t m_interval = 0;
     std::size_t m_objectThreshold = 16384;
     std::size_t m_textThreshold = 16384;
     std::size_t m_textByteThreshold = std::size_t(8) << 20;
+    std::size_t m_slotThreshold = 65536;
     int m_noCollection = 0;
     int m_collections = 0;
     bool m_collecting = false;
@@ -420,6 +439,7 @@ private:
     int m_evalDepth = 0;
     bool m_stopped = false;
     QElapsedTimer m_pollTimer;
+    ESDispatchForm m_dispatchForm = defaultDispatchForm();
 
     friend ESContext *mkexec(ESObject *global, ESContext *context);
 };

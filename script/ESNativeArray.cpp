@@ -38,7 +38,7 @@ void ESNativeArray::put(ESContext *context, ESObject *object, ESString *name, co
         return;
     }
     if (name->elementIndex != ESString::NotIndex && object->hasElements) {
-        ESContext::putElement(object, name->elementIndex, value);
+        context->putElement(object, name->elementIndex, value);
         raiseLength(context, object, name->elementIndex);
         return;
     }
@@ -60,7 +60,7 @@ void ESNativeArray::putElement(ESContext *context, ESObject *object, std::uint32
         put(context, object, ESStringPool::number(index), value);
         return;
     }
-    ESContext::putElement(object, index, value);
+    context->putElement(object, index, value);
     raiseLength(context, object, index);
 }
 

@@ -5,8 +5,8 @@ Every engine must print the same text for a case; the times are the least CPU ti
 runs in milliseconds, process start included (an empty script's time is shown as the first row),
 and beside each the peak resident memory of the process in MB. Then: the geometric mean of the
 in-script times (each case's time less the empty script's) relative to duk, the growth of the
-cases run at two sizes (4x the work), and what esrun loads (its libraries, and the start-up
-statistics of the dynamic linker).
+cases run at two sizes (4x the work), what esrun loads (its libraries, and the start-up
+statistics of the dynamic linker), and the time and memory of a program that only loads QtCore.
 Usage: run.py BUILD_DIR   (BUILD_DIR holds tests/tools/esrun/esrun)
 """
 import math
@@ -80,6 +80,34 @@ def loading(esrun):
             print("ld.so:" + line.split(":", 1)[1].rstrip())
 
 
+def qtcore_floor():
+    """What loading QtCore costs by itself: a program that links QtCore, makes one QString and
+    exits, built here with the compiler and pkg-config. Its time and memory are the least any
+    runner of the engine (which links QtCore) can have."""
+    if not shutil.which("g++") or not shutil.which("pkg-config"):
+        print("note: g++ or pkg-config missing: no QtCore floor")
+        return
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Core"], capture_output=True, text=True)
+    if flags.returncode != 0:
+        print("note: pkg-config knows no Qt6Core: no QtCore floor")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "floor.cpp")
+        program = os.path.join(folder, "floor")
+        with open(source, "w") as out:
+            out.write("#include <QString>\n"
+                      "int main(int argc, char **) { return QString::number(argc).size() - 1; }\n")
+        built = subprocess.run(["g++", "-O2", "-fPIC", source, "-o", program] + flags.stdout.split(),
+                               capture_output=True, text=True)
+        if built.returncode != 0:
+            print("note: the QtCore floor does not build: " + built.stderr.strip())
+            return
+        with tempfile.NamedTemporaryFile("w", suffix=".js") as empty:
+            # The program ignores its argument; run() passes the script path as the last one.
+            ms, mb, _ = run([program], empty.name)
+        print("QtCore floor (a program that only loads QtCore): %.1f ms %.1f MB" % (ms, mb))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -124,6 +152,7 @@ def main():
                 print("growth %s/%s %-14s %.2f (linear is 4)"
                       % (large_case, small_case, name, max(large - base, 0.1) / max(small - base, 0.1)))
     loading(found[0][1][0])
+    qtcore_floor()
     return 1 if failures else 0
 
 

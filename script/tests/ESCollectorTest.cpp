@@ -51,7 +51,7 @@ TEST_F(Collector, RootsSurviveAndTheRestGoes)
     ESValue held = run("({name: 'held', list: [1, 2, 'three' + 3]})");
     c()->addRoot(&held);
     ESObject *local = c()->newArray(0, nullptr); // only this local points at it
-    ESContext::putElement(local, 0, c()->mktext(QStringLiteral("in a local")));
+    c()->putElement(local, 0, c()->mktext(QStringLiteral("in a local")));
     const int before = c()->liveObjectCount();
     run("for (var i = 0; i < 50000; i++) ({garbage: i});");
     c()->collect();
@@ -128,4 +128,35 @@ TEST_F(Collector, StringResultsStayOutOfThePool)
     EXPECT_EQ(done.number, 368887); // as node computes it
     // Only the script's own names and literals.
     EXPECT_LT(ESStringPool::size() - before, 30);
+}
+
+TEST_F(Collector, CollectionsGrowApartWithTheSlotsTheyMark)
+{
+    // One array of 100,000 elements is live while 400,000 texts are made and dropped: a
+    // collection marks every element, so collections must come no more often than once per
+    // about that many allocations (else the work grows with the square of the live data).
+    run("var big = []; for (var i = 0; i < 100000; i++) big[i] = i;");
+    const int before = c()->collectionCount();
+    const ESValue done = run("var t; for (var i = 0; i < 400000; i++) t = 'x' + i; t + ' ' + big.length");
+    EXPECT_EQ(c()->toString(done), QStringLiteral("x399999 100000"));
+    const int collections = c()->collectionCount() - before;
+    EXPECT_GT(collections, 0);
+    EXPECT_LE(collections, 12);
+}
+
+TEST_F(Collector, ObjectsHeavyWithElementsAreCollectedThoughFew)
+{
+    // 3,000 throw-away objects are too few to reach the allocation threshold by themselves, but
+    // their 300,000 far (sparse) and 300,000 dense elements are memory that must be reclaimed.
+    const int before = c()->collectionCount();
+    const ESValue done = run("var sum = 0;"
+                             "for (var r = 0; r < 3000; r++) {"
+                             "  var o = {}, a = [];"
+                             "  for (var i = 0; i < 100; i++) { o[r * 100 + i] = 1; a[i] = i; }"
+                             "  sum += o[r * 100 + 50] + a[99];"
+                             "}"
+                             "sum");
+    EXPECT_EQ(c()->toString(done), QStringLiteral("300000"));
+    EXPECT_GE(c()->collectionCount() - before, 3);
+    EXPECT_LT(c()->liveObjectCount(), 3000);
 }

@@ -229,6 +229,16 @@ const OpCase cases[] = {
     {"JT_DROP", Frame, "NUM_1\nFALSE\nJT_DROP end\nSTR fell\nend:", "'base' 1 | 'fell'"},
     {"JLT", Frame, "NUM_1\nNUM_2\nJLT end\nSTR no\nend:", " | 'base'"},
     {"JLT", Frame, "NUM_2\nNUM_1\nJLT end\nSTR fell\nend:", "'base' | 'fell'"},
+    // The truth of a number: NaN and both zeros are false.
+    {"JT", Frame, "NUM_0\nNUM_0\nDIV\nJT end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"JF", Frame, "NUM_0\nNUM_0\nDIV\nJF end\nSTR no\nend:", " | 'base'"},
+    {"JT", Frame, "NUM_0\nNEG\nJT end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"JF", Frame, "NUM_M1\nJF end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"JT", Frame, "STR \"\"\nJT end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"JT", Frame, "NEWOBJ\nJT end\nSTR no\nend:", " | 'base'"},
+    {"JLT", Frame, "NUM_0\nNUM_0\nNUM_0\nDIV\nJLT end\nSTR fell\nend:", "'base' | 'fell'"},
+    {"JLT", Frame, "STR 10\nSTR 9\nJLT end\nSTR no\nend:", " | 'base'"},
+    {"LE", Frame, "NUM_0\nNUM_0\nNUM_0\nDIV\nLE", "'base' | false"},
     {"J", Frame, "J 500", "fatal: invalid instruction: code ends at 01f4"},
     {"RET", Frame, "NUM_1\nRET\nNUM_2", "'base' | 1"},
     {"RETU", Frame, "NUM_1\nRETU", "'base' 1 | undefined"},
@@ -320,12 +330,18 @@ protected:
 
 } // namespace
 
+// Every row runs in both dispatch forms: a fast path is written once, but each form must reach
+// it and leave it the same way.
 TEST_F(OpcodeRows, EveryInstructionLeavesTheStackItsRowGives)
 {
+    for (const ESDispatchForm form : {ESDispatchForm::Threaded, ESDispatchForm::Switch})
     for (const OpCase &row : cases) {
-        SCOPED_TRACE(std::string(row.op) + ": " + row.program);
+        SCOPED_TRACE(std::string(form == ESDispatchForm::Threaded ? "threaded " : "switch ") + row.op + ": "
+                     + row.program);
         ContextHolder fresh;
         std::swap(holder.context, fresh.context);
+        c()->setDispatchForm(form);
+        ASSERT_EQ(c()->dispatchForm(), form);
         defineGlobal(c(), QStringLiteral("gx"), ESValue::fromNumber(5));
         TestHost rowHost;
         rowHost.installAll(c());
