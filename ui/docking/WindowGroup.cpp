@@ -52,20 +52,11 @@ struct ClassState
     WindowGroupDragHandler *dragHandler = nullptr;
 };
 
+// Never destroyed: the settings registries it would leave at exit may be gone before it.
 ClassState &state()
 {
-    static ClassState s;
-    return s;
-}
-
-PropertyValue *titleStateSetting()
-{
-    return state().titleState.value.get();
-}
-
-PropertyValue *documentButtonsSetting()
-{
-    return state().documentButtons.value.get();
+    static ClassState *s = new ClassState;
+    return *s;
 }
 
 // A Boolean class whose texts come from the catalogue; the default given stands in for a
@@ -79,6 +70,27 @@ GroupSetting makeGroupFlag(const QString &key, bool fallback)
     s.value = std::make_unique<EnvironmentPropertyValue>(s.propertyClass.get(), EnvironmentPropertyValue::ProductScope);
     EnvironmentSettings::registerProperty(QStringLiteral("Environment"), s.value.get());
     return s;
+}
+
+void ensureGroupSettings()
+{
+    ClassState &s = state();
+    if (s.titleState.value)
+        return;
+    s.titleState = makeGroupFlag(QStringLiteral("Environment/Dock Window Headers"), true);
+    s.documentButtons = makeGroupFlag(QStringLiteral("Environment/Dock Window Buttons"), false);
+}
+
+PropertyValue *titleStateSetting()
+{
+    ensureGroupSettings();
+    return state().titleState.value.get();
+}
+
+PropertyValue *documentButtonsSetting()
+{
+    ensureGroupSettings();
+    return state().documentButtons.value.get();
 }
 
 OmbrelDockWindow *asDockWindow(QWidget *widget)
@@ -160,15 +172,6 @@ const QStringList &WindowGroup::perspectives()
     return names;
 }
 
-void WindowGroup::ensureGroupSettings()
-{
-    ClassState &s = state();
-    if (s.titleState.value)
-        return;
-    s.titleState = makeGroupFlag(QStringLiteral("Environment/Dock Window Headers"), true);
-    s.documentButtons = makeGroupFlag(QStringLiteral("Environment/Dock Window Buttons"), false);
-}
-
 WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &caption, Qt::WindowFlags flags)
     : OmbrelFrame(parent, nullptr, flags)
     , m_caption(caption)
@@ -176,13 +179,12 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
     setObjectName(name);
     setWindowTitle(caption);
     ClassState &s = state();
-    const bool first = !s.titleState.value;
+    const bool first = s.groupList.isEmpty();
     s.groups.insert(name, this);
     s.groupList.append(this);
     setFocusPolicy(Qt::NoFocus);
     setFrameStyle(QFrame::Box | QFrame::Plain);
 
-    ensureGroupSettings();
     if (first && ::actions) {
         const auto hook = [&](const char *command, void (WindowGroup::*slot)()) {
             if (OmbrelAction *a = ::actions->command(QString::fromLatin1(command)))
@@ -326,6 +328,8 @@ void WindowGroup::forgetSettings()
     ClassState &s = state();
     s.stateMap.clear();
     s.positionMap.clear();
+    s.titleState = {};
+    s.documentButtons = {};
 }
 
 // ---- Settings -----------------------------------------------------------------------------
@@ -662,8 +666,7 @@ void WindowGroup::setAppearance()
         for (QWidget *w = parentWidget(); w && !w->isWindow() && !w->inherits("HUD"); w = w->parentWidget())
             w->show();
     }
-    PropertyValue *headers = titleStateSetting();
-    m_heading->setVisible(!headers || headers->toBool());
+    m_heading->setVisible(titleStateSetting()->toBool());
     updateToolbar();
 }
 

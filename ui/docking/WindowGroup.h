@@ -192,7 +192,6 @@ private:
     QToolButton *makeTabButton(QWidget *widget);
     void buttonClicked(QToolButton *button);
     void showWindowMenu(const QPoint &globalPos);
-    static void ensureGroupSettings();
 
     QString m_caption;
     OmbrelToolButton *m_titleButton = nullptr;
