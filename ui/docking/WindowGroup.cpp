@@ -277,6 +277,7 @@ WindowGroup::WindowGroup(QWidget *parent, const QString &name, const QString &ca
     m_placeholder->setEmptyMessage(QStringLiteral("Dock Here"));
     m_widgetStack->addWidget(m_placeholder);
     m_widgetStack->setCurrentWidget(m_placeholder);
+    updateTitleButtons();
     setAppearance();
 }
 
