@@ -29,12 +29,10 @@ protected:
     void SetUp() override
     {
         DockingFixture::SetUp();
-        buildGroups();
-        buildSystemWindows();
+        buildMainWindow();
         g = group("DockBottom");
         for (const char *c : {"Output", "Errors", "Script"})
             g->dockWidget(window(c), 1);
-        main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     }
