@@ -661,9 +661,10 @@ void TextLogWidget::setPainterAttributes(QPainter *painter, const TextLogDisplay
         background = complement(cellBackground);
         painter->setPen(complement(foreground));
     }
+    // The underline is drawn by the row painter across whole runs, not by the font.
     QFont font = painter->font();
     font.setWeight(attributes.bold() ? QFont::Bold : QFont::Normal);
-    font.setUnderline(attributes.underline());
+    font.setUnderline(false);
     painter->setFont(font);
 }
 
@@ -723,9 +724,16 @@ void TextLogWidget::drawLine(QPainter *p, const QString *text, int y, int line, 
                 if (firstRow)
                     p->fillRect(QRect(x, 0, w, 2), background);
                 p->fillRect(QRect(x, y, w, m_lineSpacing), background);
+                // One cell per character whatever the font's own advances; the underline is
+                // drawn across the whole run so that it has no gaps between cells.
                 for (qsizetype i = 0; i < shown.size(); ++i)
                     if (shown[i] != QLatin1Char(' '))
                         p->drawText(x + int(i) * m_charWidth, y + m_ascent, QString(shown[i]));
+                if (attributes.underline()) {
+                    const QFontMetrics metrics(p->font());
+                    p->fillRect(QRect(x, y + m_ascent + metrics.underlinePos(), w, std::max(1, metrics.lineWidth())),
+                                p->pen().color());
+                }
             }
         }
         pending.clear();
