@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,6 +112,49 @@ void TextLogWidget::setFont(const QFont &font)
     m_lineSpacing = std::max(1, metrics.lineSpacing());
     m_charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
     m_ascent = metrics.ascent();
+    for (int bold = 0; bold < 2; ++bold) {
+        QFont variant = font;
+        variant.setWeight(bold ? QFont::Bold : QFont::Normal);
+        variant.setUnderline(false);
+        GlyphCells &cells = m_glyphs[bold];
+        cells.font = QRawFont::fromFont(variant);
+        cells.valid = cells.font.isValid();
+        for (int c = 0; c < 256 && cells.valid; ++c) {
+            const QList<quint32> index = cells.font.glyphIndexesForString(QString(QChar(c)));
+            cells.index[c] = index.size() == 1 ? index.first() : 0;
+        }
+    }
+}
+
+// Each character takes one cell: 8-bit characters are drawn as glyphs of the font placed on
+// the cell grid (no shaping, which is most of the cost of drawing text); any other character,
+// or a font without raw access, is drawn as text cell by cell.
+void TextLogWidget::drawCells(QPainter *p, const QString &text, int x, int baseline, bool bold)
+{
+    const GlyphCells &cells = m_glyphs[bold ? 1 : 0];
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(text.size());
+    positions.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char(' '))
+            continue;
+        const int cx = x + int(i) * m_charWidth;
+        if (cells.valid && c.unicode() < 256 && cells.index[c.unicode()]) {
+            indexes.append(cells.index[c.unicode()]);
+            positions.append(QPointF(cx, baseline));
+        } else {
+            p->drawText(cx, baseline, QString(c));
+        }
+    }
+    if (indexes.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(cells.font);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    p->drawGlyphRun(QPointF(0, 0), run);
 }
 
 // ---- Text ----------------------------------------------------------------------------------
@@ -724,11 +768,8 @@ void TextLogWidget::drawLine(QPainter *p, const QString *text, int y, int line, 
                 if (firstRow)
                     p->fillRect(QRect(x, 0, w, 2), background);
                 p->fillRect(QRect(x, y, w, m_lineSpacing), background);
-                // One cell per character whatever the font's own advances; the underline is
-                // drawn across the whole run so that it has no gaps between cells.
-                for (qsizetype i = 0; i < shown.size(); ++i)
-                    if (shown[i] != QLatin1Char(' '))
-                        p->drawText(x + int(i) * m_charWidth, y + m_ascent, QString(shown[i]));
+                // The underline is drawn across the whole run so it has no gaps between cells.
+                drawCells(p, shown, x, y + m_ascent, attributes.bold());
                 if (attributes.underline()) {
                     const QFontMetrics metrics(p->font());
                     p->fillRect(QRect(x, y + m_ascent + metrics.underlinePos(), w, std::max(1, metrics.lineWidth())),

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
+#include <QRawFont>
 #include <QTimer>
 
 class OmbrelPopupMenu;
@@ -179,6 +180,7 @@ private:
     void drawLine(QPainter *painter, const QString *text, int y, int line, bool showSelection, bool &inSelection,
                   TextLogDisplayAttributes &attributes);
     void drawCaret(QPainter *painter, int x0, int y0);
+    void drawCells(QPainter *painter, const QString &text, int x, int baseline, bool bold);
     int maxTopLine() const { return std::max(m_buffer.lineCount() - m_visibleLines, 0); }
     int maxLeftColumn() const { return std::max(m_buffer.widestLine() - m_visibleColumns + 1, 0); }
     void scrollTowards(const TextLogPosition &position);
@@ -207,6 +209,13 @@ private:
     int m_updateNesting = 0;
     int m_pending = 0;
     QColor m_palette[2][8];
+    struct GlyphCells
+    {
+        QRawFont font;
+        bool valid = false;
+        quint32 index[256] = {};
+    };
+    GlyphCells m_glyphs[2]; // normal and bold
     QImage m_backBuffer;
     QTimer m_blinkTimer;
     QTimer m_mouseTimer;

@@ -257,9 +257,10 @@ bool TextLogBuffer::appendToLastLine(QStringView text)
 {
     if (m_lines.isEmpty())
         startLine();
-    QString &line = m_lines.last().text;
-    line += text;
-    const int columns = screenColumns(line);
+    TextLogLine &line = m_lines.last();
+    line.text += text;
+    line.columns = screenColumns(line.text);
+    const int columns = line.columns;
     if (m_widest < columns + 1) {
         m_widest = columns + 1;
         return true;
@@ -288,8 +289,9 @@ void TextLogBuffer::deleteChars(int count, bool countLineBreaks)
         m_lines.removeLast();
     }
     if (count > 0) {
-        QString &line = m_lines.last().text;
-        line.chop(std::min<qsizetype>(count, line.size()));
+        TextLogLine &line = m_lines.last();
+        line.text.chop(std::min<qsizetype>(count, line.text.size()));
+        line.columns = screenColumns(line.text);
     }
 }
 
@@ -305,7 +307,7 @@ void TextLogBuffer::recomputeWidestLine()
 {
     int widest = 0;
     for (const TextLogLine &line : std::as_const(m_lines))
-        widest = std::max(widest, screenColumns(line.text) + 1);
+        widest = std::max(widest, line.columns + 1);
     m_widest = widest;
 }
 
@@ -321,7 +323,7 @@ int TextLogBuffer::trimTo(int maximum, bool &widestRemoved)
             anchor = TextLogPosition();
     }
     for (int line = 0; line < excess && !widestRemoved; ++line)
-        widestRemoved = screenColumns(m_lines.at(line).text) + 1 == m_widest;
+        widestRemoved = m_lines.at(line).columns + 1 == m_widest;
     m_lines.remove(0, excess);
     return excess;
 }

@@ -36,6 +36,7 @@ struct TextLogLine
 {
     QString text; // without its line break
     TextLogDisplayAttributes attributes; // in force at the start of the line
+    int columns = 0; // screen columns of the text, kept with it
 };
 
 struct TextLogPosition
