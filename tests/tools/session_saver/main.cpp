@@ -1,0 +1,42 @@
+// session_saver FILE COUNT
+// Saves a session to FILE over and over until killed, alternating between COUNT and 2 x COUNT
+// editors (every registered window holding a few texts); prints "saved" after the first save.
+#include "project/tests/SessionSupport.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = args.size() == 3 ? args[2].toInt() : 0;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: session_saver FILE COUNT\n");
+        return 2;
+    }
+    dravo::test::FakeSessionWindow window;
+    SessionManager manager(&window);
+    dravo::test::FakeSessionObject objects[19];
+    const QStringList names = dravo::test::sessionObjectNames();
+    for (int i = 0; i < names.size(); ++i) {
+        objects[i].items = {QStringLiteral("item of %1").arg(names[i]), QStringLiteral("second")};
+        manager.registerObject(&objects[i], names[i]);
+    }
+    for (unsigned round = 0;; ++round) {
+        window.editors.clear();
+        const int n = (round % 2) ? 2 * count : count;
+        for (int i = 0; i < n; ++i)
+            window.add(QStringLiteral("code"), QStringLiteral("/src/file%1.c").arg(i));
+        if (!manager.save(args[1])) {
+            std::fprintf(stderr, "%s\n", qPrintable(manager.errorString()));
+            return 1;
+        }
+        if (round == 0) {
+            std::printf("saved\n");
+            std::fflush(stdout);
+        }
+    }
+}
