@@ -20,56 +20,43 @@ OutputWindow *outputWindow = nullptr;
 
 OutputWindow::OutputWindow(const QString &title, const QPixmap &icon, const char *commandStem, QWidget *parent,
                            const char *helpAnchor, Qt::WindowFlags flags)
-    : QWidget(parent, flags)
-    , m_title(title)
-    , m_commandStem(QString::fromLatin1(commandStem))
+    : OmbrelDockWindow(title, icon, QString::fromLatin1(commandStem), parent, QString::fromLatin1(helpAnchor), flags)
 {
-    if (helpAnchor)
-        setObjectName(QString::fromLatin1(helpAnchor));
-    setWindowIcon(QIcon(icon));
-    m_caption = QStringLiteral("Output");
-    setWindowTitle(m_caption);
-
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_toolbar = new WidgetStrip(this, "output-window-toolbar");
-    m_layout->addWidget(m_toolbar);
-
-    m_toolbar->addSpacing(4);
-    m_toolbar->addWidget(new QLabel(QStringLiteral("Show:"), m_toolbar));
-    m_toolbar->addSpacing(8);
-    m_pageChooser = new OmbrelComboBox(m_toolbar, "build-log-combo::gradient");
+    WidgetStrip *strip = toolbar();
+    strip->addSpacing(4);
+    strip->addWidget(new QLabel(QStringLiteral("Show:"), strip));
+    strip->addSpacing(8);
+    m_pageChooser = new OmbrelComboBox(strip, "build-log-combo::gradient");
     m_pageChooser->setMinimumWidth(150);
     m_pageChooser->setFocusPolicy(Qt::NoFocus);
     m_pageChooser->setView(new OmbrelListBox(true, nullptr, "build-log-combo-list"));
     connect(m_pageChooser, qOverload<int>(&QComboBox::activated), this, &OutputWindow::raiseWidget);
-    m_toolbar->addWidget(m_pageChooser);
-    m_toolbar->addSpacing(3);
-    m_toolbar->addSeparator();
+    strip->addWidget(m_pageChooser);
+    strip->addSpacing(3);
+    strip->addSeparator();
     if (::actions) {
         for (const char *name : {"EditLocatePrev", "EditLocateNext"})
             if (OmbrelAction *command = ::actions->command(QString::fromLatin1(name)))
-                command->addTo(m_toolbar);
+                command->addTo(strip);
     }
-    m_toolbar->addSeparator();
-    m_toolbar->addSpacing(3);
-    m_viewChooser = new OmbrelComboBox(m_toolbar, "output-view-combo-box:gradient");
+    strip->addSeparator();
+    strip->addSpacing(3);
+    m_viewChooser = new OmbrelComboBox(strip, "output-view-combo-box:gradient");
     m_viewChooser->setFocusPolicy(Qt::NoFocus);
     m_viewChooser->addItem(QStringLiteral("Tasks"));
     m_viewChooser->addItem(QStringLiteral("Output"));
     connect(m_viewChooser, qOverload<int>(&QComboBox::activated), this, &OutputWindow::showView);
-    m_toolbar->addWidget(m_viewChooser);
-    m_toolbar->addStretch(100);
+    strip->addWidget(m_viewChooser);
+    strip->addStretch(100);
     m_optionsMenu = new OmbrelPopupMenu(this, "output-window-options");
     m_optionsMenu->setEnabled(false);
     m_optionsAction = new DropdownAction(QStringLiteral("Options"), QIcon(*getOptionDropdownPixmap()),
                                          QStringLiteral("Options"), QKeySequence(), nullptr, m_optionsMenu);
     m_optionsAction->setParent(this);
-    m_optionsAction->addTo(m_toolbar);
+    m_optionsAction->addTo(strip);
 
     m_pages = new QStackedWidget(this);
-    m_layout->addWidget(m_pages, 100);
+    frameLayout()->addWidget(m_pages, 100);
 
     if (environment && environment->outputWindowView) {
         const int index = m_viewChooser->findText(environment->outputWindowView->toString());

@@ -4,12 +4,13 @@
 // stepping through the diagnostics of the shown build log.
 #pragma once
 
+#include "ui/docking/OmbrelDockWindow.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
-#include <QWidget>
 
 class BuildLogInterface;
 class DropdownAction;
@@ -17,7 +18,6 @@ class OmbrelComboBox;
 class OmbrelPopupMenu;
 class PropertyAction;
 class QStackedWidget;
-class QVBoxLayout;
 class WidgetStrip;
 
 // Windows that step through entries.
@@ -29,7 +29,7 @@ public:
     virtual void locatePrevious() = 0;
 };
 
-class OutputWindow : public QWidget, public LocateInterface
+class OutputWindow : public OmbrelDockWindow, public LocateInterface
 {
     Q_OBJECT
 
@@ -39,12 +39,8 @@ public:
                  const char *helpAnchor, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OutputWindow() override;
 
-    QString title() const { return m_title; }
-    QString caption() const { return m_caption; }
-    QString commandStem() const { return m_commandStem; }
     // Docked in the bottom group, hidden, in every perspective.
-    virtual QString dockSite(const QString &perspective) const;
-    WidgetStrip *toolbar() const { return m_toolbar; }
+    QString dockSite(const QString &perspective) const override;
 
     // Adds a page (not raised). `options` is a null-terminated array of option commands, or
     // null for a page without an options menu.
@@ -78,12 +74,7 @@ private slots:
 private:
     BuildLogInterface *shownBuildLog() const;
 
-    QString m_title;
-    QString m_caption;
-    QString m_commandStem;
     bool m_fullyConstructed = false;
-    QVBoxLayout *m_layout = nullptr;
-    WidgetStrip *m_toolbar = nullptr;
     QStackedWidget *m_pages = nullptr;
     OmbrelComboBox *m_pageChooser = nullptr;
     OmbrelComboBox *m_viewChooser = nullptr;
