@@ -334,28 +334,22 @@ bool CodeEditorTool::canExecute()
 void CodeEditorTool::executeOnBookmark()
 {
     if (toolServices)
-        toolServices->openTextFile(bookmarkPath(m_bookmark));
+        open(bookmarkPath(m_bookmark));
 }
 
 void CodeEditorTool::executeOnFile(ProjectElement *file)
 {
-    toolServices->openTextFile(toolServices->filePath(file));
+    open(toolServices->filePath(file));
 }
 
-bool BinaryEditorTool::canExecute()
+void CodeEditorTool::open(const QString &path)
 {
-    return m_element ? opensAsDocument(m_element) : isLocalFile(m_bookmark.url());
+    toolServices->openTextFile(path);
 }
 
-void BinaryEditorTool::executeOnBookmark()
+void BinaryEditorTool::open(const QString &path)
 {
-    if (toolServices)
-        toolServices->openBinaryFile(bookmarkPath(m_bookmark));
-}
-
-void BinaryEditorTool::executeOnFile(ProjectElement *file)
-{
-    toolServices->openBinaryFile(toolServices->filePath(file));
+    toolServices->openBinaryFile(path);
 }
 
 bool DefaultBrowserTool::canExecute()

@@ -138,6 +138,8 @@ public:
     void execute() override;
 };
 
+// Opens files and bookmarked paths in the code editor; the binary editor tool is the same with
+// another editor.
 class CodeEditorTool : public InternalTool
 {
 public:
@@ -145,15 +147,18 @@ public:
     bool canExecute() override;
     void executeOnBookmark() override;
     void executeOnFile(ProjectElement *file) override;
+
+protected:
+    virtual void open(const QString &path);
 };
 
-class BinaryEditorTool : public InternalTool
+class BinaryEditorTool : public CodeEditorTool
 {
 public:
-    using InternalTool::InternalTool;
-    bool canExecute() override;
-    void executeOnBookmark() override;
-    void executeOnFile(ProjectElement *file) override;
+    using CodeEditorTool::CodeEditorTool;
+
+protected:
+    void open(const QString &path) override;
 };
 
 class DefaultBrowserTool : public InternalTool

@@ -7,6 +7,7 @@
 #include "ui/docking/WindowGroup.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/DockingFixture.h"
+#include "ui/docking/tests/RenderSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,12 +121,7 @@ TEST_F(HUDTest, RendersWithAWindow)
     hud->windowGroup()->dockWidget(window("Output"), 2);
     hud->resize(520, 200);
     hud->show();
-    QImage image(hud->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    hud->render(&image);
-    const QString renders = QStringLiteral(DRAVO_BINARY_DIR "/ui/docking/renders");
-    QDir().mkpath(renders);
-    ASSERT_TRUE(image.save(renders + "/hud.png"));
+    ASSERT_TRUE(dravo::test::saveRender(hud, "hud"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "properties/PropertyValue.h"
 #include "ui/docking/BuildLogInterface.h"
 #include "ui/docking/tests/DockingTestValues.h"
+#include "ui/docking/tests/RenderSupport.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -203,12 +204,7 @@ TEST_F(OutputWindowTest, RendersWithPages)
     window->showTab(QStringLiteral("Transcript"));
     window->resize(640, 200);
     window->show();
-    QImage image(window->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    window->render(&image);
-    const QString renders = QStringLiteral(DRAVO_BINARY_DIR "/ui/docking/renders");
-    QDir().mkpath(renders);
-    ASSERT_TRUE(image.save(renders + "/output-window.png"));
+    ASSERT_TRUE(dravo::test::saveRender(window.get(), "output-window"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/docking/TextLogWidget.h"
 
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/RenderSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -306,13 +307,6 @@ TEST(TextLogWidget, SizesAndPositionsFollowTheFont)
     EXPECT_EQ(log.caretPoint(), QPoint(2 + 10 * cw, 2));
 }
 
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ui/docking/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 TEST(TextLogWidget, RendersItsStates)
 {
     const QString compiler =
@@ -344,7 +338,7 @@ TEST(TextLogWidget, RendersItsStates)
         log.show();
         log.append(compiler);
         state.set(log);
-        ASSERT_TRUE(log.picture().save(renderDir() + "/" + state.name + ".png"));
+        ASSERT_TRUE(dravo::test::saveRender(&log, QString::fromLatin1(state.name)));
     }
 }
 

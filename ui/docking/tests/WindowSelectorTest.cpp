@@ -4,6 +4,7 @@
 
 #include "foundation/TextUtils.h"
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/RenderSupport.h"
 #include "ui/docking/tests/WindowSelectorSupport.h"
 
 #include <QDir>
@@ -128,12 +129,7 @@ TEST_F(WindowSelectorTest, Renders)
     openEditors(names(7));
     WindowSelector popup(main, nullptr, 1);
     popup.resize(popup.sizeHint().expandedTo(QSize(400, 200)));
-    QImage image(popup.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    popup.render(&image);
-    const QString renders = QStringLiteral(DRAVO_BINARY_DIR "/ui/docking/renders");
-    QDir().mkpath(renders);
-    ASSERT_TRUE(image.save(renders + "/window-selector.png"));
+    ASSERT_TRUE(dravo::test::saveRender(&popup, "window-selector"));
 }
 
 } // namespace

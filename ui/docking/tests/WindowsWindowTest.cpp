@@ -5,6 +5,7 @@
 
 #include "properties/PropertyValue.h"
 #include "ui/docking/tests/DockingFixture.h"
+#include "ui/docking/tests/RenderSupport.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -200,12 +201,7 @@ TEST_F(WindowsWindowTest, Renders)
     make(0);
     window->resize(360, 220);
     window->show();
-    QImage image(window->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    window->render(&image);
-    const QString renders = QStringLiteral(DRAVO_BINARY_DIR "/ui/docking/renders");
-    QDir().mkpath(renders);
-    ASSERT_TRUE(image.save(renders + "/windows-window.png"));
+    ASSERT_TRUE(dravo::test::saveRender(window.get(), "windows-window"));
 }
 
 } // namespace

@@ -118,26 +118,35 @@ QString stripped(QStringView text)
     return out;
 }
 
+namespace {
+
+// One step of the column walk over the unit at i: a tab to the next tab stop, an escape
+// sequence without a column, any other character one column.
+void step(QStringView text, int &i, int &column)
+{
+    const QChar c = text[i];
+    if (c == QLatin1Char('\t')) {
+        column = tabWidth * (column / tabWidth + 1);
+        ++i;
+    } else if (const int length = c == escape ? sequenceLength(text, i) : 0) {
+        i += length;
+    } else {
+        ++column;
+        ++i;
+    }
+}
+
+} // namespace
+
 int screenX(QStringView text, int n)
 {
     int column = 0;
     int i = 0;
     const int size = int(text.size());
     while (i < n) {
-        if (i >= size) {
-            column += n - i;
-            break;
-        }
-        const QChar c = text[i];
-        if (c == QLatin1Char('\t')) {
-            column = tabWidth * (column / tabWidth + 1);
-            ++i;
-        } else if (const int length = c == escape ? sequenceLength(text, i) : 0) {
-            i += length;
-        } else {
-            ++column;
-            ++i;
-        }
+        if (i >= size)
+            return column + (n - i);
+        step(text, i, column);
     }
     return column;
 }
@@ -152,16 +161,7 @@ int bufferX(QStringView text, int wanted)
     while (column < wanted) {
         if (i >= size)
             return i + (wanted - column);
-        const QChar c = text[i];
-        if (c == QLatin1Char('\t')) {
-            column = tabWidth * (column / tabWidth + 1);
-            ++i;
-        } else if (const int length = c == escape ? sequenceLength(text, i) : 0) {
-            i += length;
-        } else {
-            ++column;
-            ++i;
-        }
+        step(text, i, column);
     }
     while (i < size && text[i] == escape)
         if (const int length = sequenceLength(text, i))
