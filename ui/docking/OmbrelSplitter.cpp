@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
+
 OmbrelSplitter::OmbrelSplitter(const QList<float> &fractions, Qt::Orientation orientation, QWidget *parent,
                                const char *name)
     : QSplitter(orientation, parent)
@@ -24,6 +26,14 @@ OmbrelSplitter::OmbrelSplitter(const QList<float> &fractions, QWidget *parent, c
 OmbrelSplitter::~OmbrelSplitter()
 {
     if (!m_perspectiveSensitive)
+        saveOwnState();
+}
+
+void OmbrelSplitter::saveOwnState()
+{
+    // Panes that are all hidden give sizes of 0, which would come back as squeezed panes.
+    const QList<int> current = sizes();
+    if (std::any_of(current.cbegin(), current.cend(), [](int size) { return size > 0; }))
         saveState(QString());
 }
 
@@ -132,9 +142,9 @@ bool OmbrelSplitter::event(QEvent *event)
         }
         break;
     case QEvent::Hide:
-        // What the user dragged to survives a later show, which loads again.
+        // What the user dragged survives a later show, which loads again.
         if (!m_perspectiveSensitive && !m_loadPending)
-            saveState(QString());
+            saveOwnState();
         break;
     default:
         break;

@@ -21,7 +21,7 @@ public:
     OmbrelSplitter(const QList<float> &fractions, Qt::Orientation orientation, QWidget *parent,
                    const char *name = nullptr);
     OmbrelSplitter(const QList<float> &fractions, QWidget *parent, const char *name = nullptr);
-    // An insensitive splitter saves its sizes here.
+    // An insensitive splitter saves its sizes here (unless every pane is hidden).
     ~OmbrelSplitter() override;
 
     void initWidget();
@@ -51,6 +51,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void saveOwnState();
+
     struct Setting
     {
         std::unique_ptr<PropertyClass> propertyClass;

@@ -8,6 +8,7 @@
 #include "ui/docking/OmbrelDockWindow.h"
 #include "ui/docking/OmbrelSplitter.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/actions/WindowAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelLabel.h"
@@ -335,47 +336,53 @@ void WindowGroup::forgetSettings()
 
 // ---- Settings -----------------------------------------------------------------------------
 
+namespace {
+
+// The setting of a (perspective, dock window) pair in one of the two maps, made on first use
+// with the class makeClass gives and read from the store at once.
+PropertyValue *perspectiveEntry(std::map<QString, GroupSetting> &map, const QString &perspective,
+                                const OmbrelDockWindow *window,
+                                const std::function<std::unique_ptr<PropertyClass>()> &makeClass)
+{
+    const QString key = perspective + u'/' + window->caption();
+    auto it = map.find(key);
+    if (it == map.end()) {
+        GroupSetting s;
+        s.propertyClass = makeClass();
+        s.value = std::make_unique<EnvironmentPropertyValue>(s.propertyClass.get(), EnvironmentPropertyValue::ProductScope);
+        s.value->propertyValue();
+        it = map.emplace(key, std::move(s)).first;
+    }
+    return it->second.value.get();
+}
+
+} // namespace
+
 PropertyValue *WindowGroup::stateMapEntry(const QString &perspective, QWidget *widget)
 {
     auto *window = asDockWindow(widget);
     if (!window)
         return nullptr;
-    const QString key = perspective + u'/' + window->caption();
-    auto &map = state().stateMap;
-    auto it = map.find(key);
-    if (it == map.end()) {
+    return perspectiveEntry(state().stateMap, perspective, window, [&] {
         const QString internal = QStringLiteral("(Internal)");
         const QStringList choices = {QStringLiteral("Hide"), QStringLiteral("Show"), QStringLiteral("Active")};
-        GroupSetting s;
-        s.propertyClass = std::make_unique<PropertyClass>(
+        return std::make_unique<PropertyClass>(
             QStringLiteral("Environment/%1/Perspectives/%2/State").arg(window->caption(), perspective),
             PropertyClass::Enumeration, choices, internal, internal, internal, internal,
             choices.value(qBound(0, window->initialDockState(perspective), 2)));
-        s.value = std::make_unique<EnvironmentPropertyValue>(s.propertyClass.get(), EnvironmentPropertyValue::ProductScope);
-        s.value->propertyValue(); // the stored text is read now
-        it = map.emplace(key, std::move(s)).first;
-    }
-    return it->second.value.get();
+    });
 }
 
 PropertyValue *WindowGroup::positionMapEntry(const QString &perspective, OmbrelDockWindow *window)
 {
     if (!window)
         return nullptr;
-    const QString key = perspective + u'/' + window->caption();
-    auto &map = state().positionMap;
-    auto it = map.find(key);
-    if (it == map.end()) {
+    return perspectiveEntry(state().positionMap, perspective, window, [&] {
         const QString internal = QStringLiteral("(Internal)");
-        GroupSetting s;
-        s.propertyClass = std::make_unique<PropertyClass>(
+        return std::make_unique<PropertyClass>(
             QStringLiteral("Environment/%1/Perspectives/%2/Dock Site Host").arg(window->caption(), perspective),
             PropertyClass::String, internal, internal, internal, internal, window->initialDockSite(perspective));
-        s.value = std::make_unique<EnvironmentPropertyValue>(s.propertyClass.get(), EnvironmentPropertyValue::ProductScope);
-        s.value->propertyValue();
-        it = map.emplace(key, std::move(s)).first;
-    }
-    return it->second.value.get();
+    });
 }
 
 // ---- Docking and states -------------------------------------------------------------------
@@ -914,9 +921,12 @@ void WindowGroup::allFilesMenuAboutToShow()
             for (QWidget *editor : it.value()) {
                 auto *button = new WindowButton(editor, panel);
                 connect(button, &QToolButton::clicked, this, [this, button] {
-                    if (dockingWindowServices && button->window())
-                        if (auto *g = hostOf(button->window()))
-                            g->setWidgetState(button->window(), 3);
+                    if (QWidget *editor = button->window()) {
+                        if (windowManagement)
+                            windowManagement->focusWindow(editor);
+                        else if (WindowGroup *g = hostOf(editor))
+                            g->setWidgetState(editor, 3);
+                    }
                     m_editorsMenu->close();
                 });
                 column->addWidget(button);

@@ -64,13 +64,27 @@ void DockingFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     setRootUserDataDir(dir.filePath(QStringLiteral("user")));
+    startUp();
+    dockingWindowServices = &services;
+}
+
+void DockingFixture::startUp()
+{
     settings = std::make_unique<EnvironmentSettings>();
     environment = settings.get();
     main = new QWidget;
     main->setObjectName(QStringLiteral("MainWindow"));
     main->resize(1200, 800);
     services.main = main;
-    dockingWindowServices = &services;
+    services.windows.clear();
+    services.perspective = QStringLiteral("Welcome");
+}
+
+void DockingFixture::buildMainWindow()
+{
+    buildGroups();
+    buildSystemWindows();
+    main->show();
 }
 
 void DockingFixture::TearDown()
@@ -91,14 +105,7 @@ void DockingFixture::restart()
     settings->saveSettings();
     environment = nullptr;
     settings.reset();
-    settings = std::make_unique<EnvironmentSettings>();
-    environment = settings.get();
-    main = new QWidget;
-    main->setObjectName(QStringLiteral("MainWindow"));
-    main->resize(1200, 800);
-    services.main = main;
-    services.windows.clear();
-    services.perspective = QStringLiteral("Welcome");
+    startUp();
 }
 
 void DockingFixture::buildGroups()

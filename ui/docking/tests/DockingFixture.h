@@ -79,6 +79,8 @@ protected:
     // Throws the settings away and makes them again from the same directory (as a restart
     // does), after the settings were saved; the windows and groups are made afresh.
     void restart();
+    // Groups, the system's windows, and the main window shown.
+    void buildMainWindow();
     // The ten groups in splitters ("Main Splitter" horizontal, with columns).
     void buildGroups();
     // One dock window of each class of the default layout (several watch, register and
@@ -93,6 +95,9 @@ protected:
     // The "Hide"/"Show"/"Active" text and the host stored for a caption and perspective.
     QString storedState(const QString &caption, const QString &perspective) const;
     QString storedHost(const QString &caption, const QString &perspective) const;
+
+    // Settings from the directory, and a main window with no windows yet.
+    void startUp();
 
     QTemporaryDir dir;
     std::unique_ptr<EnvironmentSettings> settings;

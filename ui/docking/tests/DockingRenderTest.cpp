@@ -49,9 +49,7 @@ protected:
     void SetUp() override
     {
         DockingFixture::SetUp();
-        buildGroups();
-        buildSystemWindows();
-        main->show();
+        buildMainWindow();
     }
 };
 

@@ -29,6 +29,22 @@ protected:
         return s;
     }
     QString stored(const QString &key) const { return settings->getSettings(1)->readEntry(key); }
+    // The insensitive splitter "Options Splitter" of the dialog "Options", two labelled panes,
+    // with "100,300" saved for it.
+    OmbrelSplitter *optionsSplitter(QDialog &dialog)
+    {
+        settings->getSettings(1)->writeEntry(optionsKey, QStringLiteral("100,300"));
+        dialog.setObjectName(QStringLiteral("Options"));
+        auto *s = new OmbrelSplitter({0.5f, 0.5f}, &dialog, "Options Splitter");
+        s->setPerspectiveSensitive(false);
+        s->setHandleWidth(0);
+        s->addWidget(new QLabel(QStringLiteral("left")));
+        s->addWidget(new QLabel(QStringLiteral("right")));
+        s->setGeometry(0, 0, 400, 100);
+        dialog.resize(400, 100);
+        return s;
+    }
+    const QString optionsKey = QStringLiteral("Environment/Options/Splitters/Options Splitter");
 };
 
 TEST_F(SplitterTest, FractionsShareTheExtentPlusOne)
@@ -98,19 +114,10 @@ TEST_F(SplitterTest, SavedTextsAreReadLeniently)
 // hints (a pane that changes), and the sizes are saved when it goes.
 TEST_F(SplitterTest, InsensitiveSplitterKeepsADragThroughLayoutHints)
 {
-    const QString key = QStringLiteral("Environment/Options/Splitters/Options Splitter");
-    settings->getSettings(1)->writeEntry(key, QStringLiteral("100,300"));
     {
         QDialog dialog;
-        dialog.setObjectName(QStringLiteral("Options"));
-        auto *s = new OmbrelSplitter({0.5f, 0.5f}, &dialog, "Options Splitter");
-        s->setPerspectiveSensitive(false);
-        s->setHandleWidth(0);
-        auto *left = new QLabel(QStringLiteral("left"));
-        s->addWidget(left);
-        s->addWidget(new QLabel(QStringLiteral("right")));
-        s->setGeometry(0, 0, 400, 100);
-        dialog.resize(400, 100);
+        OmbrelSplitter *s = optionsSplitter(dialog);
+        auto *left = static_cast<QLabel *>(s->widget(0));
         dialog.show();
         DRAVO_WAIT_EQ(s->sizes(), QList<int>({100, 300}));
 
@@ -122,7 +129,22 @@ TEST_F(SplitterTest, InsensitiveSplitterKeepsADragThroughLayoutHints)
         QApplication::processEvents();
         EXPECT_EQ(s->sizes(), QList<int>({250, 150}));
     }
-    EXPECT_EQ(stored(key), "250,150");
+    EXPECT_EQ(stored(optionsKey), "250,150");
+}
+
+// A splitter whose panes are all hidden keeps the sizes saved before, not a row of zeros.
+TEST_F(SplitterTest, InsensitiveSplitterWithNoPaneShownKeepsItsSizes)
+{
+    {
+        QDialog dialog;
+        OmbrelSplitter *s = optionsSplitter(dialog);
+        dialog.show();
+        QApplication::processEvents();
+        s->widget(0)->hide();
+        s->widget(1)->hide();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(stored(optionsKey), "100,300");
 }
 
 TEST_F(SplitterTest, HidingEveryPaneHidesTheSplitter)

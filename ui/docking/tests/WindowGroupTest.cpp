@@ -6,7 +6,12 @@
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include "foundation/FileFilterGroups.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QWidgetAction>
 #include <QLineEdit>
 #include <QStackedWidget>
 
@@ -20,9 +25,7 @@ protected:
     void SetUp() override
     {
         DockingFixture::SetUp();
-        buildGroups();
-        buildSystemWindows();
-        main->show();
+        buildMainWindow();
     }
     // The captions of a group's shown widgets, the active one marked with "^".
     QStringList shown(const QString &groupName) const
@@ -192,9 +195,7 @@ TEST_F(WindowGroupTest, ARestartRestoresTheSavedLayout)
     const QList<int> dragged = mainSplitter->sizes();
     switchPerspective("Debug"); // saves the Standard sizes
     restart();
-    buildGroups();
-    buildSystemWindows();
-    main->show();
+    buildMainWindow();
     switchPerspective("Standard");
     EXPECT_EQ(shown("DockBottom"), QStringList({"^Project", "Calcpad"}));
     EXPECT_EQ(shown("DockRightTop"), QStringList({"^MemoryUsage", "HelpContents"}));
@@ -264,6 +265,47 @@ TEST_F(WindowGroupTest, ContextStripFollowsTheVisibleWidget)
     EXPECT_EQ(g->toolbarStack()->count(), 2);
     g->dockWidget(window("Output"), 2);
     EXPECT_FALSE(g->toolbarStack()->isVisibleTo(g));
+}
+
+// File-type groups by extension, as the project model's filter groups answer.
+class FakeFilterGroups : public FileFilterGroups
+{
+public:
+    QString matchExtension(const QString &extension) const override
+    {
+        if (extension == "c" || extension == "h")
+            return "C/C++ Files";
+        if (extension == "s")
+            return "Assembly Files";
+        return "(Other Files)";
+    }
+};
+
+TEST_F(WindowGroupTest, EditorsMenuHasAColumnPerFileTypeGroupSortedByCaption)
+{
+    // The texts of the panel in layout order: headings marked with "#".
+    const auto panelTexts = [](WindowGroup *g) {
+        g->allFilesMenuAboutToShow();
+        auto *panel = static_cast<QWidgetAction *>(g->editorsMenu()->actions().value(0))->defaultWidget();
+        QStringList texts;
+        for (QObject *child : panel->children()) {
+            if (auto *label = qobject_cast<QLabel *>(child))
+                texts << (label->objectName() == "SwitchHeading" ? "#" : "") + label->text();
+            else if (auto *button = qobject_cast<WindowButton *>(child))
+                texts << button->text();
+        }
+        return texts;
+    };
+    WindowGroup *g = group("DockEditLeft");
+    EXPECT_EQ(panelTexts(g), QStringList({"No editors"}));
+    FakeFilterGroups groups;
+    fileFilterGroups = &groups;
+    for (const char *f : {"/src/util.h", "/src/start.s", "/src/board.xml", "/src/main.c", "/src/crt0.s"})
+        g->dockWidget(makeEditor(f), 2);
+    const QStringList texts = panelTexts(g);
+    fileFilterGroups = nullptr;
+    EXPECT_EQ(texts, QStringList({"#(Other Files)", "board.xml", "#Assembly Files", "crt0.s", "start.s",
+                                  "#C/C++ Files", "main.c", "util.h"}));
 }
 
 } // namespace

@@ -29,14 +29,15 @@ protected:
     void SetUp() override
     {
         DockingFixture::SetUp();
-        buildGroups();
-        buildSystemWindows();
+        buildMainWindow();
         g = group("DockBottom");
         for (const char *c : {"Output", "Errors", "Script"})
             g->dockWidget(window(c), 1);
-        main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        // The group was hidden with its splitter until now: wait until it is laid out, so that
+        // the pointer lands where the widgets are.
+        DRAVO_WAIT_TRUE(g->isVisible() && g->height() > 100 && !g->titleButton()->visibleRegion().isEmpty());
     }
     // A real click of the display's pointer button (1 left, 3 right) over the widget.
     void click(QWidget *target, const char *button)
