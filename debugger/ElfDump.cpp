@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace ElfDump {
@@ -139,12 +141,27 @@ void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitectu
         const unsigned start = section->header->sh_addr;
         const unsigned size = section->fileSize();
         const unsigned char *bytes = section->data;
+        // The linker's mapping symbols ($a, $t) say where ARM and Thumb code begin also where no
+        // function symbol does (code labels of assembler sources are not typed as functions).
+        std::map<unsigned, bool> mapping;
+        for (const ElfSymbol *s : elf.otherSymbols) {
+            const QString &n = s->name;
+            if (n.size() >= 2 && n.at(0) == QLatin1Char('$') && (n.at(1) == QLatin1Char('a') || n.at(1) == QLatin1Char('t'))
+                && (n.size() == 2 || n.at(2) == QLatin1Char('.')) && sectionOf(elf, s->entry) == section)
+                mapping[s->entry->st_value & ~1u] = n.at(1) == QLatin1Char('a');
+        }
         bool arm = true;
         char text[ARMInstructionSetDisassembler::kLineSize];
         unsigned offset = 0;
         while (offset < size) {
             const unsigned address = start + offset;
-            if (const ElfSymbol *s = findSymbol(elf, section, address)) {
+            const auto m = mapping.find(address);
+            if (m != mapping.end())
+                arm = m->second;
+            const ElfSymbol *s = findSymbol(elf, section, address);
+            if (s || m != mapping.end())
+                dis.m_itState = 0; // no function starts inside an IT block of the bytes before it
+            if (s) {
                 if ((s->entry->st_info >> 4) == STB_GLOBAL)
                     std::fprintf(out, "\t.global %s\n", latin1(s->name).constData());
                 if (elf.makeARMSymbols) {

@@ -32,7 +32,7 @@ void dumpSymbols(const ElfFile &elf, FILE *out);
 void dumpRelocations(const ElfFile &elf, FILE *out);
 
 // The executable PROGBITS sections as GNU assembler source, in ARM or Thumb state as the
-// function symbols say. Bytes at a section's end too few for the next instruction are written
+// function symbols and the mapping symbols ($a, $t) say. Bytes at a section's end too few for the next instruction are written
 // as one ".byte" line; nothing beyond a section's contents is read.
 void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitecture architecture, bool ual);
 
