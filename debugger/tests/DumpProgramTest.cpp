@@ -36,15 +36,6 @@ std::vector<Fixture> allFixtures()
     return all;
 }
 
-std::string label(const ::testing::TestParamInfo<Fixture> &info)
-{
-    std::string s = info.param.name.toStdString();
-    for (char &c : s)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return s;
-}
-
 uint32_t leadingNumber(const QString &text)
 {
     // "0x8000", "52 (bytes into file)", "0x5000200, Version5 EABI, ..."
@@ -517,7 +508,7 @@ TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DumpFixtureTest, ::testing::ValuesIn(allFixtures()), label);
+INSTANTIATE_TEST_SUITE_P(Fixtures, DumpFixtureTest, ::testing::ValuesIn(allFixtures()), fixtureLabel<::testing::TestParamInfo<Fixture>>);
 
 // ---------------------------------------------------------------------------------------------
 // Patches, comparison and the listing's edge cases on copies of fixtures.
@@ -732,6 +723,23 @@ TEST_F(DumpCopyTest, OutputFileIsTheLastPositionalAndMayNameTheInput)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(readAll(elf).startsWith("0x")) << "the listing, not a truncated file";
     EXPECT_TRUE(readAll(elf).contains(" main "));
+}
+
+// Architecture names are matched exactly: "v7m" and "v4t" name no architecture, which
+// disassembles as no -arch does; "v4T" knows no Thumb-2, "v7M" does.
+TEST_F(DumpCopyTest, ArchitectureNamesMatchExactly)
+{
+    const QString file = build(fixture("cortex-m3-O2"));
+    ASSERT_FALSE(file.isEmpty());
+    auto listing = [&](const QStringList &arch) {
+        const fixtures::Run r = dump(QStringList{"-disassemble"} + arch + QStringList{file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    };
+    const QByteArray none = listing({});
+    EXPECT_EQ(listing({"-arch", "v7m"}), none);
+    EXPECT_EQ(listing({"-arch", "v4t"}), none);
+    EXPECT_NE(listing({"-arch", "v4T"}), listing({"-arch", "v7M"}));
 }
 
 } // namespace
