@@ -87,6 +87,9 @@ public:
     bool open(const QString &name)
     {
         if (name.isEmpty()) {
+            // Listings run to megabytes: written in large blocks, not line by line.
+            static char buffer[1 << 16];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
             stream = stdout;
             return true;
         }
