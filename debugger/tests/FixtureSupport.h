@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cctype>
 #include <map>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Readable QString values in test failures.
@@ -37,6 +39,18 @@ struct Fixture {
 inline void PrintTo(const Fixture &f, std::ostream *os)
 {
     *os << f.name.toStdString();
+}
+
+// The fixture's name as a test-name suffix (letters and digits, the rest as '_'), for
+// INSTANTIATE_TEST_SUITE_P over fixtures.
+template <class ParamInfo>
+std::string fixtureLabel(const ParamInfo &info)
+{
+    std::string s = info.param.name.toStdString();
+    for (char &c : s)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return s;
 }
 
 // The fixtures of the ELF tests: each core at -O0 and -O2, a C++ program, a big-endian

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""dravodump's DWARF and symbol listings beside readelf's (printed, never judged).
+
+    bench/dravodump/run.py BUILD_DIR TIMER
+
+TIMER is a whole-process timer that takes `--vs 'B' -- A ...` and runs A and B in turn. Two
+programs are built with arm-none-eabi-gcc into BUILD_DIR/bench/dravodump (kept for later runs):
+one linked with newlib's printf, and one of 2,000 generated units, each with functions, a
+structure type and globals. On each, `dravodump -dwarf` runs beside
+`arm-none-eabi-readelf --debug-dump=info` and `dravodump -symbols` beside `readelf -s`.
+"""
+import concurrent.futures
+import os
+import subprocess
+import sys
+
+BUILD = os.path.abspath(sys.argv[1])
+TIMER = sys.argv[2]
+DUMP = os.path.join(BUILD, "programs", "dravodump", "dravodump")
+WORK = os.path.join(BUILD, "bench", "dravodump")
+UNITS = 2000
+CPU = ["-mcpu=cortex-m3", "-mthumb"]
+
+UNIT = r"""
+struct record_%(n)d { int id; unsigned flags : 4; unsigned level : 4; char name[12]; struct record_%(n)d *next; };
+struct record_%(n)d table_%(n)d[4] = {{%(n)d, 1, 2, "unit", 0}};
+static int counter_%(n)d;
+int step_%(n)d(int x) { int i, s = 0; for (i = 0; i < x; i++) s += table_%(n)d[i & 3].id * i; counter_%(n)d += s; return s; }
+int use_%(n)d(struct record_%(n)d *r) { return r->flags + r->level + step_%(n)d(r->id); }
+"""
+
+
+def build_generated():
+    target = os.path.join(WORK, "units.elf")
+    if os.path.exists(target):
+        return target
+    src = os.path.join(WORK, "units")
+    os.makedirs(src, exist_ok=True)
+    objects = []
+    jobs = []
+    for n in range(UNITS):
+        c = os.path.join(src, "unit%d.c" % n)
+        with open(c, "w") as f:
+            f.write(UNIT % {"n": n})
+        o = c[:-2] + ".o"
+        objects.append(o)
+        jobs.append(["arm-none-eabi-gcc"] + CPU + ["-g", "-O1", "-c", c, "-o", o])
+    with open(os.path.join(src, "main.c"), "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
+            if result.returncode != 0:
+                sys.exit(result.stderr.decode())
+    subprocess.run(["arm-none-eabi-gcc"] + CPU + ["--specs=nosys.specs", os.path.join(src, "main.c")] + objects
+                   + ["-o", target + ".tmp"], check=True)
+    os.replace(target + ".tmp", target)
+    return target
+
+
+def build_newlib():
+    target = os.path.join(WORK, "printf.elf")
+    if os.path.exists(target):
+        return target
+    c = os.path.join(WORK, "printf.c")
+    with open(c, "w") as f:
+        f.write('#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n'
+                'int main(int argc, char **argv) { char b[64]; snprintf(b, sizeof b, "%d %f %s", argc, 1.5, argv[0]);'
+                ' printf("%s %ld\\n", b, strtol(b, 0, 10)); return (int)strlen(b); }\n')
+    subprocess.run(["arm-none-eabi-gcc"] + CPU + ["-g", "-O2", "--specs=nosys.specs", c, "-o", target + ".tmp"],
+                   check=True)
+    os.replace(target + ".tmp", target)
+    return target
+
+
+os.makedirs(WORK, exist_ok=True)
+for program in (build_newlib(), build_generated()):
+    size = os.path.getsize(program)
+    for ours, theirs in ((["-dwarf"], ["--debug-dump=info"]), (["-symbols"], ["-s"])):
+        print("%s (%d bytes): dravodump %s beside readelf %s" % (os.path.basename(program), size, ours[0], theirs[0]),
+              flush=True)
+        subprocess.run([TIMER, "-n", "7", "--timeout", "600", "--vs",
+                        " ".join(["arm-none-eabi-readelf"] + theirs + [program]), "--", DUMP] + ours + [program])

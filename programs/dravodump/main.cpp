@@ -1,0 +1,233 @@
+// dravodump: lists the header, programs, sections, symbols, relocations, DWARF information and
+// disassembly of an ARM ELF file, compares the code sections of two files, patches a file in
+// place, and writes memory-map register groups from the debugging information of its globals.
+#include "arm/isa/ARMArchitecture.h"
+#include "debugger/Dwarf.h"
+#include "debugger/DwarfRegisterGroups.h"
+#include "debugger/Elf.h"
+#include "debugger/ElfDump.h"
+#include "foundation/ArgParse.h"
+#include "foundation/HException.h"
+#include "foundation/Path.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+class DwarfDumpArgParse : public ArgParse
+{
+public:
+    bool header = false, programs = false, sections = false, symbols = false, disassemble = false, dwarf = false,
+         setVFPflags = false, deTISection = false, relocations = false, mm = false, ual = false, ThumbSymbols = false;
+    QString elfFile;
+    QString outputFile;
+    const char *cmpFile = nullptr;
+    const char *arch = nullptr;
+
+    DwarfDumpArgParse()
+    {
+        const struct {
+            const char *name;
+            bool *flag;
+        } flags[] = {
+            {"-header", &header},           {"-programs", &programs},     {"-sections", &sections},
+            {"-symbols", &symbols},         {"-dwarf", &dwarf},           {"-disassemble", &disassemble},
+            {"-ual", &ual},                 {"-setVFPflags", &setVFPflags}, {"-deTISection", &deTISection},
+            {"-ThumbSymbols", &ThumbSymbols}, {"-relocations", &relocations}, {"-mm", &mm},
+        };
+        for (const auto &f : flags)
+            onOptionSetFlag(f.name, f.flag, 1);
+        onOptionGetArg("-cmp", false, &cmpFile, nullptr, 1);
+        onOptionGetArg("-arch", false, &arch, nullptr, 1);
+    }
+
+protected:
+    void onArgument(const char *argument) override
+    {
+        (elfFile.isEmpty() ? elfFile : outputFile) = QString::fromLocal8Bit(argument);
+    }
+};
+
+void printHelp()
+{
+    static const char *const lines[] = {
+        "usage: dravodump [options] elffile [outputfile]",
+        "",
+        "  -arch=v4t|v5te|v6|v6m|v7m|v7em|v7a|v7r specify architecture for disassembly",
+        "  -cmp elffile2  compare text sections of <elffile> with <elffile2>",
+        "  -dwarf         show dwarf debugging information",
+        "  -disassemble   disassemble",
+        "  -header        show header",
+        "  -mm            create register groups from globals",
+        "  -programs      show programs",
+        "  -sections      show sections",
+        "  -symbols       show symbols",
+        "  -setVFPflags   set Elf header to indicate VFP float format",
+        "  -deTISection   change TI section to ARM",
+        "  -relocations   show relocation sections",
+        "  -ual           disassemble UAL",
+        "  -ThumbSymbols  set bottom address of STT_FUNC symbols in .text section",
+    };
+    for (const char *line : lines)
+        std::fprintf(stderr, "%s\n", line);
+}
+
+// The listing goes to standard output, or is collected and written to the output file when
+// the run ends (also after a failure), through a temporary file renamed into place: an output
+// file that names one of the input files is not cut short before they are read.
+class Output
+{
+public:
+    bool open(const QString &name)
+    {
+        if (name.isEmpty()) {
+            // Listings run to megabytes: written in large blocks, not line by line.
+            static char buffer[1 << 16];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+            stream = stdout;
+            return true;
+        }
+        file = std::make_unique<QSaveFile>(name);
+        if (!file->open(QIODevice::WriteOnly))
+            return false;
+        stream = open_memstream(&buffer, &size);
+        return stream != nullptr;
+    }
+
+    // Writes the collected text out; false when the file could not be written.
+    bool close()
+    {
+        if (!file) {
+            std::fflush(stdout);
+            return true;
+        }
+        std::fclose(stream);
+        stream = nullptr;
+        const bool ok = file->write(buffer, qint64(size)) == qint64(size) && file->commit();
+        std::free(buffer);
+        buffer = nullptr;
+        return ok;
+    }
+
+    FILE *stream = nullptr;
+    std::unique_ptr<QSaveFile> file;
+
+private:
+    char *buffer = nullptr;
+    size_t size = 0;
+};
+
+bool loadElf(ElfFile &elf, const QString &name)
+{
+    try {
+        elf.load(Path(name));
+        return true;
+    } catch (const HException &e) {
+        std::fprintf(stderr, "open error %s\n", e.what());
+        return false;
+    }
+}
+
+bool save(ElfFile &elf, const QString &name)
+{
+    try {
+        elf.save(Path(name));
+        return true;
+    } catch (const HException &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+}
+
+int run(DwarfDumpArgParse &args, Output &output)
+{
+    FILE *out = output.stream;
+    ElfFile elf(true, true);
+    if (!loadElf(elf, args.elfFile))
+        return 1;
+    if (args.header)
+        elf.dumpElfHeader(out);
+    if (args.programs)
+        for (ElfProgram *p : elf.programs)
+            p->dump(out);
+    if (args.sections)
+        for (int i = 0; i < elf.sectionCount(); ++i)
+            if (ElfSection *s = elf.getSection(i))
+                s->dump(out);
+    if (args.symbols)
+        ElfDump::dumpSymbols(elf, out);
+    if (args.dwarf) {
+        DwarfFile dwarf(elf.endian());
+        dwarf.loadDebugInformation(&elf, 0);
+        dwarf.dump(out);
+    }
+    if (args.disassemble)
+        ElfDump::disassemble(elf, out, ARM::stringToArch(QString::fromLocal8Bit(args.arch ? args.arch : "")), args.ual);
+    if (args.cmpFile) {
+        ElfFile other(true, true);
+        if (!loadElf(other, QString::fromLocal8Bit(args.cmpFile)))
+            return 1;
+        std::fflush(out);
+        if (!ElfDump::compareCode(elf, other, stderr))
+            return 1;
+    }
+    if (args.setVFPflags) {
+        ElfDump::setVFPflags(elf);
+        if (!save(elf, args.elfFile))
+            return 1;
+    }
+    if (args.deTISection) {
+        ElfDump::deTISection(elf);
+        if (!save(elf, args.elfFile))
+            return 1;
+    }
+    if (args.ThumbSymbols) {
+        ElfDump::thumbSymbols(elf);
+        if (!save(elf, args.elfFile))
+            return 1;
+    }
+    if (args.relocations)
+        ElfDump::dumpRelocations(elf, out);
+    if (args.mm) {
+        DwarfFile dwarf(elf.endian());
+        dwarf.loadDebugInformation(&elf, 0);
+        DwarfRegisterGroupWriter(&dwarf, elf.endian(), out).write(elf);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ErrorReporter reporter(argv[0], std::cerr);
+    report = &reporter;
+    DwarfDumpArgParse args;
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
+    args.parse(argc - 1, argv + 1, 1);
+    if (reporter.errorCount > 0 || args.elfFile.isEmpty()) {
+        printHelp();
+        return 1;
+    }
+    Output output;
+    if (!output.open(args.outputFile)) {
+        std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
+        return 1;
+    }
+    const int status = run(args, output);
+    if (!output.close()) {
+        std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,1 @@
+WScript.Echo("b must not run");

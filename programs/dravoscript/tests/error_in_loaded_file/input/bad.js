@@ -1,0 +1,1 @@
+function f() { throw new RangeError("out of range in f"); } f();

@@ -1,0 +1,1 @@
+var shared = 20; WScript.Echo("a runs");

@@ -1,0 +1,1 @@
+WScript.Echo("b sees " + (shared + 1));

@@ -1,0 +1,48 @@
+// The ELF dumper's listings over any bytes the ELF reader accepts: symbols, relocations (symbol
+// indexes beyond the table included), the disassembly of every executable section, the code
+// comparison with itself, the patches, and the register groups from the debugging information.
+#include "debugger/Dwarf.h"
+#include "debugger/DwarfRegisterGroups.h"
+#include "debugger/Elf.h"
+#include "debugger/ElfDump.h"
+#include "foundation/HException.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::init();
+    if (size > (1u << 20))
+        return 0;
+    auto *image = new unsigned char[size ? size : 1];
+    std::memcpy(image, data, size);
+    ElfFile elf(true, true);
+    try {
+        elf.load(image, int(size), QStringLiteral("input"));
+    } catch (const HException &) {
+        return 0;
+    }
+    FILE *null = std::fopen("/dev/null", "w");
+    FILE *saved = stdout;
+    stdout = null; // the DWARF reader's diagnostics are expected
+    ElfDump::dumpSymbols(elf, null);
+    ElfDump::dumpRelocations(elf, null);
+    ElfDump::disassemble(elf, null, ARM::unknownArchitecture, (size & 1) != 0);
+    // A file equals itself, unless two sections share a name (the second file is searched by name).
+    fuzz::check(ElfDump::compareCode(elf, elf, null) || elf.sectionsByName.size() != elf.sections.size(),
+                "a file's code differs from itself");
+    {
+        DwarfFile dwarf(elf.endian());
+        dwarf.loadDebugInformation(&elf, 0);
+        DwarfRegisterGroupWriter(&dwarf, elf.endian(), null).write(elf);
+    }
+    ElfDump::setVFPflags(elf);
+    ElfDump::deTISection(elf);
+    ElfDump::thumbSymbols(elf);
+    ElfDump::dumpSymbols(elf, null);
+    stdout = saved;
+    std::fclose(null);
+    return 0;
+}
