@@ -69,7 +69,8 @@ void ARMSimulator::raiseException(ARM::ExceptionVectors vector, bool raise)
     case ARM::ResetVector:
         for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
             m_registers->setRegister(ARMRegisters::Register(n), 0xCDCDCDCDu);
-        newCPSR = 0xD3;
+        // From ARMv6 on, reset also masks asynchronous aborts (A, bit 8).
+        newCPSR = m_architecture == ARM::v4T || m_architecture == ARM::v5TE ? 0xD3 : 0x1D3;
         break;
     case ARM::UndefinedInstructionVector:
         bank(ARMRegisters::r14_und, ARMRegisters::spsr_und, nextInstructionAddress());

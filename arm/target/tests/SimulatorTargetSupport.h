@@ -29,7 +29,7 @@ struct SimCore
     const char *qemuCpu;       // -cpu, or null for the machine's own
 };
 
-// Cortex-M3, ARM7TDMI, ARM926EJ-S, ARM1136J-S.
+// Cortex-M3, Cortex-M4, ARM7TDMI, ARM926EJ-S, ARM1136J-S.
 const std::vector<SimCore> &simCores();
 const SimCore &simCore(const char *name);
 
@@ -51,6 +51,12 @@ struct SimProgram
 // absolute paths) into dir.
 SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const QStringList &sources,
                            const QString &stem = QStringLiteral("p"));
+
+// Runs the program under qemu-system-arm (by instruction count) with gdb-multiarch executing
+// the script's commands after connecting; gdb's standard output, or an empty text with the
+// error set.
+QByteArray runUnderQemu(const SimCore &core, const SimProgram &program, const QStringList &gdbCommands,
+                        QString &error);
 
 // A host whose updateUI runs a hook.
 class UIHost : public RecordingHost
