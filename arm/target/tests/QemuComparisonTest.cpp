@@ -222,3 +222,40 @@ TEST_P(QemuWatchComparison, BreakpointsStopInTheSameOrderAtTheSamePcs)
 
 INSTANTIATE_TEST_SUITE_P(Cores, QemuWatchComparison, ::testing::Values("CortexM3", "ARM926EJS", "ARM1136JS"),
                          [](const auto &info) { return std::string(info.param); });
+
+// The preemptive kernel of the core simulators' tests (tasks, a queue, a mutex held across a
+// delay, a software timer, delays over SysTick and PendSV, SVC, PSP and BASEPRI), unmodified,
+// on the simulator target over the plug-in's memory and under qemu.
+TEST(QemuRtosComparison, KernelRunsToTheSameResult)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    DRAVO_REQUIRE_TOOL("gdb-multiarch");
+    const SimCore &core = simCore("CortexM3");
+    const QString rtos = QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/rtos/");
+    QTemporaryDir dir;
+    const SimProgram program =
+        buildSimProgram(dir, core, {rtos + "app.c", rtos + "kernel.c", rtos + "port_cm3.c"}, "rtos", true);
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+
+    SimSession session(core);
+    session.connect();
+    session.download(program);
+    ASSERT_TRUE(session.runToFinished(program, 50000));
+    QStringList ours;
+    for (unsigned i = 0; i < 16; ++i)
+        ours << QStringLiteral("%1").arg(session.word(program.symbol("result") + 4 * i), 8, 16, QLatin1Char('0'));
+    // The sum of the squares 1..50, 50 items, 70 increments, 8 timer expiries, an empty queue,
+    // a free mutex.
+    EXPECT_TRUE(ours.join(' ').startsWith("0000a7ad 00000032 00000046 00000008 00000000 00000001"))
+        << ours.join(' ').toStdString();
+
+    QStringList commands = {"break *finished", "continue", "printf \"RESULT\""};
+    for (unsigned i = 0; i < 16; ++i)
+        commands << QStringLiteral("printf \" %08x\", result[%1]").arg(i);
+    commands << "printf \"\\n\"";
+    QString error;
+    const QByteArray out = runUnderQemu(core, program, commands, error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ours.join(' ').toStdString(), qemuResult(out).toStdString());
+}

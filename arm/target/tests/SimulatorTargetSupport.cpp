@@ -49,7 +49,7 @@ unsigned SimProgram::symbol(const char *name) const
 }
 
 SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const QStringList &sources,
-                           const QString &stem)
+                           const QString &stem, bool ownStartup)
 {
     SimProgram program;
     const QString data = dataPath("sim/");
@@ -58,10 +58,11 @@ SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const 
     QStringList args = {QStringLiteral("-mcpu=") + core.cpu, "-O1", "-g", "-specs=nano.specs", "-specs=nosys.specs",
                         "-nostartfiles", "-o", program.elf};
     if (core.cortexM)
-        args << "-mthumb" << "-T" << QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")
-             << data + "cm_startup.c";
+        args << "-mthumb" << "-T" << QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld");
     else
-        args << "-marm" << "-T" << data + "classic.ld" << data + "classic_startup.S";
+        args << "-marm" << "-T" << data + "classic.ld";
+    if (!ownStartup)
+        args << data + (core.cortexM ? "cm_startup.c" : "classic_startup.S");
     for (const QString &source : sources)
         args << (source.startsWith('/') ? source : data + source);
     const auto step = [&](const QString &tool, const QStringList &a, QByteArray *out = nullptr) {

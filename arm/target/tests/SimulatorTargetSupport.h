@@ -47,10 +47,10 @@ struct SimProgram
     unsigned symbol(const char *name) const;
 };
 
-// Builds the start-up code of the core's kind with the given files of tests/data/sim (or
-// absolute paths) into dir.
+// Builds the start-up code of the core's kind (unless the sources bring their own) with the
+// given files of tests/data/sim (or absolute paths) into dir.
 SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const QStringList &sources,
-                           const QString &stem = QStringLiteral("p"));
+                           const QString &stem = QStringLiteral("p"), bool ownStartup = false);
 
 // Runs the program under qemu-system-arm (by instruction count) with gdb-multiarch executing
 // the script's commands after connecting; gdb's standard output, or an empty text with the
