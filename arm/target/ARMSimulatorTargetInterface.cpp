@@ -91,6 +91,17 @@ void ARMSimulatorTargetInterface::syncSettingsWithProject(ProjectElement *elemen
     m_runTargetLoader = propertyValue(rules->arm_simulator_run_target_loader, true) == QLatin1String("Yes");
 }
 
+void ARMSimulatorTargetInterface::configure(ARM::ARMInstructionSetArchitecture architecture,
+                                            ARM::ARMCoreType coreType, const QString &filename,
+                                            const QString &parameter)
+{
+    m_architecture = architecture;
+    m_coreType = coreType;
+    setEndian(Endian::Little);
+    m_memorySimulationFilename = filename;
+    m_memorySimulationParameter = parameter;
+}
+
 void ARMSimulatorTargetInterface::releaseMemory()
 {
     if (!m_library)

@@ -56,6 +56,10 @@ public:
     int getNumInterrupts() override;
     void getInterruptInformation(unsigned index, unsigned &number, QString &name, QString &description) override;
     void syncSettingsWithProject(ProjectElement *element, const QString &configuration) override;
+    // The settings syncSettingsWithProject reads, for programs that run a core without a
+    // project (little-endian).
+    void configure(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
+                   const QString &memorySimulationFilename, const QString &memorySimulationParameter);
     void raiseInterrupt(int number) override;
 
     void dump() override {}
