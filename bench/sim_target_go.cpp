@@ -5,8 +5,8 @@
 // half data-write breakpoints, none of them hit). Figures in MIPS. Needs arm-none-eabi-gcc and
 // the memory plug-in of the build.
 #include "arm/isa/sim/SimulatorOverRAM.h"
+#include "bench/QuietTargetHost.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
-#include "target/TargetInterfaceHelperFunctions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,24 +70,10 @@ std::vector<std::uint8_t> memoryImage(const Workload &w)
     return bytes;
 }
 
-class QuietHost final : public TargetInterfaceHelperFunctions
+class QuietHost final : public QuietTargetHost
 {
 public:
-    void progress(int, int, const char *, const char *, bool) override {}
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool query(const QString &) override { return true; }
-    void message(const QString &, int) override {}
-    void success(const QString &) override {}
-    void beginGroup(const QString &, int) override {}
-    void endGroup(const QString &) override {}
-    bool differentialDownloadEnabled() override { return false; }
-    bool debugStartupComplete() const override { return true; }
-    unsigned evaluateExpression(const QString &) override { return 0; }
-    bool getInstruction(unsigned, bool, unsigned &) override { return false; }
     void updateUI() override { ++updates; }
-    bool executeJavaScript(const QString &) override { return true; }
-    QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
     long updates = 0;
 };
 

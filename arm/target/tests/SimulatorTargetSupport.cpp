@@ -116,6 +116,16 @@ void SimSession::connect()
     target->connect(QString(), false);
 }
 
+SimProgram SimSession::start(const QTemporaryDir &dir, const QStringList &sources)
+{
+    SimProgram program = buildSimProgram(dir, core, sources);
+    if (program.ok) {
+        connect();
+        download(program);
+    }
+    return program;
+}
+
 void SimSession::download(const SimProgram &program)
 {
     target->pokeBytes(0, unsigned(program.image.size()),

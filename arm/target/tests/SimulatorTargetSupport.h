@@ -82,6 +82,8 @@ public:
 
     // syncSettingsWithProject, then connect.
     void connect();
+    // Builds the program for the session's core in dir, connects and downloads it.
+    SimProgram start(const QTemporaryDir &dir, const QStringList &sources);
     // Writes the program's image at 0 through the debugger path and resets the core.
     void download(const SimProgram &program);
     // Runs to the program's exit trap "finished" (an execution breakpoint there); false when
