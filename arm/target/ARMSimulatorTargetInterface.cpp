@@ -32,6 +32,10 @@ CM3Simulator *cortexCore(ARMInstructionSetSimulatorWithRegisters *simulator)
 ARMSimulatorTargetInterface::ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks)
     : ARMHardwareTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
 {
+    // The simulator reads and writes its registers in place, with no hooks: its cores then
+    // reach the files' slots directly.
+    for (ARMTargetInterfaceRegisters &file : registerSets)
+        file.bind(nullptr);
 }
 
 ARMSimulatorTargetInterface::~ARMSimulatorTargetInterface()
@@ -536,10 +540,10 @@ unsigned ARMSimulatorTargetInterface::getVectorCaught()
 void ARMSimulatorTargetInterface::setRegisterSet(int index)
 {
     ARMTargetInterface::setRegisterSet(index);
-    if (auto *core = dynamic_cast<ARMBaseSimulator *>(m_simulator))
-        core->useRegisters(currentRegisters);
-    else if (auto *core = dynamic_cast<CM3BaseSimulator *>(m_simulator))
-        core->useRegisters(currentRegisters);
+    if (ARMSimulator *core = classicCore(m_simulator))
+        core->useRegisterFile(currentRegisters);
+    else if (CM3Simulator *core = cortexCore(m_simulator))
+        core->useRegisterFile(currentRegisters);
 }
 
 // ---- Debug communications channel ------------------------------------------------------------

@@ -24,12 +24,16 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_thumb2(ARM::hasThumb2(architecture))
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
+    useRegisterFile(registers);
+}
+
+void ARMSimulator::useRegisterFile(ARMRegisters *registers)
+{
+    m_registers = registers;
     bindRegisterFileSlots();
     // A PC write is the file's store and the invalidation of the prefetch buffer, as onJump
     // does.
-    if (plainSlots())
-        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
-                                   &m_nextAddress);
+    enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress, &m_nextAddress);
 }
 
 ARMSimulator::~ARMSimulator() = default;
