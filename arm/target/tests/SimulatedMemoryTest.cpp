@@ -153,17 +153,9 @@ TEST(SimulatedMemory, RefusedDebuggerAccesses)
         t.peekBytes(0x10FE, 6, buffer); // runs off the region's end: refused as a whole
         EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](unsigned char b) { return b == 0xCD; }));
         const unsigned char four[4] = {1, 2, 3, 4};
-        const auto error = [&](auto &&write) {
-            try {
-                write();
-            } catch (const HException &e) {
-                return e.message();
-            }
-            return QString();
-        };
-        EXPECT_EQ(error([&] { t.pokeBytes(0x100, 4, four); }), "Simulator memory write 0x00000100-0x00000103 failed");
-        EXPECT_EQ(error([&] { t.pokeWord(0x104, 1); }), "Simulator memory write word 0x00000104 failed");
-        EXPECT_EQ(error([&] { t.pokeUint16(0x10FF, 1); }), "Simulator memory write short 0x000010ff failed");
+        EXPECT_EQ(errorOf([&] { t.pokeBytes(0x100, 4, four); }), "Simulator memory write 0x00000100-0x00000103 failed");
+        EXPECT_EQ(errorOf([&] { t.pokeWord(0x104, 1); }), "Simulator memory write word 0x00000104 failed");
+        EXPECT_EQ(errorOf([&] { t.pokeUint16(0x10FF, 1); }), "Simulator memory write short 0x000010ff failed");
         t.pokeBytes(0x1000, 4, four);
         EXPECT_EQ(t.peekWord(0x1000), 0x04030201u);
     }

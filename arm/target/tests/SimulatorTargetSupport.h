@@ -8,6 +8,7 @@
 
 #include "arm/isa/sim/CM3Simulator.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "foundation/HException.h"
 
 #include <QTemporaryDir>
 
@@ -57,6 +58,17 @@ SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const 
 // error set.
 QByteArray runUnderQemu(const SimCore &core, const SimProgram &program, const QStringList &gdbCommands,
                         QString &error);
+
+// The message of the HException that call raises, or an empty text.
+template <class Call> QString errorOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const HException &e) {
+        return e.message();
+    }
+    return QString();
+}
 
 // A host whose updateUI runs a hook.
 class UIHost : public RecordingHost

@@ -25,12 +25,7 @@ bool pluginMapped()
 
 QString connectError(SimSession &session)
 {
-    try {
-        session.connect();
-    } catch (const HException &e) {
-        return e.message();
-    }
-    return QString();
+    return errorOf([&] { session.connect(); });
 }
 
 } // namespace
@@ -78,12 +73,7 @@ TEST(SimulatorTarget, RefusedConnectionsNameTheCauseAndReleaseThePlugin)
     EXPECT_THROW(session.target->connect(QString(), false), HException);
     session.target->disconnect();
     EXPECT_FALSE(pluginMapped());
-    try {
-        session.target->disconnect();
-        ADD_FAILURE() << "disconnect while disconnected";
-    } catch (const HException &e) {
-        EXPECT_EQ(e.message(), "target interface not connected");
-    }
+    EXPECT_EQ(errorOf([&] { session.target->disconnect(); }), "target interface not connected");
 }
 
 // A stored project names the plug-in with ".dll": the platform's library is loaded.
@@ -263,16 +253,8 @@ TEST(SimulatorTarget, DebugChannelWordsBothWays)
     EXPECT_EQ(in[1], 21ul);
     EXPECT_EQ(in[2], 0xFFFFFFFFul);
     EXPECT_FALSE(t.commReadReady());
-    const auto error = [&](auto &&call) {
-        try {
-            call();
-        } catch (const HException &e) {
-            return e.message();
-        }
-        return QString();
-    };
     unsigned long word = 0;
-    EXPECT_EQ(error([&] { t.commReadWords(1, &word, 500); }), "Read from simulator debug comm port timed out");
+    EXPECT_EQ(errorOf([&] { t.commReadWords(1, &word, 500); }), "Read from simulator debug comm port timed out");
     const unsigned long stop = 0;
     t.commWriteWords(1, &stop, 100, false);
     EXPECT_TRUE(session.runToFinished(program, 10));
@@ -281,5 +263,5 @@ TEST(SimulatorTarget, DebugChannelWordsBothWays)
     SimSession m3(simCore("CortexM3"));
     m3.connect();
     EXPECT_FALSE(m3.target->commReadReady());
-    EXPECT_EQ(error([&] { m3.target->commReadWords(1, &word, 10); }), "Read from simulator debug comm port failed");
+    EXPECT_EQ(errorOf([&] { m3.target->commReadWords(1, &word, 10); }), "Read from simulator debug comm port failed");
 }
