@@ -1,4 +1,4 @@
-// Shared pieces of the simulator target tests: the cores the tests run (with their compiler
+// Helpers shared by the simulator target tests: the cores the tests run (with their compiler
 // options, memory simulation parameter and qemu machine), test programs built from
 // tests/data/sim with arm-none-eabi-gcc, and a connected simulator target over the memory
 // plug-in with the project that configures it.
