@@ -22,14 +22,18 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_thumb2(ARM::hasThumb2(architecture))
 {
     m_modelsSystemSpace = true;
+    useRegisterFile(registers);
+}
+
+void CM3Simulator::useRegisterFile(ARMRegisters *registers)
+{
+    m_registers = registers;
     bindRegisterFileSlots();
     // A PC write is the file's store (this core leaves the prefetch buffer to the fetch's
     // address test), except for the EXC_RETURN values, which setRegister handles.
-    if (plainSlots())
-        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
-                                   &m_unusedInvalidation, 0xFFFFFFF0u);
-    m_plainSlots =
-        typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
+    enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress, &m_unusedInvalidation,
+                               0xFFFFFFF0u);
+    m_plainSlots = plainSlots();
 }
 
 
@@ -49,7 +53,7 @@ CM3Simulator::~CM3Simulator() = default;
 unsigned CM3Simulator::peekOrZero(unsigned address)
 {
     try {
-        return executePeekWord(address);
+        return readSystemRegister(address);
     } catch (const MemoryError &) {
         return 0;
     }
@@ -141,7 +145,7 @@ void CM3Simulator::executeException(unsigned number)
         break;
     }
     shcsr |= activeBit(number);
-    executePokeWord(SHCSR, shcsr);
+    writeSystemRegister(SHCSR, shcsr);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
     // With CCR.STKALIGN it starts on an 8-byte boundary; bit 9 of the stacked xPSR records the
@@ -216,7 +220,7 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     if (number >= 16 && number < 16 + kExternalInterrupts)
         setExternalBit(m_nvicActive, number, false);
     if (const unsigned bit = activeBit(number))
-        executePokeWord(SHCSR, peekOrZero(SHCSR) & ~bit);
+        writeSystemRegister(SHCSR, peekOrZero(SHCSR) & ~bit);
     if (number != 2)
         setCfbp(cfbp() & ~0x00FF0000u);
     if (m_exceptionDepth)
@@ -447,6 +451,7 @@ unsigned CM3Simulator::modelledRead(unsigned word, bool &modelled)
         return (peekOrZero(CCR) & ~0x200u) | (m_stkAlign ? 0x200u : 0);
     case CFSR: return m_cfsr;
     case HFSR: return m_hfsr;
+    case BFAR: return m_bfar;
     case STIR: return 0;
     default: modelled = false; return 0;
     }
@@ -497,17 +502,18 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
     case AIRCR:
         // Only writes with VECTKEY 0x05FA take effect; PRIGROUP is kept.
         if ((mask & 0xFFFF0000u) == 0xFFFF0000u && (value >> 16) == 0x05FA && (mask & 0x700))
-            executePokeWord(AIRCR, value & 0x700);
+            writeSystemRegister(AIRCR, value & 0x700);
         return;
     case CCR:
         if (m_architecture == ARM::v6M)
             return;
         if (mask & 0x200)
             m_stkAlign = bits & 0x200;
-        executePokeWord(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
+        writeSystemRegister(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
         return;
     case CFSR: m_cfsr &= ~bits; return; // write-one-to-clear
     case HFSR: m_hfsr &= ~bits; return;
+    case BFAR: m_bfar = (m_bfar & ~mask) | bits; return;
     case STIR:
         if (mask & 0x1FF) {
             const unsigned n = 16 + (value & 0x1FF);
@@ -566,7 +572,7 @@ void CM3Simulator::reset()
     m_activeExceptions = 0;
     m_exceptionDepth = 0;
     m_pendSV = m_pendSysTick = m_pendNMI = false;
-    m_cfsr = m_hfsr = 0;
+    m_cfsr = m_hfsr = m_bfar = 0;
     m_systCsr = m_systRvr = m_systCvr = 0;
     m_stkAlign = true;
     std::fill(std::begin(m_nvicEnabled), std::end(m_nvicEnabled), 0u);
@@ -574,7 +580,7 @@ void CM3Simulator::reset()
     std::fill(std::begin(m_nvicActive), std::end(m_nvicActive), 0u);
     m_maybePending = false;
     if (m_architecture == ARM::v6M)
-        executePokeWord(CCR, 0x208);
+        writeSystemRegister(CCR, 0x208);
 }
 
 void CM3Simulator::enterPendingException(int polled)

@@ -31,6 +31,7 @@ public:
     static constexpr std::uint32_t SHCSR = 0xE000ED24u;
     static constexpr std::uint32_t CFSR = 0xE000ED28u;
     static constexpr std::uint32_t HFSR = 0xE000ED2Cu;  // 30 FORCED, 1 VECTTBL
+    static constexpr std::uint32_t BFAR = 0xE000ED38u;
     static constexpr std::uint32_t AIRCR = 0xE000ED0Cu; // 10:8 PRIGROUP
     static constexpr std::uint32_t NVIC_IPR = 0xE000E400u; // a byte per external interrupt
     static constexpr std::uint32_t NVIC_ISER = 0xE000E100u, NVIC_ICER = 0xE000E180u,
@@ -55,6 +56,9 @@ public:
                  ARM::ARMCoreType coreType, bool bigEndian);
     ~CM3Simulator() override;
 
+    // Runs on another register file from the next instruction on (not owned).
+    void useRegisterFile(ARMRegisters *registers);
+
     // Enters exception number; 1 resets the core instead.
     void executeException(unsigned number);
     // The return through an EXC_RETURN value; an unknown low nibble stops the run.
@@ -65,6 +69,14 @@ public:
     // true refuses the access (the UsageFault has then been entered and the layer ends the
     // instruction by throwing ExceptionRaised).
     bool trapOnUnaligned();
+
+    // A memory layer that refuses a data access records it before it throws MemoryError:
+    // CFSR's PRECISERR and BFARVALID, and the address in BFAR, as the bus reports it.
+    void recordPreciseBusFault(unsigned address)
+    {
+        m_cfsr |= (1u << 9) | (1u << 15);
+        m_bfar = address;
+    }
 
     // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
     // the return clears it.
@@ -82,6 +94,12 @@ public:
     // reaching 0 sets COUNTFLAG and, with TICKINT, pends SysTick. step calls it once per
     // executed instruction while the counter is enabled.
     void clockSysTick();
+
+    // The core's own reads and writes of the system registers it keeps in the memory layer
+    // (SHCSR, VTOR, CCR, AIRCR, the priorities) and of the reset vectors; a memory layer that
+    // tells the program's accesses from the core's overrides them.
+    virtual unsigned readSystemRegister(unsigned address) { return executePeekWord(address); }
+    virtual void writeSystemRegister(unsigned address, unsigned value) { executePokeWord(address, value); }
 
     unsigned getCFBPByte(unsigned shift);
     void setCFBPByte(unsigned value, unsigned shift);
@@ -169,7 +187,7 @@ private:
 
     // The modelled part of the system control space.
     bool m_pendSV = false, m_pendSysTick = false, m_pendNMI = false;
-    std::uint32_t m_cfsr = 0, m_hfsr = 0;
+    std::uint32_t m_cfsr = 0, m_hfsr = 0, m_bfar = 0;
     std::uint32_t m_systCsr = 0, m_systRvr = 0, m_systCvr = 0;
     bool m_stkAlign = true;
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
