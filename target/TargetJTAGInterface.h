@@ -95,7 +95,7 @@ public:
     unsigned probeJTAGDevices(QList<DeviceData> &devices, unsigned &totalIRLength);
 
     // The ten JTAG script methods (dispatch ids 0 to 9) on the target's script object.
-    void installScriptObjectMethods(ESContext *context, ESClass *esClass, ESObject *object);
+    static void installScriptObjectMethods(ESContext *context, ESClass *esClass, ESObject *object);
     // Dispatches ids 0 to 9 and ignores every other id.
     void call(ESContext *context, ESObject *thisObject, ESObject *function, int argc, ESValue *args);
 

@@ -49,7 +49,7 @@ CM3Simulator::~CM3Simulator() = default;
 unsigned CM3Simulator::peekOrZero(unsigned address)
 {
     try {
-        return executePeekWord(address);
+        return readSystemRegister(address);
     } catch (const MemoryError &) {
         return 0;
     }
@@ -141,7 +141,7 @@ void CM3Simulator::executeException(unsigned number)
         break;
     }
     shcsr |= activeBit(number);
-    executePokeWord(SHCSR, shcsr);
+    writeSystemRegister(SHCSR, shcsr);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
     // With CCR.STKALIGN it starts on an 8-byte boundary; bit 9 of the stacked xPSR records the
@@ -216,7 +216,7 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     if (number >= 16 && number < 16 + kExternalInterrupts)
         setExternalBit(m_nvicActive, number, false);
     if (const unsigned bit = activeBit(number))
-        executePokeWord(SHCSR, peekOrZero(SHCSR) & ~bit);
+        writeSystemRegister(SHCSR, peekOrZero(SHCSR) & ~bit);
     if (number != 2)
         setCfbp(cfbp() & ~0x00FF0000u);
     if (m_exceptionDepth)
@@ -497,14 +497,14 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
     case AIRCR:
         // Only writes with VECTKEY 0x05FA take effect; PRIGROUP is kept.
         if ((mask & 0xFFFF0000u) == 0xFFFF0000u && (value >> 16) == 0x05FA && (mask & 0x700))
-            executePokeWord(AIRCR, value & 0x700);
+            writeSystemRegister(AIRCR, value & 0x700);
         return;
     case CCR:
         if (m_architecture == ARM::v6M)
             return;
         if (mask & 0x200)
             m_stkAlign = bits & 0x200;
-        executePokeWord(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
+        writeSystemRegister(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
         return;
     case CFSR: m_cfsr &= ~bits; return; // write-one-to-clear
     case HFSR: m_hfsr &= ~bits; return;
@@ -574,7 +574,7 @@ void CM3Simulator::reset()
     std::fill(std::begin(m_nvicActive), std::end(m_nvicActive), 0u);
     m_maybePending = false;
     if (m_architecture == ARM::v6M)
-        executePokeWord(CCR, 0x208);
+        writeSystemRegister(CCR, 0x208);
 }
 
 void CM3Simulator::enterPendingException(int polled)

@@ -83,6 +83,12 @@ public:
     // executed instruction while the counter is enabled.
     void clockSysTick();
 
+    // The core's own reads and writes of the system registers it keeps in the memory layer
+    // (SHCSR, VTOR, CCR, AIRCR, the priorities) and of the reset vectors; a memory layer that
+    // tells the program's accesses from the core's overrides them.
+    virtual unsigned readSystemRegister(unsigned address) { return executePeekWord(address); }
+    virtual void writeSystemRegister(unsigned address, unsigned value) { executePokeWord(address, value); }
+
     unsigned getCFBPByte(unsigned shift);
     void setCFBPByte(unsigned value, unsigned shift);
 

@@ -1,0 +1,495 @@
+#include "arm/target/ARMSimulatorCores.h"
+
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "foundation/HException.h"
+
+#include <cstring>
+
+// ---- BaseSimulator: debugger accesses ----------------------------------------------------------
+
+BaseSimulator::BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimulatorMemoryInterface *memoryObject,
+                             bool big)
+    : target(owner), memory(memoryObject), bigEndian(big)
+{
+}
+
+bool BaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes)
+{
+    if (!memory->peekBytes(address, length, bytes))
+        std::memset(bytes, 0xCD, length);
+    return true;
+}
+
+bool BaseSimulator::debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes)
+{
+    if (!memory->pokeBytes(address, length, bytes))
+        throw HException(QString::asprintf("Simulator memory write 0x%08x-0x%08x failed", address,
+                                           unsigned(address + length - 1)));
+    return true;
+}
+
+bool BaseSimulator::debugPeekShort(unsigned address, std::uint16_t &value)
+{
+    if (!memory->peekShort(address, &value))
+        value = 0xCDCD;
+    return true;
+}
+
+bool BaseSimulator::debugPokeShort(unsigned address, std::uint16_t value)
+{
+    if (!memory->pokeShort(address, value))
+        throw HException(QString::asprintf("Simulator memory write short 0x%08x failed", address));
+    return true;
+}
+
+bool BaseSimulator::debugPeekWord(unsigned address, std::uint32_t &value)
+{
+    if (!memory->peekWord(address, &value))
+        value = 0xCDCDCDCDu;
+    return true;
+}
+
+bool BaseSimulator::debugPokeWord(unsigned address, std::uint32_t value)
+{
+    if (!memory->pokeWord(address, value))
+        throw HException(QString::asprintf("Simulator memory write word 0x%08x failed", address));
+    return true;
+}
+
+// ---- BaseSimulator: execution accesses -----------------------------------------------------
+
+void BaseSimulator::match(unsigned address, unsigned value, unsigned size, bool read)
+{
+    if (!quiet && target->hasDataBreakpoints())
+        target->matchDataBreakpoints(address, value, size, read);
+}
+
+bool BaseSimulator::peekByte(unsigned address, std::uint8_t &value)
+{
+    if (!memory->peekByte(address, &value))
+        return false;
+    match(address, value, 1, true);
+    return true;
+}
+
+bool BaseSimulator::pokeByte(unsigned address, unsigned value)
+{
+    if (!memory->pokeByte(address, std::uint8_t(value)))
+        return false;
+    match(address, value & 0xFF, 1, false);
+    return true;
+}
+
+bool BaseSimulator::alignedPeekWord(unsigned address, std::uint32_t &value)
+{
+    if (!memory->peekWord(address, &value))
+        return false;
+    match(address, value, 4, true);
+    return true;
+}
+
+bool BaseSimulator::unalignedPeekWord(unsigned address, std::uint32_t &value)
+{
+    std::uint8_t b[4];
+    if (!memory->peekBytes(address, 4, b))
+        return false;
+    value = bigEndian ? std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3]
+                      : std::uint32_t(b[3]) << 24 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[1]) << 8 | b[0];
+    match(address, value, 4, true);
+    return true;
+}
+
+bool BaseSimulator::alignedPeekShort(unsigned address, std::uint16_t &value)
+{
+    if (!memory->peekShort(address, &value))
+        return false;
+    match(address, value, 2, true);
+    return true;
+}
+
+bool BaseSimulator::unalignedPeekShort(unsigned address, std::uint16_t &value)
+{
+    std::uint8_t b[2];
+    if (!memory->peekBytes(address, 2, b))
+        return false;
+    value = bigEndian ? std::uint16_t(b[0] << 8 | b[1]) : std::uint16_t(b[1] << 8 | b[0]);
+    match(address, value, 2, true);
+    return true;
+}
+
+bool BaseSimulator::alignedPokeWord(unsigned address, unsigned value)
+{
+    if (!memory->pokeWord(address, value))
+        return false;
+    match(address, value, 4, false);
+    return true;
+}
+
+bool BaseSimulator::unalignedPokeWord(unsigned address, unsigned value)
+{
+    std::uint8_t b[4];
+    for (unsigned i = 0; i < 4; ++i)
+        b[bigEndian ? 3 - i : i] = std::uint8_t(value >> (8 * i));
+    if (!memory->pokeBytes(address, 4, b))
+        return false;
+    match(address, value, 4, false);
+    return true;
+}
+
+bool BaseSimulator::alignedPokeShort(unsigned address, unsigned value)
+{
+    if (!memory->pokeShort(address, std::uint16_t(value)))
+        return false;
+    match(address, value & 0xFFFF, 2, false);
+    return true;
+}
+
+bool BaseSimulator::unalignedPokeShort(unsigned address, unsigned value)
+{
+    std::uint8_t b[2];
+    b[bigEndian ? 1 : 0] = std::uint8_t(value);
+    b[bigEndian ? 0 : 1] = std::uint8_t(value >> 8);
+    if (!memory->pokeBytes(address, 2, b))
+        return false;
+    match(address, value & 0xFFFF, 2, false);
+    return true;
+}
+
+// An unaligned access traps (no access), goes byte-wise where the architecture allows it, or
+// else reaches the aligned unit: any rotation of the value is the core's.
+bool BaseSimulator::peekWord(unsigned address, std::uint32_t &value)
+{
+    if (!(address & 3))
+        return alignedPeekWord(address, value);
+    if (trapOnUnaligned())
+        return false;
+    if (hasUnalignedAccess())
+        return unalignedPeekWord(address, value);
+    return alignedPeekWord(address & ~3u, value);
+}
+
+bool BaseSimulator::pokeWord(unsigned address, unsigned value)
+{
+    if (!(address & 3))
+        return alignedPokeWord(address, value);
+    if (trapOnUnaligned())
+        return false;
+    if (hasUnalignedAccess())
+        return unalignedPokeWord(address, value);
+    return alignedPokeWord(address & ~3u, value);
+}
+
+bool BaseSimulator::peekShort(unsigned address, std::uint16_t &value)
+{
+    if (!(address & 1))
+        return alignedPeekShort(address, value);
+    if (trapOnUnaligned())
+        return false;
+    if (hasUnalignedAccess())
+        return unalignedPeekShort(address, value);
+    return alignedPeekShort(address & ~1u, value);
+}
+
+bool BaseSimulator::pokeShort(unsigned address, unsigned value)
+{
+    if (!(address & 1))
+        return alignedPokeShort(address, value);
+    if (trapOnUnaligned())
+        return false;
+    if (hasUnalignedAccess())
+        return unalignedPokeShort(address, value);
+    return alignedPokeShort(address & ~1u, value);
+}
+
+// ---- ARMBaseSimulator ------------------------------------------------------------------------
+
+ARMBaseSimulator::ARMBaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimulatorMemoryInterface *memoryObject,
+                                   ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                                   ARM::ARMCoreType coreType, bool big)
+    : BaseSimulator(owner, memoryObject, big), ARMSimulator(registers, architecture, coreType, big)
+{
+}
+
+bool ARMBaseSimulator::hasUnalignedAccess()
+{
+    return m_architecture == ARM::v6 && (m_cp15[1][0] & (1u << 22));
+}
+
+namespace {
+// Sets a flag for the length of one debugger access.
+struct DebugAccess
+{
+    explicit DebugAccess(bool &flag) : flag(flag) { flag = true; }
+    ~DebugAccess() { flag = false; }
+    bool &flag;
+};
+} // namespace
+
+bool ARMBaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes)
+{
+    DebugAccess access(inDebugAccess);
+    return accessVirtualBytes(false, address, length, bytes);
+}
+
+bool ARMBaseSimulator::debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes)
+{
+    DebugAccess access(inDebugAccess);
+    // The layer takes one buffer for both directions; a write only reads it.
+    return accessVirtualBytes(true, address, length, const_cast<unsigned char *>(bytes));
+}
+
+bool ARMBaseSimulator::debugPeekShort(unsigned address, std::uint16_t &value)
+{
+    DebugAccess access(inDebugAccess);
+    return accessVirtualShorts(false, address, 1, &value);
+}
+
+bool ARMBaseSimulator::debugPeekWord(unsigned address, std::uint32_t &value)
+{
+    DebugAccess access(inDebugAccess);
+    return accessVirtualWords(false, address, 1, &value);
+}
+
+bool ARMBaseSimulator::refused(unsigned address)
+{
+    // The plug-in refused the physical access: an external abort (status 8), unless the
+    // translation already recorded its own fault.
+    setFaultRegisters(0, 0x8, address);
+    return false;
+}
+
+void ARMBaseSimulator::executePokeByte(unsigned address, unsigned value)
+{
+    std::uint8_t b = std::uint8_t(value);
+    if (!accessVirtualBytes(true, address, 1, &b))
+        throw MemoryError();
+}
+
+void ARMBaseSimulator::executePokeShort(unsigned address, unsigned value)
+{
+    std::uint16_t h = std::uint16_t(value);
+    if (!accessVirtualShorts(true, address, 1, &h))
+        throw MemoryError();
+}
+
+void ARMBaseSimulator::executePokeWord(unsigned address, unsigned value)
+{
+    std::uint32_t w = value;
+    if (!accessVirtualWords(true, address, 1, &w))
+        throw MemoryError();
+}
+
+unsigned ARMBaseSimulator::executePeekByte(unsigned address)
+{
+    std::uint8_t b = 0;
+    if (!accessVirtualBytes(false, address, 1, &b))
+        throw MemoryError();
+    return b;
+}
+
+unsigned ARMBaseSimulator::executePeekShort(unsigned address)
+{
+    std::uint16_t h = 0;
+    if (!accessVirtualShorts(false, address, 1, &h))
+        throw MemoryError();
+    return h;
+}
+
+unsigned ARMBaseSimulator::executePeekWord(unsigned address)
+{
+    std::uint32_t w = 0;
+    if (!accessVirtualWords(false, address, 1, &w))
+        throw MemoryError();
+    return w;
+}
+
+int ARMBaseSimulator::executePollForInterrupt(unsigned cycleCount)
+{
+    return int(memory->pollForInterrupt(cycleCount));
+}
+
+bool ARMBaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
+{
+    return fetchVirtualWord(address, &word);
+}
+
+bool ARMBaseSimulator::executeFetchShort(unsigned address, std::uint16_t &halfword)
+{
+    return fetchVirtualShort(address, &halfword);
+}
+
+unsigned ARMBaseSimulator::getCP15Register(unsigned reg, unsigned opcode2)
+{
+    return m_cp15[reg & 15][opcode2 & 3];
+}
+
+void ARMBaseSimulator::setCP15Register(unsigned reg, unsigned opcode2, unsigned value)
+{
+    m_cp15[reg & 15][opcode2 & 3] = value;
+}
+
+bool ARMBaseSimulator::fetchPhysicalShort(unsigned address, std::uint16_t *value)
+{
+    return memory->peekShort(address, value);
+}
+
+bool ARMBaseSimulator::fetchPhysicalWord(unsigned address, std::uint32_t *value)
+{
+    return memory->peekWord(address, value);
+}
+
+bool ARMBaseSimulator::accessPhysicalBytes(bool write, unsigned address, unsigned count, std::uint8_t *buffer)
+{
+    if (inDebugAccess) {
+        if (write)
+            return BaseSimulator::debugPokeBytes(address, count, buffer);
+        return BaseSimulator::debugPeekBytes(address, count, buffer);
+    }
+    const bool ok = write ? BaseSimulator::pokeByte(address, buffer[0]) : BaseSimulator::peekByte(address, buffer[0]);
+    return ok || refused(address);
+}
+
+bool ARMBaseSimulator::accessPhysicalShorts(bool write, unsigned address, unsigned, std::uint16_t *buffer)
+{
+    if (inDebugAccess) {
+        if (write)
+            return BaseSimulator::debugPokeShort(address, buffer[0]);
+        return BaseSimulator::debugPeekShort(address, buffer[0]);
+    }
+    const bool ok = write ? BaseSimulator::pokeShort(address, buffer[0]) : BaseSimulator::peekShort(address, buffer[0]);
+    return ok || refused(address);
+}
+
+bool ARMBaseSimulator::accessPhysicalWords(bool write, unsigned address, unsigned, std::uint32_t *buffer)
+{
+    if (inDebugAccess) {
+        if (write)
+            return BaseSimulator::debugPokeWord(address, buffer[0]);
+        return BaseSimulator::debugPeekWord(address, buffer[0]);
+    }
+    const bool ok = write ? BaseSimulator::pokeWord(address, buffer[0]) : BaseSimulator::peekWord(address, buffer[0]);
+    return ok || refused(address);
+}
+
+// ---- CM3BaseSimulator ------------------------------------------------------------------------
+
+CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimulatorMemoryInterface *memoryObject,
+                                   ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                                   ARM::ARMCoreType coreType, bool big)
+    : BaseSimulator(owner, memoryObject, big), CM3Simulator(registers, architecture, coreType, big)
+{
+}
+
+bool CM3BaseSimulator::trapOnUnaligned()
+{
+    if (!hasUnalignedAccess())
+        return false;
+    if (!CM3Simulator::trapOnUnaligned())
+        return false;
+    // The core has entered the UsageFault: the instruction ends there.
+    throw ExceptionRaised();
+}
+
+bool CM3BaseSimulator::hasUnalignedAccess()
+{
+    return m_architecture == ARM::v7M || m_architecture == ARM::v7EM;
+}
+
+void CM3BaseSimulator::executePokeByte(unsigned address, unsigned value)
+{
+    if (!BaseSimulator::pokeByte(address, value))
+        throw MemoryError();
+}
+
+void CM3BaseSimulator::executePokeShort(unsigned address, unsigned value)
+{
+    if (!BaseSimulator::pokeShort(address, value))
+        throw MemoryError();
+}
+
+void CM3BaseSimulator::executePokeWord(unsigned address, unsigned value)
+{
+    if (!BaseSimulator::pokeWord(address, value))
+        throw MemoryError();
+}
+
+unsigned CM3BaseSimulator::executePeekByte(unsigned address)
+{
+    std::uint8_t b;
+    if (!BaseSimulator::peekByte(address, b))
+        throw MemoryError();
+    return b;
+}
+
+unsigned CM3BaseSimulator::executePeekShort(unsigned address)
+{
+    std::uint16_t h;
+    if (!BaseSimulator::peekShort(address, h))
+        throw MemoryError();
+    return h;
+}
+
+unsigned CM3BaseSimulator::executePeekWord(unsigned address)
+{
+    std::uint32_t w;
+    if (!BaseSimulator::peekWord(address, w))
+        throw MemoryError();
+    return w;
+}
+
+int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)
+{
+    return int(memory->pollForInterrupt(cycleCount));
+}
+
+bool CM3BaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
+{
+    return memory->peekWord(address, &word);
+}
+
+bool CM3BaseSimulator::executeFetchShort(unsigned address, std::uint16_t &halfword)
+{
+    return memory->peekShort(address, &halfword);
+}
+
+namespace {
+struct Quiet
+{
+    explicit Quiet(bool &flag) : flag(flag), saved(flag) { flag = true; }
+    ~Quiet() { flag = saved; }
+    bool &flag;
+    bool saved;
+};
+} // namespace
+
+unsigned CM3BaseSimulator::systemSpaceRead(unsigned address, unsigned size)
+{
+    unsigned value;
+    {
+        Quiet q(quiet);
+        value = CM3Simulator::systemSpaceRead(address, size);
+    }
+    match(address, value, size, true);
+    return value;
+}
+
+void CM3BaseSimulator::systemSpaceWrite(unsigned address, unsigned value, unsigned size)
+{
+    {
+        Quiet q(quiet);
+        CM3Simulator::systemSpaceWrite(address, value, size);
+    }
+    match(address, value, size, false);
+}
+
+unsigned CM3BaseSimulator::readSystemRegister(unsigned address)
+{
+    Quiet q(quiet);
+    return executePeekWord(address);
+}
+
+void CM3BaseSimulator::writeSystemRegister(unsigned address, unsigned value)
+{
+    Quiet q(quiet);
+    executePokeWord(address, value);
+}

@@ -1,0 +1,150 @@
+// The core simulators bound to a memory-simulation plug-in's memory object: BaseSimulator holds
+// what both kinds share (alignment rules, byte order, the fill of refused debugger reads, the
+// texts of refused debugger writes, data-breakpoint matching), ARMBaseSimulator adds the classic
+// core's virtual-memory layer and CP15, CM3BaseSimulator serves the Cortex-M core.
+//
+// Execution accesses of the running program are tested against the target's data breakpoints
+// after they succeed; instruction fetches and debugger accesses never are.
+#pragma once
+
+#include "arm/isa/ARMVirtualMemory.h"
+#include "arm/isa/sim/ARMSimulator.h"
+#include "arm/isa/sim/CM3Simulator.h"
+#include "arm/target/ARMSimulatorMemoryInterface.h"
+
+#include <cstdint>
+
+class ARMSimulatorTargetInterface;
+
+class BaseSimulator
+{
+public:
+    BaseSimulator(ARMSimulatorTargetInterface *target, ARMSimulatorMemoryInterface *memory, bool bigEndian);
+    virtual ~BaseSimulator() = default;
+
+    // Debugger accesses. Refused reads fill with 0xCD and raise nothing; refused writes raise
+    // HException "Simulator memory write ..." with the address(es). The answer is false when
+    // the classic core's memory-management unit does not translate the address.
+    virtual bool debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes);
+    virtual bool debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes);
+    virtual bool debugPeekShort(unsigned address, std::uint16_t &value);
+    virtual bool debugPokeShort(unsigned address, std::uint16_t value);
+    virtual bool debugPeekWord(unsigned address, std::uint32_t &value);
+    virtual bool debugPokeWord(unsigned address, std::uint32_t value);
+    // Whether the current unaligned access must trap (no access is made then), and whether
+    // the architecture reads and writes unaligned halfwords and words as bytes.
+    virtual bool trapOnUnaligned() = 0;
+    virtual bool hasUnalignedAccess() = 0;
+
+    // Execution accesses: the plug-in's answer; a success is matched against the data
+    // breakpoints.
+    bool peekByte(unsigned address, std::uint8_t &value);
+    bool pokeByte(unsigned address, unsigned value);
+    bool peekShort(unsigned address, std::uint16_t &value);
+    bool pokeShort(unsigned address, unsigned value);
+    bool peekWord(unsigned address, std::uint32_t &value);
+    bool pokeWord(unsigned address, unsigned value);
+    // Instruction fetches, straight from the plug-in.
+    bool fetchWord(unsigned address, std::uint32_t &value) { return memory->peekWord(address, &value); }
+    bool fetchShort(unsigned address, std::uint16_t &value) { return memory->peekShort(address, &value); }
+
+    ARMSimulatorMemoryInterface *memoryObject() const { return memory; }
+
+protected:
+    void match(unsigned address, unsigned value, unsigned size, bool read);
+    bool alignedPeekWord(unsigned address, std::uint32_t &value);
+    bool unalignedPeekWord(unsigned address, std::uint32_t &value);
+    bool alignedPeekShort(unsigned address, std::uint16_t &value);
+    bool unalignedPeekShort(unsigned address, std::uint16_t &value);
+    bool alignedPokeWord(unsigned address, unsigned value);
+    bool unalignedPokeWord(unsigned address, unsigned value);
+    bool alignedPokeShort(unsigned address, unsigned value);
+    bool unalignedPokeShort(unsigned address, unsigned value);
+
+    ARMSimulatorTargetInterface *target;
+    ARMSimulatorMemoryInterface *memory;
+    bool bigEndian;
+    // Set while the core's own bookkeeping reaches memory: such accesses match nothing.
+    bool quiet = false;
+};
+
+// The classic cores (ARMv4T to ARMv7-A/R).
+class ARMBaseSimulator final : public BaseSimulator, public ARMSimulator, public ARM::VirtualMemory
+{
+public:
+    ARMBaseSimulator(ARMSimulatorTargetInterface *target, ARMSimulatorMemoryInterface *memory,
+                     ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                     ARM::ARMCoreType coreType, bool bigEndian);
+
+    bool debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes) override;
+    bool debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes) override;
+    bool debugPeekShort(unsigned address, std::uint16_t &value) override;
+    bool debugPeekWord(unsigned address, std::uint32_t &value) override;
+    bool trapOnUnaligned() override { return false; }
+    bool hasUnalignedAccess() override;
+
+    void step() override { stepAs(*this); }
+    // A refused load or store (or one the memory-management unit does not translate) throws
+    // MemoryError, which the core turns into a data abort with the fault status and address
+    // in CP15 c5 and c6.
+    void executePokeByte(unsigned address, unsigned value) override;
+    void executePokeShort(unsigned address, unsigned value) override;
+    void executePokeWord(unsigned address, unsigned value) override;
+    unsigned executePeekByte(unsigned address) override;
+    unsigned executePeekShort(unsigned address) override;
+    unsigned executePeekWord(unsigned address) override;
+    int executePollForInterrupt(unsigned cycleCount) override;
+    bool executeFetchWord(unsigned address, std::uint32_t &word) override;
+    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
+
+    unsigned getCP15Register(unsigned reg, unsigned opcode2) override;
+    void setCP15Register(unsigned reg, unsigned opcode2, unsigned value) override;
+    bool fetchPhysicalShort(unsigned address, std::uint16_t *value) override;
+    bool fetchPhysicalWord(unsigned address, std::uint32_t *value) override;
+    bool accessPhysicalBytes(bool write, unsigned address, unsigned count, std::uint8_t *buffer) override;
+    bool accessPhysicalShorts(bool write, unsigned address, unsigned count, std::uint16_t *buffer) override;
+    bool accessPhysicalWords(bool write, unsigned address, unsigned count, std::uint32_t *buffer) override;
+
+    // Points the core at another register file (the target's current one).
+    void useRegisters(ARMRegisters *registers) { m_registers = registers; }
+
+private:
+    // The plug-in refused a physical execution access: an external abort at address.
+    bool refused(unsigned address);
+
+    bool inDebugAccess = false;
+};
+
+// The Cortex-M cores (ARMv6-M, ARMv7-M, ARMv7E-M). A refused load or store throws MemoryError,
+// which the core turns into a BusFault.
+class CM3BaseSimulator final : public BaseSimulator, public CM3Simulator
+{
+public:
+    CM3BaseSimulator(ARMSimulatorTargetInterface *target, ARMSimulatorMemoryInterface *memory,
+                     ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
+                     ARM::ARMCoreType coreType, bool bigEndian);
+
+    bool trapOnUnaligned() override;
+    bool hasUnalignedAccess() override;
+
+    void step() override { stepAs(*this); }
+    void executePokeByte(unsigned address, unsigned value) override;
+    void executePokeShort(unsigned address, unsigned value) override;
+    void executePokeWord(unsigned address, unsigned value) override;
+    unsigned executePeekByte(unsigned address) override;
+    unsigned executePeekShort(unsigned address) override;
+    unsigned executePeekWord(unsigned address) override;
+    int executePollForInterrupt(unsigned cycleCount) override;
+    bool executeFetchWord(unsigned address, std::uint32_t &word) override;
+    bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
+
+    // The program's accesses to the system control space match data breakpoints once, with
+    // the value the program saw or wrote; the core's own reads and writes of its system
+    // registers (SHCSR, VTOR, CCR, AIRCR, the priorities, the reset vectors) match none.
+    unsigned systemSpaceRead(unsigned address, unsigned size) override;
+    void systemSpaceWrite(unsigned address, unsigned value, unsigned size) override;
+    unsigned readSystemRegister(unsigned address) override;
+    void writeSystemRegister(unsigned address, unsigned value) override;
+
+    void useRegisters(ARMRegisters *registers) { m_registers = registers; }
+};

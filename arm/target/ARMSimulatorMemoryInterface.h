@@ -1,0 +1,44 @@
+// The contract between the ARM simulator target and a memory-simulation plug-in: the memory
+// object's thirteen operations in their fixed slot order, and the two C functions the plug-in
+// library exports. A plug-in lays its object out exactly so (a class with these virtual
+// functions, in this order, and no others before them); nothing else of it is used.
+//
+// Halfword and word values pass as numbers; the plug-in applies the byte order given to
+// initialise. Every access answers whether it succeeded: an address the plug-in does not
+// simulate fails.
+#pragma once
+
+#include <cstdint>
+
+class ARMSimulatorMemoryInterface
+{
+public:
+    // The strings are valid during the call only. False: the parameter is not accepted.
+    virtual bool initialise(bool littleEndian, int count, const char **items) = 0;
+    virtual void reset() = 0;
+    virtual void erase(std::uint32_t address, std::uint32_t length) = 0;
+    virtual void eraseAll() = 0;
+    virtual bool pokeByte(std::uint32_t address, std::uint8_t value) = 0;
+    virtual bool pokeShort(std::uint32_t address, std::uint16_t value) = 0;
+    virtual bool pokeWord(std::uint32_t address, std::uint32_t value) = 0;
+    virtual bool peekByte(std::uint32_t address, std::uint8_t *value) = 0;
+    virtual bool peekShort(std::uint32_t address, std::uint16_t *value) = 0;
+    virtual bool peekWord(std::uint32_t address, std::uint32_t *value) = 0;
+    // Bytes in memory order.
+    virtual bool pokeBytes(std::uint32_t address, std::uint32_t length, const std::uint8_t *bytes) = 0;
+    virtual bool peekBytes(std::uint32_t address, std::uint32_t length, std::uint8_t *bytes) = 0;
+    // Asked at the start of the core's instruction steps with its cycle count: 0 no request;
+    // the classic core takes 1 as IRQ and 2 as FIQ, the Cortex-M core any other value as the
+    // number of the exception to take.
+    virtual std::uint32_t pollForInterrupt(std::uint32_t cycleCount) = 0;
+
+protected:
+    // The plug-in frees its object through its release function.
+    ~ARMSimulatorMemoryInterface() = default;
+};
+
+// The exports, looked up by these names.
+extern "C" {
+using AllocateARMSimulatorMemoryInterfaceFunction = ARMSimulatorMemoryInterface *(*)();
+using ReleaseARMSimulatorMemoryInterfaceFunction = void (*)(ARMSimulatorMemoryInterface *);
+}

@@ -1,0 +1,753 @@
+// The ARM simulator target: the plug-in's life, the run loop on the GUI thread, breakpoints,
+// interrupts, the debug channel, coprocessor registers and the debugger's memory access.
+#include "arm/target/ARMSimulatorTargetInterface.h"
+
+#include "arm/target/ARMSimulatorCores.h"
+#include "buildsystem/arm/ARMBuildSystem.h"
+#include "foundation/HException.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxHost.h"
+#include "script/ESObject.h"
+#include "target/TargetInterfaceHelperFunctions.h"
+#include "target/TargetJTAGInterface.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The classic core's and the Cortex-M core's base of the simulator object.
+ARMSimulator *classicCore(ARMInstructionSetSimulatorWithRegisters *simulator)
+{
+    return dynamic_cast<ARMSimulator *>(simulator);
+}
+
+CM3Simulator *cortexCore(ARMInstructionSetSimulatorWithRegisters *simulator)
+{
+    return dynamic_cast<CM3Simulator *>(simulator);
+}
+
+} // namespace
+
+ARMSimulatorTargetInterface::ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks)
+    : ARMHardwareTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
+{
+}
+
+ARMSimulatorTargetInterface::~ARMSimulatorTargetInterface()
+{
+    // The owner disconnects first; a target dropped while connected still frees its core and
+    // gives the plug-in its memory object back.
+    delete m_core;
+    m_core = nullptr;
+    m_simulator = nullptr;
+    releaseMemory();
+}
+
+QString ARMSimulatorTargetInterface::platformLibraryName(const QString &name)
+{
+    // Stored projects name the plug-in with the Windows suffix; this platform's is ".so".
+    QString result = name;
+    result.replace(QLatin1String(".dll"), QLatin1String(".so"), Qt::CaseInsensitive);
+    return result;
+}
+
+void ARMSimulatorTargetInterface::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc,
+                                       ESValue *args)
+{
+    if (function->builtinId <= ScriptType)
+        ARMTargetInterface::call(context, function, thisObject, argc, args);
+    // The hardware and JTAG methods are there for scripts written for probes: they do nothing.
+}
+
+void ARMSimulatorTargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass,
+                                                             ESObject *object)
+{
+    ARMTargetInterface::installScriptObjectMethods(context, hostClass, object);
+    installAllScriptObjectMethods(context, hostClass, object);
+    TargetJTAGInterface::installScriptObjectMethods(context, hostClass, object);
+}
+
+QString ARMSimulatorTargetInterface::getObjectPixmap(bool) const
+{
+    return isConnected() ? QStringLiteral("TargetSimulatorSelected") : QStringLiteral("TargetSimulator");
+}
+
+// ---- Settings and connection -----------------------------------------------------------------
+
+void ARMSimulatorTargetInterface::syncSettingsWithProject(ProjectElement *element, const QString &configurationName)
+{
+    ARMTargetInterface::syncSettingsWithProject(element, configurationName);
+    auto *rules = dynamic_cast<ARMBuildSystem *>(buildSystem);
+    if (!rules)
+        throw HException("this can't occur");
+    m_memorySimulationFilename = propertyValue(rules->arm_simulator_memory_simulation_filename, true);
+    const QString parameter = propertyValue(rules->arm_simulator_memory_simulation_parameter, false);
+    MacroSystem macroSystem;
+    const QStringList items = MacroSystem::stringListFromString(
+        propertyValue(rules->arm_simulator_memory_simulation_parameter_macros, true), false);
+    const MacroSystem::MacroMap macros = macroSystem.macrosFromStringList(items);
+    m_memorySimulationParameter = macroSystem.replaceMacros(macros, parameter, false, false);
+    m_runTargetLoader = propertyValue(rules->arm_simulator_run_target_loader, true) == QLatin1String("Yes");
+}
+
+void ARMSimulatorTargetInterface::releaseMemory()
+{
+    if (!m_library)
+        return;
+    if (m_memory) {
+        auto release = reinterpret_cast<ReleaseARMSimulatorMemoryInterfaceFunction>(
+            QTx::getDLLAddress(m_library, "ReleaseARMSimulatorMemoryInterface"));
+        if (release)
+            release(m_memory);
+    }
+    m_memory = nullptr;
+    QTx::unloadDLL(m_library);
+    m_library = nullptr;
+}
+
+bool ARMSimulatorTargetInterface::connect(const QString &, bool)
+{
+    if (isConnected())
+        throw HException("target interface already connected");
+    if (m_memorySimulationFilename.isEmpty())
+        throw HException("memory simulation filename project property not set");
+    // A failed connect before this one may have left its plug-in loaded.
+    releaseMemory();
+    m_memorySimulationFilename = platformLibraryName(m_memorySimulationFilename);
+    const QByteArray file = m_memorySimulationFilename.toLocal8Bit();
+    m_library = QTx::loadDLL(file.constData());
+    if (!m_library) {
+        QString text = QStringLiteral("Cannot access ") + m_memorySimulationFilename;
+        if (const char *why = QTx::getloadDLLerror(); why && *why)
+            text += QStringLiteral(": ") + QString::fromLocal8Bit(why);
+        throw HException(text);
+    }
+    auto allocate = reinterpret_cast<AllocateARMSimulatorMemoryInterfaceFunction>(
+        QTx::getDLLAddress(m_library, "AllocateARMSimulatorMemoryInterface"));
+    if (!allocate) {
+        QTx::unloadDLL(m_library);
+        m_library = nullptr;
+        throw HException("AllocateARMSimulatorMemoryInterface not found in dll");
+    }
+    m_memory = allocate();
+    if (!m_memory) {
+        releaseMemory();
+        throw HException("unsupported memory simulation parameter");
+    }
+
+    const QStringList items = m_memorySimulationParameter.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+    texts.reserve(std::size_t(items.size()));
+    for (const QString &item : items) {
+        texts.push_back(item.toLatin1());
+        pointers.push_back(texts.back().constData());
+    }
+    if (!m_memory->initialise(endian() == Endian::Little, int(pointers.size()), pointers.data())) {
+        releaseMemory();
+        throw HException("unsupported memory simulation parameter");
+    }
+
+    const bool big = endian() == Endian::Big;
+    switch (m_architecture) {
+    case ARM::v4T:
+    case ARM::v5TE:
+    case ARM::v6:
+    case ARM::v6T2:
+    case ARM::v7R:
+    case ARM::v7A: {
+        ARMRegisters::m_ARMnotCM3 = true;
+        auto *core = new ARMBaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        m_simulator = core;
+        m_core = core;
+        break;
+    }
+    case ARM::v6M:
+    case ARM::v7M:
+    case ARM::v7EM: {
+        ARMRegisters::m_ARMnotCM3 = false;
+        auto *core = new CM3BaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        m_simulator = core;
+        m_core = core;
+        break;
+    }
+    default:
+        // Nothing can use the plug-in now: give it back rather than keep it loaded.
+        releaseMemory();
+        throw HException("Unsupported ARM architecture");
+    }
+    m_simulator->clear();
+    m_debugAccessDepth = 0;
+    setConnected(true);
+    setPartName();
+    return true;
+}
+
+void ARMSimulatorTargetInterface::disconnect()
+{
+    if (!isConnected())
+        throw HException("target interface not connected");
+    // The run loop may still be on the stack (a disconnect from the UI's events): it returns
+    // when it finds the target disconnected.
+    if (m_simulator)
+        m_simulator->m_running = false;
+    delete m_core;
+    m_core = nullptr;
+    m_simulator = nullptr;
+    releaseMemory();
+    m_debugAccessDepth = 0;
+    setConnected(false);
+}
+
+void ARMSimulatorTargetInterface::requireSimulator(const char *operation) const
+{
+    if (!m_simulator)
+        throw HException(QStringLiteral("cannot %1: target interface not connected").arg(QLatin1String(operation)));
+}
+
+bool ARMSimulatorTargetInterface::classic() const
+{
+    return ARM::isARMnotCM(m_architecture);
+}
+
+// ---- Run control -----------------------------------------------------------------------------
+
+bool ARMSimulatorTargetInterface::isStopped()
+{
+    return !m_simulator || !m_simulator->m_running;
+}
+
+unsigned ARMSimulatorTargetInterface::cycleCount() const
+{
+    return m_simulator ? m_simulator->m_cycleCount : 0;
+}
+
+void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
+{
+    requireSimulator("reset");
+    const unsigned vectorCatch = m_simulator->m_vectorCatch;
+    m_simulator->clear();
+    m_memory->reset();
+    m_simulator->reset();
+    executeResetScript(forLoader);
+    m_simulator->m_vectorCatch = vectorCatch;
+}
+
+void ARMSimulatorTargetInterface::rebuildBreakpointLists()
+{
+    m_dataBreakpoints.clear();
+    m_executionRanges.clear();
+    for (ARMBreakpoint *b : breakpoints.breakpoints()) {
+        auto *breakpoint = static_cast<ARMSimulatorBreakpoint *>(b);
+        if (breakpoint->m_flags & (BreakDataRead | BreakDataWrite))
+            m_dataBreakpoints.push_back({breakpoint, breakpoint->m_address, breakpoint->m_size, breakpoint->m_flags});
+        if (breakpoint->m_flags & BreakExecution)
+            m_executionRanges.push_back({breakpoint->m_address, breakpoint->m_size, breakpoint->isInverted()});
+    }
+}
+
+bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
+{
+    // A quick look at the ranges before the set's own hit test, which also counts.
+    for (const ExecutionRange &r : m_executionRanges)
+        if ((pc - r.address < r.size) != r.inverted)
+            return true;
+    return false;
+}
+
+bool ARMSimulatorTargetInterface::runStep()
+{
+    // One whole instruction: the first half of a 32-bit Thumb instruction only opens it.
+    do
+        m_simulator->step();
+    while (m_simulator->m_thumb32Pending && m_simulator->m_running);
+    if (!breakpoints.matchedBreakpoints().empty()) {
+        m_simulator->m_running = false;
+        return false;
+    }
+    if (!m_executionRanges.empty()) {
+        const unsigned pc = currentRegisters->getPC();
+        bool counted = false;
+        if (executionBreakpointAt(pc) && breakpoints.hasHit(pc, counted)) {
+            m_simulator->m_running = false;
+            return false;
+        }
+    }
+    return m_simulator->m_running;
+}
+
+void ARMSimulatorTargetInterface::go()
+{
+    requireSimulator("run");
+    breakpoints.clearMatchedBreakpoints();
+    m_simulator->m_running = true;
+    ++m_runLoopDepth;
+    struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_runLoopDepth};
+    for (unsigned pass = 1;; ++pass) {
+        if (pass % 300 == 0) {
+            callbacks()->updateUI();
+            // The UI's events may have disconnected the target or pressed Stop.
+            if (!isConnected() || !m_simulator || !m_simulator->m_running)
+                return;
+        }
+        if (!runStep())
+            return;
+    }
+}
+
+bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
+{
+    requireSimulator("run");
+    breakpoints.clearMatchedBreakpoints();
+    m_simulator->m_running = true;
+    const std::uint64_t budget = std::uint64_t(timeout) * 1000;
+    for (std::uint64_t pass = 1; pass < budget; ++pass)
+        if (!runStep())
+            return true;
+    m_simulator->m_running = false;
+    return false;
+}
+
+void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
+{
+    requireSimulator("run");
+    currentRegisters->setPC(useAddress ? address : 0);
+    go();
+}
+
+void ARMSimulatorTargetInterface::step()
+{
+    requireSimulator("step");
+    // The core executes only while its running flag is set; a step is a run of one.
+    const bool wasRunning = m_simulator->m_running;
+    m_simulator->m_running = true;
+    do
+        m_simulator->step();
+    while (m_simulator->m_thumb32Pending && m_simulator->m_running);
+    m_simulator->m_running = wasRunning && m_simulator->m_running;
+}
+
+void ARMSimulatorTargetInterface::stop()
+{
+    if (m_simulator)
+        m_simulator->m_running = false;
+}
+
+void ARMSimulatorTargetInterface::clear()
+{
+    breakpoints.clearAndRemoveBreakpoints(false);
+    rebuildBreakpointLists();
+    if (m_simulator)
+        m_simulator->clear();
+    m_debugAccessDepth = 0;
+    ARMTargetInterface::clear();
+}
+
+void ARMSimulatorTargetInterface::loadBeginInitial()
+{
+    if (m_runTargetLoader)
+        ARMTargetInterface::loadBeginInitial();
+}
+
+void ARMSimulatorTargetInterface::loadEndFinal()
+{
+    if (m_runTargetLoader)
+        ARMTargetInterface::loadEndFinal();
+    else if (resetAfterDownload())
+        reset(true, false);
+}
+
+void ARMSimulatorTargetInterface::eraseAll()
+{
+    requireSimulator("erase");
+    m_memory->eraseAll();
+}
+
+void ARMSimulatorTargetInterface::beginDebugAccess()
+{
+    if (!m_simulator || !m_simulator->m_running)
+        return;
+    stop();
+    ++m_debugAccessDepth;
+}
+
+void ARMSimulatorTargetInterface::endDebugAccess(int)
+{
+    if (m_debugAccessDepth == 0)
+        return;
+    if (--m_debugAccessDepth > 0 || !m_simulator)
+        return;
+    // Inside go's loop (an access made from the UI's events) the loop itself resumes: a go
+    // here would nest one run loop in another for every access.
+    if (m_runLoopDepth > 0) {
+        m_simulator->m_running = true;
+        return;
+    }
+    go();
+}
+
+// ---- Breakpoints -----------------------------------------------------------------------------
+
+void ARMSimulatorTargetInterface::enableSoftwareBreakpoints(bool on)
+{
+    if (m_simulator)
+        m_simulator->setInstructionExecuteBkpt(0xDFFF, 0xDFFFDFFFu, on ? 0x00010001u : 0xFFFFFFFFu);
+}
+
+ARMBreakpoint *ARMSimulatorTargetInterface::addBreakpoint(unsigned address, unsigned size, unsigned dataValue,
+                                                         unsigned dataMask, int ignoreCount, unsigned flags, bool)
+{
+    auto *breakpoint = new ARMSimulatorBreakpoint(address, size, dataValue, dataMask, ignoreCount, flags);
+    breakpoints.add(breakpoint);
+    rebuildBreakpointLists();
+    return breakpoint;
+}
+
+void ARMSimulatorTargetInterface::removeBreakpoint(ARMBreakpoint *breakpoint)
+{
+    breakpoints.remove(breakpoint);
+    delete breakpoint;
+    rebuildBreakpointLists();
+}
+
+void ARMSimulatorTargetInterface::clearTemporaryBreakpoints()
+{
+    ARMTargetInterface::clearTemporaryBreakpoints();
+    rebuildBreakpointLists();
+}
+
+void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read)
+{
+    const unsigned kind = read ? BreakDataRead : BreakDataWrite;
+    for (const DataBreakpoint &d : m_dataBreakpoints) {
+        if (!(d.flags & kind))
+            continue;
+        const bool inside = address - d.address < d.size;
+        if (inside == bool(d.flags & BreakInverted))
+            continue;
+        ARMSimulatorBreakpoint *b = d.breakpoint;
+        const unsigned mask = b->m_dataMask;
+        if (mask != 0) {
+            if ((b->m_dataValue & ~mask) != (value & ~mask))
+                continue;
+        } else if (size == 1 || size == 2 || size == 4) {
+            const unsigned width = size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+            if ((b->m_dataValue & width) != (value & width))
+                continue;
+        }
+        if (b->m_countReload != 0) {
+            if (b->m_count <= 1) {
+                b->m_count = b->m_countReload;
+            } else {
+                --b->m_count;
+                continue;
+            }
+        }
+        breakpoints.matchedBreakpoints().insert(b);
+    }
+}
+
+// ---- Interrupts and vector catch -------------------------------------------------------------
+
+int ARMSimulatorTargetInterface::getNumInterrupts()
+{
+    return classic() ? 2 : 19;
+}
+
+void ARMSimulatorTargetInterface::getInterruptInformation(unsigned index, unsigned &number, QString &name,
+                                                          QString &description)
+{
+    if (classic()) {
+        number = index;
+        name = index == 0 ? QStringLiteral("IRQ") : QStringLiteral("FIQ");
+    } else if (index == 0) {
+        number = 14;
+        name = QStringLiteral("PendSV");
+    } else if (index == 1) {
+        number = 15;
+        name = QStringLiteral("SysTick");
+    } else {
+        number = index + 14;
+        name = QStringLiteral("External Interrupt(%1)").arg(index - 2);
+    }
+    description = name;
+}
+
+void ARMSimulatorTargetInterface::raiseInterrupt(int number)
+{
+    if (ARMSimulator *core = classicCore(m_simulator)) {
+        if (number == 0)
+            core->m_irqPending = true;
+        else if (number == 1)
+            core->m_fiqPending = true;
+    } else if (CM3Simulator *core = cortexCore(m_simulator)) {
+        if (number > 0)
+            core->m_pendingException = unsigned(number);
+    }
+}
+
+bool ARMSimulatorTargetInterface::interruptsEnabled()
+{
+    return m_simulator && m_simulator->interruptsEnabled();
+}
+
+void ARMSimulatorTargetInterface::setInterruptsEnabled(bool on)
+{
+    if (m_simulator)
+        m_simulator->setInterruptsEnabled(on);
+}
+
+unsigned ARMSimulatorTargetInterface::getVectorCatchSupport()
+{
+    return classic() ? 0 : 1;
+}
+
+unsigned ARMSimulatorTargetInterface::getVectorCatch()
+{
+    return m_simulator ? m_simulator->m_vectorCatch : 0;
+}
+
+void ARMSimulatorTargetInterface::setVectorCatch(unsigned mask)
+{
+    if (m_simulator)
+        m_simulator->m_vectorCatch = mask;
+}
+
+unsigned ARMSimulatorTargetInterface::getVectorCaught()
+{
+    return m_simulator ? m_simulator->m_stopReason : 0;
+}
+
+void ARMSimulatorTargetInterface::setRegisterSet(int index)
+{
+    ARMTargetInterface::setRegisterSet(index);
+    if (auto *core = dynamic_cast<ARMBaseSimulator *>(m_simulator))
+        core->useRegisters(currentRegisters);
+    else if (auto *core = dynamic_cast<CM3BaseSimulator *>(m_simulator))
+        core->useRegisters(currentRegisters);
+}
+
+// ---- Debug communications channel ------------------------------------------------------------
+
+bool ARMSimulatorTargetInterface::commReadReady()
+{
+    ARMSimulator *core = classicCore(m_simulator);
+    return core && core->m_txFull;
+}
+
+void ARMSimulatorTargetInterface::commReadWords(unsigned count, unsigned long *words, unsigned timeout)
+{
+    ARMSimulator *core = classicCore(m_simulator);
+    if (!core)
+        throw HException("Read from simulator debug comm port failed");
+    std::uint64_t budget = timeout ? timeout : 0x100000000ull;
+    for (unsigned i = 0; i < count; ++i) {
+        while (!core->m_txFull) {
+            step();
+            if (!core->m_running)
+                throw HException("Read from simulator debug comm port failed");
+            if (--budget == 0)
+                throw HException("Read from simulator debug comm port timed out");
+        }
+        words[i] = core->m_txData;
+        core->m_txFull = false;
+    }
+}
+
+void ARMSimulatorTargetInterface::commWriteWords(unsigned count, const unsigned long *words, unsigned timeout, bool)
+{
+    ARMSimulator *core = classicCore(m_simulator);
+    if (!core)
+        throw HException("Write to simulator debug comm port failed");
+    std::uint64_t budget = timeout ? timeout : 0x100000000ull;
+    for (unsigned i = 0; i < count; ++i) {
+        while (core->m_rxFull) {
+            step();
+            if (!core->m_running)
+                throw HException("Write to simulator debug comm port failed");
+            if (--budget == 0)
+                throw HException("Write to simulator debug comm port timed out");
+        }
+        core->m_rxData = std::uint32_t(words[i]);
+        core->m_rxFull = true;
+    }
+}
+
+void ARMSimulatorTargetInterface::poll(bool &stopped, bool &commDataReady)
+{
+    if (isStopped())
+        stopped = true;
+    else
+        commDataReady = commReadReady();
+}
+
+// ---- Coprocessors ----------------------------------------------------------------------------
+
+bool ARMSimulatorTargetInterface::getCPRegister(unsigned coprocessor, unsigned opcode1, unsigned opcode2,
+                                                unsigned CRn, unsigned, unsigned &value)
+{
+    if (coprocessor == 15 && CRn <= 15) {
+        auto *core = dynamic_cast<ARMBaseSimulator *>(m_simulator);
+        if (!core)
+            return false;
+        value = core->getCP15Register(CRn, opcode2 & 3);
+        return true;
+    }
+    if (coprocessor == 10 || coprocessor == 11) {
+        auto *vfp = dynamic_cast<VFPSimulator *>(m_simulator);
+        unsigned long v = 0;
+        if (!vfp || !vfp->getSingle(opcode1, coprocessor, 2 * CRn + ((opcode2 >> 2) & 1), &v))
+            return false;
+        value = unsigned(v);
+        return true;
+    }
+    return false;
+}
+
+bool ARMSimulatorTargetInterface::setCPRegister(unsigned coprocessor, unsigned opcode1, unsigned opcode2,
+                                                unsigned CRn, unsigned, unsigned value)
+{
+    if (coprocessor == 15 && CRn <= 15) {
+        auto *core = dynamic_cast<ARMBaseSimulator *>(m_simulator);
+        if (!core)
+            return false;
+        core->setCP15Register(CRn, opcode2 & 3, value);
+        return true;
+    }
+    if (coprocessor == 10 || coprocessor == 11) {
+        auto *vfp = dynamic_cast<VFPSimulator *>(m_simulator);
+        return vfp && vfp->setSingle(opcode1, coprocessor, 2 * CRn + ((opcode2 >> 2) & 1), value);
+    }
+    return false;
+}
+
+bool ARMSimulatorTargetInterface::getCPRegister(unsigned coprocessor, unsigned opcode1, unsigned CRm,
+                                                unsigned long long &value)
+{
+    auto *vfp = dynamic_cast<VFPSimulator *>(m_simulator);
+    if (coprocessor != 11 || !vfp)
+        return false;
+    unsigned low = 0, high = 0;
+    vfp->getDouble(CRm + ((opcode1 & 2) ? 16 : 0), &low, &high);
+    value = (std::uint64_t(high) << 32) | low;
+    return true;
+}
+
+bool ARMSimulatorTargetInterface::setCPRegister(unsigned coprocessor, unsigned opcode1, unsigned CRm,
+                                                unsigned long long value)
+{
+    auto *vfp = dynamic_cast<VFPSimulator *>(m_simulator);
+    if (coprocessor != 11 || !vfp)
+        return false;
+    vfp->setDouble(CRm + ((opcode1 & 2) ? 16 : 0), unsigned(value), unsigned(value >> 32));
+    return true;
+}
+
+// ---- Counts and trace ------------------------------------------------------------------------
+
+void ARMSimulatorTargetInterface::getCounts()
+{
+    m_counts.clear();
+    if (!m_simulator)
+        return;
+    for (const auto &[address, count] : m_simulator->m_counts.toMap())
+        m_counts.append({address, count});
+}
+
+void ARMSimulatorTargetInterface::resetTrace()
+{
+    if (m_simulator)
+        m_simulator->m_trace.clear();
+}
+
+void ARMSimulatorTargetInterface::setTraceEnabled(bool on)
+{
+    if (m_simulator)
+        m_simulator->m_traceEnabled = on;
+}
+
+bool ARMSimulatorTargetInterface::getTraceEnabled()
+{
+    return m_simulator && m_simulator->m_traceEnabled;
+}
+
+void ARMSimulatorTargetInterface::getTrace()
+{
+    m_trace.clear();
+    if (!m_simulator)
+        return;
+    for (std::uint32_t address : m_simulator->m_trace)
+        m_trace.append(address);
+}
+
+// ---- Debugger memory access ------------------------------------------------------------------
+
+void ARMSimulatorTargetInterface::eraseBytes(unsigned address, unsigned length, unsigned *erasedStart,
+                                             unsigned *erasedLength)
+{
+    requireSimulator("erase");
+    m_memory->erase(address, length);
+    if (erasedStart)
+        *erasedStart = address;
+    if (erasedLength)
+        *erasedLength = length;
+}
+
+void ARMSimulatorTargetInterface::pokeBytes(unsigned address, unsigned length, const unsigned char *data)
+{
+    requireSimulator("write memory");
+    m_core->debugPokeBytes(address, length, data);
+}
+
+void ARMSimulatorTargetInterface::peekBytes(unsigned address, unsigned length, unsigned char *data)
+{
+    requireSimulator("read memory");
+    m_core->debugPeekBytes(address, length, data);
+}
+
+void ARMSimulatorTargetInterface::pokeWord(unsigned address, unsigned long long value)
+{
+    requireSimulator("write memory");
+    m_core->debugPokeWord(address, std::uint32_t(value));
+}
+
+unsigned long long ARMSimulatorTargetInterface::peekWord(unsigned address)
+{
+    requireSimulator("read memory");
+    std::uint32_t value = 0;
+    m_core->debugPeekWord(address, value);
+    return value;
+}
+
+void ARMSimulatorTargetInterface::pokeMultUint16(unsigned address, unsigned count, const unsigned short *values)
+{
+    requireSimulator("write memory");
+    for (unsigned i = 0; i < count; ++i)
+        m_core->debugPokeShort(address + 2 * i, values[i]);
+}
+
+void ARMSimulatorTargetInterface::peekMultUint16(unsigned address, unsigned count, unsigned short *values)
+{
+    requireSimulator("read memory");
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint16_t v = 0;
+        m_core->debugPeekShort(address + 2 * i, v);
+        values[i] = v;
+    }
+}
+
+void ARMSimulatorTargetInterface::pokeMultUint32(unsigned address, unsigned count, const unsigned *values)
+{
+    for (unsigned i = 0; i < count; ++i)
+        pokeWord(address + 4 * i, values[i]);
+}
+
+void ARMSimulatorTargetInterface::peekMultUint32(unsigned address, unsigned count, unsigned *values)
+{
+    for (unsigned i = 0; i < count; ++i)
+        values[i] = unsigned(peekWord(address + 4 * i));
+}

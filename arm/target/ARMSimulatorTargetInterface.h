@@ -1,0 +1,166 @@
+// The target "ARM Simulator": an ARM target whose core is one of the instruction-set simulators
+// running on the GUI thread, over a memory system made by a memory-simulation plug-in that the
+// project names. Execution and data breakpoints, vector catch, IRQ/FIQ and Cortex-M exceptions
+// raised by hand, the debug communications channel, the trace and execution counts.
+#pragma once
+
+#include "arm/target/ARMHardwareTargetInterface.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class ARMInstructionSetSimulatorWithRegisters;
+class ARMSimulatorMemoryInterface;
+class BaseSimulator;
+
+// A breakpoint that the simulator checks itself: set and clear do nothing.
+class ARMSimulatorBreakpoint final : public ARMRangedBreakpoint
+{
+public:
+    using ARMRangedBreakpoint::ARMRangedBreakpoint;
+    void set() override {}
+    void clear() override {}
+    bool requireSingleStep(unsigned) override { return false; }
+};
+
+class ARMSimulatorTargetInterface : public ARMHardwareTargetInterface
+{
+public:
+    explicit ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks);
+    // Frees the target's own data; does not disconnect (the owner does that first).
+    ~ARMSimulatorTargetInterface() override;
+
+    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+    void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object) override;
+    QString getObjectPixmap(bool selected) const override;
+
+    // Loads the plug-in, makes its memory object and the core; HException with the fixed texts.
+    bool connect(const QString &connection, bool flag) override;
+    void disconnect() override;
+    bool isStopped() override;
+    unsigned cycleCount() const override;
+    void reset(bool runFlag, bool forLoader) override;
+    // Runs on the calling thread until a breakpoint, stop or the core stops the run.
+    void go() override;
+    void start(bool useAddress, unsigned address) override;
+    void step() override;
+    void stop() override;
+    void clear() override;
+    void loadBeginInitial() override;
+    void loadEndFinal() override;
+    void eraseAll() override;
+    int getNumInterrupts() override;
+    void getInterruptInformation(unsigned index, unsigned &number, QString &name, QString &description) override;
+    void syncSettingsWithProject(ProjectElement *element, const QString &configuration) override;
+    void raiseInterrupt(int number) override;
+
+    void dump() override {}
+    void enableSoftwareBreakpoints(bool on) override;
+    ARMBreakpoint *addBreakpoint(unsigned address, unsigned size, unsigned dataValue, unsigned dataMask,
+                                 int ignoreCount, unsigned flags, bool hardware) override;
+    void removeBreakpoint(ARMBreakpoint *breakpoint) override;
+    void clearTemporaryBreakpoints() override;
+    void commWriteWords(unsigned count, const unsigned long *words, unsigned timeout, bool noSync) override;
+    void commReadWords(unsigned count, unsigned long *words, unsigned timeout) override;
+    bool commReadReady() override;
+    void poll(bool &stopped, bool &commDataReady) override;
+    // Runs at most timeout x 1000 - 1 instructions; false when they ran out.
+    bool gowait(unsigned timeout) override;
+    bool hasInterruptsEnabled() override { return true; }
+    bool interruptsEnabled() override;
+    void setInterruptsEnabled(bool on) override;
+    unsigned getVectorCatchSupport() override;
+    bool hasVectorCatch() override { return true; }
+    unsigned getVectorCatch() override;
+    void setVectorCatch(unsigned mask) override;
+    unsigned getVectorCaught() override;
+    void setRegisterSet(int index) override;
+    bool getCPRegister(unsigned coprocessor, unsigned opcode1, unsigned opcode2, unsigned CRn, unsigned CRm,
+                       unsigned &value) override;
+    bool setCPRegister(unsigned coprocessor, unsigned opcode1, unsigned opcode2, unsigned CRn, unsigned CRm,
+                       unsigned value) override;
+    bool getCPRegister(unsigned coprocessor, unsigned opcode1, unsigned CRm, unsigned long long &value) override;
+    bool setCPRegister(unsigned coprocessor, unsigned opcode1, unsigned CRm, unsigned long long value) override;
+    QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_simulator"); }
+    QString targetInterfaceType() override { return QStringLiteral("simulator"); }
+    // Fills counts from the core's execution counts, in ascending address order.
+    void getCounts() override;
+    void resetTrace() override;
+    void setTraceEnabled(bool on) override;
+    bool getTraceEnabled() override;
+    void getTrace() override;
+    void beginDebugAccess() override;
+    void endDebugAccess(int alwaysRun) override;
+    int loaderTimeout() override { return 1000; }
+    int loaderEraseAllTimeout() override { return 1000; }
+
+    // ---- Debugger memory access ----------------------------------------------------------
+    void eraseBytes(unsigned address, unsigned length, unsigned *erasedStart, unsigned *erasedLength) override;
+    void pokeBytes(unsigned address, unsigned length, const unsigned char *data) override;
+    void peekBytes(unsigned address, unsigned length, unsigned char *data) override;
+    void pokeWord(unsigned address, unsigned long long value) override;
+    unsigned long long peekWord(unsigned address) override;
+    void pokeMultUint16(unsigned address, unsigned count, const unsigned short *values) override;
+    void peekMultUint16(unsigned address, unsigned count, unsigned short *values) override;
+    void pokeMultUint32(unsigned address, unsigned count, const unsigned *values) override;
+    void peekMultUint32(unsigned address, unsigned count, unsigned *values) override;
+
+    // Records the data breakpoints that an execution access hits in the matched set.
+    void matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read);
+    bool hasDataBreakpoints() const { return !m_dataBreakpoints.empty(); }
+
+    // ---- State as read -------------------------------------------------------------------
+    ARMInstructionSetSimulatorWithRegisters *simulator() const { return m_simulator; }
+    const QString &memorySimulationFilename() const { return m_memorySimulationFilename; }
+    const QString &memorySimulationParameter() const { return m_memorySimulationParameter; }
+    bool runTargetLoader() const { return m_runTargetLoader; }
+    const QList<QPair<std::uint32_t, std::uint32_t>> &counts() const { return m_counts; }
+    const QList<unsigned> &trace() const { return m_trace; }
+    int debugAccessDepth() const { return m_debugAccessDepth; }
+    // True while go's loop runs (also while a debug access has paused it).
+    bool runLoopActive() const { return m_runLoopDepth > 0; }
+    // The stored plug-in name with ".dll" mapped to this platform's shared-library suffix.
+    static QString platformLibraryName(const QString &name);
+
+private:
+    // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
+    bool runStep();
+    bool executionBreakpointAt(unsigned pc) const;
+    void rebuildBreakpointLists();
+    // Unloads the plug-in after releasing its memory object.
+    void releaseMemory();
+    void requireSimulator(const char *operation) const;
+    bool classic() const;
+
+    struct DataBreakpoint
+    {
+        ARMSimulatorBreakpoint *breakpoint;
+        std::uint32_t address;
+        std::uint32_t size;
+        std::uint32_t flags;
+    };
+    struct ExecutionRange
+    {
+        std::uint32_t address;
+        std::uint32_t size;
+        bool inverted;
+    };
+
+    ARMInstructionSetSimulatorWithRegisters *m_simulator = nullptr;
+    BaseSimulator *m_core = nullptr; // the same object as m_simulator, as its memory side
+    QString m_memorySimulationFilename;
+    QString m_memorySimulationParameter;
+    ARMSimulatorMemoryInterface *m_memory = nullptr;
+    void *m_library = nullptr;
+    bool m_runTargetLoader = false;
+    QList<QPair<std::uint32_t, std::uint32_t>> m_counts;
+    QList<unsigned> m_trace;
+    int m_debugAccessDepth = 0;
+    int m_runLoopDepth = 0;
+    std::vector<DataBreakpoint> m_dataBreakpoints;
+    std::vector<ExecutionRange> m_executionRanges;
+};

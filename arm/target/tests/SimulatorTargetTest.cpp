@@ -1,0 +1,185 @@
+// The ARM simulator target over the memory plug-in: connection and its failures (with the
+// plug-in given back), the ".dll" names of stored projects, and a program downloaded, run to an
+// execution breakpoint, stepped, stopped and bounded by gowait on a Cortex-M and a classic core.
+#include "SimulatorTargetSupport.h"
+
+#include "foundation/HException.h"
+#include "tests/common/TestUtil.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace dravo::test;
+
+namespace {
+
+// Whether this process has the plug-in mapped.
+bool pluginMapped()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libarmsimmemory.so");
+}
+
+QString connectError(SimSession &session)
+{
+    try {
+        session.connect();
+    } catch (const HException &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// Every refused connect names its cause, leaves the target disconnected and no plug-in loaded
+// (also after an architecture that is not simulated, once the plug-in was already loaded).
+TEST(SimulatorTarget, RefusedConnectionsNameTheCauseAndReleaseThePlugin)
+{
+    ASSERT_TRUE(QFile::exists(armSimMemoryPlugin())) << armSimMemoryPlugin().toStdString();
+    const SimCore &m3 = simCore("CortexM3");
+    struct Case {
+        const char *name;
+        QString plugin;
+        QString parameter;
+        const char *architecture; // null: the core's
+        QString expected;
+    };
+    const QString missing = QStringLiteral("/nonexistent/libnothing.so");
+    const Case cases[] = {
+        {"no file", QString(), QString(), nullptr, "memory simulation filename project property not set"},
+        {"missing file", missing, QString(), nullptr, "Cannot access " + missing + ": "},
+        {"no allocate export", "libz.so.1", QString(), nullptr, "AllocateARMSimulatorMemoryInterface not found in dll"},
+        {"unknown item", armSimMemoryPlugin(), "RAM 0 0x1000;FLASH 0 1", nullptr, "unsupported memory simulation parameter"},
+        {"overlap", armSimMemoryPlugin(), "RAM 0 0x1000;ROM 0xFFF 0x10", nullptr, "unsupported memory simulation parameter"},
+        {"past 4 GiB", armSimMemoryPlugin(), "RAM 0xFFFFF000 0x2000", nullptr, "unsupported memory simulation parameter"},
+        {"too large", armSimMemoryPlugin(), "RAM 0 0x10000001", nullptr, "unsupported memory simulation parameter"},
+        {"no region", armSimMemoryPlugin(), "IRQ 100", nullptr, "unsupported memory simulation parameter"},
+        {"bad number", armSimMemoryPlugin(), "RAM 0x2000000g 16", nullptr, "unsupported memory simulation parameter"},
+        {"architecture", armSimMemoryPlugin(), QString(), "v9", "Unsupported ARM architecture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimSession session(m3, c.parameter, c.plugin);
+        if (c.architecture)
+            session.project.set("arm_architecture", QLatin1String(c.architecture));
+        const QString error = connectError(session);
+        EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
+        EXPECT_FALSE(session.target->isConnected());
+        EXPECT_FALSE(pluginMapped());
+    }
+    // And the error texts of the state checks.
+    SimSession session(m3);
+    session.connect();
+    EXPECT_TRUE(pluginMapped());
+    EXPECT_THROW(session.target->connect(QString(), false), HException);
+    session.target->disconnect();
+    EXPECT_FALSE(pluginMapped());
+    try {
+        session.target->disconnect();
+        ADD_FAILURE() << "disconnect while disconnected";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), "target interface not connected");
+    }
+}
+
+// A stored project names the plug-in with ".dll": the platform's library is loaded.
+TEST(SimulatorTarget, StoredDllNameFindsTheSharedLibrary)
+{
+    QString stored = armSimMemoryPlugin();
+    stored.replace(QLatin1String(".so"), QLatin1String(".dll"));
+    SimSession session(simCore("ARM7TDMI"), QString(), stored);
+    session.connect();
+    EXPECT_TRUE(session.target->isConnected());
+    EXPECT_EQ(session.target->memorySimulationFilename(), armSimMemoryPlugin());
+    EXPECT_EQ(ARMSimulatorTargetInterface::platformLibraryName("a.dll.dll"), "a.so.so");
+    EXPECT_EQ(ARMSimulatorTargetInterface::platformLibraryName("lib.so"), "lib.so");
+}
+
+// The architecture chooses the core kind, and with it the interrupt table and vector catch.
+TEST(SimulatorTarget, ArchitectureChoosesTheCore)
+{
+    struct Case {
+        const char *architecture;
+        bool cortexM;
+    };
+    for (const Case c : {Case{"v4T", false}, Case{"v5TE", false}, Case{"v6", false}, Case{"v7A", false},
+                         Case{"v7R", false}, Case{"v6M", true}, Case{"v7M", true}, Case{"v7EM", true}}) {
+        SCOPED_TRACE(c.architecture);
+        SimSession session(simCore(c.cortexM ? "CortexM3" : "ARM7TDMI"));
+        session.project.set("arm_architecture", QLatin1String(c.architecture));
+        session.connect();
+        EXPECT_EQ(dynamic_cast<CM3Simulator *>(session.target->simulator()) != nullptr, c.cortexM);
+        EXPECT_EQ(session.target->getNumInterrupts(), c.cortexM ? 19 : 2);
+        EXPECT_EQ(session.target->getVectorCatchSupport(), c.cortexM ? 1u : 0u);
+    }
+    SimSession m3(simCore("CortexM3"));
+    m3.connect();
+    unsigned number = 0;
+    QString name, description;
+    m3.target->getInterruptInformation(18, number, name, description);
+    EXPECT_EQ(number, 32u);
+    EXPECT_EQ(name, "External Interrupt(16)");
+    EXPECT_EQ(description, name);
+    m3.target->getInterruptInformation(1, number, name, description);
+    EXPECT_EQ(number, 15u);
+    EXPECT_EQ(name, "SysTick");
+}
+
+class SimulatorTargetRun : public ::testing::TestWithParam<const char *>
+{
+};
+
+// A program runs to its exit trap; an execution breakpoint stops it at a function, a step
+// executes one instruction, gowait's budget bounds a run, and reset keeps the vector catch.
+TEST_P(SimulatorTargetRun, DownloadRunBreakStepAndBound)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"watch.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    SimSession session(core);
+    session.connect();
+    ARMSimulatorTargetInterface &t = *session.target;
+    session.download(program);
+    t.setVectorCatch(0x10);
+    t.reset(true, false);
+    EXPECT_EQ(t.getVectorCatch(), 0x10u);
+    t.setVectorCatch(0);
+
+    const unsigned load = program.symbol("load") & ~1u;
+    ARMBreakpoint *b = t.addBreakpoint(load, 1, 0, 0xFFFFFFFFu, 2, ARMTargetInterface::BreakExecution, false);
+    ASSERT_TRUE(t.gowait(1000));
+    EXPECT_EQ(session.registers().getPC() & ~1u, load);
+    EXPECT_TRUE(t.isStopped());
+    // The third call (ignore count 2) stops there again; r0 holds its argument 7 - 2.
+    EXPECT_EQ(session.registers().getRegister(ARMRegisters::r0), 5u);
+    EXPECT_EQ(t.matchedBreakpoints().count(b), 1u);
+    const unsigned before = t.cycleCount();
+    t.step();
+    EXPECT_EQ(t.cycleCount(), before + 1);
+    EXPECT_NE(session.registers().getPC() & ~1u, load);
+    t.removeBreakpoint(b);
+
+    // Without breakpoints the budget runs out: at most timeout x 1000 - 1 instructions.
+    SimSession other(core);
+    other.connect();
+    other.download(program);
+    const unsigned start = other.target->cycleCount();
+    EXPECT_FALSE(other.target->gowait(0));
+    EXPECT_EQ(other.target->cycleCount(), start);
+    EXPECT_FALSE(other.target->gowait(1));
+    EXPECT_LE(other.target->cycleCount() - start, 999u);
+    EXPECT_TRUE(other.target->isStopped());
+
+    ASSERT_TRUE(session.runToFinished(program));
+    // The eight values of the last round (32 to 39) and the byte 0x5A.
+    EXPECT_EQ(session.word(program.symbol("result")), 284u + 0x5Au);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SimulatorTargetRun, ::testing::Values("CortexM3", "ARM7TDMI"),
+                         [](const auto &info) { return std::string(info.param); });
