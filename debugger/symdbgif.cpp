@@ -66,12 +66,14 @@ SymbolicDebuggerInterface::evaluateBreakpointExpression(const Expression *e)
             condition.mask = unsigned(maskValue.getUInteger());
             left = mask->left();
         }
+        // Both sides are evaluated (right first) before either is judged, so that "3 == x"
+        // names the left side and "x == y" the right one.
         const ExpressionType right = binary->right()->evaluate();
-        if (!isNumber(right))
-            throw DebuggerBreakpointFailure("Constant required for rhs");
         result = left->evaluate();
         if (result.getType() != ExpressionType::Marker)
             throw DebuggerBreakpointFailure("Symbol required for lhs");
+        if (!isNumber(right))
+            throw DebuggerBreakpointFailure("Constant required for rhs");
         condition.value = unsigned(right.getUInteger());
     } else {
         result = e->evaluate();

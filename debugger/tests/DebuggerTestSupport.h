@@ -7,7 +7,7 @@
 #include "arm/isa/ARMBreakpoints.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/symdbgif.h"
-#include "debugger/tests/FixtureSupport.h"
+#include "target/tests/TargetTestSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,14 +16,6 @@
 #include <functional>
 #include <map>
 #include <ostream>
-
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << "{\n";
-    for (const QString &item : list)
-        *os << "  \"" << item.toStdString() << "\"\n";
-    *os << "}";
-}
 
 // A breakpoint of the scripted target; planting and removing it does nothing.
 class ScriptedBreakpoint : public ARMRangedBreakpoint

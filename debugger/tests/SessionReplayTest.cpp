@@ -15,11 +15,6 @@ using namespace session;
 
 namespace {
 
-QString frameText(const FrameRecord &f)
-{
-    return QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line);
-}
-
 // Puts a recorded Cortex-M stop into the target: flash from the program, RAM from the dump,
 // the registers (the thread-mode stack is the main one).
 void replay(ScriptedARMTarget &target, const QString &elf, const Board &board, const StopRecord &stop)
@@ -93,36 +88,13 @@ TEST(SessionReplay, CortexM3FramesAgreeWithGdbAtEachStop)
             ASSERT_TRUE(debugger.mapSourceLine(QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")),
                                                top.line, addresses));
             EXPECT_NE(std::find(addresses.begin(), addresses.end(), stop.pc), addresses.end());
+            if (addresses.size() > 1)
+                seen.insert("line-rows");
         }
 
-        QStringList theirsText, oursText;
-        size_t o = 0;
-        for (size_t t = 0; t < stop.frames.size(); ++t) {
-            const FrameRecord &theirs = stop.frames[t];
-            if (theirs.signal) {
-                seen.insert("signal-frame");
-                sawHandler = true;
-                continue;
-            }
-            theirsText << frameText(theirs);
-            if (o < ours.size()) {
-                oursText << frameText(ours[o]);
-                if (t == 0) {
-                    EXPECT_EQ(ours[o].pc, theirs.pc);
-                } else if (ours[o].pc != theirs.pc) {
-                    // The caller's call instruction: a 32-bit BL before the return address, or
-                    // the interrupted instruction itself below an exception frame.
-                    const bool belowException = t > 0 && stop.frames[t - 1].signal;
-                    EXPECT_TRUE(belowException || ours[o].pc == (theirs.pc & ~1u) - 4)
-                        << "frame " << t << " ours 0x" << std::hex << ours[o].pc << " theirs 0x" << theirs.pc;
-                    seen.insert("caller-pc");
-                }
-            }
-            ++o;
-        }
-        for (; o < ours.size(); ++o)
-            oursText << frameText(ours[o]);
-        EXPECT_EQ(oursText, theirsText);
+        compareFrames(stop, ours, seen);
+        for (const FrameRecord &f : stop.frames)
+            sawHandler = sawHandler || f.signal;
     }
     EXPECT_TRUE(sawHandler) << "no stop inside the exception handler";
     for (const auto &[row, reason] : differences)

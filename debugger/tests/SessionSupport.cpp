@@ -111,6 +111,53 @@ std::vector<FrameRecord> framesOf(ARMDebugger &debugger)
     return frames;
 }
 
+namespace {
+
+QString frameText(const FrameRecord &f, bool withLine = true)
+{
+    return withLine ? QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line)
+                    : QStringLiteral("%1 %2").arg(f.function, f.file);
+}
+
+} // namespace
+
+void compareFrames(const StopRecord &stop, const std::vector<FrameRecord> &ours, std::set<QString> &seen,
+                   const QString &functionBreakpoint)
+{
+    QStringList theirsText, oursText;
+    size_t o = 0;
+    for (size_t t = 0; t < stop.frames.size(); ++t) {
+        const FrameRecord &theirs = stop.frames[t];
+        if (theirs.signal) {
+            seen.insert("signal-frame");
+            continue;
+        }
+        const bool entry = t == 0 && !functionBreakpoint.isEmpty();
+        theirsText << frameText(theirs, !entry);
+        if (o < ours.size()) {
+            oursText << frameText(ours[o], !entry);
+            if (entry) {
+                EXPECT_EQ(theirs.function, functionBreakpoint);
+                if (ours[o].pc != theirs.pc)
+                    seen.insert(QStringLiteral("function-breakpoint ") + functionBreakpoint);
+            } else if (t == 0) {
+                EXPECT_EQ(ours[o].pc, theirs.pc);
+            } else if (ours[o].pc != theirs.pc) {
+                // The caller's call instruction (a 32-bit BL before the return address), or the
+                // interrupted instruction itself below an exception frame.
+                const bool belowException = stop.frames[t - 1].signal;
+                EXPECT_TRUE(belowException || ours[o].pc == (theirs.pc & ~1u) - 4)
+                    << "frame " << t << " ours 0x" << std::hex << ours[o].pc << " theirs 0x" << theirs.pc;
+                seen.insert("caller-pc");
+            }
+        }
+        ++o;
+    }
+    for (; o < ours.size(); ++o)
+        oursText << frameText(ours[o]);
+    EXPECT_EQ(oursText, theirsText);
+}
+
 std::map<QString, QString> knownDifferences(const QString &path)
 {
     std::map<QString, QString> rows;

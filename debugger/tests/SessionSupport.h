@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class ARMDebugger;
@@ -48,6 +49,14 @@ std::vector<FrameRecord> framesOf(ARMDebugger &debugger);
 
 // A function name without the type locate puts in front of it ("int fib" -> "fib").
 QString bareName(const QString &function);
+
+// Compares the debugger's frames at a stop with gdb's, adding to `seen` the known-difference
+// rows met: "caller-pc" (a caller's pc is its call instruction), "signal-frame" (gdb's frame for
+// an exception entry), and, when `functionBreakpoint` names the function the stop is at the
+// entry of, "function-breakpoint <name>" (ours at the symbol, gdb after the prologue: frame 0's
+// pc and line are then not compared). Fails the calling test on any other difference.
+void compareFrames(const StopRecord &theirs, const std::vector<FrameRecord> &ours, std::set<QString> &seen,
+                   const QString &functionBreakpoint = QString());
 
 // The rows of a known-differences file: "<kind> <subject>: <reason>"; '#' starts a comment.
 std::map<QString, QString> knownDifferences(const QString &path);
