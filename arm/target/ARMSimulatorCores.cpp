@@ -373,6 +373,17 @@ bool ARMBaseSimulator::accessPhysicalWords(bool write, unsigned address, unsigne
 
 // ---- CM3BaseSimulator ------------------------------------------------------------------------
 
+namespace {
+struct Quiet
+{
+    explicit Quiet(bool &flag) : flag(flag), saved(flag) { flag = true; }
+    ~Quiet() { flag = saved; }
+    bool &flag;
+    bool saved;
+};
+} // namespace
+
+
 CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimulatorMemoryInterface *memoryObject,
                                    ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
                                    ARM::ARMCoreType coreType, bool big)
@@ -395,45 +406,85 @@ bool CM3BaseSimulator::hasUnalignedAccess()
     return m_architecture == ARM::v7M || m_architecture == ARM::v7EM;
 }
 
+void CM3BaseSimulator::refused(unsigned address)
+{
+    recordPreciseBusFault(address);
+    throw MemoryError();
+}
+
+unsigned CM3BaseSimulator::storedRead(unsigned address, unsigned size) const
+{
+    const unsigned offset = address - kSystemSpace;
+    unsigned value = 0;
+    for (unsigned i = 0; i < size; ++i)
+        value |= unsigned(m_systemSpace[offset + i]) << (8 * i);
+    return value;
+}
+
+void CM3BaseSimulator::storedWrite(unsigned address, unsigned value, unsigned size)
+{
+    const unsigned offset = address - kSystemSpace;
+    for (unsigned i = 0; i < size; ++i)
+        m_systemSpace[offset + i] = std::uint8_t(value >> (8 * i));
+}
+
 void CM3BaseSimulator::executePokeByte(unsigned address, unsigned value)
 {
+    if (inSystemSpace(address, 1)) {
+        storedWrite(address, value, 1);
+        return;
+    }
     if (!BaseSimulator::pokeByte(address, value))
-        throw MemoryError();
+        refused(address);
 }
 
 void CM3BaseSimulator::executePokeShort(unsigned address, unsigned value)
 {
+    if (inSystemSpace(address, 2)) {
+        storedWrite(address, value, 2);
+        return;
+    }
     if (!BaseSimulator::pokeShort(address, value))
-        throw MemoryError();
+        refused(address);
 }
 
 void CM3BaseSimulator::executePokeWord(unsigned address, unsigned value)
 {
+    if (inSystemSpace(address, 4)) {
+        storedWrite(address, value, 4);
+        return;
+    }
     if (!BaseSimulator::pokeWord(address, value))
-        throw MemoryError();
+        refused(address);
 }
 
 unsigned CM3BaseSimulator::executePeekByte(unsigned address)
 {
+    if (inSystemSpace(address, 1))
+        return storedRead(address, 1);
     std::uint8_t b;
     if (!BaseSimulator::peekByte(address, b))
-        throw MemoryError();
+        refused(address);
     return b;
 }
 
 unsigned CM3BaseSimulator::executePeekShort(unsigned address)
 {
+    if (inSystemSpace(address, 2))
+        return storedRead(address, 2);
     std::uint16_t h;
     if (!BaseSimulator::peekShort(address, h))
-        throw MemoryError();
+        refused(address);
     return h;
 }
 
 unsigned CM3BaseSimulator::executePeekWord(unsigned address)
 {
+    if (inSystemSpace(address, 4))
+        return storedRead(address, 4);
     std::uint32_t w;
     if (!BaseSimulator::peekWord(address, w))
-        throw MemoryError();
+        refused(address);
     return w;
 }
 
@@ -452,34 +503,90 @@ bool CM3BaseSimulator::executeFetchShort(unsigned address, std::uint16_t &halfwo
     return memory->peekShort(address, &halfword);
 }
 
-namespace {
-struct Quiet
+unsigned CM3BaseSimulator::viewRead(unsigned address, unsigned size)
 {
-    explicit Quiet(bool &flag) : flag(flag), saved(flag) { flag = true; }
-    ~Quiet() { flag = saved; }
-    bool &flag;
-    bool saved;
-};
-} // namespace
+    Quiet q(quiet);
+    return CM3Simulator::systemSpaceRead(address, size);
+}
+
+void CM3BaseSimulator::viewWrite(unsigned address, unsigned value, unsigned size)
+{
+    Quiet q(quiet);
+    CM3Simulator::systemSpaceWrite(address, value, size);
+}
 
 unsigned CM3BaseSimulator::systemSpaceRead(unsigned address, unsigned size)
 {
-    unsigned value;
-    {
-        Quiet q(quiet);
-        value = CM3Simulator::systemSpaceRead(address, size);
-    }
+    const unsigned value = viewRead(address, size);
     match(address, value, size, true);
     return value;
 }
 
 void CM3BaseSimulator::systemSpaceWrite(unsigned address, unsigned value, unsigned size)
 {
-    {
-        Quiet q(quiet);
-        CM3Simulator::systemSpaceWrite(address, value, size);
-    }
+    viewWrite(address, value, size);
     match(address, value, size, false);
+}
+
+// The debugger sees the system control space as the program does (without matching); every
+// other address is the plug-in's.
+bool CM3BaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes)
+{
+    if (!inSystemSpace(address, length))
+        return BaseSimulator::debugPeekBytes(address, length, bytes);
+    for (unsigned i = 0; i < length; ++i)
+        bytes[i] = std::uint8_t(viewRead(address + i, 1));
+    return true;
+}
+
+bool CM3BaseSimulator::debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes)
+{
+    if (!inSystemSpace(address, length))
+        return BaseSimulator::debugPokeBytes(address, length, bytes);
+    // Whole words where they are, so that a register written as four bytes is written once.
+    for (unsigned i = 0; i < length;) {
+        if (!((address + i) & 3) && length - i >= 4) {
+            viewWrite(address + i, unsigned(bytes[i]) | unsigned(bytes[i + 1]) << 8 | unsigned(bytes[i + 2]) << 16
+                                       | unsigned(bytes[i + 3]) << 24, 4);
+            i += 4;
+        } else {
+            viewWrite(address + i, bytes[i], 1);
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool CM3BaseSimulator::debugPeekShort(unsigned address, std::uint16_t &value)
+{
+    if (!inSystemSpace(address, 2))
+        return BaseSimulator::debugPeekShort(address, value);
+    value = std::uint16_t(viewRead(address, 2));
+    return true;
+}
+
+bool CM3BaseSimulator::debugPokeShort(unsigned address, std::uint16_t value)
+{
+    if (!inSystemSpace(address, 2))
+        return BaseSimulator::debugPokeShort(address, value);
+    viewWrite(address, value, 2);
+    return true;
+}
+
+bool CM3BaseSimulator::debugPeekWord(unsigned address, std::uint32_t &value)
+{
+    if (!inSystemSpace(address, 4))
+        return BaseSimulator::debugPeekWord(address, value);
+    value = viewRead(address, 4);
+    return true;
+}
+
+bool CM3BaseSimulator::debugPokeWord(unsigned address, std::uint32_t value)
+{
+    if (!inSystemSpace(address, 4))
+        return BaseSimulator::debugPokeWord(address, value);
+    viewWrite(address, value, 4);
+    return true;
 }
 
 unsigned CM3BaseSimulator::readSystemRegister(unsigned address)

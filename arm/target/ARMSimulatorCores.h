@@ -116,7 +116,9 @@ private:
 };
 
 // The Cortex-M cores (ARMv6-M, ARMv7-M, ARMv7E-M). A refused load or store throws MemoryError,
-// which the core turns into a BusFault.
+// which the core turns into a BusFault. The system control space (0xE000E000 to 0xE000EFFF) is
+// the core's own: the words the core does not model itself (VTOR, SHCSR, the priorities, ...)
+// are kept here, not in the plug-in, and the debugger sees the space as the program does.
 class CM3BaseSimulator final : public BaseSimulator, public CM3Simulator
 {
 public:
@@ -124,6 +126,12 @@ public:
                      ARMRegisters *registers, ARM::ARMInstructionSetArchitecture architecture,
                      ARM::ARMCoreType coreType, bool bigEndian);
 
+    bool debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes) override;
+    bool debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes) override;
+    bool debugPeekShort(unsigned address, std::uint16_t &value) override;
+    bool debugPokeShort(unsigned address, std::uint16_t value) override;
+    bool debugPeekWord(unsigned address, std::uint32_t &value) override;
+    bool debugPokeWord(unsigned address, std::uint32_t value) override;
     bool trapOnUnaligned() override;
     bool hasUnalignedAccess() override;
 
@@ -147,4 +155,23 @@ public:
     void writeSystemRegister(unsigned address, unsigned value) override;
 
     void useRegisters(ARMRegisters *registers) { m_registers = registers; }
+
+    static constexpr std::uint32_t kSystemSpace = 0xE000E000u;
+    static constexpr std::uint32_t kSystemSpaceSize = 0x1000u;
+
+private:
+    static bool inSystemSpace(unsigned address, unsigned length)
+    {
+        return address - kSystemSpace < kSystemSpaceSize && length <= kSystemSpaceSize - (address - kSystemSpace);
+    }
+    // A refused load or store: the bus fault's record, then MemoryError.
+    [[noreturn]] void refused(unsigned address);
+    // The words of the space that the core keeps in memory, little-endian.
+    unsigned storedRead(unsigned address, unsigned size) const;
+    void storedWrite(unsigned address, unsigned value, unsigned size);
+    // The program's view of the space, without matching.
+    unsigned viewRead(unsigned address, unsigned size);
+    void viewWrite(unsigned address, unsigned value, unsigned size);
+
+    std::uint8_t m_systemSpace[kSystemSpaceSize] = {};
 };

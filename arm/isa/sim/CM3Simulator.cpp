@@ -447,6 +447,7 @@ unsigned CM3Simulator::modelledRead(unsigned word, bool &modelled)
         return (peekOrZero(CCR) & ~0x200u) | (m_stkAlign ? 0x200u : 0);
     case CFSR: return m_cfsr;
     case HFSR: return m_hfsr;
+    case BFAR: return m_bfar;
     case STIR: return 0;
     default: modelled = false; return 0;
     }
@@ -508,6 +509,7 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
         return;
     case CFSR: m_cfsr &= ~bits; return; // write-one-to-clear
     case HFSR: m_hfsr &= ~bits; return;
+    case BFAR: m_bfar = (m_bfar & ~mask) | bits; return;
     case STIR:
         if (mask & 0x1FF) {
             const unsigned n = 16 + (value & 0x1FF);
@@ -566,7 +568,7 @@ void CM3Simulator::reset()
     m_activeExceptions = 0;
     m_exceptionDepth = 0;
     m_pendSV = m_pendSysTick = m_pendNMI = false;
-    m_cfsr = m_hfsr = 0;
+    m_cfsr = m_hfsr = m_bfar = 0;
     m_systCsr = m_systRvr = m_systCvr = 0;
     m_stkAlign = true;
     std::fill(std::begin(m_nvicEnabled), std::end(m_nvicEnabled), 0u);

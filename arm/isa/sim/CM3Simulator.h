@@ -31,6 +31,7 @@ public:
     static constexpr std::uint32_t SHCSR = 0xE000ED24u;
     static constexpr std::uint32_t CFSR = 0xE000ED28u;
     static constexpr std::uint32_t HFSR = 0xE000ED2Cu;  // 30 FORCED, 1 VECTTBL
+    static constexpr std::uint32_t BFAR = 0xE000ED38u;
     static constexpr std::uint32_t AIRCR = 0xE000ED0Cu; // 10:8 PRIGROUP
     static constexpr std::uint32_t NVIC_IPR = 0xE000E400u; // a byte per external interrupt
     static constexpr std::uint32_t NVIC_ISER = 0xE000E100u, NVIC_ICER = 0xE000E180u,
@@ -65,6 +66,14 @@ public:
     // true refuses the access (the UsageFault has then been entered and the layer ends the
     // instruction by throwing ExceptionRaised).
     bool trapOnUnaligned();
+
+    // A memory layer that refuses a data access records it before it throws MemoryError:
+    // CFSR's PRECISERR and BFARVALID, and the address in BFAR, as the bus reports it.
+    void recordPreciseBusFault(unsigned address)
+    {
+        m_cfsr |= (1u << 9) | (1u << 15);
+        m_bfar = address;
+    }
 
     // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
     // the return clears it.
@@ -175,7 +184,7 @@ private:
 
     // The modelled part of the system control space.
     bool m_pendSV = false, m_pendSysTick = false, m_pendNMI = false;
-    std::uint32_t m_cfsr = 0, m_hfsr = 0;
+    std::uint32_t m_cfsr = 0, m_hfsr = 0, m_bfar = 0;
     std::uint32_t m_systCsr = 0, m_systRvr = 0, m_systCvr = 0;
     bool m_stkAlign = true;
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
