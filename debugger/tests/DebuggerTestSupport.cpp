@@ -186,8 +186,7 @@ QString program(const QString &name)
         f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostartfiles"};
         f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
     } else {
-        f.sources = {QStringLiteral("session/arm7.c"), QStringLiteral("session/arm7_thumb.c"),
-                     QStringLiteral("session/arm7_vectors.S")};
+        f.sources = {QStringLiteral("session/arm7.c"), QStringLiteral("session/arm7_vectors.S")};
         f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", "-O0", "-g", "-nostartfiles"};
         f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/arm7.ld")};
     }
