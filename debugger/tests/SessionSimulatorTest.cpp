@@ -5,6 +5,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
+#include "debugger/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,15 @@ void download(ARMSimulatorTargetInterface &target, const QString &elf)
     for (const auto &[address, byte] : image.memory)
         target.pokeByte(address, byte);
     target.reset(true, false);
+}
+
+void checkDifferences(const QString &file, const std::set<QString> &seen)
+{
+    const auto differences = knownDifferences(file);
+    for (const auto &[row, reason] : differences)
+        EXPECT_TRUE(seen.count(row)) << "known difference no longer seen: " << row.toStdString();
+    for (const QString &s : seen)
+        EXPECT_TRUE(differences.count(s)) << "difference not in the known-differences file: " << s.toStdString();
 }
 
 } // namespace
@@ -83,9 +93,129 @@ TEST(SessionSimulator, CortexM3SessionAgreesWithGdbOnQemu)
         stopped = false;
         debugger.go();
     }
-    const auto differences = knownDifferences(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.differences"));
-    for (const auto &[row, reason] : differences)
-        EXPECT_TRUE(seen.count(row)) << "known difference no longer seen: " << row.toStdString();
-    for (const QString &s : seen)
-        EXPECT_TRUE(differences.count(s)) << "difference not in the known-differences file: " << s.toStdString();
+    checkDifferences(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.differences"), seen);
+}
+
+TEST(SessionSimulator, ARM7SessionAgreesWithGdbOnQemu)
+{
+    RegisterModel model(true);
+    const QString elf = program("arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_TEST_DATA "/session/arm7.c");
+    const int recurse = lineOf("arm7.c", "thumb-recurse");
+    const int middle = lineOf("arm7.c", "arm-middle");
+    const int afterRaise = lineOf("arm7.c", "after-raise");
+    Board board{QStringLiteral("versatilepb"), QStringLiteral("arm926"), 0, 0,
+                QStringLiteral("r0 r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 sp lr pc cpsr")};
+    const std::vector<StopRecord> theirs = recordWithGdb(
+        elf, board,
+        {"break thumb_leaf", QStringLiteral("break arm7.c:%1").arg(recurse),
+         QStringLiteral("break arm7.c:%1").arg(middle), QStringLiteral("break arm7.c:%1").arg(afterRaise)},
+        14);
+    ASSERT_EQ(theirs.size(), 14u);
+
+    SimSession sim(simCore("ARM7TDMI"));
+    sim.connect();
+    download(*sim.target, elf);
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger(&helper);
+    debugger.setTargetInterface(sim.target.get());
+    debugger.loadSymbols(Path(elf), 0);
+    ASSERT_NE(debugger.setBreakpoint(ExpressionContext{}, "thumb_leaf", QString(), 0, false, false, "Stop", QString()),
+              nullptr);
+    std::set<unsigned> otherRows;
+    for (int line : {recurse, middle, afterRaise}) {
+        ASSERT_NE(debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, "Stop", QString()), nullptr);
+        std::vector<unsigned long> addresses;
+        debugger.mapSourceLine(QString(), Path(source), line, addresses);
+        std::sort(addresses.begin(), addresses.end());
+        otherRows.insert(addresses.begin() + 1, addresses.end());
+    }
+
+    std::set<QString> seen;
+    bool stopped = debugger.start(QStringLiteral("0x0"), false);
+    for (size_t n = 0; n < theirs.size(); ++n) {
+        SCOPED_TRACE(QStringLiteral("stop %1 (gdb at 0x%2)").arg(n).arg(theirs[n].pc, 0, 16).toStdString());
+        for (int passes = 0; passes < 100; ++passes) {
+            for (int polls = 0; !stopped && polls < 10; ++polls)
+                stopped = debugger.isStopped();
+            ASSERT_TRUE(stopped);
+            if (!otherRows.count(sim.target->registers2()->getPC()))
+                break;
+            seen.insert("line-rows");
+            stopped = false;
+            debugger.go();
+        }
+        const QString top = theirs[n].frames.front().function;
+        compareFrames(theirs[n], framesOf(debugger), seen, top == QLatin1String("thumb_leaf") ? top : QString());
+        stopped = false;
+        debugger.go();
+    }
+    checkDifferences(QStringLiteral(DRAVO_TEST_DATA "/session/arm7.differences"), seen);
+}
+
+// The classic exception frames on the simulator: an IRQ raised from outside while main runs,
+// and the data abort of a load the memory refuses, each unwound to the interrupted function.
+TEST(SessionSimulator, ARM7IrqAndDataAbortUnwindToTheInterruptedFunction)
+{
+    RegisterModel model(true);
+    const QString elf = program("arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    SimSession sim(simCore("ARM7TDMI"));
+    sim.connect();
+    download(*sim.target, elf);
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger(&helper);
+    debugger.setTargetInterface(sim.target.get());
+    debugger.loadSymbols(Path(elf), 0);
+    const Path source(QStringLiteral(DRAVO_TEST_DATA "/session/arm7.c"));
+
+    // Into thumb_leaf, then an IRQ: the handler's function is called from the IRQ entry, which
+    // returns to where thumb_leaf was interrupted.
+    ASSERT_NE(debugger.setBreakpoint(ExpressionContext{}, "thumb_leaf", "Execute", 0, false, false, "Stop", QString()),
+              nullptr);
+    EXPECT_FALSE(debugger.start(QStringLiteral("0x0"), false));
+    bool stopped = false;
+    for (int polls = 0; !stopped && polls < 10; ++polls)
+        stopped = debugger.isStopped();
+    ASSERT_TRUE(stopped);
+    debugger.clearBreakpoint(nullptr);
+    for (ARMBreakpoint *b : ARMBreakpoints::Set(sim.target->allBreakpoints()))
+        sim.target->removeBreakpoint(b);
+    // After the handler's first instruction, which turns lr_irq into the return address.
+    const unsigned handler = debugger.getElfDwarfFile(0u)->elfFile->findSymbol("irq_handler")->value();
+    ASSERT_NE(debugger.createBreakpoint(false, ARMDebugger::Execute, handler + 4, 1, 0, 0xFFFFFFFF, false, 0, false,
+                                        "Stop"),
+              nullptr);
+    sim.target->raiseInterrupt(0);
+    debugger.go();
+    stopped = false;
+    for (int polls = 0; !stopped && polls < 10; ++polls)
+        stopped = debugger.isStopped();
+    ASSERT_TRUE(stopped);
+    std::vector<FrameRecord> frames = framesOf(debugger);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].function, "irq_handler");
+    EXPECT_EQ(frames[1].function, "thumb_leaf");
+    EXPECT_EQ(frames[2].function, "arm_middle");
+    EXPECT_EQ(frames[2].line, lineOf("arm7.c", "arm-middle"));
+
+    // The load from 0xF0000000 aborts: the abort handler's caller is the load's line.
+    for (ARMBreakpoint *b : ARMBreakpoints::Set(sim.target->allBreakpoints()))
+        sim.target->removeBreakpoint(b);
+    ASSERT_NE(debugger.setBreakpoint(ExpressionContext{}, "dabort_handler", "Execute", 0, false, false, "Stop",
+                                     QString()),
+              nullptr);
+    debugger.go();
+    stopped = false;
+    for (int polls = 0; !stopped && polls < 10; ++polls)
+        stopped = debugger.isStopped();
+    ASSERT_TRUE(stopped);
+    frames = framesOf(debugger);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].function, "dabort_handler");
+    EXPECT_EQ(frames[1].function, "touch_nothing");
+    EXPECT_EQ(frames[1].line, lineOf("arm7.c", "abort-load"));
+    EXPECT_EQ(frames[2].function, "main");
+    EXPECT_EQ(frames[1].file, source.fileName());
 }

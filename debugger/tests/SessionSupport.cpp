@@ -155,6 +155,12 @@ void compareFrames(const StopRecord &stop, const std::vector<FrameRecord> &ours,
     }
     for (; o < ours.size(); ++o)
         oursText << frameText(ours[o]);
+    // A caller in assembly code without call-frame information ends the debugger's stack;
+    // gdb finds it by reading the code.
+    while (theirsText.size() > oursText.size() && theirsText.last().contains(QLatin1String(".S:"))) {
+        theirsText.removeLast();
+        seen.insert("no-cfi-caller");
+    }
     EXPECT_EQ(oursText, theirsText);
 }
 

@@ -53,7 +53,8 @@ QString bareName(const QString &function);
 // Compares the debugger's frames at a stop with gdb's, adding to `seen` the known-difference
 // rows met: "caller-pc" (a caller's pc is its call instruction), "signal-frame" (gdb's frame for
 // an exception entry), and, when `functionBreakpoint` names the function the stop is at the
-// entry of, "function-breakpoint <name>" (ours at the symbol, gdb after the prologue: frame 0's
+// entry of, "function-breakpoint <name>", and "no-cfi-caller" (gdb's outermost frames in
+// assembly code without call-frame information, where the debugger's stack ends) (ours at the symbol, gdb after the prologue: frame 0's
 // pc and line are then not compared). Fails the calling test on any other difference.
 void compareFrames(const StopRecord &theirs, const std::vector<FrameRecord> &ours, std::set<QString> &seen,
                    const QString &functionBreakpoint = QString());

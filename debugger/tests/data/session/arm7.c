@@ -1,7 +1,7 @@
-/* The ARM7TDMI session program: ARM code calling Thumb code and back, a recursion, a software
-   interrupt of the Versatile board's interrupt controller handled in IRQ mode, and a load
-   from an address nothing answers, which aborts. Markers in comments name the lines the tests
-   break on. */
+/* The ARM7TDMI session program: ARM code calling Thumb code and back, a recursion, an IRQ
+   handled in IRQ mode (raised by the board's interrupt controller when vic_present is set,
+   else from outside), and a load from an address nothing answers, which aborts where the
+   memory refuses it. Markers in comments name the lines the tests break on. */
 #define VIC_INTENABLE (*(volatile unsigned *)0x10140010)
 #define VIC_SOFTINT (*(volatile unsigned *)0x10140018)
 #define VIC_SOFTINTCLEAR (*(volatile unsigned *)0x1014001C)
@@ -9,6 +9,7 @@
 volatile int aborts;
 volatile int irqs;
 volatile int total;
+volatile int vic_present;
 
 __attribute__((noinline, target("thumb"))) int thumb_leaf(int x)
 {
@@ -29,15 +30,18 @@ __attribute__((noinline, target("thumb"))) int thumb_recurse(int n)
 
 void irq_work(void)
 {
-    VIC_SOFTINTCLEAR = 1u << 1;
+    if (vic_present)
+        VIC_SOFTINTCLEAR = 1u << 1;
     irqs++; /* irq-work */
 }
 
 __attribute__((noinline)) void raise_irq(void)
 {
-    VIC_INTENABLE = 1u << 1;
-    VIC_SOFTINT = 1u << 1; /* raise */
-    total++;
+    if (vic_present) {
+        VIC_INTENABLE = 1u << 1;
+        VIC_SOFTINT = 1u << 1; /* raise */
+    }
+    total++; /* after-raise */
 }
 
 __attribute__((noinline)) int touch_nothing(void)
