@@ -47,7 +47,7 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
     gdb.start("gdb-multiarch", {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
                                 "set backtrace past-main on", "-ex", qemu, "-x",
                                 QStringLiteral(DRAVO_TEST_DATA "/session/record.py"), elf});
-    if (!gdb.waitForFinished(180000)) {
+    if (!gdb.waitForFinished(90000)) {
         gdb.kill();
         gdb.waitForFinished();
         ADD_FAILURE() << "gdb-multiarch timed out";
