@@ -181,8 +181,8 @@ QString program(const QString &name)
 {
     fixtures::Fixture f;
     f.name = QStringLiteral("session-") + name;
-    if (name == QLatin1String("cm3")) {
-        f.sources = {QStringLiteral("session/cm3.c")};
+    if (name.startsWith(QLatin1String("cm3"))) {
+        f.sources = {QStringLiteral("session/") + name + QStringLiteral(".c")};
         f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostartfiles"};
         f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
     } else {

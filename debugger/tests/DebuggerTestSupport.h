@@ -148,8 +148,8 @@ private:
 
 namespace session {
 
-// The session programs, built once into the build tree: "cm3" (Cortex-M3, lm3s6965evb) and
-// "arm7" (ARM7TDMI with Thumb interworking, versatilepb). Fails the calling test and returns an
+// The session programs, built once into the build tree: "cm3" (Cortex-M3, lm3s6965evb),
+// "cm3faults" (its faults) and "arm7" (ARM7TDMI with Thumb interworking, versatilepb). Fails the calling test and returns an
 // empty text when the toolchain is missing or the build fails.
 QString program(const QString &name);
 

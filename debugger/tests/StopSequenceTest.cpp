@@ -4,6 +4,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
+#include "debugger/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,52 @@ TEST(StopSequence, IgnoreCountsPassOverHits)
             ASSERT_TRUE(run.next(hit == size_t(count), pc, sp));
             EXPECT_EQ(sp ^ run.sim.target->registers2()->getRegister(ARMRegisters::r0) << 24, all[hit]) << hit;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Vector catch on the simulator: each enabled ARMv7-M fault stops the program at its handler
+// under the fault's name, and the call stack goes through the exception frame to the function
+// that faulted.
+TEST(StopSequence, VectorCatchStopsOnEachFaultByName)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3faults");
+    ASSERT_FALSE(elf.isEmpty());
+    struct Case {
+        int which;
+        const char *exception;
+        const char *function;
+        const char *marker;
+        int below; // the faulting instruction's line below the marker's
+    };
+    const Case cases[] = {
+        {1, "UsageFault_CheckingError", "divide", "divide */", 0},
+        {2, "BusFault", "bus_load", "bus-load", 0},
+        // gcc gives the inline instruction the row of the line before it (the brace).
+        {3, "HardFault", "undefined", "undefined */", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exception);
+        SimRun run(elf);
+        for (const auto &[name, byDefault] : run.debugger.getExceptionTypes(1))
+            run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
+        run.sim.target->pokeUint32(run.debugger.getElfDwarfFile(0u)->elfFile->findSymbol("which")->value(),
+                                   unsigned(c.which));
+        bool stopped = run.debugger.start(QString(), false);
+        for (int polls = 0; !stopped && polls < 10; ++polls)
+            stopped = run.debugger.isStopped();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(run.debugger.lastMatchedException(), c.exception);
+        const std::vector<FrameRecord> frames = framesOf(run.debugger);
+        ASSERT_GE(frames.size(), 3u);
+        EXPECT_EQ(frames[0].function, "default_handler");
+        EXPECT_EQ(frames[1].function, c.function);
+        EXPECT_EQ(frames[1].line, lineOf("cm3faults.c", c.marker) - c.below);
+        EXPECT_EQ(frames[2].function, "main");
     }
 }
 
