@@ -48,8 +48,7 @@ struct Files {
         const QString path = dir.filePath(name);
         auto buffer = CodeBuffer::make(type, path);
         buffer->setAddress(imageAddress);
-        for (char c : payload)
-            buffer->addByte(uint8_t(c));
+        buffer->addBytes(reinterpret_cast<const uint8_t *>(payload.constData()), size_t(payload.size()));
         buffer->endRecord(imageAddress + 1);
         return path;
     }

@@ -7,6 +7,43 @@ namespace {
     throw ParserException(message);
 }
 
+// Plain literals ("4096", "0x40021000", "+0x18") are most of what memory maps and settings
+// hold: read them directly, to the value the parser gives, without lexing a copy of the text.
+// Anything else (octal, suffixes, operators, trailing text, more than 60 bits) goes to the parser.
+bool plainLiteral(const char *text, uint64_t &value)
+{
+    const char *p = text;
+    if (*p == '+')
+        ++p;
+    uint64_t v = 0;
+    int digits = 0;
+    if (p[0] == '0' && p[1] == 'x') { // ("0X" is no hex prefix to the parser)
+        for (p += 2;; ++p, ++digits) {
+            const char c = *p;
+            const int d = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'         ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'         ? c - 'A' + 10
+                                               : -1;
+            if (d < 0)
+                break;
+            v = (v << 4) | unsigned(d);
+        }
+        if (digits > 15)
+            return false;
+    } else {
+        if (p[0] == '0' && p[1] != 0)
+            return false;
+        for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+            v = v * 10 + unsigned(*p - '0');
+        if (digits > 18)
+            return false;
+    }
+    if (digits == 0 || *p != 0)
+        return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 SimpleExpressionParser::SimpleExpressionParser() : ExpressionParser(nullptr)
@@ -42,6 +79,11 @@ bool SimpleExpressionParser::evaluateText(const Text &text, ExpressionType &valu
 
 unsigned long long SimpleExpressionParser::getUInteger(const char *text, bool &ok)
 {
+    uint64_t plain = 0;
+    if (plainLiteral(text, plain)) {
+        ok = true;
+        return plain;
+    }
     ExpressionType value;
     ok = evaluateText(text, value) && value.isNumberType();
     return ok ? value.getUInteger() : 0;
@@ -49,6 +91,11 @@ unsigned long long SimpleExpressionParser::getUInteger(const char *text, bool &o
 
 long long SimpleExpressionParser::getInteger(const char *text, bool &ok)
 {
+    uint64_t plain = 0;
+    if (plainLiteral(text, plain)) {
+        ok = true;
+        return (long long)plain;
+    }
     ExpressionType value;
     ok = evaluateText(text, value) && value.isNumberType();
     return ok ? value.getInteger() : 0;

@@ -466,6 +466,15 @@ bool SafeSaveFile::write(const char *data, qint64 size)
         m_failed = true;
         return false;
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start writing large blocks back now, so commit's fsync waits for the last one only
+    // instead of for the whole file. A hint: its failure changes nothing.
+    if (!m_inPlace && size >= (256 << 10)) {
+        const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+        if (end >= size)
+            ::sync_file_range(m_fd, end - size, size, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
     return true;
 }
 

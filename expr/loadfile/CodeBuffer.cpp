@@ -4,6 +4,7 @@
 #include "foundation/QTxFiles.h"
 
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,12 @@ void CodeBuffer::finish()
         throw HException(QStringLiteral("cannot write ") + m_fileName);
 }
 
+void CodeBuffer::addBytes(const uint8_t *bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        addByte(bytes[i]);
+}
+
 void RecordCodeBuffer::setAddress(uint32_t address)
 {
     if (address == m_address)
@@ -71,6 +78,27 @@ void RecordCodeBuffer::addByte(unsigned byte)
     ++m_address;
     if (m_address - m_recordStart == sizeof m_record || (m_boundaryMask && !(m_address & m_boundaryMask)))
         breakRecord();
+}
+
+// Fills each record in one copy, up to its end or the next boundary, instead of a call a byte.
+void RecordCodeBuffer::addBytes(const uint8_t *bytes, size_t n)
+{
+    while (n) {
+        const uint32_t used = m_address - m_recordStart;
+        uint32_t room = uint32_t(sizeof m_record) - used;
+        if (m_boundaryMask) {
+            // Bytes left before the next address whose bits under the mask are 0 (never 0).
+            const uint32_t toBoundary = (m_boundaryMask + 1) - (m_address & m_boundaryMask);
+            room = std::min(room, toBoundary);
+        }
+        const uint32_t take = uint32_t(std::min<size_t>(room, n));
+        std::memcpy(m_record + used, bytes, take);
+        m_address += take;
+        bytes += take;
+        n -= take;
+        if (take == room)
+            breakRecord();
+    }
 }
 
 void RecordCodeBuffer::breakRecord()

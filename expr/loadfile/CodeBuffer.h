@@ -31,6 +31,8 @@ public:
     virtual void setAddress(uint32_t address) = 0;
     // The low 8 bits of byte count.
     virtual void addByte(unsigned byte) = 0;
+    // The same as addByte for each of the n bytes in turn.
+    virtual void addBytes(const uint8_t *bytes, size_t n);
     // Writes what is pending and the format's end, then completes the file. Throws HException
     // "cannot write <fileName>" when the data cannot be stored.
     virtual void endRecord(uint32_t entry) = 0;
@@ -67,6 +69,7 @@ class RecordCodeBuffer : public CodeBuffer
 public:
     void setAddress(uint32_t address) override;
     void addByte(unsigned byte) override;
+    void addBytes(const uint8_t *bytes, size_t n) override;
 
 protected:
     using CodeBuffer::CodeBuffer;

@@ -67,6 +67,15 @@ uint8_t *ExpandingLoadFileSection::expand(uint32_t n)
     return m_store.data() + (m_length - n);
 }
 
+void ExpandingLoadFileSection::trim()
+{
+    // Only when most of it is unused: the copy then costs less than the room it frees.
+    if (m_store.capacity() / 2 > m_store.size()) {
+        m_store.shrink_to_fit();
+        m_data = m_store.data();
+    }
+}
+
 LoadFileSections::~LoadFileSections()
 {
     qDeleteAll(m_sections);

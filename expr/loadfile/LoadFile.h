@@ -62,6 +62,11 @@ public:
     // Appends n bytes of unset content and returns them. Earlier pointers to the bytes become
     // invalid; a patch is dropped, since it no longer covers the section.
     uint8_t *expand(uint32_t n);
+    // Room for n bytes in all without moving the content. Untouched room costs address space,
+    // not memory, so a reader reserves the most its file can still hold and never copies.
+    void reserve(uint32_t n) { m_store.reserve(n); }
+    // Gives back room far beyond the length: a section is done growing.
+    void trim();
 
 private:
     std::vector<uint8_t> m_store;

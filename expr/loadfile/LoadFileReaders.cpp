@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -30,11 +31,16 @@ constexpr std::array<uint8_t, 256> hexDigit = hexDigitTable();
 }
 
 // Appends runs of bytes to the current section, or starts a new section where a run does not
-// follow on at the current section's end.
+// follow on at the current section's end. Every format spends at least two characters of text
+// on a byte, so half the text still unread bounds what a new section can receive: it reserves
+// that much (address space only) and grows without copying.
 class SectionBuilder
 {
 public:
     explicit SectionBuilder(LoadFileSections &sections) : m_sections(sections) {}
+    ~SectionBuilder() { close(); }
+
+    void setTextLeft(uint64_t characters) { m_textLeft = characters; }
 
     void append(uint32_t address, const uint8_t *bytes, uint32_t n)
     {
@@ -42,15 +48,24 @@ public:
             return;
         // 64-bit end: a section ending at 4 GiB is not continued by bytes at address 0.
         if (!m_current || uint64_t(m_current->address()) + m_current->length() != address) {
+            close();
             m_current = new ExpandingLoadFileSection("", address);
             m_sections.add(m_current);
+            m_current->reserve(uint32_t(std::min<uint64_t>(m_textLeft / 2 + n, 0xFFFFFFFFu)));
         }
         std::memcpy(m_current->expand(n), bytes, n);
     }
 
 private:
+    void close()
+    {
+        if (m_current)
+            m_current->trim();
+    }
+
     LoadFileSections &m_sections;
     ExpandingLoadFileSection *m_current = nullptr;
+    uint64_t m_textLeft = 0;
 };
 
 // The formats that count characters to find their bytes would otherwise stop at a zero byte and
@@ -285,34 +300,56 @@ private:
 
 // The common frame: the file is read as lines of at most bufferSize - 1 characters (a longer
 // line is parsed in pieces, each as a line of its own), counted from 1; an error inside a
-// line gets " : line N".
+// line gets " : line N". The text is read in blocks, so only the image is held, not the file.
 template<typename Parser>
 void readLines(const QString &fileName, LoadFileSections &sections, StandardLoadFile &file)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw HException(QStringLiteral("cannot open ") + fileName);
-    const QByteArray content = f.readAll();
-    f.close();
+    constexpr qsizetype blockSize = 1 << 20;
+    QByteArray block(blockSize + Parser::bufferSize, Qt::Uninitialized);
+    const qint64 fileSize = f.size();
+    qint64 readSoFar = 0;
 
     SectionBuilder out(sections);
     Parser parser(out, file);
     // Two terminating zeros: a parser that has just passed the end of the text sees another.
     char line[Parser::bufferSize + 2] = {};
-    const char *pos = content.constData();
-    const char *const end = pos + content.size();
     int lineNumber = 1;
+    qsizetype kept = 0; // unparsed characters carried to the front of the block
+    bool atFileEnd = false;
     try {
-        while (pos < end) {
-            const size_t room = std::min<size_t>(size_t(end - pos), Parser::bufferSize - 1);
-            const void *nl = std::memchr(pos, '\n', room);
-            const size_t n = nl ? size_t(static_cast<const char *>(nl) - pos) + 1 : room;
-            std::memcpy(line, pos, n);
-            line[n] = line[n + 1] = 0;
-            pos += n;
-            if (!parser.parse(line, n))
-                return;
-            ++lineNumber;
+        while (true) {
+            if (!atFileEnd) {
+                const qint64 got = f.read(block.data() + kept, blockSize);
+                if (got < 0)
+                    throw HException(QStringLiteral("cannot read ") + fileName);
+                atFileEnd = got == 0;
+                readSoFar += got;
+                kept += qsizetype(got);
+            }
+            const char *pos = block.constData();
+            const char *const end = pos + kept;
+            while (pos < end) {
+                const size_t room = std::min<size_t>(size_t(end - pos), Parser::bufferSize - 1);
+                const void *nl = std::memchr(pos, '\n', room);
+                // Read on for the rest of a line that the block cuts short.
+                if (!nl && room < Parser::bufferSize - 1 && !atFileEnd)
+                    break;
+                const size_t n = nl ? size_t(static_cast<const char *>(nl) - pos) + 1 : room;
+                std::memcpy(line, pos, n);
+                line[n] = line[n + 1] = 0;
+                pos += n;
+                out.setTextLeft(uint64_t(std::max<qint64>(fileSize - readSoFar, 0)) + uint64_t(end - pos) + n);
+                if (!parser.parse(line, n))
+                    return;
+                ++lineNumber;
+            }
+            kept = qsizetype(end - pos);
+            std::memmove(block.data(), pos, size_t(kept));
+            if (atFileEnd && kept == 0)
+                break;
         }
         if (!parser.atEnd()) {
             if constexpr (requires { Parser::endError; })

@@ -213,6 +213,44 @@ TEST_F(LoadFileOracle, LargeSRecordImagesWithA24BitCount)
     EXPECT_EQ(bytes(file->loadFileSections().sections()[0]), image);
 }
 
+// Files are read in blocks: lines cut by a block's end, and errors far into the file, come out as
+// they do for objcopy.
+TEST_F(LoadFileOracle, ImagesOfSeveralBlocksReadWholeAndErrorsKeepTheirLine)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");
+    QByteArray image(3 << 20, Qt::Uninitialized);
+    QRandomGenerator random(0x1b10c4u);
+    for (char &c : image)
+        c = char(random.bounded(256));
+    const QString bin = dir->filePath(QStringLiteral("blocks.bin"));
+    writeFile(bin, image);
+    for (const char *fmt : {"ihex", "srec"}) {
+        SCOPED_TRACE(fmt);
+        const QString good = dir->filePath(QStringLiteral("blocks.%1").arg(fmt));
+        RUN_OK(conv, "arm-none-eabi-objcopy",
+               {"-I", "binary", "-O", fmt, "--change-addresses", "0x20000000", bin, good});
+        auto file = read(good, fmt);
+        ASSERT_EQ(sections(*file), (std::vector<Section>{{0x20000000, uint32_t(image.size())}}));
+        EXPECT_EQ(bytes(file->loadFileSections().sections()[0]), image);
+
+        QList<QByteArray> lines = readFile(good).split('\n');
+        constexpr int badLine = 150001; // past the first few blocks
+        QByteArray &line = lines[badLine - 1];
+        const qsizetype at = line.endsWith('\r') ? line.size() - 2 : line.size() - 1;
+        line[at] = line[at] == '0' ? '1' : '0';
+        const QString bad = dir->filePath(QStringLiteral("blocks-bad.%1").arg(fmt));
+        writeFile(bad, lines.join('\n'));
+        const auto theirs = run("arm-none-eabi-objcopy", {"-I", fmt, "-O", "binary", bad, dir->filePath("x.bin")});
+        EXPECT_TRUE(theirs.err.contains(QByteArray(":") + QByteArray::number(badLine) + ":")) << theirs.err.constData();
+        try {
+            read(bad, fmt);
+            ADD_FAILURE() << "no error";
+        } catch (const HException &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("invalid checksum : line %1").arg(badLine));
+        }
+    }
+}
+
 TEST_F(LoadFileOracle, ChecksumErrorsNameTheSameLineAsObjcopy)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/stat.h>
@@ -64,6 +65,32 @@ TEST_F(LoadFileWriters, IntelHexRecords)
     // A jump starts a new record; a jump back below 64 KiB writes the extended address 0 again.
     EXPECT_EQ(write("hex", {{0x10, {0xAA}}, {0x20010, {0xBB}}, {0x30, {0xCC}}}),
               ":01001000AA45\n:020000040002F8\n:01001000BB34\n:020000040000FA\n:01003000CC03\n:00000001FF\n");
+}
+
+// Bulk appends must cut records exactly where byte-by-byte appends do: at 16 bytes, at 64 KiB
+// boundaries (Intel hex) and at jumps, whatever the chunk sizes.
+TEST_F(LoadFileWriters, BulkAppendsWriteWhatSingleBytesWrite)
+{
+    const std::vector<Block> blocks = {
+        {0x0000FFF0, counting(70000, 3)}, {0x08000007, counting(33)}, {0xFFFFFFF0, counting(16, 9)}};
+    const size_t chunkSizes[] = {1, 5, 16, 17, 4096, 1u << 20};
+    // The record formats; the binary writer has no records to cut.
+    for (const char *type : {"hex", "srec", "lst", "txt", "tek"}) {
+        const QByteArray expected = write(type, blocks);
+        for (size_t chunk : chunkSizes) {
+            const QString path = dir.filePath("out"); // the S0 header holds the name
+            auto buffer = CodeBuffer::make(type, path);
+            ASSERT_TRUE(buffer);
+            for (const Block &b : blocks) {
+                buffer->setAddress(b.address);
+                for (size_t i = 0; i < b.bytes.size(); i += chunk)
+                    buffer->addBytes(b.bytes.data() + i, std::min(chunk, b.bytes.size() - i));
+            }
+            buffer->endRecord(0);
+            buffer.reset();
+            EXPECT_EQ(readFile(path), expected) << type << " in chunks of " << chunk;
+        }
+    }
 }
 
 TEST_F(LoadFileWriters, SRecordRecordWidthsAndTermination)

@@ -48,6 +48,27 @@ TEST(SimpleExpressionParser, UnsignedValues)
     }
 }
 
+// Plain literals take a short path for 8-bit text; it must give exactly what the parser gives
+// (the QString form always parses), inside and beyond the forms it takes.
+TEST(SimpleExpressionParser, PlainLiteralsReadAsTheParserReadsThem)
+{
+    const char *texts[] = {"0", "7", "+0", "+0x18", "4096", "0x40021000", "0X1f", "0xabcdefABCDEF",
+                           "0xFFFFFFFF", "4294967295", "4294967296", "0x7FFFFFFFFFFFFFF",
+                           "0xFFFFFFFFFFFFFFF", "999999999999999999", "0xFFFFFFFFFFFFFFFF",
+                           "18446744073709551615", "00", "010", "0x", "+", "", "12a", "0x1g",
+                           "1 ", " 1", "++1", "+-1", "0b11", "1u", "0x10UL", "1.5", "9223372036854775807"};
+    SimpleExpressionParser *parser = SimpleExpressionParser::instance();
+    for (const char *text : texts) {
+        bool okShort = false, okParsed = false;
+        EXPECT_EQ(parser->getUInteger(text, okShort), parser->getUInteger(QString::fromLatin1(text), okParsed))
+            << '"' << text << '"';
+        EXPECT_EQ(okShort, okParsed) << '"' << text << '"';
+        EXPECT_EQ(parser->getInteger(text, okShort), parser->getInteger(QString::fromLatin1(text), okParsed))
+            << '"' << text << '"';
+        EXPECT_EQ(okShort, okParsed) << '"' << text << '"';
+    }
+}
+
 TEST(SimpleExpressionParser, SignedAndBooleanValues)
 {
     SimpleExpressionParser &parser = *SimpleExpressionParser::instance();

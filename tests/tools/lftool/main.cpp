@@ -5,7 +5,7 @@
 //   directory.
 // lftool write TYPE OUT ADDR IN.bin [ENTRY]
 //   Writes IN.bin at ADDR to OUT with the writer of TYPE ("hex", "lst", "srec", "bin", "tek",
-//   "txt"): setAddress(ADDR), addByte per byte, endRecord(ENTRY or 0).
+//   "txt"): setAddress(ADDR), addBytes of the whole file, endRecord(ENTRY or 0).
 #include "debugger/ElfDwarfLoadFileFactory.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/LoadFile.h"
@@ -81,8 +81,7 @@ int write(const QStringList &args)
     if (!buffer)
         throw HException(QStringLiteral("unknown writer type ") + args[0]);
     buffer->setAddress(address);
-    for (char b : bytes)
-        buffer->addByte(uint8_t(b));
+    buffer->addBytes(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
     buffer->endRecord(entry);
     return 0;
 }
