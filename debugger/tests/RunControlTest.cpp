@@ -5,7 +5,12 @@
 #include "debugger/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -56,8 +61,9 @@ TEST(RunControl, StartPoints)
         EXPECT_EQ(s.registers().getPC(), c.pc);
         EXPECT_EQ(s.registers().inThumbState(), c.thumb);
         EXPECT_EQ(s.target.events, c.events);
-        if (!c.classic)
+        if (!c.classic) {
             EXPECT_EQ(s.registers().getSP(), 0x20008000u);
+        }
         // A scripted run stops at the next poll: reported once, with frame 0 rebuilt.
         if (!c.reportedStopped) {
             EXPECT_TRUE(s.debugger.isStopped());
@@ -122,26 +128,63 @@ TEST(RunControl, BreakpointTransportRequests)
     }
 }
 
-TEST(RunControl, MemoryPollingWaitsForStartupAndFailuresAreShown)
+TEST(RunControl, MemoryPollingWaitsForStartupComplete)
 {
-    Session s(true);
-    const QString elf = session::program("cm3");
+    Session s(false);
+    const QString elf = session::program("cm3mempoll");
     ASSERT_FALSE(elf.isEmpty());
     s.debugger.loadSymbols(Path(elf), 0);
-    // The program has no debug I/O: the breakpoint transport stays.
-    EXPECT_EQ(s.debugger.debugIOTransport(), ARMDebugger::BreakpointDebugIO);
+    ElfFile *file = s.debugger.getElfDwarfFile(0u)->elfFile;
+    const unsigned control = file->findSymbol("dbgCntrlWord_mempoll")->value();
+    const unsigned enabled = file->findSymbol("__dbgEnabled")->value();
+    EXPECT_EQ(s.debugger.debugIOTransport(), ARMDebugger::MemoryPollDebugIO);
+    EXPECT_EQ(s.debugger.controlWordAddress(), control);
+    EXPECT_EQ(s.debugger.commWordAddress(), file->findSymbol("dbgCommWord")->value());
+    EXPECT_EQ(s.debugger.enabledFlagAddress(), enabled);
 
-    // A program whose request arrives through the control word: polled only after start-up.
-    ARMDebugger polled(&s.helper);
-    polled.setTargetInterface(&s.target);
-    s.target.running = false;
-    EXPECT_FALSE(polled.isStopped());
-    EXPECT_TRUE(s.helper.lines.isEmpty());
+    // A request before start-up is complete stays where it is.
+    s.target.setWord(control, 46 | 0x80);
+    EXPECT_FALSE(s.debugger.isStopped());
+    EXPECT_EQ(s.target.peekUint32(control), 46u | 0x80);
+    // After it: the program is told, and requests are served; exit leaves the word alone,
+    // a break is released and reported at the next stop.
+    s.debugger.setStartupComplete(true);
+    EXPECT_EQ(s.target.peekUint32(enabled), 1u);
+    EXPECT_FALSE(s.debugger.isStopped());
+    EXPECT_EQ(s.target.peekUint32(control), 46u | 0x80);
+    s.target.setWord(control, 42 | 0x80);
+    EXPECT_FALSE(s.debugger.isStopped());
+    EXPECT_EQ(s.target.peekUint32(control), 0u);
+    s.debugger.clear();
+    EXPECT_EQ(s.target.peekUint32(enabled), 0u);
+}
 
-    // A source step that cannot continue is shown as a "Debugger warning" and the stop is
-    // reported; here through the message-box call-back of the helper.
-    s.helper.debuggerMessageBox(2, "caption", "Debugger warning", "text");
-    EXPECT_EQ(s.helper.lines, QStringList{"box Debugger warning: text"});
+// A client that keeps the default message box: the command-line form prints the text.
+class PrintingHelper : public DebuggerHelperFunctions
+{
+public:
+    bool debuggerDisassemblyShowLabels() override { return false; }
+    bool debuggerDisassemblyShowSource() override { return false; }
+    void displayError(const QString &) override {}
+    Path getDebugSourcePath(const Path &file) override { return file; }
+    QString getDebugSourceText(const Path &, int) override { return QString(); }
+};
+
+TEST(RunControl, MessageBoxesPrintOnACommandLine)
+{
+    QTemporaryFile capture;
+    ASSERT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(capture.handle(), 2);
+    PrintingHelper helper;
+    static_cast<DebuggerHelperFunctions &>(helper).debuggerMessageBox(2, "DravoOmbrel for ARM", "Debugger warning",
+                                                                      "No code for breakpoint");
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    EXPECT_EQ(capture.readAll(), "Debugger warning: No code for breakpoint\n");
 }
 
 TEST(RunControl, ClearEndsTheSession)

@@ -35,36 +35,27 @@ void checkDifferences(const QString &file, const std::set<QString> &seen)
 
 } // namespace
 
-TEST(SessionSimulator, CortexM3SessionAgreesWithGdbOnQemu)
-{
-    RegisterModel model(false);
-    const QString elf = program("cm3");
-    ASSERT_FALSE(elf.isEmpty());
-    const QString source = QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c");
-    const int fibRecurse = lineOf("cm3.c", "fib-recurse");
-    const int accumulateCount = lineOf("cm3.c", "accumulate-count");
-    const std::vector<StopRecord> theirs = recordWithGdb(
-        elf, cortexM3Board(),
-        {"break leaf", QStringLiteral("break cm3.c:%1").arg(fibRecurse), "break irq_work",
-         QStringLiteral("break cm3.c:%1").arg(accumulateCount)},
-        24);
-    ASSERT_EQ(theirs.size(), 24u);
+namespace {
 
-    SimSession sim(simCore("CortexM3"));
+// One session on the simulator target: function and line breakpoints, then each of gdb's stops
+// in order, compared frame by frame. Stops at the other rows of a line (gdb breaks at its first
+// address only) are passed over and noted as "line-rows".
+void runSession(const SimCore &core, const QString &elf, const QString &source, const QStringList &functions,
+                const QList<int> &lines, const QString &startPoint, const std::vector<StopRecord> &theirs,
+                const QString &differences)
+{
+    SimSession sim(core);
     sim.connect();
     download(*sim.target, elf);
-
     RecordingDebuggerHelper helper;
     ARMDebugger debugger(&helper);
     debugger.setTargetInterface(sim.target.get());
     debugger.loadSymbols(Path(elf), 0);
-    for (const char *function : {"leaf", "irq_work"})
+    for (const QString &function : functions)
         ASSERT_NE(debugger.setBreakpoint(ExpressionContext{}, function, QString(), 0, false, false, "Stop", QString()),
                   nullptr);
-    // gdb breaks at a line's first address; the debugger at every row of the line: stops at
-    // the others are passed over here.
     std::set<unsigned> otherRows;
-    for (int line : {fibRecurse, accumulateCount}) {
+    for (int line : lines) {
         ASSERT_NE(debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, "Stop", QString()), nullptr);
         std::vector<unsigned long> addresses;
         debugger.mapSourceLine(QString(), Path(source), line, addresses);
@@ -73,7 +64,7 @@ TEST(SessionSimulator, CortexM3SessionAgreesWithGdbOnQemu)
     }
 
     std::set<QString> seen;
-    bool stopped = debugger.start(QString(), false);
+    bool stopped = debugger.start(startPoint, false);
     for (size_t n = 0; n < theirs.size(); ++n) {
         SCOPED_TRACE(QStringLiteral("stop %1 (gdb at 0x%2)").arg(n).arg(theirs[n].pc, 0, 16).toStdString());
         for (int passes = 0; passes < 100; ++passes) {
@@ -88,12 +79,31 @@ TEST(SessionSimulator, CortexM3SessionAgreesWithGdbOnQemu)
         }
         ASSERT_FALSE(debugger.lastMatchedBreakpoints().empty());
         const QString top = theirs[n].frames.front().function;
-        const bool atFunction = top == QLatin1String("leaf") || top == QLatin1String("irq_work");
-        compareFrames(theirs[n], framesOf(debugger), seen, atFunction ? top : QString());
+        compareFrames(theirs[n], framesOf(debugger), seen, functions.contains(top) ? top : QString());
         stopped = false;
         debugger.go();
     }
-    checkDifferences(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.differences"), seen);
+    checkDifferences(differences, seen);
+}
+
+} // namespace
+
+TEST(SessionSimulator, CortexM3SessionAgreesWithGdbOnQemu)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const int fibRecurse = lineOf("cm3.c", "fib-recurse");
+    const int accumulateCount = lineOf("cm3.c", "accumulate-count");
+    const std::vector<StopRecord> theirs = recordWithGdb(
+        elf, cortexM3Board(),
+        {"break leaf", QStringLiteral("break cm3.c:%1").arg(fibRecurse), "break irq_work",
+         QStringLiteral("break cm3.c:%1").arg(accumulateCount)},
+        24);
+    ASSERT_EQ(theirs.size(), 24u);
+    runSession(simCore("CortexM3"), elf, QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c"), {"leaf", "irq_work"},
+               {fibRecurse, accumulateCount}, QString(), theirs,
+               QStringLiteral(DRAVO_TEST_DATA "/session/cm3.differences"));
 }
 
 TEST(SessionSimulator, ARM7SessionAgreesWithGdbOnQemu)
@@ -101,7 +111,6 @@ TEST(SessionSimulator, ARM7SessionAgreesWithGdbOnQemu)
     RegisterModel model(true);
     const QString elf = program("arm7");
     ASSERT_FALSE(elf.isEmpty());
-    const QString source = QStringLiteral(DRAVO_TEST_DATA "/session/arm7.c");
     const int recurse = lineOf("arm7.c", "thumb-recurse");
     const int middle = lineOf("arm7.c", "arm-middle");
     const int afterRaise = lineOf("arm7.c", "after-raise");
@@ -113,45 +122,9 @@ TEST(SessionSimulator, ARM7SessionAgreesWithGdbOnQemu)
          QStringLiteral("break arm7.c:%1").arg(middle), QStringLiteral("break arm7.c:%1").arg(afterRaise)},
         14);
     ASSERT_EQ(theirs.size(), 14u);
-
-    SimSession sim(simCore("ARM7TDMI"));
-    sim.connect();
-    download(*sim.target, elf);
-    RecordingDebuggerHelper helper;
-    ARMDebugger debugger(&helper);
-    debugger.setTargetInterface(sim.target.get());
-    debugger.loadSymbols(Path(elf), 0);
-    ASSERT_NE(debugger.setBreakpoint(ExpressionContext{}, "thumb_leaf", QString(), 0, false, false, "Stop", QString()),
-              nullptr);
-    std::set<unsigned> otherRows;
-    for (int line : {recurse, middle, afterRaise}) {
-        ASSERT_NE(debugger.setBreakpoint(QString(), Path(source), line, 0, false, false, "Stop", QString()), nullptr);
-        std::vector<unsigned long> addresses;
-        debugger.mapSourceLine(QString(), Path(source), line, addresses);
-        std::sort(addresses.begin(), addresses.end());
-        otherRows.insert(addresses.begin() + 1, addresses.end());
-    }
-
-    std::set<QString> seen;
-    bool stopped = debugger.start(QStringLiteral("0x0"), false);
-    for (size_t n = 0; n < theirs.size(); ++n) {
-        SCOPED_TRACE(QStringLiteral("stop %1 (gdb at 0x%2)").arg(n).arg(theirs[n].pc, 0, 16).toStdString());
-        for (int passes = 0; passes < 100; ++passes) {
-            for (int polls = 0; !stopped && polls < 10; ++polls)
-                stopped = debugger.isStopped();
-            ASSERT_TRUE(stopped);
-            if (!otherRows.count(sim.target->registers2()->getPC()))
-                break;
-            seen.insert("line-rows");
-            stopped = false;
-            debugger.go();
-        }
-        const QString top = theirs[n].frames.front().function;
-        compareFrames(theirs[n], framesOf(debugger), seen, top == QLatin1String("thumb_leaf") ? top : QString());
-        stopped = false;
-        debugger.go();
-    }
-    checkDifferences(QStringLiteral(DRAVO_TEST_DATA "/session/arm7.differences"), seen);
+    runSession(simCore("ARM7TDMI"), elf, QStringLiteral(DRAVO_TEST_DATA "/session/arm7.c"), {"thumb_leaf"},
+               {recurse, middle, afterRaise}, QStringLiteral("0x0"), theirs,
+               QStringLiteral(DRAVO_TEST_DATA "/session/arm7.differences"));
 }
 
 // The classic exception frames on the simulator: an IRQ raised from outside while main runs,
