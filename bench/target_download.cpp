@@ -2,6 +2,7 @@
 // a target's load-file operations, beside a memcpy of the same 1 MiB. The host refreshes its
 // display from the progress call-backs at most 30 times a second, as the IDE does.
 #include "bench/BenchMain.h"
+#include "bench/QuietTargetHost.h"
 #include "expr/loadfile/LoadFile.h"
 #include "target/SimulatedFlashMemory.h"
 #include "target/TargetInterface.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr unsigned kImageSize = 1u << 20;
 constexpr unsigned kBase = 0x08000000;
 
-class ThrottledHost : public TargetInterfaceHelperFunctions
+class ThrottledHost : public QuietTargetHost
 {
 public:
     ThrottledHost() { clock.start(); }
@@ -29,24 +30,11 @@ public:
             updateUI();
         }
     }
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool query(const QString &) override { return true; }
-    void message(const QString &, int) override {}
-    void success(const QString &) override {}
-    void beginGroup(const QString &, int) override {}
-    void endGroup(const QString &) override {}
-    bool differentialDownloadEnabled() override { return false; }
-    bool debugStartupComplete() const override { return true; }
-    unsigned evaluateExpression(const QString &) override { return 0; }
-    bool getInstruction(unsigned, bool, unsigned &) override { return false; }
     void updateUI() override
     {
         ++refreshes;
         QCoreApplication::processEvents();
     }
-    bool executeJavaScript(const QString &) override { return true; }
-    QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
 
     QElapsedTimer clock;
     long calls = 0;

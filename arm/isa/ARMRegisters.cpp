@@ -1,5 +1,7 @@
 #include "arm/isa/ARMRegisters.h"
 
+#include <typeinfo>
+
 #include <cstdio>
 #include <strings.h>
 
@@ -262,4 +264,9 @@ void ARMRegisters::dump() const
 {
     for (unsigned i = 0; i < numberOfRegisterSlots; ++i)
         std::printf("%s: 0x%08X\n", kClassicNames[i], getRegister(Register(i)));
+}
+
+bool ARMRegisters::plainStorage() const
+{
+    return typeid(*this) == typeid(ARMRegisters);
 }

@@ -79,6 +79,9 @@ public:
     // The 37 slots themselves, for a simulator that reaches a plain file without a call per
     // access. Only valid while getRegister/setRegister are this class's own (not overridden).
     unsigned *slotArray() { return m_registers; }
+    // True when getRegister and setRegister are the plain slot accesses, so that a simulator
+    // may read and write the slots directly.
+    virtual bool plainStorage() const;
 
     // Through the banking table. Values outside 0..17 read as 0 and, outside 0..16, are not
     // written; writing the SPSR (17) this way has no effect (use setSPSR).

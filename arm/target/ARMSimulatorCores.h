@@ -105,8 +105,6 @@ public:
     bool accessPhysicalShorts(bool write, unsigned address, unsigned count, std::uint16_t *buffer) override;
     bool accessPhysicalWords(bool write, unsigned address, unsigned count, std::uint32_t *buffer) override;
 
-    // Points the core at another register file (the target's current one).
-    void useRegisters(ARMRegisters *registers) { m_registers = registers; }
 
 private:
     // The plug-in refused a physical execution access: an external abort at address.
@@ -154,7 +152,6 @@ public:
     unsigned readSystemRegister(unsigned address) override;
     void writeSystemRegister(unsigned address, unsigned value) override;
 
-    void useRegisters(ARMRegisters *registers) { m_registers = registers; }
 
     static constexpr std::uint32_t kSystemSpace = 0xE000E000u;
     static constexpr std::uint32_t kSystemSpaceSize = 0x1000u;

@@ -32,6 +32,10 @@ CM3Simulator *cortexCore(ARMInstructionSetSimulatorWithRegisters *simulator)
 ARMSimulatorTargetInterface::ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks)
     : ARMHardwareTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
 {
+    // The simulator reads and writes its registers in place, with no hooks: its cores then
+    // reach the files' slots directly.
+    for (ARMTargetInterfaceRegisters &file : registerSets)
+        file.bind(nullptr);
 }
 
 ARMSimulatorTargetInterface::~ARMSimulatorTargetInterface()
@@ -55,9 +59,10 @@ QString ARMSimulatorTargetInterface::platformLibraryName(const QString &name)
 void ARMSimulatorTargetInterface::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc,
                                        ESValue *args)
 {
-    if (function->builtinId <= ScriptType)
+    // The hardware methods (49 on) and the JTAG methods (0 to 9) are there for scripts written
+    // for probes: they do nothing.
+    if (function->builtinId >= ScriptReset && function->builtinId <= ScriptType)
         ARMTargetInterface::call(context, function, thisObject, argc, args);
-    // The hardware and JTAG methods are there for scripts written for probes: they do nothing.
 }
 
 void ARMSimulatorTargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass,
@@ -89,6 +94,17 @@ void ARMSimulatorTargetInterface::syncSettingsWithProject(ProjectElement *elemen
     const MacroSystem::MacroMap macros = macroSystem.macrosFromStringList(items);
     m_memorySimulationParameter = macroSystem.replaceMacros(macros, parameter, false, false);
     m_runTargetLoader = propertyValue(rules->arm_simulator_run_target_loader, true) == QLatin1String("Yes");
+}
+
+void ARMSimulatorTargetInterface::configure(ARM::ARMInstructionSetArchitecture architecture,
+                                            ARM::ARMCoreType coreType, const QString &filename,
+                                            const QString &parameter)
+{
+    m_architecture = architecture;
+    m_coreType = coreType;
+    setEndian(Endian::Little);
+    m_memorySimulationFilename = filename;
+    m_memorySimulationParameter = parameter;
 }
 
 void ARMSimulatorTargetInterface::releaseMemory()
@@ -245,11 +261,30 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
         if (breakpoint->m_flags & BreakExecution)
             m_executionRanges.push_back({breakpoint->m_address, breakpoint->m_size, breakpoint->isInverted()});
     }
+    const auto span = [](const auto &list, std::uint64_t &low, std::uint64_t &high) {
+        low = 0x100000000ull;
+        high = 0;
+        for (const auto &entry : list) {
+            const bool inverted = entry.isInverted();
+            if (inverted || entry.size == 0) {
+                // An inverted range holds nearly everything; an empty one nothing: look always.
+                low = 0;
+                high = 0x100000000ull;
+                return;
+            }
+            low = std::min<std::uint64_t>(low, entry.address);
+            high = std::max<std::uint64_t>(high, std::uint64_t(entry.address) + entry.size);
+        }
+    };
+    span(m_executionRanges, m_executionLow, m_executionHigh);
+    span(m_dataBreakpoints, m_dataLow, m_dataHigh);
 }
 
 bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
 {
     // A quick look at the ranges before the set's own hit test, which also counts.
+    if (pc < m_executionLow || pc >= m_executionHigh)
+        return false;
     for (const ExecutionRange &r : m_executionRanges)
         if ((pc - r.address < r.size) != r.inverted)
             return true;
@@ -422,6 +457,8 @@ void ARMSimulatorTargetInterface::clearTemporaryBreakpoints()
 
 void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read)
 {
+    if (address < m_dataLow || address >= m_dataHigh)
+        return;
     const unsigned kind = read ? BreakDataRead : BreakDataWrite;
     for (const DataBreakpoint &d : m_dataBreakpoints) {
         if (!(d.flags & kind))
@@ -525,10 +562,10 @@ unsigned ARMSimulatorTargetInterface::getVectorCaught()
 void ARMSimulatorTargetInterface::setRegisterSet(int index)
 {
     ARMTargetInterface::setRegisterSet(index);
-    if (auto *core = dynamic_cast<ARMBaseSimulator *>(m_simulator))
-        core->useRegisters(currentRegisters);
-    else if (auto *core = dynamic_cast<CM3BaseSimulator *>(m_simulator))
-        core->useRegisters(currentRegisters);
+    if (ARMSimulator *core = classicCore(m_simulator))
+        core->useRegisterFile(currentRegisters);
+    else if (CM3Simulator *core = cortexCore(m_simulator))
+        core->useRegisterFile(currentRegisters);
 }
 
 // ---- Debug communications channel ------------------------------------------------------------

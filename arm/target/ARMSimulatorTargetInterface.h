@@ -56,6 +56,10 @@ public:
     int getNumInterrupts() override;
     void getInterruptInformation(unsigned index, unsigned &number, QString &name, QString &description) override;
     void syncSettingsWithProject(ProjectElement *element, const QString &configuration) override;
+    // The settings syncSettingsWithProject reads, for programs that run a core without a
+    // project (little-endian).
+    void configure(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
+                   const QString &memorySimulationFilename, const QString &memorySimulationParameter);
     void raiseInterrupt(int number) override;
 
     void dump() override {}
@@ -142,12 +146,14 @@ private:
         std::uint32_t address;
         std::uint32_t size;
         std::uint32_t flags;
+        bool isInverted() const { return flags & BreakInverted; }
     };
     struct ExecutionRange
     {
         std::uint32_t address;
         std::uint32_t size;
         bool inverted;
+        bool isInverted() const { return inverted; }
     };
 
     ARMInstructionSetSimulatorWithRegisters *m_simulator = nullptr;
@@ -163,4 +169,8 @@ private:
     int m_runLoopDepth = 0;
     std::vector<DataBreakpoint> m_dataBreakpoints;
     std::vector<ExecutionRange> m_executionRanges;
+    // The span [low, high) of all ranges of each list, when none is inverted (else everything):
+    // an address outside it needs no look at the list.
+    std::uint64_t m_executionLow = 0, m_executionHigh = 0;
+    std::uint64_t m_dataLow = 0, m_dataHigh = 0;
 };

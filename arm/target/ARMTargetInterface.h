@@ -36,6 +36,8 @@ public:
     unsigned getRegister(Register number) const override;
     // The stored value first, then the target's postSetRegister.
     void setRegister(Register number, unsigned value) override;
+    // Without a target the file is a plain one.
+    bool plainStorage() const override { return target == nullptr; }
 
 private:
     ARMTargetInterface *target = nullptr;

@@ -22,7 +22,7 @@ ARMInstructionSetSimulatorWithRegisters::ARMInstructionSetSimulatorWithRegisters
 
 void ARMInstructionSetSimulatorWithRegisters::bindRegisterFileSlots()
 {
-    m_slots = typeid(*m_registers) == typeid(ARMRegisters) ? m_registers->slotArray() : nullptr;
+    m_slots = m_registers->plainStorage() ? m_registers->slotArray() : nullptr;
 }
 
 unsigned ARMInstructionSetSimulatorWithRegisters::getRegister(unsigned number, bool currentMode)

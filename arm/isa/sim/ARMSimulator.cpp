@@ -24,12 +24,16 @@ ARMSimulator::ARMSimulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_thumb2(ARM::hasThumb2(architecture))
 {
     std::memset(m_cp15, 0, sizeof m_cp15);
+    useRegisterFile(registers);
+}
+
+void ARMSimulator::useRegisterFile(ARMRegisters *registers)
+{
+    m_registers = registers;
     bindRegisterFileSlots();
     // A PC write is the file's store and the invalidation of the prefetch buffer, as onJump
     // does.
-    if (plainSlots())
-        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
-                                   &m_nextAddress);
+    enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress, &m_nextAddress);
 }
 
 ARMSimulator::~ARMSimulator() = default;
@@ -69,7 +73,8 @@ void ARMSimulator::raiseException(ARM::ExceptionVectors vector, bool raise)
     case ARM::ResetVector:
         for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
             m_registers->setRegister(ARMRegisters::Register(n), 0xCDCDCDCDu);
-        newCPSR = 0xD3;
+        // From ARMv6 on, reset also masks asynchronous aborts (A, bit 8).
+        newCPSR = m_architecture == ARM::v4T || m_architecture == ARM::v5TE ? 0xD3 : 0x1D3;
         break;
     case ARM::UndefinedInstructionVector:
         bank(ARMRegisters::r14_und, ARMRegisters::spsr_und, nextInstructionAddress());

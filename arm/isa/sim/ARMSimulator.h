@@ -39,6 +39,9 @@ public:
     // prefetch abort 3, data abort 4, IRQ 6, FIQ 7; 0 for any other value.
     static unsigned vectorCatchBit(unsigned vector);
 
+    // Runs on another register file from the next instruction on (not owned).
+    void useRegisterFile(ARMRegisters *registers);
+
     // Enters an exception; throws ExceptionRaised afterwards when raise is true. A masked IRQ
     // or FIQ changes nothing and neither throws nor is caught.
     void raiseException(ARM::ExceptionVectors vector, bool raise);

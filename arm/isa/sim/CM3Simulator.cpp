@@ -22,14 +22,18 @@ CM3Simulator::CM3Simulator(ARMRegisters *registers, ARM::ARMInstructionSetArchit
       m_thumb2(ARM::hasThumb2(architecture))
 {
     m_modelsSystemSpace = true;
+    useRegisterFile(registers);
+}
+
+void CM3Simulator::useRegisterFile(ARMRegisters *registers)
+{
+    m_registers = registers;
     bindRegisterFileSlots();
     // A PC write is the file's store (this core leaves the prefetch buffer to the fetch's
     // address test), except for the EXC_RETURN values, which setRegister handles.
-    if (plainSlots())
-        enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress,
-                                   &m_unusedInvalidation, 0xFFFFFFF0u);
-    m_plainSlots =
-        typeid(*registers) == typeid(ARMRegisters) ? registers->slotArray() : nullptr;
+    enableDirectRegisterAccess(plainSlots(), PSRmask(), &m_thisInstructionAddress, &m_unusedInvalidation,
+                               0xFFFFFFF0u);
+    m_plainSlots = plainSlots();
 }
 
 

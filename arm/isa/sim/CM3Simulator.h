@@ -56,6 +56,9 @@ public:
                  ARM::ARMCoreType coreType, bool bigEndian);
     ~CM3Simulator() override;
 
+    // Runs on another register file from the next instruction on (not owned).
+    void useRegisterFile(ARMRegisters *registers);
+
     // Enters exception number; 1 resets the core instead.
     void executeException(unsigned number);
     // The return through an EXC_RETURN value; an unknown low nibble stops the run.

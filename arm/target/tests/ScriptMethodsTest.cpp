@@ -3,6 +3,7 @@
 // expected one, and each method's internal name and dispatch id are read from its function
 // object.
 #include "ARMTargetTestSupport.h"
+#include "SimulatorTargetSupport.h"
 
 #include "script/ESContext.h"
 #include "script/ESString.h"
@@ -281,4 +282,24 @@ TEST(ScriptMethods, TimeOutsOfRunAndExecute)
     EXPECT_EQ(target.registerSetIndex(), 0);
     EXPECT_EQ(target.debugAccessDepth, 0);
     EXPECT_TRUE(target.allBreakpoints().empty());
+}
+
+// The simulator target offers scripts the probe targets' methods too (hardware ids 49-70 and
+// the JTAG methods), doing nothing; its own texts and the memory methods work.
+TEST(ScriptMethods, SimulatorTargetOffersTheHardwareMethodsAsNoOps)
+{
+    SimSession session(simCore("ARM7TDMI"));
+    session.connect();
+    Engine engine(*session.target);
+    EXPECT_EQ(engine.eval("TargetInterface.implementation() + ' ' + TargetInterface.type()"),
+              "dravoworks_simulator simulator");
+    for (const char *call : {"TargetInterface.setICEBreakerBreakpoint(1, 2, 3, 4, 5, 6, 7)",
+                             "TargetInterface.setDebugRegister(1, 2)", "TargetInterface.scanIR(4, 5)",
+                             "TargetInterface.selectDevice(0, 0, 0, 0)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(engine.eval(QStringLiteral("typeof ") + QString::fromLatin1(call).section('(', 0, 0)), "function");
+        EXPECT_FALSE(engine.eval(QLatin1String(call)).startsWith("HException"));
+    }
+    EXPECT_EQ(engine.eval("TargetInterface.pokeUint32(0x100, 0x12345678); TargetInterface.peekUint32(0x100)"),
+              QString::number(0x12345678));
 }

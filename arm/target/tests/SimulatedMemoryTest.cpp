@@ -179,11 +179,9 @@ TEST(SimulatedMemory, RefusedLoadEntersTheAbortOrBusFault)
         SCOPED_TRACE(coreName);
         const SimCore &core = simCore(coreName);
         QTemporaryDir dir;
-        const SimProgram program = buildSimProgram(dir, core, {"fault.c"});
-        ASSERT_TRUE(program.ok) << program.error.toStdString();
         SimSession session(core);
-        session.connect();
-        session.download(program);
+        const SimProgram program = session.start(dir, {"fault.c"});
+        ASSERT_TRUE(program.ok) << program.error.toStdString();
         ASSERT_TRUE(session.runToFinished(program));
         const unsigned result = program.symbol("result");
         EXPECT_EQ(session.word(result), 1u);
@@ -232,11 +230,9 @@ TEST(SimulatedMemory, CoreSystemRegisterAccessesMatchNoBreakpoint)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const SimCore &core = simCore("CortexM3");
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"icsr.c"});
-    ASSERT_TRUE(program.ok) << program.error.toStdString();
     SimSession session(core);
-    session.connect();
-    session.download(program);
+    const SimProgram program = session.start(dir, {"icsr.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
     ARMSimulatorTargetInterface &t = *session.target;
     ARMBreakpoint *icsr = t.addBreakpoint(0xE000ED04, 4, 0, 0xFFFFFFFFu, 0, R, false);
     ARMBreakpoint *shcsr = t.addBreakpoint(0xE000ED24, 4, 0, 0xFFFFFFFFu, 0, W, false);
@@ -259,11 +255,9 @@ TEST(SimulatedMemory, DebugAccessFromTheUIResumesTheSameRunLoop)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const SimCore &core = simCore("CortexM3");
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {"icsr.c"});
-    ASSERT_TRUE(program.ok) << program.error.toStdString();
     SimSession session(core);
-    session.connect();
-    session.download(program);
+    const SimProgram program = session.start(dir, {"icsr.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
     ARMSimulatorTargetInterface &t = *session.target;
     int depth = 0, deepest = 0, accesses = 0;
     session.host.onUpdateUI = [&] {

@@ -17,7 +17,9 @@ const std::vector<SimCore> &simCores()
 {
     static const std::vector<SimCore> cores = {
         {"CortexM3", "v7M", "Cortex-M3", "cortex-m3", true, "lm3s6965evb", nullptr},
-        {"ARM7TDMI", "v4T", "ARM7TDMI", "arm7tdmi", false, "versatilepb", "arm7tdmi"},
+        {"CortexM4", "v7EM", "Cortex-M4", "cortex-m4", true, "lm3s6965evb", "cortex-m4"},
+        // qemu has no ARM7TDMI: its ARMv4T code runs on the ARM926.
+        {"ARM7TDMI", "v4T", "ARM7TDMI", "arm7tdmi", false, "versatilepb", "arm926"},
         {"ARM926EJS", "v5TE", "ARM926EJ-S", "arm926ej-s", false, "versatilepb", "arm926"},
         {"ARM1136JS", "v6", "ARM1136J-S", "arm1136j-s", false, "versatilepb", "arm1136"},
     };
@@ -47,7 +49,7 @@ unsigned SimProgram::symbol(const char *name) const
 }
 
 SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const QStringList &sources,
-                           const QString &stem)
+                           const QString &stem, bool ownStartup)
 {
     SimProgram program;
     const QString data = dataPath("sim/");
@@ -56,10 +58,11 @@ SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const 
     QStringList args = {QStringLiteral("-mcpu=") + core.cpu, "-O1", "-g", "-specs=nano.specs", "-specs=nosys.specs",
                         "-nostartfiles", "-o", program.elf};
     if (core.cortexM)
-        args << "-mthumb" << "-T" << QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")
-             << data + "cm_startup.c";
+        args << "-mthumb" << "-T" << QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld");
     else
-        args << "-marm" << "-T" << data + "classic.ld" << data + "classic_startup.S";
+        args << "-marm" << "-T" << data + "classic.ld";
+    if (!ownStartup)
+        args << data + (core.cortexM ? "cm_startup.c" : "classic_startup.S");
     for (const QString &source : sources)
         args << (source.startsWith('/') ? source : data + source);
     const auto step = [&](const QString &tool, const QStringList &a, QByteArray *out = nullptr) {
@@ -113,6 +116,16 @@ void SimSession::connect()
     target->connect(QString(), false);
 }
 
+SimProgram SimSession::start(const QTemporaryDir &dir, const QStringList &sources)
+{
+    SimProgram program = buildSimProgram(dir, core, sources);
+    if (program.ok) {
+        connect();
+        download(program);
+    }
+    return program;
+}
+
 void SimSession::download(const SimProgram &program)
 {
     target->pokeBytes(0, unsigned(program.image.size()),
@@ -128,4 +141,25 @@ bool SimSession::runToFinished(const SimProgram &program, unsigned maxKiloInstru
     const bool stopped = target->gowait(maxKiloInstructions);
     target->removeBreakpoint(b);
     return stopped && (registers().getPC() & ~1u) == finished;
+}
+
+QByteArray runUnderQemu(const SimCore &core, const SimProgram &program, const QStringList &gdbCommands,
+                        QString &error)
+{
+    QString qemu = QStringLiteral("target remote | exec qemu-system-arm -M ") + core.qemuMachine;
+    if (core.qemuCpu)
+        qemu += QStringLiteral(" -cpu ") + core.qemuCpu;
+    // -icount: qemu's clock follows the instructions run, not the host's time.
+    qemu += " -icount shift=0 -kernel " + program.elf + " -S -gdb stdio -nographic -monitor none -serial none";
+    QStringList args = {"-q", "-batch", "-nx", "-ex", "set pagination off", "-ex", "set confirm off", "-ex",
+                        "set remotetimeout 60", "-ex", qemu};
+    for (const QString &command : gdbCommands)
+        args << "-ex" << command;
+    args << program.elf;
+    const ToolResult r = runTool("gdb-multiarch", args, QByteArray(), 180000);
+    if (r.exitCode != 0) {
+        error = "gdb-multiarch: " + QString::fromLocal8Bit(r.err);
+        return QByteArray();
+    }
+    return r.out;
 }

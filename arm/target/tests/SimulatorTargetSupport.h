@@ -29,7 +29,7 @@ struct SimCore
     const char *qemuCpu;       // -cpu, or null for the machine's own
 };
 
-// Cortex-M3, ARM7TDMI, ARM926EJ-S, ARM1136J-S.
+// Cortex-M3, Cortex-M4, ARM7TDMI, ARM926EJ-S, ARM1136J-S.
 const std::vector<SimCore> &simCores();
 const SimCore &simCore(const char *name);
 
@@ -47,10 +47,16 @@ struct SimProgram
     unsigned symbol(const char *name) const;
 };
 
-// Builds the start-up code of the core's kind with the given files of tests/data/sim (or
-// absolute paths) into dir.
+// Builds the start-up code of the core's kind (unless the sources bring their own) with the
+// given files of tests/data/sim (or absolute paths) into dir.
 SimProgram buildSimProgram(const QTemporaryDir &dir, const SimCore &core, const QStringList &sources,
-                           const QString &stem = QStringLiteral("p"));
+                           const QString &stem = QStringLiteral("p"), bool ownStartup = false);
+
+// Runs the program under qemu-system-arm (by instruction count) with gdb-multiarch executing
+// the script's commands after connecting; gdb's standard output, or an empty text with the
+// error set.
+QByteArray runUnderQemu(const SimCore &core, const SimProgram &program, const QStringList &gdbCommands,
+                        QString &error);
 
 // A host whose updateUI runs a hook.
 class UIHost : public RecordingHost
@@ -76,6 +82,8 @@ public:
 
     // syncSettingsWithProject, then connect.
     void connect();
+    // Builds the program for the session's core in dir, connects and downloads it.
+    SimProgram start(const QTemporaryDir &dir, const QStringList &sources);
     // Writes the program's image at 0 through the debugger path and resets the core.
     void download(const SimProgram &program);
     // Runs to the program's exit trap "finished" (an execution breakpoint there); false when

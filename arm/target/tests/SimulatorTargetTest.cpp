@@ -183,3 +183,103 @@ TEST_P(SimulatorTargetRun, DownloadRunBreakStepAndBound)
 
 INSTANTIATE_TEST_SUITE_P(Cores, SimulatorTargetRun, ::testing::Values("CortexM3", "ARM7TDMI"),
                          [](const auto &info) { return std::string(info.param); });
+
+// The plug-in parameter with the project's macros replaced (only those), and the loader flag.
+TEST(SimulatorTarget, ParameterMacrosAndLoaderSetting)
+{
+    SimSession session(simCore("CortexM3"), "ROM 0 $(FlashSize);RAM $(RamBase) $(RamSize:0x2000);RAM $(Date) 4");
+    session.project.set("arm_simulator_memory_simulation_parameter_macros", "FlashSize=0x40000;RamBase=0x20000000");
+    session.project.set("arm_simulator_run_target_loader", "Yes");
+    session.target->syncSettingsWithProject(session.project.project(), "Debug");
+    EXPECT_EQ(session.target->memorySimulationParameter(), "ROM 0 0x40000;RAM 0x20000000 0x2000;RAM $(Date) 4");
+    EXPECT_TRUE(session.target->runTargetLoader());
+}
+
+// Vector catch stops the run at the exception entry and says which vector was caught: the
+// data abort of a classic core, the HardFault of a Cortex-M core (the BusFault escalated).
+TEST(SimulatorTarget, VectorCatchStopsAtTheFaultEntry)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    struct Case {
+        const char *core;
+        unsigned mask;
+    };
+    for (const Case c : {Case{"ARM7TDMI", 1u << 4}, Case{"CortexM3", 1u << 10}}) {
+        SCOPED_TRACE(c.core);
+        QTemporaryDir dir;
+        SimSession session(simCore(c.core));
+        const SimProgram program = session.start(dir, {"fault.c"});
+        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        ARMSimulatorTargetInterface &t = *session.target;
+        t.setVectorCatch(c.mask);
+        ASSERT_TRUE(t.gowait(1000));
+        EXPECT_EQ(t.getVectorCaught(), c.mask);
+        const unsigned pc = session.registers().getPC() & ~1u;
+        if (session.core.cortexM)
+            EXPECT_EQ(pc, program.symbol("Fault_Handler") & ~1u);
+        else
+            EXPECT_EQ(pc, 0x10u);
+    }
+}
+
+// IRQs raised by hand reach the classic core's handler once it unmasks them.
+TEST(SimulatorTarget, RaisedInterruptsRunTheHandler)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    SimSession session(simCore("ARM7TDMI"));
+    const SimProgram program = session.start(dir, {"irq.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    ARMSimulatorTargetInterface &t = *session.target;
+    // Into main's wait, IRQs unmasked (a request raised while they are masked stays pending,
+    // and requests raised before it is taken are one).
+    EXPECT_FALSE(t.gowait(30));
+    for (int i = 0; i < 5; ++i) {
+        t.raiseInterrupt(0);
+        EXPECT_FALSE(t.gowait(1));
+    }
+    ASSERT_TRUE(session.runToFinished(program, 10));
+    EXPECT_EQ(session.word(program.symbol("result")), 5u);
+}
+
+// The debug communications channel with a program that echoes words plus one; a program that
+// stops answering times out with the channel's text; the Cortex-M core has no channel.
+TEST(SimulatorTarget, DebugChannelWordsBothWays)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    SimSession session(simCore("ARM926EJS"));
+    const SimProgram program = session.start(dir, {"dcc.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    ARMSimulatorTargetInterface &t = *session.target;
+    t.simulator()->m_running = true; // the channel steps a started program
+    const unsigned long out[] = {10, 20, 0xFFFFFFFEul};
+    unsigned long in[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        t.commWriteWords(1, &out[i], 10000, false);
+        t.commReadWords(1, &in[i], 10000);
+    }
+    EXPECT_EQ(in[0], 11ul);
+    EXPECT_EQ(in[1], 21ul);
+    EXPECT_EQ(in[2], 0xFFFFFFFFul);
+    EXPECT_FALSE(t.commReadReady());
+    const auto error = [&](auto &&call) {
+        try {
+            call();
+        } catch (const HException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    unsigned long word = 0;
+    EXPECT_EQ(error([&] { t.commReadWords(1, &word, 500); }), "Read from simulator debug comm port timed out");
+    const unsigned long stop = 0;
+    t.commWriteWords(1, &stop, 100, false);
+    EXPECT_TRUE(session.runToFinished(program, 10));
+    EXPECT_EQ(session.word(program.symbol("result")), 3u);
+
+    SimSession m3(simCore("CortexM3"));
+    m3.connect();
+    EXPECT_FALSE(m3.target->commReadReady());
+    EXPECT_EQ(error([&] { m3.target->commReadWords(1, &word, 10); }), "Read from simulator debug comm port failed");
+}

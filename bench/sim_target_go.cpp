@@ -1,0 +1,155 @@
+// Speed of the simulator target's run loop (go: the memory plug-in for every fetch, load and
+// store, the breakpoint checks after every instruction, the UI call every 300 instructions)
+// beside the bare Cortex-M core over the RAM model, on the same program (the CRC-32 workload of
+// bench/data, built for Cortex-M3), with 0, 8 and 64 breakpoints (half execution breakpoints,
+// half data-write breakpoints, none of them hit). Figures in MIPS. Needs arm-none-eabi-gcc and
+// the memory plug-in of the build.
+#include "arm/isa/sim/SimulatorOverRAM.h"
+#include "bench/QuietTargetHost.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kBase = 0x10000;
+constexpr std::uint32_t kStack = 0x00F00000;
+
+struct Workload {
+    std::vector<std::uint8_t> image; // at kBase
+    std::uint32_t entry = 0;
+    bool ok = false;
+};
+
+const Workload &workload()
+{
+    static Workload w;
+    static bool built = false;
+    if (built)
+        return w;
+    built = true;
+    const std::string dir = "/tmp/dravo_bench_sim_target_" + std::to_string(::getpid());
+    const std::string elf = dir + "/w.elf";
+    const std::string command = "mkdir -p " + dir + " && arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O2 -nostdlib "
+                                "-ffreestanding -fno-builtin -DWORKLOAD=1 -Wl,-Ttext=0x10000 -Wl,-e,start -o " + elf
+                                + " " DRAVO_BENCH_DATA "/arm_sim_workloads.c -lgcc && arm-none-eabi-objcopy -O binary "
+                                + elf + " " + elf + ".bin";
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        return w;
+    std::ifstream in(elf + ".bin", std::ios::binary);
+    w.image.assign(std::istreambuf_iterator<char>(in), {});
+    FILE *nm = popen(("arm-none-eabi-nm " + elf + " | grep ' T start$'").c_str(), "r");
+    char line[128] = {};
+    if (nm && std::fgets(line, sizeof line, nm))
+        w.entry = std::uint32_t(std::strtoul(line, nullptr, 16)) | 1;
+    if (nm)
+        pclose(nm);
+    std::system(("rm -rf " + dir).c_str());
+    w.ok = w.entry != 0 && !w.image.empty();
+    return w;
+}
+
+// The vector table at 0 (stack, entry) and the program at kBase, as both runs see memory.
+std::vector<std::uint8_t> memoryImage(const Workload &w)
+{
+    std::vector<std::uint8_t> bytes(kBase + w.image.size(), 0);
+    for (unsigned i = 0; i < 4; ++i) {
+        bytes[i] = std::uint8_t(kStack >> (8 * i));
+        bytes[4 + i] = std::uint8_t(w.entry >> (8 * i));
+    }
+    std::copy(w.image.begin(), w.image.end(), bytes.begin() + kBase);
+    return bytes;
+}
+
+class QuietHost final : public QuietTargetHost
+{
+public:
+    void updateUI() override { ++updates; }
+    long updates = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+void BareCore(benchmark::State &state)
+{
+    const Workload &w = workload();
+    if (!w.ok) {
+        state.SkipWithError("workload did not build");
+        return;
+    }
+    const std::vector<std::uint8_t> memory = memoryImage(w);
+    double seconds = 0, instructions = 0;
+    for (auto _ : state) {
+        ARMSimulatorRAM ram;
+        ram.load(0, memory.data(), memory.size());
+        SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+        sim.reset();
+        sim.m_traceEnabled = sim.m_countEnabled = false;
+        sim.m_running = true;
+        const auto t0 = Clock::now();
+        while (sim.m_running)
+            sim.step();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        instructions += sim.m_cycleCount;
+    }
+    state.counters["MIPS"] = instructions / seconds / 1e6;
+}
+
+void TargetGo(benchmark::State &state)
+{
+    const Workload &w = workload();
+    if (!w.ok) {
+        state.SkipWithError("workload did not build");
+        return;
+    }
+    const std::vector<std::uint8_t> memory = memoryImage(w);
+    const int breakpoints = int(state.range(0));
+    double seconds = 0, instructions = 0;
+    for (auto _ : state) {
+        QuietHost host;
+        ARMSimulatorTargetInterface target(&host);
+        target.configure(ARM::v7M, ARM::CortexM3, QStringLiteral(DRAVO_BINARY_DIR "/plugins/libarmsimmemory.so"),
+                         QStringLiteral("RAM 0 0x01000000"));
+        try {
+            target.connect(QString(), false);
+        } catch (...) {
+            state.SkipWithError("the memory plug-in did not load");
+            return;
+        }
+        target.pokeBytes(0, unsigned(memory.size()), memory.data());
+        target.reset(true, false);
+        target.setTraceEnabled(false);
+        target.simulator()->m_countEnabled = false;
+        for (int i = 0; i < breakpoints; ++i) {
+            if (i % 2 == 0)
+                target.addBreakpoint(0x00E00000u + 16u * unsigned(i), 2, 0, 0xFFFFFFFFu, 0,
+                                     ARMTargetInterface::BreakExecution, false);
+            else
+                target.addBreakpoint(0x00E80000u + 16u * unsigned(i), 4, 0, 0xFFFFFFFFu, 0,
+                                     ARMTargetInterface::BreakDataWrite, false);
+        }
+        const unsigned before = target.cycleCount();
+        const auto t0 = Clock::now();
+        target.go();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        instructions += target.cycleCount() - before;
+        target.disconnect();
+    }
+    state.counters["MIPS"] = instructions / seconds / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BareCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TargetGo)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
