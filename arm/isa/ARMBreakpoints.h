@@ -52,6 +52,10 @@ public:
     int m_countReload;
     std::uint32_t m_flags;
     std::uint32_t m_reserved[2] = {0, 0};
+    // The breakpoints the debugger made for one request (one source line can need several
+    // addresses): the one made before this one, and the one made after it.
+    ARMBreakpoint *older = nullptr;
+    ARMBreakpoint *newer = nullptr;
 };
 
 class ARMRangedBreakpoint : public ARMBreakpoint

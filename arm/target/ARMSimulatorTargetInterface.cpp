@@ -686,13 +686,17 @@ bool ARMSimulatorTargetInterface::setCPRegister(unsigned coprocessor, unsigned o
 
 // ---- Counts and trace ------------------------------------------------------------------------
 
-void ARMSimulatorTargetInterface::getCounts()
+ARMTargetInterface::ExecutionCounts ARMSimulatorTargetInterface::getCounts()
 {
     m_counts.clear();
+    ExecutionCounts counts;
     if (!m_simulator)
-        return;
-    for (const auto &[address, count] : m_simulator->m_counts.toMap())
+        return counts;
+    for (const auto &[address, count] : m_simulator->m_counts.toMap()) {
         m_counts.append({address, count});
+        counts.emplace_back(address, count);
+    }
+    return counts;
 }
 
 void ARMSimulatorTargetInterface::resetTrace()
@@ -712,13 +716,17 @@ bool ARMSimulatorTargetInterface::getTraceEnabled()
     return m_simulator && m_simulator->m_traceEnabled;
 }
 
-void ARMSimulatorTargetInterface::getTrace()
+std::vector<unsigned> ARMSimulatorTargetInterface::getTrace()
 {
     m_trace.clear();
+    std::vector<unsigned> trace;
     if (!m_simulator)
-        return;
-    for (std::uint32_t address : m_simulator->m_trace)
+        return trace;
+    for (std::uint32_t address : m_simulator->m_trace) {
         m_trace.append(address);
+        trace.push_back(address);
+    }
+    return trace;
 }
 
 // ---- Debugger memory access ------------------------------------------------------------------

@@ -91,12 +91,12 @@ public:
     bool setCPRegister(unsigned coprocessor, unsigned opcode1, unsigned CRm, unsigned long long value) override;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_simulator"); }
     QString targetInterfaceType() override { return QStringLiteral("simulator"); }
-    // Fills counts from the core's execution counts, in ascending address order.
-    void getCounts() override;
+    // Fills counts from the core's execution counts, in ascending address order, and returns them.
+    ExecutionCounts getCounts() override;
     void resetTrace() override;
     void setTraceEnabled(bool on) override;
     bool getTraceEnabled() override;
-    void getTrace() override;
+    std::vector<unsigned> getTrace() override;
     void beginDebugAccess() override;
     void endDebugAccess(int alwaysRun) override;
     int loaderTimeout() override { return 1000; }

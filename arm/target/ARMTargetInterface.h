@@ -17,6 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class ARMChannelMemoryInterface;
 class ARMTargetInterface;
 class LoadFileInterface;
@@ -202,11 +205,15 @@ public:
     virtual void startupComplete() {}
     virtual QString targetInterfaceImplementation() = 0;
     virtual QString targetInterfaceType() = 0;
-    virtual void getCounts() = 0;
+    // The execution counts as (address, count) pairs in address order, bit 0 of a Thumb
+    // instruction's address set; empty when the target keeps none.
+    using ExecutionCounts = std::vector<std::pair<unsigned, unsigned>>;
+    virtual ExecutionCounts getCounts() = 0;
     virtual void resetTrace() {}
     virtual void setTraceEnabled(bool) {}
     virtual bool getTraceEnabled() { return false; }
-    virtual void getTrace() = 0;
+    // The instruction trace, oldest first; 0xFFFFFFFF stands for an invalid program counter.
+    virtual std::vector<unsigned> getTrace() = 0;
     virtual bool hasTracepoints() { return false; }
     virtual int getNumTracepoints() { return 0; }
     virtual const char *getTracepointName(int) { return nullptr; }

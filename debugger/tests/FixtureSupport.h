@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+// Readable QString and QStringList values in test failures.
+#include "target/tests/TargetTestSupport.h"
 
 namespace fixtures {
 

@@ -77,8 +77,8 @@ public:
     unsigned getVectorCaught() override { return 0; }
     QString targetInterfaceImplementation() override { return QStringLiteral("test implementation"); }
     QString targetInterfaceType() override { return QStringLiteral("test type"); }
-    void getCounts() override {}
-    void getTrace() override {}
+    ExecutionCounts getCounts() override { return {}; }
+    std::vector<unsigned> getTrace() override { return {}; }
     void beginDebugAccess() override;
     void endDebugAccess(int alwaysRun) override;
     int loaderTimeout() override { return 2000; }

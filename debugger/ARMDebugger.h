@@ -1,0 +1,234 @@
+// The ARM symbolic debugger: binds a target and the debug I/O server, keeps the loaded
+// programs' symbols, starts, runs, stops and polls the program, sets breakpoints (execute, read
+// and write, with conditions, counts, chains and trace), rebuilds the call stack through DWARF
+// call-frame information and the exception entry conventions of classic and Cortex-M cores,
+// and catches exception vectors.
+//
+// Breakpoint operations throw DebuggerBreakpointFailure; loading symbols passes the ELF
+// cache's HException; lookups report absence by false, null, -1, 0xFFFFFFFF or empty lists.
+#pragma once
+
+#include "arm/isa/ARMArchitecture.h"
+#include "arm/target/Frames.h"
+#include "debugger/DwarfFrame.h"
+#include "debugger/symdbgif.h"
+
+#include <QList>
+#include <QPair>
+
+#include <memory>
+#include <vector>
+
+class ARMBreakpoint;
+class ARMFrame;
+class ARMRegisters;
+class ARMSymbolEvaluator;
+class ARMTargetInterface;
+class ElfDwarfFile;
+class ElfDwarfObjectFileInterface;
+class ElfFile;
+
+// Name-to-bit and bit-to-name of the vector-catch register, per exception class: classic ARM,
+// ARMv7-M, and the class of targets without vector catch. A bit without a name gives a null
+// string.
+unsigned getVectorCatchBit(const QString &name);
+QString getVectorCatchString(unsigned bit);
+unsigned getV7MVectorCatchBit(const QString &name);
+QString getV7MVectorCatchString(unsigned bit);
+unsigned getDefaultVectorCatchBit(const QString &name);
+QString getDefaultVectorCatchString(unsigned bit);
+
+class ARMDebugger : public SymbolicDebuggerInterface
+{
+public:
+    // The breakpoint kinds of createBreakpoint.
+    enum breakType { Execute = 0, Write = 1, Read = 2 };
+    // Debug I/O transports.
+    enum DebugIOTransport { NoDebugIO = 0, BreakpointDebugIO = 1, MemoryPollDebugIO = 2, DCCDebugIO = 3 };
+    using ExceptionList = QList<QPair<QString, bool>>;
+
+    explicit ARMDebugger(DebuggerHelperFunctions *callbacks);
+    ~ARMDebugger() override;
+
+    // ---- Session and run control --------------------------------------------------------
+    void setTargetInterface(TargetInterface *target) override { m_target = target; }
+    void setTargetIOServer(TargetIOServer *server) override { m_ioServer = server; }
+    int getAddressSizeInBytes() override { return 4; }
+    void syncSettingsWithProject(ProjectElement *element, const QString &configuration) override;
+    // Sets the PC to the start point ("0x..." or a symbol of the newest file; none: 0 on a
+    // classic core, the reset vector on Cortex-M) and runs unless told to stop there or a
+    // breakpoint is set there. True when the program is reported stopped.
+    bool start(const QString &startPoint, bool stopAtStart) override;
+    void go() override;
+    // With computeStepPaths and a source step in progress, places the step's breakpoints
+    // first; their DebuggerBreakpointFailure passes to the caller.
+    void go2(bool computeStepPaths);
+    void stop() override;
+    void attach() override;
+    // One poll: true once, when the program has stopped for the user.
+    bool isStopped() override;
+    bool onStopped();
+    void clear() override;
+    void setStartupComplete(bool complete) override;
+    bool canAccessInterruptsEnables() override;
+    void setInterruptsEnabled(bool on) override;
+    bool getInterruptsEnabled() override;
+
+    // Stepping by instruction: one target step, then the stop is reported at the next poll.
+    void stepinto(bool byInstruction) override;
+    void stepover(bool byInstruction) override;
+    void stepout(Frame *callerFrame) override;
+    bool setNextStatement(Frame *, const Path &, int) override { return false; }
+
+    // ---- Symbols and source locations ---------------------------------------------------
+    void loadSymbols(const Path &file, unsigned loadOffset) override;
+    void unloadSymbols(const Path &file) override;
+    ElfDwarfFile *getElfDwarfFile(unsigned address) const;
+    ElfDwarfFile *getElfDwarfFile(const QString &executable) const;
+    QStringList executableNames() override;
+    QStringList symbolNames(const QString &executable, bool functionsOnly) override;
+    QStringList sourceFileNames(const QString &executable) override;
+    void lineNumbers(const QString &executable, const QString &sourceFile, QList<unsigned> &lines) override;
+    ObjectFileInterface *getObjectFileInterface(const QString &executable) override;
+    bool mapAddress(unsigned address, ElfDwarfFile **file, QString &function, QString &type, Path &source,
+                    int &line, unsigned &start, unsigned &end);
+    bool mapSourceLine(const QString &executable, const Path &source, int line, std::vector<unsigned long> &addresses);
+    bool getAddress(const QString &executable, const Path &source, int line, unsigned &address);
+    unsigned getLineAddress(const QString &executable, const Path &file, int line) override;
+    bool locate2(unsigned address, bool &thumb, QString &executable, Path &source, QString &function, int &line);
+    int getAddressLine(unsigned address, QString &executable, Path &file) override;
+    bool locate(Frame *frame, QString &executable, Path &file, QString &function, int &line, unsigned &pc) override;
+    QStringList getLocateContext() override;
+    void locate() override;
+    void locate(unsigned *registerValues) override;
+    void locate(unsigned address) override;
+    const std::vector<ElfDwarfFile *> &loadedFiles() const { return m_files; }
+
+    // ---- Call stack ---------------------------------------------------------------------
+    int numcalls() override { return m_frames.size(); }
+    Frame *getFrame(int index) override { return m_frames.getFrame(index); }
+    void unwindCallStack(Frames &frames);
+    Frame *unwindDebugFrameCallStack(Frame *frame);
+    unsigned getDwarfFrameReg(Frame *frame, const DwarfFrameRegister &rule, int reg, unsigned cfa);
+    Frame *unwindARMException(Frame *frame);
+    Frame *unwindCM3Exception(Frame *frame);
+    void setRegistersToCaller(Frame *frame);
+    // The depth limit: "Environment/Debugger/Maximum Backtrace Calls" (100 without settings).
+    int maximumBacktraceCalls() const;
+
+    // ---- Breakpoints, execution counts and trace ------------------------------------------
+    DebuggerBreakpoint *createBreakpoint(bool useSymbolType, breakType type, unsigned address, int size,
+                                         unsigned value, unsigned valueMask, bool temporary, int count,
+                                         bool hardware, const QString &action);
+    DebuggerBreakpoint *setBreakpoint(const QString &executable, const Path &file, int line, int count,
+                                      bool hardware, bool temporary, const QString &action,
+                                      const QString &ignored) override;
+    DebuggerBreakpoint *setBreakpoint(const ExpressionContext &context, const QString &expression,
+                                      const QString &trigger, int count, bool hardware, bool temporary,
+                                      const QString &action, const QString &ignored) override;
+    void clearBreakpoint(DebuggerBreakpoint *breakpoint) override;
+    bool canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing) override;
+    std::set<DebuggerBreakpoint *> lastMatchedBreakpoints() override;
+    QStringList getBreakTriggers() override;
+    QStringList getBreakActions() override;
+    QStringList getHardwareBreakPoints(const QString &action) override;
+    void iterateExecutionCount() override;
+    bool getExecutionCount(unsigned &address, unsigned &count, unsigned &extra, QString &text) override;
+    void resetTrace() override {}
+    void setTraceEnabled(bool on) override;
+    bool getTraceEnabled() override;
+    void iterateTrace() override;
+    bool getTrace(unsigned &address, unsigned &, QString &text) override;
+
+    // ---- Exception classes and vector catch ---------------------------------------------
+    QStringList getExceptionClasses() override;
+    ExceptionList &getExceptionTypes(unsigned exceptionClass) override;
+    bool targetHasExceptionClass(unsigned exceptionClass) override;
+    bool exceptionEnabled(const QString &name);
+    void setExceptionEnabled(const QString &name, bool on) override;
+    QString lastMatchedException() override;
+
+    // ---- Debug I/O ----------------------------------------------------------------------
+    void initDebugIO(ElfFile *file);
+    void enableDebugIO(bool enable);
+    void handleDebugIO(unsigned long request, unsigned long argumentAddress);
+    void targetCommRXReady();
+    int debugIOTransport() const { return m_debugIOTransport; }
+    unsigned controlWordAddress() const { return m_controlWordAddress; }
+    unsigned commWordAddress() const { return m_commWordAddress; }
+    unsigned enabledFlagAddress() const { return m_enabledFlagAddress; }
+
+    // ---- Disassembly, values and memory: the least forms ----------------------------------
+    void clearDisassemblyText() override {}
+    void getDisassemblyText(QStringList &) override {}
+    unsigned moreDisassemblyText(bool) override { return 0; }
+    int getDisassemblyLineNumber(unsigned) override { return -1; }
+    unsigned getDisassemblyLineAddress(unsigned) override { return 0xFFFFFFFF; }
+    // The covering code symbol's name and the offset from it; an empty name when none.
+    void getAssemblyLocation(unsigned address, QString &name, unsigned &offset) override;
+    void locateDisassembly(unsigned) override {}
+    bool setDisassemblyExecution(unsigned address) override;
+    // "0x%08x".
+    QString formatPC(unsigned pc) override;
+    void getGlobalVariables(Frame *, VariableListBuilder *) override {}
+    void getLocalVariables(Frame *, VariableListBuilder *) override {}
+    void getParameters(Frame *, VariableListBuilder *) override {}
+    void getRegisters(Frame *, VariableListBuilder *) override {}
+    unsigned getRegisterNumber(const QString &name) override;
+    bool getRegisterValue(Frame *frame, unsigned id, unsigned size, bool isRegister, unsigned long long &value) override;
+    bool setRegisterValue(Frame *frame, unsigned id, unsigned size, unsigned long long value, bool isRegister) override;
+    bool evaluateExpression(const ExpressionContext &, const QString &, const QString &, VariableListBuilder *) override
+    {
+        return false;
+    }
+    bool evaluateExpression(const ExpressionContext &context, const QString &expression, ExpressionType &value) override;
+    void setExpression(const ExpressionContext &, const QString &, const ExpressionType &) override {}
+    QStringList getMemorySpaces() override { return {QStringLiteral("Memory")}; }
+    unsigned getMemoryRange(const QString &, unsigned) override { return 0xFFFFFFFF; }
+    void dumpMemory(const QString &, unsigned, unsigned, unsigned, bool, MemoryDump *) override {}
+    void setMemory(const QString &space, unsigned address, unsigned value, unsigned width, bool byWidth) override;
+    // Bytes moved, 0 when the target refuses.
+    int getMemory(const QString &space, unsigned address, unsigned length, unsigned char *bytes) override;
+    int setMemory(const QString &space, unsigned address, unsigned length, const unsigned char *bytes) override;
+
+    // The ARM side of the target, null when there is none.
+    ARMTargetInterface *armTarget() const;
+    TargetInterface *target() const { return m_target; }
+    ARMSymbolEvaluator *evaluator() const { return m_evaluator.get(); }
+    int disassemblyMode() const { return m_disassemblyMode; }
+    int stepMode() const { return m_stepMode; }
+    ARM::ARMInstructionSetArchitecture architecture() const { return m_architecture; }
+    ARM::ARMCoreType coreType() const { return m_coreType; }
+
+private:
+    // 0x020 when the code at address is ARM: the symbol covering it, else the current state.
+    bool isARMCodeAt(unsigned address);
+    unsigned exceptionBit(unsigned exceptionClass, const QString &name) const;
+    QString exceptionName(unsigned exceptionClass, unsigned bit) const;
+    // The one instruction at address (bit 0: Thumb) as text, when a loaded file holds it.
+    QString instructionText(unsigned address);
+    // The ELF symbol at address of one of the code types, or null.
+    static bool isCodeSymbolType(unsigned type);
+
+    Frames m_frames;
+    int m_disassemblyMode = 1;
+    std::unique_ptr<ARMSymbolEvaluator> m_evaluator;
+    int m_stepMode = 0;
+    unsigned m_stepRangeLow = 0;
+    unsigned m_stepRangeHigh = 0;
+    int m_debugIOTransport = BreakpointDebugIO;
+    unsigned m_controlWordAddress = 0;
+    unsigned m_commWordAddress = 0;
+    unsigned m_enabledFlagAddress = 0;
+    std::vector<ElfDwarfFile *> m_files; // newest first; one cache reference each
+    std::vector<std::pair<ElfDwarfFile *, ElfDwarfObjectFileInterface *>> m_objectFileInterfaces;
+    ExceptionList m_armExceptions;
+    ExceptionList m_v7mExceptions;
+    ExceptionList m_noExceptions;
+    bool m_stopRequested = false;
+    ARM::ARMInstructionSetArchitecture m_architecture = ARM::ARMInstructionSetArchitecture(0);
+    ARM::ARMCoreType m_coreType = ARM::ARMCoreType(0);
+    TargetInterface *m_target = nullptr;
+    TargetIOServer *m_ioServer = nullptr;
+    std::set<DebuggerBreakpoint *> m_lastMatched;
+};

@@ -1,0 +1,110 @@
+// The debugger's side of the target program's debug I/O: which transport the program uses, the
+// enable flag, and serving one request.
+#include "debugger/ARMDebugger.h"
+
+#include "arm/target/ARMCommsChannelMemoryInterface.h"
+#include "arm/target/ARMTargetInterface.h"
+#include "debugger/Elf.h"
+#include "target/TargetIOServer.h"
+
+namespace {
+
+const ElfSymbol *symbol(ElfFile *file, const char *name)
+{
+    return file ? file->findSymbol(name) : nullptr;
+}
+
+} // namespace
+
+void ARMDebugger::initDebugIO(ElfFile *file)
+{
+    const ElfSymbol *operation = symbol(file, "__do_debug_operation");
+    if (!operation)
+        return;
+    const auto same = [&](const char *name) {
+        const ElfSymbol *s = symbol(file, name);
+        return s && s->value() == operation->value();
+    };
+    const ElfSymbol *control = symbol(file, "dbgCntrlWord_mempoll");
+    const ElfSymbol *comm = symbol(file, "dbgCommWord");
+    m_debugIOTransport = NoDebugIO;
+    if (same("__do_debug_operation_dcc")) {
+        m_debugIOTransport = DCCDebugIO;
+    } else if (same("__do_debug_operation_bkpt")) {
+        m_debugIOTransport = BreakpointDebugIO;
+    } else if (same("__do_debug_operation_mempoll") && control && comm) {
+        m_debugIOTransport = MemoryPollDebugIO;
+        m_controlWordAddress = control->value();
+        m_commWordAddress = comm->value();
+    }
+    if (m_debugIOTransport == NoDebugIO) {
+        if (control) {
+            m_debugIOTransport = MemoryPollDebugIO;
+            m_controlWordAddress = control->value();
+            if (comm)
+                m_commWordAddress = comm->value();
+        } else if (symbol(file, "targetarm_run_dcc_port_server") || symbol(file, "__TARGETARM_runCommPortServer")) {
+            m_debugIOTransport = DCCDebugIO;
+        } else {
+            m_debugIOTransport = BreakpointDebugIO;
+        }
+    }
+    if (const ElfSymbol *enabled = symbol(file, "__dbgEnabled"))
+        m_enabledFlagAddress = enabled->value();
+}
+
+void ARMDebugger::enableDebugIO(bool enable)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    if (m_debugIOTransport == BreakpointDebugIO) {
+        try {
+            target->enableSoftwareBreakpoints(enable);
+        } catch (const DebuggerBreakpointFailure &) {
+            helperFunctions->displayError(QStringLiteral("Failed to set debugIO hardware breakpoint"));
+        }
+    }
+    if (m_enabledFlagAddress)
+        target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
+}
+
+void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    try {
+        TargetIOServer::handleOperation(target, target, unsigned(request & ~0x80ul), unsigned(argumentAddress),
+                                        request & 0x80);
+    } catch (const HException &e) {
+        helperFunctions->displayError(e.message());
+    }
+}
+
+void ARMDebugger::targetCommRXReady()
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    try {
+        unsigned long words[2] = {0, 0};
+        target->commReadWords(2, words, 1000);
+        ARMCommsChannelMemoryInterface channel(target, false, 10000, 10000);
+        TargetIOServer::handleOperation(&channel, &channel, unsigned(words[0] & ~0x80ul), unsigned(words[1]),
+                                        words[0] & 0x80);
+        switch (words[0] & ~0x80ul) {
+        case 42:
+            m_stepMode = 0;
+            channel.terminateServerNoResponse();
+            break;
+        case 46:
+            break;
+        default:
+            channel.terminateServer();
+            break;
+        }
+    } catch (const HException &e) {
+        helperFunctions->displayError(e.message());
+    }
+}

@@ -1,0 +1,119 @@
+// The least forms of the debugger's values: registers of a frame, memory, and a number or
+// register expression through the symbol evaluator.
+#include "debugger/ARMDebugger.h"
+
+#include "arm/isa/ARMRegisters.h"
+#include "arm/target/ARMTargetInterface.h"
+#include "debugger/ARMFrame.h"
+#include "debugger/ARMSymbolEvaluator.h"
+#include "debugger/ElfDwarfFile.h"
+#include "foundation/HException.h"
+
+#include <memory>
+
+QString ARMDebugger::formatPC(unsigned pc)
+{
+    return QString::asprintf("0x%08x", pc);
+}
+
+void ARMDebugger::getAssemblyLocation(unsigned address, QString &name, unsigned &offset)
+{
+    name.clear();
+    offset = 0;
+    ElfDwarfFile *file = getElfDwarfFile(address);
+    if (!file || !file->elfFile)
+        return;
+    std::vector<ElfSymbol *> symbols;
+    file->elfFile->findSymbols(address, symbols);
+    for (const ElfSymbol *symbol : symbols) {
+        if (isCodeSymbolType(symbol->entry->st_info & 0xF)) {
+            name = symbol->name;
+            offset = address - symbol->value();
+            return;
+        }
+    }
+}
+
+bool ARMDebugger::setDisassemblyExecution(unsigned address)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return false;
+    target->registers2()->setPC(address & ~1u);
+    locate();
+    return true;
+}
+
+unsigned ARMDebugger::getRegisterNumber(const QString &name)
+{
+    return ARMRegisters::getRegisterIdentifier(name.toLatin1().constData());
+}
+
+bool ARMDebugger::getRegisterValue(Frame *frame, unsigned id, unsigned, bool, unsigned long long &value)
+{
+    auto *armFrame = dynamic_cast<ARMFrame *>(frame ? frame : getFrame(0));
+    if (!armFrame || !armFrame->registers() || id >= ARMRegisters::numberOfRegisterSlots)
+        return false;
+    value = id <= 16 ? armFrame->getRegisterValue(id) : armFrame->registers()->getRegister(ARMRegisters::Register(id));
+    return true;
+}
+
+bool ARMDebugger::setRegisterValue(Frame *frame, unsigned id, unsigned, unsigned long long value, bool)
+{
+    auto *armFrame = dynamic_cast<ARMFrame *>(frame ? frame : getFrame(0));
+    if (!armFrame || !armFrame->registers() || id >= ARMRegisters::numberOfRegisterSlots)
+        return false;
+    if (id <= 16)
+        armFrame->setRegisterValue(id, unsigned(value));
+    else
+        armFrame->registers()->setRegister(ARMRegisters::Register(id), unsigned(value));
+    return true;
+}
+
+bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &expression,
+                                     ExpressionType &value)
+{
+    m_evaluator->frame = context.frame;
+    m_evaluator->executable = context.executable;
+    try {
+        value = m_evaluator->parseAndEvaluate(expression);
+        value.evaluate();
+        return value.getType() != ExpressionType::None;
+    } catch (const ParserException &) {
+        return false;
+    } catch (const HException &) {
+        return false;
+    }
+}
+
+void ARMDebugger::setMemory(const QString &, unsigned address, unsigned value, unsigned width, bool)
+{
+    if (ARMTargetInterface *target = armTarget())
+        target->pokeNumber(address, width, value);
+}
+
+int ARMDebugger::getMemory(const QString &, unsigned address, unsigned length, unsigned char *bytes)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return 0;
+    try {
+        target->peekBytes(address, length, bytes);
+        return int(length);
+    } catch (const HException &) {
+        return 0;
+    }
+}
+
+int ARMDebugger::setMemory(const QString &, unsigned address, unsigned length, const unsigned char *bytes)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return 0;
+    try {
+        target->pokeBytes(address, length, bytes);
+        return int(length);
+    } catch (const HException &) {
+        return 0;
+    }
+}

@@ -1,0 +1,65 @@
+// The gdb side of the session comparisons: runs gdb-multiarch on qemu-system-arm with the
+// recording script over a program and a list of breakpoints and parses what it prints; and the
+// debugger's own account of a stop in the same form.
+#pragma once
+
+#include "debugger/tests/DebuggerTestSupport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <set>
+#include <vector>
+
+class ARMDebugger;
+
+namespace session {
+
+struct FrameRecord {
+    unsigned pc = 0;
+    QString function; // without its type
+    QString file;     // base name
+    int line = 0;
+    bool signal = false; // gdb's frame for an exception entry
+};
+
+struct StopRecord {
+    unsigned pc = 0;
+    std::map<QString, unsigned> registers;
+    std::vector<FrameRecord> frames;
+    QByteArray ram; // the RAM at the stop
+};
+
+struct Board {
+    QString machine;     // qemu -M
+    QString cpu;         // qemu -cpu, may be empty
+    unsigned ramStart;
+    unsigned ramLength;
+    QString registerNames; // for the recording script
+};
+Board cortexM3Board();
+
+// The stops gdb reports for the program with the breakpoints ("break <location>", "watch
+// <expr>", "rwatch <expr>"); fails the calling test on a missing tool or a failed run.
+std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops);
+
+// The debugger's frames after a locate, in the record form.
+std::vector<FrameRecord> framesOf(ARMDebugger &debugger);
+
+// A function name without the type locate puts in front of it ("int fib" -> "fib").
+QString bareName(const QString &function);
+
+// Compares the debugger's frames at a stop with gdb's, adding to `seen` the known-difference
+// rows met: "caller-pc" (a caller's pc is its call instruction), "signal-frame" (gdb's frame for
+// an exception entry), and, when `functionBreakpoint` names the function the stop is at the
+// entry of, "function-breakpoint <name>", and "no-cfi-caller" (gdb's outermost frames in
+// assembly code without call-frame information, where the debugger's stack ends) (ours at the symbol, gdb after the prologue: frame 0's
+// pc and line are then not compared). Fails the calling test on any other difference.
+void compareFrames(const StopRecord &theirs, const std::vector<FrameRecord> &ours, std::set<QString> &seen,
+                   const QString &functionBreakpoint = QString());
+
+// The rows of a known-differences file: "<kind> <subject>: <reason>"; '#' starts a comment.
+std::map<QString, QString> knownDifferences(const QString &path);
+
+} // namespace session

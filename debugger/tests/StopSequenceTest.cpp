@@ -1,0 +1,158 @@
+// Stop sequences on the simulator target: data breakpoints (write, read, a value condition)
+// stop on the same accesses as gdb's watch and rwatch on qemu, and ignore counts pass over
+// the hits an uncounted run makes, count by count.
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/tests/SimulatorTargetSupport.h"
+#include "debugger/ARMDebugger.h"
+#include "debugger/ElfDwarfFile.h"
+#include "debugger/tests/SessionSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace session;
+
+namespace {
+
+struct SimRun {
+    explicit SimRun(const QString &elf) : sim(simCore("CortexM3"))
+    {
+        sim.connect();
+        ScriptedARMTarget image;
+        loadImage(image, elf);
+        for (const auto &[address, byte] : image.memory)
+            sim.target->pokeByte(address, byte);
+        sim.target->reset(true, false);
+        debugger.setTargetInterface(sim.target.get());
+        debugger.loadSymbols(Path(elf), 0);
+    }
+
+    // The next stop's pc and the sp of frame 0, after running (or starting).
+    bool next(bool first, unsigned &pc, unsigned &sp)
+    {
+        bool stopped = first ? debugger.start(QString(), false) : (debugger.go(), false);
+        for (int polls = 0; !stopped && polls < 10; ++polls)
+            stopped = debugger.isStopped();
+        pc = sim.target->registers2()->getPC();
+        sp = sim.target->registers2()->getSP();
+        return stopped && !debugger.lastMatchedBreakpoints().empty();
+    }
+
+    SimSession sim;
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger{&helper};
+};
+
+TEST(StopSequence, DataBreakpointsStopWhereGdbWatchpointsDo)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    struct Case {
+        const char *expression;
+        const char *trigger;
+        const char *gdb;
+        int stops;
+    };
+    const Case cases[] = {
+        {"counter", "Write", "watch counter", 8},
+        {"counter", "Read", "rwatch counter", 8},
+        {"counter == 8", "Write", "watch counter if counter == 8", 1},
+        // gdb reports a write watchpoint only when the value changes: flags changes once.
+        {"(flags & 4) == 4", "Write", "watch flags if (flags & 4) == 4", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::vector<StopRecord> theirs = recordWithGdb(elf, cortexM3Board(), {c.gdb}, c.stops);
+        ASSERT_EQ(theirs.size(), size_t(c.stops));
+        SimRun run(elf);
+        ASSERT_NE(run.debugger.setBreakpoint(ExpressionContext{}, c.expression, c.trigger, 0, false, false, "Stop",
+                                             QString()),
+                  nullptr);
+        for (int n = 0; n < c.stops; ++n) {
+            unsigned pc = 0, sp = 0;
+            ASSERT_TRUE(run.next(n == 0, pc, sp)) << "stop " << n;
+            EXPECT_EQ(pc, theirs[n].pc) << "stop " << n;
+            EXPECT_EQ(sp, theirs[n].registers.at("sp")) << "stop " << n;
+        }
+    }
+}
+
+TEST(StopSequence, IgnoreCountsPassOverHits)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    // The uncounted run: every hit of leaf's breakpoint, told apart by the stack.
+    std::vector<unsigned> all;
+    {
+        SimRun run(elf);
+        ASSERT_NE(run.debugger.setBreakpoint(ExpressionContext{}, "leaf", QString(), 0, false, false, "Stop", QString()),
+                  nullptr);
+        for (int n = 0; n < 12; ++n) {
+            unsigned pc = 0, sp = 0;
+            ASSERT_TRUE(run.next(n == 0, pc, sp));
+            all.push_back(sp ^ run.sim.target->registers2()->getRegister(ARMRegisters::r0) << 24);
+        }
+    }
+    // A count of k ignores k hits, stops at the next, and starts again.
+    for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(count);
+        SimRun run(elf);
+        ASSERT_NE(run.debugger.setBreakpoint(ExpressionContext{}, "leaf", QString(), count, false, false, "Stop",
+                                             QString()),
+                  nullptr);
+        for (size_t hit = size_t(count); hit < all.size(); hit += size_t(count) + 1) {
+            unsigned pc = 0, sp = 0;
+            ASSERT_TRUE(run.next(hit == size_t(count), pc, sp));
+            EXPECT_EQ(sp ^ run.sim.target->registers2()->getRegister(ARMRegisters::r0) << 24, all[hit]) << hit;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Vector catch on the simulator: each enabled ARMv7-M fault stops the program at its handler
+// under the fault's name, and the call stack goes through the exception frame to the function
+// that faulted.
+TEST(StopSequence, VectorCatchStopsOnEachFaultByName)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3faults");
+    ASSERT_FALSE(elf.isEmpty());
+    struct Case {
+        int which;
+        const char *exception;
+        const char *function;
+        const char *marker;
+        int below; // the faulting instruction's line below the marker's
+    };
+    const Case cases[] = {
+        {1, "UsageFault_CheckingError", "divide", "divide */", 0},
+        {2, "BusFault", "bus_load", "bus-load", 0},
+        // gcc gives the inline instruction the row of the line before it (the brace).
+        {3, "HardFault", "undefined", "undefined */", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exception);
+        SimRun run(elf);
+        for (const auto &[name, byDefault] : run.debugger.getExceptionTypes(1))
+            run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
+        run.sim.target->pokeUint32(run.debugger.getElfDwarfFile(0u)->elfFile->findSymbol("which")->value(),
+                                   unsigned(c.which));
+        bool stopped = run.debugger.start(QString(), false);
+        for (int polls = 0; !stopped && polls < 10; ++polls)
+            stopped = run.debugger.isStopped();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(run.debugger.lastMatchedException(), c.exception);
+        const std::vector<FrameRecord> frames = framesOf(run.debugger);
+        ASSERT_GE(frames.size(), 3u);
+        EXPECT_EQ(frames[0].function, "default_handler");
+        EXPECT_EQ(frames[1].function, c.function);
+        EXPECT_EQ(frames[1].line, lineOf("cm3faults.c", c.marker) - c.below);
+        EXPECT_EQ(frames[2].function, "main");
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+/* The lm3s6965evb board of qemu-system-arm: flash at 0, SRAM at 0x20000000; the vector table
+   comes first in flash. */
+MEMORY
+{
+  FLASH (rx) : ORIGIN = 0x00000000, LENGTH = 256K
+  RAM (rwx)  : ORIGIN = 0x20000000, LENGTH = 64K
+}
+ENTRY(reset_handler)
+SECTIONS
+{
+  .text : { KEEP(*(.vectors)) *(.text*) *(.rodata*) . = ALIGN(4); } > FLASH
+  .data : { _data_start = .; *(.data*) . = ALIGN(4); _data_end = .; } > RAM AT > FLASH
+  _data_load = LOADADDR(.data);
+  .bss (NOLOAD) : { _bss_start = .; *(.bss*) *(COMMON) . = ALIGN(4); _bss_end = .; } > RAM
+  _stack_top = ORIGIN(RAM) + LENGTH(RAM);
+}

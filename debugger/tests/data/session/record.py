@@ -1,0 +1,54 @@
+# gdb script of the debugger session tests: sets the breakpoints named in $SESSION_BREAKS
+# (";" between them, each a gdb location), continues $SESSION_STOPS times and prints, at each
+# stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM "start:length") to
+# $SESSION_DIR/stop<n>.bin. Lines:
+#   STOP <n> pc=<hex>
+#   REG <name> <hex>
+#   FRAME <level> <pc hex> <function or ?> <file or ?> <line> <normal|signal>
+#   WATCH <n> <pc hex>      (a watchpoint stopped the program)
+#   END
+import os
+import gdb
+
+gdb.execute("set pagination off")
+gdb.execute("set confirm off")
+for location in os.environ["SESSION_BREAKS"].split(";"):
+    kind, _, what = location.partition(" ")
+    if kind == "break":
+        gdb.execute("break " + what, to_string=True)
+    elif kind == "watch":
+        gdb.execute("watch " + what, to_string=True)
+    elif kind == "rwatch":
+        gdb.execute("rwatch " + what, to_string=True)
+
+stops = int(os.environ["SESSION_STOPS"])
+directory = os.environ.get("SESSION_DIR", "")
+ram_start, ram_length = [int(v, 0) for v in os.environ.get("SESSION_RAM", "0:0").split(":")]
+names = os.environ.get("SESSION_REGS", "r0 r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 sp lr pc").split()
+for n in range(stops):
+    gdb.execute("continue", to_string=True)
+    frame = gdb.newest_frame()
+    print("STOP %d pc=%08x" % (n, frame.pc()))
+    for name in names:
+        try:
+            print("REG %s %08x" % (name, int(frame.read_register(name)) & 0xFFFFFFFF))
+        except ValueError:
+            pass
+    level = 0
+    f = frame
+    while f is not None and level < 40:
+        sal = f.find_sal()
+        function = f.name() or "?"
+        path = sal.symtab.filename if sal.symtab else "?"
+        kind = "signal" if f.type() == gdb.SIGTRAMP_FRAME else "normal"
+        line = sal.line if sal.symtab else 0
+        print("FRAME %d %08x %s %s %d %s" % (level, f.pc(), function, os.path.basename(path), line, kind))
+        level += 1
+        try:
+            f = f.older()
+        except gdb.error:
+            break
+    if directory and ram_length:
+        gdb.execute("dump binary memory %s/stop%d.bin 0x%x 0x%x"
+                    % (directory, n, ram_start, ram_start + ram_length))
+print("END")
