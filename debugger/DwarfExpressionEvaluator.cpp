@@ -523,8 +523,8 @@ DwarfDebuggingInformationEntry *DwarfExpressionEvaluator::findClass(DwarfDebuggi
     DwarfDebuggingInformationEntry *origin = function->getAbstractOrigin();
     if (DwarfDebuggingInformationEntry *c = origin != function ? findClass(origin) : nullptr)
         return c;
-    DwarfDebuggingInformationEntry *specification = function->getSpecification();
-    return specification != function ? findClass(specification) : nullptr;
+    DwarfDebuggingInformationEntry *declaration = function->getSpecification();
+    return declaration != function ? findClass(declaration) : nullptr;
 }
 
 bool DwarfExpressionEvaluator::optimisedAway(DwarfDebuggingInformationEntry *entry)
