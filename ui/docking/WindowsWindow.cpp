@@ -138,6 +138,13 @@ WindowsWindow::WindowsWindow(const QString &title, const QPixmap &icon, const QS
     settingChanged(groupingKey);
 }
 
+// The list outlives this part of the window: its clearing when it is destroyed must not reach
+// the slots of a window that is already half gone.
+WindowsWindow::~WindowsWindow()
+{
+    disconnect(m_list, nullptr, this, nullptr);
+}
+
 QString WindowsWindow::dockSite(const QString &) const
 {
     return QStringLiteral("DockRightMiddle");

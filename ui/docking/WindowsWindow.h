@@ -68,6 +68,7 @@ class WindowsWindow : public OmbrelDockWindow
 public:
     WindowsWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
                   const QString &objectName, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~WindowsWindow() override;
 
     QString dockSite(const QString &perspective) const override;
     OmbrelListView *list() const { return m_list; }
