@@ -34,6 +34,12 @@ ARMSymbolEvaluator::ARMSymbolEvaluator(ARMDebugger *debugger)
 
 ARMSymbolEvaluator::~ARMSymbolEvaluator() = default;
 
+MarkerType *ARMSymbolEvaluator::keep(MarkerType *marker)
+{
+    m_markers.emplace_back(marker);
+    return marker;
+}
+
 MarkerType *ARMSymbolEvaluator::getScopedIdentifier(const QStringList &names)
 {
     return getIdentifier(names.join(QStringLiteral("::")).toUtf8().constData());
@@ -46,7 +52,7 @@ MarkerType *ARMSymbolEvaluator::getIdentifier(const char *name)
     if (!symbol)
         throw ParserException(QStringLiteral("Unknown identifier ") + QString::fromUtf8(name));
     const unsigned size = symbol->entry->st_size ? symbol->entry->st_size : 1;
-    return new SymbolMarker(this, memoryMarker, symbol->value(), size);
+    return keep(new SymbolMarker(this, memoryMarker, symbol->value(), size));
 }
 
 MarkerType *ARMSymbolEvaluator::getRegister(const char *name)
@@ -54,7 +60,7 @@ MarkerType *ARMSymbolEvaluator::getRegister(const char *name)
     const unsigned number = ARMRegisters::getRegisterIdentifier(name);
     if (number >= ARMRegisters::numberOfRegisterSlots)
         throw ParserException(QStringLiteral("Unknown register ") + QString::fromUtf8(name));
-    return new SymbolMarker(this, registerMarker, number, 4);
+    return keep(new SymbolMarker(this, registerMarker, number, 4));
 }
 
 ExpressionType ARMSymbolEvaluator::cast(BaseType *, const ExpressionType &)

@@ -6,6 +6,9 @@
 #include "expr/DebugExpressionParser.h"
 #include "expr/Lexer.h"
 
+#include <memory>
+#include <vector>
+
 class ARMDebugger;
 class Frame;
 
@@ -48,6 +51,10 @@ public:
     void setRegister(unsigned number, unsigned length, const unsigned char *bytes) override;
 
 private:
+    // The parser takes markers without owning them: they live as long as the evaluator.
+    MarkerType *keep(MarkerType *marker);
+
     ARMDebugger *m_debugger;
     CStyleLexer m_lexer;
+    std::vector<std::unique_ptr<MarkerType>> m_markers;
 };
