@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace dravo::test;
 
 namespace {
@@ -76,12 +78,7 @@ QStringList printResult()
     return commands;
 }
 
-struct RunCase {
-    const char *core;
-    const char *program;
-};
-
-class QemuComparison : public ::testing::TestWithParam<RunCase>
+class QemuComparison : public ::testing::TestWithParam<std::tuple<const char *, const char *>>
 {
 };
 
@@ -93,9 +90,9 @@ TEST_P(QemuComparison, FinalRegistersAndMemoryAgree)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
     DRAVO_REQUIRE_TOOL("gdb-multiarch");
-    const SimCore &core = simCore(GetParam().core);
+    const SimCore &core = simCore(std::get<0>(GetParam()));
     QTemporaryDir dir;
-    const SimProgram program = buildSimProgram(dir, core, {QString::fromLatin1(GetParam().program)});
+    const SimProgram program = buildSimProgram(dir, core, {QString::fromLatin1(std::get<1>(GetParam()))});
     ASSERT_TRUE(program.ok) << program.error.toStdString();
 
     SimSession session(core);
@@ -124,15 +121,18 @@ TEST_P(QemuComparison, FinalRegistersAndMemoryAgree)
     EXPECT_EQ(ours.toStdString(), theirs.toStdString()) << out.constData();
 }
 
+// Every program on every core: newlib's sorting and string routines, the compiler's 64-bit and
+// floating-point helpers, table-driven CRCs, recursion with structures by value, unaligned
+// copies, division and 64-bit shifts, a switch-driven state machine over function pointers,
+// and bit-field packing.
 INSTANTIATE_TEST_SUITE_P(Programs, QemuComparison,
-                         ::testing::Values(RunCase{"CortexM3", "sort.c"}, RunCase{"CortexM3", "arith.c"},
-                                           RunCase{"CortexM4", "sort.c"}, RunCase{"CortexM4", "arith.c"},
-                                           RunCase{"ARM7TDMI", "sort.c"}, RunCase{"ARM7TDMI", "arith.c"},
-                                           RunCase{"ARM926EJS", "sort.c"}, RunCase{"ARM926EJS", "arith.c"},
-                                           RunCase{"ARM1136JS", "sort.c"}, RunCase{"ARM1136JS", "arith.c"}),
+                         ::testing::Combine(::testing::Values("CortexM3", "CortexM4", "ARM7TDMI", "ARM926EJS",
+                                                              "ARM1136JS"),
+                                            ::testing::Values("sort.c", "arith.c", "crc32.c", "recurse.c",
+                                                              "strings.c", "divide.c", "states.c", "bitfield.c")),
                          [](const auto &info) {
-                             return std::string(info.param.core) + "_"
-                                    + QString::fromLatin1(info.param.program).section('.', 0, 0).toStdString();
+                             return std::string(std::get<0>(info.param)) + "_"
+                                    + QString::fromLatin1(std::get<1>(info.param)).section('.', 0, 0).toStdString();
                          });
 
 namespace {
