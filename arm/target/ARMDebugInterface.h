@@ -13,7 +13,7 @@ class ARMRangedBreakpoint;
 class ESClass;
 class ESContext;
 class ESObject;
-class ESValue;
+struct ESValue;
 
 class ARMDebugInterface
 {
