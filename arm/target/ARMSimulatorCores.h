@@ -82,6 +82,7 @@ public:
     bool debugPeekWord(unsigned address, std::uint32_t &value) override;
     bool trapOnUnaligned() override { return false; }
     bool hasUnalignedAccess() override;
+    bool rotatesUnalignedWordLoads() override { return !hasUnalignedAccess(); }
 
     void step() override { stepAs(*this); }
     // A refused load or store (or one the memory-management unit does not translate) throws

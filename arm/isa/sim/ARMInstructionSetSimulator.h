@@ -177,6 +177,9 @@ public:
     virtual void instructionNotImplemented(const char *text) = 0;
     // SDIV/UDIV by zero; the result 0 is written unless the hook throws (a trap).
     virtual void divideByZero() {}
+    // ARMv6 with the control register's U bit clear loads an unaligned word as ARMv4T does:
+    // the aligned word, rotated. Only a core that models the control register can say so.
+    virtual bool rotatesUnalignedWordLoads() { return false; }
 
     // ---- Shared by several callbacks ----
     // N, Z, C and V of r = a + b (+ carry in) and of r = a - b (- borrow): the carry out of

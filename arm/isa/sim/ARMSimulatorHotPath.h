@@ -587,10 +587,11 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeARMDataProcessin
 DRAVO_SIM_INLINE inline unsigned
 ARMInstructionSetSimulator::executePeekWordWithRotation(unsigned address)
 {
-    // ARMv4T and ARMv5TE read the aligned word and rotate it by the address's low bits; the
-    // memory layer is asked for the aligned word only, so a layer that returns unaligned words
-    // (the RAM model) is not rotated twice.
-    if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE)
+    // ARMv4T and ARMv5TE (and ARMv6 with U clear) read the aligned word and rotate it by the
+    // address's low bits; the memory layer is asked for the aligned word only, so a layer that
+    // returns unaligned words (the RAM model) is not rotated twice.
+    if (m_architecture == ARM::v4T || m_architecture == ARM::v5TE ||
+        ((address & 3) && m_architecture == ARM::v6 && rotatesUnalignedWordLoads()))
         return ARMSimBits::rotateRight(peekWord(address & ~3u), 8 * (address & 3));
     return peekWord(address);
 }

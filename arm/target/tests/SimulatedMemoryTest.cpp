@@ -139,6 +139,40 @@ TEST(SimulatedMemory, AlignmentRulesAndWhatTheBreakpointSees)
     }
 }
 
+// An unaligned LDR on ARMv6 loads the four bytes at the address when CP15 U is set, and with U
+// clear the aligned word rotated by the address's low bits, as ARMv4T and ARMv5TE do.
+TEST(SimulatedMemory, UnalignedWordLoadsOnARMv6FollowTheUBit)
+{
+    struct Case {
+        bool unalignedBit;
+        unsigned address;
+        unsigned expected;
+    };
+    // Memory from 0x1000: 00 11 22 33 44 55 66 77 (little-endian).
+    const Case cases[] = {
+        {false, 0x1000, 0x33221100u}, {false, 0x1001, 0x00332211u}, {false, 0x1002, 0x11003322u},
+        {false, 0x1003, 0x22110033u}, {true, 0x1002, 0x55443322u},  {true, 0x1003, 0x66554433u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unalignedBit ? "U set, " : "U clear, ") + std::to_string(c.address));
+        SimSession session(simCore("ARM1136JS"), "RAM 0 0x10000");
+        session.connect();
+        ARMSimulatorTargetInterface &t = *session.target;
+        const unsigned char code[] = {0x00, 0x00, 0x91, 0xE5}; // LDR r0, [r1]
+        t.pokeBytes(0x100, 4, code);
+        const unsigned char bytes[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+        t.pokeBytes(0x1000, 8, bytes);
+        if (c.unalignedBit)
+            t.setCPRegister(15, 0, 0, 1, 0, 1u << 22);
+        session.registers().setRegister(ARMRegisters::r1, c.address);
+        session.registers().setPC(0x100);
+        t.step();
+        EXPECT_EQ(session.registers().getPC(), 0x104u);
+        EXPECT_EQ(session.registers().getRegister(ARMRegisters::r0), c.expected) << std::hex
+            << session.registers().getRegister(ARMRegisters::r0);
+    }
+}
+
 // Refused debugger reads fill with 0xCD and raise nothing; refused writes name the address(es).
 TEST(SimulatedMemory, RefusedDebuggerAccesses)
 {
