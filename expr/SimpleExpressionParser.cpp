@@ -1,5 +1,7 @@
 #include "expr/SimpleExpressionParser.h"
 
+#include "foundation/HexDigit.h"
+
 namespace {
 
 [[noreturn]] void fail(const QString &message)
@@ -18,16 +20,8 @@ bool plainLiteral(const char *text, uint64_t &value)
     uint64_t v = 0;
     int digits = 0;
     if (p[0] == '0' && p[1] == 'x') { // ("0X" is no hex prefix to the parser)
-        for (p += 2;; ++p, ++digits) {
-            const char c = *p;
-            const int d = c >= '0' && c <= '9' ? c - '0'
-                : c >= 'a' && c <= 'f'         ? c - 'a' + 10
-                : c >= 'A' && c <= 'F'         ? c - 'A' + 10
-                                               : -1;
-            if (d < 0)
-                break;
-            v = (v << 4) | unsigned(d);
-        }
+        for (p += 2; hexDigitValue(*p) >= 0; ++p, ++digits)
+            v = (v << 4) | unsigned(hexDigitValue(*p));
         if (digits > 15)
             return false;
     } else {
