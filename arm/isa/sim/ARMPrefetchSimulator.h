@@ -25,6 +25,8 @@ public:
             unit = fetchDirect(word, address);
             return true;
         }
+        if (inPlainRegion(word, address)) [[likely]]
+            return fetchPlain(word, address, unit);
         return fetchThroughReads(word, address, unit);
     }
     // The same, throwing MemoryError when the read failed.
@@ -44,6 +46,24 @@ public:
     // (which would read the same). Null goes back to the two reads. The buffer's contents carry
     // over either way.
     void enableDirectFetch(const ARMSimulatorRAM *ram) { m_directFetch = ram; }
+
+    // For an owner whose memory holds [start, start + size) as plain bytes that change only
+    // through the owner's own writes: reads of units wholly inside are taken from bytes (in the
+    // given byte order) instead of through executeFetchWord/executeFetchShort, which would read
+    // the same, at the same moments. Units elsewhere still go through the two reads. A null
+    // pointer (or size 0) ends it. The bytes must stay valid until then.
+    void enablePlainFetch(const std::uint8_t *bytes, std::uint32_t start, std::uint32_t size,
+                          bool bigEndian)
+    {
+        m_plainBytes = size ? bytes : nullptr;
+        m_plainStart = start;
+        m_plainSize = bytes ? size : 0;
+        m_plainBig = bigEndian;
+    }
+    bool plainFetchCovers(unsigned address) const
+    {
+        return m_plainBytes && address - m_plainStart < m_plainSize;
+    }
 
     std::uint32_t m_fetched[3] = {};
     bool m_fetchOk[3] = {};
@@ -85,12 +105,61 @@ protected:
 
     const ARMSimulatorRAM *m_directFetch = nullptr;
 
+    // The unit at address lies wholly in the plain region.
+    [[gnu::always_inline]] bool inPlainRegion(bool word, unsigned address) const
+    {
+        const unsigned size = word ? 4 : 2;
+        return m_plainBytes && address - m_plainStart <= m_plainSize - size
+               && m_plainSize >= size;
+    }
+    [[gnu::always_inline]] std::uint32_t readPlain(bool word, unsigned address) const
+    {
+        const std::uint8_t *p = m_plainBytes + (address - m_plainStart);
+        if (word)
+            return m_plainBig ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16
+                                    | std::uint32_t(p[2]) << 8 | p[3]
+                              : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16
+                                    | std::uint32_t(p[1]) << 8 | p[0];
+        return m_plainBig ? std::uint32_t(p[0]) << 8 | p[1] : std::uint32_t(p[1]) << 8 | p[0];
+    }
+    // fetchThroughReads where the unit handed out, when it must be read, and the next one lie in
+    // the plain region. As in fetchDirect only the entry that the next hand-out uses is kept
+    // (the refill's two further reads would be read again before they are handed out).
+    [[gnu::always_inline]] bool fetchPlain(bool word, unsigned address, std::uint32_t &unit)
+    {
+        const unsigned size = word ? 4 : 2;
+        const unsigned next = address + size;
+        if (!inPlainRegion(word, next)) [[unlikely]]
+            return fetchThroughReads(word, address, unit);
+        bool ok = true;
+        if (address == m_nextAddress) {
+            unit = m_fetched[m_index];
+            ok = m_fetchOk[m_index];
+        } else {
+            unit = readPlain(word, address);
+        }
+        m_nextAddress = next;
+        m_fetched[m_index] = readPlain(word, next);
+        m_fetchOk[m_index] = true;
+        return ok;
+    }
+
+    const std::uint8_t *m_plainBytes = nullptr;
+    std::uint32_t m_plainStart = 0;
+    std::uint32_t m_plainSize = 0;
+    bool m_plainBig = false;
+
 private:
     [[gnu::always_inline]] std::uint32_t fetchOrThrow(bool word, unsigned address)
     {
         if (m_directFetch) [[likely]]
             return fetchDirect(word, address);
         std::uint32_t unit = 0;
+        if (inPlainRegion(word, address)) [[likely]] {
+            if (!fetchPlain(word, address, unit))
+                throw MemoryError();
+            return unit;
+        }
         if (!fetchThroughReads(word, address, unit))
             throw MemoryError();
         return unit;
