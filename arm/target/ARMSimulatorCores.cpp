@@ -495,12 +495,31 @@ int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)
 
 bool CM3BaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
 {
+    if (plainLookup && !plainFetchCovers(address)) [[unlikely]]
+        lookUpPlainFetchRegion(address);
     return memory->peekWord(address, &word);
 }
 
 bool CM3BaseSimulator::executeFetchShort(unsigned address, std::uint16_t &halfword)
 {
+    if (plainLookup && !plainFetchCovers(address)) [[unlikely]]
+        lookUpPlainFetchRegion(address);
     return memory->peekShort(address, &halfword);
+}
+
+void CM3BaseSimulator::lookUpPlainFetchRegion(unsigned address)
+{
+    if (address >> 16 == plainMissPage)
+        return;
+    std::uint32_t start = 0, size = 0;
+    const std::uint8_t *bytes = nullptr;
+    if (plainLookup(memory, address, &start, &size, &bytes) && bytes && size != 0
+        && address - start < size && std::uint64_t(start) + size <= 0x100000000ull) {
+        enablePlainFetch(bytes, start, size, bigEndian);
+        plainMissPage = 0xFFFFFFFFu;
+    } else {
+        plainMissPage = address >> 16;
+    }
 }
 
 unsigned CM3BaseSimulator::viewRead(unsigned address, unsigned size)

@@ -49,6 +49,8 @@ public:
     bool fetchShort(unsigned address, std::uint16_t &value) { return memory->peekShort(address, &value); }
 
     ARMSimulatorMemoryInterface *memoryObject() const { return memory; }
+    // The plug-in's optional look-up of its plain memory (null: none).
+    void setPlainMemoryLookup(PlainARMSimulatorMemoryFunction lookup) { plainLookup = lookup; }
 
 protected:
     void match(unsigned address, unsigned value, unsigned size, bool read);
@@ -66,6 +68,7 @@ protected:
     bool bigEndian;
     // Set while the core's own bookkeeping reaches memory: such accesses match nothing.
     bool quiet = false;
+    PlainARMSimulatorMemoryFunction plainLookup = nullptr;
 };
 
 // The classic cores (ARMv4T to ARMv7-A/R).
@@ -153,11 +156,15 @@ public:
     unsigned readSystemRegister(unsigned address) override;
     void writeSystemRegister(unsigned address, unsigned value) override;
 
-
     static constexpr std::uint32_t kSystemSpace = 0xE000E000u;
     static constexpr std::uint32_t kSystemSpaceSize = 0x1000u;
 
 private:
+    // A fetch outside the plain region in use: asks the plug-in for the plain region holding
+    // address, once per 64 KiB page without one, and reads the next fetches there.
+    void lookUpPlainFetchRegion(unsigned address);
+    std::uint32_t plainMissPage = 0xFFFFFFFFu;
+
     static bool inSystemSpace(unsigned address, unsigned length)
     {
         return address - kSystemSpace < kSystemSpaceSize && length <= kSystemSpaceSize - (address - kSystemSpace);

@@ -41,4 +41,13 @@ protected:
 extern "C" {
 using AllocateARMSimulatorMemoryInterfaceFunction = ARMSimulatorMemoryInterface *(*)();
 using ReleaseARMSimulatorMemoryInterfaceFunction = void (*)(ARMSimulatorMemoryInterface *);
+// Optional, exported as "PlainARMSimulatorMemory": for the object's plain memory region that
+// holds address, its first address, its size and its bytes (in the byte order given to
+// initialise); false when no such region holds it. Plain means that the bytes are what peeks
+// of the region answer and change only through the object's own pokes, erase and eraseAll, and
+// that they stay where they are until the object is initialised again or released. The target then reads
+// instructions there itself instead of calling peekShort and peekWord for each one.
+using PlainARMSimulatorMemoryFunction = bool (*)(ARMSimulatorMemoryInterface *, std::uint32_t address,
+                                                 std::uint32_t *start, std::uint32_t *size,
+                                                 const std::uint8_t **bytes);
 }

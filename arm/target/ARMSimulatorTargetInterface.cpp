@@ -184,6 +184,8 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     case ARM::v7EM: {
         ARMRegisters::m_ARMnotCM3 = false;
         auto *core = new CM3BaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        core->setPlainMemoryLookup(reinterpret_cast<PlainARMSimulatorMemoryFunction>(
+            QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
         m_simulator = core;
         m_core = core;
         break;
@@ -302,7 +304,7 @@ bool ARMSimulatorTargetInterface::runStep()
         return false;
     }
     if (!m_executionRanges.empty()) {
-        const unsigned pc = currentRegisters->getPC();
+        const unsigned pc = m_simulator->storedPC(); // the core's file is currentRegisters
         bool counted = false;
         if (executionBreakpointAt(pc) && breakpoints.hasHit(pc, counted)) {
             m_simulator->m_running = false;

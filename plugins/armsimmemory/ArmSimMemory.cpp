@@ -202,6 +202,20 @@ public:
         return m_request;
     }
 
+    // Every region is plain memory: what the peeks read, changed only by the pokes and erases.
+    bool plainRegion(std::uint32_t address, std::uint32_t *start, std::uint32_t *size,
+                     const std::uint8_t **bytes)
+    {
+        for (const Region &r : m_regions)
+            if (address - r.start < r.size) {
+                *start = r.start;
+                *size = r.size;
+                *bytes = r.bytes.data();
+                return true;
+            }
+        return false;
+    }
+
 private:
     // The bytes of [address, address + length) when one region holds them all, else null.
     std::uint8_t *at(std::uint32_t address, std::uint32_t length)
@@ -264,6 +278,14 @@ __attribute__((visibility("default"))) ARMSimulatorMemoryInterface *AllocateARMS
 __attribute__((visibility("default"))) void ReleaseARMSimulatorMemoryInterface(ARMSimulatorMemoryInterface *memory)
 {
     delete static_cast<ArmSimMemory *>(memory);
+}
+
+__attribute__((visibility("default"))) bool PlainARMSimulatorMemory(ARMSimulatorMemoryInterface *memory,
+                                                                    std::uint32_t address, std::uint32_t *start,
+                                                                    std::uint32_t *size, const std::uint8_t **bytes)
+{
+    return memory && start && size && bytes
+           && static_cast<ArmSimMemory *>(memory)->plainRegion(address, start, size, bytes);
 }
 
 }

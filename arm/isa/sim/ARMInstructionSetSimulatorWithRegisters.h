@@ -310,6 +310,12 @@ public:
             enableDirectRegisterAccess(m_slots, PSRmask(), &m_thisInstructionAddress);
     }
 
+    // Register 15 of the file as it stands (not the value an instruction reads).
+    unsigned storedPC() const
+    {
+        return m_slots ? m_slots[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15);
+    }
+
     // One ARM instruction, counted.
     DRAVO_SIM_INLINE void executeARMInstruction(unsigned instruction);
     // One Thumb halfword; counted when it completes an instruction.

@@ -265,3 +265,66 @@ TEST(SimulatorTarget, DebugChannelWordsBothWays)
     EXPECT_FALSE(m3.target->commReadReady());
     EXPECT_EQ(errorOf([&] { m3.target->commReadWords(1, &word, 10); }), "Read from simulator debug comm port failed");
 }
+
+// The Cortex-M core reads its instructions from the plug-in's plain memory itself, with the
+// prefetch buffer's rule intact: a store over the very next instruction is not seen by it, one
+// further ahead is, and a jump back sees the new one; code runs across from one region into
+// another; an instruction in a region's last halfword runs, and the fetch past the end is the
+// BusFault (escalated to HardFault) that the plug-in's failed read makes it.
+TEST(SimulatorTarget, PlainMemoryFetchKeepsThePrefetchRuleAndTheRegionEnds)
+{
+    SimSession session(simCore("CortexM3"), "ROM 0 0x1000;RAM 0x20000000 0x1000");
+    session.connect();
+    ARMSimulatorTargetInterface &t = *session.target;
+    const auto halfwords = [&](unsigned address, std::initializer_list<unsigned> values) {
+        for (unsigned v : values) {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+            t.pokeBytes(address, 2, bytes);
+            address += 2;
+        }
+    };
+    const auto words = [&](unsigned address, std::initializer_list<unsigned> values) {
+        for (unsigned v : values) {
+            halfwords(address, {v & 0xFFFF, v >> 16});
+            address += 4;
+        }
+    };
+    words(0, {0x20000800u, 0x101u, 0x201u, 0x201u, 0x201u, 0x201u, 0x201u});
+    halfwords(0x100, {0x4738});                         // bx r7 (into RAM)
+    halfwords(0x200, {0xBE00});                         // the fault handler: bkpt
+    halfwords(0x20000100, {0x8025,                      // strh r5, [r4]  (over 0x20000108)
+                           0x801A,                      // strh r2, [r3]  (over the next one)
+                           0x2101,                      // movs r1, #1    (becomes movs r1, #5)
+                           0xBF00,                      // nop
+                           0x2601,                      // movs r6, #1    (becomes movs r6, #7)
+                           0xBE00});                    // bkpt
+    halfwords(0x20000FFC, {0x2009, 0x2109});            // movs r0, #9; movs r1, #9 (the last halfword)
+    t.reset(true, false);
+    ARMRegisters &r = session.registers();
+    ASSERT_EQ(r.getPC(), 0x100u);
+    r.setRegister(ARMRegisters::r2, 0x2105);
+    r.setRegister(ARMRegisters::r3, 0x20000104);
+    r.setRegister(ARMRegisters::r4, 0x20000108);
+    r.setRegister(ARMRegisters::r5, 0x2607);
+    r.setRegister(ARMRegisters::r7, 0x20000101);
+    ASSERT_TRUE(t.gowait(1));
+    EXPECT_EQ(r.getPC(), 0x2000010Au);
+    EXPECT_EQ(r.getRegister(ARMRegisters::r1), 1u);
+    EXPECT_EQ(r.getRegister(ARMRegisters::r6), 7u);
+    r.setPC(0x20000104);
+    t.step();
+    EXPECT_EQ(r.getRegister(ARMRegisters::r1), 5u);
+
+    r.setPC(0x20000FFC);
+    t.setVectorCatch(1u << 10);
+    const unsigned before = t.cycleCount();
+    ASSERT_TRUE(t.gowait(1));
+    EXPECT_EQ(t.getVectorCaught(), 1u << 10);
+    EXPECT_EQ(t.cycleCount() - before, 2u);
+    EXPECT_EQ(r.getPC(), 0x200u);
+    // The entry's frame: r0 and r1 as the two instructions left them, the failed address.
+    const unsigned sp = r.getRegister(ARMRegisters::r13);
+    EXPECT_EQ(session.word(sp), 9u);
+    EXPECT_EQ(session.word(sp + 4), 9u);
+    EXPECT_EQ(session.word(sp + 24), 0x20001000u);
+}
