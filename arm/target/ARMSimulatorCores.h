@@ -138,6 +138,12 @@ public:
     bool hasUnalignedAccess() override;
 
     void step() override { stepAs(*this); }
+    void stepWholeInstruction() override
+    {
+        do
+            stepAs(*this);
+        while (m_thumb32Pending && m_running);
+    }
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;

@@ -296,9 +296,7 @@ bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
 bool ARMSimulatorTargetInterface::runStep()
 {
     // One whole instruction: the first half of a 32-bit Thumb instruction only opens it.
-    do
-        m_simulator->step();
-    while (m_simulator->m_thumb32Pending && m_simulator->m_running);
+    m_simulator->stepWholeInstruction();
     if (!breakpoints.matchedBreakpoints().empty()) {
         m_simulator->m_running = false;
         return false;
@@ -362,9 +360,7 @@ void ARMSimulatorTargetInterface::step()
     // The core executes only while its running flag is set; a step is a run of one.
     const bool wasRunning = m_simulator->m_running;
     m_simulator->m_running = true;
-    do
-        m_simulator->step();
-    while (m_simulator->m_thumb32Pending && m_simulator->m_running);
+    m_simulator->stepWholeInstruction();
     m_simulator->m_running = wasRunning && m_simulator->m_running;
 }
 

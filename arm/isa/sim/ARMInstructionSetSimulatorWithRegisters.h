@@ -298,6 +298,14 @@ public:
         (void)instruction;
         return false;
     }
+    // One whole instruction: steps until no first halfword of a 32-bit Thumb instruction is
+    // pending (or the run stopped). A deriving class may do the same without a call per step.
+    virtual void stepWholeInstruction()
+    {
+        do
+            step();
+        while (m_thumb32Pending && m_running);
+    }
 
     // Once the register file is constructed: when it is a plain ARMRegisters, the unbanked
     // registers and the CPSR are then reached in its slots directly instead of by a call.
