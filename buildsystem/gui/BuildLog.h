@@ -92,6 +92,8 @@ public:
     BuildLogListView *taskListView() const { return m_listView; }
     OutputLog *outputLog() const { return m_outputLog; }
     QTreeWidgetItem *lastTaskItem() const { return m_lastTaskItem; }
+    const QString &workingDirectory() const { return m_workingDirectory; }
+    const QString &generator() const { return m_generator; }
     BuildLogItem *currentGroup() const { return m_currentGroup; }
     FileLineTracker *fileLineTracker() const { return m_fileLineTracker; }
     const std::vector<DiagnosticInfo> &diagnostics() const { return m_diagnostics; }
