@@ -60,6 +60,10 @@ void TargetIOServerTerminal::delInputChar()
 void TargetIOServerTerminal::keyPressEvent(QKeyEvent *event)
 {
     TextLogWidget::keyPressEvent(event);
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
         delInputChar();
