@@ -574,21 +574,26 @@ void BuildLog::top()
     m_outputLog->setContentsPos(0, 0);
 }
 
+BuildLogItem *BuildLog::firstTask() const
+{
+    return m_listView->topLevelItemCount() ? BuildLogItem::fromItem(m_listView->topLevelItem(0)) : nullptr;
+}
+
 int BuildLog::errors() const
 {
-    BuildLogItem *first = m_listView->topLevelItemCount() ? BuildLogItem::fromItem(m_listView->topLevelItem(0)) : nullptr;
+    const BuildLogItem *first = firstTask();
     return first ? first->m_errors : 0;
 }
 
 int BuildLog::warnings() const
 {
-    BuildLogItem *first = m_listView->topLevelItemCount() ? BuildLogItem::fromItem(m_listView->topLevelItem(0)) : nullptr;
+    const BuildLogItem *first = firstTask();
     return first ? first->m_warnings : 0;
 }
 
 int BuildLog::notes() const
 {
-    BuildLogItem *first = m_listView->topLevelItemCount() ? BuildLogItem::fromItem(m_listView->topLevelItem(0)) : nullptr;
+    const BuildLogItem *first = firstTask();
     return first ? first->m_notes : 0;
 }
 

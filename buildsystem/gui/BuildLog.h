@@ -163,6 +163,7 @@ private:
     void completeAbove(BuildLogItem *item);
     void deselect();
     bool isMainLog() const;
+    BuildLogItem *firstTask() const;
 
     DiagnosticParser *m_parser = nullptr;
     int m_editorIndex = 0;
