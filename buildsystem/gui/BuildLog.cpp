@@ -603,7 +603,7 @@ void BuildLog::showView(int view)
     setCurrentWidget(view == OutputView ? static_cast<QWidget *>(m_outputLog) : m_listView);
 }
 
-PropertyAction *const *BuildLog::getOptions()
+PropertyAction *const *BuildLog::getOptions(QObject *parent)
 {
     static PropertyAction *options[5] = {};
     static bool made = false;
@@ -613,6 +613,9 @@ PropertyAction *const *BuildLog::getOptions()
         for (const char *name : {"BuildShowCommandLinesOn", "BuildShowRawErrorOutput", "BuildShowBuildInformation"})
             if (auto *action = qobject_cast<PropertyAction *>(::actions->command(QLatin1String(name))))
                 options[n++] = action;
+        if (environment && environment->buildShowErrorWindowOnBuildError)
+            options[n++] = new PropertyAction(environment->buildShowErrorWindowOnBuildError, QIcon(), parent,
+                                              "BuildShowErrorsWindowsOnBuildError");
     }
     return options;
 }

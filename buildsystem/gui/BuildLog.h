@@ -99,8 +99,9 @@ public:
     const std::vector<DiagnosticInfo> &diagnostics() const { return m_diagnostics; }
     int context() const { return m_context; }
     // The option toggles the output window shows for the pane (null-terminated; one list for
-    // the whole program).
-    static PropertyAction *const *getOptions();
+    // the whole program, made on the first call with the command table in place; the toggle of
+    // its own is a child of the first caller's object).
+    static PropertyAction *const *getOptions(QObject *parent);
 
     bool getFirstDiagnostic(Bookmark &bookmark);
     bool getNextDiagnostic(Bookmark &bookmark);
