@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 QProcess *OmbrelBuilder::m_process = nullptr;
 bool OmbrelBuilder::m_processKilled = false;
@@ -250,10 +251,16 @@ void OmbrelBuilder::doit()
         }
         return true;
     };
+    // The child's pipes and its end are watched by the event loop: with no line waiting, the
+    // runner sleeps until one of them (or another event, such as a cancel) wakes it. The timer
+    // only bounds that sleep.
+    QTimer wake;
+    wake.start(100);
     while (process.state() == QProcess::Running) {
-        if (!pass(false))
-            process.waitForReadyRead(50); // the child's pipes and its end wake this at once
-        QApplication::processEvents();
+        if (pass(false))
+            QApplication::processEvents();
+        else
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     while (!m_processKilled && pass(true))
         QApplication::processEvents();
