@@ -150,3 +150,24 @@ function(dravo_write_link_graph file)
   endwhile()
   file(WRITE ${file} "${out}")
 endfunction()
+
+# dravo_display_test(<name> <source> LIBS <lib>...): a GoogleTest program run on a virtual X
+# display with a window manager (ui/toolkit/tests/display/with-window-manager.sh, which fails,
+# never skips, when Xvfb or openbox is missing); its cases become CTest tests "display.<name>.*"
+# that share the display lock.
+function(dravo_display_test name source)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  set(exe ${name})
+  add_executable(${exe} ${source})
+  target_link_libraries(${exe} PRIVATE ${A_LIBS} Qt6::Test dravo_testmain_gui)
+  target_compile_definitions(${exe} PRIVATE DRAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set_target_properties(${exe} PROPERTIES
+    AUTOMOC ON
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/ui/toolkit/tests/display/with-window-manager.sh)
+  get_filename_component(stem ${source} NAME_WE)
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "display.${stem}."
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" RESOURCE_LOCK xvfb-run)
+endfunction()

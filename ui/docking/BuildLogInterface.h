@@ -30,16 +30,18 @@ public:
     virtual void locatePrevious() = 0;
     virtual void top() = 0;
 
+    // The line-adding calls return the entry they made.
     // Appends the title as a line and opens a group under it; returns the group.
     virtual BuildLogItem *beginGroup(const QString &title, int style) = 0;
     // Closes the current group; a non-empty text becomes the group's text and a line.
     virtual void endGroup(const QString &text) = 0;
     virtual void setTotalSteps(BuildLogItem *group, int count) = 0;
     virtual void nextStep(BuildLogItem *group) = 0;
-    virtual void addMessage(const QString &text) = 0;
+    virtual BuildLogItem *addMessage(const QString &text) = 0;
     // An error line of the log's own (a program that could not run, or failed).
-    virtual void addError(const QString &text) = 0;
-    virtual void addSuccess(const QString &text, int style, const QDateTime &start, int count) = 0;
+    virtual BuildLogItem *addError(const QString &text) = 0;
+    virtual BuildLogItem *addSuccess(const QString &text, int style, const QDateTime &start, int count) = 0;
     // One line of a program's output, offered to the log's diagnostic parser.
-    virtual void processOutput(const QString &line, bool standardError) = 0;
+    // Returns the line's entry, or null when the parser dropped the line.
+    virtual BuildLogItem *processOutput(const QString &line, bool standardError) = 0;
 };

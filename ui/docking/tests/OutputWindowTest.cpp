@@ -34,10 +34,10 @@ public:
     void endGroup(const QString &) override {}
     void setTotalSteps(BuildLogItem *, int) override {}
     void nextStep(BuildLogItem *) override {}
-    void addMessage(const QString &) override {}
-    void addError(const QString &) override {}
-    void addSuccess(const QString &, int, const QDateTime &, int) override {}
-    void processOutput(const QString &, bool) override {}
+    BuildLogItem *addMessage(const QString &) override { return nullptr; }
+    BuildLogItem *addError(const QString &) override { return nullptr; }
+    BuildLogItem *addSuccess(const QString &, int, const QDateTime &, int) override { return nullptr; }
+    BuildLogItem *processOutput(const QString &, bool) override { return nullptr; }
 };
 
 class OutputWindowTest : public ::testing::Test

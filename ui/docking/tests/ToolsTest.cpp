@@ -56,15 +56,25 @@ public:
     void endGroup(const QString &text) override { lines.append(QStringLiteral("end") + text); }
     void setTotalSteps(BuildLogItem *, int count) override { lines.append(QStringLiteral("steps %1").arg(count)); }
     void nextStep(BuildLogItem *) override { lines.append(QStringLiteral("next")); }
-    void addMessage(const QString &text) override { lines.append(QStringLiteral("message ") + text); }
-    void addError(const QString &text) override { lines.append(QStringLiteral("error ") + text); }
-    void addSuccess(const QString &text, int style, const QDateTime &, int count) override
+    BuildLogItem *addMessage(const QString &text) override
+    {
+        lines.append(QStringLiteral("message ") + text);
+        return nullptr;
+    }
+    BuildLogItem *addError(const QString &text) override
+    {
+        lines.append(QStringLiteral("error ") + text);
+        return nullptr;
+    }
+    BuildLogItem *addSuccess(const QString &text, int style, const QDateTime &, int count) override
     {
         lines.append(QStringLiteral("success %1 %2 %3").arg(text).arg(style, 0, 16).arg(count));
+        return nullptr;
     }
-    void processOutput(const QString &line, bool standardError) override
+    BuildLogItem *processOutput(const QString &line, bool standardError) override
     {
         lines.append((standardError ? QStringLiteral("stderr ") : QStringLiteral("output ")) + line);
+        return nullptr;
     }
     QStringList matching(const QString &prefix) const { return lines.filter(QRegularExpression("^" + prefix)); }
 };

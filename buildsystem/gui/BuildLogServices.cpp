@@ -1,0 +1,3 @@
+#include "buildsystem/gui/BuildLogServices.h"
+
+BuildLogServices *buildLogServices = nullptr;

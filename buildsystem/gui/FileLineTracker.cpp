@@ -1,0 +1,53 @@
+#include "buildsystem/gui/FileLineTracker.h"
+
+FileLineTracker::FileLineTracker(QObject *parent, const char *name)
+    : QObject(parent)
+{
+    if (name)
+        setObjectName(QLatin1String(name));
+}
+
+void FileLineTracker::track(const QString &file, int line)
+{
+    if (line < 1)
+        return;
+    QVector<Entry> &entries = m_files[file];
+    for (const Entry &e : entries)
+        if (e.original == line)
+            return;
+    entries.append({line, line});
+}
+
+void FileLineTracker::changed(const QString &file, int line, int delta)
+{
+    auto it = m_files.find(file);
+    if (it == m_files.end() || delta == 0)
+        return;
+    for (Entry &e : *it) {
+        if (e.current == 0)
+            continue;
+        if (delta > 0) {
+            if (e.current >= line)
+                e.current += delta;
+        } else if (e.current >= line) {
+            // Lines line .. line - delta - 1 were removed.
+            e.current = e.current < line - delta ? 0 : e.current + delta;
+        }
+    }
+}
+
+int FileLineTracker::getLineNumber(const QString &file, int line) const
+{
+    const auto it = m_files.constFind(file);
+    if (it == m_files.constEnd())
+        return line;
+    for (const Entry &e : *it)
+        if (e.original == line)
+            return e.current;
+    return line;
+}
+
+void FileLineTracker::clear()
+{
+    m_files.clear();
+}

@@ -1,0 +1,277 @@
+#include "buildsystem/gui/OmbrelBuilder.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/StandardBuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildLogServices.h"
+#include "foundation/Bookmark.h"
+#include "foundation/Path.h"
+#include "foundation/QTxFiles.h"
+#include "project/ProjectElement.h"
+#include "properties/EnvironmentSettings.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+QProcess *OmbrelBuilder::m_process = nullptr;
+bool OmbrelBuilder::m_processKilled = false;
+
+namespace {
+
+// One line of a stream: a whole line when one is waiting, or, once the stream was closed by
+// the ended child, what is left of it even without a line end.
+bool readLine(QProcess &process, QProcess::ProcessChannel channel, bool ended, QString &line)
+{
+    process.setReadChannel(channel);
+    QByteArray bytes;
+    if (process.canReadLine())
+        bytes = process.readLine();
+    else if (ended && process.bytesAvailable() > 0)
+        bytes = process.readAll();
+    else
+        return false;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = QString::fromUtf8(bytes);
+    return true;
+}
+
+} // namespace
+
+OmbrelBuilder::OmbrelBuilder(BuildLog *log)
+    : m_log(log)
+{
+}
+
+OmbrelBuilder::~OmbrelBuilder() = default;
+
+BuildLog *OmbrelBuilder::log() const
+{
+    return m_log ? m_log : ::buildLog;
+}
+
+void OmbrelBuilder::failed()
+{
+    if (buildSystem)
+        buildSystem->m_failed = true;
+}
+
+void OmbrelBuilder::kill()
+{
+    if (m_process)
+        m_process->kill();
+    m_processKilled = true;
+}
+
+void OmbrelBuilder::beginGroup(ProjectElement *element, const QString &text, int flags)
+{
+    BuildLog *l = log();
+    if (element && element->isProject()) {
+        if (l)
+            l->setProjectName(element->getName());
+        m_groupText = text;
+        m_projectItem = l ? l->beginGroup(text, flags) : nullptr;
+    } else if (l) {
+        l->beginGroup(text, flags);
+    }
+    if (buildLogServices)
+        buildLogServices->beginBuild(element);
+    m_groupElements.prepend(element);
+}
+
+void OmbrelBuilder::endGroup(ProjectElement *element)
+{
+    BuildLog *l = log();
+    if (element && element->isProject() && m_totalSteps != 0) {
+        m_projectItem = nullptr;
+        if (l)
+            l->setProjectName(QString());
+    }
+    if (element && element->isFile()) {
+        element->checkDoFileStuff();
+        if (l)
+            l->endGroup(Bookmark(element->path(), -1, -1, QString()));
+    } else if (l) {
+        l->endGroup(QString());
+    }
+    if (buildLogServices)
+        buildLogServices->endBuild(element);
+    if (!m_groupElements.isEmpty())
+        m_groupElements.removeFirst();
+}
+
+void OmbrelBuilder::setTotalSteps(ProjectElement *element, int steps)
+{
+    m_totalSteps = steps;
+    if (element && element->isProject() && steps != 0 && !m_groupText.isEmpty()) {
+        m_progress = 0;
+        if (BuildLog *l = log())
+            l->setTotalSteps(m_projectItem, steps);
+    }
+}
+
+void OmbrelBuilder::nextStep()
+{
+    ++m_progress;
+    if (BuildLog *l = log())
+        l->setProgress(m_projectItem, m_progress);
+}
+
+void OmbrelBuilder::error(const QString &text)
+{
+    if (BuildLog *l = log())
+        l->addError(text);
+}
+
+void OmbrelBuilder::note(const QString &text)
+{
+    if (BuildLog *l = log())
+        l->addNote(text);
+}
+
+void OmbrelBuilder::message(const QString &text)
+{
+    if (BuildLog *l = log())
+        l->addMessage(text);
+}
+
+void OmbrelBuilder::success(const QString &text)
+{
+    if (BuildLog *l = log())
+        l->addSuccess(text, 0x2000);
+}
+
+void OmbrelBuilder::idle()
+{
+    if (buildLogServices && buildLogServices->mainWindowVisible())
+        QApplication::processEvents();
+}
+
+void OmbrelBuilder::setDirectory(const QString &directory)
+{
+    m_directory = directory;
+}
+
+void OmbrelBuilder::setCommand(const QStringList &arguments)
+{
+    m_command = arguments;
+}
+
+void OmbrelBuilder::setEnvironment(const QStringList &environment)
+{
+    m_environment = environment;
+}
+
+void OmbrelBuilder::setOutputFiles(const QStringList &files)
+{
+    for (const QString &file : files)
+        Path::ensureDirExists(file);
+    if (!m_groupElements.isEmpty() && buildLogServices)
+        buildLogServices->setOutputFiles(m_groupElements.first(), files);
+    m_outputFiles = files;
+}
+
+void OmbrelBuilder::setTemporaryFiles(const QStringList &files)
+{
+    for (const QString &file : files)
+        Path::ensureDirExists(file);
+    m_temporaryFiles = files;
+}
+
+void OmbrelBuilder::init()
+{
+    m_directory = QString();
+    m_command.clear();
+    m_environment.clear();
+    m_temporaryFiles.clear();
+    m_outputFiles.clear();
+}
+
+void OmbrelBuilder::doit()
+{
+    BuildLog *l = log();
+    if (m_command.isEmpty())
+        return;
+    if (environment && environment->buildShowCommandLines && environment->buildShowCommandLines->toBool() && l) {
+        QStringList words = m_command;
+        for (QString &w : words)
+            if (w.contains(QLatin1Char(' ')))
+                w = QLatin1Char('"') + w + QLatin1Char('"');
+        l->addMessage(words.join(QLatin1Char(' ')), 0x80400);
+    }
+    QString failure;
+    if (standardBuildSystem && standardBuildSystem->builtinCommand(m_directory, m_command, failure)) {
+        if (!failure.isEmpty()) {
+            if (l)
+                l->addError(failure);
+            failed();
+        }
+        return;
+    }
+    QString program = m_command.first();
+    if (program.startsWith(QLatin1String("..")))
+        program = m_directory + QLatin1Char('/') + program;
+
+    QProcess process(nullptr);
+    m_process = &process;
+    if (!m_directory.isEmpty())
+        process.setWorkingDirectory(m_directory);
+    process.setProgram(program);
+    process.setArguments(m_command.mid(1));
+    process.setProcessEnvironment(toolEnvironment(m_environment));
+    process.setStandardInputFile(QProcess::nullDevice());
+    m_processKilled = false;
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        m_process = nullptr;
+        if (l)
+            l->addError(QStringLiteral("Can't start process ") + m_command.first());
+        failed();
+        return;
+    }
+    const QString generator = QFileInfo(program).fileName();
+    if (l) {
+        l->setWorkingDirectory(m_directory);
+        l->setGenerator(generator);
+    }
+    const auto pass = [&](bool ended) {
+        QString line;
+        if (readLine(process, QProcess::StandardError, ended, line)) {
+            if (l)
+                l->processOutput(line, true);
+        } else if (readLine(process, QProcess::StandardOutput, ended, line)) {
+            if (l)
+                l->processOutput(line, false);
+        } else {
+            return false;
+        }
+        return true;
+    };
+    // The child's pipes and its end are watched by the event loop: with no line waiting, the
+    // runner sleeps until one of them (or another event, such as a cancel) wakes it. The timer
+    // only bounds that sleep.
+    QTimer wake;
+    wake.start(100);
+    while (process.state() == QProcess::Running) {
+        if (pass(false))
+            QApplication::processEvents();
+        else
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    while (!m_processKilled && pass(true))
+        QApplication::processEvents();
+    // A step ended by a signal (a crash, or the kill of a cancel) failed: its outputs go too.
+    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    m_process = nullptr;
+    if (!ok) {
+        for (const QString &file : m_temporaryFiles)
+            QTx::removeFile(file);
+        for (const QString &file : m_outputFiles)
+            QTx::removeFile(file);
+        failed();
+    }
+}

@@ -1,0 +1,383 @@
+// The build log's groups, counting, completion, diagnostics and navigation, and the task cards'
+// texts and painting, offscreen.
+#include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildLogServices.h"
+#include "buildsystem/gui/FileLineTracker.h"
+#include "foundation/images/ImageGetters.h"
+#include "ui/docking/OutputLog.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace dravo::test;
+
+namespace {
+
+struct RecordingServices : BuildLogServices
+{
+    QList<std::array<int, 3>> counts;
+    QList<Bookmark> errorsWindow;
+    int cleared = 0;
+    int editorCleared = 0;
+    void setBuildErrorCounts(int e, int w, int n) override { counts.append({e, w, n}); }
+    void clearErrorsWindow() override { ++cleared; }
+    void addToErrorsWindow(const Bookmark &b) override { errorsWindow.append(b); }
+    void clearEditorDiagnostic() override { ++editorCleared; }
+    bool mainWindowVisible() const override { return false; }
+    void beginBuild(ProjectElement *) override {}
+    void endBuild(ProjectElement *) override {}
+    void setOutputFiles(ProjectElement *, const QStringList &) override {}
+};
+
+struct LogFixture : ::testing::Test
+{
+    LogFixture()
+    {
+        log.resize(600, 400);
+        buildLogServices = &services;
+    }
+    ~LogFixture() override
+    {
+        buildLogServices = nullptr;
+        if (buildLog == &log)
+            buildLog = nullptr;
+    }
+    QTreeWidget *list() const { return log.taskListView(); }
+    BuildLogItem *top(int i) const { return BuildLogItem::fromItem(list()->topLevelItem(i)); }
+
+    RecordingServices services;
+    BuildLog log;
+};
+
+TEST_F(LogFixture, CountsReachEveryEnclosingGroupAndTheStatusBarOfTheMainLogOnly)
+{
+    buildLog = &log;
+    BuildLogItem *build = log.beginGroup("Build", 0x14100);
+    BuildLogItem *project = log.beginGroup("Project", 0);
+    log.addError("e1");
+    log.beginGroup("file", 0);
+    log.addError("e2");
+    log.addWarning("w1");
+    log.addMessage("quiet error", int(Bookmark::Error) | BuildLog::NotCounted);
+    log.endGroup();
+    log.endGroup();
+    for (BuildLogItem *g : {build, project}) {
+        EXPECT_EQ(g->m_errors, 2);
+        EXPECT_EQ(g->m_warnings, 1);
+    }
+    ASSERT_FALSE(services.counts.isEmpty());
+    EXPECT_EQ(services.counts.last(), (std::array<int, 3>{2, 1, 0}));
+    EXPECT_EQ(log.errors(), 2);
+    EXPECT_EQ(log.warnings(), 1);
+
+    // A tool's own log sends nothing to the status bar.
+    services.counts.clear();
+    BuildLog other;
+    other.beginGroup("Find", 0);
+    other.addError("x");
+    EXPECT_TRUE(services.counts.isEmpty());
+}
+
+TEST_F(LogFixture, GroupsNestCloseAndCancel)
+{
+    log.beginGroup("a", 0);
+    log.beginGroup("b", 0);
+    log.endGroup();
+    log.endGroup();
+    EXPECT_EQ(log.currentGroup(), nullptr);
+    log.endGroup(); // a third close does nothing
+    EXPECT_EQ(list()->topLevelItemCount(), 1);
+    EXPECT_EQ(top(0)->childCount(), 1);
+
+    // Icons by what a closed group holds; a group's own icon stays.
+    struct Case {
+        const char *add; // "n" note, "w" warning, "" nothing
+        QPixmap *expected;
+    } cases[] = {{"n", getSmallInfoIconPixmap()}, {"w", getSmallWarningIconPixmap()}, {"", getSmallGreenRightArrowPixmap()}};
+    for (const Case &c : cases) {
+        BuildLogItem *g = log.beginGroup(c.add, 0);
+        if (*c.add == 'n')
+            log.addNote("n");
+        if (*c.add == 'w')
+            log.addWarning("w");
+        log.endGroup();
+        EXPECT_EQ(g->pixmap(0).toImage(), c.expected->toImage()) << c.add;
+    }
+    BuildLogItem *own = log.beginGroup("own", 0);
+    log.setPixmap(own, *getTaskGreenTickPixmap());
+    log.addError("e");
+    log.endGroup();
+    EXPECT_EQ(own->pixmap(0).toImage(), getTaskGreenTickPixmap()->toImage());
+
+    // Cancelling drops the group, its rows and their diagnostics; the next row goes last.
+    log.setParser(new GCCDiagnosticParser);
+    const int before = list()->topLevelItemCount();
+    log.beginGroup("search", 0);
+    log.processOutput("/tmp/x.c:3:1: error: bad", true);
+    ASSERT_EQ(log.diagnostics().size(), 1u);
+    log.cancelGroup();
+    EXPECT_EQ(list()->topLevelItemCount(), before);
+    EXPECT_TRUE(log.diagnostics().empty());
+    log.addMessage("after");
+    EXPECT_EQ(top(list()->topLevelItemCount() - 1)->message(), "after");
+}
+
+TEST_F(LogFixture, MessagesCompleteAsTheirFormSays)
+{
+    BuildLogItem *running = log.addMessage("plain");
+    EXPECT_FALSE(running->completed());
+    BuildLogItem *done = log.addSuccess("done");
+    EXPECT_TRUE(done->completed());
+    // The new top-level row completed the one above it.
+    EXPECT_TRUE(running->completed());
+    EXPECT_EQ(running->m_status, "Completed");
+
+    BuildLogItem *task = log.beginGroup("steps", 0);
+    log.nextStep(task); // no step count: nothing
+    EXPECT_EQ(task->m_progress, 0);
+    log.setTotalSteps(task, 2);
+    for (int i = 0; i < 4; ++i)
+        log.nextStep(task);
+    EXPECT_EQ(task->m_progress, 2);
+}
+
+TEST_F(LogFixture, ToolOutputBecomesCountedTrackedDiagnostics)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("m.c");
+    writeFile(file, "int x;\n");
+    log.echoToErrorsWindow(true);
+    log.setParser(new GCCDiagnosticParser);
+    log.setWorkingDirectory(dir.path());
+    log.setGenerator("cc1");
+    BuildLogItem *build = log.beginGroup("Build", 0);
+    EXPECT_EQ(log.processOutput("m.c: In function 'main':", true), nullptr);
+    BuildLogItem *w = log.processOutput("m.c:10:5: warning: unused variable 'y' [-Wunused-variable]", true);
+    BuildLogItem *plain = log.processOutput("just text", false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->message(), "unused variable 'y' [-Wunused-variable]");
+    EXPECT_EQ(w->m_warnings, 1);
+    EXPECT_EQ(build->m_warnings, 1);
+    EXPECT_EQ(w->m_bookmark.category(), "Build Results");
+    EXPECT_EQ(plain->message(), "just text");
+    EXPECT_EQ(log.diagnostics().size(), 1u);
+    EXPECT_EQ(services.errorsWindow.size(), 1);
+    // The transcript holds what the task list shows raw, without the filtered line.
+    EXPECT_FALSE(log.outputLog()->text().contains("In function"));
+    EXPECT_TRUE(log.outputLog()->text().contains("m.c:10:5: warning"));
+
+    // The diagnostic follows edits: three lines above it, then its own line removed.
+    QSignalSpy located(&log, &BuildLog::locateBookmark);
+    log.fileLinesChanged(w->m_bookmark.url(), 2, 3);
+    log.setContext(0);
+    ASSERT_EQ(located.size(), 1);
+    EXPECT_EQ(located[0][0].value<Bookmark>().line(), 13);
+    log.fileLinesChanged(w->m_bookmark.url(), 13, -1);
+    log.setContext(0);
+    EXPECT_EQ(located[1][0].value<Bookmark>().line(), 0);
+    EXPECT_EQ(located[1][0].value<Bookmark>().column(), -1);
+
+    log.clear();
+    EXPECT_EQ(services.cleared, 1);
+    EXPECT_EQ(services.counts.last(), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_TRUE(log.diagnostics().empty());
+}
+
+// Results W, E1, E2: by severity the errors come first; in list order the arrival order.
+TEST_F(LogFixture, NavigationBySeverityAndEndNotices)
+{
+    buildLog = &log;
+    log.beginGroup("r", 0);
+    log.addResult(Bookmark(QString("/w.c"), 1, 1, "W", Bookmark::Warning), 0);
+    log.addResult(Bookmark(QString("/e1.c"), 2, 1, "E1", Bookmark::Error), 0);
+    log.addResult(Bookmark(QString("/e2.c"), 3, 1, "E2", Bookmark::Error), 0);
+    QSignalSpy located(&log, &BuildLog::locateBookmark);
+    QSignalSpy notes(&log, &BuildLog::note);
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype before = located.size();
+        log.locateNext();
+        visited << (located.size() > before ? located.last()[0].value<Bookmark>().title() : QStringLiteral("-"));
+    }
+    EXPECT_EQ(visited, (QStringList{"E1", "E2", "W", "-"}));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0][0].toString(), "No more errors");
+    EXPECT_EQ(services.editorCleared, 1);
+    EXPECT_TRUE(log.taskListView()->selectedItems().isEmpty());
+
+    // Two diagnostics on one line both reach the margin tip.
+    log.addResult(Bookmark(QString("/e2.c"), 3, 1, "again", Bookmark::Note), 0);
+    QString tip;
+    EXPECT_TRUE(log.getInfo("/e2.c", 3, tip));
+    EXPECT_EQ(tip, "E2\nagain");
+
+    BuildLog other;
+    QSignalSpy otherNotes(&other, &BuildLog::note);
+    other.locateNext();
+    other.locatePrevious();
+    ASSERT_EQ(otherNotes.size(), 2);
+    EXPECT_EQ(otherNotes[0][0].toString(), "No more tags");
+    EXPECT_EQ(otherNotes[1][0].toString(), "No previous tags");
+}
+
+TEST(BuildLogTimes, TextsOfElapsedAndRemainingTimes)
+{
+    const struct {
+        qint64 ms;
+        const char *text;
+    } cases[] = {{3450, "3.4s"}, {1, "0.0s"}, {9999, "9.9s"}, {45000, "45s"}, {125000, "2:05s"}, {4503000, "75:03s"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(buildLogTimeText(c.ms), QLatin1String(c.text)) << c.ms;
+}
+
+// The clock of updateTime, moved by the test.
+QDateTime g_clock;
+QDateTime testClock() { return g_clock; }
+
+struct CardFixture : LogFixture
+{
+    CardFixture() { BuildLogItem::s_now = testClock; }
+    ~CardFixture() override { BuildLogItem::s_now = nullptr; }
+
+    // Paints one cell of a top-level row over magenta.
+    QImage paint(BuildLogItem *item, int column, int width)
+    {
+        item->setupHeight();
+        QImage image(width, item->height(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        painter.setFont(list()->font());
+        item->paintCell(&painter, list()->palette(), column, width, Qt::AlignLeft);
+        return image;
+    }
+};
+
+TEST_F(CardFixture, StatusTextsAndRates)
+{
+    const QDateTime start(QDate(2026, 1, 2), QTime(23, 59, 59));
+    BuildLogItem *files = log.addMessage("files", BuildLog::StartClock | BuildLog::StepsAreFiles);
+    files->m_startTime = start;
+    files->m_totalSteps = 3;
+    files->m_progress = 1;
+    g_clock = start.addMSecs(1000); // across midnight
+    files->updateTime();
+    EXPECT_EQ(files->m_elapsedText, "1.0s");
+    files->m_totalSteps = 12;
+    files->m_progress = 12;
+    g_clock = start.addMSecs(3450);
+    files->markCompleted();
+    EXPECT_EQ(files->m_elapsedText, "3.4s");
+    EXPECT_EQ(files->m_rateText, "3 files/s");
+
+    // Badges only for groups, one per non-zero count, with the singular for one.
+    EXPECT_TRUE(files->badge(0, 0).isNull());
+    BuildLogItem *g = log.beginGroup("g", 0);
+    log.addError("a");
+    log.addMessage("fatal", Bookmark::Fatal);
+    log.addWarning("w");
+    log.endGroup();
+    EXPECT_EQ(g->m_errors, 2);
+    EXPECT_EQ(g->m_fatals, 1);
+    EXPECT_FALSE(g->badge(0, 0).isNull());
+    EXPECT_FALSE(g->badge(0, 1).isNull());
+    EXPECT_TRUE(g->badge(0, 2).isNull());
+    EXPECT_TRUE(g->badge(1, 0).isNull());
+}
+
+// Pixels of the progress bar, the separator and the result pill, against colours of the
+// gradients and the fixed frame colours.
+TEST_F(CardFixture, PaintingProbes)
+{
+    const int W = 180;
+    BuildLogItem *first = log.addSuccess("first");
+    BuildLogItem *task = log.beginGroup("Building", BuildLog::StartClock);
+    task->m_startTime = QDateTime::currentDateTime();
+    g_clock = task->m_startTime.addMSecs(500);
+    log.setTotalSteps(task, 4);
+    log.setProgress(task, 1);
+    const QImage status = paint(task, 1, W);
+    const int H = task->height();
+    const QFont small = [&] {
+        QFont f = list()->font();
+        const int size = f.pointSize();
+        f.setPointSize(4 * size / 5 > 8 ? 4 * size / 5 : 8);
+        return f;
+    }();
+    const int fh = QFontMetrics(small).height();
+    const int x = (W - 160) / 2, y = (H - 14 - fh - 4) / 2;
+    EXPECT_EQ(QColor(status.pixel(x, y + 7)), QColor(164, 191, 229));
+    EXPECT_EQ(QColor(status.pixel(x + 159, y + 7)), QColor(164, 191, 229));
+    const int done = 158 * 1 / 4;
+    const QColor green = OmbrelLinearGradient(48).colorAtFraction(0.5f);
+    const QColor grey = OmbrelLinearGradient(50).colorAtFraction(0.5f);
+    // Halfway down a 12-row fill: rows 5 and 6 straddle the middle; compare loosely.
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+    };
+    EXPECT_TRUE(near(QColor(status.pixel(x + 1 + done / 2, y + 1 + 6)), green))
+        << QColor(status.pixel(x + 1 + done / 2, y + 7)).name().toStdString() << " " << green.name().toStdString();
+    EXPECT_TRUE(near(QColor(status.pixel(x + 1 + done + 40, y + 1 + 6)), grey))
+        << QColor(status.pixel(x + 1 + done + 40, y + 7)).name().toStdString() << " " << grey.name().toStdString();
+    // The separator above the second row, and none above the first.
+    EXPECT_EQ(QColor(status.pixel(W / 2, 0)), QColor(240, 240, 240));
+    EXPECT_NE(QColor(paint(first, 1, W).pixel(W / 2, 0)), QColor(240, 240, 240));
+
+    // Completed with errors: a red result pill (W - 40 .. W - 11) where the bar was.
+    log.addError("bad");
+    log.endGroup();
+    const QImage after = paint(task, 1, W);
+    const QImage pill = OmbrelLinearGradient(0xF10).gradientImage(30, H - 10);
+    EXPECT_EQ(QColor(after.pixel(W - 40 + 2, 5 + (H - 10) / 2)), QColor(pill.pixel(2, (H - 10) / 2)));
+    EXPECT_EQ(QColor(after.pixel(x + 1 + done / 2, y + 7)), list()->palette().color(QPalette::Base));
+
+    // The outcome icon: the red cross of a task with errors at (7, 4).
+    const QImage message = paint(task, 0, 400);
+    const QImage cross = getTaskRedCrossPixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
+    int same = 0, opaque = 0;
+    for (int iy = 0; iy < cross.height(); ++iy)
+        for (int ix = 0; ix < cross.width(); ++ix)
+            if (qAlpha(cross.pixel(ix, iy)) == 255) {
+                ++opaque;
+                same += message.pixel(7 + ix, 4 + iy) == cross.pixel(ix, iy);
+            }
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(same, opaque);
+}
+
+// Renders a log with a finished build, a running one and its lines, for a look.
+TEST_F(CardFixture, RenderForALook)
+{
+    log.setParser(new GCCDiagnosticParser);
+    BuildLogItem *done = log.beginGroup("Build hello-cm3", 0x14100);
+    done->m_startTime = QDateTime::currentDateTime().addMSecs(-3450);
+    log.setTotalSteps(done, 3);
+    log.addMessage("Compiling main.c");
+    log.processOutput("/tmp/main.c:4:9: warning: unused variable 'y' [-Wunused-variable]", true);
+    log.processOutput("/tmp/main.c:7:5: error: 'z' undeclared (first use in this function)", true);
+    log.endGroup();
+    done->setOpen(true);
+    BuildLogItem *running = log.beginGroup("Build hello-arm7", 0x14100);
+    log.setTotalSteps(running, 5);
+    log.setProgress(running, 2);
+    log.addMessage("Compiling startup.s");
+    log.resize(640, 360);
+    log.show();
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/buildsystem/gui/renders");
+    QDir().mkpath(dir);
+    QImage image(log.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    log.render(&image);
+    EXPECT_TRUE(image.save(dir + "/build-log.png"));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The settings the build log and the step runner follow, with the IDE's command table and
+// environment settings in place: the pane's option toggles, raw or parsed diagnostic texts, the
+// echoed command lines and the main log's context-menu toggles.
+#include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/OmbrelBuilder.h"
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/docking/Actions.h"
+#include "ui/docking/tests/DockingTestValues.h"
+#include "ui/toolkit/actions/PropertyAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SettingsFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        builder = dravo::test::loadDefinition(
+            QDir(dir.path()), QStringLiteral("<include filename=\"" DRAVO_SOURCE_DIR
+                                             "/ui/docking/data/commands.xml\" no_root=\"yes\"/>"));
+        ASSERT_TRUE(builder);
+        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
+        settings = std::make_unique<EnvironmentSettings>();
+        environment = settings.get();
+        settings->createEntries();
+        table = std::make_unique<Actions>(&window);
+        ::actions = table.get();
+    }
+    void TearDown() override
+    {
+        ::actions = nullptr;
+        table.reset();
+        environment = nullptr;
+        settings.reset();
+        setRootUserDataDir(QString());
+        guiBuilder = nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<GUIBuilder> builder;
+    std::unique_ptr<EnvironmentSettings> settings;
+    QObject window;
+    std::unique_ptr<Actions> table;
+};
+
+TEST_F(SettingsFixture, OptionsAreOneListOfFourToggles)
+{
+    BuildLog log;
+    PropertyAction *const *options = BuildLog::getOptions(&log);
+    EXPECT_EQ(BuildLog::getOptions(&log), options);
+    const EnvironmentPropertyValue *expected[] = {environment->buildShowCommandLines,
+                                                  environment->buildShowUnparsedErrorOutput,
+                                                  environment->buildShowBuildInformation,
+                                                  environment->buildShowErrorWindowOnBuildError};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(options[i], nullptr) << i;
+        EXPECT_EQ(options[i]->propertyValue(), expected[i]) << i;
+    }
+    EXPECT_EQ(options[4], nullptr);
+}
+
+TEST_F(SettingsFixture, UnparsedOutputShowsTheRawLine)
+{
+    const QString line = QStringLiteral("/tmp/a.c:3:7: warning: unused variable 'q' [-Wunused-variable]");
+    for (const bool raw : {false, true}) {
+        environment->buildShowUnparsedErrorOutput->setValue(raw);
+        BuildLog log;
+        log.setParser(new GCCDiagnosticParser);
+        BuildLogItem *item = log.processOutput(line, true);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->message(), raw ? line : QStringLiteral("unused variable 'q' [-Wunused-variable]"));
+        EXPECT_EQ(item->m_warnings, 1);
+    }
+}
+
+TEST_F(SettingsFixture, EchoedCommandLinesQuoteWordsWithSpaces)
+{
+    environment->buildShowCommandLines->setValue(true);
+    BuildLog log;
+    OmbrelBuilder step(&log);
+    step.init();
+    step.setDirectory(dir.path());
+    step.setCommand({"/bin/sh", "-c", "exit 0", "two words"});
+    step.doit();
+    const QTreeWidget *list = log.taskListView();
+    ASSERT_GE(list->topLevelItemCount(), 1);
+    const BuildLogItem *echo = BuildLogItem::fromItem(list->topLevelItem(0));
+    EXPECT_EQ(echo->message(), "/bin/sh -c \"exit 0\" \"two words\"");
+    EXPECT_EQ(echo->m_flags, 0x80400);
+    EXPECT_TRUE(echo->monospace());
+}
+
+} // namespace
