@@ -102,8 +102,15 @@ TEST_F(DragDisplayTest, DroppedOnAGroupTheWindowBecomesItsActiveWindow)
     DRAVO_WAIT_TRUE(DragAndDock::instance().floatingGroup());
     EXPECT_DOUBLE_EQ(DragAndDock::instance().floatingGroup()->windowOpacity(), 0.8);
     EXPECT_TRUE(group("DockRightMiddle")->isVisible()) << "empty groups show as targets";
-    moveTo(centreOf(target)());
-    DRAVO_WAIT_EQ(DragAndDock::instance().targetGroup(), target);
+    // The groups shown as targets move the layout once the drag has started: aim again at the
+    // target's centre as it is now until the drag has taken it as its target.
+    const auto overTarget = [&] {
+        const QPoint centre = centreOf(target)();
+        moveTo(centre - QPoint(5, 5));
+        moveTo(centre);
+        return DragAndDock::instance().targetGroup() == target;
+    };
+    DRAVO_WAIT_TRUE(overTarget());
     ASSERT_TRUE(highlight());
     EXPECT_EQ(highlight()->text(), QStringLiteral("Dock Here"));
     EXPECT_EQ(highlight()->geometry().topLeft(), target->mapToGlobal(QPoint(1, 1)));
