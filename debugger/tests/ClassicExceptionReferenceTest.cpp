@@ -189,22 +189,10 @@ private:
 };
 
 // The debugger on the simulator target, stopping at breakpoints.
-class SimulatorSide
+class SimulatorSide : public SimulatorDebugSession
 {
 public:
-    explicit SimulatorSide(const QString &elf) : sim(simCore("ARM7TDMI"))
-    {
-        sim.connect();
-        ScriptedARMTarget image;
-        loadImage(image, elf);
-        for (const auto &[address, byte] : image.memory)
-            sim.target->pokeByte(address, byte);
-        sim.target->reset(true, false);
-        debugger.setTargetInterface(sim.target.get());
-        debugger.loadSymbols(Path(elf), 0);
-    }
-
-    unsigned symbol(const char *name) { return debugger.getElfDwarfFile(0u)->elfFile->findSymbol(name)->value(); }
+    explicit SimulatorSide(const QString &elf) : SimulatorDebugSession("ARM7TDMI", elf) {}
 
     // Runs (or starts) to a single breakpoint at `address`.
     bool runTo(unsigned address, bool first)
@@ -230,10 +218,6 @@ public:
         s.frames = framesOf(debugger);
         return s;
     }
-
-    SimSession sim;
-    RecordingDebuggerHelper helper;
-    ARMDebugger debugger{&helper};
 };
 
 QString frameText(const FrameRecord &f)
