@@ -74,6 +74,8 @@ public:
     {
         const unsigned pc = reg(UC_ARM_REG_PC) | (thumb() ? 1 : 0);
         refused = false;
+        if ((pc & ~1u) == (until & ~1u))
+            return true; // already there (an exception entry's vector)
         const uc_err err = uc_emu_start(uc, pc, until & ~1u, 0, 2000000);
         // Stopped at a return address: the call it closes is over.
         if (!calls.empty() && calls.back().resume == (until & ~1u)) {
@@ -327,6 +329,56 @@ TEST(ClassicExceptionReference, IrqAndDataAbortStopsAgreeWithUnicorn)
         ASSERT_TRUE(theirs.runTo(load + 4));
         expectSameStop(ours.stop(), theirs.stop(elf));
         EXPECT_EQ(ours.sim.target->peekUint32(ours.symbol("aborts")), 1u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Vector catch of the classic exceptions on the simulator: each enabled exception the program
+// takes stops at its vector, before the vector's instruction runs, under its name, in the state
+// Unicorn's core is in after the same entry.
+TEST(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
+{
+    RegisterModel model(true);
+    const QString elf = program("arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    SimulatorSide ours(elf);
+    UnicornReference theirs(elf);
+    const unsigned leaf = ours.symbol("thumb_leaf");
+    ASSERT_TRUE(ours.runTo(leaf, true));
+    ASSERT_TRUE(theirs.runTo(leaf));
+    ours.debugger.clearBreakpoint(nullptr);
+    for (const auto &[name, byDefault] : ours.debugger.getExceptionTypes(0))
+        ours.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
+
+    // Stops from go: the IRQ raised at thumb_leaf, the abort of the refused load in each of
+    // the three rounds (no more IRQs: the line is raised once).
+    auto caught = [&](const char *name, unsigned vector) {
+        SCOPED_TRACE(name);
+        ours.debugger.go();
+        bool stopped = false;
+        for (int polls = 0; !stopped && polls < 10; ++polls)
+            stopped = ours.debugger.isStopped();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(ours.debugger.lastMatchedException(), name);
+        ASSERT_TRUE(theirs.runTo(vector));
+        // At the vector nothing names a handler yet: the stack is the vector alone. No sized
+        // symbol holds the vectors (addr2line names the nearest one before them).
+        Stop mine = ours.stop(), reference = theirs.stop(elf);
+        mine.frames.front().function = reference.frames.front().function = QString();
+        expectSameStop(mine, reference, 1);
+    };
+    ours.sim.target->raiseInterrupt(0);
+    theirs.enter(ARMRegisters::IRQ, 0x18, 4, leaf & ~1u);
+    caught("IRQ", 0x18);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(theirs.runToRefusal()) << std::hex << theirs.reg(UC_ARM_REG_PC);
+        const unsigned load = theirs.reg(UC_ARM_REG_PC);
+        theirs.enter(ARMRegisters::Abort, 0x10, 8, load + 4);
+        caught("D_Abort", 0x10);
     }
 }
 
