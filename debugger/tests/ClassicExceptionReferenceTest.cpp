@@ -259,21 +259,32 @@ void expectSameStop(const Stop &ours, Stop theirs, size_t shown = 0)
     EXPECT_EQ(oursText, theirsText);
 }
 
-TEST(ClassicExceptionReference, IrqAndDataAbortStopsAgreeWithUnicorn)
+// Both sides at thumb_leaf's first instruction, where the tests raise the IRQ line.
+class ClassicExceptionReference : public ::testing::Test
 {
-    RegisterModel model(true);
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(elf.isEmpty());
+        leaf = ours.symbol("thumb_leaf");
+        ASSERT_TRUE(ours.runTo(leaf, true));
+        ASSERT_TRUE(theirs.runTo(leaf));
+    }
+
+    RegisterModel model{true};
     const QString elf = program("arm7");
-    ASSERT_FALSE(elf.isEmpty());
-    SimulatorSide ours(elf);
-    UnicornReference theirs(elf);
-    const unsigned leaf = ours.symbol("thumb_leaf");
+    SimulatorSide ours{elf};
+    UnicornReference theirs{elf};
+    unsigned leaf = 0;
+};
+
+TEST_F(ClassicExceptionReference, IrqAndDataAbortStopsAgreeWithUnicorn)
+{
     const unsigned irqHandler = ours.symbol("irq_handler");
     const unsigned irqWork = ours.symbol("irq_work");
     const unsigned abortHandler = ours.symbol("dabort_handler");
 
-    // Into thumb_leaf, where the IRQ line is raised before its first instruction runs.
-    ASSERT_TRUE(ours.runTo(leaf, true));
-    ASSERT_TRUE(theirs.runTo(leaf));
+    // The IRQ line is raised before thumb_leaf's first instruction runs.
     expectSameStop(ours.stop(), theirs.stop(elf));
     ours.sim.target->raiseInterrupt(0);
     theirs.enter(ARMRegisters::IRQ, 0x18, 4, leaf & ~1u);
@@ -332,23 +343,11 @@ TEST(ClassicExceptionReference, IrqAndDataAbortStopsAgreeWithUnicorn)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Vector catch of the classic exceptions on the simulator: each enabled exception the program
 // takes stops at its vector, before the vector's instruction runs, under its name, in the state
 // Unicorn's core is in after the same entry.
-TEST(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
+TEST_F(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
 {
-    RegisterModel model(true);
-    const QString elf = program("arm7");
-    ASSERT_FALSE(elf.isEmpty());
-    SimulatorSide ours(elf);
-    UnicornReference theirs(elf);
-    const unsigned leaf = ours.symbol("thumb_leaf");
-    ASSERT_TRUE(ours.runTo(leaf, true));
-    ASSERT_TRUE(theirs.runTo(leaf));
     ours.debugger.clearBreakpoint(nullptr);
     for (const auto &[name, byDefault] : ours.debugger.getExceptionTypes(0))
         ours.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
