@@ -199,7 +199,11 @@ void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
     if (!target)
         return;
     if (!breakpoint) {
+        // The target's removeBreakpoints takes them out of the target but keeps them for the
+        // next apply; clearing every breakpoint also deletes them, or they would still stop.
         target->removeBreakpoints();
+        for (ARMBreakpoint *b : ARMBreakpoints::Set(target->allBreakpoints()))
+            target->removeBreakpoint(b);
         return;
     }
     for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b;) {

@@ -177,10 +177,18 @@ Frame *ARMDebugger::unwindARMException(Frame *frameIn)
     if (!symbol || std::none_of(std::begin(handlers), std::end(handlers),
                                 [&](const char *name) { return symbol->name == QLatin1String(name); }))
         return nullptr;
-    auto *caller = new ARMFrame(frame, nullptr);
     unsigned lr = frame->getRegisterValue(14);
+    // A return address into the handler itself is a call the handler made, which overwrote the
+    // exception's lr: where it was saved is unknown without call-frame information.
+    if (lr - symbol->value() < std::max<unsigned>(symbol->entry->st_size, 1))
+        return nullptr;
+    auto *caller = new ARMFrame(frame, nullptr);
     if (mode == ARMRegisters::Abort)
         lr -= symbol->name == QLatin1String("pabort_handler") ? 4 : 8;
+    // At an IRQ or FIQ handler's first instruction lr is still the interrupted instruction + 4;
+    // the handlers turn it into the return address with their first instruction.
+    else if ((mode == ARMRegisters::IRQ || mode == ARMRegisters::FIQ) && pc == symbol->value())
+        lr -= 4;
     caller->registers()->setRegister(ARMRegisters::cpsr, frame->getRegisterValue(17));
     caller->registers()->setRegister(ARMRegisters::r15, lr);
     caller->setInstructionSet(caller->registers()->inThumbState() ? 2 : 1);

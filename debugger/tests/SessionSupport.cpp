@@ -1,7 +1,9 @@
 #include "debugger/tests/SessionSupport.h"
 
 #include "debugger/ARMDebugger.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/ARMFrame.h"
+#include "debugger/ElfDwarfFile.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -162,6 +164,23 @@ void compareFrames(const StopRecord &stop, const std::vector<FrameRecord> &ours,
         seen.insert("no-cfi-caller");
     }
     EXPECT_EQ(oursText, theirsText);
+}
+
+SimulatorDebugSession::SimulatorDebugSession(const char *core, const QString &elf) : sim(simCore(core))
+{
+    sim.connect();
+    ScriptedARMTarget image;
+    loadImage(image, elf);
+    for (const auto &[address, byte] : image.memory)
+        sim.target->pokeByte(address, byte);
+    sim.target->reset(true, false);
+    debugger.setTargetInterface(sim.target.get());
+    debugger.loadSymbols(Path(elf), 0);
+}
+
+unsigned SimulatorDebugSession::symbol(const char *name)
+{
+    return debugger.getElfDwarfFile(0u)->elfFile->findSymbol(name)->value();
 }
 
 std::map<QString, QString> knownDifferences(const QString &path)

@@ -3,6 +3,8 @@
 // debugger's own account of a stop in the same form.
 #pragma once
 
+#include "arm/target/tests/SimulatorTargetSupport.h"
+#include "debugger/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <QByteArray>
@@ -11,8 +13,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-class ARMDebugger;
 
 namespace session {
 
@@ -58,6 +58,20 @@ QString bareName(const QString &function);
 // pc and line are then not compared). Fails the calling test on any other difference.
 void compareFrames(const StopRecord &theirs, const std::vector<FrameRecord> &ours, std::set<QString> &seen,
                    const QString &functionBreakpoint = QString());
+
+// The debugger bound to a simulator target of the core ("CortexM3", "ARM7TDMI"), the program's
+// loadable segments written through the target, the core reset and the symbols loaded.
+class SimulatorDebugSession
+{
+public:
+    SimulatorDebugSession(const char *core, const QString &elf);
+
+    unsigned symbol(const char *name);
+
+    SimSession sim;
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger{&helper};
+};
 
 // The rows of a known-differences file: "<kind> <subject>: <reason>"; '#' starts a comment.
 std::map<QString, QString> knownDifferences(const QString &path);

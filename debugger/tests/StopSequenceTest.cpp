@@ -13,18 +13,8 @@ using namespace session;
 
 namespace {
 
-struct SimRun {
-    explicit SimRun(const QString &elf) : sim(simCore("CortexM3"))
-    {
-        sim.connect();
-        ScriptedARMTarget image;
-        loadImage(image, elf);
-        for (const auto &[address, byte] : image.memory)
-            sim.target->pokeByte(address, byte);
-        sim.target->reset(true, false);
-        debugger.setTargetInterface(sim.target.get());
-        debugger.loadSymbols(Path(elf), 0);
-    }
+struct SimRun : SimulatorDebugSession {
+    explicit SimRun(const QString &elf) : SimulatorDebugSession("CortexM3", elf) {}
 
     // The next stop's pc and the sp of frame 0, after running (or starting).
     bool next(bool first, unsigned &pc, unsigned &sp)
@@ -36,10 +26,6 @@ struct SimRun {
         sp = sim.target->registers2()->getSP();
         return stopped && !debugger.lastMatchedBreakpoints().empty();
     }
-
-    SimSession sim;
-    RecordingDebuggerHelper helper;
-    ARMDebugger debugger{&helper};
 };
 
 TEST(StopSequence, DataBreakpointsStopWhereGdbWatchpointsDo)

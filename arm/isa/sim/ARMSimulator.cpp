@@ -110,6 +110,9 @@ void ARMSimulator::raiseException(ARM::ExceptionVectors vector, bool raise)
     m_exclusiveOpen = false;
     handleException(vector);
     setRegister(15, unsigned(vector) + m_vectorBase, true);
+    // Entry changes the mode, state and masks only: the condition flags and Q stay as they were.
+    if (vector != ARM::ResetVector)
+        newCPSR |= c & 0xF8000000u;
     setCPSR(newCPSR);
     if (raise)
         throw ExceptionRaised();

@@ -150,12 +150,18 @@ template <class Self> inline void ARMSimulator::stepAs(Self &self)
         case 2: m_fiqPending = true; break;
         default: break;
         }
+        // The vector's instruction runs in the same step, unless vector catch stopped the core
+        // on the entry: then it stops before it, as at the other vectors.
         if (m_fiqPending && !(c & (1u << 6))) [[unlikely]] {
             raiseException(ARM::FIQVector, false);
             m_fiqPending = false;
+            if (m_stopReason)
+                return;
         } else if (m_irqPending && !(c & (1u << 7))) [[unlikely]] {
             raiseException(ARM::IRQVector, false);
             m_irqPending = false;
+            if (m_stopReason)
+                return;
         }
     }
 

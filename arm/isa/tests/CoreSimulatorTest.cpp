@@ -152,7 +152,8 @@ TEST(ARMCoreSimulator, ExceptionEntryTable)
         m.arm({row.word}, 0x1000, 0x6000001F); // System mode, flags Z C, IRQ/FIQ enabled
         m.sim.step();
         EXPECT_EQ(m.r().getRegister(R::r15), row.vector) << row.name;
-        EXPECT_EQ(m.r().getRegister(R::cpsr), 0x80u | row.mode) << row.name;
+        // Mode, state and masks change; the condition flags stay.
+        EXPECT_EQ(m.r().getRegister(R::cpsr), 0x60000080u | row.mode) << row.name;
         EXPECT_EQ(m.r().getRegister(R::Register(row.lrSlot)), row.lr) << row.name;
         EXPECT_EQ(m.r().getSPSR(R::OperatingMode(row.mode)), 0x6000001Fu) << row.name;
     }
