@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class MemoryMap;
@@ -160,13 +161,13 @@ public:
     QList<QStringList> stepCommands(ProjectElement *element, const QString &configuration, BuildAction action,
                                     const QString &output, const QString &outputPath, const QStringList &inputs,
                                     bool dependencyFile);
-    // Whether the commands recorded beside the output (CommandLog) have the hash given, or
-    // none are recorded (an output made by an exported script or an earlier release); when
-    // not, unless quiet, the builder's message "Command line of <output> has changed.". The
-    // property lists of commandUpToDate stay, to say which setting changed; this check
-    // catches every change of the words.
-    bool commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash, Builder *builder,
-                          bool quiet);
+    // Whether the commands recorded beside the output (CommandLog) have the hash that hash()
+    // gives, or none are recorded (an output made by an exported script or an earlier release:
+    // hash() is then not called); when not, unless quiet, the builder's message "Command line
+    // of <output> has changed.". The property lists of commandUpToDate stay, to say which
+    // setting changed; this check catches every change of the words.
+    bool commandsUpToDate(const QString &output, const QString &outputPath,
+                          const std::function<QByteArray()> &hash, Builder *builder, bool quiet);
     // Around a step that runs: begin with the hash of its commands before it runs; end records
     // the hash for the output when the step succeeded and made the output (new, or with a new
     // time), and drops the output's record otherwise.

@@ -23,6 +23,8 @@ ProjectElement::Clock &changeClock()
 }
 
 qsizetype liveElements = 0;
+// Elements alive whose change-time table is not empty.
+qsizetype elementsWithChangeTimes = 0;
 
 // Attribute names repeat throughout a tree (a few dozen property names): elements copied from
 // XML share one string per name rather than each holding its own copy. The table stops growing
@@ -89,6 +91,8 @@ ProjectElement::ProjectElement(const ProjectElement &other)
 ProjectElement::~ProjectElement()
 {
     --liveElements;
+    if (!m_changeTimes.isEmpty())
+        --elementsWithChangeTimes;
     // Children removed during a transaction that never ended are owned by nobody else.
     std::set<ProjectElement *> orphans;
     for (const ChildChange &c : m_childChanges)
@@ -177,7 +181,21 @@ QStringList ProjectElement::visibleAttributes() const
 void ProjectElement::recordChange(const QString &name)
 {
     m_modified = true;
+    if (m_changeTimes.isEmpty())
+        ++elementsWithChangeTimes;
     m_changeTimes.insert(name, now());
+}
+
+void ProjectElement::clearChangeTimes()
+{
+    if (!m_changeTimes.isEmpty())
+        --elementsWithChangeTimes;
+    m_changeTimes.clear();
+}
+
+bool ProjectElement::anyChangeTimes()
+{
+    return elementsWithChangeTimes != 0;
 }
 
 void ProjectElement::setAttribute(const QString &name, const QString &value, bool)
@@ -523,7 +541,7 @@ void ProjectElement::clearModifiedTree(bool changeTimesToo)
 {
     m_modified = false;
     if (changeTimesToo)
-        m_changeTimes.clear();
+        clearChangeTimes();
     for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
         c->clearModifiedTree(changeTimesToo);
 }

@@ -135,7 +135,10 @@ public:
     void clearModifiedTree(bool changeTimesToo);
     // True, with the time, when this element has a change time for the name.
     bool hasModifiedProperty(const QString &name, QDateTime &when) const;
-    void clearChangeTimes() { m_changeTimes.clear(); }
+    void clearChangeTimes();
+    // Whether any element alive has a change time: when none has, no property changed since
+    // the solution was loaded or saved.
+    static bool anyChangeTimes();
     // For the configuration child named configuration: whether the attribute changed after
     // the reference time (changed) and whether there is anything to compare (the result).
     bool propertyHasChanged(const QString &configuration, const QString &name,
