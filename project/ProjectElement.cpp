@@ -341,6 +341,12 @@ void ProjectElement::insertAfter(ProjectElement *predecessor, ProjectElement *ch
         m_lastChild = child;
     if (child->isConfiguration())
         m_configurations.insert(child->getName(), child);
+    if (child->isFolder()) {
+        m_folders.clear();
+        for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+            if (c->isFolder())
+                m_folders.push_back(c);
+    }
     m_modified = true;
 }
 
@@ -355,6 +361,8 @@ void ProjectElement::appendChild(ProjectElement *child)
     m_lastChild = child;
     if (child->isConfiguration())
         m_configurations.insert(child->getName(), child);
+    if (child->isFolder())
+        m_folders.push_back(child);
     m_modified = true;
     if (m_inTransaction)
         m_childChanges.push_back({child, nullptr, true});
@@ -378,6 +386,8 @@ void ProjectElement::removeChild(ProjectElement *child)
     }
     if (child->isConfiguration())
         m_configurations.remove(child->getName());
+    if (linked && child->isFolder())
+        m_folders.erase(std::find(m_folders.begin(), m_folders.end(), child));
     m_modified = true;
     // Only a child that was linked can be put back; its predecessor places it again.
     if (m_inTransaction && linked) {
@@ -398,6 +408,8 @@ void ProjectElement::unlinkQuietly(ProjectElement *child)
             m_lastChild = before;
         if (child->isConfiguration() && m_configurations.value(child->getName()) == child)
             m_configurations.remove(child->getName());
+        if (child->isFolder())
+            m_folders.erase(std::find(m_folders.begin(), m_folders.end(), child));
         return;
     }
 }
@@ -411,6 +423,7 @@ void ProjectElement::removeAndDeleteAllChildren()
     ProjectElement *child = m_firstChild;
     m_firstChild = m_lastChild = nullptr;
     m_configurations.clear();
+    m_folders.clear();
     while (child) {
         ProjectElement *next = child->m_nextSibling;
         delete child;

@@ -114,6 +114,8 @@ public:
     // Unlinks the child (it is not deleted; its own parent and next-sibling stay as they were).
     void removeChild(ProjectElement *child);
     void removeAndDeleteAllChildren();
+    // The children of kind folder, in sibling order.
+    const std::vector<ProjectElement *> &folderChildren() const { return m_folders; }
     ProjectElement *getConfigurationElement(const QString &name) const { return m_configurations.value(name); }
     const QMap<QString, ProjectElement *> &configurationTable() const { return m_configurations; }
     int numConfigurationElements() const { return int(m_configurations.size()); }
@@ -189,6 +191,7 @@ private:
     ProjectElement *m_nextSibling = nullptr;
     ProjectElement *m_firstChild = nullptr;
     ProjectElement *m_lastChild = nullptr;
+    std::vector<ProjectElement *> m_folders;
     QMap<QString, ProjectElement *> m_configurations;
     int m_kind;
     QMap<QString, QString> m_attributes;
