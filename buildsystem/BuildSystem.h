@@ -174,6 +174,7 @@ public:
     {
         m_cachingStepMacros = on;
         m_stepMacrosValid = false;
+        ++m_settingsEpoch;
     }
     void forgetStepMacros() { m_stepMacrosValid = false; }
     // Every item expanded with one map; items that expand to nothing stay.
@@ -222,7 +223,12 @@ public:
     {
         forgetStepMacros();
         forgetFileTimes();
+        ++m_settingsEpoch;
     }
+    // While caching step macros, what is worked out from the settings alone may be kept as
+    // long as this number stays the same and no build-step macro is set.
+    bool settingsMayBeKept() const { return m_cachingStepMacros && m_buildStepMacroClasses.isEmpty(); }
+    quint64 settingsEpoch() const { return m_settingsEpoch; }
     const QList<builtStruct> &built() const { return m_built; }
     // The path of the file that building the element produces in the configuration (the
     // project's executable when executable is set), or an empty text when it produces none.
@@ -296,6 +302,9 @@ protected:
     PropertyClass *ownAndRegister(PropertyClass *propertyClass);
     // Makes a build macro description, keeps it and appends it to the macro descriptions.
     MacroPropertyClass *addMacroDescription(const char *name, const char *description);
+    // Whether the file at path exists, as exists() would find it (once per build while file
+    // times are cached).
+    bool fileExists(const QString &path) { return !examine(path).time.isNull(); }
 
 private:
     // A pair whose build (or count) is under way; re-entering one is a dependency cycle.
@@ -329,6 +338,7 @@ private:
     const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
     bool m_cachingStepMacros = false;
     bool m_stepMacrosValid = false;
+    quint64 m_settingsEpoch = 0;
     ProjectElement *m_stepMacrosElement = nullptr;
     QString m_stepMacrosConfiguration;
     MacroSystem::MacroMap m_stepMacros;

@@ -6,6 +6,7 @@
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/FileTime.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -294,6 +295,22 @@ protected:
     QString currentProjectDirectory;
 
 private:
+    // The outputs output() worked out in the current settings epoch, by element, action and
+    // absolute flag (configuration: the one of m_outputsConfiguration).
+    struct OutputKey {
+        ProjectElement *element;
+        BuildAction action;
+        bool absolute;
+        friend bool operator==(const OutputKey &, const OutputKey &) = default;
+        friend size_t qHash(const OutputKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.element, int(k.action), k.absolute);
+        }
+    };
+    QHash<OutputKey, QString> m_outputs;
+    QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
+    quint64 m_outputsEpoch = ~quint64(0);
+    QString m_outputsConfiguration;
     bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;

@@ -104,13 +104,17 @@ void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
         CommandLog::forget(r.outputPath);
     else
         CommandLog::record(r.outputPath, r.hash);
+    forgetFileTimes(); // the log beside the output may be new
 }
 
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
                                            const std::function<QByteArray()> &hash, Builder *builder, bool quiet)
 {
     // An output without a record was made by other means (an exported build script, an
-    // earlier release): its file times and the property lists decide alone.
+    // earlier release): its file times and the property lists decide alone. Without a log
+    // beside it (as the file times of this build know) there is no record to read.
+    if (!fileExists(CommandLog::pathFor(outputPath)))
+        return true;
     const QByteArray recorded = CommandLog::recorded(outputPath);
     if (recorded.isEmpty() || recorded == hash())
         return true;
