@@ -8,16 +8,22 @@
    runner's and the engine's cost per step.
 2. A no-op dravobuild of 1,000 files beside make -q and ninja -n on the same tree and the same
    dependencies (each object on its source and two headers).
-Both through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
+3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
+   its source and eight of 100 headers (written, not compiled: every object and the archive newer
+   than every source and header), beside make -q -r and ninja -n reading the same dependency files.
+SECTIONS (optional, default "123") picks the parts to run.
+All through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired).
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 BUILD = os.path.abspath(sys.argv[1])
 TIMER = sys.argv[2]
+SECTIONS = sys.argv[3] if len(sys.argv) > 3 else "123"
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
 COMMON = ('arm_core_type="Cortex-M3" arm_gcc_target="arm-unknown-eabi" c_ignore_includes="No" '
@@ -55,28 +61,90 @@ def paired(a, b, runs, cwd):
     subprocess.run([TIMER, "-n", str(runs), "--timeout", "900", "--vs", b, "--", *a], cwd=cwd)
 
 
+def scaled_tree(count, headers=100):
+    """A built tree of count files, written directly: sources and headers an hour older than the
+    objects, dependency files and archive."""
+    work = tempfile.mkdtemp(prefix=f"bench-noop-{count}-")
+    old, built = 1767225600, 1767225600 + 3600
+    inc, lib = os.path.join(work, "include"), os.path.join(work, "lib")
+    debug = os.path.join(lib, "Debug")
+    os.makedirs(inc)
+    os.makedirs(debug)
+
+    def write(path, text, when):
+        with open(path, "w") as f:
+            f.write(text)
+        os.utime(path, (when, when))
+
+    for h in range(headers):
+        write(os.path.join(inc, f"h{h}.h"), f"#define H{h} {h}\n", old)
+    names = [f"f{i}" for i in range(count)]
+    for i, n in enumerate(names):
+        write(os.path.join(lib, n + ".c"), f"int {n};\n", old)
+        deps = [os.path.join(lib, n + ".c")] + [os.path.join(inc, f"h{(i * 7 + k * 13) % headers}.h")
+                                                  for k in range(8)]
+        write(os.path.join(debug, n + ".d"), f"Debug/{n}.o: " + " \\\n ".join(deps) + "\n", built)
+        write(os.path.join(debug, n + ".o"), "o", built)
+    write(os.path.join(debug, "lib.a"), "a", built + 10)
+    body = "".join(f'    <file file_name="{n}.c"/>\n' for n in names)
+    write(os.path.join(work, "s.wzp"),
+          HEAD + '<solution Name="s" target="8" version="2">\n  <configuration Name="Debug"/>\n'
+          f'  <project Name="lib">\n    <configuration Name="Common" project_directory="lib" '
+          f'project_type="Library" {COMMON}/>\n{body}  </project>\n</solution>\n', old)
+    objects = " ".join(f"Debug/{n}.o" for n in names)
+    write(os.path.join(lib, "Makefile"),
+          f"Debug/lib.a: {objects}\n\t@echo archive\nDebug/%.o: %.c\n\t@echo compile $@\n"
+          "-include Debug/*.d\n", old)
+    with open(os.path.join(lib, "build.ninja"), "w") as f:
+        f.write("rule cc\n  command = true\n  depfile = $out.d\nrule ar\n  command = true\n")
+        for n in names:
+            f.write(f"build Debug/{n}.o: cc {n}.c\n  depfile = Debug/{n}.d\n")
+        f.write(f"build Debug/lib.a: ar {objects}\n")
+    # One real run records the command lines in ninja's log; "true" leaves every time as it is.
+    subprocess.run(["ninja"], cwd=lib, check=True, capture_output=True)
+    checks = ((dravobuild(work), lambda out: "Compiling" not in out.stdout and "Archiving" not in out.stdout),
+              (["make", "-q", "-r"], lambda out: True),
+              (["ninja", "-n"], lambda out: "no work to do" in out.stdout))
+    for command, quiet in checks:
+        out = subprocess.run(command, cwd=lib, capture_output=True, text=True)
+        if out.returncode != 0 or not quiet(out):
+            sys.exit(f"{count} files: {command[0]} finds the tree out of date:\n{out.stdout}{out.stderr}")
+    return work, lib
+
+
 # 1. Per-step cost with one child at a time.
-work, files = tree(200)
-subprocess.run(dravobuild(work), check=True, capture_output=True)
-shown = subprocess.run(dravobuild(work, "-rebuild", "-show"), check=True, capture_output=True, text=True).stdout
-lines = [l.strip() for l in shown.split("\n") if l.strip().startswith(("/", "rm "))]
-with open(os.path.join(work, "steps.sh"), "w") as f:
-    f.write("set -e\ncd lib\n" + "\n".join(lines) + "\n")
-print(f"200 files: {len(lines)} command lines in the shell script")
-paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
+if "1" in SECTIONS:
+    work, files = tree(200)
+    subprocess.run(dravobuild(work), check=True, capture_output=True)
+    shown = subprocess.run(dravobuild(work, "-rebuild", "-show"), check=True, capture_output=True, text=True).stdout
+    lines = [l.strip() for l in shown.split("\n") if l.strip().startswith(("/", "rm "))]
+    with open(os.path.join(work, "steps.sh"), "w") as f:
+        f.write("set -e\ncd lib\n" + "\n".join(lines) + "\n")
+    print(f"200 files: {len(lines)} command lines in the shell script")
+    paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
 
 # 2. A no-op build of 1,000 files.
-work, files = tree(1000)
-subprocess.run(dravobuild(work), check=True, capture_output=True)
-objects = [f"lib/Debug/{n[:-2]}.o" for n in files]
-with open(os.path.join(work, "Makefile"), "w") as f:
-    f.write("all: " + " ".join(objects) + "\n")
-    for n, o in zip(files, objects):
-        f.write(f"{o}: lib/{n} include/h0.h include/h1.h\n\ttouch $@\n")
-with open(os.path.join(work, "build.ninja"), "w") as f:
-    f.write("rule cc\n  command = true\n")
-    for n, o in zip(files, objects):
-        f.write(f"build {o}: cc lib/{n} | include/h0.h include/h1.h\n")
-subprocess.run(["ninja"], cwd=work, capture_output=True)
-paired(dravobuild(work), "make -q", 5, work)
-paired(dravobuild(work), "ninja -n", 5, work)
+if "2" in SECTIONS:
+    work, files = tree(1000)
+    subprocess.run(dravobuild(work), check=True, capture_output=True)
+    objects = [f"lib/Debug/{n[:-2]}.o" for n in files]
+    with open(os.path.join(work, "Makefile"), "w") as f:
+        f.write("all: " + " ".join(objects) + "\n")
+        for n, o in zip(files, objects):
+            f.write(f"{o}: lib/{n} include/h0.h include/h1.h\n\ttouch $@\n")
+    with open(os.path.join(work, "build.ninja"), "w") as f:
+        f.write("rule cc\n  command = true\n")
+        for n, o in zip(files, objects):
+            f.write(f"build {o}: cc lib/{n} | include/h0.h include/h1.h\n")
+    subprocess.run(["ninja"], cwd=work, capture_output=True)
+    paired(dravobuild(work), "make -q", 5, work)
+    paired(dravobuild(work), "ninja -n", 5, work)
+
+# 3. No-op builds of growing trees with dependency files.
+if "3" in SECTIONS:
+    for count in (1000, 4000, 16000):
+        work, lib = scaled_tree(count)
+        print(f"{count} files, each with a dependency file naming nine files", flush=True)
+        paired(dravobuild(work), "ninja -n", 5, lib)
+        paired(dravobuild(work), "make -q -r", 5, lib)
+        shutil.rmtree(work)

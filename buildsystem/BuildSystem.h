@@ -8,6 +8,7 @@
 #include "properties/PropertyClass.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -173,6 +174,7 @@ public:
     {
         m_cachingStepMacros = on;
         m_stepMacrosValid = false;
+        ++m_settingsEpoch;
     }
     void forgetStepMacros() { m_stepMacrosValid = false; }
     // Every item expanded with one map; items that expand to nothing stay.
@@ -205,6 +207,28 @@ public:
                   const QStringList &dependencies, Builder *builder, bool quiet);
     // The times upToDate() read in the current build, by absolute path.
     const QMap<QString, FileTime> &fileTimes() const { return m_fileTimes; }
+    // While set, exists() and upToDate() examine each file once and keep its time (or its
+    // absence) until forgetFileTimes(), which whoever runs a step calls after it, since the
+    // step may have written files; the step loop sets it for the time of one project
+    // configuration. Unset, every call examines the files afresh.
+    void setCachingFileTimes(bool on)
+    {
+        m_cachingFileTimes = on;
+        m_examined.clear();
+    }
+    void forgetFileTimes() { m_examined.clear(); }
+    // After a step ran: its command may have written files, and the step runner may have let
+    // the user edit settings.
+    void stepRan()
+    {
+        forgetStepMacros();
+        forgetFileTimes();
+        ++m_settingsEpoch;
+    }
+    // While caching step macros, what is worked out from the settings alone may be kept as
+    // long as this number stays the same and no build-step macro is set.
+    bool settingsMayBeKept() const { return m_cachingStepMacros && m_buildStepMacroClasses.isEmpty(); }
+    quint64 settingsEpoch() const { return m_settingsEpoch; }
     const QList<builtStruct> &built() const { return m_built; }
     // The path of the file that building the element produces in the configuration (the
     // project's executable when executable is set), or an empty text when it produces none.
@@ -278,6 +302,9 @@ protected:
     PropertyClass *ownAndRegister(PropertyClass *propertyClass);
     // Makes a build macro description, keeps it and appends it to the macro descriptions.
     MacroPropertyClass *addMacroDescription(const char *name, const char *description);
+    // Whether the file at path exists, as exists() would find it (once per build while file
+    // times are cached).
+    bool fileExists(const QString &path) { return !examine(path).time.isNull(); }
 
 private:
     // A pair whose build (or count) is under way; re-entering one is a dependency cycle.
@@ -290,6 +317,16 @@ private:
     PropertyClassList m_macroClasses;
     QList<builtStruct> m_built;
     QMap<QString, FileTime> m_fileTimes;
+    // What exists() and upToDate() found at each resolved path since the last step ran: the
+    // time (null for a missing file), and whether upToDate() has put it in m_fileTimes.
+    struct Examined {
+        FileTime time;
+        bool inFileTimes = false;
+    };
+    QHash<QString, Examined> m_examined;
+    bool m_cachingFileTimes = false;
+    // The entry of path in m_examined, examining the file on first sight.
+    Examined &examine(const QString &path);
     PropertyClassList m_buildStepMacroClasses;
     QStringList m_buildStepMacroValues;
     QList<Pair> m_inProgress;
@@ -301,6 +338,7 @@ private:
     const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
     bool m_cachingStepMacros = false;
     bool m_stepMacrosValid = false;
+    quint64 m_settingsEpoch = 0;
     ProjectElement *m_stepMacrosElement = nullptr;
     QString m_stepMacrosConfiguration;
     MacroSystem::MacroMap m_stepMacros;

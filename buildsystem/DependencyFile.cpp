@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace DependencyFile {
 
 QString pathFor(const QString &object)
@@ -15,10 +21,29 @@ QString pathFor(const QString &object)
 
 QStringList read(const QString &path, const QString &directory)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A no-op build reads one of these per compiled file: plain reads into one buffer, without
+    // the file engine's extra calls.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return parse(file.readAll(), directory);
+    QByteArray text;
+    qsizetype used = 0;
+    for (;;) {
+        if (text.size() - used < 4096)
+            text.resize(text.size() + std::max<qsizetype>(8192, text.size()));
+        const ssize_t got = ::read(fd, text.data() + used, size_t(text.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                used = 0;
+            break;
+        }
+        used += got;
+    }
+    ::close(fd);
+    text.truncate(used);
+    return parse(text, directory);
 }
 
 QStringList parse(const QByteArray &text, const QString &directory)

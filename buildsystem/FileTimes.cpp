@@ -15,12 +15,27 @@ QString resolve(const QString &directory, const QString &name)
 
 } // namespace
 
+BuildSystem::Examined &BuildSystem::examine(const QString &path)
+{
+    if (!m_cachingFileTimes)
+        m_examined.clear();
+    auto known = m_examined.find(path);
+    if (known == m_examined.end()) {
+        Examined e;
+        FileTime::ofFile(path, e.time);
+        known = m_examined.insert(path, e);
+    }
+    return *known;
+}
+
 bool BuildSystem::exists(const QString &directory, const QString &name, QString &path, FileTime &time,
                          Builder *builder, bool quiet)
 {
     path = resolve(directory, name);
-    if (FileTime::ofFile(path, time))
+    if (const Examined &e = examine(path); !e.time.isNull()) {
+        time = e.time;
         return true;
+    }
     if (!quiet)
         builder->message(name + QStringLiteral(" does not exist."));
     return false;
@@ -31,16 +46,17 @@ bool BuildSystem::upToDate(const QString &directory, const QString &target, cons
 {
     for (const QString &dependency : dependencies) {
         const QString path = resolve(directory, dependency);
-        FileTime time;
-        if (!FileTime::ofFile(path, time)) {
+        Examined &e = examine(path);
+        if (e.time.isNull()) {
             if (!quiet)
                 builder->message(dependency + QStringLiteral(" does not exist."));
             return false;
         }
-        // Always read afresh: a step earlier in this build may have rewritten the file.
-        const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        m_fileTimes.insert(key, time);
-        if (m_fileTimes.value(key) > targetTime) {
+        if (!e.inFileTimes) {
+            m_fileTimes.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), e.time);
+            e.inFileTimes = true;
+        }
+        if (e.time > targetTime) {
             if (!quiet)
                 builder->message(dependency + QStringLiteral(" is newer than ") + target + QLatin1Char('.'));
             return false;

@@ -71,6 +71,29 @@ StandardBuildSystem::BuildAction StandardBuildSystem::buildAction(ProjectElement
 QString StandardBuildSystem::output(BuildAction action, ProjectElement *element, const QString &configuration,
                                     bool absolute)
 {
+    // The step loop asks for each element's output several times (its step, the project's
+    // archive or link, the progress count): within one settings epoch the answer stays.
+    const bool keep = settingsMayBeKept();
+    const OutputKey key{element, action, absolute};
+    if (keep) {
+        if (m_outputsEpoch != settingsEpoch() || m_outputsConfiguration != configuration) {
+            m_outputs.clear();
+            m_outputsEpoch = settingsEpoch();
+            m_outputsConfiguration = configuration;
+        }
+        const auto known = m_outputs.constFind(key);
+        if (known != m_outputs.cend())
+            return *known;
+    }
+    const QString text = computeOutput(action, element, configuration, absolute);
+    if (keep)
+        m_outputs.insert(key, text);
+    return text;
+}
+
+QString StandardBuildSystem::computeOutput(BuildAction action, ProjectElement *element, const QString &configuration,
+                                           bool absolute)
+{
     QString text;
     switch (action) {
     case NoAction:

@@ -6,10 +6,12 @@
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/FileTime.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class MemoryMap;
@@ -160,13 +162,13 @@ public:
     QList<QStringList> stepCommands(ProjectElement *element, const QString &configuration, BuildAction action,
                                     const QString &output, const QString &outputPath, const QStringList &inputs,
                                     bool dependencyFile);
-    // Whether the commands recorded beside the output (CommandLog) have the hash given, or
-    // none are recorded (an output made by an exported script or an earlier release); when
-    // not, unless quiet, the builder's message "Command line of <output> has changed.". The
-    // property lists of commandUpToDate stay, to say which setting changed; this check
-    // catches every change of the words.
-    bool commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash, Builder *builder,
-                          bool quiet);
+    // Whether the commands recorded beside the output (CommandLog) have the hash that hash()
+    // gives, or none are recorded (an output made by an exported script or an earlier release:
+    // hash() is then not called); when not, unless quiet, the builder's message "Command line
+    // of <output> has changed.". The property lists of commandUpToDate stay, to say which
+    // setting changed; this check catches every change of the words.
+    bool commandsUpToDate(const QString &output, const QString &outputPath,
+                          const std::function<QByteArray()> &hash, Builder *builder, bool quiet);
     // Around a step that runs: begin with the hash of its commands before it runs; end records
     // the hash for the output when the step succeeded and made the output (new, or with a new
     // time), and drops the output's record otherwise.
@@ -293,6 +295,22 @@ protected:
     QString currentProjectDirectory;
 
 private:
+    // The outputs output() worked out in the current settings epoch, by element, action and
+    // absolute flag (configuration: the one of m_outputsConfiguration).
+    struct OutputKey {
+        ProjectElement *element;
+        BuildAction action;
+        bool absolute;
+        friend bool operator==(const OutputKey &, const OutputKey &) = default;
+        friend size_t qHash(const OutputKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.element, int(k.action), k.absolute);
+        }
+    };
+    QHash<OutputKey, QString> m_outputs;
+    QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
+    quint64 m_outputsEpoch = ~quint64(0);
+    QString m_outputsConfiguration;
     bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;

@@ -156,6 +156,7 @@ void StandardBuildSystem::cleanFile(const QString &path, bool quiet, Builder *bu
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return;
     const bool removed = QTx::removeFile(path);
+    forgetFileTimes();
     if (quiet || !builder)
         return;
     if (removed)

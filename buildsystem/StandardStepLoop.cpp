@@ -104,15 +104,19 @@ void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
         CommandLog::forget(r.outputPath);
     else
         CommandLog::record(r.outputPath, r.hash);
+    forgetFileTimes(); // the log beside the output may be new
 }
 
-bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath, const QByteArray &hash,
-                                           Builder *builder, bool quiet)
+bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
+                                           const std::function<QByteArray()> &hash, Builder *builder, bool quiet)
 {
     // An output without a record was made by other means (an exported build script, an
-    // earlier release): its file times and the property lists decide alone.
+    // earlier release): its file times and the property lists decide alone. Without a log
+    // beside it (as the file times of this build know) there is no record to read.
+    if (!fileExists(CommandLog::pathFor(outputPath)))
+        return true;
     const QByteArray recorded = CommandLog::recorded(outputPath);
-    if (recorded.isEmpty() || recorded == hash)
+    if (recorded.isEmpty() || recorded == hash())
         return true;
     if (!quiet && builder)
         builder->message(QStringLiteral("Command line of ") + output + QStringLiteral(" has changed."));
@@ -135,7 +139,9 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     // map per element (the step loop forgets it whenever the step runner may have let the
     // user edit anything).
     setCachingStepMacros(true);
+    setCachingFileTimes(true);
     const bool result = platformBuild1(element, configuration, builder, flags);
+    setCachingFileTimes(false);
     setCachingStepMacros(false);
     return result;
 }
@@ -181,7 +187,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->beginGroup(element, heading, 0);
         builder->setCommand(words);
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         builder->endGroup(element);
     };
     const auto postCommand = [&](PropertyClass *command, PropertyClass *directory, const QString &heading,
@@ -196,7 +202,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->beginGroup(element, heading, 0);
         builder->setCommand(words);
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         builder->endGroup(element);
     };
 
@@ -211,7 +217,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         if (!exists(currentProjectDirectory, out, outputPath, outputTime, builder, q) || force
             || !upToDate(currentProjectDirectory, out, outputTime, inputs, builder, q)
             || !commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
-            || (commandsHash && !commandsUpToDate(out, outputPath, commandsHash(), builder, q)))
+            || (commandsHash && !commandsUpToDate(out, outputPath, commandsHash, builder, q)))
             return false;
         if (!quiet && builder)
             builder->success(upToDateMessage(out, fullStop));
@@ -251,7 +257,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder,
                                    quiet || !builder)
-                && commandsUpToDate(out, outputPath, commandsHash(), builder, quiet || !builder)) {
+                && commandsUpToDate(out, outputPath, commandsHash, builder, quiet || !builder)) {
                 dependencyCache.insert(outputPath, dependencies);
                 if (!quiet && builder)
                     builder->success(upToDateMessage(out));
@@ -276,7 +282,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         // Whatever asked for the element's dependencies while the compiler ran read the old
         // dependency file: the compiler has written a new one, which the next check reads.
         dependencyCache.remove(outputPath);
-        forgetStepMacros();
+        stepRan();
         endCommandRecord(record);
         if (m_failed || m_cancelled)
             return true;
@@ -320,8 +326,10 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             if (upToDate(currentProjectDirectory, out, outputTime, linkFiles, builder, q)
                 && commandUpToDate(element, configuration, outputTime.toDateTime(), action, builder, q)
                 && commandsUpToDate(out, outputPath,
-                                    CommandLog::hash(stepCommands(element, configuration, action, out, outputPath,
-                                                                  inputs, dependencyFile)),
+                                    [&] {
+                                        return CommandLog::hash(stepCommands(element, configuration, action, out,
+                                                                             outputPath, inputs, dependencyFile));
+                                    },
                                     builder, q)
                 && additionalOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)
                 && mapOutputFileUpToDate(element, configuration, outputPath, linkFiles, builder, q)) {
@@ -342,7 +350,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             CommandLog::hash(stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile)));
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
-        forgetStepMacros();
+        stepRan();
         endCommandRecord(record);
         if (m_failed || m_cancelled)
             return true;
@@ -371,7 +379,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         const CommandRecord record = beginCommandRecord(outputPath, commandsHash());
         createCommandFor(element, configuration, action, out, outputPath, inputs, builder, quiet, clean,
                          dependencyFile);
-        forgetStepMacros();
+        stepRan();
         endCommandRecord(record);
         return true;
     }
@@ -388,7 +396,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->setDirectory(settingForExpanded(element, stage_post_build_command_wd, configuration));
             builder->setCommand(words);
             builder->doit();
-            forgetStepMacros();
+            stepRan();
             builder->endGroup(element);
             return true;
         }
@@ -415,7 +423,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         if (!outputPath.isEmpty())
             builder->setOutputFiles({outputPath});
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         if (m_failed || m_cancelled)
             return false;
         if (!outputPath.isEmpty()) {
@@ -423,7 +431,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->setCommand({QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"),
                                  outputPath});
             builder->doit();
-            forgetStepMacros();
+            stepRan();
         }
         builder->endGroup(element);
         return true;
@@ -454,14 +462,14 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->setCommand(words);
         builder->setOutputFiles({outputPath});
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         if (m_failed || m_cancelled)
             return false;
         const bool readOnly = projectSystem->settingFor(element, combine_set_readonly, configuration) == u"Yes";
         builder->setCommand(
             {QStringLiteral("chmod"), readOnly ? QStringLiteral("-w") : QStringLiteral("+w"), outputPath});
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         builder->endGroup(element);
         return true;
     }
@@ -476,7 +484,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
             builder->beginGroup(element, QStringLiteral("Running Clean command ") + element->getName(), 0);
             builder->setCommand(dequotify(cleanCommand));
             builder->doit();
-            forgetStepMacros();
+            stepRan();
             builder->endGroup(element);
         }
         const QString build = settingForExpanded(element, external_build_command, configuration);
@@ -486,7 +494,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         builder->setCommand(dequotify(build));
         builder->setOutputFiles({output(Prebuilt, element, configuration, true)});
         builder->doit();
-        forgetStepMacros();
+        stepRan();
         builder->endGroup(element);
         return true;
     }

@@ -101,6 +101,8 @@ void ProjectSystem::buildOrder(ProjectElement *project, const QString &configura
 bool ProjectSystem::upToDate1(ProjectElement *element, const PropertyClass *property, const QString &configuration,
                               const QDateTime &date)
 {
+    if (!ProjectElement::anyChangeTimes())
+        return true;
     const QString name = property->saveName();
     const bool list = property->type() == PropertyClass::StringList;
     // The configurations at each level as settingFor takes them: the inherited ones are those

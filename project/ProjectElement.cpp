@@ -23,6 +23,8 @@ ProjectElement::Clock &changeClock()
 }
 
 qsizetype liveElements = 0;
+// Elements alive whose change-time table is not empty.
+qsizetype elementsWithChangeTimes = 0;
 
 // Attribute names repeat throughout a tree (a few dozen property names): elements copied from
 // XML share one string per name rather than each holding its own copy. The table stops growing
@@ -89,6 +91,8 @@ ProjectElement::ProjectElement(const ProjectElement &other)
 ProjectElement::~ProjectElement()
 {
     --liveElements;
+    if (!m_changeTimes.isEmpty())
+        --elementsWithChangeTimes;
     // Children removed during a transaction that never ended are owned by nobody else.
     std::set<ProjectElement *> orphans;
     for (const ChildChange &c : m_childChanges)
@@ -177,7 +181,21 @@ QStringList ProjectElement::visibleAttributes() const
 void ProjectElement::recordChange(const QString &name)
 {
     m_modified = true;
+    if (m_changeTimes.isEmpty())
+        ++elementsWithChangeTimes;
     m_changeTimes.insert(name, now());
+}
+
+void ProjectElement::clearChangeTimes()
+{
+    if (!m_changeTimes.isEmpty())
+        --elementsWithChangeTimes;
+    m_changeTimes.clear();
+}
+
+bool ProjectElement::anyChangeTimes()
+{
+    return elementsWithChangeTimes != 0;
 }
 
 void ProjectElement::setAttribute(const QString &name, const QString &value, bool)
@@ -323,6 +341,12 @@ void ProjectElement::insertAfter(ProjectElement *predecessor, ProjectElement *ch
         m_lastChild = child;
     if (child->isConfiguration())
         m_configurations.insert(child->getName(), child);
+    if (child->isFolder()) {
+        m_folders.clear();
+        for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
+            if (c->isFolder())
+                m_folders.push_back(c);
+    }
     m_modified = true;
 }
 
@@ -337,6 +361,8 @@ void ProjectElement::appendChild(ProjectElement *child)
     m_lastChild = child;
     if (child->isConfiguration())
         m_configurations.insert(child->getName(), child);
+    if (child->isFolder())
+        m_folders.push_back(child);
     m_modified = true;
     if (m_inTransaction)
         m_childChanges.push_back({child, nullptr, true});
@@ -360,6 +386,8 @@ void ProjectElement::removeChild(ProjectElement *child)
     }
     if (child->isConfiguration())
         m_configurations.remove(child->getName());
+    if (linked && child->isFolder())
+        m_folders.erase(std::find(m_folders.begin(), m_folders.end(), child));
     m_modified = true;
     // Only a child that was linked can be put back; its predecessor places it again.
     if (m_inTransaction && linked) {
@@ -380,6 +408,8 @@ void ProjectElement::unlinkQuietly(ProjectElement *child)
             m_lastChild = before;
         if (child->isConfiguration() && m_configurations.value(child->getName()) == child)
             m_configurations.remove(child->getName());
+        if (child->isFolder())
+            m_folders.erase(std::find(m_folders.begin(), m_folders.end(), child));
         return;
     }
 }
@@ -393,6 +423,7 @@ void ProjectElement::removeAndDeleteAllChildren()
     ProjectElement *child = m_firstChild;
     m_firstChild = m_lastChild = nullptr;
     m_configurations.clear();
+    m_folders.clear();
     while (child) {
         ProjectElement *next = child->m_nextSibling;
         delete child;
@@ -523,7 +554,7 @@ void ProjectElement::clearModifiedTree(bool changeTimesToo)
 {
     m_modified = false;
     if (changeTimesToo)
-        m_changeTimes.clear();
+        clearChangeTimes();
     for (ProjectElement *c = m_firstChild; c; c = c->m_nextSibling)
         c->clearModifiedTree(changeTimesToo);
 }

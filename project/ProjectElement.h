@@ -114,6 +114,8 @@ public:
     // Unlinks the child (it is not deleted; its own parent and next-sibling stay as they were).
     void removeChild(ProjectElement *child);
     void removeAndDeleteAllChildren();
+    // The children of kind folder, in sibling order.
+    const std::vector<ProjectElement *> &folderChildren() const { return m_folders; }
     ProjectElement *getConfigurationElement(const QString &name) const { return m_configurations.value(name); }
     const QMap<QString, ProjectElement *> &configurationTable() const { return m_configurations; }
     int numConfigurationElements() const { return int(m_configurations.size()); }
@@ -135,7 +137,10 @@ public:
     void clearModifiedTree(bool changeTimesToo);
     // True, with the time, when this element has a change time for the name.
     bool hasModifiedProperty(const QString &name, QDateTime &when) const;
-    void clearChangeTimes() { m_changeTimes.clear(); }
+    void clearChangeTimes();
+    // Whether any element alive has a change time: when none has, no property changed since
+    // the solution was loaded or saved.
+    static bool anyChangeTimes();
     // For the configuration child named configuration: whether the attribute changed after
     // the reference time (changed) and whether there is anything to compare (the result).
     bool propertyHasChanged(const QString &configuration, const QString &name,
@@ -186,6 +191,7 @@ private:
     ProjectElement *m_nextSibling = nullptr;
     ProjectElement *m_firstChild = nullptr;
     ProjectElement *m_lastChild = nullptr;
+    std::vector<ProjectElement *> m_folders;
     QMap<QString, ProjectElement *> m_configurations;
     int m_kind;
     QMap<QString, QString> m_attributes;

@@ -653,9 +653,9 @@ ProjectElement *ProjectSystem::addFile(ProjectElement *parent, const QString &fi
         if (dot >= 0) {
             const QString extension = last.mid(dot + 1).toLower();
             static const QRegularExpression separators(QStringLiteral("[,;]"));
-            for (ProjectElement *c = parent->firstChild(); c; c = c->nextSibling()) {
-                if (!c->isFolder())
-                    continue;
+            // Only the folders: a walk over every earlier file would make adding n files
+            // quadratic.
+            for (ProjectElement *c : parent->folderChildren()) {
                 const QString list = c->hasAttribute(filterKey) ? c->attribute(filterKey)
                                                                  : settingFor(c, m_folderFilter, commonName);
                 if (list.split(separators, Qt::SkipEmptyParts).contains(extension)) {

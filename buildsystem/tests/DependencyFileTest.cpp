@@ -38,6 +38,24 @@ TEST(DependencyFile, ParsesWhatCompilersWrite)
     EXPECT_TRUE(DependencyFile::read("/nonexistent/a.d", "/p").isEmpty());
 }
 
+// A file is read whole whatever its size (the reader grows its buffer as it goes), and what
+// cannot be read as a file gives nothing.
+TEST(DependencyFile, ReadsFilesOfEverySizeWhole)
+{
+    StepLoopWorld w;
+    for (const int headers : {0, 1, 400, 9000}) {
+        QByteArray text = "a.o: a.c";
+        for (int h = 0; h < headers; ++h)
+            text += " \\\n /inc/header" + QByteArray::number(h) + ".h";
+        text += '\n';
+        w.write("a.d", text);
+        const QStringList names = DependencyFile::read(w.path("a.d"), "/p");
+        EXPECT_EQ(names.size(), headers + 1) << text.size() << " bytes";
+        EXPECT_EQ(names, DependencyFile::parse(text, "/p")) << text.size() << " bytes";
+    }
+    EXPECT_TRUE(DependencyFile::read(w.dir.path(), "/p").isEmpty()) << "a directory";
+}
+
 // Objects, their dependency files and headers; make and the engine decide from the same files
 // which objects a header change makes out of date.
 TEST(DependencyFile, AgreesWithMake)

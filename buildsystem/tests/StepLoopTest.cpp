@@ -225,6 +225,35 @@ TEST_F(StepLoop, DependencyCache)
     EXPECT_EQ(link, (QStringList{w.path("app/Debug/main.o"), w.path("app/Debug/util.o")}));
 }
 
+// File times are read once per build until a step runs: a header that an earlier step of the
+// build rewrote is seen with its new time by a later check, though the check of the earlier
+// step had read the old one.
+TEST_F(StepLoop, AHeaderRewrittenByAnEarlierStepIsSeenWithItsNewTime)
+{
+    w.write("app/gen.h", "int g;\n");
+    w.write("app/main.c", "#include \"gen.h\"\n#include \"main.h\"\nint main;\n");
+    w.write("app/util.c", "#include \"gen.h\"\nint util;\n");
+    w.load(R"x(<solution Name="S">
+  <configuration Name="Debug"/>
+  <project Name="app" project_type="Executable" project_directory="app">
+    <file file_name="main.c" compile_pre_build_command="touch gen.h" compile_pre_build_command_wd="$(ProjectDir)"/>
+    <file file_name="util.c"/>
+  </project>
+</solution>
+)x");
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::Complete);
+    ageProducts();
+    w.age("app/gen.h", 100);
+    ASSERT_EQ(w.build(BuildSystem::Quiet), BuildSystem::UpToDate);
+
+    w.age("app/main.h", -5);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), (QStringList{"cc app/Debug/main.o main.c", "cc app/Debug/util.o util.c",
+                                     "ld app/Debug/app.elf Debug/main.o Debug/util.o"}));
+    EXPECT_TRUE(w.builder.calls.contains("message " + w.path("app/gen.h") + " is newer than Debug/util.o."))
+        << w.builder.calls.join('\n').toStdString();
+}
+
 // A compile that runs drops the list it was checked with: the header a source gains with the
 // compile counts from then on, in the same session, also when the project window asks for
 // the element's dependencies while the compiler runs (it then reads the old dependency file).

@@ -135,6 +135,16 @@ TEST(ElementChildren, ConfigurationTableFollowsTheChildren)
 // removed child back where it was, and deletes the children that were added.
 TEST(ElementChildren, RollbackRestoresTheOrderAndCommitFreesRemovedChildren)
 {
+    // The folder list that adding files searches follows the children through it all.
+    const auto foldersFollow = [](ProjectElement *p) {
+        QStringList walked, listed;
+        for (ProjectElement *c = p->firstChild(); c; c = c->nextSibling())
+            if (c->isFolder())
+                walked.append(c->getName());
+        for (ProjectElement *f : p->folderChildren())
+            listed.append(f->getName());
+        EXPECT_EQ(listed, walked);
+    };
     using Ops = std::function<void(ProjectElement &, QList<ProjectElement *> &)>;
     auto child = [](ProjectElement &p, const char *name) { return elementNamed(&p, QString::fromLatin1(name)); };
     const struct {
@@ -180,8 +190,10 @@ TEST(ElementChildren, RollbackRestoresTheOrderAndCommitFreesRemovedChildren)
             QStringList visible = childNames(p.get());
             visible.removeAll("[Common]");
             EXPECT_EQ(visible, c.afterOps) << "children change at once";
+            foldersFollow(p.get());
             p->rollbackTransaction();
             EXPECT_EQ(childNames(p.get()), original);
+            foldersFollow(p.get());
             EXPECT_EQ(p->lastChild()->getName(), "D");
             EXPECT_EQ(p->numConfigurationElements(), 1);
             EXPECT_EQ(ProjectElement::instances(), alive) << "added children are deleted";
@@ -193,6 +205,7 @@ TEST(ElementChildren, RollbackRestoresTheOrderAndCommitFreesRemovedChildren)
             p->startTransaction();
             c.ops(*p, added);
             p->commitTransaction();
+            foldersFollow(p.get());
             EXPECT_EQ(ProjectElement::instances(), alive + added.size() - c.freedAtCommit)
                 << "removed children are freed at commit";
             EXPECT_TRUE(p->removedChildren().isEmpty());

@@ -38,6 +38,16 @@ TEST_F(TreeOperations, AddFileSortsIntoFoldersByExtension)
     }
     // Into a folder a file goes straight in, whatever its extension.
     EXPECT_EQ(system->addFile(named("Headers"), "q.c")->parent(), named("Headers"));
+
+    // Folders added after files, or taken away, are searched as the children stand.
+    ProjectElement *assembly = system->createFolder(p, "Assembly", "s");
+    EXPECT_EQ(system->addFile(p, "start.s")->parent(), assembly);
+    for (ProjectElement *gone : {named("Sources"), assembly}) {
+        p->removeChild(gone);
+        delete gone;
+    }
+    EXPECT_EQ(system->addFile(p, "u.c")->parent(), named("Sources2"));
+    EXPECT_EQ(system->addFile(p, "t.s")->parent(), p);
 }
 
 TEST_F(TreeOperations, CreateProjectFolderAndConfiguration)
