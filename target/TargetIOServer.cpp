@@ -198,9 +198,12 @@ void TargetIOServer::readAhead()
     unsigned length = readAheadBytes;
     if (length == 0)
         return;
-    // Never past the end of the address space, nor out of the memory's known ranges.
-    if (argAddress > 0xFFFFFFFFu - length + 1)
-        length = 0xFFFFFFFFu - argAddress + 1;
+    // Never past the next 1 KiB boundary: memories end on such boundaries, and a target that
+    // knows no ranges answers a read past its end with filler bytes, not an error (a block at
+    // the top of the stack must not read the words above RAM). Nor out of known ranges.
+    const unsigned toBoundary = 1024 - (argAddress & 1023);
+    if (length > toBoundary)
+        length = toBoundary;
     AddressRanges *ranges = m_data->addressRanges();
     if (ranges && ranges->count() > 0) {
         while (length > 0 && !m_data->memoryExists(argAddress, length))
