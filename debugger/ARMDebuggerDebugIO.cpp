@@ -38,11 +38,14 @@ void ARMDebugger::initDebugIO(ElfFile *file)
         m_commWordAddress = comm->value();
     }
     if (m_debugIOTransport == NoDebugIO) {
-        if (control) {
+        // Memory polling needs both words: without the communication word the request's
+        // argument cannot be found, and the program's breakpoint instructions are served.
+        if (control && comm) {
             m_debugIOTransport = MemoryPollDebugIO;
             m_controlWordAddress = control->value();
-            if (comm)
-                m_commWordAddress = comm->value();
+            m_commWordAddress = comm->value();
+        } else if (control) {
+            m_debugIOTransport = BreakpointDebugIO;
         } else if (symbol(file, "targetarm_run_dcc_port_server") || symbol(file, "__TARGETARM_runCommPortServer")) {
             m_debugIOTransport = DCCDebugIO;
         } else {
