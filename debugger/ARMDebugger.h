@@ -151,8 +151,11 @@ public:
     // ---- Debug I/O ----------------------------------------------------------------------
     void initDebugIO(ElfFile *file);
     void enableDebugIO(bool enable);
-    void handleDebugIO(unsigned long request, unsigned long argumentAddress);
+    // argumentWord: the word at argumentAddress when the transport has read it already.
+    void handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord = nullptr);
     void targetCommRXReady();
+    // Memory polling's part of isStopped: serves the request in the control word, if any.
+    void pollMemoryDebugIO();
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }

@@ -7,6 +7,8 @@
 #include "debugger/Elf.h"
 #include "target/TargetIOServer.h"
 
+#include <algorithm>
+
 namespace {
 
 const ElfSymbol *symbol(ElfFile *file, const char *name)
@@ -72,14 +74,51 @@ void ARMDebugger::enableDebugIO(bool enable)
         target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
 }
 
-void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress)
+void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord)
 {
     ARMTargetInterface *target = armTarget();
     if (!target)
         return;
     try {
         TargetIOServer::handleOperation(target, target, unsigned(request & ~0x80ul), unsigned(argumentAddress),
-                                        request & 0x80);
+                                        request & 0x80, argumentWord);
+    } catch (const HException &e) {
+        helperFunctions->displayError(e.message());
+    }
+}
+
+void ARMDebugger::pollMemoryDebugIO()
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || !m_controlWordAddress)
+        return;
+    try {
+        // One transfer per poll: when the communication word lies next to the control word
+        // (the target library keeps them so) both come together, and the server is handed the
+        // argument word instead of reading it again.
+        unsigned request = 0, argument = 0;
+        bool together = false;
+        if (m_commWordAddress && (m_commWordAddress == m_controlWordAddress + 4 ||
+                                  m_commWordAddress + 4 == m_controlWordAddress)) {
+            const unsigned low = std::min(m_commWordAddress, m_controlWordAddress);
+            unsigned char words[8];
+            target->peekBytes(low, 8, words);
+            const int control = m_controlWordAddress == low ? 0 : 4;
+            request = unsigned(Endian::unpackNumber(words, control, 4, target->endian()));
+            argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, target->endian()));
+            together = true;
+        } else {
+            request = target->peekUint32(m_controlWordAddress);
+        }
+        if (!request)
+            return;
+        handleDebugIO(request, m_commWordAddress, together ? &argument : nullptr);
+        const unsigned code = request & ~0x80u;
+        if (code == 42)
+            m_stepMode = 0;
+        // The program stays in its exit loop after an exit; anything else is released.
+        if (code != 46)
+            target->pokeUint32(m_controlWordAddress, 0);
     } catch (const HException &e) {
         helperFunctions->displayError(e.message());
     }
