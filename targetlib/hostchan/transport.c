@@ -1,8 +1,8 @@
 /* The transports of the debug I/O channel and the variables the debugger uses. */
 #include "hostchan.h"
 
-/* The two memory-poll words share a section, the communication word first: they stay next to
-   each other, so a debugger reads both in one transfer when it polls. */
+/* The two memory-poll words share a section: they stay next to each other (in either order),
+   so a debugger reads both in one transfer when it polls. */
 __attribute__((section(".bss.hostchan_mempoll"))) volatile unsigned dbgCommWord;
 __attribute__((section(".bss.hostchan_mempoll"))) volatile unsigned dbgCntrlWord_mempoll;
 volatile int __dbgEnabled;
