@@ -1,10 +1,12 @@
-// Which debug I/O transport the debugger takes from a program's symbols: small programs built
-// with the GNU ARM assembler define the transports' symbols (aliases made as the link command
-// makes them), and loading each gives the transport, the words' addresses and the flag.
+// The debugger's side of the debug I/O transports: which transport it takes from a program's
+// symbols (small programs built with the GNU ARM assembler define them, with aliases made as
+// the link command makes them), and how it serves and releases polled and DCC requests on a
+// scripted target.
 #include "debugger/ARMDebugger.h"
 #include "debugger/Elf.h"
 #include "debugger/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
+#include "target/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,94 @@ TEST(DebugIOTransport, AProgramWithoutTheEntryKeepsTheTransportAndFlag)
     debugger.loadSymbols(Path(program(dir, "plain", {"other", "__dbgEnabled"})), 0);
     EXPECT_EQ(debugger.debugIOTransport(), ARMDebugger::DCCDebugIO);
     EXPECT_EQ(debugger.enabledFlagAddress(), flag);
+}
+
+} // namespace
+
+namespace {
+
+// Memory polling on a scripted target, with the communication word next to the control word
+// (read together in one transfer) and apart from it: putchar with the alignment bit is served
+// as code 23 and released; exit is served and its request left set.
+TEST(DebugIOTransport, MemoryPollRequestsServedAndReleased)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    for (bool together : {true, false}) {
+        SCOPED_TRACE(together ? "words together" : "words apart");
+        QStringList names = {"op=__do_debug_operation_mempoll", "__do_debug_operation_mempoll", "dbgCntrlWord_mempoll"};
+        if (!together)
+            names << "gap";
+        names << "dbgCommWord";
+        RegisterModel model(false);
+        ScriptedARMTarget target;
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        debugger.setTargetInterface(&target);
+        debugger.loadSymbols(Path(program(dir, together ? "together" : "apart", names)), 0);
+        ASSERT_EQ(debugger.debugIOTransport(), ARMDebugger::MemoryPollDebugIO);
+        const unsigned control = debugger.controlWordAddress(), comm = debugger.commWordAddress();
+        EXPECT_EQ(comm - control == 4 || control - comm == 4, together);
+        debugger.setStartupComplete(true);
+        RecordingConsole console;
+        TargetIOServer server(&console, &console);
+        TargetIOServer::init({});
+
+        EXPECT_FALSE(debugger.isStopped()); // nothing pending
+        target.setWord(comm, 'A');
+        target.setWord(control, 0x97);
+        EXPECT_FALSE(debugger.isStopped());
+        EXPECT_EQ(console.output, "A");
+        EXPECT_EQ(target.peekUint32(control), 0u);
+        EXPECT_EQ(target.peekUint32(comm), 0u); // the result
+        target.setWord(comm, 5);
+        target.setWord(control, 0xAE);
+        EXPECT_FALSE(debugger.isStopped());
+        EXPECT_EQ(console.exitCode, 5);
+        EXPECT_EQ(target.peekUint32(control), 0xAEu);
+        EXPECT_EQ(helper.lines, QStringList());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A DCC request on a scripted target whose channel answers are queued: the request word and
+// the argument word's address, then the port server's replies. A break (0xAA) ends the server
+// without awaiting an answer; putchar reads its word through the server, writes the result and
+// ends it with an answer; a missing answer is shown as an error.
+TEST(DebugIOTransport, DCCRequestsEndThePortServer)
+{
+    struct Case {
+        const char *name;
+        std::deque<unsigned long> words;
+        QString output;
+        int breaks;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"break: no answer awaited", {0xAA, 0x3000}, "", 1, {}},
+        {"putchar: read, result, terminate", {0x97, 0x3000, 'A', 1, 1, 1}, "A", 0, {}},
+        {"terminate without its answer", {0x97, 0x3000, 'B', 1, 1}, "B", 0, {"error no reply"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterModel model(true);
+        ScriptedARMTarget target;
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        debugger.setTargetInterface(&target);
+        RecordingConsole console;
+        TargetIOServer server(&console, &console);
+        TargetIOServer::init({});
+        target.commWords = c.words;
+        debugger.targetCommRXReady();
+        EXPECT_EQ(console.output, c.output);
+        EXPECT_EQ(console.breaks, c.breaks);
+        EXPECT_EQ(helper.lines, c.errors);
+        EXPECT_TRUE(target.commWords.empty());
+    }
 }
 
 } // namespace
