@@ -143,7 +143,7 @@ bool ARMDebugger::isStopped()
     if (stopped)
         return onStopped();
     if (m_debugIOTransport == DCCDebugIO && dataReady) {
-        targetCommRXReady();
+        pollDCCDebugIO();
     } else if (m_debugIOTransport == MemoryPollDebugIO && startupComplete) {
         pollMemoryDebugIO();
     }

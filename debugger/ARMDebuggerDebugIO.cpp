@@ -87,11 +87,40 @@ void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAdd
     }
 }
 
+namespace {
+// A program's requests come in bursts (a line printed character by character): one poll serves
+// up to this many, each after a fresh read, instead of one per tick of the client's timer. A
+// request answered "no input yet" ends the burst: the program repeats it until input comes.
+constexpr int kRequestsPerPoll = 32;
+} // namespace
+
 void ARMDebugger::pollMemoryDebugIO()
+{
+    for (int n = 0; n < kRequestsPerPoll; ++n)
+        if (!serveMemoryPollRequest())
+            return;
+}
+
+void ARMDebugger::pollDCCDebugIO()
+{
+    ARMTargetInterface *target = armTarget();
+    for (int n = 0; target && n < kRequestsPerPoll; ++n) {
+        if (!targetCommRXReady())
+            return;
+        try {
+            if (!target->commReadReady())
+                return;
+        } catch (const HException &) {
+            return; // the next poll reports the target's state
+        }
+    }
+}
+
+bool ARMDebugger::serveMemoryPollRequest()
 {
     ARMTargetInterface *target = armTarget();
     if (!target || !m_controlWordAddress)
-        return;
+        return false;
     try {
         // One transfer per poll: when the communication word lies next to the control word
         // (the target library keeps them so) both come together, and the server is handed the
@@ -111,7 +140,7 @@ void ARMDebugger::pollMemoryDebugIO()
             request = target->peekUint32(m_controlWordAddress);
         }
         if (!request)
-            return;
+            return false;
         handleDebugIO(request, m_commWordAddress, together ? &argument : nullptr);
         const unsigned code = request & ~0x80u;
         if (code == 42)
@@ -119,16 +148,18 @@ void ARMDebugger::pollMemoryDebugIO()
         // The program stays in its exit loop after an exit; anything else is released.
         if (code != 46)
             target->pokeUint32(m_controlWordAddress, 0);
+        return code != 42 && code != 46 && !TargetIOServer::awaitingInput();
     } catch (const HException &e) {
         helperFunctions->displayError(e.message());
+        return false;
     }
 }
 
-void ARMDebugger::targetCommRXReady()
+bool ARMDebugger::targetCommRXReady()
 {
     ARMTargetInterface *target = armTarget();
     if (!target)
-        return;
+        return false;
     try {
         unsigned long words[2] = {0, 0};
         target->commReadWords(2, words, 1000);
@@ -139,14 +170,15 @@ void ARMDebugger::targetCommRXReady()
         case 42:
             m_stepMode = 0;
             channel.terminateServerNoResponse();
-            break;
+            return false;
         case 46:
-            break;
+            return false;
         default:
             channel.terminateServer();
-            break;
+            return !TargetIOServer::awaitingInput();
         }
     } catch (const HException &e) {
         helperFunctions->displayError(e.message());
+        return false;
     }
 }

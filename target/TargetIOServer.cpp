@@ -47,6 +47,7 @@ unsigned TargetIOServer::stringWindowAddress = 0;
 unsigned TargetIOServer::stringWindowLength = 0;
 TargetMemoryInterface *TargetIOServer::stringWindowMemory = nullptr;
 unsigned TargetIOServer::readAheadBytes = 64;
+bool TargetIOServer::inputAwaited = false;
 TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicy = TargetIOServer::SystemCallsDeny;
 std::function<bool(const QString &)> TargetIOServer::systemCallQuestion;
 
@@ -372,6 +373,7 @@ const char *TargetIOServer::dumpString(unsigned address, bool fromCode)
 void TargetIOServer::writeResult(unsigned argumentAddress, long long value)
 {
     forgetReads();
+    inputAwaited = value == -2;
     m_data->pokeWord(argumentAddress, (unsigned long long)value);
 }
 
@@ -504,6 +506,7 @@ void TargetIOServer::handleOperation(TargetMemoryInterface *data, TargetMemoryIn
     m_code = code;
     m_alignLongLongDoubles = alignLongLongDoubles;
     forgetReads();
+    inputAwaited = false;
     // Strings of an earlier request that failed half-way go now at the latest.
     allocatedStrings.clear();
     struct Release {

@@ -76,6 +76,9 @@ public:
     static void handleOperation(TargetMemoryInterface *data, TargetMemoryInterface *code,
                                 unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles,
                                 const unsigned *argumentWord = nullptr);
+    // Whether the last request was answered -2: no console input yet, the program will send it
+    // again (a transport then waits for its next poll rather than serving it again at once).
+    static bool awaitingInput() { return inputAwaited; }
     static FILE *getOpenFile(int handle);
     static int lastError() { return lastErrno; }
     // Argument blocks are read ahead in one transfer of this many bytes (a slow probe pays a
@@ -157,6 +160,7 @@ private:
     static unsigned blockCacheAddress;
     static unsigned blockCacheLength;
     static unsigned readAheadBytes;
+    static bool inputAwaited;
     static unsigned char stringWindow[256];
     static unsigned stringWindowAddress;
     static unsigned stringWindowLength;

@@ -194,3 +194,86 @@ TEST(DebugIOTransport, DCCRequestsEndThePortServer)
 }
 
 } // namespace
+
+namespace {
+
+// A scripted program that sends its next putchar request as soon as the host releases the
+// previous one, as a program printing a line character by character does, or sends the same
+// request again, as one waiting for console input does.
+class BurstTarget : public ScriptedARMTarget
+{
+public:
+    void pokeBytes(unsigned address, unsigned length, const unsigned char *data) override
+    {
+        ScriptedARMTarget::pokeBytes(address, length, data);
+        if (address != control || length != 4 || data[0] != 0)
+            return;
+        if (!pending.isEmpty()) {
+            store(comm, unsigned(pending.front()));
+            pending.remove(0, 1);
+            store(control, 0x97);
+        } else if (repeat) {
+            store(control, repeat); // the result stays in the communication word
+        }
+    }
+    void store(unsigned address, unsigned value)
+    {
+        for (unsigned i = 0; i < 4; ++i)
+            memory[address + i] = (unsigned char)(value >> (8 * i));
+    }
+    unsigned control = 0, comm = 0;
+    QByteArray pending;
+    unsigned repeat = 0; // the request sent again after each release (one waiting for input)
+};
+
+TEST(DebugIOTransport, OnePollServesABurstOfRequests)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    RegisterModel model(false);
+    BurstTarget target;
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger(&helper);
+    debugger.setTargetInterface(&target);
+    debugger.loadSymbols(Path(program(dir, "burst", {"op=__do_debug_operation_mempoll", "__do_debug_operation_mempoll",
+                                                     "dbgCntrlWord_mempoll", "dbgCommWord"})),
+                         0);
+    target.control = debugger.controlWordAddress();
+    target.comm = debugger.commWordAddress();
+    debugger.setStartupComplete(true);
+    RecordingConsole console;
+    TargetIOServer server(&console, &console);
+    TargetIOServer::init({});
+
+    // A short line goes in one poll; a long one in bursts of a bounded size, so that the poll
+    // returns to its client in between.
+    target.pending = "ello\n";
+    target.store(target.comm, 'h');
+    target.store(target.control, 0x97);
+    EXPECT_FALSE(debugger.isStopped());
+    EXPECT_EQ(console.output, "hello\n");
+    const QByteArray line(100, 'x');
+    target.pending = line.mid(1);
+    target.store(target.comm, 'x');
+    target.store(target.control, 0x97);
+    int polls = 0;
+    while (polls < 100 && console.output.size() < 106) {
+        EXPECT_FALSE(debugger.isStopped());
+        ++polls;
+    }
+    EXPECT_EQ(console.output, "hello\n" + QString::fromLatin1(line));
+    EXPECT_GT(polls, 1);
+    EXPECT_LT(polls, 10);
+
+    // getchar without console input is answered once per poll, not 32 times.
+    target.repeat = 21 | 0x80;
+    target.store(target.comm, 0);
+    target.store(target.control, target.repeat);
+    EXPECT_FALSE(debugger.isStopped());
+    EXPECT_EQ(console.inputRequests, 1);
+    EXPECT_EQ(int(target.peekUint32(target.comm)), -2);
+    EXPECT_FALSE(debugger.isStopped());
+    EXPECT_EQ(console.inputRequests, 2);
+}
+
+} // namespace

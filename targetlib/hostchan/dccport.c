@@ -18,50 +18,44 @@ enum {
 #if __ARM_ARCH >= 6
 /* ARMv6 and later: the status in DSCR (c0, c1; bit 30 receive full, bit 29 transmit full), the
    data in c0, c5. */
-static DCC_ARM unsigned dcc_status(void)
-{
-    unsigned s;
-    __asm__ volatile("mrc p14, 0, %0, c0, c1, 0" : "=r"(s));
-    return s;
-}
-#define DCC_RX_FULL(s) ((s) & 0x40000000u)
-#define DCC_TX_FULL(s) ((s) & 0x20000000u)
-static DCC_ARM unsigned dcc_take(void)
-{
-    unsigned w;
-    __asm__ volatile("mrc p14, 0, %0, c0, c5, 0" : "=r"(w));
-    return w;
-}
-static DCC_ARM void dcc_give(unsigned w) { __asm__ volatile("mcr p14, 0, %0, c0, c5, 0" : : "r"(w)); }
+#define DCC_STATUS "c0, c1, 0"
+#define DCC_DATA "c0, c5, 0"
+#define DCC_RX_FULL 0x40000000u
+#define DCC_TX_FULL 0x20000000u
 #else
 /* ARMv4T and ARMv5: the status in c0 (bit 0 receive full, bit 1 transmit full), data in c1. */
+#define DCC_STATUS "c0, c0, 0"
+#define DCC_DATA "c1, c0, 0"
+#define DCC_RX_FULL 1u
+#define DCC_TX_FULL 2u
+#endif
+
 static DCC_ARM unsigned dcc_status(void)
 {
     unsigned s;
-    __asm__ volatile("mrc p14, 0, %0, c0, c0, 0" : "=r"(s));
+    __asm__ volatile("mrc p14, 0, %0, " DCC_STATUS : "=r"(s));
     return s;
 }
-#define DCC_RX_FULL(s) ((s) & 1u)
-#define DCC_TX_FULL(s) ((s) & 2u)
+
 static DCC_ARM unsigned dcc_take(void)
 {
     unsigned w;
-    __asm__ volatile("mrc p14, 0, %0, c1, c0, 0" : "=r"(w));
+    __asm__ volatile("mrc p14, 0, %0, " DCC_DATA : "=r"(w));
     return w;
 }
-static DCC_ARM void dcc_give(unsigned w) { __asm__ volatile("mcr p14, 0, %0, c1, c0, 0" : : "r"(w)); }
-#endif
+
+static DCC_ARM void dcc_give(unsigned w) { __asm__ volatile("mcr p14, 0, %0, " DCC_DATA : : "r"(w)); }
 
 static DCC_ARM unsigned dcc_read(void)
 {
-    while (!DCC_RX_FULL(dcc_status()))
+    while (!(dcc_status() & DCC_RX_FULL))
         ;
     return dcc_take();
 }
 
 __attribute__((weak)) DCC_ARM void targetarm_dcc_write(unsigned word)
 {
-    while (DCC_TX_FULL(dcc_status()))
+    while (dcc_status() & DCC_TX_FULL)
         ;
     dcc_give(word);
 }
