@@ -143,21 +143,9 @@ bool ARMDebugger::isStopped()
     if (stopped)
         return onStopped();
     if (m_debugIOTransport == DCCDebugIO && dataReady) {
-        targetCommRXReady();
-    } else if (m_debugIOTransport == MemoryPollDebugIO && startupComplete && m_controlWordAddress) {
-        try {
-            const unsigned request = target->peekUint32(m_controlWordAddress);
-            if (request) {
-                handleDebugIO(request, m_commWordAddress);
-                const unsigned code = request & ~0x80u;
-                if (code == 42)
-                    m_stepMode = 0;
-                if (code != 46)
-                    target->pokeUint32(m_controlWordAddress, 0);
-            }
-        } catch (const HException &e) {
-            helperFunctions->displayError(e.message());
-        }
+        pollDCCDebugIO();
+    } else if (m_debugIOTransport == MemoryPollDebugIO && startupComplete) {
+        pollMemoryDebugIO();
     }
     return false;
 }

@@ -151,8 +151,16 @@ public:
     // ---- Debug I/O ----------------------------------------------------------------------
     void initDebugIO(ElfFile *file);
     void enableDebugIO(bool enable);
-    void handleDebugIO(unsigned long request, unsigned long argumentAddress);
-    void targetCommRXReady();
+    // argumentWord: the word at argumentAddress when the transport has read it already.
+    void handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord = nullptr);
+    // Reads and serves one request that arrived over the DCC; true when the program goes on
+    // (not a break or an exit, no error).
+    bool targetCommRXReady();
+    // The transports' parts of isStopped: serve the pending requests, a burst of them at most.
+    void pollMemoryDebugIO();
+    void pollDCCDebugIO();
+    // Serves the request in the control word, if any; true when one was served and released.
+    bool serveMemoryPollRequest();
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }

@@ -7,6 +7,8 @@
 #include "debugger/Elf.h"
 #include "target/TargetIOServer.h"
 
+#include <algorithm>
+
 namespace {
 
 const ElfSymbol *symbol(ElfFile *file, const char *name)
@@ -38,11 +40,14 @@ void ARMDebugger::initDebugIO(ElfFile *file)
         m_commWordAddress = comm->value();
     }
     if (m_debugIOTransport == NoDebugIO) {
-        if (control) {
+        // Memory polling needs both words: without the communication word the request's
+        // argument cannot be found, and the program's breakpoint instructions are served.
+        if (control && comm) {
             m_debugIOTransport = MemoryPollDebugIO;
             m_controlWordAddress = control->value();
-            if (comm)
-                m_commWordAddress = comm->value();
+            m_commWordAddress = comm->value();
+        } else if (control) {
+            m_debugIOTransport = BreakpointDebugIO;
         } else if (symbol(file, "targetarm_run_dcc_port_server") || symbol(file, "__TARGETARM_runCommPortServer")) {
             m_debugIOTransport = DCCDebugIO;
         } else {
@@ -69,24 +74,92 @@ void ARMDebugger::enableDebugIO(bool enable)
         target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
 }
 
-void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress)
+void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord)
 {
     ARMTargetInterface *target = armTarget();
     if (!target)
         return;
     try {
         TargetIOServer::handleOperation(target, target, unsigned(request & ~0x80ul), unsigned(argumentAddress),
-                                        request & 0x80);
+                                        request & 0x80, argumentWord);
     } catch (const HException &e) {
         helperFunctions->displayError(e.message());
     }
 }
 
-void ARMDebugger::targetCommRXReady()
+namespace {
+// A program's requests come in bursts (a line printed character by character): one poll serves
+// up to this many, each after a fresh read, instead of one per tick of the client's timer. A
+// request answered "no input yet" ends the burst: the program repeats it until input comes.
+constexpr int kRequestsPerPoll = 32;
+} // namespace
+
+void ARMDebugger::pollMemoryDebugIO()
+{
+    for (int n = 0; n < kRequestsPerPoll; ++n)
+        if (!serveMemoryPollRequest())
+            return;
+}
+
+void ARMDebugger::pollDCCDebugIO()
+{
+    ARMTargetInterface *target = armTarget();
+    for (int n = 0; target && n < kRequestsPerPoll; ++n) {
+        if (!targetCommRXReady())
+            return;
+        try {
+            if (!target->commReadReady())
+                return;
+        } catch (const HException &) {
+            return; // the next poll reports the target's state
+        }
+    }
+}
+
+bool ARMDebugger::serveMemoryPollRequest()
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || !m_controlWordAddress)
+        return false;
+    try {
+        // One transfer per poll: when the communication word lies next to the control word
+        // (the target library keeps them so) both come together, and the server is handed the
+        // argument word instead of reading it again.
+        unsigned request = 0, argument = 0;
+        bool together = false;
+        if (m_commWordAddress && (m_commWordAddress == m_controlWordAddress + 4 ||
+                                  m_commWordAddress + 4 == m_controlWordAddress)) {
+            const unsigned low = std::min(m_commWordAddress, m_controlWordAddress);
+            unsigned char words[8];
+            target->peekBytes(low, 8, words);
+            const int control = m_controlWordAddress == low ? 0 : 4;
+            request = unsigned(Endian::unpackNumber(words, control, 4, target->endian()));
+            argument = unsigned(Endian::unpackNumber(words, 4 - control, 4, target->endian()));
+            together = true;
+        } else {
+            request = target->peekUint32(m_controlWordAddress);
+        }
+        if (!request)
+            return false;
+        handleDebugIO(request, m_commWordAddress, together ? &argument : nullptr);
+        const unsigned code = request & ~0x80u;
+        if (code == 42)
+            m_stepMode = 0;
+        // The program stays in its exit loop after an exit; anything else is released.
+        if (code != 46)
+            target->pokeUint32(m_controlWordAddress, 0);
+        return code != 42 && code != 46 && !TargetIOServer::awaitingInput();
+    } catch (const HException &e) {
+        helperFunctions->displayError(e.message());
+        return false;
+    }
+}
+
+bool ARMDebugger::targetCommRXReady()
 {
     ARMTargetInterface *target = armTarget();
     if (!target)
-        return;
+        return false;
     try {
         unsigned long words[2] = {0, 0};
         target->commReadWords(2, words, 1000);
@@ -97,14 +170,15 @@ void ARMDebugger::targetCommRXReady()
         case 42:
             m_stepMode = 0;
             channel.terminateServerNoResponse();
-            break;
+            return false;
         case 46:
-            break;
+            return false;
         default:
             channel.terminateServer();
-            break;
+            return !TargetIOServer::awaitingInput();
         }
     } catch (const HException &e) {
         helperFunctions->displayError(e.message());
+        return false;
     }
 }

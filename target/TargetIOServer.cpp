@@ -42,7 +42,12 @@ FILE *TargetIOServer::currentStream = nullptr;
 unsigned char TargetIOServer::blockCache[256];
 unsigned TargetIOServer::blockCacheAddress = 0;
 unsigned TargetIOServer::blockCacheLength = 0;
+unsigned char TargetIOServer::stringWindow[256];
+unsigned TargetIOServer::stringWindowAddress = 0;
+unsigned TargetIOServer::stringWindowLength = 0;
+TargetMemoryInterface *TargetIOServer::stringWindowMemory = nullptr;
 unsigned TargetIOServer::readAheadBytes = 64;
+bool TargetIOServer::inputAwaited = false;
 TargetIOServer::SystemCallPolicy TargetIOServer::systemCallPolicy = TargetIOServer::SystemCallsDeny;
 std::function<bool(const QString &)> TargetIOServer::systemCallQuestion;
 
@@ -105,7 +110,7 @@ TargetIOServer::TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOS
     va_listfns.setLongPtrArg = setLongPtrArg;
     va_listfns.setIntPtrArg = setIntPtrArg;
     auto word = [](void *, unsigned address, long long value) {
-        blockCacheLength = 0;
+        forgetReads();
         m_data->pokeWord(address, (unsigned long long)value);
     };
     auto one = [](void *, unsigned address, long long value) { writeNumber(address, 1, value); };
@@ -192,20 +197,34 @@ int TargetIOServer::newHandle(FILE *stream)
 
 // ---- Cursor functions -------------------------------------------------------------------------
 
+unsigned TargetIOServer::readableLength(TargetMemoryInterface *memory, unsigned address, unsigned length)
+{
+    // Never past the next 1 KiB boundary: memories end on such boundaries, and a target that
+    // knows no ranges answers a read past its end with filler bytes, not an error (a block at
+    // the top of the stack must not read the words above RAM). Nor out of known ranges.
+    const unsigned toBoundary = 1024 - (address & 1023);
+    if (length > toBoundary)
+        length = toBoundary;
+    AddressRanges *ranges = memory->addressRanges();
+    if (ranges && ranges->count() > 0) {
+        while (length > 0 && !memory->memoryExists(address, length))
+            length /= 2;
+    }
+    return length;
+}
+
+void TargetIOServer::forgetReads()
+{
+    blockCacheLength = 0;
+    stringWindowLength = 0;
+}
+
 void TargetIOServer::readAhead()
 {
     blockCacheLength = 0;
-    unsigned length = readAheadBytes;
-    if (length == 0)
+    if (readAheadBytes == 0)
         return;
-    // Never past the end of the address space, nor out of the memory's known ranges.
-    if (argAddress > 0xFFFFFFFFu - length + 1)
-        length = 0xFFFFFFFFu - argAddress + 1;
-    AddressRanges *ranges = m_data->addressRanges();
-    if (ranges && ranges->count() > 0) {
-        while (length > 0 && !m_data->memoryExists(argAddress, length))
-            length /= 2;
-    }
+    const unsigned length = readableLength(m_data, argAddress, readAheadBytes);
     if (length < 4)
         return;
     try {
@@ -216,6 +235,36 @@ void TargetIOServer::readAhead()
         // The block is read argument by argument instead, which reports a real failure.
         blockCacheLength = 0;
     }
+}
+
+QString TargetIOServer::readString(TargetMemoryInterface *memory, unsigned address)
+{
+    // A program's string literals lie together: a string inside the window read for an earlier
+    // string of the same request (the format, usually) costs no transfer. Otherwise a window
+    // is read from the string's start; the string goes on through the memory past its end.
+    const bool inWindow = stringWindowLength && stringWindowMemory == memory && address >= stringWindowAddress &&
+                          address - stringWindowAddress < stringWindowLength;
+    if (!inWindow) {
+        stringWindowLength = 0;
+        const unsigned length = readAheadBytes ? readableLength(memory, address, sizeof stringWindow) : 0;
+        if (length == 0)
+            return memory->peekString(address, kStringLimit);
+        try {
+            memory->uploadBytes(address, length, stringWindow);
+        } catch (const HException &) {
+            return memory->peekString(address, kStringLimit);
+        }
+        stringWindowMemory = memory;
+        stringWindowAddress = address;
+        stringWindowLength = length;
+    }
+    QString text;
+    for (unsigned i = address - stringWindowAddress; i < stringWindowLength; ++i) {
+        if (stringWindow[i] == 0 || unsigned(text.size()) == kStringLimit)
+            return text;
+        text.append(QChar(stringWindow[i]));
+    }
+    return text + memory->peekString(stringWindowAddress + stringWindowLength, kStringLimit - unsigned(text.size()));
 }
 
 unsigned long long TargetIOServer::readCursor(unsigned size)
@@ -299,7 +348,7 @@ const char *TargetIOServer::getStringArg(void *)
 void TargetIOServer::setLongPtrArg(void *, int count)
 {
     const unsigned pointer = getPtrArg(nullptr);
-    blockCacheLength = 0;
+    forgetReads();
     m_data->pokeWord(pointer, (unsigned long long)(long long)count);
 }
 
@@ -310,26 +359,27 @@ void TargetIOServer::setIntPtrArg(void *, int count)
 
 void TargetIOServer::writeNumber(unsigned address, unsigned size, long long value)
 {
-    blockCacheLength = 0;
+    forgetReads();
     m_data->pokeNumber(address, size, (unsigned long long)value);
 }
 
 const char *TargetIOServer::dumpString(unsigned address, bool fromCode)
 {
     TargetMemoryInterface *memory = fromCode && m_code ? m_code : m_data;
-    allocatedStrings.push_back(latin1(memory->peekString(address, kStringLimit)));
+    allocatedStrings.push_back(latin1(readString(memory, address)));
     return allocatedStrings.back().constData();
 }
 
 void TargetIOServer::writeResult(unsigned argumentAddress, long long value)
 {
-    blockCacheLength = 0;
+    forgetReads();
+    inputAwaited = value == -2;
     m_data->pokeWord(argumentAddress, (unsigned long long)value);
 }
 
 void TargetIOServer::writeTarget(unsigned address, const QByteArray &bytes)
 {
-    blockCacheLength = 0;
+    forgetReads();
     if (!bytes.isEmpty())
         m_data->pokeBytes(address, unsigned(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()));
 }
@@ -449,19 +499,21 @@ void TargetIOServer::handleGets(unsigned argumentAddress, unsigned buffer, int s
 // ---- Serving ----------------------------------------------------------------------------------
 
 void TargetIOServer::handleOperation(TargetMemoryInterface *data, TargetMemoryInterface *code,
-                                     unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles)
+                                     unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles,
+                                     const unsigned *argumentWord)
 {
     m_data = data;
     m_code = code;
     m_alignLongLongDoubles = alignLongLongDoubles;
-    blockCacheLength = 0;
+    forgetReads();
+    inputAwaited = false;
     // Strings of an earlier request that failed half-way go now at the latest.
     allocatedStrings.clear();
     struct Release {
         ~Release() { allocatedStrings.clear(); }
     } release;
     if (operation <= 121 && find(operation))
-        serve(operation, argumentAddress);
+        serve(operation, argumentAddress, argumentWord);
 }
 
 void TargetIOServer::formatted(unsigned operation, unsigned a)
@@ -515,15 +567,21 @@ void TargetIOServer::formatted(unsigned operation, unsigned a)
     }
 }
 
-void TargetIOServer::serve(unsigned operation, unsigned a)
+void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known)
 {
     const Operation *row = find(operation);
     if (row->argument == Argument::Block) {
-        argAddress = unsigned(m_data->peekWord(a));
+        argAddress = known ? *known : unsigned(m_data->peekWord(a));
         readAhead();
-    }
-    else if (row->argument == Argument::Word)
+    } else if (row->argument == Argument::Word) {
         argAddress = a;
+        if (known) {
+            // The word is read from the cache, as a block of one word.
+            Endian::packNumber(blockCache, 0, *known, 4, m_data->endian());
+            blockCacheAddress = a;
+            blockCacheLength = 4;
+        }
+    }
 
     auto badHandle = [&]() {
         lastErrno = kBadHandle;

@@ -71,13 +71,19 @@ public:
     // Closes the streams of the previous run and keeps the arguments served to the program.
     static void init(const QStringList &arguments);
     // Serves one request. A failure of target memory passes out as that memory's exception and
-    // leaves the request without a result word.
+    // leaves the request without a result word. argumentWord: the word at argumentAddress when
+    // the transport has read it already (the memory-poll words come in one transfer).
     static void handleOperation(TargetMemoryInterface *data, TargetMemoryInterface *code,
-                                unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles);
+                                unsigned operation, unsigned argumentAddress, bool alignLongLongDoubles,
+                                const unsigned *argumentWord = nullptr);
+    // Whether the last request was answered -2: no console input yet, the program will send it
+    // again (a transport then waits for its next poll rather than serving it again at once).
+    static bool awaitingInput() { return inputAwaited; }
     static FILE *getOpenFile(int handle);
     static int lastError() { return lastErrno; }
     // Argument blocks are read ahead in one transfer of this many bytes (a slow probe pays a
-    // round trip per access); 0 reads each argument on its own.
+    // round trip per access), and strings in windows of 256 bytes; 0 reads each argument and
+    // string on its own.
     static void setReadAhead(unsigned bytes) { readAheadBytes = std::min(bytes, unsigned(sizeof blockCache)); }
 
     static void setSystemCallPolicy(SystemCallPolicy policy) { systemCallPolicy = policy; }
@@ -105,7 +111,7 @@ private:
     static void handleFscanf(int handle, unsigned argumentAddress, bool floats, const char *format);
     static void handleGetchar(unsigned argumentAddress);
     static void handleGets(unsigned argumentAddress, unsigned buffer, int size);
-    static void serve(unsigned operation, unsigned argumentAddress);
+    static void serve(unsigned operation, unsigned argumentAddress, const unsigned *known);
     static void formatted(unsigned operation, unsigned argumentAddress);
 
     static void writeResult(unsigned argumentAddress, long long value);
@@ -127,7 +133,10 @@ private:
     static void setIntPtrArg(void *, int count);
     static void writeNumber(unsigned address, unsigned size, long long value);
     static void alignCursor();
+    static unsigned readableLength(TargetMemoryInterface *memory, unsigned address, unsigned length);
+    static void forgetReads();
     static void readAhead();
+    static QString readString(TargetMemoryInterface *memory, unsigned address);
     static unsigned long long readCursor(unsigned size);
 
     static TargetIOServerHelperFunctions *m_helpers;
@@ -151,6 +160,11 @@ private:
     static unsigned blockCacheAddress;
     static unsigned blockCacheLength;
     static unsigned readAheadBytes;
+    static bool inputAwaited;
+    static unsigned char stringWindow[256];
+    static unsigned stringWindowAddress;
+    static unsigned stringWindowLength;
+    static TargetMemoryInterface *stringWindowMemory;
     static SystemCallPolicy systemCallPolicy;
     static std::function<bool(const QString &)> systemCallQuestion;
 };

@@ -515,6 +515,25 @@ TEST_F(TargetIOServerTest, BlocksAtTheEndOfMemoryAndInsideTheResults)
     TargetIOServer::handleOperation(&memory, &memory, Printf, Request::word, false);
     EXPECT_EQ(request.result(), 2);
     EXPECT_EQ(console.output, "77");
+    // A target that answers a read reaching past its end with filler bytes only (the
+    // simulator does, for its memory windows) still gives the block's own words.
+    struct FillingMemory : ByteMemory {
+        using ByteMemory::ByteMemory;
+        void peekBytes(unsigned address, unsigned length, unsigned char *data) override
+        {
+            if (qsizetype(address) + length > bytes.size())
+                std::memset(data, 0xCD, length);
+            else
+                std::memcpy(data, bytes.constData() + address, length);
+        }
+    } filling(0x10000);
+    filling.pokeBytes(0x400, 3, reinterpret_cast<const unsigned char *>("%d"));
+    filling.pokeUint32(0xFFF8, 0x400);
+    filling.pokeUint32(0xFFFC, 78);
+    filling.pokeWord(Request::word, 0xFFF8);
+    console.output.clear();
+    TargetIOServer::handleOperation(&filling, &filling, Printf, Request::word, false);
+    EXPECT_EQ(console.output, "78");
     // A %n store into the block itself is seen by the arguments read after it.
     console.output.clear();
     request.arg(request.string("ab%n%d")).arg(Request::block + 8).arg(5);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/HException.h"
+#include "target/TargetIOServer.h"
 #include "target/TargetInterface.h"
 #include "target/TargetMemoryInterface.h"
 
@@ -134,3 +135,27 @@ QString runTargetScript(TargetInterface &target, const QString &source);
 
 // Sets the target property with that save name (as the script object's setTargetProperty does).
 void setTargetProperty(TargetInterface &target, const QString &saveName, const QString &value);
+
+// The debug I/O server's console and call-backs for a target program under test: output is
+// collected, input lines are handed out one per request, the exit code and errors are kept.
+class RecordingConsole : public TargetIOServerTerminalInterface, public TargetIOServerHelperFunctions
+{
+public:
+    void addOutput(const QString &text) override { output += text; }
+    QString getInputLine() override { return input.isEmpty() ? QString() : input.takeFirst(); }
+    int inputLines() const override { return int(input.size()); }
+    QChar getInputChar() override { return QChar(0); }
+    bool inputCharAvailable() const override { return false; }
+    void errorOccurred(const char *message) override { errors += QString::fromUtf8(message); }
+    void debugBreakOccurred() override { ++breaks; }
+    void inputRequested() override { ++inputRequests; }
+    void outputUpdated() override {}
+    void exitOccurred(int code) override { exitCode = code; }
+    void loadSymbols(const char *, unsigned, const char *) override {}
+    void unloadSymbols(const char *) override {}
+    QString output, errors;
+    QStringList input;
+    int inputRequests = 0;
+    int breaks = 0;
+    int exitCode = -1;
+};

@@ -1,8 +1,10 @@
 /* The transports of the debug I/O channel and the variables the debugger uses. */
 #include "hostchan.h"
 
-volatile unsigned dbgCommWord;
-volatile unsigned dbgCntrlWord_mempoll;
+/* The two memory-poll words share a section: they stay next to each other (in either order),
+   so a debugger reads both in one transfer when it polls. */
+__attribute__((section(".bss.hostchan_mempoll"))) volatile unsigned dbgCommWord;
+__attribute__((section(".bss.hostchan_mempoll"))) volatile unsigned dbgCntrlWord_mempoll;
 volatile int __dbgEnabled;
 
 /* A single-threaded program needs no exclusion; a threaded one defines its own. */

@@ -7,6 +7,7 @@
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "target/TargetIOServer.h"
 #include "target/TargetMemoryInterface.h"
+#include "target/tests/TargetTestSupport.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -37,27 +38,6 @@ private:
     ARMSimulatorRAM &m_ram;
 };
 
-class Console : public TargetIOServerTerminalInterface, public TargetIOServerHelperFunctions
-{
-public:
-    void addOutput(const QString &text) override { output += text; }
-    QString getInputLine() override { return input.isEmpty() ? QString() : input.takeFirst(); }
-    int inputLines() const override { return int(input.size()); }
-    QChar getInputChar() override { return QChar(0); }
-    bool inputCharAvailable() const override { return false; }
-    void errorOccurred(const char *message) override { errors += QString::fromUtf8(message); }
-    void debugBreakOccurred() override {}
-    void inputRequested() override { inputRequests++; }
-    void outputUpdated() override {}
-    void exitOccurred(int code) override { exitCode = code; }
-    void loadSymbols(const char *, unsigned, const char *) override {}
-    void unloadSymbols(const char *) override {}
-    QString output, errors;
-    QStringList input;
-    int inputRequests = 0;
-    int exitCode = -1;
-};
-
 std::uint32_t symbol(const QString &elf, const char *name)
 {
     const ToolResult nm = runTool("arm-none-eabi-nm", {elf});
@@ -71,7 +51,7 @@ std::uint32_t symbol(const QString &elf, const char *name)
 
 // Steps the simulator and serves the program's requests until it exits or the step limit.
 template <class Core>
-int run(SimulatorOverRAM<Core> &sim, ARMSimulatorRAM &ram, Console &console, std::uint32_t control,
+int run(SimulatorOverRAM<Core> &sim, ARMSimulatorRAM &ram, RecordingConsole &console, std::uint32_t control,
         std::uint32_t comm)
 {
     SimulatorMemory memory(ram);
@@ -122,7 +102,7 @@ TEST_P(ChannelOnSimulator, CLibraryProgramPrintsReadsWritesAndExits)
     writeFile(dir.filePath("in.txt"), "first line\nsecond\n");
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // the host resolves the program's file names here
-    Console console;
+    RecordingConsole console;
     console.input = {"41"};
     TargetIOServer server(&console, &console);
     TargetIOServer::init({});
@@ -155,7 +135,7 @@ TEST_P(ChannelOnSimulator, CLibraryProgramPrintsReadsWritesAndExits)
 }
 
 // The ARM7TDMI's library variant is the Thumb one of ARMv4T; its program uses the memory-poll
-// transport here (the DCC needs the target layer's port server).
+// transport here; the DCC transport is served through the debugger (debugger/tests).
 INSTANTIATE_TEST_SUITE_P(Cores, ChannelOnSimulator,
                          ::testing::Values(Case{"Cortex-M3", "io.wzp", "startup.s"},
                                            Case{"ARM7TDMI", "io_arm7.wzp", "startup_arm7.s"}),

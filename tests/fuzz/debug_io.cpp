@@ -1,6 +1,8 @@
 // The debug I/O server's console and formatted requests over a target memory made of the input:
-// byte 0 picks the request, byte 1 the alignment flag, and the rest is the memory image that
-// holds the argument word (at 4), the block, the format and the strings. Every request either
+// byte 0 picks the request, byte 1 the alignment flag (bit 0) and whether the transport hands
+// over the argument word (bit 1, the word then comes from bytes 2-5 of the input instead of the
+// image), and the rest is the memory image that holds the argument word (at 4), the block, the
+// format and the strings. Every request either
 // completes or raises the memory's HException; nothing reads or writes outside the image.
 // File, system and environment requests are left out: they would act on the host.
 #include "foundation/HException.h"
@@ -77,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     console.line = QString::fromLatin1(image.left(40));
     TargetIOServer::init({QStringLiteral("prog"), QStringLiteral("arg")});
     try {
-        TargetIOServer::handleOperation(&memory, &memory, request, 4, aligned);
+        unsigned given = 0;
+        std::memcpy(&given, image.constData(), 4);
+        TargetIOServer::handleOperation(&memory, &memory, request, 4, aligned, (data[1] & 2) ? &given : nullptr);
     } catch (const HException &) {
     }
     return 0;
