@@ -1,32 +1,15 @@
 #include "programs/buildrunner/CommandLineBuild.h"
 
-#include "arm/isa/ARMArchitecture.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/SolutionFile.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <cstdio>
 
-int InstructionSetTables::stringToArch(const QString &text) const
-{
-    return ARM::stringToArch(text);
-}
-
-int InstructionSetTables::stringToCoreType(const QString &text) const
-{
-    return ARM::stringToCoreType(text);
-}
-
-int InstructionSetTables::getArchOfCoreType(int coreType) const
-{
-    return ARM::getArchOfCoreType(ARM::ARMCoreType(coreType));
-}
-
 CommandLineBuildWorld::CommandLineBuildWorld()
 {
-    setARMArchitectureTables(&m_tables);
     setProjectBuildServices(&m_services);
     m_projects = std::make_unique<ARMProjectSystem>();
     projectSystem = m_projects.get();
@@ -43,7 +26,6 @@ CommandLineBuildWorld::~CommandLineBuildWorld()
     m_projects.reset();
     projectSystem = nullptr;
     setProjectBuildServices(nullptr);
-    setARMArchitectureTables(nullptr);
 }
 
 void setupPackageMacros(const QString &packagesDir)

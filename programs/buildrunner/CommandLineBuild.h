@@ -3,7 +3,6 @@
 #pragma once
 
 #include "buildsystem/BuildProjectServices.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
 
 #include <QString>
 
@@ -12,15 +11,6 @@
 
 class ARMBuildSystem;
 class ARMProjectSystem;
-
-// The architecture questions of the ARM rules, answered by the instruction-set library.
-class InstructionSetTables : public ARMArchitectureTables
-{
-public:
-    int stringToArch(const QString &text) const override;
-    int stringToCoreType(const QString &text) const override;
-    int getArchOfCoreType(int coreType) const override;
-};
 
 // The ARM project system ("*.elf" executables) and the ARM build rules with their services,
 // stored in the globals projectSystem, buildSystem and standardBuildSystem while the object
@@ -37,7 +27,6 @@ public:
     ARMBuildSystem &rules() const { return *m_rules; }
 
 private:
-    InstructionSetTables m_tables;
     BuildProjectServices m_services;
     std::unique_ptr<ARMProjectSystem> m_projects;
     std::unique_ptr<ARMBuildSystem> m_rules;

@@ -1,6 +1,5 @@
 // dravobuild: the command-line builder.
 #include "buildsystem/DravoBuildBuilder.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -11,6 +10,7 @@
 #include "project/ProjectTemplates.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,5 @@
 // dravocc: the compiler driver.
 #include "buildsystem/DravoBuildBuilder.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
@@ -14,6 +13,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "properties/PropertyValueGroups.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
 // dravopack: makes and maintains package files (create, remove, replace, list, extract, output
 // members) and writes packaged solutions.
 #include "buildsystem/BuildSystem.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/FileCopier.h"
 #include "foundation/MacroSystem.h"
@@ -14,6 +13,7 @@
 #include "project/ProjectElement.h"
 #include "project/SolutionFile.h"
 #include "properties/EnvironmentSettings.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

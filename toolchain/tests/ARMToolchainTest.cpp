@@ -3,7 +3,7 @@
 // readelf and the compiler's own predefined macros show the processor they name.
 #include "ARMRulesSupport.h"
 
-#include "StepLoopSupport.h"
+#include "buildsystem/tests/StepLoopSupport.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Linker scripts generated from a memory map and a section-placement map: the MEMORY regions,
 // the symbols the memory map names, the segment boundaries, the stack and heap sizes and one
 // output section per placed program section.
-#include "buildsystem/arm/ARMLinkerScript.h"
+#include "toolchain/ARMLinkerScript.h"
 
+#include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/Builder.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -265,12 +265,12 @@ bool ARMBuildSystem::createLinkerScript(ProjectElement *element, const QString &
         }
         out << '\n';
 
-        const ARMArchitectureTables &tables = armArchitectureTables();
-        const int core = tables.stringToCoreType(projectSystem->settingFor(element, arm_core_type, configuration, nullptr));
-        const int arch = core ? tables.getArchOfCoreType(core)
-                              : tables.stringToArch(projectSystem->settingFor(element, arm_architecture, configuration,
-                                                                              nullptr));
-        if (arch == ARMArch::v6M || arch == ARMArch::v7M || arch == ARMArch::v7EM) {
+        const ARM::ARMCoreType core =
+            ARM::stringToCoreType(projectSystem->settingFor(element, arm_core_type, configuration, nullptr));
+        const ARM::ARMInstructionSetArchitecture arch =
+            core ? ARM::getArchOfCoreType(core)
+                 : ARM::stringToArch(projectSystem->settingFor(element, arm_architecture, configuration, nullptr));
+        if (arch == ARM::v6M || arch == ARM::v7M || arch == ARM::v7EM) {
             out << "  __STACKSIZE__ = " << setting(arm_linker_main_stack_size) << ";\n"
                 << "  __STACKSIZE_PROCESS__ = " << setting(arm_linker_process_stack_size) << ";\n"
                 << "  __STACKSIZE_IRQ__ = 0;\n  __STACKSIZE_FIQ__ = 0;\n  __STACKSIZE_SVC__ = 0;\n"

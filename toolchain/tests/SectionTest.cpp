@@ -1,11 +1,11 @@
 // The linker-script section records over a memory map read through the link-file routines.
 #include "ARMRulesSupport.h"
 
-#include "buildsystem/arm/Section.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "tests/common/TestUtil.h"
+#include "toolchain/Section.h"
 
 #include <gtest/gtest.h>
 

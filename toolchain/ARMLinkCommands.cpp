@@ -1,8 +1,8 @@
 // The ARM link and archive steps, the post-link steps and the choice of target libraries.
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
+#include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/Builder.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
 #include "foundation/MacroSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
@@ -44,8 +44,8 @@ bool ARMBuildSystem::addTargetLibraries(ProjectElement *project, const QString &
             library(QStringLiteral("libxscale"));
         else
             library(QStringLiteral("targetarmdi"));
-    } else if (arch == ARMArch::v4T || arch == ARMArch::v5TE || arch == ARMArch::v6 || arch == ARMArch::v7R
-               || arch == ARMArch::v7A) {
+    } else if (arch == ARM::v4T || arch == ARM::v5TE || arch == ARM::v6 || arch == ARM::v7R
+               || arch == ARM::v7A) {
         library(QStringLiteral("targetarm"));
     }
     if (m_version == Version2_0 || (m_version == Version2_1 && value(linker_DebugIO_enabled) == u"Yes")) {

@@ -1,4 +1,4 @@
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 
 #include <array>
 

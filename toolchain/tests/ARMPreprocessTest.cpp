@@ -2,7 +2,7 @@
 // of the up-to-date decision.
 #include "ARMRulesSupport.h"
 
-#include "StepLoopSupport.h"
+#include "buildsystem/tests/StepLoopSupport.h"
 #include "foundation/MacroSystem.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"

@@ -1,13 +1,13 @@
 // The option builders of the ARM rules: the compiler program, the processor options, the
 // preprocessor options and the assembler options.
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
+#include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/Builder.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
-#include "project/ProjectSystem.h"
 #include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValueGroups.h"
 
@@ -52,33 +52,33 @@ void ARMBuildSystem::addARMOptions(ProjectElement *element, const QString &confi
             mProfile = true;
         }
     } else {
-        switch (armArchitectureTables().stringToArch(value(arm_architecture))) {
-        case ARMArch::v4T:
+        switch (ARM::stringToArch(value(arm_architecture))) {
+        case ARM::v4T:
             command.append(QStringLiteral("-march=armv4t"));
             break;
-        case ARMArch::v5TE:
+        case ARM::v5TE:
             command.append(QStringLiteral("-march=armv5te"));
             break;
-        case ARMArch::v6:
+        case ARM::v6:
             command.append(QStringLiteral("-march=armv6"));
             break;
-        case ARMArch::v6M:
+        case ARM::v6M:
             command << QStringLiteral("-march=armv6-m") << QStringLiteral("-mthumb");
             mProfile = true;
             break;
-        case ARMArch::v7M:
+        case ARM::v7M:
             command << (m_version == Version1_7 ? QStringLiteral("-march=armv7m") : QStringLiteral("-march=armv7-m"))
                     << QStringLiteral("-mthumb");
             mProfile = true;
             break;
-        case ARMArch::v7EM:
+        case ARM::v7EM:
             command << QStringLiteral("-march=armv7e-m") << QStringLiteral("-mthumb");
             mProfile = true;
             break;
-        case ARMArch::v7R:
+        case ARM::v7R:
             command.append(QStringLiteral("-march=armv7-r"));
             break;
-        case ARMArch::v7A:
+        case ARM::v7A:
             command.append(QStringLiteral("-march=armv7-a"));
             break;
         default: // v6T2 and unknown: no architecture word

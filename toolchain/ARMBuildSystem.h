@@ -3,7 +3,8 @@
 // the compiler, the preprocessor and the assembler.
 #pragma once
 
-#include "buildsystem/arm/GCCBuildSystem.h"
+#include "arm/architecture/ARMArchitecture.h"
+#include "toolchain/GCCBuildSystem.h"
 
 class MacroPropertyClass;
 class MemoryMap;
@@ -22,8 +23,8 @@ public:
     // "1.5" ... "2.1", compared exactly; any other text changes nothing.
     void setCommandLineGenerationVersion(const QString &version);
     CommandLineGenerationVersion commandLineGenerationVersion() const { return m_version; }
-    // The architecture (ARMArch) of the core type when it names a core, else of arm_architecture.
-    int getArch(ProjectElement *element, const QString &configuration);
+    // The architecture of the core type when it names a core, else of arm_architecture.
+    ARM::ARMInstructionSetArchitecture getArch(ProjectElement *element, const QString &configuration);
     // getArch by name, and the version's text, for the project model.
     std::optional<QString> architectureName(ProjectElement *element, const QString &configuration) override;
     QString commandLineGenerationVersionName() const override;

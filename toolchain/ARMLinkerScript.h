@@ -1,7 +1,7 @@
 // The output-section writer of generated linker scripts.
 #pragma once
 
-#include "buildsystem/arm/Section.h"
+#include "toolchain/Section.h"
 
 #include <QList>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 // The ARM rules' property catalogue against a table of every class in the order it is made.
 #include "ARMRulesSupport.h"
 
-#include "StepLoopSupport.h"
+#include "buildsystem/tests/StepLoopSupport.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

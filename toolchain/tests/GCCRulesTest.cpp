@@ -1,15 +1,15 @@
 // The GNU rules: their properties, the compile, link and archive commands they hand to the step
 // runner, the properties that make a step out of date, and a build of real files with the
 // Debian ARM tool chain whose dependency files are read back.
-#include "BuildEngineSupport.h"
-#include "FakeToolchainSupport.h"
+#include "buildsystem/tests/BuildEngineSupport.h"
+#include "buildsystem/tests/FakeToolchainSupport.h"
 
 #include "buildsystem/BuildProjectServices.h"
 #include "buildsystem/DependencyFile.h"
-#include "buildsystem/arm/GCCBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 #include "tests/common/TestUtil.h"
+#include "toolchain/GCCBuildSystem.h"
 
 #include <gtest/gtest.h>
 

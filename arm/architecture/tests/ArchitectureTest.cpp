@@ -1,6 +1,6 @@
 // Architecture and core-type texts and facts. The name-to-number lists are stored in project
 // and target files and must never change.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 
 #include <gtest/gtest.h>
 

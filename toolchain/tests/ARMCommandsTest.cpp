@@ -3,9 +3,9 @@
 // tool-chain root.
 #include "ARMRulesSupport.h"
 
-#include "BuildEngineSupport.h"
-#include "FakeToolchainSupport.h"
 #include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/tests/BuildEngineSupport.h"
+#include "buildsystem/tests/FakeToolchainSupport.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "project/ProjectElement.h"
@@ -996,7 +996,7 @@ TEST(ARMLink, TheGeneratedScriptFollowsWhatItIsMadeFrom)
 {
     ARMWorld w;
     const QString p = w.dir.filePath("p");
-    const QString targets = sourcePath(QStringLiteral("buildsystem/data/targets"));
+    const QString targets = sourcePath(QStringLiteral("toolchain/data/targets"));
     writeFile(p + "/map.xml", readFile(targets + "/lm3s6965evb_memory_map.xml"));
     writeFile(p + "/placement.xml", readFile(targets + "/section_placement.xml"));
     QDir().mkpath(p + "/Debug");

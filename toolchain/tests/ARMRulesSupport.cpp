@@ -1,27 +1,10 @@
 #include "ARMRulesSupport.h"
 
-#include "arm/isa/ARMArchitecture.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 
-int InstructionSetTables::stringToArch(const QString &text) const
-{
-    return ARM::stringToArch(text);
-}
-
-int InstructionSetTables::stringToCoreType(const QString &text) const
-{
-    return ARM::stringToCoreType(text);
-}
-
-int InstructionSetTables::getArchOfCoreType(int coreType) const
-{
-    return ARM::getArchOfCoreType(ARM::ARMCoreType(coreType));
-}
-
 ARMWorld::ARMWorld()
 {
-    setARMArchitectureTables(&tables);
     setProjectBuildServices(&services);
     projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
     projectSystem = projects.get();
@@ -41,7 +24,6 @@ ARMWorld::~ARMWorld()
     projects.reset();
     projectSystem = nullptr;
     setProjectBuildServices(nullptr);
-    setARMArchitectureTables(nullptr);
 }
 
 void ARMWorld::set(std::initializer_list<std::pair<const char *, const char *>> values)

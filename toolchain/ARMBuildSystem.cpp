@@ -1,10 +1,10 @@
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
+#include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/PropertyTablePrivate.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
-#include "properties/MacroPropertyClass.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
+#include "properties/MacroPropertyClass.h"
 
 #include <QFileInfo>
 
@@ -350,7 +350,7 @@ void ARMBuildSystem::setCommandLineGenerationVersion(const QString &version)
 
 std::optional<QString> ARMBuildSystem::architectureName(ProjectElement *element, const QString &configuration)
 {
-    // By ARMArch number.
+    // By ARM::ARMInstructionSetArchitecture number.
     static const char *const names[] = {"", "v4T", "v5TE", "v6", "v6T2", "v6M", "v7M", "v7EM", "v7R", "v7A"};
     const int arch = getArch(element, configuration);
     return arch > 0 && arch < int(std::size(names)) ? QString::fromLatin1(names[arch]) : QString();
@@ -362,13 +362,12 @@ QString ARMBuildSystem::commandLineGenerationVersionName() const
     return QString::fromLatin1(texts[m_version]);
 }
 
-int ARMBuildSystem::getArch(ProjectElement *element, const QString &configuration)
+ARM::ARMInstructionSetArchitecture ARMBuildSystem::getArch(ProjectElement *element, const QString &configuration)
 {
-    const ARMArchitectureTables &tables = armArchitectureTables();
-    const int core = tables.stringToCoreType(projectSystem->settingFor(element, arm_core_type, configuration));
+    const ARM::ARMCoreType core = ARM::stringToCoreType(projectSystem->settingFor(element, arm_core_type, configuration));
     if (core)
-        return tables.getArchOfCoreType(core);
-    return tables.stringToArch(projectSystem->settingFor(element, arm_architecture, configuration));
+        return ARM::getArchOfCoreType(core);
+    return ARM::stringToArch(projectSystem->settingFor(element, arm_architecture, configuration));
 }
 
 bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &configuration,
@@ -422,28 +421,28 @@ QString ARMBuildSystem::libExt(ProjectElement *project, const QString &configura
     const int arch = getArch(project, configuration);
     QString ext = QStringLiteral("_");
     switch (arch) {
-    case ARMArch::v4T:
+    case ARM::v4T:
         ext += value(arm_interwork) == u"Yes" ? QStringLiteral("v4t") : QStringLiteral("v4");
         break;
-    case ARMArch::v5TE:
+    case ARM::v5TE:
         ext += QStringLiteral("v5te");
         break;
-    case ARMArch::v6:
+    case ARM::v6:
         ext += QStringLiteral("v6");
         break;
-    case ARMArch::v6M:
+    case ARM::v6M:
         ext += QStringLiteral("v6m");
         break;
-    case ARMArch::v7M:
+    case ARM::v7M:
         ext += QStringLiteral("v7m");
         break;
-    case ARMArch::v7EM:
+    case ARM::v7EM:
         ext += QStringLiteral("v7em");
         break;
-    case ARMArch::v7R:
+    case ARM::v7R:
         ext += QStringLiteral("v7r");
         break;
-    case ARMArch::v7A:
+    case ARM::v7A:
         ext += QStringLiteral("v7a");
         break;
     default: // v6T2 and unknown
@@ -465,7 +464,7 @@ QString ARMBuildSystem::libExt(ProjectElement *project, const QString &configura
     }
     const QString set = projectSystem->getProjectType(project) == u"Executable" ? value(arm_library_instruction_set)
                                                                                : value(arm_instruction_set);
-    const bool mProfile = arch == ARMArch::v6M || arch == ARMArch::v7M || arch == ARMArch::v7EM;
+    const bool mProfile = arch == ARM::v6M || arch == ARM::v7M || arch == ARM::v7EM;
     ext += mProfile || set != u"ARM" ? QStringLiteral("_t") : QStringLiteral("_a");
     if (m_version == Version1_5 && set == u"ARM")
         ext += value(arm_interwork) == u"Yes" ? QStringLiteral("_i") : QStringLiteral("_ni");

@@ -1,4 +1,4 @@
-#include "buildsystem/arm/GCCBuildSystem.h"
+#include "toolchain/GCCBuildSystem.h"
 
 #include "buildsystem/Builder.h"
 #include "foundation/MacroSystem.h"

@@ -1,4 +1,4 @@
-#include "buildsystem/arm/Section.h"
+#include "toolchain/Section.h"
 
 #include "project/MemoryMap.h"
 

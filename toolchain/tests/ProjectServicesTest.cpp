@@ -1,7 +1,7 @@
 // The build engine installed as the project model's build services: one registry for both and
 // the build macros of the program's rules.
 #include "ARMRulesSupport.h"
-#include "BuildCatalogueSupport.h"
+#include "buildsystem/tests/BuildCatalogueSupport.h"
 
 #include "buildsystem/BuildProjectServices.h"
 #include "buildsystem/StandardBuildSystem.h"
@@ -79,8 +79,6 @@ TEST(ProjectServices, TheARMRulesAnswerForTheProjectModel)
                            "<o name=\"ld_extra\" tool=\"linker\" type=\"String\"/>\n"
                            "</options>\n");
     ProgramDirectory program(dir.path());
-    InstructionSetTables tables;
-    setARMArchitectureTables(&tables);
     BuildProjectServices services;
     setProjectBuildServices(&services);
     {
@@ -125,5 +123,4 @@ TEST(ProjectServices, TheARMRulesAnswerForTheProjectModel)
         projectSystem = nullptr;
     }
     setProjectBuildServices(nullptr);
-    setARMArchitectureTables(nullptr);
 }

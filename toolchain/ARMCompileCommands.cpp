@@ -1,6 +1,6 @@
 // The ARM compile and assemble steps: the compiler proper writes assembly that the assembler
 // turns into the object; assembly sources go through the preprocessor first.
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include "buildsystem/Builder.h"
 #include "foundation/MacroSystem.h"

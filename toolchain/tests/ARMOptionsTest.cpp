@@ -2,7 +2,7 @@
 // FP ABI, FPU, generation version, compiler) and the other settings they read.
 #include "ARMRulesSupport.h"
 
-#include "StepLoopSupport.h"
+#include "buildsystem/tests/StepLoopSupport.h"
 #include "foundation/QTxHost.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -201,8 +201,8 @@ TEST(ARMRules, VersionArchitectureAndDefaults)
         const char *core, *architecture;
         int arch;
     };
-    const Case cases[] = {{"Cortex-M3", "v4T", ARMArch::v7M}, {"None", "v7A", ARMArch::v7A},
-                          {"XScale", "v7A", ARMArch::v5TE}, {"None", "v9", ARMArch::Unknown}};
+    const Case cases[] = {{"Cortex-M3", "v4T", ARM::v7M}, {"None", "v7A", ARM::v7A},
+                          {"XScale", "v7A", ARM::v5TE}, {"None", "v9", ARM::unknownArchitecture}};
     for (const Case &c : cases) {
         w.set({{"arm_core_type", c.core}, {"arm_architecture", c.architecture}});
         EXPECT_EQ(r.getArch(w.file, "Debug"), c.arch) << c.core << " " << c.architecture;

@@ -2,14 +2,14 @@
 // its output is out of date, whichever setting changed them, and one whose commands are the
 // same is not.
 #include "ARMRulesSupport.h"
-#include "StepLoopSupport.h"
+#include "buildsystem/tests/StepLoopSupport.h"
 
 #include "buildsystem/CommandLog.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 #include "properties/PropertyValue.h"
 #include "tests/common/TestUtil.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,6 @@ class CommandRecords : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setARMArchitectureTables(&tables);
         setProjectBuildServices(&services);
         projects = std::make_unique<ARMProjectSystem>();
         projectSystem = projects.get();
@@ -103,7 +102,6 @@ protected:
         projects.reset();
         projectSystem = nullptr;
         setProjectBuildServices(nullptr);
-        setARMArchitectureTables(nullptr);
     }
 
     struct Step {
@@ -158,7 +156,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    InstructionSetTables tables;
     BuildProjectServices services;
     std::unique_ptr<ARMProjectSystem> projects;
     std::unique_ptr<ARMBuildSystem> rules;

@@ -3,12 +3,12 @@
 // shipped board), and the shipped boards' scripts given to the real GNU linker and run under qemu.
 #include "ARMRulesSupport.h"
 
-#include "BuildEngineSupport.h"
 #include "buildsystem/GCCDiagnosticParser.h"
-#include "buildsystem/arm/ARMLinkerScript.h"
+#include "buildsystem/tests/BuildEngineSupport.h"
 #include "foundation/Bookmark.h"
 #include "project/MemoryMap.h"
 #include "tests/common/TestUtil.h"
+#include "toolchain/ARMLinkerScript.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using namespace dravo::test;
 
 namespace {
 
-const QString targets = sourcePath(QStringLiteral("buildsystem/data/targets"));
+const QString targets = sourcePath(QStringLiteral("toolchain/data/targets"));
 
 std::unique_ptr<MemoryMap> mapFromText(const char *text)
 {
