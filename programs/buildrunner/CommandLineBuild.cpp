@@ -2,31 +2,9 @@
 
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
-#include "project/ARMProjectSystem.h"
 #include "project/SolutionFile.h"
-#include "toolchain/ARMBuildSystem.h"
 
 #include <cstdio>
-
-CommandLineBuildWorld::CommandLineBuildWorld()
-{
-    setProjectBuildServices(&m_services);
-    m_projects = std::make_unique<ARMProjectSystem>();
-    projectSystem = m_projects.get();
-    m_rules = std::make_unique<ARMBuildSystem>(QStringList());
-    buildSystem = m_rules.get();
-}
-
-CommandLineBuildWorld::~CommandLineBuildWorld()
-{
-    buildSystem = nullptr;
-    if (m_projects->haveSolution())
-        m_projects->closeSolution();
-    m_rules.reset();
-    m_projects.reset();
-    projectSystem = nullptr;
-    setProjectBuildServices(nullptr);
-}
 
 void setupPackageMacros(const QString &packagesDir)
 {

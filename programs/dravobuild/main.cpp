@@ -1,4 +1,5 @@
 // dravobuild: the command-line builder.
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
@@ -186,9 +187,9 @@ private:
 
 int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings)
 {
-    CommandLineBuildWorld world;
-    ARMProjectSystem &projects = world.projects();
-    ARMBuildSystem &rules = world.rules();
+    BuildServicesScope world;
+    ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();
+    ARMBuildSystem &rules = world.makeRules<ARMBuildSystem>(QStringList());
     rules.setCommandLineGenerationVersion(settingText("ARM/Build/Command Line Generation Version", QString()));
 
     int flags = args.clean ? 7 : 0;

@@ -2,12 +2,10 @@
 // install them.
 #pragma once
 
-#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "toolchain/ARMBuildSystem.h"
 
 #include <QTemporaryDir>
-
-#include <memory>
 
 class ProjectElement;
 class ProjectSystem;
@@ -22,9 +20,9 @@ public:
     void set(std::initializer_list<std::pair<const char *, const char *>> values);
 
     QTemporaryDir dir;
-    BuildProjectServices services;
-    std::unique_ptr<ProjectSystem> projects;
-    std::unique_ptr<ARMBuildSystem> rules;
+    BuildServicesScope scope;
+    ProjectSystem *projects = nullptr;
+    ARMBuildSystem *rules = nullptr;
     ProjectElement *project = nullptr;
     ProjectElement *file = nullptr;
 };

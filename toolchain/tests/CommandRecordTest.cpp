@@ -4,6 +4,7 @@
 #include "ARMRulesSupport.h"
 #include "buildsystem/tests/StepLoopSupport.h"
 
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/CommandLog.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
@@ -79,11 +80,8 @@ class CommandRecords : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setProjectBuildServices(&services);
-        projects = std::make_unique<ARMProjectSystem>();
-        projectSystem = projects.get();
-        rules = std::make_unique<ARMBuildSystem>(QStringList{"elf"});
-        buildSystem = rules.get();
+        projects = &scope.makeProjects<ARMProjectSystem>();
+        rules = &scope.makeRules<ARMBuildSystem>(QStringList{"elf"});
         ProjectElement *solution = projects->createSolution("S", dir.path());
         projects->createConfiguration(solution, "Debug");
         project = projects->createProject(solution, "P", dir.filePath("p"), "Executable");
@@ -94,16 +92,6 @@ protected:
         writeFile(dir.filePath("p/s.s"), "nop\n");
         projects->loadedSolution();
     }
-    void TearDown() override
-    {
-        buildSystem = nullptr;
-        projects->closeSolution();
-        rules.reset();
-        projects.reset();
-        projectSystem = nullptr;
-        setProjectBuildServices(nullptr);
-    }
-
     struct Step {
         StandardBuildSystem::BuildAction action;
         QString out, outputPath;
@@ -156,9 +144,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    BuildProjectServices services;
-    std::unique_ptr<ARMProjectSystem> projects;
-    std::unique_ptr<ARMBuildSystem> rules;
+    BuildServicesScope scope;
+    ARMProjectSystem *projects = nullptr;
+    ARMBuildSystem *rules = nullptr;
     ProjectElement *project = nullptr;
     ProjectElement *source = nullptr;
     ProjectElement *assembly = nullptr;

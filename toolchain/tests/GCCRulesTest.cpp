@@ -4,7 +4,7 @@
 #include "buildsystem/tests/BuildEngineSupport.h"
 #include "buildsystem/tests/FakeToolchainSupport.h"
 
-#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DependencyFile.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
@@ -27,25 +27,10 @@ namespace {
 struct GCCWorld {
     GCCWorld()
     {
-        setProjectBuildServices(&services);
-        projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
-        projectSystem = projects.get();
-        rules = std::make_unique<GCCBuildSystem>(QStringList{QStringLiteral("elf")}, QStringLiteral("arm-none-eabi-"),
-                                                 QStringLiteral("/usr/bin"), false);
-        buildSystem = rules.get();
         ProjectElement *solution = projects->createSolution("S", dir.path());
         projects->createConfiguration(solution, "Debug");
         project = projects->createProject(solution, "p", dir.filePath("p"), "Executable");
         file = projects->addFile(project, "src/main.c");
-    }
-    ~GCCWorld()
-    {
-        buildSystem = nullptr;
-        projects->closeSolution();
-        rules.reset();
-        projects.reset();
-        projectSystem = nullptr;
-        setProjectBuildServices(nullptr);
     }
     void set(ProjectElement *element, std::initializer_list<std::pair<const char *, const char *>> values)
     {
@@ -55,9 +40,11 @@ struct GCCWorld {
     }
 
     QTemporaryDir dir;
-    BuildProjectServices services;
-    std::unique_ptr<GCCProjectSystem> projects;
-    std::unique_ptr<GCCBuildSystem> rules;
+    BuildServicesScope scope;
+    GCCProjectSystem *projects = &scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf"));
+    GCCBuildSystem *rules = &scope.makeRules<GCCBuildSystem>(QStringList{QStringLiteral("elf")},
+                                                            QStringLiteral("arm-none-eabi-"), QStringLiteral("/usr/bin"),
+                                                            false);
     ProjectElement *project = nullptr;
     ProjectElement *file = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "buildsystem/tests/BuildCatalogueSupport.h"
 
 #include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
@@ -79,13 +80,10 @@ TEST(ProjectServices, TheARMRulesAnswerForTheProjectModel)
                            "<o name=\"ld_extra\" tool=\"linker\" type=\"String\"/>\n"
                            "</options>\n");
     ProgramDirectory program(dir.path());
-    BuildProjectServices services;
-    setProjectBuildServices(&services);
     {
-        ARMProjectSystem projects;
-        projectSystem = &projects;
-        ARMBuildSystem rules(ideLoadFileTypes);
-        buildSystem = &rules;
+        BuildServicesScope scope;
+        ARMProjectSystem &projects = scope.makeProjects<ARMProjectSystem>();
+        ARMBuildSystem &rules = scope.makeRules<ARMBuildSystem>(ideLoadFileTypes);
         ProjectElement *solution = projects.createSolution("S", dir.path());
         ProjectElement *project = projects.createProject(solution, "P", dir.filePath("p"), "Executable");
         ProjectElement *file = projects.addFile(project, "a.c");
@@ -117,10 +115,5 @@ TEST(ProjectServices, TheARMRulesAnswerForTheProjectModel)
             EXPECT_EQ(project->attribute("linker_memory_map_file"),
                       QByteArray(version) == "1.5" ? old : QString("$(TargetsDir)/board/map.xml"));
         }
-
-        buildSystem = nullptr;
-        projects.closeSolution();
-        projectSystem = nullptr;
     }
-    setProjectBuildServices(nullptr);
 }

@@ -9,7 +9,6 @@
 // failed or was terminated, 2 for a usage error. With -arm the ARM rules build instead, with
 // the tool-chain root and the target libraries of the build tree ($(OmbrelDir) is
 // DRAVO_OMBREL_DIR, default the build tree).
-#include "ARMRulesSupport.h"
 #include "FakeToolchainSupport.h"
 
 #include "foundation/MacroSystem.h"
