@@ -1,10 +1,10 @@
 #include "toolchain/ARMBuildSystem.h"
 
 #include "arm/architecture/ARMArchitecture.h"
-#include "buildsystem/PropertyTablePrivate.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/MacroPropertyClass.h"
+#include "properties/PropertyTable.h"
 
 #include <QFileInfo>
 

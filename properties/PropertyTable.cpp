@@ -1,4 +1,4 @@
-#include "buildsystem/PropertyTablePrivate.h"
+#include "properties/PropertyTable.h"
 
 namespace BuildPropertyTable {
 

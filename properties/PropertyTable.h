@@ -1,5 +1,5 @@
-// The row format of the build rules' property tables and the one routine that turns a row into
-// a property class. Used only inside the build library.
+// The row format of the property tables of the project model and the build rules, and the one
+// routine that turns a row into a property class.
 #pragma once
 
 #include "properties/PropertyClass.h"
