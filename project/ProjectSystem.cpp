@@ -4,6 +4,7 @@
 #include "foundation/QAzDate.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
+#include "project/DynamicFolderScan.h"
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
 #include "properties/MacroPropertyClass.h"
@@ -11,9 +12,7 @@
 #include "properties/PropertyTable.h"
 #include "properties/PropertyValue.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -57,36 +56,6 @@ QStringList inheritedList(ProjectElement *element, const QString &configuration)
 bool isListProperty(const PropertyClass *property)
 {
     return property->type() == PropertyClass::StringList;
-}
-
-// Wildcard patterns ("*", "?") matched against the whole text, case-sensitively.
-QList<QRegularExpression> wildcards(const QStringList &patterns)
-{
-    QList<QRegularExpression> list;
-    for (const QString &p : patterns)
-        list.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
-            p)));
-    return list;
-}
-
-bool matchesAny(const QList<QRegularExpression> &patterns, const QString &text)
-{
-    return std::any_of(patterns.cbegin(), patterns.cend(),
-                       [&](const QRegularExpression &re) { return re.match(text).hasMatch(); });
-}
-
-// Ascending order of name ignoring case: letters folded to upper case, ties in plain order
-// (the order of "LC_ALL=C sort -f").
-void sortIgnoringCase(QStringList &names)
-{
-    // Fold each name once, not at every comparison.
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (const QString &n : std::as_const(names))
-        keyed.emplace_back(n.toUpper(), n);
-    std::sort(keyed.begin(), keyed.end());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = keyed[size_t(i)].second;
 }
 
 } // namespace
@@ -981,48 +950,9 @@ void ProjectSystem::populateDynamicFolder(ProjectElement *folder)
 
 void ProjectSystem::populateDynamicFolder(ProjectElement *folder, const QString &directory, const QString &relative)
 {
-    // One set of the names already present serves the whole walk, so adding n files costs
-    // n lookups instead of n scans of the children.
-    QSet<QString> names;
-    for (ProjectElement *c = folder->firstChild(); c; c = c->nextSibling())
-        if (c->isFile())
-            names.insert(c->getFileName());
-    QSet<QString> visited;
-    populate(folder, directory, relative, names, visited);
-}
-
-void ProjectSystem::populate(ProjectElement *folder, const QString &directory, const QString &relative,
-                             QSet<QString> &names, QSet<QString> &visited)
-{
-    const QDir dir(directory);
-    // A symbolic link back up the tree leads to a directory already walked: skip it.
-    const QString canonical = dir.canonicalPath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.insert(canonical);
-
-    QStringList patterns = folder->attribute(filterKey).split(QRegularExpression(QStringLiteral("[; ]")),
-                                                              Qt::SkipEmptyParts);
-    if (patterns.isEmpty())
-        patterns.append(QStringLiteral("*"));
-    const QList<QRegularExpression> matchers = wildcards(patterns);
-
-    QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QString &name) { return !matchesAny(matchers, name); }),
-                files.end());
-    sortIgnoringCase(files);
-    for (const QString &name : std::as_const(files)) {
-        const QString fileName = relative + QLatin1Char('/') + name;
-        if (names.contains(fileName))
-            continue;
-        names.insert(fileName);
-        addFile(folder, fileName, false);
-    }
-    if (folder->attribute(recurseKey) != QLatin1String("Yes"))
-        return;
-    QStringList subdirectories = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    sortIgnoringCase(subdirectories);
-    for (const QString &name : std::as_const(subdirectories))
-        populate(folder, directory + QLatin1Char('/') + name, relative + QLatin1Char('/') + name, names, visited);
+    const QStringList patterns =
+        folder->attribute(filterKey).split(QRegularExpression(QStringLiteral("[; ]")), Qt::SkipEmptyParts);
+    DynamicFolderScan(*this, folder, patterns.isEmpty() ? QStringList{QStringLiteral("*")} : patterns,
+                      folder->attribute(recurseKey) == QLatin1String("Yes"))
+        .populate(directory, relative);
 }
