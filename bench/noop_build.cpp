@@ -4,7 +4,7 @@
 // lists from the cache), beside `make -q` over the same objects and dependency files.
 #include "BenchMain.h"
 
-#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/Builder.h"
 #include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
@@ -80,11 +80,8 @@ struct Tree {
         makefile += "\n\t@echo link\n%.o:\n\t@echo compile $@\n-include Debug/*.d\n";
         write(p + "/Makefile", makefile, old);
 
-        setProjectBuildServices(&services);
-        projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
-        projectSystem = projects.get();
-        rules = std::make_unique<StandardBuildSystem>(QStringList{QStringLiteral("elf")});
-        buildSystem = rules.get();
+        projects = &scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf"));
+        rules = &scope.makeRules<StandardBuildSystem>(QStringList{QStringLiteral("elf")});
         rules->linker_output_format->setDefault(QStringLiteral("None"));
         ProjectElement *solution = projects->createSolution("S", dir.path());
         projects->createConfiguration(solution, "Debug");
@@ -94,16 +91,6 @@ struct Tree {
         projects->loadedSolution();
         projectDirectory = p;
     }
-    ~Tree()
-    {
-        buildSystem = nullptr;
-        projects->closeSolution();
-        rules.reset();
-        projects.reset();
-        projectSystem = nullptr;
-        setProjectBuildServices(nullptr);
-    }
-
     int build()
     {
         QuietBuilder builder;
@@ -118,9 +105,9 @@ struct Tree {
 
     QTemporaryDir dir;
     QString projectDirectory;
-    BuildProjectServices services;
-    std::unique_ptr<ProjectSystem> projects;
-    std::unique_ptr<StandardBuildSystem> rules;
+    BuildServicesScope scope;
+    ProjectSystem *projects = nullptr;
+    StandardBuildSystem *rules = nullptr;
     ProjectElement *project = nullptr;
 };
 
@@ -136,10 +123,8 @@ void BM_EngineNoOpBuildFirst(benchmark::State &state)
         state.PauseTiming();
         // Fresh rules: an empty dependency cache, so every dependency file is read.
         Tree &t = tree();
-        buildSystem = nullptr;
-        t.rules = std::make_unique<StandardBuildSystem>(QStringList{QStringLiteral("elf")});
+        t.rules = &t.scope.makeRules<StandardBuildSystem>(QStringList{QStringLiteral("elf")});
         t.rules->linker_output_format->setDefault(QStringLiteral("None"));
-        buildSystem = t.rules.get();
         state.ResumeTiming();
         benchmark::DoNotOptimize(t.build());
     }

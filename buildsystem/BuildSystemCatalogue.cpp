@@ -2,7 +2,7 @@
 // project property catalogue that no tool chain owns.
 #include "buildsystem/BuildSystem.h"
 
-#include "buildsystem/PropertyTablePrivate.h"
+#include "properties/PropertyTable.h"
 
 #include "foundation/MacroSystem.h"
 #include "properties/MacroPropertyClass.h"

@@ -2,8 +2,8 @@
 // pages list the classes. Used only inside the build library.
 #pragma once
 
-#include "buildsystem/PropertyTablePrivate.h"
 #include "buildsystem/StandardBuildSystem.h"
+#include "properties/PropertyTable.h"
 
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include "arm/isa/ARMRegisters.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "buildsystem/BuildSystem.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
 #include "debugger/ElfDwarfFile.h"
@@ -13,6 +12,7 @@
 #include "foundation/Release.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "toolchain/ARMBuildSystem.h"
 
 ARMDebugger::ARMDebugger(DebuggerHelperFunctions *callbacks)
     : SymbolicDebuggerInterface(callbacks), m_evaluator(std::make_unique<ARMSymbolEvaluator>(this))

@@ -8,7 +8,7 @@
 // cache's HException; lookups report absence by false, null, -1, 0xFFFFFFFF or empty lists.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/target/Frames.h"
 #include "debugger/DwarfFrame.h"
 #include "debugger/symdbgif.h"

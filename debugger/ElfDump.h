@@ -3,7 +3,7 @@
 // in-place patches (VFP flags, the TI attributes section type, Thumb bits of functions).
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 
 #include <cstdio>

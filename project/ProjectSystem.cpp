@@ -4,15 +4,15 @@
 #include "foundation/QAzDate.h"
 #include "foundation/Release.h"
 #include "foundation/TextUtils.h"
+#include "project/DynamicFolderScan.h"
 #include "project/ProjectBuildServices.h"
 #include "project/ProjectPropertyValue.h"
 #include "properties/MacroPropertyClass.h"
 #include "properties/PropertyClass.h"
+#include "properties/PropertyTable.h"
 #include "properties/PropertyValue.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -58,36 +58,6 @@ bool isListProperty(const PropertyClass *property)
     return property->type() == PropertyClass::StringList;
 }
 
-// Wildcard patterns ("*", "?") matched against the whole text, case-sensitively.
-QList<QRegularExpression> wildcards(const QStringList &patterns)
-{
-    QList<QRegularExpression> list;
-    for (const QString &p : patterns)
-        list.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
-            p)));
-    return list;
-}
-
-bool matchesAny(const QList<QRegularExpression> &patterns, const QString &text)
-{
-    return std::any_of(patterns.cbegin(), patterns.cend(),
-                       [&](const QRegularExpression &re) { return re.match(text).hasMatch(); });
-}
-
-// Ascending order of name ignoring case: letters folded to upper case, ties in plain order
-// (the order of "LC_ALL=C sort -f").
-void sortIgnoringCase(QStringList &names)
-{
-    // Fold each name once, not at every comparison.
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (const QString &n : std::as_const(names))
-        keyed.emplace_back(n.toUpper(), n);
-    std::sort(keyed.begin(), keyed.end());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = keyed[size_t(i)].second;
-}
-
 } // namespace
 
 void ProjectSystem::setFlagNamesProvider(std::function<QStringList()> provider)
@@ -113,129 +83,124 @@ PropertyClass *ProjectSystem::add(std::unique_ptr<PropertyClass> c, bool readOnl
 ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &projectTypes)
     : QObject(nullptr)
 {
-    using T = PropertyClass;
-    const QString general = QStringLiteral("General");
-    const QString information = QStringLiteral("(Information)");
-    const QString fileOptions = QStringLiteral("File Options");
-    const QString folderOptions = QStringLiteral("Folder Options");
-    const QString build = QStringLiteral("Build");
-    const QString buildOptions = QStringLiteral("Build Options");
-    const QString generalOptions = QStringLiteral("General Options");
-    auto make = [](const char *name, T::Type type, const QString &page, const QString &group,
-                   const char *title, const QString &help, const QString &defaultValue = QString()) {
-        return std::make_unique<T>(QString::fromLatin1(name), type, page, group,
-                                   QString::fromLatin1(title), help, defaultValue);
+    using namespace BuildPropertyTable;
+    // A row of the catalogue with whether its values are read-only, whether they are kept per
+    // configuration and whether the class is registered with the build services.
+    struct BuiltIn {
+        Row<ProjectSystem> row;
+        bool readOnly;
+        bool perConfiguration;
+        bool registered;
     };
-    auto choice = [](const char *name, const QStringList &choices, const QString &page,
-                     const QString &group, const char *title, const QString &help,
-                     const QString &defaultValue) {
-        return std::make_unique<T>(QString::fromLatin1(name), T::Enumeration, choices, page, group,
-                                   QString::fromLatin1(title), help, defaultValue);
-    };
-    const bool RO = true, NPC = false, PC = true, Reg = true;
-
-    m_dateCreated = add(make("date_created", T::String, general, information, "Date Created",
-                             QStringLiteral("The date/time the file was created.")),
-                        RO, PC, !Reg);
-    m_dateModified = add(make("date_modified", T::String, general, information, "Date Modified",
-                              QStringLiteral("The date/time the file was last modified.")),
-                         RO, PC, !Reg);
-    m_platform = add(make("Platform", T::String, general, information, "Platform",
-                          QStringLiteral("Specifies the platform for the project. The macro $(Platform) is "
-                                         "set to this value."),
-                          QString::fromLatin1(Get_PLATFORM())),
-                     RO, PC, Reg);
-    m_fullPath = add(make("full_path", T::String, general, information, "Full Path",
-                          QStringLiteral("Specifies a full path to the file.")),
-                     RO, PC, !Reg);
-    m_relativePath = add(make("relative_path", T::String, general, information, "Relative Path",
-                              QStringLiteral("Path of the file relative to the project directory.")),
-                         RO, PC, !Reg);
-    m_name = add(make("Name", T::String, general, information, "Name",
-                      QStringLiteral("Names the item. The macro $(ProjectNodeName) is set to this value.")),
-                 RO, PC, Reg);
-    m_fileName = add(
-        make("file_name", T::String, general, information, "File Name",
-             QStringLiteral("The name of the file. This property will have global macro expansion applied "
-                            "to it. The following macros are set based on the value: $(InputDir) relative "
-                            "directory of file, $(InputName) file name without directory or extension, "
-                            "$(InputFileName) file name, $(InputExt) file name extension, $(InputPath) "
-                            "absolute path to the file name, $(RelInputPath) relative path from project "
-                            "directory to the file name.")),
-        RO, PC, Reg);
-    m_fileCodec = add(choice("file_codec", knownCodecList(), general, fileOptions, "File Encoding",
-                             QStringLiteral("Specifies the encoding to use when reading and writing the file."),
-                             QStringLiteral("Default")),
-                      !RO, NPC, Reg);
-    m_fileOpenWith = add(choice("file_open_with",
-                                {QStringLiteral("Default"), QStringLiteral("Text Editor"),
-                                 QStringLiteral("Binary Editor"), QStringLiteral("Datasheet Viewer"),
-                                 QStringLiteral("Web Browser"), QStringLiteral("Run File")},
-                                general, fileOptions, "File Open Action",
-                                QStringLiteral("Specifies how to open the file when it is double clicked."),
-                                QStringLiteral("Default")),
-                         !RO, NPC, Reg);
+    const bool RO = true, PC = true, Reg = true;
     const QStringList fileTypeChoices =
         (QStringLiteral("Default:") + fileTypes.join(QLatin1Char(':'))).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    m_fileType = add(choice("file_type", fileTypeChoices, general, fileOptions, "File Type",
-                            QStringLiteral("The type of file. Default setting uses the file extension to "
-                                           "determine file type."),
-                            QStringLiteral("Default")),
-                     !RO, NPC, Reg);
     const QStringList flagNames = flagNamesProvider() ? flagNamesProvider()() : QStringList{QStringLiteral("None")};
-    m_fileFlag = add(choice("file_flag", flagNames, general, fileOptions, "Flag",
-                            QStringLiteral("Flag which you can use to draw attention to important files in "
-                                           "your project."),
-                            QStringLiteral("None")),
-                     !RO, NPC, Reg);
-    m_folderFilter = add(make("filter", T::StringList, general, folderOptions, "Filter",
-                              QStringLiteral("A filter used when adding new files to the project.")),
-                         !RO, NPC, Reg);
-    m_dynamicFolderPath = add(make("path", T::DirPath, general, folderOptions, "Dynamic Folder Directory",
-                                   QStringLiteral("Dynamic folder directory specification.")),
-                              RO, PC, Reg);
-    m_dynamicFolderFilter = add(make("filter", T::String, general, folderOptions, "Dynamic Folder Filter",
-                                     QStringLiteral("Dynamic folder directory specification.")),
-                                RO, PC, Reg);
-    m_dynamicFolderRecurse = add(std::make_unique<T>(QStringLiteral("recurse"), general, folderOptions,
-                                                     QStringLiteral("Dynamic Folder Recurse"),
-                                                     QStringLiteral("Dynamic folder recurse into subdirectories."),
-                                                     false),
-                                 RO, PC, Reg);
-    m_projectType = add(choice("project_type", projectTypes, build, buildOptions, "Project Type",
-                               QStringLiteral("Specifies the type of project to build. The options are <b>")
-                                   + projectTypes.join(QStringLiteral(", ")) + QStringLiteral("</b>."),
-                               QStringLiteral("Executable")),
-                        !RO, NPC, Reg);
-    m_solutionFileName = add(make("name", T::String, information, information, "Solution File Name",
-                                  QStringLiteral("The name of the solution file.")),
-                             RO, PC, !Reg);
-    m_projectDirectory = add(make("project_directory", T::String, build, buildOptions, "Project Directory",
-                                  QStringLiteral("Path of the project directory relative to the directory "
-                                                 "containing the project file. The macro $(ProjectDir) is set "
-                                                 "to the absolute path of this property.")),
-                             RO, PC, Reg);
-    m_fullProjectDirectory = add(make("full_project_directory", T::String, information, information,
-                                      "Full Project Directory",
-                                      QStringLiteral("Specifies a full path to the project directory.")),
-                                 RO, PC, !Reg);
-    m_projectDependencies = add(make("project_dependencies", T::StringList, build, buildOptions,
-                                     "Project Dependencies",
-                                     QStringLiteral("Specifies the projects the current project depends upon.")),
-                                !RO, PC, Reg);
-    m_macros = add(make("macros", T::StringList, build, buildOptions, "Project Macros",
-                        QStringLiteral("Specifies macro values which are expanded in project properties. Each "
-                                       "macro is defined as <b>name=value</b> and are seperated by <b>;</b>.")),
-                   !RO, PC, Reg);
-    m_batchBuildConfigurations = add(make("batch_build_configurations", T::StringList, build, generalOptions,
-                                          "Batch Build Configurations",
-                                          QStringLiteral("The set of configurations to batch build.")),
-                                     !RO, NPC, Reg);
-    m_inheritedConfigurations = add(make("inherited_configurations", T::StringList, build, generalOptions,
-                                         "Inherited Configurations",
-                                         QStringLiteral("The list of configurations that are inherited by this "
-                                                        "configuration.")),
-                                    !RO, PC, Reg);
+    const QStringList openActions = {QStringLiteral("Default"),         QStringLiteral("Text Editor"),
+                                     QStringLiteral("Binary Editor"),   QStringLiteral("Datasheet Viewer"),
+                                     QStringLiteral("Web Browser"),     QStringLiteral("Run File")};
+    const QString projectTypeHelp = QStringLiteral("Specifies the type of project to build. The options are <b>")
+        + projectTypes.join(QStringLiteral(", ")) + QStringLiteral("</b>.");
+
+    // In creation order, which is the order of registration.
+    const BuiltIn catalogue[] = {
+        {{&ProjectSystem::m_dateCreated, "date_created", T::String, "General", "(Information)",
+          "Date Created", QString(),
+          QStringLiteral("The date/time the file was created.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_dateModified, "date_modified", T::String, "General", "(Information)",
+          "Date Modified", QString(),
+          QStringLiteral("The date/time the file was last modified.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_platform, "Platform", T::String, "General", "(Information)",
+          "Platform", QString::fromLatin1(Get_PLATFORM()),
+          QStringLiteral("Specifies the platform for the project. The macro $(Platform) is set to this value.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_fullPath, "full_path", T::String, "General", "(Information)",
+          "Full Path", QString(),
+          QStringLiteral("Specifies a full path to the file.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_relativePath, "relative_path", T::String, "General", "(Information)",
+          "Relative Path", QString(),
+          QStringLiteral("Path of the file relative to the project directory.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_name, "Name", T::String, "General", "(Information)",
+          "Name", QString(),
+          QStringLiteral("Names the item. The macro $(ProjectNodeName) is set to this value.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_fileName, "file_name", T::String, "General", "(Information)",
+          "File Name", QString(),
+          QStringLiteral("The name of the file. This property will have global macro expansion applied to it. The following macros are set based on the value: $(InputDir) relative directory of file, $(InputName) file name without directory or extension, $(InputFileName) file name, $(InputExt) file name extension, $(InputPath) absolute path to the file name, $(RelInputPath) relative path from project directory to the file name.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_fileCodec, "file_codec", T::Enumeration, "General", "File Options",
+          "File Encoding", QStringLiteral("Default"),
+          QStringLiteral("Specifies the encoding to use when reading and writing the file."), knownCodecList()},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_fileOpenWith, "file_open_with", T::Enumeration, "General", "File Options",
+          "File Open Action", QStringLiteral("Default"),
+          QStringLiteral("Specifies how to open the file when it is double clicked."), openActions},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_fileType, "file_type", T::Enumeration, "General", "File Options",
+          "File Type", QStringLiteral("Default"),
+          QStringLiteral("The type of file. Default setting uses the file extension to determine file type."),
+          fileTypeChoices},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_fileFlag, "file_flag", T::Enumeration, "General", "File Options",
+          "Flag", QStringLiteral("None"),
+          QStringLiteral("Flag which you can use to draw attention to important files in your project."), flagNames},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_folderFilter, "filter", T::StringList, "General", "Folder Options",
+          "Filter", QString(),
+          QStringLiteral("A filter used when adding new files to the project.")},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_dynamicFolderPath, "path", T::DirPath, "General", "Folder Options",
+          "Dynamic Folder Directory", QString(),
+          QStringLiteral("Dynamic folder directory specification.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_dynamicFolderFilter, "filter", T::String, "General", "Folder Options",
+          "Dynamic Folder Filter", QString(),
+          QStringLiteral("Dynamic folder directory specification.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_dynamicFolderRecurse, "recurse", T::Boolean, "General", "Folder Options",
+          "Dynamic Folder Recurse", QStringLiteral("No"),
+          QStringLiteral("Dynamic folder recurse into subdirectories.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_projectType, "project_type", T::Enumeration, "Build", "Build Options",
+          "Project Type", QStringLiteral("Executable"),
+          projectTypeHelp, projectTypes},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_solutionFileName, "name", T::String, "(Information)", "(Information)",
+          "Solution File Name", QString(),
+          QStringLiteral("The name of the solution file.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_projectDirectory, "project_directory", T::String, "Build", "Build Options",
+          "Project Directory", QString(),
+          QStringLiteral("Path of the project directory relative to the directory containing the project file. The macro $(ProjectDir) is set to the absolute path of this property.")},
+         RO, PC, Reg},
+        {{&ProjectSystem::m_fullProjectDirectory, "full_project_directory", T::String, "(Information)", "(Information)",
+          "Full Project Directory", QString(),
+          QStringLiteral("Specifies a full path to the project directory.")},
+         RO, PC, !Reg},
+        {{&ProjectSystem::m_projectDependencies, "project_dependencies", T::StringList, "Build", "Build Options",
+          "Project Dependencies", QString(),
+          QStringLiteral("Specifies the projects the current project depends upon.")},
+         !RO, PC, Reg},
+        {{&ProjectSystem::m_macros, "macros", T::StringList, "Build", "Build Options",
+          "Project Macros", QString(),
+          QStringLiteral("Specifies macro values which are expanded in project properties. Each macro is defined as <b>name=value</b> and are seperated by <b>;</b>.")},
+         !RO, PC, Reg},
+        {{&ProjectSystem::m_batchBuildConfigurations, "batch_build_configurations", T::StringList, "Build", "General Options",
+          "Batch Build Configurations", QString(),
+          QStringLiteral("The set of configurations to batch build.")},
+         !RO, !PC, Reg},
+        {{&ProjectSystem::m_inheritedConfigurations, "inherited_configurations", T::StringList, "Build", "General Options",
+          "Inherited Configurations", QString(),
+          QStringLiteral("The list of configurations that are inherited by this configuration.")},
+         !RO, PC, Reg},
+    };
+    for (const BuiltIn &b : catalogue)
+        this->*b.row.member =
+            add(std::unique_ptr<PropertyClass>(make(b.row)), b.readOnly, b.perConfiguration, b.registered);
 }
 
 ProjectSystem::~ProjectSystem()
@@ -985,48 +950,9 @@ void ProjectSystem::populateDynamicFolder(ProjectElement *folder)
 
 void ProjectSystem::populateDynamicFolder(ProjectElement *folder, const QString &directory, const QString &relative)
 {
-    // One set of the names already present serves the whole walk, so adding n files costs
-    // n lookups instead of n scans of the children.
-    QSet<QString> names;
-    for (ProjectElement *c = folder->firstChild(); c; c = c->nextSibling())
-        if (c->isFile())
-            names.insert(c->getFileName());
-    QSet<QString> visited;
-    populate(folder, directory, relative, names, visited);
-}
-
-void ProjectSystem::populate(ProjectElement *folder, const QString &directory, const QString &relative,
-                             QSet<QString> &names, QSet<QString> &visited)
-{
-    const QDir dir(directory);
-    // A symbolic link back up the tree leads to a directory already walked: skip it.
-    const QString canonical = dir.canonicalPath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.insert(canonical);
-
-    QStringList patterns = folder->attribute(filterKey).split(QRegularExpression(QStringLiteral("[; ]")),
-                                                              Qt::SkipEmptyParts);
-    if (patterns.isEmpty())
-        patterns.append(QStringLiteral("*"));
-    const QList<QRegularExpression> matchers = wildcards(patterns);
-
-    QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QString &name) { return !matchesAny(matchers, name); }),
-                files.end());
-    sortIgnoringCase(files);
-    for (const QString &name : std::as_const(files)) {
-        const QString fileName = relative + QLatin1Char('/') + name;
-        if (names.contains(fileName))
-            continue;
-        names.insert(fileName);
-        addFile(folder, fileName, false);
-    }
-    if (folder->attribute(recurseKey) != QLatin1String("Yes"))
-        return;
-    QStringList subdirectories = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    sortIgnoringCase(subdirectories);
-    for (const QString &name : std::as_const(subdirectories))
-        populate(folder, directory + QLatin1Char('/') + name, relative + QLatin1Char('/') + name, names, visited);
+    const QStringList patterns =
+        folder->attribute(filterKey).split(QRegularExpression(QStringLiteral("[; ]")), Qt::SkipEmptyParts);
+    DynamicFolderScan(*this, folder, patterns.isEmpty() ? QStringList{QStringLiteral("*")} : patterns,
+                      folder->attribute(recurseKey) == QLatin1String("Yes"))
+        .populate(directory, relative);
 }

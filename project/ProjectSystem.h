@@ -304,8 +304,6 @@ private:
                        bool registered);
     void buildOrder(ProjectElement *project, const QString &configuration, QList<ProjectElement *> &list,
                     QList<ProjectElement *> &visiting, Builder *builder);
-    void populate(ProjectElement *folder, const QString &directory, const QString &relative,
-                  QSet<QString> &names, QSet<QString> &visited);
 
     PropertyClass *m_dateCreated = nullptr;
     PropertyClass *m_dateModified = nullptr;

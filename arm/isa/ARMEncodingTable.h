@@ -8,7 +8,7 @@
 // An opcode that matches no row, or whose row's feature the architecture lacks, is undefined.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 
 #include <array>
 #include <cstdint>

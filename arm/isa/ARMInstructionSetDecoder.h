@@ -6,7 +6,7 @@
 // tables in arm/isa/ARMEncodingTable.h; this class walks them and cuts out the fields.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMEncodingTable.h"
 
 #include <cstdint>

@@ -3,13 +3,13 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 
 #include "arm/target/ARMSimulatorCores.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "script/ESObject.h"
 #include "target/TargetInterfaceHelperFunctions.h"
 #include "target/TargetJTAGInterface.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <algorithm>
 #include <vector>

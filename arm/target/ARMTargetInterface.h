@@ -8,7 +8,7 @@
 // Failures are HException with fixed texts; queries answer plain values.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMBreakpoints.h"
 #include "arm/isa/ARMRegisters.h"
 #include "target/TargetInterface.h"

@@ -6,10 +6,10 @@
 #include "arm/target/ARMChannelMemoryInterface.h"
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QFileInfo>
 

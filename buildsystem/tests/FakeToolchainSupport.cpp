@@ -137,34 +137,18 @@ QStringList FakeToolRules::getObjectFileDependencies(const QString &projectDirec
 }
 
 FakeWorkspace::FakeWorkspace(const QString &tool, const QString &log)
+    : projects(&scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf")))
+    , rules(&scope.makeRules<FakeToolRules>(tool, log))
 {
-    setProjectBuildServices(&services);
-    projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
-    projectSystem = projects.get();
-    rules = std::make_unique<FakeToolRules>(tool, log);
-    buildSystem = rules.get();
 }
 
 FakeWorkspace::FakeWorkspace(std::unique_ptr<StandardBuildSystem> armRules)
+    : projects(&scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf")))
 {
-    setProjectBuildServices(&services);
-    projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
-    projectSystem = projects.get();
-    otherRules = std::move(armRules);
-    buildSystem = otherRules.get();
+    scope.installRules(std::move(armRules));
 }
 
-FakeWorkspace::~FakeWorkspace()
-{
-    buildSystem = nullptr;
-    if (projects->haveSolution())
-        projects->closeSolution();
-    rules.reset();
-    otherRules.reset();
-    projects.reset();
-    projectSystem = nullptr;
-    setProjectBuildServices(nullptr);
-}
+FakeWorkspace::~FakeWorkspace() = default;
 
 QString FakeWorkspace::load(const QString &path)
 {

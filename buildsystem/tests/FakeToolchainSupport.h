@@ -3,7 +3,7 @@
 // and logs every run. Shared by the tests and the console builder.
 #pragma once
 
-#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/Builder.h"
 #include "buildsystem/StandardBuildSystem.h"
 
@@ -94,11 +94,10 @@ public:
     // loading, as when a solution is opened. Empty on success, else what is wrong.
     QString load(const QString &path);
 
-    BuildProjectServices services;
-    std::unique_ptr<ProjectSystem> projects;
+    BuildServicesScope scope;
+    ProjectSystem *projects = nullptr;
     // The stand-in rules, or null with ARM rules.
-    std::unique_ptr<FakeToolRules> rules;
-    std::unique_ptr<StandardBuildSystem> otherRules;
+    FakeToolRules *rules = nullptr;
     // The rules that build: the stand-in or the ARM rules.
-    StandardBuildSystem *buildRules() const { return rules ? static_cast<StandardBuildSystem *>(rules.get()) : otherRules.get(); }
+    StandardBuildSystem *buildRules() const { return static_cast<StandardBuildSystem *>(scope.rules()); }
 };

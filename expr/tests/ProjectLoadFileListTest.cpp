@@ -1,5 +1,6 @@
 #include "expr/loadfile/ProjectLoadFileList.h"
 
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/BuildSystem.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
@@ -84,8 +85,6 @@ class ProjectLoadFileListTest : public testing::Test
 protected:
     void SetUp() override
     {
-        projectSystem = &projects;
-        buildSystem = &builds;
         builds.projectDir = dir.path();
         projects.expectedConfiguration = "Debug";
         writeFile(file("app.hex"), ":0410000001020304E2\n:0400000508000101ED\n:00000001FF\n");
@@ -94,12 +93,6 @@ protected:
         writeFile(file("app.srec"), "S1051000AABB85\n");
         writeFile(file("app.elf"), "\x7F" "ELF");
     }
-    void TearDown() override
-    {
-        projectSystem = nullptr;
-        buildSystem = nullptr;
-    }
-
     QString file(const QString &name) const { return dir.filePath(name); }
     void set(const char *name, const QString &value) { projects.values[{element, QString(name)}] = value; }
 
@@ -117,8 +110,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeProjectSystem projects;
-    FakeBuildSystem builds;
+    BuildServicesScope scope;
+    FakeProjectSystem &projects = scope.makeProjects<FakeProjectSystem>();
+    FakeBuildSystem &builds = scope.makeRules<FakeBuildSystem>();
     FakeCaller caller;
     char tag = 0;
     ProjectElement *element = reinterpret_cast<ProjectElement *>(&tag);

@@ -1,50 +1,10 @@
 #include "programs/buildrunner/CommandLineBuild.h"
 
-#include "arm/isa/ARMArchitecture.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
-#include "project/ARMProjectSystem.h"
 #include "project/SolutionFile.h"
 
 #include <cstdio>
-
-int InstructionSetTables::stringToArch(const QString &text) const
-{
-    return ARM::stringToArch(text);
-}
-
-int InstructionSetTables::stringToCoreType(const QString &text) const
-{
-    return ARM::stringToCoreType(text);
-}
-
-int InstructionSetTables::getArchOfCoreType(int coreType) const
-{
-    return ARM::getArchOfCoreType(ARM::ARMCoreType(coreType));
-}
-
-CommandLineBuildWorld::CommandLineBuildWorld()
-{
-    setARMArchitectureTables(&m_tables);
-    setProjectBuildServices(&m_services);
-    m_projects = std::make_unique<ARMProjectSystem>();
-    projectSystem = m_projects.get();
-    m_rules = std::make_unique<ARMBuildSystem>(QStringList());
-    buildSystem = m_rules.get();
-}
-
-CommandLineBuildWorld::~CommandLineBuildWorld()
-{
-    buildSystem = nullptr;
-    if (m_projects->haveSolution())
-        m_projects->closeSolution();
-    m_rules.reset();
-    m_projects.reset();
-    projectSystem = nullptr;
-    setProjectBuildServices(nullptr);
-    setARMArchitectureTables(nullptr);
-}
 
 void setupPackageMacros(const QString &packagesDir)
 {

@@ -2,46 +2,9 @@
 // exception.
 #pragma once
 
-#include "buildsystem/BuildProjectServices.h"
-#include "buildsystem/arm/ARMArchitectureTables.h"
-
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class ARMBuildSystem;
-class ARMProjectSystem;
-
-// The architecture questions of the ARM rules, answered by the instruction-set library.
-class InstructionSetTables : public ARMArchitectureTables
-{
-public:
-    int stringToArch(const QString &text) const override;
-    int stringToCoreType(const QString &text) const override;
-    int getArchOfCoreType(int coreType) const override;
-};
-
-// The ARM project system ("*.elf" executables) and the ARM build rules with their services,
-// stored in the globals projectSystem, buildSystem and standardBuildSystem while the object
-// lives.
-class CommandLineBuildWorld
-{
-public:
-    CommandLineBuildWorld();
-    ~CommandLineBuildWorld();
-    CommandLineBuildWorld(const CommandLineBuildWorld &) = delete;
-    CommandLineBuildWorld &operator=(const CommandLineBuildWorld &) = delete;
-
-    ARMProjectSystem &projects() const { return *m_projects; }
-    ARMBuildSystem &rules() const { return *m_rules; }
-
-private:
-    InstructionSetTables m_tables;
-    BuildProjectServices m_services;
-    std::unique_ptr<ARMProjectSystem> m_projects;
-    std::unique_ptr<ARMBuildSystem> m_rules;
-};
 
 // Defines the system macros PackagesDir (the directory, its macros expanded), TargetsDir (its
 // "/targets") and SamplesDir (its "/samples").

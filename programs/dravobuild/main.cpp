@@ -1,6 +1,6 @@
 // dravobuild: the command-line builder.
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -11,6 +11,7 @@
 #include "project/ProjectTemplates.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,9 +187,9 @@ private:
 
 int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings)
 {
-    CommandLineBuildWorld world;
-    ARMProjectSystem &projects = world.projects();
-    ARMBuildSystem &rules = world.rules();
+    BuildServicesScope world;
+    ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();
+    ARMBuildSystem &rules = world.makeRules<ARMBuildSystem>(QStringList());
     rules.setCommandLineGenerationVersion(settingText("ARM/Build/Command Line Generation Version", QString()));
 
     int flags = args.clean ? 7 : 0;

@@ -1,6 +1,6 @@
 // dravocc: the compiler driver.
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
@@ -14,6 +14,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "properties/PropertyValueGroups.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -405,9 +406,9 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
 {
     ErrorReporter reporter(argv[0], std::cerr);
     report = &reporter;
-    CommandLineBuildWorld world;
-    ARMProjectSystem &projects = world.projects();
-    ARMBuildSystem &rules = world.rules();
+    BuildServicesScope world;
+    ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();
+    ARMBuildSystem &rules = world.makeRules<ARMBuildSystem>(QStringList());
     e = projects.createSolution(QString(), QDir::currentPath());
     e = projects.createProject(e, QString(), QDir::currentPath(), QString());
     DravoBuildArgParse args;

@@ -1,7 +1,7 @@
 // dravodump: lists the header, programs, sections, symbols, relocations, DWARF information and
 // disassembly of an ARM ELF file, compares the code sections of two files, patches a file in
 // place, and writes memory-map register groups from the debugging information of its globals.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "debugger/Dwarf.h"
 #include "debugger/DwarfRegisterGroups.h"
 #include "debugger/Elf.h"

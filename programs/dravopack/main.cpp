@@ -1,7 +1,6 @@
 // dravopack: makes and maintains package files (create, remove, replace, list, extract, output
 // members) and writes packaged solutions.
-#include "buildsystem/BuildSystem.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "foundation/ArgParse.h"
 #include "foundation/FileCopier.h"
 #include "foundation/MacroSystem.h"
@@ -14,6 +13,7 @@
 #include "project/ProjectElement.h"
 #include "project/SolutionFile.h"
 #include "properties/EnvironmentSettings.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,10 +131,9 @@ int packageSolution(MacroSystem &macros, ErrorReporter &reporter, const QString 
     environment = &settings;
     settings.setSaveSettings(false);
     settings.createEntries();
-    ARMProjectSystem projects;
-    projectSystem = &projects;
-    ARMBuildSystem rules{QStringList()};
-    buildSystem = &rules;
+    BuildServicesScope world;
+    ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();
+    world.makeRules<ARMBuildSystem>(QStringList());
 
     const QFileInfo solution(solutionName);
     if (outputName.isNull())
@@ -156,9 +155,6 @@ int packageSolution(MacroSystem &macros, ErrorReporter &reporter, const QString 
         + QStringLiteral("_package.xml");
     const auto result = projects.packageSolution(projects.solutionElement(), outputName,
                                                  QFileInfo::exists(description) ? description : QString());
-    projects.closeSolution();
-    projectSystem = nullptr;
-    buildSystem = nullptr;
     if (!result.ok) {
         reporter.fatal() << result.error.toLocal8Bit().constData() << std::endl;
         return 1;

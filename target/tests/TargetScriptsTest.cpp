@@ -4,7 +4,7 @@
 #include "TargetProgramSupport.h"
 #include "TargetTestSupport.h"
 
-#include "buildsystem/BuildProjectServices.h"
+#include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/StandardBuildSystem.h"
 #include "project/ARMProjectSystem.h"
 #include "project/MemoryMap.h"
@@ -32,11 +32,7 @@ class ProjectFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setProjectBuildServices(&services);
-        projects = std::make_unique<GCCProjectSystem>(QStringLiteral(".elf"));
-        projectSystem = projects.get();
-        rules = std::make_unique<StandardBuildSystem>(QStringList{});
-        buildSystem = rules.get();
+        scope.makeRules<StandardBuildSystem>(QStringList{});
         solution = projects->createSolution("S", dir.path());
         projects->createConfiguration(solution, "Debug");
         app = projects->createProject(solution, "app", dir.filePath("app"), "Executable");
@@ -47,12 +43,6 @@ protected:
     void TearDown() override
     {
         target.reset();
-        buildSystem = nullptr;
-        projects->closeSolution();
-        rules.reset();
-        projects.reset();
-        projectSystem = nullptr;
-        setProjectBuildServices(nullptr);
     }
     ProjectElement *addScript(const QString &name, const QString &type, const QByteArray &text)
     {
@@ -68,9 +58,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    BuildProjectServices services;
-    std::unique_ptr<GCCProjectSystem> projects;
-    std::unique_ptr<StandardBuildSystem> rules;
+    BuildServicesScope scope;
+    GCCProjectSystem *projects = &scope.makeProjects<GCCProjectSystem>(QStringLiteral(".elf"));
     ProjectElement *solution = nullptr;
     ProjectElement *app = nullptr;
     RecordingHost host;

@@ -3,7 +3,7 @@
 // memory-poll transport, runs on the Cortex-M3 simulator; whenever the program's request word
 // is set, the host's debug I/O server serves the request over the simulator's memory, as the
 // debugger does while the program runs.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "target/TargetIOServer.h"
 #include "target/TargetMemoryInterface.h"

@@ -2,7 +2,7 @@
 // buffer and into a small one: the small text stays inside its buffer, is terminated, and is
 // the start of the full text. Input: architecture, core, mode (bit 0 Thumb, bit 1 pre-UAL),
 // small buffer size, then the code (little-endian).
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -4,7 +4,7 @@
 // count and memory, and the logged runs log the same writes.
 // Input: core (byte 0), Thumb state (byte 1, bit 0), the registers r0..r12 as offsets into the
 // data area (bytes 2..14), then the code.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,6 +1,6 @@
 #include "arm/isa/sim/ARMInstructionSetSimulator.h"
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 
 #include <bit>
 

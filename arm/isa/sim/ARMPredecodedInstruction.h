@@ -3,7 +3,7 @@
 // classification nor the decoder's dispatch.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 
 #include <cstdint>
 

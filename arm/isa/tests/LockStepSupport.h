@@ -3,7 +3,7 @@
 // bits and the ordered data writes are compared after each instruction.
 #pragma once
 
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMEncodingTable.h"
 
 #include "arm/isa/ARMRegisters.h"

@@ -9,9 +9,9 @@
 #include "arm/target/ARMDebugInterface.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
-#include "buildsystem/tests/ARMRulesSupport.h"
 #include "target/SimulatedFlashMemory.h"
 #include "target/tests/TargetTestSupport.h"
+#include "toolchain/tests/ARMRulesSupport.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "FakeToolchainSupport.h"
 
 #include "buildsystem/GCCDiagnosticParser.h"
-#include "buildsystem/arm/ARMBuildSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/OmbrelBuilder.h"
 #include "foundation/MacroSystem.h"
@@ -45,7 +45,6 @@ struct ExampleBuild : ::testing::Test
 {
     ExampleBuild()
     {
-        setARMArchitectureTables(&tables);
         macroTable().setSystemMacro(QStringLiteral("OmbrelDir"), QStringLiteral(DRAVO_BINARY_DIR), QString());
         workspace = std::make_unique<FakeWorkspace>(std::make_unique<ARMBuildSystem>(QStringList{QStringLiteral("elf")}));
         buildSystem = workspace->buildRules();
@@ -58,7 +57,6 @@ struct ExampleBuild : ::testing::Test
         buildSystem = nullptr;
         workspace.reset();
         macroTable().setSystemMacro(QStringLiteral("OmbrelDir"), QString(), QString());
-        setARMArchitectureTables(nullptr);
     }
 
     // The example copied, with main.c and an extra file extra.c of the given texts.
@@ -121,7 +119,6 @@ struct ExampleBuild : ::testing::Test
     }
 
     QTemporaryDir dir;
-    InstructionSetTables tables;
     std::unique_ptr<FakeWorkspace> workspace;
     RecordingLog log;
 };

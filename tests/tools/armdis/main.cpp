@@ -5,7 +5,7 @@
 //   (ARM, 32-bit Thumb as first halfword then second) or 4 digits (16-bit Thumb). ARCH and CORE
 //   are the architecture and core-type texts ("v7A", "Cortex-M3"); by default every encoding is
 //   accepted. A trailing odd byte or incomplete instruction is left out.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 
 #include <QByteArray>

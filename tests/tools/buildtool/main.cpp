@@ -9,11 +9,10 @@
 // failed or was terminated, 2 for a usage error. With -arm the ARM rules build instead, with
 // the tool-chain root and the target libraries of the build tree ($(OmbrelDir) is
 // DRAVO_OMBREL_DIR, default the build tree).
-#include "ARMRulesSupport.h"
 #include "FakeToolchainSupport.h"
 
-#include "buildsystem/arm/ARMBuildSystem.h"
 #include "foundation/MacroSystem.h"
+#include "toolchain/ARMBuildSystem.h"
 
 #include "project/ProjectSystem.h"
 #include "project/SolutionFile.h"
@@ -71,10 +70,8 @@ int main(int argc, char **argv)
     const QString tool = qEnvironmentVariable("DRAVO_FAKETOOL", QStringLiteral(DRAVO_FAKETOOL));
     const QString log = qEnvironmentVariable("DRAVO_FAKETOOL_LOG",
                                              QFileInfo(solution).absolutePath() + QStringLiteral("/tool.log"));
-    InstructionSetTables tables;
     std::unique_ptr<FakeWorkspace> made;
     if (arm) {
-        setARMArchitectureTables(&tables);
         macroTable().setSystemMacro(QStringLiteral("OmbrelDir"),
                                     qEnvironmentVariable("DRAVO_OMBREL_DIR", QStringLiteral(DRAVO_BINARY_DIR)),
                                     QString());
@@ -103,6 +100,5 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(BuildSystem::resultText(result)));
     }
     made.reset();
-    setARMArchitectureTables(nullptr);
     return result == BuildSystem::Failed || result == BuildSystem::Terminated ? 1 : 0;
 }

@@ -15,7 +15,7 @@
 //   "mips X". -counts keeps execution counts and -tracering the 256-entry trace ring while it
 //   runs (both off by default), so that their cost can be measured; -trace prints every
 //   executed address first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
-#include "arm/isa/ARMArchitecture.h"
+#include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
