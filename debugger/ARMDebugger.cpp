@@ -6,6 +6,7 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/arm/ARMBuildSystem.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
 #include "debugger/ElfDwarfFile.h"
@@ -15,7 +16,8 @@
 #include "properties/EnvironmentSettings.h"
 
 ARMDebugger::ARMDebugger(DebuggerHelperFunctions *callbacks)
-    : SymbolicDebuggerInterface(callbacks), m_evaluator(std::make_unique<ARMSymbolEvaluator>(this))
+    : SymbolicDebuggerInterface(callbacks), m_evaluator(std::make_unique<ARMSymbolEvaluator>(this)),
+      m_dwarfEvaluator(std::make_unique<ARMDwarfExpressionEvaluator>(this))
 {
     m_armExceptions = {{"Reset", false}, {"Undef", true}, {"SWI", false}, {"P_Abort", true},
                        {"D_Abort", true}, {"IRQ", false}, {"FIQ", false}};
@@ -32,6 +34,7 @@ ARMDebugger::ARMDebugger(DebuggerHelperFunctions *callbacks)
 ARMDebugger::~ARMDebugger()
 {
     m_frames.clear();
+    m_dwarfEvaluator.reset();
     for (auto &entry : m_objectFileInterfaces)
         delete entry.second;
     for (ElfDwarfFile *file : m_files)
@@ -51,6 +54,7 @@ void ARMDebugger::syncSettingsWithProject(ProjectElement *element, const QString
             return property ? projectSystem->settingFor(element, property, configuration, nullptr) : QString();
         };
         m_evaluator->fpaDoubles = value(rules->arm_fp_format) == QLatin1String("Software FPA");
+        m_dwarfEvaluator->fpaDoubles = m_evaluator->fpaDoubles;
         m_architecture = ARM::stringToArch(value(rules->arm_architecture));
         m_coreType = ARM::stringToCoreType(value(rules->arm_core_type));
     }

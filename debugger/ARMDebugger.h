@@ -22,6 +22,7 @@
 #include <vector>
 
 class ARMBreakpoint;
+class ARMDwarfExpressionEvaluator;
 class ARMFrame;
 class ARMRegisters;
 class ARMSymbolEvaluator;
@@ -214,6 +215,9 @@ public:
     ARMTargetInterface *armTarget() const;
     TargetInterface *target() const { return m_target; }
     ARMSymbolEvaluator *evaluator() const { return m_evaluator.get(); }
+    // The evaluator over DWARF, pointed at the frame (none: frame 0), its registers and the
+    // loaded file that holds its PC.
+    ARMDwarfExpressionEvaluator *prepareEvaluator(Frame *frame);
     int disassemblyMode() const { return m_disassemblyMode; }
     int stepMode() const { return m_stepMode; }
     ARM::ARMInstructionSetArchitecture architecture() const { return m_architecture; }
@@ -232,6 +236,7 @@ private:
     Frames m_frames;
     int m_disassemblyMode = 1;
     std::unique_ptr<ARMSymbolEvaluator> m_evaluator;
+    std::unique_ptr<ARMDwarfExpressionEvaluator> m_dwarfEvaluator;
     // The address range of the line that holds address, with the rows that follow it for the
     // same line; false without line information.
     bool stepLineRange(unsigned address, unsigned &low, unsigned &high, Path &file, int &line);

@@ -8,6 +8,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,88 @@ TEST(SteppingSession, SteppingOverAOneLineLoopOf100000IterationsFinishes)
         ASSERT_FALSE(elf.isEmpty());
         stepOverLongLoop(simCore("ARM7TDMI"), elf);
     }
+}
+
+namespace {
+
+// Calls of the program's functions at the first line of main, against gdb's "call": integer
+// and pointer arguments, in registers and on the stack; then a call that times out, after
+// which every stack word written for its arguments holds its old value again.
+void callFunctions(const SimCore &core, const QString &elf, const Board &board)
+{
+    const QStringList stores = {"bytes[0] = 5", "bytes[1] = 6", "bytes[2] = 200", "origin.x = 0x01020304"};
+    const QStringList calls = {"square(7)", "add_squares(3, 4)", "apply(1, 9)", "sum_bytes(&origin, 4)",
+                               "sum_bytes(bytes, 3)", "weighted(1, 2, 3, 4, 5, 6)", "weighted(-1, 0, 0, 0, 0, -7)"};
+    QStringList commands;
+    for (const QString &store : stores)
+        commands << QStringLiteral("print ") + store;
+    for (const QString &call : calls)
+        commands << QStringLiteral("call ") + call;
+    const int first = lineOf("stepping.c", "main-start");
+    const std::vector<StopRecord> theirs =
+        recordWithGdb(elf, board, {QStringLiteral("break stepping.c:%1").arg(first)}, 1, commands);
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(theirs[0].values.size(), stores.size() + calls.size());
+
+    SteppingSession session(core, elf);
+    ARMSimulatorTargetInterface &target = *session.sim.target;
+    for (const QString &store : stores)
+        session.debugger.prepareEvaluator(nullptr)->parseAndEvaluate(store);
+    const unsigned pc = target.registers2()->getPC();
+    const unsigned sp = target.registers2()->getCurrentModeRegister(ARMRegisters::CurrentSP);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(calls[i].toStdString());
+        ARMDwarfExpressionEvaluator *evaluator = session.debugger.prepareEvaluator(nullptr);
+        ExpressionType value;
+        try {
+            value = evaluator->parseAndEvaluate(calls[i]);
+            value.evaluate();
+        } catch (const ParserException &e) {
+            ADD_FAILURE() << e.getCause().toStdString();
+        } catch (const HException &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(QString::number(value.getInteger()), theirs[0].values[stores.size() + i]);
+        EXPECT_EQ(target.registers2()->getPC(), pc);
+        EXPECT_EQ(target.registers2()->getCurrentModeRegister(ARMRegisters::CurrentSP), sp);
+    }
+
+    // The time-out: two argument words go just below the stack pointer (what the called
+    // function itself pushes further down is scratch).
+    const auto words = [&] {
+        std::vector<unsigned> w;
+        for (unsigned a = sp - 8; a < sp + 32; a += 4)
+            w.push_back(unsigned(target.peekWord(a)));
+        return w;
+    };
+    const std::vector<unsigned> before = words();
+    ARMDwarfExpressionEvaluator *evaluator = session.debugger.prepareEvaluator(nullptr);
+    evaluator->callTimeout = 10;
+    try {
+        ExpressionType value = evaluator->parseAndEvaluate("spin(1, 2, 3, 4, 0x55555555, 0x66666666)");
+        value.evaluate();
+        ADD_FAILURE() << "no time-out";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("execute function timed out"));
+    }
+    EXPECT_EQ(words(), before);
+    EXPECT_EQ(target.registers2()->getPC(), pc);
+}
+
+} // namespace
+
+TEST(TargetFunctionCall, CortexM3CallsAgreeWithGdbAndATimeOutRestoresTheStack)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    callFunctions(simCore("CortexM3"), elf, cortexM3Board());
+}
+
+TEST(TargetFunctionCall, ARM7CallsAgreeWithGdbAndATimeOutRestoresTheStack)
+{
+    RegisterModel model(true);
+    const QString elf = program("stepping-arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    callFunctions(simCore("ARM7TDMI"), elf, arm7Board());
 }

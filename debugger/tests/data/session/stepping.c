@@ -88,6 +88,27 @@ __attribute__((noinline)) int caller_of_caller(int k)
     return apply(k, p.x + p.y); /* outer-call */
 }
 
+/* Called only from the debugger. */
+__attribute__((noinline, used)) int sum_bytes(const unsigned char *p, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += p[i];
+    return s;
+}
+
+__attribute__((noinline, used)) int weighted(int a, int b, int c, int d, int e, int f)
+{
+    return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f;
+}
+
+__attribute__((noinline, used)) int spin(int a, int b, int c, int d, int e, int f)
+{
+    while (a + b + c + d + e + f != 0) {
+    }
+    return 0;
+}
+
 __attribute__((noinline)) unsigned long_loop(void)
 {
     unsigned sum = 0;
