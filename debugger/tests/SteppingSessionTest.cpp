@@ -4,7 +4,9 @@
 // call through a function pointer; after each, the pc, function, file and line of both must
 // agree (a step ends where gdb's does: past a function's first line on entry, at the start of
 // a new line after a return into the middle of the caller's line).
-// Then stepping over a one-line loop of 100,000 iterations.
+// Then stepping over a one-line loop of 100,000 iterations, calls of the program's functions
+// against gdb's "call", and the values of locals, arguments and globals in every frame at
+// breakpoints against gdb's "print".
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
@@ -44,12 +46,17 @@ struct SteppingSession {
     RecordingDebuggerHelper helper;
     ARMDebugger debugger{&helper};
 
-    SteppingSession(const SimCore &core, const QString &elf) : sim(core)
+    // Stopped at the first line of main, or at the reset with atMain false.
+    SteppingSession(const SimCore &core, const QString &elf, bool atMain = true) : sim(core)
     {
         sim.connect();
         download(*sim.target, elf);
         debugger.setTargetInterface(sim.target.get());
         debugger.loadSymbols(Path(elf), 0);
+        if (!atMain) {
+            EXPECT_TRUE(debugger.start(QString(), true));
+            return;
+        }
         const int first = lineOf("stepping.c", "main-start");
         EXPECT_NE(debugger.setBreakpoint(QString(), Path(steppingSource), first, 0, false, false, "Stop", QString()),
                   nullptr);
@@ -256,4 +263,120 @@ TEST(TargetFunctionCall, ARM7CallsAgreeWithGdbAndATimeOutRestoresTheStack)
     const QString elf = program("stepping-arm7");
     ASSERT_FALSE(elf.isEmpty());
     callFunctions(simCore("ARM7TDMI"), elf, arm7Board());
+}
+
+namespace {
+
+struct ValueQuery {
+    int frame;
+    QString expression;
+};
+
+// The variables asked at a stop at each marked line: locals and arguments of the stopped
+// function and of its callers, and globals.
+std::map<QString, std::vector<ValueQuery>> valueQueries()
+{
+    return {
+        {"square-body", {{0, "x"}, {1, "a"}, {1, "b"}, {2, "i"}, {2, "total"}, {0, "results[1]"}, {1, "sink"}}},
+        {"classify-return", {{0, "v"}, {0, "r"}, {1, "i"}, {1, "total"}, {0, "results[0] + results[2]"}}},
+        {"depth-base", {{0, "n"}, {1, "n"}, {2, "n"}, {3, "n"}, {4, "total"}, {4, "i"}}},
+        {"apply-call", {{0, "which"}, {0, "v"}, {1, "total"}, {0, "origin.x"}, {0, "origin.y"}}},
+    };
+}
+
+// Stops at the marked lines in the order the program reaches them, and at each the values of
+// the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
+// be unavailable here, and one gdb finds no symbol for has none here either.
+void compareValues(const SimCore &core, const QString &elf, const Board &board, int stops)
+{
+    const auto queries = valueQueries();
+    QStringList breaks;
+    for (const auto &[marker, list] : queries)
+        breaks << QStringLiteral("break stepping.c:%1").arg(lineOf("stepping.c", marker));
+    // Where gdb stops, in order (optimised code can stop on a neighbouring line: the function
+    // tells the marker), then the same stops with the questions.
+    const std::map<QString, QString> markerOfFunction = {
+        {"square", "square-body"}, {"classify", "classify-return"}, {"depth", "depth-base"}, {"apply", "apply-call"}};
+    QStringList order;
+    for (const StopRecord &stop : recordWithGdb(elf, board, breaks, stops)) {
+        ASSERT_TRUE(markerOfFunction.count(stop.frames.front().function)) << stop.frames.front().function.toStdString();
+        order << markerOfFunction.at(stop.frames.front().function);
+    }
+    ASSERT_EQ(order.size(), stops);
+    QStringList commands;
+    for (const QString &marker : order) {
+        commands << QStringLiteral("continue");
+        for (const ValueQuery &q : queries.at(marker)) {
+            if (q.frame > 0)
+                commands << QStringLiteral("up %1").arg(q.frame);
+            commands << QStringLiteral("print ") + q.expression;
+            if (q.frame > 0)
+                commands << QStringLiteral("down %1").arg(q.frame);
+        }
+    }
+    const std::vector<StopRecord> theirs = recordWithGdb(elf, board, breaks, 0, commands);
+    ASSERT_EQ(theirs.size(), size_t(order.size()));
+
+    // Breakpoints where gdb put its own (optimised code can have no row for a marked line).
+    SteppingSession session(core, elf, false);
+    std::set<unsigned> addresses;
+    for (const StopRecord &stop : theirs)
+        addresses.insert(stop.pc);
+    for (unsigned address : addresses)
+        ASSERT_NE(session.debugger.createBreakpoint(false, ARMDebugger::Execute, address, 1, 0, 0xFFFFFFFF, false, 0,
+                                                    false, QStringLiteral("Stop")),
+                  nullptr);
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        SCOPED_TRACE(QStringLiteral("stop %1 at %2").arg(n).arg(order[n]).toStdString());
+        // A line breakpoint stops at every row of the line; gdb only at its first address.
+        for (int rows = 0; rows < 8; ++rows) {
+            session.debugger.go();
+            ASSERT_TRUE(session.wait());
+            if (session.sim.target->registers2()->getPC() == theirs[n].pc)
+                break;
+        }
+        ASSERT_EQ(session.sim.target->registers2()->getPC(), theirs[n].pc);
+        const std::vector<ValueQuery> &list = queries.at(order[n]);
+        ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size()));
+        for (size_t q = 0; q < list.size(); ++q) {
+            SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
+            const QString &gdb = theirs[n].values[qsizetype(q)];
+            QString ours;
+            try {
+                ExpressionType value = session.debugger.prepareEvaluator(session.debugger.getFrame(list[q].frame))
+                                           ->parseAndEvaluate(list[q].expression);
+                value.evaluate();
+                ours = value.getType() == ExpressionType::None ? QStringLiteral("<optimized out>")
+                                                               : QString::number(value.getInteger());
+            } catch (const ParserException &e) {
+                ours = QStringLiteral("error ") + e.getCause();
+            } catch (const HException &e) {
+                ours = QStringLiteral("error ") + e.message();
+            }
+            // Out of scope there is no value on either side; optimised out is unavailable here.
+            if (gdb.startsWith(QLatin1String("error ")) || gdb == QLatin1String("<optimized out>"))
+                EXPECT_TRUE(ours.startsWith(QLatin1String("error ")) || ours == QLatin1String("<optimized out>"))
+                    << ours.toStdString() << " where gdb says " << gdb.toStdString();
+            else
+                EXPECT_EQ(ours, gdb);
+        }
+    }
+}
+
+} // namespace
+
+TEST(SessionValues, CortexM3ValuesAgreeWithGdbOnQemu)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore("CortexM3"), elf, cortexM3Board(), 13);
+}
+
+TEST(SessionValues, ARM7ValuesAgreeWithGdbOnQemu)
+{
+    RegisterModel model(true);
+    const QString elf = program("stepping-arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore("ARM7TDMI"), elf, arm7Board(), 13);
 }

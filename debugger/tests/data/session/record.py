@@ -1,7 +1,8 @@
 # gdb script of the debugger session tests: sets the breakpoints named in $SESSION_BREAKS
 # (";" between them, each a gdb location), continues $SESSION_STOPS times, then runs the
 # commands of $SESSION_STEPS (";" between them: next, step, stepi, nexti, finish; or "call
-# <expr>" / "print <expr>", which print their value and do not count as stops) and prints,
+# <expr>" / "print <expr>", which print their value, and "up <n>" / "down <n>", which move
+# between frames; none of these counts as a stop) and prints,
 # at each stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM
 # "start:length") to $SESSION_DIR/stop<n>.bin. Lines:
 #   STOP <n> pc=<hex>
@@ -37,6 +38,9 @@ for command in ["continue"] * stops + steps:
         except gdb.error as e:
             text = "error " + str(e)
         print("VALUE " + text.split(" = ", 1)[-1])
+        continue
+    if command.startswith("up ") or command.startswith("down "):
+        gdb.execute(command, to_string=True)
         continue
     n += 1
     gdb.execute(command, to_string=True)
