@@ -8,6 +8,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 #include "foundation/UserData.h"
+#include "loader/ARMTargetInterfaceFactory.h"
 #include "loader/TextProgressBar.h"
 #include "loader/TextTargetIOServerTerminal.h"
 #include "project/ProjectElement.h"
@@ -17,6 +18,7 @@
 #include "script/ESContext.h"
 #include "script/ESNativeGlobal.h"
 #include "script/ScriptRunner.h"
+#include "arm/target/ARMTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "script/ESErrors.h"
 #include "target/TargetInterface.h"
@@ -67,6 +69,8 @@ System::System()
     onOptionGetArgAndCall("-templatesfile", false, &System::onProjectTemplatesFileOption, 1);
     onOptionGetArgAndCall("-loader", false, &System::onLoaderOption, 1);
     loader.setHost(this);
+    // Every target the program makes reports progress and asks its questions through the loader.
+    setTargetInterfaceFactory(new ARMTargetInterfaceFactory(loader.targetInterfaceHelpers()));
     scriptClasses << &loader << &wscript;
     scriptLoadPath << QTx::rootDirectory() + QStringLiteral("/bin");
 }
@@ -445,6 +449,10 @@ void System::run(const QString &startText)
                 breakSymbol.clear();
         }
     }
+    // A Cortex-M core takes its stack pointer from word 0 of the vector table at reset; the
+    // reset before the download saw no program yet, so the start at the entry point does it.
+    if (auto *arm = dynamic_cast<ARMTargetInterface *>(target); arm && !ARMRegisters::m_ARMnotCM3 && !startText.isEmpty())
+        arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(0));
     try {
         if (!debug) {
             d->start(startText, false);
@@ -489,12 +497,16 @@ void System::run(const QString &startText)
 void System::poll()
 {
     terminal->poll();
-    const QString line = terminal->getInputLine();
-    if (!line.isEmpty()) {
-        try {
-            execute(line);
-        } catch (const HException &e) {
-            terminal->showOutputWithPrompt({e.message()});
+    // Typed lines are commands at the prompt of a stopped debugging session; otherwise they are
+    // the running program's console input (the debug I/O server takes them from the terminal).
+    if (debug && loader.isStopped()) {
+        const QString line = terminal->getInputLine();
+        if (!line.isEmpty()) {
+            try {
+                execute(line);
+            } catch (const HException &e) {
+                terminal->showOutputWithPrompt({e.message()});
+            }
         }
     }
     if (terminal->hasExited())
@@ -511,8 +523,12 @@ void System::poll()
         terminal->waitForInput(1);
         return;
     }
-    if (!d->isStopped())
+    if (!d->isStopped()) {
+        // The program waits for a line that has not been typed yet: sleep on standard input.
+        if (terminal->isWaitingForInput() && terminal->inputLines() == 0)
+            terminal->waitForInput(1);
         return;
+    }
     if (terminal->hasExited())
         return;
     if (!d->isStartupComplete()) {

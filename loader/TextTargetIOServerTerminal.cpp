@@ -98,6 +98,7 @@ QString TextTargetIOServerTerminal::getInputLine()
 {
     if (inputLines() == 0)
         return QString();
+    waitingForInput = false;
     QString line = inputLines_.takeFirst();
     if (line.isNull())
         line = QLatin1String("");
@@ -110,6 +111,8 @@ QString TextTargetIOServerTerminal::getInputLine()
 QChar TextTargetIOServerTerminal::getInputChar()
 {
     QString &oldest = inputLines_.first();
+    if (inputCharAvailable())
+        waitingForInput = false;
     if (!oldest.isEmpty()) {
         const QChar c = oldest.at(0);
         oldest.remove(0, 1);

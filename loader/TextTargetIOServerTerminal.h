@@ -31,7 +31,8 @@ public:
     // TargetIOServerHelperFunctions
     void errorOccurred(const char *) override {}
     void debugBreakOccurred() override {}
-    void inputRequested() override {}
+    // The program asked for console input that is not there yet.
+    void inputRequested() override { waitingForInput = true; }
     void outputUpdated() override {}
     void exitOccurred(int status) override;
     void loadSymbols(const char *, unsigned, const char *) override {}
@@ -54,6 +55,7 @@ public:
     TargetIOServer *ioServer() const { return server.get(); }
     bool isInteractive() const { return interactive; }
     bool hasExited() const { return exited; }
+    bool isWaitingForInput() const { return waitingForInput; }
     void setExited() { exited = true; }
     int getExitCode() const { return exitCode; }
     int cursorPosition() const { return cursor; }
@@ -78,6 +80,7 @@ private:
     QStringList history;
     QString prompt;
     bool extended = false;
+    bool waitingForInput = false;
     int fd;
     bool inputEnded = false;
     bool rawMode = false;
