@@ -17,11 +17,12 @@ namespace {
 // program, so that a shell is never left without echo.
 struct termios savedTermios;
 bool termiosSaved = false;
+int rawFd = -1;
 
 void restoreTermios()
 {
     if (termiosSaved)
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+        tcsetattr(rawFd, TCSANOW, &savedTermios);
 }
 
 void restoreOnSignal(int signalNumber)
@@ -234,13 +235,16 @@ void TextTargetIOServerTerminal::enterRawMode()
     struct termios raw;
     if (tcgetattr(fd, &raw) != 0)
         return;
-    if (!termiosSaved) {
-        savedTermios = raw;
-        termiosSaved = true;
+    static bool handlersInstalled = false;
+    if (!handlersInstalled) {
+        handlersInstalled = true;
         std::atexit(restoreTermios);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             std::signal(s, restoreOnSignal);
     }
+    savedTermios = raw;
+    termiosSaved = true;
+    rawFd = fd;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
