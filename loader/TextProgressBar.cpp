@@ -41,7 +41,9 @@ void TextProgressBar::progress(int doneNow, int totalNow, const char *newTitle, 
     if (doneNow != -1)
         done = doneNow;
     displayLine();
-    if (total == doneNow) {
+    // A completion reported again after the summary (a failed verification does) has no
+    // operation to summarise.
+    if (total == doneNow && !title.isEmpty()) {
         clearLine();
         const qint64 ms = timer.isValid() ? elapsedMilliseconds() : 0;
         if (ms > 1000)
