@@ -143,6 +143,25 @@ def check_options(work):
         fail("program arguments: %r status %d" % (r.stdout, r.returncode))
 
 
+# The bundled example that `make run` serves.
+def check_example(root):
+    work = os.path.join(root, "hello-serve")
+    shutil.copytree(os.path.join(SOURCE, "examples", "hello-serve"), work)
+    os.makedirs(os.path.join(root, "hello-cm3"))
+    shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", "startup.s"), os.path.join(root, "hello-cm3"))
+    built = run([DRAVOBUILD, "-config", "THUMB Debug", "hello-serve.wzp"], work)
+    if built.returncode != 0:
+        fail("hello-serve build: %s%s" % (built.stdout.decode(), built.stderr.decode()))
+        return
+    r = run([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "hello-serve.wzp", "-project", "hello", "-config",
+             "THUMB Debug", "-serve"], work, stdin=b"")
+    expected = (b"Hello from the simulated Cortex-M3\n"
+                b"primes below 50: 2 3 5 7 11 13 17 19 23 29 31 37 41 43 47\n"
+                b"read back from the host: 1234 written\n")
+    if r.returncode != 0 or r.stdout != expected:
+        fail("hello-serve: status %d %r %r" % (r.returncode, r.stdout, r.stderr))
+
+
 def main():
     tools = all([need("arm-none-eabi-gcc"), need("qemu-system-arm")])
     if not tools:
@@ -163,6 +182,7 @@ def main():
             check_qemu(name, work, served, cflags, os.path.join(DATA, semihost), ldscript, machine)
             if name == "Cortex-M3":
                 check_options(work)
+        check_example(os.path.join(root, "example"))
     finally:
         shutil.rmtree(root)
     if failures:
