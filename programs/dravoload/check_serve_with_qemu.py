@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
@@ -136,6 +137,24 @@ def check_options(work):
         tty = normalise(t.stdout).replace(b"\r\n", b"\n")
         if t.returncode != 7 or bar(b"Programming") not in tty or b"read 6\n" not in tty:
             fail("on a terminal: status %d %r" % (t.returncode, tty[-400:]))
+
+    # Waiting for a line that has not been typed, and stopped at the prompt of a debugging
+    # session, the loader sleeps on standard input instead of spinning.
+    for what, extra in (("waiting for input", ["-serve"]), ("stopped at the prompt", ["-debug", "-break", "main"])):
+        p = subprocess.Popen(loader_args("cm3.wzp", "-quiet", *extra), cwd=work, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.5)
+        with open("/proc/%d/stat" % p.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        p.stdin.write(b"6\n" if what == "waiting for input" else b"Debug.quit()\n")
+        p.stdin.close()
+        p.wait(timeout=60)
+        print("%s: %.2f s of CPU in 1.5 s" % (what, cpu))
+        if cpu > 0.7:
+            fail("%s: %.2f s of CPU in 1.5 s" % (what, cpu))
+        if what == "waiting for input" and p.returncode != 7:
+            fail("%s: status %d" % (what, p.returncode))
 
     # Words after -serve are the program's arguments; the program ignores them.
     r = run(loader_args("cm3.wzp", "-quiet", "-serve", "one", "two"), work)
