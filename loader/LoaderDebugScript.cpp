@@ -10,6 +10,7 @@
 #include "target/DebuggerBreakpoint.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 
@@ -97,7 +98,8 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             const bool hardware = has(o + (line ? 2 : 1)) && context->toBoolean(args[o + (line ? 2 : 1)]);
             DebuggerBreakpoint *bp;
             if (line) {
-                const Path file(text(0));
+                // A relative name is the file in the current directory, as the user sees it.
+                const Path file(QFileInfo(text(0)).absoluteFilePath());
                 bp = d->setBreakpoint(QString(), file, number(1), count, hardware, temporary, QString(), QString());
             } else {
                 ExpressionContext where;
@@ -112,7 +114,7 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             }
             bpInfo *info = addBreakpoint(bp);
             info->isExpression = !line;
-            info->text = line ? Path(text(0)).osPathQString() : text(0);
+            info->text = line ? Path(QFileInfo(text(0)).absoluteFilePath()).osPathQString() : text(0);
             info->line = line ? number(1) : 0;
             result = ESValue::fromNumber(info->number);
             break;
@@ -199,8 +201,13 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             }
             TextVariableView view(unsigned(radix), unsigned(printArrayElements), false, false, true, strings,
                                   floatFormat.constData(), true, false, false);
-            if (!d->evaluateExpression(where, text(0), text(0), &view))
-                break;
+            if (!d->evaluateExpression(where, text(0), text(0), &view)) {
+                // A debugger that renders no variable view still gives the plain value.
+                ExpressionType value;
+                if (!d->evaluateExpression(where, text(0), value))
+                    break;
+                view.addPrimitive(QString(), text(0), value, QString(), nullptr);
+            }
             if (signature == Print) {
                 show({view.text});
             } else {

@@ -496,7 +496,12 @@ void System::run(const QString &startText)
 
 void System::poll()
 {
-    terminal->poll();
+    const bool inputOpen = terminal->poll();
+    // At the prompt of a stopped session, the end of standard input ends the run, as quit does.
+    if (!inputOpen && debug && loader.isStopped() && terminal->inputLines() == 0) {
+        terminal->setExited();
+        return;
+    }
     // Typed lines are commands at the prompt of a stopped debugging session; otherwise they are
     // the running program's console input (the debug I/O server takes them from the terminal).
     if (debug && loader.isStopped()) {
