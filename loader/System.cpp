@@ -186,6 +186,19 @@ bool System::getStartAddress(uint32_t &address)
     return getLoadAddress(address);
 }
 
+namespace {
+
+// A Cortex-M core takes its stack pointer from word 0 of the vector table at reset; the reset
+// before the download saw no program yet, so a start at the entry point does it.
+void takeStackPointerFromVectorTable(TargetInterface *target, bool atEntryPoint)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    if (arm && atEntryPoint && !ARMRegisters::m_ARMnotCM3)
+        arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(0));
+}
+
+} // namespace
+
 int System::exec(int argc, char **argv)
 {
     exitStatus = 0;
@@ -255,10 +268,12 @@ int System::exec(int argc, char **argv)
         const bool hasEntry = mainLoadFile->hasEntryPoint();
         const unsigned entry = hasEntry ? mainLoadFile->entryPoint() : 0;
         const QString startText = hasEntry ? QStringLiteral("0x%1").arg(entry, 0, 16) : QString();
-        if (serve || debug)
+        if (serve || debug) {
             run(startText);
-        else
+        } else {
+            takeStackPointerFromVectorTable(target, hasEntry);
             target->start(hasEntry, entry);
+        }
     }
     if (disconnectWhenDone && target->isConnected())
         loader.disconnectTarget();
@@ -449,10 +464,7 @@ void System::run(const QString &startText)
                 breakSymbol.clear();
         }
     }
-    // A Cortex-M core takes its stack pointer from word 0 of the vector table at reset; the
-    // reset before the download saw no program yet, so the start at the entry point does it.
-    if (auto *arm = dynamic_cast<ARMTargetInterface *>(target); arm && !ARMRegisters::m_ARMnotCM3 && !startText.isEmpty())
-        arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(0));
+    takeStackPointerFromVectorTable(target, !startText.isEmpty());
     try {
         if (!debug) {
             d->start(startText, false);
