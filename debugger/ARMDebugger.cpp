@@ -6,6 +6,7 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "buildsystem/BuildSystem.h"
 #include "buildsystem/arm/ARMBuildSystem.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
 #include "debugger/ElfDwarfFile.h"
@@ -15,7 +16,8 @@
 #include "properties/EnvironmentSettings.h"
 
 ARMDebugger::ARMDebugger(DebuggerHelperFunctions *callbacks)
-    : SymbolicDebuggerInterface(callbacks), m_evaluator(std::make_unique<ARMSymbolEvaluator>(this))
+    : SymbolicDebuggerInterface(callbacks), m_evaluator(std::make_unique<ARMSymbolEvaluator>(this)),
+      m_dwarfEvaluator(std::make_unique<ARMDwarfExpressionEvaluator>(this))
 {
     m_armExceptions = {{"Reset", false}, {"Undef", true}, {"SWI", false}, {"P_Abort", true},
                        {"D_Abort", true}, {"IRQ", false}, {"FIQ", false}};
@@ -32,6 +34,7 @@ ARMDebugger::ARMDebugger(DebuggerHelperFunctions *callbacks)
 ARMDebugger::~ARMDebugger()
 {
     m_frames.clear();
+    m_dwarfEvaluator.reset();
     for (auto &entry : m_objectFileInterfaces)
         delete entry.second;
     for (ElfDwarfFile *file : m_files)
@@ -51,6 +54,7 @@ void ARMDebugger::syncSettingsWithProject(ProjectElement *element, const QString
             return property ? projectSystem->settingFor(element, property, configuration, nullptr) : QString();
         };
         m_evaluator->fpaDoubles = value(rules->arm_fp_format) == QLatin1String("Software FPA");
+        m_dwarfEvaluator->fpaDoubles = m_evaluator->fpaDoubles;
         m_architecture = ARM::stringToArch(value(rules->arm_architecture));
         m_coreType = ARM::stringToCoreType(value(rules->arm_core_type));
     }
@@ -111,17 +115,28 @@ void ARMDebugger::go()
     go2(true);
 }
 
-void ARMDebugger::go2(bool)
+void ARMDebugger::go2(bool computeStepPaths)
 {
-    // Source stepping plants its breakpoints here; by-instruction stepping needs none.
-    if (ARMTargetInterface *target = armTarget())
-        target->go();
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    if (computeStepPaths && m_stepMode != 0) {
+        try {
+            planStepLeg();
+        } catch (const DebuggerBreakpointFailure &) {
+            m_stepMode = 0;
+            target->clearTemporaryBreakpoints();
+            throw;
+        }
+    }
+    target->go();
 }
 
 void ARMDebugger::stop()
 {
     m_stopRequested = true;
     m_stepMode = 0;
+    m_stepOutAddress = 0xFFFFFFFF;
     if (ARMTargetInterface *target = armTarget())
         target->stop();
 }
@@ -203,15 +218,23 @@ bool ARMDebugger::onStopped()
     }
 
     target->clearTemporaryBreakpoints();
+    if (m_stepOutAddress != 0xFFFFFFFF) {
+        // A deeper call of the same function returning to the same place is not the return.
+        const bool deeper = pc == m_stepOutAddress && target->matchedBreakpoints().empty() && !m_stopRequested
+                            && registers->getCurrentModeRegister(ARMRegisters::CurrentSP) < m_stepOutStackPointer;
+        if (deeper && target->addBreakpoint(m_stepOutAddress, 1, 0, 0xFFFFFFFF, 0, m_stepOutFlags, true)) {
+            target->go();
+            return false;
+        }
+        m_stepOutAddress = 0xFFFFFFFF;
+    }
     if (m_stepMode != 0) {
-        if (pc >= m_stepRangeLow && pc <= m_stepRangeHigh && !target->stopping()) {
-            try {
-                go();
+        try {
+            if (continueStep(pc))
                 return false;
-            } catch (const DebuggerBreakpointFailure &failure) {
-                helperFunctions->debuggerMessageBox(2, QString::fromUtf8(Get_OMBREL_BRANDING()),
-                                                    QStringLiteral("Debugger warning"), failure.message());
-            }
+        } catch (const DebuggerBreakpointFailure &failure) {
+            helperFunctions->debuggerMessageBox(2, QString::fromUtf8(Get_OMBREL_BRANDING()),
+                                                QStringLiteral("Debugger warning"), failure.message());
         }
         m_stepMode = 0;
     }
@@ -224,6 +247,7 @@ void ARMDebugger::clear()
     clearDisassemblyText();
     m_disassemblyMode = 1;
     m_stepMode = 0;
+    m_stepOutAddress = 0xFFFFFFFF;
     m_evaluator->executable.clear();
     m_evaluator->frame = nullptr;
     ARMTargetInterface *target = armTarget();
@@ -268,38 +292,4 @@ bool ARMDebugger::getInterruptsEnabled()
 {
     ARMTargetInterface *target = armTarget();
     return target && target->interruptsEnabled();
-}
-
-void ARMDebugger::stepinto(bool)
-{
-    ARMTargetInterface *target = armTarget();
-    if (!target)
-        return;
-    m_frames.clear();
-    m_stepMode = 0;
-    m_stopRequested = false;
-    target->step();
-}
-
-void ARMDebugger::stepover(bool byInstruction)
-{
-    stepinto(byInstruction);
-}
-
-void ARMDebugger::stepout(Frame *callerFrame)
-{
-    ARMTargetInterface *target = armTarget();
-    auto *caller = dynamic_cast<ARMFrame *>(callerFrame);
-    if (!target || !caller || !caller->registers())
-        return;
-    // The caller's PC is its call instruction: the return lands after it.
-    const unsigned pc = caller->registers()->getPC();
-    unsigned returnAddress = pc + 4;
-    if (caller->instructionSet() == 2) {
-        const unsigned first = target->peekUint16(pc);
-        returnAddress = pc + (((first & 0xE000) == 0xE000 && (first & 0x1800) != 0) ? 4 : 2);
-    }
-    createBreakpoint(false, Execute, returnAddress, 1, 0, 0xFFFFFFFF, true, 0, false, QString());
-    m_frames.clear();
-    go();
 }

@@ -10,6 +10,8 @@
 
 #include "arm/isa/ARMArchitecture.h"
 #include "arm/target/Frames.h"
+#include "expr/Endian.h"
+#include "foundation/Path.h"
 #include "debugger/DwarfFrame.h"
 #include "debugger/symdbgif.h"
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 class ARMBreakpoint;
+class ARMDwarfExpressionEvaluator;
 class ARMFrame;
 class ARMRegisters;
 class ARMSymbolEvaluator;
@@ -74,11 +77,28 @@ public:
     void setInterruptsEnabled(bool on) override;
     bool getInterruptsEnabled() override;
 
-    // Stepping by instruction: one target step, then the stop is reported at the next poll.
+    // ---- Stepping ------------------------------------------------------------------------
+    // A source step never single-steps the core: the instructions of the line are scanned,
+    // temporary breakpoints go where control can leave the line, and the target runs; each
+    // stop inside the line plans the next leg. Placing a breakpoint can throw
+    // DebuggerBreakpointFailure ("Cannot single step: ...").
     void stepinto(bool byInstruction) override;
     void stepover(bool byInstruction) override;
+    void steprange(bool byInstruction, bool into);
+    // Runs to the return address of the call the caller frame made.
     void stepout(Frame *callerFrame) override;
-    bool setNextStatement(Frame *, const Path &, int) override { return false; }
+    // Plants the breakpoints of one leg of a step: bytes are the program's code from pc on,
+    // low..high (inclusive) the range being stepped.
+    void setBreakOnPaths(Frame *frame, unsigned pc, unsigned low, unsigned high, const unsigned char *bytes,
+                         Endian::EndianType order, bool into);
+    // A temporary hardware execute breakpoint at address; always false.
+    bool setStepBreakpoint(unsigned address, bool arm);
+    static bool isThumbBlSuffix(unsigned halfword) { return (halfword & 0xE800) == 0xE800; }
+    // Moves the PC to the first address of the line; false (and nothing changed) when the line
+    // has no code.
+    bool setNextStatement(Frame *frame, const Path &file, int line) override;
+    unsigned stepRangeLow() const { return m_stepRangeLow; }
+    unsigned stepRangeHigh() const { return m_stepRangeHigh; }
 
     // ---- Symbols and source locations ---------------------------------------------------
     void loadSymbols(const Path &file, unsigned loadOffset) override;
@@ -195,6 +215,9 @@ public:
     ARMTargetInterface *armTarget() const;
     TargetInterface *target() const { return m_target; }
     ARMSymbolEvaluator *evaluator() const { return m_evaluator.get(); }
+    // The evaluator over DWARF, pointed at the frame (none: frame 0), its registers and the
+    // loaded file that holds its PC.
+    ARMDwarfExpressionEvaluator *prepareEvaluator(Frame *frame);
     int disassemblyMode() const { return m_disassemblyMode; }
     int stepMode() const { return m_stepMode; }
     ARM::ARMInstructionSetArchitecture architecture() const { return m_architecture; }
@@ -213,9 +236,31 @@ private:
     Frames m_frames;
     int m_disassemblyMode = 1;
     std::unique_ptr<ARMSymbolEvaluator> m_evaluator;
+    std::unique_ptr<ARMDwarfExpressionEvaluator> m_dwarfEvaluator;
+    // The address range of the line that holds address, with the rows that follow it for the
+    // same line; false without line information.
+    bool stepLineRange(unsigned address, unsigned &low, unsigned &high, Path &file, int &line);
+    // After a stop during a step (temporary breakpoints already removed): true when the step
+    // goes on, with the target running again.
+    bool continueStep(unsigned pc);
+    // Plans the leg from the live registers and runs.
+    void planStepLeg();
+    // Plants the breakpoints of the previous leg again.
+    void replantStepLeg();
+
     int m_stepMode = 0;
     unsigned m_stepRangeLow = 0;
     unsigned m_stepRangeHigh = 0;
+    bool m_stepByInstruction = false;
+    Path m_stepFile;
+    int m_stepLine = 0;
+    unsigned m_stepStackPointer = 0;
+    // The breakpoints of the last leg (address, ARM).
+    std::vector<std::pair<unsigned, bool>> m_stepLeg;
+    // A step out in progress: the return address, its type word and the caller's SP.
+    unsigned m_stepOutAddress = 0xFFFFFFFF;
+    unsigned m_stepOutFlags = 0;
+    unsigned m_stepOutStackPointer = 0;
     int m_debugIOTransport = BreakpointDebugIO;
     unsigned m_controlWordAddress = 0;
     unsigned m_commWordAddress = 0;

@@ -4,6 +4,7 @@
 
 #include "arm/isa/ARMRegisters.h"
 #include "arm/target/ARMTargetInterface.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
 #include "debugger/ElfDwarfFile.h"
@@ -68,6 +69,28 @@ bool ARMDebugger::setRegisterValue(Frame *frame, unsigned id, unsigned, unsigned
     else
         armFrame->registers()->setRegister(ARMRegisters::Register(id), unsigned(value));
     return true;
+}
+
+ARMDwarfExpressionEvaluator *ARMDebugger::prepareEvaluator(Frame *frameIn)
+{
+    auto *frame = dynamic_cast<ARMFrame *>(frameIn ? frameIn : getFrame(0));
+    m_dwarfEvaluator->frame = frame;
+    m_dwarfEvaluator->lineAddressKnown = false;
+    m_dwarfEvaluator->sourceFile = Path();
+    m_dwarfEvaluator->line = 0;
+    ElfDwarfFile *file = frame && frame->registers() ? getElfDwarfFile(frame->registers()->getPC())
+                                                     : (m_files.empty() ? nullptr : m_files.front());
+    if (!file && !m_files.empty())
+        file = m_files.front();
+    m_dwarfEvaluator->setDebuggingInformation(file);
+    if (frame && frame->registers()) {
+        QString executable, function;
+        int line = 0;
+        bool thumb = frame->registers()->inThumbState();
+        if (locate2(frame->registers()->getPC(), thumb, executable, m_dwarfEvaluator->sourceFile, function, line))
+            m_dwarfEvaluator->line = unsigned(line);
+    }
+    return m_dwarfEvaluator.get();
 }
 
 bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &expression,

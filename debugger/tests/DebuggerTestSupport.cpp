@@ -181,13 +181,17 @@ QString program(const QString &name)
 {
     fixtures::Fixture f;
     f.name = QStringLiteral("session-") + name;
-    if (name.startsWith(QLatin1String("cm3"))) {
-        f.sources = {QStringLiteral("session/") + name + QStringLiteral(".c")};
-        f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O0", "-g", "-nostartfiles"};
+    // "stepping-<core>[-O2]": the stepping program for the core's board.
+    const bool stepping = name.startsWith(QLatin1String("stepping-"));
+    const QString level = name.endsWith(QLatin1String("-O2")) ? QStringLiteral("-O2") : QStringLiteral("-O0");
+    const QString source = stepping ? QStringLiteral("session/stepping.c") : QStringLiteral("session/") + name + ".c";
+    if (name.startsWith(QLatin1String("cm3")) || name.startsWith(QLatin1String("stepping-cm3"))) {
+        f.sources = {source};
+        f.flags = {"-mcpu=cortex-m3", "-mthumb", level, "-g", "-nostartfiles"};
         f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
     } else {
-        f.sources = {QStringLiteral("session/arm7.c"), QStringLiteral("session/arm7_vectors.S")};
-        f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", "-O0", "-g", "-nostartfiles"};
+        f.sources = {stepping ? source : QStringLiteral("session/arm7.c"), QStringLiteral("session/arm7_vectors.S")};
+        f.flags = {"-mcpu=arm7tdmi", "-marm", "-mthumb-interwork", level, "-g", "-nostartfiles"};
         f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/arm7.ld")};
     }
     return fixtures::build(f);

@@ -149,7 +149,9 @@ private:
 namespace session {
 
 // The session programs, built once into the build tree: "cm3" (Cortex-M3, lm3s6965evb),
-// "cm3faults" (its faults) and "arm7" (ARM7TDMI with Thumb interworking, versatilepb). Fails the calling test and returns an
+// "cm3faults" (its faults), "arm7" (ARM7TDMI with Thumb interworking, versatilepb), and the
+// stepping program for either board, "stepping-cm3" and "stepping-arm7" (-O0; with "-O2"
+// appended, optimised). Fails the calling test and returns an
 // empty text when the toolchain is missing or the build fails.
 QString program(const QString &name);
 

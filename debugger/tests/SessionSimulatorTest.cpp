@@ -14,29 +14,6 @@ using namespace session;
 
 namespace {
 
-// Writes the program's loadable segments through the target, then resets the core.
-void download(ARMSimulatorTargetInterface &target, const QString &elf)
-{
-    ScriptedARMTarget image;
-    loadImage(image, elf);
-    for (const auto &[address, byte] : image.memory)
-        target.pokeByte(address, byte);
-    target.reset(true, false);
-}
-
-void checkDifferences(const QString &file, const std::set<QString> &seen)
-{
-    const auto differences = knownDifferences(file);
-    for (const auto &[row, reason] : differences)
-        EXPECT_TRUE(seen.count(row)) << "known difference no longer seen: " << row.toStdString();
-    for (const QString &s : seen)
-        EXPECT_TRUE(differences.count(s)) << "difference not in the known-differences file: " << s.toStdString();
-}
-
-} // namespace
-
-namespace {
-
 // One session on the simulator target: function and line breakpoints, then each of gdb's stops
 // in order, compared frame by frame. Stops at the other rows of a line (gdb breaks at its first
 // address only) are passed over and noted as "line-rows".

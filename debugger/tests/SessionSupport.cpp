@@ -1,5 +1,6 @@
 #include "debugger/tests/SessionSupport.h"
 
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMFrame.h"
 
@@ -21,7 +22,14 @@ Board cortexM3Board()
             QStringLiteral("r0 r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 sp lr pc xpsr")};
 }
 
-std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops)
+Board arm7Board()
+{
+    return {QStringLiteral("versatilepb"), QStringLiteral("arm926"), 0, 0,
+            QStringLiteral("r0 r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 sp lr pc cpsr")};
+}
+
+std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops,
+                                      const QStringList &steps)
 {
     std::vector<StopRecord> records;
     for (const char *tool : {"gdb-multiarch", "qemu-system-arm"}) {
@@ -35,6 +43,7 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SESSION_BREAKS", breaks.join(';'));
     env.insert("SESSION_STOPS", QString::number(stops));
+    env.insert("SESSION_STEPS", steps.join(';'));
     env.insert("SESSION_DIR", dir.path());
     env.insert("SESSION_RAM", QStringLiteral("0x%1:0x%2").arg(board.ramStart, 0, 16).arg(board.ramLength, 0, 16));
     env.insert("SESSION_REGS", board.registerNames);
@@ -63,6 +72,8 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
             if (ram.open(QIODevice::ReadOnly))
                 stop.ram = ram.readAll();
             records.push_back(stop);
+        } else if (f[0] == "VALUE" && !records.empty()) {
+            records.back().values << QString::fromUtf8(raw.trimmed().mid(6));
         } else if (f[0] == "REG" && f.size() == 3 && !records.empty()) {
             records.back().registers[QString::fromLatin1(f[1])] = f[2].toUInt(nullptr, 16);
         } else if (f[0] == "FRAME" && f.size() == 7 && !records.empty()) {
@@ -180,6 +191,24 @@ std::map<QString, QString> knownDifferences(const QString &path)
         rows[line.left(colon).trimmed()] = line.mid(colon + 1).trimmed();
     }
     return rows;
+}
+
+void download(ARMSimulatorTargetInterface &target, const QString &elf)
+{
+    ScriptedARMTarget image;
+    loadImage(image, elf);
+    for (const auto &[address, byte] : image.memory)
+        target.pokeByte(address, byte);
+    target.reset(true, false);
+}
+
+void checkDifferences(const QString &file, const std::set<QString> &seen)
+{
+    const auto differences = knownDifferences(file);
+    for (const auto &[row, reason] : differences)
+        EXPECT_TRUE(seen.count(row)) << "known difference no longer seen: " << row.toStdString();
+    for (const QString &s : seen)
+        EXPECT_TRUE(differences.count(s)) << "difference not in the known-differences file: " << s.toStdString();
 }
 
 } // namespace session

@@ -13,6 +13,7 @@
 #include <vector>
 
 class ARMDebugger;
+class ARMSimulatorTargetInterface;
 
 namespace session {
 
@@ -29,6 +30,7 @@ struct StopRecord {
     std::map<QString, unsigned> registers;
     std::vector<FrameRecord> frames;
     QByteArray ram; // the RAM at the stop
+    QStringList values; // of the call and print commands run at the stop, in order
 };
 
 struct Board {
@@ -39,10 +41,16 @@ struct Board {
     QString registerNames; // for the recording script
 };
 Board cortexM3Board();
+// The ARM926 of qemu's versatilepb, standing in for an ARM7TDMI.
+Board arm7Board();
 
 // The stops gdb reports for the program with the breakpoints ("break <location>", "watch
-// <expr>", "rwatch <expr>"); fails the calling test on a missing tool or a failed run.
-std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops);
+// <expr>", "rwatch <expr>"), after `stops` continues, then one stop after each of the step
+// commands (next, step, stepi, nexti, finish; "call <expr>" and "print <expr>" add their
+// value to the stop's values instead); fails the calling test on a missing tool or a
+// failed run.
+std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops,
+                                      const QStringList &steps = {});
 
 // The debugger's frames after a locate, in the record form.
 std::vector<FrameRecord> framesOf(ARMDebugger &debugger);
@@ -61,5 +69,12 @@ void compareFrames(const StopRecord &theirs, const std::vector<FrameRecord> &our
 
 // The rows of a known-differences file: "<kind> <subject>: <reason>"; '#' starts a comment.
 std::map<QString, QString> knownDifferences(const QString &path);
+
+// Writes the program's loadable segments through the target, then resets the core.
+void download(ARMSimulatorTargetInterface &target, const QString &elf);
+
+// Fails the calling test for each row of the known-differences file not in `seen` and each
+// entry of `seen` the file does not hold.
+void checkDifferences(const QString &file, const std::set<QString> &seen);
 
 } // namespace session

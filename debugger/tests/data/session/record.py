@@ -1,11 +1,15 @@
 # gdb script of the debugger session tests: sets the breakpoints named in $SESSION_BREAKS
-# (";" between them, each a gdb location), continues $SESSION_STOPS times and prints, at each
-# stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM "start:length") to
-# $SESSION_DIR/stop<n>.bin. Lines:
+# (";" between them, each a gdb location), continues $SESSION_STOPS times, then runs the
+# commands of $SESSION_STEPS (";" between them: next, step, stepi, nexti, finish; or "call
+# <expr>" / "print <expr>", which print their value, and "up <n>" / "down <n>", which move
+# between frames; none of these counts as a stop) and prints,
+# at each stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM
+# "start:length") to $SESSION_DIR/stop<n>.bin. Lines:
 #   STOP <n> pc=<hex>
 #   REG <name> <hex>
 #   FRAME <level> <pc hex> <function or ?> <file or ?> <line> <normal|signal>
 #   WATCH <n> <pc hex>      (a watchpoint stopped the program)
+#   VALUE <text>            (the value of a call or print, after gdb's "$n = ")
 #   END
 import os
 import gdb
@@ -25,8 +29,21 @@ stops = int(os.environ["SESSION_STOPS"])
 directory = os.environ.get("SESSION_DIR", "")
 ram_start, ram_length = [int(v, 0) for v in os.environ.get("SESSION_RAM", "0:0").split(":")]
 names = os.environ.get("SESSION_REGS", "r0 r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 sp lr pc").split()
-for n in range(stops):
-    gdb.execute("continue", to_string=True)
+steps = [s for s in os.environ.get("SESSION_STEPS", "").split(";") if s]
+n = -1
+for command in ["continue"] * stops + steps:
+    if command.startswith("call ") or command.startswith("print "):
+        try:
+            text = gdb.execute(command, to_string=True).strip()
+        except gdb.error as e:
+            text = "error " + str(e)
+        print("VALUE " + text.split(" = ", 1)[-1])
+        continue
+    if command.startswith("up ") or command.startswith("down "):
+        gdb.execute(command, to_string=True)
+        continue
+    n += 1
+    gdb.execute(command, to_string=True)
     frame = gdb.newest_frame()
     print("STOP %d pc=%08x" % (n, frame.pc()))
     for name in names:

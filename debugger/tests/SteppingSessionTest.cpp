@@ -1,0 +1,382 @@
+// Stepping on the simulator target against gdb-multiarch on qemu-system-arm: the stepping
+// program at -O0 stopped at the first line of main, then the same list of 114 step, next,
+// stepi, nexti and finish commands through calls, returns, loops, a recursion, a switch and a
+// call through a function pointer; after each, the pc, function, file and line of both must
+// agree (a step ends where gdb's does: past a function's first line on entry, at the start of
+// a new line after a return into the middle of the caller's line).
+// Then stepping over a one-line loop of 100,000 iterations, calls of the program's functions
+// against gdb's "call", and the values of locals, arguments and globals in every frame at
+// breakpoints against gdb's "print".
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/tests/SimulatorTargetSupport.h"
+#include "debugger/ARMDebugger.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
+#include "debugger/tests/SessionSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace session;
+
+namespace {
+
+const QString steppingSource = QStringLiteral(DRAVO_TEST_DATA "/session/stepping.c");
+
+QStringList steppingCommands()
+{
+    return QStringLiteral("step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step step next step finish next stepi stepi nexti step "
+                          "step next step next step step step next next step "
+                          "finish next next next step next step step step next "
+                          "next step next stepi stepi stepi stepi stepi stepi nexti "
+                          "nexti step step finish next step next next next next "
+                          "step step step next")
+        .split(QLatin1Char(' '));
+}
+
+// The debugger, on the simulator, stopped at the first line of main.
+struct SteppingSession {
+    SimSession sim;
+    RecordingDebuggerHelper helper;
+    ARMDebugger debugger{&helper};
+
+    // Stopped at the first line of main, or at the reset with atMain false.
+    SteppingSession(const SimCore &core, const QString &elf, bool atMain = true) : sim(core)
+    {
+        sim.connect();
+        download(*sim.target, elf);
+        debugger.setTargetInterface(sim.target.get());
+        debugger.loadSymbols(Path(elf), 0);
+        if (!atMain) {
+            EXPECT_TRUE(debugger.start(QString(), true));
+            return;
+        }
+        const int first = lineOf("stepping.c", "main-start");
+        EXPECT_NE(debugger.setBreakpoint(QString(), Path(steppingSource), first, 0, false, false, "Stop", QString()),
+                  nullptr);
+        EXPECT_TRUE(wait(debugger.start(QString(), false)));
+    }
+
+    // Polls until the program stops; false when it does not within the limit.
+    bool wait(bool stopped = false, int limit = 100)
+    {
+        for (int polls = 0; !stopped && polls < limit; ++polls)
+            stopped = debugger.isStopped();
+        return stopped;
+    }
+
+    bool run(const QString &command, int limit = 100)
+    {
+        if (command == QLatin1String("step"))
+            debugger.stepinto(false);
+        else if (command == QLatin1String("next"))
+            debugger.stepover(false);
+        else if (command == QLatin1String("stepi"))
+            debugger.stepinto(true);
+        else if (command == QLatin1String("nexti"))
+            debugger.stepover(true);
+        else if (command != QLatin1String("finish")) {
+            ADD_FAILURE() << "unknown command " << command.toStdString();
+        } else if (debugger.numcalls() > 1) {
+            debugger.stepout(debugger.getFrame(1));
+        } else {
+            ADD_FAILURE() << "no caller frame to finish to";
+        }
+        return wait(false, limit);
+    }
+};
+
+void compareSteps(const SimCore &core, const QString &elf, const Board &board)
+{
+    const QStringList commands = steppingCommands();
+    const int first = lineOf("stepping.c", "main-start");
+    const std::vector<StopRecord> theirs =
+        recordWithGdb(elf, board, {QStringLiteral("break stepping.c:%1").arg(first)}, 1, commands);
+    ASSERT_EQ(theirs.size(), size_t(commands.size()) + 1);
+
+    SteppingSession session(core, elf);
+    for (size_t n = 0; n < theirs.size(); ++n) {
+        const QString command = n == 0 ? QStringLiteral("start") : commands[int(n) - 1];
+        SCOPED_TRACE(QStringLiteral("step %1 (%2, gdb at 0x%3)").arg(n).arg(command).arg(theirs[n].pc, 0, 16)
+                         .toStdString());
+        if (n > 0) {
+            ASSERT_TRUE(session.run(command));
+        }
+        const std::vector<FrameRecord> ours = framesOf(session.debugger);
+        ASSERT_FALSE(ours.empty());
+        const FrameRecord &gdb = theirs[n].frames.front();
+        EXPECT_EQ(ours[0].pc, gdb.pc);
+        EXPECT_EQ(ours[0].function, gdb.function);
+        EXPECT_EQ(ours[0].file, gdb.file);
+        EXPECT_EQ(ours[0].line, gdb.line);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+// After stepping over the loop the program is at the line that follows it, with the loop's sum.
+void stepOverLongLoop(const SimCore &core, const QString &elf)
+{
+    SteppingSession session(core, elf);
+    const int loop = lineOf("stepping.c", "long-loop");
+    std::vector<unsigned long> rows;
+    ASSERT_TRUE(session.debugger.mapSourceLine(QString(), Path(steppingSource), loop, rows));
+    const auto address = unsigned(*std::min_element(rows.begin(), rows.end()));
+    ASSERT_NE(session.debugger.setBreakpoint(QString(), Path(steppingSource), loop, 0, false, true, "Stop", QString()),
+              nullptr);
+    session.debugger.go();
+    ASSERT_TRUE(session.wait());
+    ASSERT_EQ(session.sim.target->registers2()->getPC(), address);
+    ASSERT_TRUE(session.run(QStringLiteral("next"), 10000000));
+    const std::vector<FrameRecord> ours = framesOf(session.debugger);
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours[0].function, QStringLiteral("long_loop"));
+    EXPECT_EQ(ours[0].line, loop + 1);
+
+    // Back to the loop's first address; a line without code changes nothing.
+    const unsigned after = session.sim.target->registers2()->getPC();
+    EXPECT_FALSE(session.debugger.setNextStatement(nullptr, Path(steppingSource), 1));
+    EXPECT_EQ(session.sim.target->registers2()->getPC(), after);
+    EXPECT_TRUE(session.debugger.setNextStatement(nullptr, Path(steppingSource), loop));
+    EXPECT_EQ(session.sim.target->registers2()->getPC(), address);
+}
+
+} // namespace
+
+TEST(SteppingSession, CortexM3StepsAgreeWithGdbOnQemu)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    compareSteps(simCore("CortexM3"), elf, cortexM3Board());
+}
+
+TEST(SteppingSession, ARM7StepsAgreeWithGdbOnQemu)
+{
+    RegisterModel model(true);
+    const QString elf = program("stepping-arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    compareSteps(simCore("ARM7TDMI"), elf, arm7Board());
+}
+
+TEST(SteppingSession, SteppingOverAOneLineLoopOf100000IterationsFinishes)
+{
+    {
+        RegisterModel model(false);
+        const QString elf = program("stepping-cm3");
+        ASSERT_FALSE(elf.isEmpty());
+        stepOverLongLoop(simCore("CortexM3"), elf);
+    }
+    {
+        RegisterModel model(true);
+        const QString elf = program("stepping-arm7");
+        ASSERT_FALSE(elf.isEmpty());
+        stepOverLongLoop(simCore("ARM7TDMI"), elf);
+    }
+}
+
+namespace {
+
+// Calls of the program's functions at the first line of main, against gdb's "call": integer
+// and pointer arguments, in registers and on the stack; then a call that times out, after
+// which every stack word written for its arguments holds its old value again.
+void callFunctions(const SimCore &core, const QString &elf, const Board &board)
+{
+    const QStringList stores = {"bytes[0] = 5", "bytes[1] = 6", "bytes[2] = 200", "origin.x = 0x01020304"};
+    const QStringList calls = {"square(7)", "add_squares(3, 4)", "apply(1, 9)", "sum_bytes(&origin, 4)",
+                               "sum_bytes(bytes, 3)", "weighted(1, 2, 3, 4, 5, 6)", "weighted(-1, 0, 0, 0, 0, -7)"};
+    QStringList commands;
+    for (const QString &store : stores)
+        commands << QStringLiteral("print ") + store;
+    for (const QString &call : calls)
+        commands << QStringLiteral("call ") + call;
+    const int first = lineOf("stepping.c", "main-start");
+    const std::vector<StopRecord> theirs =
+        recordWithGdb(elf, board, {QStringLiteral("break stepping.c:%1").arg(first)}, 1, commands);
+    ASSERT_EQ(theirs.size(), 1u);
+    ASSERT_EQ(theirs[0].values.size(), stores.size() + calls.size());
+
+    SteppingSession session(core, elf);
+    ARMSimulatorTargetInterface &target = *session.sim.target;
+    for (const QString &store : stores)
+        session.debugger.prepareEvaluator(nullptr)->parseAndEvaluate(store);
+    const unsigned pc = target.registers2()->getPC();
+    const unsigned sp = target.registers2()->getCurrentModeRegister(ARMRegisters::CurrentSP);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(calls[i].toStdString());
+        ARMDwarfExpressionEvaluator *evaluator = session.debugger.prepareEvaluator(nullptr);
+        ExpressionType value;
+        try {
+            value = evaluator->parseAndEvaluate(calls[i]);
+            value.evaluate();
+        } catch (const ParserException &e) {
+            ADD_FAILURE() << e.getCause().toStdString();
+        } catch (const HException &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(QString::number(value.getInteger()), theirs[0].values[stores.size() + i]);
+        EXPECT_EQ(target.registers2()->getPC(), pc);
+        EXPECT_EQ(target.registers2()->getCurrentModeRegister(ARMRegisters::CurrentSP), sp);
+    }
+
+    // The time-out: two argument words go just below the stack pointer (what the called
+    // function itself pushes further down is scratch).
+    const auto words = [&] {
+        std::vector<unsigned> w;
+        for (unsigned a = sp - 8; a < sp + 32; a += 4)
+            w.push_back(unsigned(target.peekWord(a)));
+        return w;
+    };
+    const std::vector<unsigned> before = words();
+    ARMDwarfExpressionEvaluator *evaluator = session.debugger.prepareEvaluator(nullptr);
+    evaluator->callTimeout = 10;
+    try {
+        ExpressionType value = evaluator->parseAndEvaluate("spin(1, 2, 3, 4, 0x55555555, 0x66666666)");
+        value.evaluate();
+        ADD_FAILURE() << "no time-out";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("execute function timed out"));
+    }
+    EXPECT_EQ(words(), before);
+    EXPECT_EQ(target.registers2()->getPC(), pc);
+}
+
+} // namespace
+
+TEST(TargetFunctionCall, CortexM3CallsAgreeWithGdbAndATimeOutRestoresTheStack)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    callFunctions(simCore("CortexM3"), elf, cortexM3Board());
+}
+
+TEST(TargetFunctionCall, ARM7CallsAgreeWithGdbAndATimeOutRestoresTheStack)
+{
+    RegisterModel model(true);
+    const QString elf = program("stepping-arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    callFunctions(simCore("ARM7TDMI"), elf, arm7Board());
+}
+
+namespace {
+
+struct ValueQuery {
+    int frame;
+    QString expression;
+};
+
+// The variables asked at a stop at each marked line: locals and arguments of the stopped
+// function and of its callers, and globals.
+std::map<QString, std::vector<ValueQuery>> valueQueries()
+{
+    return {
+        {"square-body", {{0, "x"}, {1, "a"}, {1, "b"}, {2, "i"}, {2, "total"}, {0, "results[1]"}, {1, "sink"}}},
+        {"classify-return", {{0, "v"}, {0, "r"}, {1, "i"}, {1, "total"}, {0, "results[0] + results[2]"}}},
+        {"depth-base", {{0, "n"}, {1, "n"}, {2, "n"}, {3, "n"}, {4, "total"}, {4, "i"}}},
+        {"apply-call", {{0, "which"}, {0, "v"}, {1, "total"}, {0, "origin.x"}, {0, "origin.y"}}},
+    };
+}
+
+// Stops at the marked lines in the order the program reaches them, and at each the values of
+// the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
+// be unavailable here, and one gdb finds no symbol for has none here either.
+void compareValues(const SimCore &core, const QString &elf, const Board &board, int stops)
+{
+    const auto queries = valueQueries();
+    QStringList breaks;
+    for (const auto &[marker, list] : queries)
+        breaks << QStringLiteral("break stepping.c:%1").arg(lineOf("stepping.c", marker));
+    // Where gdb stops, in order (optimised code can stop on a neighbouring line: the function
+    // tells the marker), then the same stops with the questions.
+    const std::map<QString, QString> markerOfFunction = {
+        {"square", "square-body"}, {"classify", "classify-return"}, {"depth", "depth-base"}, {"apply", "apply-call"}};
+    QStringList order;
+    for (const StopRecord &stop : recordWithGdb(elf, board, breaks, stops)) {
+        ASSERT_TRUE(markerOfFunction.count(stop.frames.front().function)) << stop.frames.front().function.toStdString();
+        order << markerOfFunction.at(stop.frames.front().function);
+    }
+    ASSERT_EQ(order.size(), stops);
+    QStringList commands;
+    for (const QString &marker : order) {
+        commands << QStringLiteral("continue");
+        for (const ValueQuery &q : queries.at(marker)) {
+            if (q.frame > 0)
+                commands << QStringLiteral("up %1").arg(q.frame);
+            commands << QStringLiteral("print ") + q.expression;
+            if (q.frame > 0)
+                commands << QStringLiteral("down %1").arg(q.frame);
+        }
+    }
+    const std::vector<StopRecord> theirs = recordWithGdb(elf, board, breaks, 0, commands);
+    ASSERT_EQ(theirs.size(), size_t(order.size()));
+
+    // Breakpoints where gdb put its own (optimised code can have no row for a marked line).
+    SteppingSession session(core, elf, false);
+    std::set<unsigned> addresses;
+    for (const StopRecord &stop : theirs)
+        addresses.insert(stop.pc);
+    for (unsigned address : addresses)
+        ASSERT_NE(session.debugger.createBreakpoint(false, ARMDebugger::Execute, address, 1, 0, 0xFFFFFFFF, false, 0,
+                                                    false, QStringLiteral("Stop")),
+                  nullptr);
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        SCOPED_TRACE(QStringLiteral("stop %1 at %2").arg(n).arg(order[n]).toStdString());
+        // A line breakpoint stops at every row of the line; gdb only at its first address.
+        for (int rows = 0; rows < 8; ++rows) {
+            session.debugger.go();
+            ASSERT_TRUE(session.wait());
+            if (session.sim.target->registers2()->getPC() == theirs[n].pc)
+                break;
+        }
+        ASSERT_EQ(session.sim.target->registers2()->getPC(), theirs[n].pc);
+        const std::vector<ValueQuery> &list = queries.at(order[n]);
+        ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size()));
+        for (size_t q = 0; q < list.size(); ++q) {
+            SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
+            const QString &gdb = theirs[n].values[qsizetype(q)];
+            QString ours;
+            try {
+                ExpressionType value = session.debugger.prepareEvaluator(session.debugger.getFrame(list[q].frame))
+                                           ->parseAndEvaluate(list[q].expression);
+                value.evaluate();
+                ours = value.getType() == ExpressionType::None ? QStringLiteral("<optimized out>")
+                                                               : QString::number(value.getInteger());
+            } catch (const ParserException &e) {
+                ours = QStringLiteral("error ") + e.getCause();
+            } catch (const HException &e) {
+                ours = QStringLiteral("error ") + e.message();
+            }
+            // Out of scope there is no value on either side; optimised out is unavailable here.
+            if (gdb.startsWith(QLatin1String("error ")) || gdb == QLatin1String("<optimized out>"))
+                EXPECT_TRUE(ours.startsWith(QLatin1String("error ")) || ours == QLatin1String("<optimized out>"))
+                    << ours.toStdString() << " where gdb says " << gdb.toStdString();
+            else
+                EXPECT_EQ(ours, gdb);
+        }
+    }
+}
+
+} // namespace
+
+TEST(SessionValues, CortexM3ValuesAgreeWithGdbOnQemu)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore("CortexM3"), elf, cortexM3Board(), 13);
+}
+
+TEST(SessionValues, ARM7ValuesAgreeWithGdbOnQemu)
+{
+    RegisterModel model(true);
+    const QString elf = program("stepping-arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore("ARM7TDMI"), elf, arm7Board(), 13);
+}
