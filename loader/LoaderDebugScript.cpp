@@ -1,6 +1,8 @@
 // The methods of the script object "Debug" as the loader carries them out on the debugger.
 #include "loader/Loader.h"
 
+#include "debugger/ARMDebugger.h"
+#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/TextVariableView.h"
 #include "expr/ExpressionType.h"
 #include "expr/ParserException.h"
@@ -46,6 +48,25 @@ constexpr PrintFormat printFormats[] = {
     {'e', 10, "%e", -1},    {'f', 10, "%f", -1},    {'g', 10, "%g", -1},    {'o', 8, nullptr, -1},
     {'p', 16, nullptr, 0},  {'s', 0, nullptr, 1},   {'u', 11, nullptr, -1}, {'x', 16, nullptr, -1},
 };
+
+// The expression in the frame's DWARF scope (locals, parameters, globals) through the ARM
+// debugger's evaluation context; false when there is none or the expression fails.
+bool evaluateInFrame(SymbolicDebuggerInterface *debugger, Frame *frame, const QString &expression,
+                     ExpressionType &value)
+{
+    auto *arm = dynamic_cast<ARMDebugger *>(debugger);
+    if (!arm)
+        return false;
+    try {
+        value = arm->prepareEvaluator(frame)->parseAndEvaluate(expression);
+        value.evaluate();
+        return value.getType() != ExpressionType::None;
+    } catch (const ParserException &) {
+        return false;
+    } catch (const HException &) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -204,7 +225,7 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             if (!d->evaluateExpression(where, text(0), text(0), &view)) {
                 // A debugger that renders no variable view still gives the plain value.
                 ExpressionType value;
-                if (!d->evaluateExpression(where, text(0), value))
+                if (!evaluateInFrame(d, currentFrame, text(0), value) && !d->evaluateExpression(where, text(0), value))
                     break;
                 view.addPrimitive(QString(), text(0), value, QString(), nullptr);
             }

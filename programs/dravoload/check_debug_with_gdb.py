@@ -41,8 +41,9 @@ PRINTS = [
 def number(text, kind):
     text = text.strip()
     if kind == "char":
-        m = re.match(r"(-?\d+)", text)
-        return int(m.group(1)) if m else ("'" in text and text[text.index("'") + 1]) or text
+        # gdb: 42 '*'; ours: the character itself
+        m = re.search(r"'(.+)'$", text)
+        return m.group(1) if m else text
     if kind == "float":
         return float(text)
     if kind == "bin":
