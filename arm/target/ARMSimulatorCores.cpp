@@ -15,13 +15,8 @@ BaseSimulator::BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimulatorMem
 
 bool BaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned char *bytes)
 {
-    if (memory->peekBytes(address, length, bytes))
-        return true;
-    // A block that runs past the end of a region (the debug I/O server reads ahead of the
-    // arguments at the top of the stack) keeps the bytes that exist; only missing ones read 0xCD.
-    for (unsigned i = 0; i < length; ++i)
-        if (!memory->peekBytes(address + i, 1, bytes + i))
-            bytes[i] = 0xCD;
+    if (!memory->peekBytes(address, length, bytes))
+        std::memset(bytes, 0xCD, length);
     return true;
 }
 
