@@ -47,9 +47,9 @@ def served(work):
 
 def semihosted(root):
     elf = os.path.join(root, "semihosted.elf")
-    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O1", "-DWORKLOAD=3", "-DSEMIHOSTED", "-nostartfiles",
-                    "--specs=rdimon.specs", "-T", os.path.join(E2E, "m3.ld"),
-                    os.path.join(SOURCE, "loader", "tests", "data", "serve", "semihost_cm3.s"),
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O1", "-DWORKLOAD=3", "-DSEMIHOSTED",
+                    "-nostartfiles", "--specs=rdimon.specs", "-Wl,--wrap=main", "-T", os.path.join(E2E, "m3.ld"),
+                    os.path.join(E2E, "startup.s"), os.path.join(SOURCE, "loader", "tests", "data", "serve", "semihost.c"),
                     os.path.join(DATA, "work.c"), "-o", elf], check=True)
     return ("qemu-system-arm -M lm3s6965evb -nographic -monitor none -serial none "
             "-semihosting-config enable=on,target=native -kernel " + elf)

@@ -80,8 +80,9 @@ def check_served(name, work, solution):
 
 def check_qemu(name, work, served, cflags, startup, ldscript, machine):
     elf = os.path.join(work, "semihosted.elf")
-    built = run(["arm-none-eabi-gcc", *cflags, "-O1", "-g", "-nostartfiles", "--specs=rdimon.specs", "-T",
-                 ldscript, startup, os.path.join(E2E, "main.c"), "-o", elf], work)
+    built = run(["arm-none-eabi-gcc", *cflags, "-O1", "-g", "-nostartfiles", "--specs=rdimon.specs",
+                 "-Wl,--wrap=main", "-T", ldscript, os.path.join(E2E, startup), os.path.join(DATA, "semihost.c"),
+                 os.path.join(E2E, "main.c"), "-o", elf], work)
     if built.returncode != 0:
         fail("%s: semihosting build failed: %s" % (name, built.stderr.decode()))
         return
@@ -188,17 +189,17 @@ def main():
     root = tempfile.mkdtemp()
     try:
         cases = [
-            ("Cortex-M3", "cm3.wzp", "startup.s", ["-mcpu=cortex-m3", "-mthumb"], "semihost_cm3.s",
-             os.path.join(E2E, "m3.ld"), ["-M", "lm3s6965evb"]),
+            ("Cortex-M3", "cm3.wzp", "startup.s", ["-mcpu=cortex-m3", "-mthumb"], os.path.join(E2E, "m3.ld"),
+             ["-M", "lm3s6965evb"]),
             ("ARM7TDMI", "arm7.wzp", "startup_arm7.s", ["-mcpu=arm7tdmi", "-mthumb", "-mthumb-interwork"],
-             "semihost_arm7.s", os.path.join(DATA, "qemu_arm7.ld"), ["-M", "versatilepb", "-cpu", "arm926"]),
+             os.path.join(DATA, "qemu_arm7.ld"), ["-M", "versatilepb", "-cpu", "arm926"]),
         ]
-        for name, solution, startup, cflags, semihost, ldscript, machine in cases:
+        for name, solution, startup, cflags, ldscript, machine in cases:
             work = os.path.join(root, name)
             if not prepare(work, solution, startup):
                 continue
             served = check_served(name, work, solution)
-            check_qemu(name, work, served, cflags, os.path.join(DATA, semihost), ldscript, machine)
+            check_qemu(name, work, served, cflags, startup, ldscript, machine)
             if name == "Cortex-M3":
                 check_options(work)
         check_example(os.path.join(root, "example"))
