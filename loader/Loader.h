@@ -1,0 +1,168 @@
+// The command-line loader's work on a target: making the target from a name, connecting,
+// downloading and verifying, the call-backs of the target layer and the debugger, breakpoint
+// records, printing where the program stopped, and the script object "Debug".
+#pragma once
+
+#include "debugger/symdbgif.h"
+#include "expr/loadfile/LoadFile.h"
+#include "foundation/Path.h"
+#include "script/DebugScriptObject.h"
+#include "script/ScriptDebugger.h"
+#include "target/TargetInterfaceHelperFunctions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DebuggerBreakpoint;
+class Frame;
+class QDomElement;
+class TargetInterface;
+class TextProgressBar;
+struct TargetInterfaceInfo;
+
+// One breakpoint set through the Debug object.
+struct bpInfo
+{
+    unsigned number = 0;
+    DebuggerBreakpoint *breakpoint = nullptr;
+    bool isExpression = false;
+    QString text; // the expression, or the source file as an operating-system path
+    int line = 0;
+};
+
+// What the loader needs of the program around it: the debugger, the console, the settings of the
+// run, the poll step and script execution.
+class LoaderHost
+{
+public:
+    virtual ~LoaderHost() = default;
+    virtual SymbolicDebuggerInterface *debugger() = 0;
+    // Prints lines through the terminal with the prompt (or plainly when no program runs).
+    virtual void showOutput(const QStringList &lines) = 0;
+    virtual bool quiet() const = 0;
+    virtual bool verbose() const = 0;
+    virtual ProjectElement *activeProject() const = 0;
+    virtual QString buildConfiguration() const = 0;
+    virtual void poll() = 0;
+    virtual void updateUI() = 0;
+    virtual bool execScript(const QString &source) = 0;
+    // Marks the run as ended (the script method quit).
+    virtual void quit() = 0;
+};
+
+class Loader : public DebugScriptObjectClass, public TargetInterfaceHelperFunctions, public DebuggerHelperFunctions
+{
+public:
+    Loader();
+    ~Loader() override;
+
+    void setHost(LoaderHost *h) { host = h; }
+
+    // ---- targets and connection ----------------------------------------------------------
+    bool createTargetInterface(const char *className);
+    bool createTargetInterface(const QDomElement &element);
+    // Throws "unknown target \"<name>\"\n\n" and the listing when nothing matches.
+    void setTarget(const QString &name);
+    QString listTargets();
+    QString target() const { return QString(); }
+    bool hasTargetInterface() const { return targetInterface_ != nullptr; }
+    // Throws "No target selected" without one.
+    TargetInterface *targetInterface();
+    const TargetInterfaceInfo *targetInfo() const { return targetInfo_; }
+    TargetInterfaceHelperFunctions *targetInterfaceHelpers() { return this; }
+    void connectTarget();
+    void disconnectTarget();
+    void resetTarget();
+    void setArguments(const QStringList &list) { arguments = list; }
+
+    // ---- download ------------------------------------------------------------------------
+    void downloadLoadFiles(bool download, bool verify);
+    void setEnableDifferentialDownload(bool enable) { differentialDownload = enable; }
+    void setLoaderName(const QString &name) { loaderName = name; }
+    LoadFileList &loadFiles() { return loadFiles_; }
+
+    // ---- debugging state -----------------------------------------------------------------
+    bpInfo *addBreakpoint(DebuggerBreakpoint *bp);
+    bpInfo *findBreakpoint(DebuggerBreakpoint *bp);
+    bpInfo *findBreakpoint(unsigned number);
+    void onBreakpoint();
+    void locate(unsigned frameIndex);
+    void updateSourceText(const Path &file);
+    bool isStopped() const { return stopped; }
+    // Raises "not stopped" for a method that needs a stopped target while it runs, "already
+    // stopped" for one that needs it running.
+    void checkStateForCommand(int signature);
+
+    // ---- TargetInterfaceHelperFunctions ---------------------------------------------------
+    void progress(int done, int total, const char *what, const char *unit, bool flag) override;
+    void message(const QString &text) override;
+    void message(const QString &, int) override {}
+    void error(const QString &) override {}
+    bool query(const QString &) override { return false; }
+    void success(const QString &) override {}
+    void beginGroup(const QString &, int) override {}
+    void endGroup(const QString &) override {}
+    bool differentialDownloadEnabled() override { return differentialDownload; }
+    bool debugStartupComplete() const override;
+    unsigned evaluateExpression(const QString &expression) override;
+    bool getInstruction(unsigned address, bool flag, unsigned &instruction) override;
+    void updateUI() override;
+    bool executeJavaScript(const QString &text) override;
+    QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
+
+    // ---- DebuggerHelperFunctions ---------------------------------------------------------
+    bool debuggerDisassemblyShowAddresses() override { return true; }
+    bool debuggerDisassemblyShowLabels() override { return disassemblyShowLabels; }
+    bool debuggerDisassemblyShowSource() override { return disassemblyShowSource; }
+    int debuggerGetNumDisassemblyBytesBefore() override { return int(disassemblyBytesBefore); }
+    int debuggerGetNumDisassemblyBytesAfter() override { return int(disassemblyBytesAfter); }
+    void displayError(const QString &) override {}
+    Path getDebugSourcePath(const Path &p) override { return p; }
+    QString getDebugSourceText(const Path &p, int line) override;
+    // The debugger core's message boxes go to the console with the prompt.
+    void debuggerMessageBox(int icon, const QString &caption, const QString &heading, const QString &text) override;
+
+    // ---- the Debug object ----------------------------------------------------------------
+    ESObject *installScriptObject(ESContext *context) override;
+    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
+
+    TextProgressBar *progressBar() const { return progressBar_.get(); }
+
+private:
+    SymbolicDebuggerInterface *dbg();
+    void show(const QStringList &lines);
+    QString printVariables(int what);
+
+    LoaderHost *host = nullptr;
+    std::unique_ptr<TargetInterface> targetInterface_;
+    const TargetInterfaceInfo *targetInfo_ = nullptr;
+    LoadFileList loadFiles_;
+    std::unique_ptr<TextProgressBar> progressBar_;
+    QStringList arguments;
+    bool stopped = false;
+    int printRadix = 16;
+    int printArrayElements = 32;
+    bool printStringPointers = true;
+    QByteArray printFloatFormat = "%g";
+    unsigned nextBreakpointNumber = 1;
+    QList<bpInfo *> breakpoints;
+    bool sourceMode = true;
+    Frame *currentFrame = nullptr;
+    QString locatedFunction;
+    Path locatedFile;
+    int locatedLine = 0;
+    unsigned locatedAddress = 0;
+    Path sourceTextFile;
+    QStringList sourceLines;
+    bool differentialDownload = true;
+    QString loaderName;
+    unsigned disassemblyBytesBefore = 0;
+    unsigned disassemblyBytesAfter = 0;
+    bool disassemblyShowLabels = true;
+    bool disassemblyShowSource = true;
+    int sourceLinesBefore = 0;
+    int sourceLinesAfter = 0;
+};

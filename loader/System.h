@@ -1,0 +1,141 @@
+// The command-line loader as a whole: the option table, the fixed order of one run (settings,
+// project, target, download, then either start or serve and debug), the run loop and scripts.
+#pragma once
+
+#include "expr/loadfile/ProjectLoadFileList.h"
+#include "foundation/ArgParse.h"
+#include "loader/Loader.h"
+#include "loader/WScriptESClass.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ESClass;
+class EnvironmentSettings;
+class TextTargetIOServerTerminal;
+class TextTargetIOServerTerminal;
+
+// Abandons a target operation once the program has exited; caught only by the run loop.
+class TerminalExited
+{
+};
+
+class System : public ArgParse, public ProjectLoadFileList, public LoaderHost
+{
+public:
+    static System &instance();
+    ~System() override;
+
+    // Makes the project system and the build rules (the program's own start-up does this).
+    std::function<void()> createProjectAndBuildSystems;
+    // Defines $(PackagesDir) and its companions from the directory.
+    std::function<void(const QString &)> setupPackageMacros;
+
+    // The whole job; returns the exit status. Errors are thrown (HException, SolutionLoadError).
+    int exec(int argc, char **argv);
+
+    // ProjectLoadFileList
+    bool getLoadAddress(uint32_t &address) override;
+    bool getStartAddress(uint32_t &address) override;
+    QString getFileType() override { return fileType; }
+
+    // LoaderHost
+    SymbolicDebuggerInterface *debugger() override { return debugger_.get(); }
+    void showOutput(const QStringList &lines) override;
+    bool quiet() const override { return quiet_; }
+    bool verbose() const override { return verbose_; }
+    ProjectElement *activeProject() const override { return activeProjectElement; }
+    QString buildConfiguration() const override { return configurationName; }
+    void poll() override;
+    void updateUI() override;
+    bool execScript(const QString &source) override { return execute(source); }
+    void quit() override;
+
+    void run(const QString &startText);
+    bool execute(const QString &source);
+    void execScriptFile(const QString &path);
+
+    const char *programName = nullptr;
+    Loader &theLoader() { return loader; }
+
+protected:
+    void onArgument(const char *argument) override;
+
+private:
+    System();
+
+    void selectProject();
+    void fillLoadFiles();
+    void listProperties();
+    void setPropertyValueFromString(const QString &name, const QString &value);
+    void printUsage();
+    QString projectSetting(const char *name, bool expand);
+
+    // option handlers
+    void targetOption(const char *, const char *v) { targetName = QString::fromLocal8Bit(v); }
+    void listTargetsOption(const char *, const char *);
+    void targetPropertyOption(const char *, const char *v) { propertySettings << QString::fromLocal8Bit(v); }
+    void listTargetPropertiesOption(const char *, const char *) { listPropertiesRequested = true; }
+    void noDownloadOption(const char *, const char *) { downloadEnabled = false; }
+    void noVerifyOption(const char *, const char *) { verifyEnabled = false; }
+    void noDifferentialOption(const char *, const char *) { loader.setEnableDifferentialDownload(false); }
+    void noDisconnectOption(const char *, const char *) { disconnectWhenDone = false; }
+    void serveOption(const char *, const char *) { serve = true; }
+    void debugOption(const char *, const char *) { debug = true; }
+    void scriptOption(const char *, const char *v) { scriptFile = QString::fromLocal8Bit(v); }
+    void breakOption(const char *, const char *v) { breakSymbol = QString::fromLocal8Bit(v); }
+    void quietOption(const char *, const char *) { quiet_ = true; }
+    void verboseOption(const char *, const char *) { verbose_ = true; }
+    void helpOption(const char *, const char *) { helpRequested = true; }
+    void solutionOption(const char *, const char *v) { solutionFile = QString::fromLocal8Bit(v); }
+    void projectOption(const char *, const char *v) { projectName = QString::fromLocal8Bit(v); }
+    void configOption(const char *, const char *v) { configurationName = QString::fromLocal8Bit(v); }
+    void fileTypeOption(const char *, const char *v) { fileType = QString::fromLocal8Bit(v); }
+    void loadAddressOption(const char *, const char *v) { loadAddressText = QString::fromLocal8Bit(v); }
+    void listFileTypesOption(const char *, const char *);
+    void onOmbrelDirOption(const char *, const char *v) { ombrelDir = QString::fromLocal8Bit(v); }
+    void onRootUserDirOption(const char *, const char *v);
+    void onPackagesDirOption(const char *, const char *v) { packagesDir = QString::fromLocal8Bit(v); }
+    void onProjectTemplatesFileOption(const char *, const char *v) { templatesFile = QString::fromLocal8Bit(v); }
+    void onLoaderOption(const char *, const char *v) { loader.setLoaderName(QString::fromLocal8Bit(v)); }
+
+    WScriptESClass wscript;
+    Loader loader;
+    QList<ESClass *> scriptClasses;
+    QStringList scriptLoadPath;
+    QString scriptFile;
+    bool listPropertiesRequested = false;
+    QStringList propertySettings;
+    QString fileType;
+    bool quiet_ = false;
+    bool verbose_ = false;
+    bool helpRequested = false;
+    bool downloadEnabled = true;
+    bool verifyEnabled = true;
+    bool disconnectWhenDone = true;
+    bool serve = false;
+    bool debug = false;
+    QString breakSymbol;
+    QStringList programArguments{QString()};
+    QStringList loadFileNames;
+    std::unique_ptr<TextTargetIOServerTerminal> terminal;
+    DebuggerBreakpoint *startupBreakpoint = nullptr;
+    bool startupBreakpointSeparate = false;
+    QString targetName;
+    QString solutionFile;
+    QString projectName;
+    ProjectElement *activeProjectElement = nullptr;
+    QString configurationName;
+    int exitStatus = 0;
+    QString ombrelDir;
+    QString packagesDir;
+    QString loadAddressText;
+    QString templatesFile;
+    LoadFileInterface *mainLoadFile = nullptr;
+    std::unique_ptr<EnvironmentSettings> settings;
+    std::unique_ptr<SymbolicDebuggerInterface> debugger_;
+};

@@ -1,0 +1,43 @@
+// A debugging session on debug.c: -break main stops at main's entry; then line breakpoints at
+// "main-walk" (line 37) and "scale-body" (line 16), values in every print format, a step, the
+// call stack at both stops.
+Debug.wait(5000);
+Debug.echo("entry line " + Debug.getlinenumber());
+var first = Debug.breakline("debug.c", 37);
+var second = Debug.breakline("debug.c", 16);
+Debug.echo("breakpoints " + first + " " + second);
+Debug.showbreak(0);
+Debug.go();
+Debug.echo("hit " + Debug.wait(5000) + " at line " + Debug.getlinenumber());
+var formats = ["b", "c", "d", "i", "e", "f", "g", "o", "p", "s", "u", "x"];
+for (var i = 0; i < formats.length; ++i) {
+    Debug.echo("count/" + formats[i]);
+    Debug.print("count", formats[i]);
+}
+Debug.echo("mask/x");
+Debug.print("mask", "x");
+Debug.echo("letter/c");
+Debug.print("letter", "c");
+Debug.echo("ratio/f");
+Debug.print("ratio", "f");
+Debug.echo("precise/e");
+Debug.print("precise", "e");
+Debug.echo("total/d");
+Debug.print("total", "d");
+Debug.echo("locals");
+Debug.printlocals();
+Debug.go();
+Debug.echo("hit " + Debug.wait(5000) + " at line " + Debug.getlinenumber());
+Debug.echo("value/d");
+Debug.print("value", "d");
+Debug.echo("factor/x");
+Debug.print("factor", "x");
+Debug.echo("where");
+Debug.where();
+Debug.stepover();
+Debug.wait(5000);
+Debug.echo("stepped to line " + Debug.getlinenumber());
+Debug.echo("total/d");
+Debug.print("total", "d");
+Debug.deletebreak(0);
+Debug.go();
