@@ -431,12 +431,6 @@ void System::run(const QString &startText)
     TargetInterface *target = loader.targetInterface();
     d->setTargetInterface(target);
     d->setTargetIOServer(terminal->ioServer());
-    // The server reads ahead of a request's arguments. A target that knows no memory ranges
-    // answers a block running past the end of memory (arguments at the top of the stack) with
-    // filler instead of failing, so there the arguments are read one by one.
-    auto *memory = dynamic_cast<TargetMemoryInterface *>(target);
-    if (!memory || !memory->addressRanges() || memory->addressRanges()->count() == 0)
-        TargetIOServer::setReadAhead(0);
     // The architecture, core and default debug I/O come from the project, as in the IDE.
     d->syncSettingsWithProject(activeProjectElement, configurationName);
     bool first = true;
