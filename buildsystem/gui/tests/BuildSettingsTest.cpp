@@ -7,7 +7,7 @@
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/Actions.h"
-#include "ui/docking/tests/DockingTestValues.h"
+#include "ui/docking/tests/CommandTableFixture.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
@@ -17,37 +17,10 @@
 
 namespace {
 
-struct SettingsFixture : ::testing::Test
+// The command table is the global one, as the build log's toggles expect.
+struct SettingsFixture : dravo::test::CommandTableFixture
 {
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        builder = dravo::test::loadDefinition(
-            QDir(dir.path()), QStringLiteral("<include filename=\"" DRAVO_SOURCE_DIR
-                                             "/ui/docking/data/commands.xml\" no_root=\"yes\"/>"));
-        ASSERT_TRUE(builder);
-        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
-        settings->createEntries();
-        table = std::make_unique<Actions>(&window);
-        ::actions = table.get();
-    }
-    void TearDown() override
-    {
-        ::actions = nullptr;
-        table.reset();
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
-        guiBuilder = nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<GUIBuilder> builder;
-    std::unique_ptr<EnvironmentSettings> settings;
-    QObject window;
-    std::unique_ptr<Actions> table;
+    SettingsFixture() : CommandTableFixture(true) {}
 };
 
 TEST_F(SettingsFixture, OptionsAreOneListOfFourToggles)

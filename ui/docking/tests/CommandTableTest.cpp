@@ -8,6 +8,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "tests/common/TestUtil.h"
+#include "ui/docking/tests/CommandTableFixture.h"
 #include "ui/docking/tests/DockingTestValues.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/actions/PropertyAction.h"
@@ -59,39 +60,7 @@ QImage picture(const QString &image)
     return QImage();
 }
 
-// The GUI definition with the command catalogue, environment settings over fresh stores, and a
-// main-window stand-in as the table's parent.
-class CommandTableTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        builder = dravo::test::loadDefinition(
-            QDir(dir.path()), QStringLiteral("<include filename=\"" DRAVO_SOURCE_DIR
-                                             "/ui/docking/data/commands.xml\" no_root=\"yes\"/>"));
-        ASSERT_TRUE(builder);
-        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
-        settings->createEntries();
-        table = std::make_unique<Actions>(&window);
-    }
-    void TearDown() override
-    {
-        table.reset();
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
-        guiBuilder = nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<GUIBuilder> builder;
-    std::unique_ptr<EnvironmentSettings> settings;
-    QObject window;
-    std::unique_ptr<Actions> table;
-};
+using CommandTableTest = dravo::test::CommandTableFixture;
 
 TEST_F(CommandTableTest, MakesTheCommandsOfTheGoldenList)
 {
