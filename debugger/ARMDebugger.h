@@ -226,6 +226,9 @@ public:
     // The evaluator over DWARF, pointed at the frame (none: frame 0), its registers and the
     // loaded file that holds its PC.
     ARMDwarfExpressionEvaluator *prepareEvaluator(Frame *frame);
+    // The expression in the frame's DWARF scope (locals, parameters, globals) through that
+    // evaluation context; false when it does not parse, fails or has no value.
+    bool evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value);
     int disassemblyMode() const { return m_disassemblyMode; }
     int stepMode() const { return m_stepMode; }
     ARM::ARMInstructionSetArchitecture architecture() const { return m_architecture; }

@@ -93,13 +93,15 @@ ARMDwarfExpressionEvaluator *ARMDebugger::prepareEvaluator(Frame *frameIn)
     return m_dwarfEvaluator.get();
 }
 
-bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &expression,
-                                     ExpressionType &value)
+namespace {
+
+// The expression's value through one of the evaluators; false when it does not parse, fails or
+// has no value.
+template <class Evaluator>
+bool evaluateWith(Evaluator &evaluator, const QString &expression, ExpressionType &value)
 {
-    m_evaluator->frame = context.frame;
-    m_evaluator->executable = context.executable;
     try {
-        value = m_evaluator->parseAndEvaluate(expression);
+        value = evaluator.parseAndEvaluate(expression);
         value.evaluate();
         return value.getType() != ExpressionType::None;
     } catch (const ParserException &) {
@@ -107,6 +109,21 @@ bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QSt
     } catch (const HException &) {
         return false;
     }
+}
+
+} // namespace
+
+bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &expression,
+                                     ExpressionType &value)
+{
+    m_evaluator->frame = context.frame;
+    m_evaluator->executable = context.executable;
+    return evaluateWith(*m_evaluator, expression, value);
+}
+
+bool ARMDebugger::evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value)
+{
+    return evaluateWith(*prepareEvaluator(frame), expression, value);
 }
 
 void ARMDebugger::setMemory(const QString &, unsigned address, unsigned value, unsigned width, bool)

@@ -49,23 +49,13 @@ constexpr PrintFormat printFormats[] = {
     {'p', 16, nullptr, 0},  {'s', 0, nullptr, 1},   {'u', 11, nullptr, -1}, {'x', 16, nullptr, -1},
 };
 
-// The expression in the frame's DWARF scope (locals, parameters, globals) through the ARM
-// debugger's evaluation context; false when there is none or the expression fails.
+// The expression in the frame's DWARF scope through the ARM debugger's evaluation context;
+// false when there is none or the expression fails.
 bool evaluateInFrame(SymbolicDebuggerInterface *debugger, Frame *frame, const QString &expression,
                      ExpressionType &value)
 {
     auto *arm = dynamic_cast<ARMDebugger *>(debugger);
-    if (!arm)
-        return false;
-    try {
-        value = arm->prepareEvaluator(frame)->parseAndEvaluate(expression);
-        value.evaluate();
-        return value.getType() != ExpressionType::None;
-    } catch (const ParserException &) {
-        return false;
-    } catch (const HException &) {
-        return false;
-    }
+    return arm && arm->evaluateInFrame(frame, expression, value);
 }
 
 } // namespace
