@@ -30,6 +30,8 @@ class ARMTargetInterface;
 class ElfDwarfFile;
 class ElfDwarfObjectFileInterface;
 class ElfFile;
+class ElfSection;
+class FileMappings;
 
 // Name-to-bit and bit-to-name of the vector-catch register, per exception class: classic ARM,
 // ARMv7-M, and the class of targets without vector catch. A bit without a name gives a null
@@ -187,14 +189,38 @@ public:
     unsigned enabledFlagAddress() const { return m_enabledFlagAddress; }
 
     // ---- Disassembly, values and memory: the least forms ----------------------------------
-    void clearDisassemblyText() override {}
-    void getDisassemblyText(QStringList &) override {}
-    unsigned moreDisassemblyText(bool) override { return 0; }
-    int getDisassemblyLineNumber(unsigned) override { return -1; }
-    unsigned getDisassemblyLineAddress(unsigned) override { return 0xFFFFFFFF; }
+    // The listing of target memory as ARM or Thumb code with source lines and labels, one
+    // cached record per listed range (ARMDebuggerDisassembly.cpp).
+    QStringList getDisassemblyModes() override;
+    void setDisassemblyMode(const QString &name) override;
+    QString getDisassemblyMode() override;
+    Endian::EndianType getInstructionEndianType();
+    void clearDisassemblyText() override;
+    void getDisassemblyText(QStringList &lines) override;
+    unsigned moreDisassemblyText(bool before) override;
+    int getDisassemblyLineNumber(unsigned address) override;
+    unsigned getDisassemblyLineAddress(unsigned line) override;
+    void locateDisassembly(unsigned address) override;
+    bool getInstruction(unsigned address, bool thumb, unsigned &instruction) override;
+    // 1 ARM or 2 Thumb at the address, by the symbols there; the disassembly mode without.
+    int instructionSet(unsigned address);
+    // The code symbol (in an executable section) that covers the address; outputs untouched
+    // when there is none.
+    static bool getAssemblyLocation(ElfDwarfFile *file, unsigned address, QString &name, unsigned &value);
+    // Code column, spacing and text of the instruction at the bytes; is32 reports a 32-bit
+    // Thumb instruction.
+    QString disassembleOne(unsigned address, const unsigned char *bytes, int instructionSet,
+                           Endian::EndianType order, bool &is32);
+    // Appends the listing of [start, end] (wrapping past 0xFFFFFFFF when end < start); the
+    // bytes hold end - start + 1 bytes (plus 3 spare for a last instruction's tail).
+    void disassemble(ElfDwarfFile *file, ElfSection *section, unsigned start, unsigned end,
+                     const unsigned char *bytes, int instructionSet, Endian::EndianType order,
+                     const QString &sourcePath, QStringList &lines, FileMappings *mappings,
+                     bool showLabels, bool showAddresses, bool showSource);
+    unsigned disassemblyStart() const { return m_disassemblyStart; }
+    unsigned disassemblyEnd() const { return m_disassemblyEnd; }
     // The covering code symbol's name and the offset from it; an empty name when none.
     void getAssemblyLocation(unsigned address, QString &name, unsigned &offset) override;
-    void locateDisassembly(unsigned) override {}
     bool setDisassemblyExecution(unsigned address) override;
     // "0x%08x".
     QString formatPC(unsigned pc) override;
@@ -246,6 +272,16 @@ private:
 
     Frames m_frames;
     int m_disassemblyMode = 1;
+    struct DisassemblyInfo;
+    DisassemblyInfo *findDisassembly(unsigned address, int instructionSet);
+    DisassemblyInfo *findDisassembly(unsigned start, unsigned end, int instructionSet);
+    unsigned m_disassemblyStart = 0;
+    unsigned m_disassemblyEnd = 0;
+    unsigned m_disassemblyLocated = 0;
+    // Shared pointers: the record and disassembler types are complete only where they are used.
+    QList<std::shared_ptr<DisassemblyInfo>> m_disassemblyCache;
+    class MyARMInstructionSetDisassembler;
+    std::shared_ptr<MyARMInstructionSetDisassembler> m_disassembler;
     std::unique_ptr<ARMSymbolEvaluator> m_evaluator;
     std::unique_ptr<ARMDwarfExpressionEvaluator> m_dwarfEvaluator;
     // The address range of the line that holds address, with the rows that follow it for the

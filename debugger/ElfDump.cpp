@@ -127,6 +127,20 @@ void LabelDisassembler::addLabelAddress()
     add(name.constData());
 }
 
+std::map<unsigned, bool> codeMappings(const ElfFile &elf, const ElfSection *section)
+{
+    std::map<unsigned, bool> mapping;
+    for (const ElfSymbol *s : elf.otherSymbols) {
+        const QString &n = s->name;
+        if (n.size() >= 2 && n.at(0) == QLatin1Char('$') && (n.at(1) == QLatin1Char('a') || n.at(1) == QLatin1Char('t'))
+            && (n.size() == 2 || n.at(2) == QLatin1Char('.'))
+            && (section ? sectionOf(elf, s->entry) == section
+                        : sectionOf(elf, s->entry) && isCodeSection(sectionOf(elf, s->entry))))
+            mapping[s->entry->st_value & ~1u] = n.at(1) == QLatin1Char('a');
+    }
+    return mapping;
+}
+
 void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitecture architecture, bool ual)
 {
     if (ual)
@@ -141,15 +155,7 @@ void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitectu
         const unsigned start = section->header->sh_addr;
         const unsigned size = section->fileSize();
         const unsigned char *bytes = section->data;
-        // The linker's mapping symbols ($a, $t) say where ARM and Thumb code begin also where no
-        // function symbol does (code labels of assembler sources are not typed as functions).
-        std::map<unsigned, bool> mapping;
-        for (const ElfSymbol *s : elf.otherSymbols) {
-            const QString &n = s->name;
-            if (n.size() >= 2 && n.at(0) == QLatin1Char('$') && (n.at(1) == QLatin1Char('a') || n.at(1) == QLatin1Char('t'))
-                && (n.size() == 2 || n.at(2) == QLatin1Char('.')) && sectionOf(elf, s->entry) == section)
-                mapping[s->entry->st_value & ~1u] = n.at(1) == QLatin1Char('a');
-        }
+        const std::map<unsigned, bool> mapping = codeMappings(elf, section);
         bool arm = true;
         char text[ARMInstructionSetDisassembler::kLineSize];
         unsigned offset = 0;

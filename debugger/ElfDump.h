@@ -7,6 +7,7 @@
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 class ElfFile;
@@ -18,6 +19,11 @@ namespace ElfDump {
 // Of the symbols at exactly `address`, the first whose section exists, is executable and is
 // `section`; null when there is none.
 ElfSymbol *findSymbol(const ElfFile &elf, const ElfSection *section, unsigned address);
+
+// The linker's mapping symbols ($a, $t) of the section (null: of every executable section):
+// where ARM code (true) and Thumb code (false) begin, also where no function symbol says so
+// (linker veneers, code labels of assembler sources).
+std::map<unsigned, bool> codeMappings(const ElfFile &elf, const ElfSection *section);
 
 // The relocation type in decimal, a blank, and the ARM name for the types that have one.
 std::string getRelInfo(unsigned type);
