@@ -195,9 +195,11 @@ void ARMDebugger::getDisassemblyText(QStringList &lines)
     // The record keeps the range asked for; a range wider than the limit lists its first part.
     const unsigned span = m_disassemblyEnd - m_disassemblyStart;
     const unsigned length = span >= kMaximumListingBytes ? kMaximumListingBytes : qMax(span + 1, 4u);
-    // Three spare zero bytes: the last instruction of the range may reach past its end.
+    // The last instruction of the range may reach up to three bytes past its end: those are
+    // read too (zeros at the top of the address space).
     std::vector<unsigned char> bytes(size_t(length) + 3, 0);
-    target->uploadBytes(m_disassemblyStart, length, bytes.data());
+    const unsigned tail = m_disassemblyStart + length - 1 <= 0xFFFFFFFCu && m_disassemblyStart + length - 1 >= m_disassemblyStart ? 3 : 0;
+    target->uploadBytes(m_disassemblyStart, length + tail, bytes.data());
     const bool showSource = callbacks()->debuggerDisassemblyShowSource();
     const bool showAddresses = callbacks()->debuggerDisassemblyShowAddresses();
     const bool showLabels = callbacks()->debuggerDisassemblyShowLabels();
