@@ -140,6 +140,47 @@ TEST(DisassemblyListing, LineLayoutAndMappings)
     }
 }
 
+TEST(DisassemblyListing, TargetRangesAreCachedAndBounded)
+{
+    ScriptedARMTarget target;
+    // bl to 0x10A across the range's end: its second halfword lies past the listed bytes.
+    const unsigned char code[] = {0x00, 0x20, 0x00, 0xF0, 0x02, 0xF8};
+    target.pokeBytes(0x100, sizeof code, code);
+    ListingHelper helper;
+    helper.source = false;
+    helper.before = 0;
+    helper.after = 4;
+    ARMDebugger debugger(&helper);
+    debugger.setTargetInterface(&target);
+    debugger.setDisassemblyMode("Thumb");
+    debugger.locateDisassembly(0x100);
+    QStringList lines;
+    debugger.getDisassemblyText(lines);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("00000102       F000F802    bl 0x0000010A")) << lines[1].toStdString();
+    EXPECT_EQ(debugger.getDisassemblyLineNumber(0x102), 2);
+    EXPECT_EQ(debugger.getDisassemblyLineAddress(2), 0x102u);
+    EXPECT_EQ(debugger.getDisassemblyLineAddress(3), 0xFFFFFFFFu);
+    // The record is reused until cleared.
+    target.pokeBytes(0x100, 2, code + 2);
+    QStringList again;
+    debugger.getDisassemblyText(again);
+    EXPECT_EQ(again, lines);
+    debugger.clearDisassemblyText();
+    debugger.getDisassemblyText(again);
+    EXPECT_NE(again, lines);
+
+    // The whole address space lists its first MiB, not four gigabytes.
+    helper.after = 0x7FFFFFFF;
+    debugger.setDisassemblyMode("ARM");
+    debugger.locateDisassembly(0);
+    EXPECT_EQ(debugger.moreDisassemblyText(false), 0xFFFFFFFDu);
+    EXPECT_EQ(debugger.moreDisassemblyText(false), 0xFFFFFFFFu);
+    debugger.getDisassemblyText(lines);
+    EXPECT_EQ(lines.size(), (1 << 20) / 4);
+    EXPECT_EQ(debugger.getDisassemblyLineAddress(unsigned(lines.size())), (1u << 20) - 4);
+}
+
 // objdump's rows of one program.
 struct TheirRow {
     QString code; // hexadecimal digits, halfwords joined
@@ -185,6 +226,11 @@ struct ListingCase {
     const char *program;
     const char *core;
 };
+
+void PrintTo(const ListingCase &c, std::ostream *os)
+{
+    *os << c.program << " on " << c.core;
+}
 
 class DisassemblyFixtureTest : public ::testing::TestWithParam<ListingCase>
 {
