@@ -6,11 +6,13 @@
 // a new line after a return into the middle of the caller's line).
 // Then stepping over a one-line loop of 100,000 iterations, calls of the program's functions
 // against gdb's "call", and the values of locals, arguments and globals in every frame at
-// breakpoints against gdb's "print", their lists against "info locals" and "info args".
+// breakpoints against gdb's "print", their lists against "info locals" and "info args", and
+// memory dumps of the globals against the RAM gdb saved.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMDwarfExpressionEvaluator.h"
+#include "debugger/MemoryDump.h"
 #include "debugger/TextVariableView.h"
 #include "debugger/tests/SessionSupport.h"
 
@@ -395,6 +397,53 @@ void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstG
     compare(QStringLiteral("globals"), ours.join(QLatin1Char('\n')), globals.join(QLatin1Char('|')), QStringLiteral(" = "));
 }
 
+// A memory dump as a list of (address, value).
+struct RecordedDump : MemoryDump {
+    unsigned start = 0, width = 0, count = 0;
+    std::vector<std::pair<unsigned, unsigned>> entries;
+    void update(unsigned s, unsigned, unsigned w, unsigned c) override { start = s, width = w, count = c; }
+    void addEntry(unsigned address, unsigned value) override { entries.emplace_back(address, value); }
+};
+
+// The memory dumps of the program's globals, by width and by bytes, in each width, against the
+// RAM gdb saved at the same stop (on a board without a saved RAM, the bytes one block read of the
+// target gives).
+void compareDumps(ARMDebugger &debugger, const StopRecord &theirs, const Board &board)
+{
+    ExpressionType address;
+    ASSERT_TRUE(debugger.evaluateInFrame(debugger.getFrame(0), QStringLiteral("(unsigned)&results"), address));
+    const unsigned at = unsigned(address.getInteger()) + 1; // unaligned: by width aligns it down
+    ASSERT_GE(at, board.ramStart);
+    QByteArray ram = theirs.ram;
+    unsigned ramStart = board.ramStart;
+    if (ram.isEmpty()) {
+        ramStart = at & ~3u;
+        ram.resize(40);
+        ASSERT_EQ(debugger.getMemory(QString(), ramStart, 40, reinterpret_cast<unsigned char *>(ram.data())), 40);
+    }
+    for (unsigned width : {1u, 2u, 4u}) {
+        for (bool byWidth : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("width %1 %2").arg(width).arg(byWidth ? "by width" : "by bytes").toStdString());
+            RecordedDump dump;
+            debugger.dumpMemory(QString(), at, 30, width, byWidth, &dump);
+            const unsigned start = byWidth ? at & ~(width - 1) : at;
+            EXPECT_EQ(dump.start, start);
+            EXPECT_EQ(dump.width, width);
+            EXPECT_EQ(dump.count, 30 / width);
+            ASSERT_EQ(dump.entries.size(), size_t(30 / width));
+            for (unsigned i = 0; i < dump.count; ++i) {
+                const unsigned offset = start + i * width - ramStart;
+                ASSERT_LE(qsizetype(offset + width), ram.size());
+                unsigned value = 0;
+                for (unsigned b = width; b-- > 0;) // the RAM is little-endian
+                    value = value << 8 | uchar(ram[qsizetype(offset + b)]);
+                EXPECT_EQ(dump.entries[i].first, start + i * width);
+                EXPECT_EQ(dump.entries[i].second, value) << "at 0x" << std::hex << dump.entries[i].first;
+            }
+        }
+    }
+}
+
 // Stops at the marked lines in the order the program reaches them, and at each the values of
 // the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
 // be unavailable here, and one gdb finds no symbol for has none here either.
@@ -461,6 +510,7 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
         ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size() + std::size(globalNames)));
         ASSERT_EQ(theirs[n].lists.size(), 2 * framesToMain(order[n]));
         compareLists(session.debugger, theirs[n], list.size());
+        compareDumps(session.debugger, theirs[n], board);
         for (size_t q = 0; q < list.size(); ++q) {
             SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
             const QString &gdb = theirs[n].values[qsizetype(q)];
