@@ -224,9 +224,12 @@ public:
     bool setDisassemblyExecution(unsigned address) override;
     // "0x%08x".
     QString formatPC(unsigned pc) override;
-    void getGlobalVariables(Frame *, VariableListBuilder *) override {}
-    void getLocalVariables(Frame *, VariableListBuilder *) override {}
-    void getParameters(Frame *, VariableListBuilder *) override {}
+    // The variables in the frame's DWARF scope (none: frame 0), each through the builder; a
+    // variable whose value cannot be read is left out and the rest still listed.
+    void getGlobalVariables(Frame *frame, VariableListBuilder *builder) override;
+    void getLocalVariables(Frame *frame, VariableListBuilder *builder) override;
+    void getParameters(Frame *frame, VariableListBuilder *builder) override;
+    // Registers have their own window: the builder is left untouched.
     void getRegisters(Frame *, VariableListBuilder *) override {}
     unsigned getRegisterNumber(const QString &name) override;
     bool getRegisterValue(Frame *frame, unsigned id, unsigned size, bool isRegister, unsigned long long &value) override;
@@ -239,7 +242,10 @@ public:
     void setExpression(const ExpressionContext &, const QString &, const ExpressionType &) override {}
     QStringList getMemorySpaces() override { return {QStringLiteral("Memory")}; }
     unsigned getMemoryRange(const QString &, unsigned) override { return 0xFFFFFFFF; }
-    void dumpMemory(const QString &, unsigned, unsigned, unsigned, bool, MemoryDump *) override {}
+    // length / width elements from start into the dump: by width, one aligned typed read; else
+    // one byte read decoded in the target memory's byte order (a failing read adds nothing).
+    void dumpMemory(const QString &space, unsigned start, unsigned length, unsigned width, bool byWidth,
+                    MemoryDump *dump) override;
     void setMemory(const QString &space, unsigned address, unsigned value, unsigned width, bool byWidth) override;
     // Bytes moved, 0 when the target refuses.
     int getMemory(const QString &space, unsigned address, unsigned length, unsigned char *bytes) override;

@@ -1,5 +1,5 @@
-// The least forms of the debugger's values: registers of a frame, memory, and a number or
-// register expression through the symbol evaluator.
+// The debugger's values: registers of a frame, memory and its dump, the variable lists of a
+// frame's DWARF scope, and a number or register expression through the symbol evaluator.
 #include "debugger/ARMDebugger.h"
 
 #include "arm/isa/ARMRegisters.h"
@@ -8,9 +8,12 @@
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
 #include "debugger/ElfDwarfFile.h"
+#include "debugger/MemoryDump.h"
+#include "expr/Endian.h"
 #include "foundation/HException.h"
 
 #include <memory>
+#include <vector>
 
 QString ARMDebugger::formatPC(unsigned pc)
 {
@@ -124,6 +127,71 @@ bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QSt
 bool ARMDebugger::evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value)
 {
     return evaluateWith(*prepareEvaluator(frame), expression, value);
+}
+
+void ARMDebugger::getParameters(Frame *frame, VariableListBuilder *builder)
+{
+    prepareEvaluator(frame)->build(DwarfExpressionEvaluator::Parameters, builder);
+}
+
+void ARMDebugger::getLocalVariables(Frame *frame, VariableListBuilder *builder)
+{
+    prepareEvaluator(frame)->build(DwarfExpressionEvaluator::Locals, builder);
+}
+
+void ARMDebugger::getGlobalVariables(Frame *frame, VariableListBuilder *builder)
+{
+    prepareEvaluator(frame)->build(DwarfExpressionEvaluator::Globals, builder);
+}
+
+void ARMDebugger::dumpMemory(const QString &, unsigned start, unsigned length, unsigned width, bool byWidth,
+                             MemoryDump *dump)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || !dump || width == 0)
+        return;
+    const unsigned count = length / width;
+    if (byWidth && (width == 2 || width == 4))
+        start &= ~(width - 1);
+    dump->update(start, 8, width, count);
+    if (count == 0)
+        return;
+    if (byWidth) {
+        // One typed request, each element in host order; a read error passes to the caller.
+        if (width == 1) {
+            std::vector<unsigned char> bytes(count);
+            target->peekBytes(start, count, bytes.data());
+            for (unsigned i = 0; i < count; ++i)
+                dump->addEntry(start + i, bytes[i]);
+        } else if (width == 2) {
+            std::vector<unsigned short> halves(count);
+            target->peekMultUint16(start, count, halves.data());
+            for (unsigned i = 0; i < count; ++i)
+                dump->addEntry(start + i * 2, halves[i]);
+        } else if (width == 4) {
+            std::vector<unsigned> words(count);
+            target->peekMultUint32(start, count, words.data());
+            for (unsigned i = 0; i < count; ++i)
+                dump->addEntry(start + i * 4, words[i]);
+        }
+        return;
+    }
+    std::vector<unsigned char> bytes(size_t(count) * width);
+    try {
+        target->uploadBytes(start, unsigned(bytes.size()), bytes.data());
+    } catch (const HException &) {
+        return;
+    }
+    const Endian::EndianType order = target->endian();
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned char *at = bytes.data() + size_t(i) * width;
+        if (width == 1)
+            dump->addEntry(start + i, *at);
+        else if (width == 2)
+            dump->addEntry(start + i * 2, Endian::unpackUINT16(at, 0, order));
+        else if (width == 4)
+            dump->addEntry(start + i * 4, Endian::unpackUINT32(at, 0, order));
+    }
 }
 
 void ARMDebugger::setMemory(const QString &, unsigned address, unsigned value, unsigned width, bool)

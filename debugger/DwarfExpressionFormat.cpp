@@ -6,6 +6,8 @@
 #include "debugger/DwarfExpressionEvaluatorPrivate.h"
 #include "debugger/Elf.h"
 #include "debugger/VariableListBuilder.h"
+#include "expr/ParserException.h"
+#include "foundation/HException.h"
 
 #include <cstring>
 #include <vector>
@@ -511,20 +513,37 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
         DwarfLocator locator(m_dwarf);
         locator.locate(getLocationAddress());
         if (locator.function) {
-            if (which == Parameters)
+            if (which == Parameters) {
                 locator.getParameters(entries);
-            else
+            } else {
+                // The names visible in the scope, less the parameters and what is declared
+                // outside the function (file-scope variables have a list of their own).
                 locator.getLocals(entries);
+                entries.remove_if([&](DwarfDebuggingInformationEntry *e) {
+                    if (e->tag != TAG_variable)
+                        return true;
+                    DwarfDebuggingInformationEntry *p = e->parent;
+                    while (p && p != locator.function)
+                        p = p->parent;
+                    return p == nullptr;
+                });
+            }
         }
     }
     for (DwarfDebuggingInformationEntry *e : entries) {
         DwarfAttributeValue location;
         if (!e->getAttribute(AT_location, location, false))
             continue;
-        std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
-        if (!marker)
-            continue;
-        const QString name = QString::fromLatin1(nameOf(e));
-        formatVariable(name, name, marker.get(), builder);
+        // One variable that cannot be read (its location fails, its memory faults) leaves the
+        // others listed.
+        try {
+            std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
+            if (!marker)
+                continue;
+            const QString name = QString::fromLatin1(nameOf(e));
+            formatVariable(name, name, marker.get(), builder);
+        } catch (const ParserException &) {
+        } catch (const HException &) {
+        }
     }
 }

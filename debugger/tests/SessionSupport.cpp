@@ -76,6 +76,8 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
             records.push_back(stop);
         } else if (f[0] == "VALUE" && !records.empty()) {
             records.back().values << QString::fromUtf8(raw.trimmed().mid(6));
+        } else if (f[0] == "LIST" && !records.empty()) {
+            records.back().lists << QString::fromUtf8(raw.trimmed().mid(5));
         } else if (f[0] == "REG" && f.size() == 3 && !records.empty()) {
             records.back().registers[QString::fromLatin1(f[1])] = f[2].toUInt(nullptr, 16);
         } else if (f[0] == "FRAME" && f.size() == 7 && !records.empty()) {

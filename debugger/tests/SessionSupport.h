@@ -33,6 +33,7 @@ struct StopRecord {
     std::vector<FrameRecord> frames;
     QByteArray ram; // the RAM at the stop
     QStringList values; // of the call and print commands run at the stop, in order
+    QStringList lists;  // of the info locals / info args commands: "name = value" joined by "|"
 };
 
 struct Board {
@@ -49,8 +50,8 @@ Board arm7Board();
 // The stops gdb reports for the program with the breakpoints ("break <location>", "watch
 // <expr>", "rwatch <expr>"), after `stops` continues, then one stop after each of the step
 // commands (next, step, stepi, nexti, finish; "call <expr>" and "print <expr>" add their
-// value to the stop's values instead); fails the calling test on a missing tool or a
-// failed run.
+// value to the stop's values instead, "info locals" and "info args" their list to its
+// lists); fails the calling test on a missing tool or a failed run.
 std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops,
                                       const QStringList &steps = {});
 

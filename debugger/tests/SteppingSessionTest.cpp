@@ -6,16 +6,22 @@
 // a new line after a return into the middle of the caller's line).
 // Then stepping over a one-line loop of 100,000 iterations, calls of the program's functions
 // against gdb's "call", and the values of locals, arguments and globals in every frame at
-// breakpoints against gdb's "print".
+// breakpoints against gdb's "print", their lists against "info locals" and "info args", and
+// memory dumps of the globals against the RAM gdb saved.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMDwarfExpressionEvaluator.h"
+#include "debugger/MemoryDump.h"
+#include "debugger/TextVariableView.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <iterator>
 
 using namespace session;
 
@@ -284,6 +290,160 @@ std::map<QString, std::vector<ValueQuery>> valueQueries()
     };
 }
 
+// The program's globals, as the global list names them.
+const char *const globalNames[] = {"aborts", "sink", "results", "bytes", "origin", "operations"};
+
+// How many frames from the stop at the marker up to main's, main's included.
+int framesToMain(const QString &marker)
+{
+    static const std::map<QString, int> frames = {
+        {"square-body", 3}, {"classify-return", 2}, {"depth-base", 5}, {"apply-call", 2}};
+    return frames.at(marker);
+}
+
+// A value as gdb and the text view both show it: no spaces, a pointer as its decimal address
+// without gdb's "<symbol>" or "(type)" prefix, arrays in braces, a character array as its
+// elements. elements is the count of the array ours shows (0 when not an array).
+QString comparable(QString value, int elements = 0)
+{
+    value = value.trimmed();
+    if (value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')) && elements > 0) {
+        // gdb's string form of a char array: its bytes (octal escapes), the zeros after the
+        // last shown one implied.
+        QStringList bytes;
+        const QString body = value.mid(1, value.size() - 2);
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            if (body[i] == QLatin1Char('\\') && i + 3 < body.size() && body[i + 1].isDigit()) {
+                bytes << QString::number(body.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else {
+                bytes << QString::number(body[i].unicode());
+            }
+        }
+        while (bytes.size() < elements)
+            bytes << QStringLiteral("0");
+        value = QLatin1Char('{') + bytes.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    static const QRegularExpression typePrefix(QStringLiteral("\\([^(){}]*\\(\\*\\)\\([^()]*\\)\\)\\s*"));
+    value.remove(typePrefix);
+    static const QRegularExpression pointer(QStringLiteral("0x([0-9a-fA-F]+)(\\s*<[^>]*>)?"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = pointer.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += value.mid(at, m.capturedStart() - at) + QString::number(m.captured(1).toULongLong(nullptr, 16));
+        at = m.capturedEnd();
+    }
+    out += value.mid(at);
+    out.remove(QLatin1Char(' '));
+    out.replace(QLatin1Char('['), QLatin1Char('{')).replace(QLatin1Char(']'), QLatin1Char('}'));
+    return out;
+}
+
+// "name = value" pairs (gdb) or "name=value" lines (the text view), values made comparable.
+std::vector<std::pair<QString, QString>> pairsOf(const QStringList &entries, const QString &separator)
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const QString &entry : entries) {
+        const qsizetype at = entry.indexOf(separator);
+        if (at > 0)
+            pairs.emplace_back(entry.left(at).trimmed(), entry.mid(at + separator.size()));
+    }
+    return pairs;
+}
+
+// The variable list of a frame through the text view, one "name=value" a line, decimal.
+QString listOf(ARMDebugger &debugger, int frame, int which)
+{
+    TextVariableView view(10, 100, false, true, true, false, "%g", true, false, true);
+    Frame *f = debugger.getFrame(frame);
+    if (which == 0)
+        debugger.getLocalVariables(f, &view);
+    else if (which == 1)
+        debugger.getParameters(f, &view);
+    else
+        debugger.getGlobalVariables(f, &view);
+    return view.text;
+}
+
+// Locals and arguments of every frame, and the globals, against gdb's info locals, info args
+// and prints at the same stop: the same names in the same order, the same values.
+void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstGlobal)
+{
+    auto compare = [](const QString &what, const QString &ours, const QString &gdb, const QString &gdbSeparator) {
+        SCOPED_TRACE(what.toStdString());
+        const auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
+        const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), gdbSeparator);
+        ASSERT_EQ(mine.size(), their.size()) << "ours: " << ours.toStdString() << "\ngdb: " << gdb.toStdString();
+        for (size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].first, their[i].first);
+            const int elements = mine[i].second.startsWith(QLatin1Char('[')) ? int(mine[i].second.count(QLatin1Char(',')) + 1) : 0;
+            EXPECT_EQ(comparable(mine[i].second), comparable(their[i].second, elements))
+                << mine[i].first.toStdString() << ": ours " << mine[i].second.toStdString() << ", gdb "
+                << their[i].second.toStdString();
+        }
+    };
+    for (qsizetype i = 0; i < theirs.lists.size(); ++i)
+        compare(QStringLiteral("frame %1 %2").arg(i / 2).arg(i % 2 ? "args" : "locals"),
+                listOf(debugger, int(i / 2), int(i % 2)), theirs.lists[i], QStringLiteral(" = "));
+    // The program's own globals among the list (the start-up code adds its own), in order.
+    QStringList globals, ours;
+    for (size_t g = 0; g < std::size(globalNames); ++g)
+        globals << QLatin1String(globalNames[g]) + QStringLiteral(" = ") + theirs.values[qsizetype(firstGlobal + g)];
+    for (const QString &line : listOf(debugger, 0, 2).split(QLatin1Char('\n')))
+        if (std::any_of(std::begin(globalNames), std::end(globalNames),
+                        [&](const char *name) { return line.startsWith(QLatin1String(name) + QLatin1Char('=')); }))
+            ours << line;
+    compare(QStringLiteral("globals"), ours.join(QLatin1Char('\n')), globals.join(QLatin1Char('|')), QStringLiteral(" = "));
+}
+
+// A memory dump as a list of (address, value).
+struct RecordedDump : MemoryDump {
+    unsigned start = 0, width = 0, count = 0;
+    std::vector<std::pair<unsigned, unsigned>> entries;
+    void update(unsigned s, unsigned, unsigned w, unsigned c) override { start = s, width = w, count = c; }
+    void addEntry(unsigned address, unsigned value) override { entries.emplace_back(address, value); }
+};
+
+// The memory dumps of the program's globals, by width and by bytes, in each width, against the
+// RAM gdb saved at the same stop (on a board without a saved RAM, the bytes one block read of the
+// target gives).
+void compareDumps(ARMDebugger &debugger, const StopRecord &theirs, const Board &board)
+{
+    ExpressionType address;
+    ASSERT_TRUE(debugger.evaluateInFrame(debugger.getFrame(0), QStringLiteral("(unsigned)&results"), address));
+    const unsigned at = unsigned(address.getInteger()) + 1; // unaligned: by width aligns it down
+    ASSERT_GE(at, board.ramStart);
+    QByteArray ram = theirs.ram;
+    unsigned ramStart = board.ramStart;
+    if (ram.isEmpty()) {
+        ramStart = at & ~3u;
+        ram.resize(40);
+        ASSERT_EQ(debugger.getMemory(QString(), ramStart, 40, reinterpret_cast<unsigned char *>(ram.data())), 40);
+    }
+    for (unsigned width : {1u, 2u, 4u}) {
+        for (bool byWidth : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("width %1 %2").arg(width).arg(byWidth ? "by width" : "by bytes").toStdString());
+            RecordedDump dump;
+            debugger.dumpMemory(QString(), at, 30, width, byWidth, &dump);
+            const unsigned start = byWidth ? at & ~(width - 1) : at;
+            EXPECT_EQ(dump.start, start);
+            EXPECT_EQ(dump.width, width);
+            EXPECT_EQ(dump.count, 30 / width);
+            ASSERT_EQ(dump.entries.size(), size_t(30 / width));
+            for (unsigned i = 0; i < dump.count; ++i) {
+                const unsigned offset = start + i * width - ramStart;
+                ASSERT_LE(qsizetype(offset + width), ram.size());
+                unsigned value = 0;
+                for (unsigned b = width; b-- > 0;) // the RAM is little-endian
+                    value = value << 8 | uchar(ram[qsizetype(offset + b)]);
+                EXPECT_EQ(dump.entries[i].first, start + i * width);
+                EXPECT_EQ(dump.entries[i].second, value) << "at 0x" << std::hex << dump.entries[i].first;
+            }
+        }
+    }
+}
+
 // Stops at the marked lines in the order the program reaches them, and at each the values of
 // the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
 // be unavailable here, and one gdb finds no symbol for has none here either.
@@ -313,6 +473,16 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
             if (q.frame > 0)
                 commands << QStringLiteral("down %1").arg(q.frame);
         }
+        // The list forms: locals and arguments of every frame down to main, then the globals.
+        for (int f = 0; f < framesToMain(marker); ++f) {
+            if (f > 0)
+                commands << QStringLiteral("up %1").arg(f);
+            commands << QStringLiteral("info locals") << QStringLiteral("info args");
+            if (f > 0)
+                commands << QStringLiteral("down %1").arg(f);
+        }
+        for (const char *global : globalNames)
+            commands << QStringLiteral("print ") + QLatin1String(global);
     }
     const std::vector<StopRecord> theirs = recordWithGdb(elf, board, breaks, 0, commands);
     ASSERT_EQ(theirs.size(), size_t(order.size()));
@@ -337,7 +507,10 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
         }
         ASSERT_EQ(session.sim.target->registers2()->getPC(), theirs[n].pc);
         const std::vector<ValueQuery> &list = queries.at(order[n]);
-        ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size()));
+        ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size() + std::size(globalNames)));
+        ASSERT_EQ(theirs[n].lists.size(), 2 * framesToMain(order[n]));
+        compareLists(session.debugger, theirs[n], list.size());
+        compareDumps(session.debugger, theirs[n], board);
         for (size_t q = 0; q < list.size(); ++q) {
             SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
             const QString &gdb = theirs[n].values[qsizetype(q)];

@@ -53,6 +53,17 @@ def number(text, kind):
     return int(text, 0) if not re.match(r"^0\d", text) else int(text, 8)
 
 
+def comparable(text):
+    """A value or list as both sides show it: numbers (hex or decimal) as decimal, without gdb's
+    character after a char's code or its <symbol> after a pointer, a char pointer as its string;
+    no spaces."""
+    text = re.sub(r"(\d+) '(?:[^'\\]|\\.)+'", r"\1", text)
+    text = re.sub(r"0x[0-9a-fA-F]+ \"((?:[^\"\\]|\\.)*)\"", r"\1", text)
+    text = re.sub(r"(0x[0-9a-fA-F]+) <[^>]*>", r"\1", text)
+    text = re.sub(r"0x[0-9a-fA-F]+", lambda m: str(int(m.group(0), 16)), text)
+    return text.replace(" ", "")
+
+
 def ours_values(out):
     lines = out.split("\n")
     values = {}
@@ -135,14 +146,26 @@ def main():
             if a != b:
                 fail("%s: ours %r, gdb %r" % (label, mine, theirs[index]))
 
-        # The call stack at the second stop: functions and lines; parameters as gdb shows them.
+        # The call stack at the second stop: functions, lines and parameter values.
         ours_frames = re.findall(r"^(\d+)\) (?:\S+ )?(\w+)\((.*)\)\t.*:(\d+)$", out, re.M)
         their_frames = re.findall(r"^#(\d+)\s+(?:0x[0-9a-f]+ in )?(\w+) \((.*)\) at .*:(\d+)$", gdb, re.M)
         if [(f[1], f[3]) for f in ours_frames] != [(f[1], f[3]) for f in their_frames]:
             fail("call stack: ours %s, gdb %s" % (ours_frames, their_frames))
         for o, t in zip(ours_frames, their_frames):
-            if o[2].replace(" ", "") != t[2].replace(" ", ""):
-                seen.add("parameters")
+            if comparable(o[2]) != comparable(t[2]):
+                fail("parameters of %s: ours %r, gdb %r" % (o[1], o[2], t[2]))
+
+        # The locals at the first stop: printlocals against gdb's info locals.
+        m = re.search(r"^locals\n(.*?)^hit ", out, re.M | re.S)
+        ours_locals = [l for l in m.group(1).split("\n") if re.match(r"^\w+=", l)] if m else []
+        m = re.search(r"^\$17 = .*?\n(.*?)^Breakpoint ", gdb, re.M | re.S)
+        their_locals = [l for l in m.group(1).split("\n") if " = " in l] if m else []
+        if not their_locals:
+            fail("gdb listed no locals:\n" + gdb)
+        mine = [(l.split("=", 1)[0], comparable(l.split("=", 1)[1])) for l in ours_locals]
+        theirs_l = [(l.split(" = ", 1)[0], comparable(l.split(" = ", 1)[1])) for l in their_locals]
+        if mine != theirs_l:
+            fail("locals: ours %s, gdb %s" % (ours_locals, their_locals))
 
         step_ours = re.findall(r"^stepped to line (\d+)$", out, re.M)
         m = re.search(r"^(\d+)\t.*\n\$20 = ", gdb, re.M)

@@ -1,8 +1,9 @@
 # gdb script of the debugger session tests: sets the breakpoints named in $SESSION_BREAKS
 # (";" between them, each a gdb location), continues $SESSION_STOPS times, then runs the
 # commands of $SESSION_STEPS (";" between them: next, step, stepi, nexti, finish; or "call
-# <expr>" / "print <expr>", which print their value, and "up <n>" / "down <n>", which move
-# between frames; none of these counts as a stop) and prints,
+# <expr>" / "print <expr>", which print their value, "info locals" / "info args", which list
+# the frame's variables, and "up <n>" / "down <n>", which move between frames; none of these
+# counts as a stop) and prints,
 # at each stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM
 # "start:length") to $SESSION_DIR/stop<n>.bin. Lines:
 #   STOP <n> pc=<hex>
@@ -10,6 +11,7 @@
 #   FRAME <level> <pc hex> <function or ?> <file or ?> <line> <normal|signal>
 #   WATCH <n> <pc hex>      (a watchpoint stopped the program)
 #   VALUE <text>            (the value of a call or print, after gdb's "$n = ")
+#   LIST <name = value>|... (the variables of an info locals or info args)
 #   END
 import os
 import gdb
@@ -38,6 +40,16 @@ for command in ["continue"] * stops + steps:
         except gdb.error as e:
             text = "error " + str(e)
         print("VALUE " + text.split(" = ", 1)[-1])
+        continue
+    if command.startswith("info "):
+        # "info locals" / "info args": one "name = value" per line, "|" between them here,
+        # nothing for gdb's "No locals." or "No arguments.".
+        try:
+            text = gdb.execute(command, to_string=True).strip()
+        except gdb.error as e:
+            text = "error " + str(e)
+        lines = [l.strip() for l in text.split("\n") if " = " in l]
+        print("LIST " + "|".join(lines))
         continue
     if command.startswith("up ") or command.startswith("down "):
         gdb.execute(command, to_string=True)

@@ -1,6 +1,6 @@
 // A debugging session on debug.c: -break main stops at main's entry; then line breakpoints at
 // "main-walk" (line 37) and "scale-body" (line 16), values in every print format, a step, the
-// call stack at both stops.
+// call stack at both stops; the locals and the call stack's parameters in decimal.
 Debug.wait(5000);
 Debug.echo("entry line " + Debug.getlinenumber());
 var first = Debug.breakline("debug.c", 37);
@@ -24,6 +24,7 @@ Debug.echo("precise/e");
 Debug.print("precise", "e");
 Debug.echo("total/d");
 Debug.print("total", "d");
+Debug.setprintradix(10);
 Debug.echo("locals");
 Debug.printlocals();
 Debug.go();
