@@ -2,7 +2,6 @@
 #include "loader/Loader.h"
 
 #include "debugger/ARMDebugger.h"
-#include "debugger/ARMDwarfExpressionEvaluator.h"
 #include "debugger/TextVariableView.h"
 #include "expr/ExpressionType.h"
 #include "expr/ParserException.h"

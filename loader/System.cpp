@@ -23,7 +23,6 @@
 #include "script/ESErrors.h"
 #include "target/TargetIOServer.h"
 #include "target/TargetInterface.h"
-#include "target/TargetMemoryInterface.h"
 #include "target/TargetInterfaceFactory.h"
 
 #include <QDir>

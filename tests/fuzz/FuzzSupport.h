@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz harnesses: a private scratch directory for readers that take
-// file names, quiet Qt messages, and a check that stops the run with a message.
+// file names, quiet Qt messages and standard output, and a check that stops the run with a
+// message.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace fuzz {
 
@@ -28,5 +30,26 @@ inline void check(bool condition, const char *what, const QByteArray &detail = Q
     if (!condition)
         fail(what, detail);
 }
+
+// While it lives, stdout is the null device (readers print diagnostics about bad input, which
+// are expected); file() is that device, for dumps whose text is not wanted.
+class QuietStdout
+{
+public:
+    QuietStdout() : m_null(std::fopen("/dev/null", "w")), m_saved(stdout) { stdout = m_null; }
+    ~QuietStdout()
+    {
+        stdout = m_saved;
+        std::fclose(m_null);
+    }
+    QuietStdout(const QuietStdout &) = delete;
+    QuietStdout &operator=(const QuietStdout &) = delete;
+
+    FILE *file() const { return m_null; }
+
+private:
+    FILE *m_null;
+    FILE *m_saved;
+};
 
 } // namespace fuzz

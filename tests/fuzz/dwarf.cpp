@@ -43,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::DwarfInput input;
     fuzz::readDwarfInput(data, size, dwarf, input);
     DwarfFile::Section &expression = input.expression;
-    FILE *null = std::fopen("/dev/null", "w");
-    FILE *saved = stdout;
-    stdout = null; // diagnostics are expected
+    const fuzz::QuietStdout quiet;
+    FILE *const null = quiet.file();
     dwarf.frame = DwarfFrame(order, nullptr, 0, -1);
     dwarf.frame.fileName = dwarf.fileName;
     dwarf.frame.setSource((data[0] & 2) != 0, dwarf.frameSection.data, int(dwarf.frameSection.size));
@@ -126,7 +125,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     dwarf.locationList.dump(null);
     dwarf.sourceAddressMap.dump(null);
     dwarf.dump(null);
-    stdout = saved;
-    std::fclose(null);
     return 0;
 }

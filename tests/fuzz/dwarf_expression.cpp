@@ -114,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DwarfFile dwarf(order);
     fuzz::DwarfInput input;
     fuzz::readDwarfInput(data, size, dwarf, input);
-    FILE *null = std::fopen("/dev/null", "w");
-    FILE *saved = stdout;
-    stdout = null; // diagnostics are expected
+    const fuzz::QuietStdout quiet;
     dwarf.frame = DwarfFrame(order, nullptr, 0, -1);
     dwarf.readUnits(dwarf.arangesSection.data != nullptr);
     {
@@ -159,7 +157,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    stdout = saved;
-    std::fclose(null);
     return 0;
 }

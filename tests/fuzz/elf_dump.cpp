@@ -24,14 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const HException &) {
         return 0;
     }
-    FILE *null = std::fopen("/dev/null", "w");
-    FILE *saved = stdout;
-    stdout = null; // the DWARF reader's diagnostics are expected
+    const fuzz::QuietStdout quiet;
+    FILE *const null = quiet.file();
     ElfDump::dumpSymbols(elf, null);
     ElfDump::dumpRelocations(elf, null);
     ElfDump::disassemble(elf, null, ARM::unknownArchitecture, (size & 1) != 0);
     // A file equals itself, unless two sections share a name (the second file is searched by name).
-    fuzz::check(ElfDump::compareCode(elf, elf, null) || elf.sectionsByName.size() != elf.sections.size(),
+    fuzz::check(ElfDump::compareCode(elf, elf, null) || std::size_t(elf.sectionsByName.size()) != elf.sections.size(),
                 "a file's code differs from itself");
     {
         DwarfFile dwarf(elf.endian());
@@ -42,7 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ElfDump::deTISection(elf);
     ElfDump::thumbSymbols(elf);
     ElfDump::dumpSymbols(elf, null);
-    stdout = saved;
-    std::fclose(null);
     return 0;
 }
