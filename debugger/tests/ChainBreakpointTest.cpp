@@ -60,13 +60,7 @@ public:
     }
 
     // Runs (or starts) to the next stop; false when the program did not stop at a breakpoint.
-    bool next(bool first)
-    {
-        bool stopped = first ? debugger.start(QString(), false) : (debugger.go(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = debugger.isStopped();
-        return stopped && !debugger.lastMatchedBreakpoints().empty();
-    }
+    bool next(bool first) { return resume(first) && !debugger.lastMatchedBreakpoints().empty(); }
 
     // The breakpoints of each stop until the one at the end, with the cycle count of the stop.
     std::vector<std::pair<unsigned, std::set<DebuggerBreakpoint *>>> stopsUntil(DebuggerBreakpoint *end)

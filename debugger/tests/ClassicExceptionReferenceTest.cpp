@@ -204,10 +204,7 @@ public:
         if (!debugger.createBreakpoint(false, ARMDebugger::Execute, address & ~1u, 1, 0, 0xFFFFFFFF, false, 0, false,
                                        "Stop"))
             return false;
-        bool stopped = first ? debugger.start(QStringLiteral("0x0"), false) : (debugger.go(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = debugger.isStopped();
-        return stopped && !debugger.lastMatchedBreakpoints().empty();
+        return resume(first, QStringLiteral("0x0")) && !debugger.lastMatchedBreakpoints().empty();
     }
 
     Stop stop()
@@ -357,11 +354,7 @@ TEST_F(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
     // the three rounds (no more IRQs: the line is raised once).
     auto caught = [&](const char *name, unsigned vector) {
         SCOPED_TRACE(name);
-        ours.debugger.go();
-        bool stopped = false;
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = ours.debugger.isStopped();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(ours.resume(false));
         EXPECT_EQ(ours.debugger.lastMatchedException(), name);
         ASSERT_TRUE(theirs.runTo(vector));
         // At the vector nothing names a handler yet: the stack is the vector alone. No sized
@@ -428,11 +421,7 @@ TEST(ClassicExceptionVectors, BreakpointsOnTheInterruptVectorsStopAtTheEntry)
                   nullptr);
         ours.sim.target->raiseInterrupt(c.line);
         theirs.enter(c.mode, c.vector, 4, leaf & ~1u, c.masks);
-        ours.debugger.go();
-        bool stopped = false;
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = ours.debugger.isStopped();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(ours.resume(false));
         ASSERT_EQ(r->getPC(), c.vector);
         EXPECT_EQ(ours.sim.target->cycleCount(), cycles) << "the vector's instruction ran";
         EXPECT_EQ(ours.debugger.lastMatchedBreakpoints().size(), 1u);

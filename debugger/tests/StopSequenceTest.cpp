@@ -19,9 +19,7 @@ struct SimRun : SimulatorDebugSession {
     // The next stop's pc and the sp of frame 0, after running (or starting).
     bool next(bool first, unsigned &pc, unsigned &sp)
     {
-        bool stopped = first ? debugger.start(QString(), false) : (debugger.go(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = debugger.isStopped();
+        const bool stopped = resume(first);
         pc = sim.target->registers2()->getPC();
         sp = sim.target->registers2()->getSP();
         return stopped && !debugger.lastMatchedBreakpoints().empty();
@@ -127,10 +125,7 @@ TEST(StopSequence, VectorCatchStopsOnEachFaultByName)
             run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
         run.sim.target->pokeUint32(run.debugger.getElfDwarfFile(0u)->elfFile->findSymbol("which")->value(),
                                    unsigned(c.which));
-        bool stopped = run.debugger.start(QString(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = run.debugger.isStopped();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(run.resume(true));
         EXPECT_EQ(run.debugger.lastMatchedException(), c.exception);
         const std::vector<FrameRecord> frames = framesOf(run.debugger);
         ASSERT_GE(frames.size(), 3u);
@@ -223,11 +218,7 @@ TEST(StopSequence, VectorCatchOfARaisedExceptionStopsBeforeTheHandler)
         run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
     const unsigned cycles = run.sim.target->cycleCount();
     run.sim.target->raiseInterrupt(3);
-    run.debugger.go();
-    bool stopped = false;
-    for (int polls = 0; !stopped && polls < 10; ++polls)
-        stopped = run.debugger.isStopped();
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(run.resume(false));
     EXPECT_EQ(run.debugger.lastMatchedException(), "HardFault");
     EXPECT_EQ(run.sim.target->registers2()->getPC(), run.symbol("default_handler") & ~1u);
     EXPECT_EQ(run.sim.target->cycleCount(), cycles) << "the handler's first instruction ran";
