@@ -356,6 +356,7 @@ void ARMSimulatorTargetInterface::go()
 {
     requireSimulator("run");
     breakpoints.clearMatchedBreakpoints();
+    clearStopReason();
     m_simulator->m_running = true;
     ++m_runLoopDepth;
     struct Leave {
@@ -378,6 +379,7 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
 {
     requireSimulator("run");
     breakpoints.clearMatchedBreakpoints();
+    clearStopReason();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
     for (std::uint64_t pass = 1; pass < budget; ++pass)
@@ -385,6 +387,13 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
             return true;
     m_simulator->m_running = false;
     return false;
+}
+
+void ARMSimulatorTargetInterface::clearStopReason()
+{
+    // The Cortex-M core sets its caught vector on a catch and leaves it: a run or step that
+    // ends any other way must not report the old catch.
+    m_simulator->m_stopReason = 0;
 }
 
 void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
@@ -399,6 +408,7 @@ void ARMSimulatorTargetInterface::step()
     requireSimulator("step");
     // The core executes only while its running flag is set; a step is a run of one.
     const bool wasRunning = m_simulator->m_running;
+    clearStopReason();
     m_simulator->m_running = true;
     m_simulator->stepWholeInstruction();
     m_simulator->m_running = wasRunning && m_simulator->m_running;

@@ -149,6 +149,8 @@ public:
     static QString platformLibraryName(const QString &name);
 
 private:
+    // Forgets the vector caught by the last run or step (getVectorCaught), as each starts.
+    void clearStopReason();
     // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
     bool runStep();
     bool executionBreakpointAt(unsigned pc) const;

@@ -222,6 +222,18 @@ TEST(StopSequence, VectorCatchOfARaisedExceptionStopsBeforeTheHandler)
     EXPECT_EQ(run.debugger.lastMatchedException(), "HardFault");
     EXPECT_EQ(run.sim.target->registers2()->getPC(), run.symbol("default_handler") & ~1u);
     EXPECT_EQ(run.sim.target->cycleCount(), cycles) << "the handler's first instruction ran";
+    // What stops next is no catch: a single step, and (after a second catch) a breakpoint past
+    // the handler's first instruction.
+    run.sim.target->step();
+    EXPECT_EQ(run.debugger.lastMatchedException(), QString()) << "after a step";
+    run.sim.target->raiseInterrupt(3);
+    run.sim.target->step();
+    ASSERT_EQ(run.debugger.lastMatchedException(), "HardFault");
+    ASSERT_NE(run.debugger.createBreakpoint(false, ARMDebugger::Execute, (run.symbol("default_handler") & ~1u) + 2, 1,
+                                            0, 0xFFFFFFFF, false, 0, false, "Stop"),
+              nullptr);
+    ASSERT_TRUE(run.next(false, pc, sp));
+    EXPECT_EQ(run.debugger.lastMatchedException(), QString()) << "at a breakpoint";
 }
 
 } // namespace
