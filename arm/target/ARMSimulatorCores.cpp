@@ -210,6 +210,11 @@ ARMBaseSimulator::ARMBaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimula
 {
 }
 
+bool ARMBaseSimulator::executionBreakpointAt(unsigned address) const
+{
+    return target && target->hasExecutionBreakpointAt(address);
+}
+
 bool ARMBaseSimulator::hasUnalignedAccess()
 {
     return m_architecture == ARM::v6 && (m_cp15[1][0] & (1u << 22));
@@ -389,6 +394,11 @@ CM3BaseSimulator::CM3BaseSimulator(ARMSimulatorTargetInterface *owner, ARMSimula
                                    ARM::ARMCoreType coreType, bool big)
     : BaseSimulator(owner, memoryObject, big), CM3Simulator(registers, architecture, coreType, big)
 {
+}
+
+bool CM3BaseSimulator::executionBreakpointAt(unsigned address) const
+{
+    return target && target->hasExecutionBreakpointAt(address);
 }
 
 bool CM3BaseSimulator::trapOnUnaligned()

@@ -88,6 +88,8 @@ public:
     bool rotatesUnalignedWordLoads() override { return !hasUnalignedAccess(); }
 
     void step() override { stepAs(*this); }
+    // The target's execution breakpoints, for the step that takes an IRQ or FIQ.
+    bool executionBreakpointAt(unsigned address) const;
     // A refused load or store (or one the memory-management unit does not translate) throws
     // MemoryError, which the core turns into a data abort with the fault status and address
     // in CP15 c5 and c6.
@@ -138,6 +140,8 @@ public:
     bool hasUnalignedAccess() override;
 
     void step() override { stepAs(*this); }
+    // The target's execution breakpoints, for the step that enters an exception.
+    bool executionBreakpointAt(unsigned address) const;
     void stepWholeInstruction() override
     {
         do

@@ -3,6 +3,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 
 #include "arm/target/ARMSimulatorCores.h"
+#include "arm/target/DebuggerBreakpointFailure.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -28,6 +29,16 @@ CM3Simulator *cortexCore(ARMInstructionSetSimulatorWithRegisters *simulator)
 }
 
 } // namespace
+
+bool ARMSimulatorBreakpoint::hasHit(unsigned address, bool &counted)
+{
+    // The unit that sets the chain is matched by the target itself (it never stops).
+    if ((m_flags & ARMTargetInterface::BreakChainSecond) && !(m_flags & ARMTargetInterface::BreakChainFirst))
+        return false;
+    if (chainSet && !*chainSet)
+        return false;
+    return ARMRangedBreakpoint::hasHit(address, counted);
+}
 
 ARMSimulatorTargetInterface::ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks)
     : ARMHardwareTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
@@ -248,6 +259,7 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
     m_simulator->clear();
     m_memory->reset();
     m_simulator->reset();
+    m_chainSet = false;
     executeResetScript(forLoader);
     m_simulator->m_vectorCatch = vectorCatch;
 }
@@ -256,13 +268,28 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
 {
     m_dataBreakpoints.clear();
     m_executionRanges.clear();
+    ARMSimulatorBreakpoint *setter = nullptr, *stopper = nullptr;
     for (ARMBreakpoint *b : breakpoints.breakpoints()) {
         auto *breakpoint = static_cast<ARMSimulatorBreakpoint *>(b);
+        if (breakpoint->m_flags & BreakChainFirst)
+            stopper = breakpoint;
+        else if (breakpoint->m_flags & BreakChainSecond)
+            setter = breakpoint;
         if (breakpoint->m_flags & (BreakDataRead | BreakDataWrite))
             m_dataBreakpoints.push_back({breakpoint, breakpoint->m_address, breakpoint->m_size, breakpoint->m_flags});
         if (breakpoint->m_flags & BreakExecution)
             m_executionRanges.push_back({breakpoint->m_address, breakpoint->m_size, breakpoint->isInverted()});
     }
+    // A changed pair starts with the chain clear, as reprogrammed units do.
+    if (setter != m_chainSetter || stopper != m_chainStopper)
+        m_chainSet = false;
+    m_chainSetter = setter;
+    m_chainStopper = stopper;
+    if (stopper)
+        stopper->chainSet = &m_chainSet;
+    // Matching looks at the unit that sets the chain first: an access both units match stops.
+    std::stable_partition(m_dataBreakpoints.begin(), m_dataBreakpoints.end(),
+                          [setter](const DataBreakpoint &d) { return d.breakpoint == setter; });
     const auto span = [](const auto &list, std::uint64_t &low, std::uint64_t &high) {
         low = 0x100000000ull;
         high = 0;
@@ -293,6 +320,16 @@ bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
     return false;
 }
 
+void ARMSimulatorTargetInterface::matchChainAt(unsigned pc)
+{
+    ARMSimulatorBreakpoint *b = m_chainSetter;
+    if (!b || !(b->m_flags & BreakExecution) || b->isInRange(pc) == b->isInverted())
+        return;
+    bool counted = false;
+    if (b->doCount(true, counted))
+        m_chainSet = true;
+}
+
 bool ARMSimulatorTargetInterface::runStep()
 {
     // One whole instruction: the first half of a 32-bit Thumb instruction only opens it.
@@ -304,9 +341,12 @@ bool ARMSimulatorTargetInterface::runStep()
     if (!m_executionRanges.empty()) {
         const unsigned pc = m_simulator->storedPC(); // the core's file is currentRegisters
         bool counted = false;
-        if (executionBreakpointAt(pc) && breakpoints.hasHit(pc, counted)) {
-            m_simulator->m_running = false;
-            return false;
+        if (executionBreakpointAt(pc)) {
+            matchChainAt(pc);
+            if (breakpoints.hasHit(pc, counted)) {
+                m_simulator->m_running = false;
+                return false;
+            }
         }
     }
     return m_simulator->m_running;
@@ -316,6 +356,7 @@ void ARMSimulatorTargetInterface::go()
 {
     requireSimulator("run");
     breakpoints.clearMatchedBreakpoints();
+    clearStopReason();
     m_simulator->m_running = true;
     ++m_runLoopDepth;
     struct Leave {
@@ -338,6 +379,7 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
 {
     requireSimulator("run");
     breakpoints.clearMatchedBreakpoints();
+    clearStopReason();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
     for (std::uint64_t pass = 1; pass < budget; ++pass)
@@ -345,6 +387,13 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
             return true;
     m_simulator->m_running = false;
     return false;
+}
+
+void ARMSimulatorTargetInterface::clearStopReason()
+{
+    // The Cortex-M core sets its caught vector on a catch and leaves it: a run or step that
+    // ends any other way must not report the old catch.
+    m_simulator->m_stopReason = 0;
 }
 
 void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
@@ -359,6 +408,7 @@ void ARMSimulatorTargetInterface::step()
     requireSimulator("step");
     // The core executes only while its running flag is set; a step is a run of one.
     const bool wasRunning = m_simulator->m_running;
+    clearStopReason();
     m_simulator->m_running = true;
     m_simulator->stepWholeInstruction();
     m_simulator->m_running = wasRunning && m_simulator->m_running;
@@ -434,6 +484,10 @@ void ARMSimulatorTargetInterface::enableSoftwareBreakpoints(bool on)
 ARMBreakpoint *ARMSimulatorTargetInterface::addBreakpoint(unsigned address, unsigned size, unsigned dataValue,
                                                          unsigned dataMask, int ignoreCount, unsigned flags, bool)
 {
+    if ((flags & BreakChainFirst) && m_chainStopper)
+        throw DebuggerBreakpointFailure("Watchpoint 0 in use");
+    if ((flags & (BreakChainFirst | BreakChainSecond)) == BreakChainSecond && m_chainSetter)
+        throw DebuggerBreakpointFailure("Watchpoint 1 in use");
     auto *breakpoint = new ARMSimulatorBreakpoint(address, size, dataValue, dataMask, ignoreCount, flags);
     breakpoints.add(breakpoint);
     rebuildBreakpointLists();
@@ -465,6 +519,8 @@ void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigne
         if (inside == bool(d.flags & BreakInverted))
             continue;
         ARMSimulatorBreakpoint *b = d.breakpoint;
+        if (b == m_chainStopper && !m_chainSet)
+            continue;
         const unsigned mask = b->m_dataMask;
         if (mask != 0) {
             if ((b->m_dataValue & ~mask) != (value & ~mask))
@@ -481,6 +537,10 @@ void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigne
                 --b->m_count;
                 continue;
             }
+        }
+        if (b == m_chainSetter) {
+            m_chainSet = true;
+            continue;
         }
         breakpoints.matchedBreakpoints().insert(b);
     }

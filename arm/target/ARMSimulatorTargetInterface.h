@@ -17,7 +17,9 @@ class ARMInstructionSetSimulatorWithRegisters;
 class ARMSimulatorMemoryInterface;
 class BaseSimulator;
 
-// A breakpoint that the simulator checks itself: set and clear do nothing.
+// A breakpoint that the simulator checks itself: set and clear do nothing. The unit that sets
+// the chain (flag 0x80) never stops; the unit that stops when the chain is set (flag 0x100)
+// neither hits nor counts while the chain is clear.
 class ARMSimulatorBreakpoint final : public ARMRangedBreakpoint
 {
 public:
@@ -25,6 +27,10 @@ public:
     void set() override {}
     void clear() override {}
     bool requireSingleStep(unsigned) override { return false; }
+    bool hasHit(unsigned address, bool &counted) override;
+
+    // The target's chain latch, for the unit that stops when it is set (else null).
+    const bool *chainSet = nullptr;
 };
 
 class ARMSimulatorTargetInterface : public ARMHardwareTargetInterface
@@ -68,6 +74,18 @@ public:
                                  int ignoreCount, unsigned flags, bool hardware) override;
     void removeBreakpoint(ARMBreakpoint *breakpoint) override;
     void clearTemporaryBreakpoints() override;
+    // One chained pair, as on the ARM7/ARM9 cores: a breakpoint with flag 0x80 ("Set Chain")
+    // sets the chain when it matches (after its ignore count) and never stops the program; a
+    // breakpoint with flag 0x100 ("Stop (When Chain Set)") stops only while the chain is set,
+    // its ignore count counting only those matches. The chain stays set, as the hardware's
+    // latch does, until a unit of the pair is added or removed, or the core is reset. When both
+    // units match the same access or address, the chain is set first. A second unit of either
+    // kind throws DebuggerBreakpointFailure ("Watchpoint 1 in use" / "Watchpoint 0 in use").
+    bool hasChainedBreakPointPair() override { return true; }
+    bool chainIsSet() const { return m_chainSet; }
+    // Whether an execution breakpoint's range holds pc (the core's look before it runs the
+    // first instruction of an exception's vector or handler).
+    bool hasExecutionBreakpointAt(unsigned pc) const { return executionBreakpointAt(pc); }
     void commWriteWords(unsigned count, const unsigned long *words, unsigned timeout, bool noSync) override;
     void commReadWords(unsigned count, unsigned long *words, unsigned timeout) override;
     bool commReadReady() override;
@@ -131,9 +149,13 @@ public:
     static QString platformLibraryName(const QString &name);
 
 private:
+    // Forgets the vector caught by the last run or step (getVectorCaught), as each starts.
+    void clearStopReason();
     // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
     bool runStep();
     bool executionBreakpointAt(unsigned pc) const;
+    // Sets the chain when the unit that sets it is an execution breakpoint holding pc.
+    void matchChainAt(unsigned pc);
     void rebuildBreakpointLists();
     // Unloads the plug-in after releasing its memory object.
     void releaseMemory();
@@ -173,4 +195,8 @@ private:
     // an address outside it needs no look at the list.
     std::uint64_t m_executionLow = 0, m_executionHigh = 0;
     std::uint64_t m_dataLow = 0, m_dataHigh = 0;
+    // The chained pair: the unit that sets the chain, the one that stops on it, and the latch.
+    ARMSimulatorBreakpoint *m_chainSetter = nullptr;
+    ARMSimulatorBreakpoint *m_chainStopper = nullptr;
+    bool m_chainSet = false;
 };

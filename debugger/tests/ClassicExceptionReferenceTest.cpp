@@ -96,14 +96,15 @@ public:
         return refused;
     }
 
-    // Exception entry as the core makes it: the mode's lr and spsr, ARM state, IRQs masked,
-    // the vector. `lrOffset` is 4 for an IRQ (from the next instruction), 8 for a data abort
-    // (from the aborting one); `resume` is where the handler returns to.
-    void enter(unsigned mode, unsigned vector, unsigned lrOffset, unsigned resume)
+    // Exception entry as the core makes it: the mode's lr and spsr, ARM state, IRQs masked
+    // (`masks`: FIQs too for an FIQ), the vector. `lrOffset` is 4 for an IRQ or FIQ (from the
+    // next instruction), 8 for a data abort (from the aborting one); `resume` is where the
+    // handler returns to.
+    void enter(unsigned mode, unsigned vector, unsigned lrOffset, unsigned resume, unsigned masks = 0x80)
     {
         const unsigned cpsr = reg(UC_ARM_REG_CPSR);
         const unsigned pc = reg(UC_ARM_REG_PC) & ~1u;
-        setReg(UC_ARM_REG_CPSR, (cpsr & ~0x3Fu) | 0x80u | mode);
+        setReg(UC_ARM_REG_CPSR, (cpsr & ~0x3Fu) | masks | mode);
         setReg(UC_ARM_REG_SPSR, cpsr);
         setReg(UC_ARM_REG_LR, pc + lrOffset);
         setReg(UC_ARM_REG_PC, vector);
@@ -203,10 +204,7 @@ public:
         if (!debugger.createBreakpoint(false, ARMDebugger::Execute, address & ~1u, 1, 0, 0xFFFFFFFF, false, 0, false,
                                        "Stop"))
             return false;
-        bool stopped = first ? debugger.start(QStringLiteral("0x0"), false) : (debugger.go(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = debugger.isStopped();
-        return stopped && !debugger.lastMatchedBreakpoints().empty();
+        return resume(first, QStringLiteral("0x0")) && !debugger.lastMatchedBreakpoints().empty();
     }
 
     Stop stop()
@@ -238,7 +236,7 @@ void expectSameStop(const Stop &ours, Stop theirs, size_t shown = 0)
     EXPECT_EQ(ours.lr, theirs.lr);
     // Supervisor mode's spsr is unknown from reset; the exception modes' are the entry's.
     const unsigned mode = ARMRegisters::getMode(theirs.cpsr);
-    if (mode == ARMRegisters::IRQ || mode == ARMRegisters::Abort) {
+    if (mode == ARMRegisters::IRQ || mode == ARMRegisters::FIQ || mode == ARMRegisters::Abort) {
         EXPECT_EQ(ours.spsr, theirs.spsr);
     }
     bool dropped = false;
@@ -356,11 +354,7 @@ TEST_F(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
     // the three rounds (no more IRQs: the line is raised once).
     auto caught = [&](const char *name, unsigned vector) {
         SCOPED_TRACE(name);
-        ours.debugger.go();
-        bool stopped = false;
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = ours.debugger.isStopped();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(ours.resume(false));
         EXPECT_EQ(ours.debugger.lastMatchedException(), name);
         ASSERT_TRUE(theirs.runTo(vector));
         // At the vector nothing names a handler yet: the stack is the vector alone. No sized
@@ -378,6 +372,69 @@ TEST_F(ClassicExceptionReference, VectorCatchStopsAtEachVectorByName)
         const unsigned load = theirs.reg(UC_ARM_REG_PC);
         theirs.enter(ARMRegisters::Abort, 0x10, 8, load + 4);
         caught("D_Abort", 0x10);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Execution breakpoints on the IRQ and FIQ vectors: the interrupt raised at thumb_leaf stops
+// the program at the vector, before the vector's instruction runs (no cycle passes), in the
+// state Unicorn's core is in after the same entry. The program masks FIQs: both sides unmask
+// them at thumb_leaf. The IRQ's handler then runs from the vector as before.
+TEST(ClassicExceptionVectors, BreakpointsOnTheInterruptVectorsStopAtTheEntry)
+{
+    RegisterModel model(true);
+    const QString elf = program("arm7");
+    ASSERT_FALSE(elf.isEmpty());
+    struct Case {
+        const char *name;
+        int line; // raiseInterrupt's number
+        unsigned mode;
+        unsigned vector;
+        unsigned masks;
+    };
+    const Case cases[] = {
+        {"IRQ", 0, ARMRegisters::IRQ, 0x18, 0x80},
+        {"FIQ", 1, ARMRegisters::FIQ, 0x1C, 0xC0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatorSide ours(elf);
+        UnicornReference theirs(elf);
+        const unsigned leaf = ours.symbol("thumb_leaf");
+        ASSERT_TRUE(ours.runTo(leaf, true));
+        ASSERT_TRUE(theirs.runTo(leaf));
+        ARMRegisters *r = ours.sim.target->registers2();
+        r->setRegister(ARMRegisters::cpsr, r->getRegister(ARMRegisters::cpsr) & ~0x40u);
+        theirs.setReg(UC_ARM_REG_CPSR, theirs.reg(UC_ARM_REG_CPSR) & ~0x40u);
+        const unsigned cycles = ours.sim.target->cycleCount();
+
+        // A breakpoint at the vector, and one where the program ends should the vector be passed.
+        ours.debugger.clearBreakpoint(nullptr);
+        ASSERT_NE(ours.debugger.createBreakpoint(false, ARMDebugger::Execute, c.vector, 1, 0, 0xFFFFFFFF, false, 0,
+                                                 false, "Stop"),
+                  nullptr);
+        ASSERT_NE(ours.debugger.createBreakpoint(false, ARMDebugger::Execute, ours.symbol("finished"), 1, 0,
+                                                 0xFFFFFFFF, false, 0, false, "Stop"),
+                  nullptr);
+        ours.sim.target->raiseInterrupt(c.line);
+        theirs.enter(c.mode, c.vector, 4, leaf & ~1u, c.masks);
+        ASSERT_TRUE(ours.resume(false));
+        ASSERT_EQ(r->getPC(), c.vector);
+        EXPECT_EQ(ours.sim.target->cycleCount(), cycles) << "the vector's instruction ran";
+        EXPECT_EQ(ours.debugger.lastMatchedBreakpoints().size(), 1u);
+        Stop mine = ours.stop(), reference = theirs.stop(elf);
+        mine.frames.front().function = reference.frames.front().function = QString();
+        expectSameStop(mine, reference, 1);
+        if (c.line == 0) {
+            SCOPED_TRACE("the handler");
+            const unsigned handler = ours.symbol("irq_handler");
+            ASSERT_TRUE(ours.runTo(handler, false));
+            ASSERT_TRUE(theirs.runTo(handler));
+            expectSameStop(ours.stop(), theirs.stop(elf));
+        }
     }
 }
 

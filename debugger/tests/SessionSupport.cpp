@@ -196,6 +196,15 @@ unsigned SimulatorDebugSession::symbol(const char *name)
     return debugger.getElfDwarfFile(0u)->elfFile->findSymbol(name)->value();
 }
 
+bool SimulatorDebugSession::resume(bool first, const QString &start)
+{
+    // The simulator runs within go, so the first poll normally finds it stopped.
+    bool stopped = first ? debugger.start(start, false) : (debugger.go(), false);
+    for (int polls = 0; !stopped && polls < 10; ++polls)
+        stopped = debugger.isStopped();
+    return stopped;
+}
+
 std::map<QString, QString> knownDifferences(const QString &path)
 {
     std::map<QString, QString> rows;

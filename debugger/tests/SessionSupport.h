@@ -78,6 +78,9 @@ public:
     SimulatorDebugSession(const char *core, const QString &elf);
 
     unsigned symbol(const char *name);
+    // Starts the program at `start` (empty: its entry) or, with `first` false, lets it go on;
+    // then polls the debugger a few times. Whether it stopped.
+    bool resume(bool first, const QString &start = QString());
 
     SimSession sim;
     RecordingDebuggerHelper helper;

@@ -19,9 +19,7 @@ struct SimRun : SimulatorDebugSession {
     // The next stop's pc and the sp of frame 0, after running (or starting).
     bool next(bool first, unsigned &pc, unsigned &sp)
     {
-        bool stopped = first ? debugger.start(QString(), false) : (debugger.go(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = debugger.isStopped();
+        const bool stopped = resume(first);
         pc = sim.target->registers2()->getPC();
         sp = sim.target->registers2()->getSP();
         return stopped && !debugger.lastMatchedBreakpoints().empty();
@@ -127,10 +125,7 @@ TEST(StopSequence, VectorCatchStopsOnEachFaultByName)
             run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
         run.sim.target->pokeUint32(run.debugger.getElfDwarfFile(0u)->elfFile->findSymbol("which")->value(),
                                    unsigned(c.which));
-        bool stopped = run.debugger.start(QString(), false);
-        for (int polls = 0; !stopped && polls < 10; ++polls)
-            stopped = run.debugger.isStopped();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(run.resume(true));
         EXPECT_EQ(run.debugger.lastMatchedException(), c.exception);
         const std::vector<FrameRecord> frames = framesOf(run.debugger);
         ASSERT_GE(frames.size(), 3u);
@@ -139,6 +134,106 @@ TEST(StopSequence, VectorCatchStopsOnEachFaultByName)
         EXPECT_EQ(frames[1].line, lineOf("cm3faults.c", c.marker) - c.below);
         EXPECT_EQ(frames[2].function, "main");
     }
+}
+
+} // namespace
+
+namespace {
+
+// A breakpoint on the PendSV handler's first instruction stops there once per entry, both when
+// the program pends the exception (taken between instructions) and when it is raised by hand
+// at a stop (taken as the next step starts): at each stop irq_work has run once per entry
+// before it, and the handler's caller is the function the entry interrupted.
+TEST(StopSequence, HandlerBreakpointStopsOncePerEntry)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    struct Case {
+        const char *name;
+        bool byHand; // PendSV raised at leaf's first stop, besides the program's three
+        std::vector<const char *> callers;
+    };
+    const Case cases[] = {
+        {"pended by the program", false, {"raise_pendsv", "raise_pendsv", "raise_pendsv"}},
+        {"raised by hand", true, {"leaf", "raise_pendsv", "raise_pendsv", "raise_pendsv"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun run(elf);
+        const unsigned ticks = run.symbol("ticks");
+        DebuggerBreakpoint *handler =
+            run.debugger.setBreakpoint(ExpressionContext{}, "PendSV_Handler", QString(), 0, false, false, "Stop", QString());
+        DebuggerBreakpoint *end =
+            run.debugger.setBreakpoint(ExpressionContext{}, "fixture_done", QString(), 0, false, false, "Stop", QString());
+        ASSERT_TRUE(handler && end);
+        unsigned pc = 0, sp = 0;
+        bool first = true;
+        if (c.byHand) {
+            DebuggerBreakpoint *leaf =
+                run.debugger.setBreakpoint(ExpressionContext{}, "leaf", QString(), 0, false, false, "Stop", QString());
+            ASSERT_TRUE(run.next(true, pc, sp));
+            run.debugger.clearBreakpoint(leaf);
+            run.sim.target->raiseInterrupt(14);
+            first = false;
+        }
+        QStringList callers;
+        for (int n = 0; n < 10; ++n) {
+            ASSERT_TRUE(run.next(first, pc, sp));
+            first = false;
+            if (run.debugger.lastMatchedBreakpoints().count(end))
+                break;
+            EXPECT_EQ(pc, run.symbol("PendSV_Handler") & ~1u);
+            EXPECT_EQ(run.sim.target->peekUint32(ticks), unsigned(callers.size())) << "entry " << n;
+            const std::vector<FrameRecord> frames = framesOf(run.debugger);
+            ASSERT_GE(frames.size(), 2u);
+            EXPECT_EQ(frames[0].function, "PendSV_Handler");
+            callers << frames[1].function;
+        }
+        QStringList expected;
+        for (const char *f : c.callers)
+            expected << f;
+        EXPECT_EQ(callers, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Vector catch of an exception that is entered as a step starts (raised by hand here, or by
+// the memory plug-in's poll) stops at the handler before its first instruction runs: no cycle
+// passes between the stop at leaf and the caught entry.
+TEST(StopSequence, VectorCatchOfARaisedExceptionStopsBeforeTheHandler)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    SimRun run(elf);
+    ASSERT_NE(run.debugger.setBreakpoint(ExpressionContext{}, "leaf", QString(), 0, false, false, "Stop", QString()),
+              nullptr);
+    unsigned pc = 0, sp = 0;
+    ASSERT_TRUE(run.next(true, pc, sp));
+    for (const auto &[name, byDefault] : run.debugger.getExceptionTypes(1))
+        run.debugger.setExceptionEnabled(name, name != QLatin1String("Reset"));
+    const unsigned cycles = run.sim.target->cycleCount();
+    run.sim.target->raiseInterrupt(3);
+    ASSERT_TRUE(run.resume(false));
+    EXPECT_EQ(run.debugger.lastMatchedException(), "HardFault");
+    EXPECT_EQ(run.sim.target->registers2()->getPC(), run.symbol("default_handler") & ~1u);
+    EXPECT_EQ(run.sim.target->cycleCount(), cycles) << "the handler's first instruction ran";
+    // What stops next is no catch: a single step, and (after a second catch) a breakpoint past
+    // the handler's first instruction.
+    run.sim.target->step();
+    EXPECT_EQ(run.debugger.lastMatchedException(), QString()) << "after a step";
+    run.sim.target->raiseInterrupt(3);
+    run.sim.target->step();
+    ASSERT_EQ(run.debugger.lastMatchedException(), "HardFault");
+    ASSERT_NE(run.debugger.createBreakpoint(false, ARMDebugger::Execute, (run.symbol("default_handler") & ~1u) + 2, 1,
+                                            0, 0xFFFFFFFF, false, 0, false, "Stop"),
+              nullptr);
+    ASSERT_TRUE(run.next(false, pc, sp));
+    EXPECT_EQ(run.debugger.lastMatchedException(), QString()) << "at a breakpoint";
 }
 
 } // namespace

@@ -323,6 +323,14 @@ public:
     {
         return m_slots ? m_slots[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15);
     }
+    // Whether an execution breakpoint holds address: the step that enters an exception ends
+    // before the vector's (or handler's) first instruction when one does. A final core over a
+    // target hides this with the target's answer; the cores' step loops call it on self.
+    bool executionBreakpointAt(unsigned address) const
+    {
+        (void)address;
+        return false;
+    }
 
     // One ARM instruction, counted.
     DRAVO_SIM_INLINE void executeARMInstruction(unsigned instruction);

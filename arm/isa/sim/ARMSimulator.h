@@ -151,16 +151,17 @@ template <class Self> inline void ARMSimulator::stepAs(Self &self)
         default: break;
         }
         // The vector's instruction runs in the same step, unless vector catch stopped the core
-        // on the entry: then it stops before it, as at the other vectors.
+        // on the entry or an execution breakpoint holds the vector: then the step ends before
+        // it, as at the other vectors, and the breakpoint is tested there.
         if (m_fiqPending && !(c & (1u << 6))) [[unlikely]] {
             raiseException(ARM::FIQVector, false);
             m_fiqPending = false;
-            if (m_stopReason)
+            if (m_stopReason || self.executionBreakpointAt(storedPC()))
                 return;
         } else if (m_irqPending && !(c & (1u << 7))) [[unlikely]] {
             raiseException(ARM::IRQVector, false);
             m_irqPending = false;
-            if (m_stopReason)
+            if (m_stopReason || self.executionBreakpointAt(storedPC()))
                 return;
         }
     }

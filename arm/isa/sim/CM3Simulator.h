@@ -231,8 +231,15 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
     unsigned *const slot = m_plainSlots;
     if (!m_thumb32Pending) [[likely]] {
         const int n = self.executePollForInterrupt(m_cycleCount);
-        if ((n | m_pendingException) != 0) [[unlikely]]
+        if ((n | m_pendingException) != 0) [[unlikely]] {
+            const bool wasRunning = m_running;
             enterPendingException(n);
+            // When vector catch stopped the core on the entry, or an execution breakpoint holds
+            // the handler's first instruction, the step ends before that instruction, as it
+            // does after an entry at the end of a step.
+            if ((wasRunning && !m_running) || self.executionBreakpointAt(storedPC()))
+                return;
+        }
         saveInstructionStart();
     }
     const std::uint32_t counted = m_cycleCount;
