@@ -379,6 +379,7 @@ private:
 void ARMPredecode(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
                   Entry::Kind kind, std::uint32_t opcode, Entry &entry)
 {
+    entry.generation = 0;
     // A Thumb-2 group whose operation field matches no row makes no call.
     entry.handler = [](Simulator &, const Entry &) {};
     Recorder recorder(architecture, coreType, &entry);
