@@ -25,10 +25,17 @@ struct ARMPredecodedInstruction {
     std::uint32_t opcode = 0;
     Handler handler = nullptr;
     Kind kind = None;
+    // For a simulator that runs from its cache without fetching (ARMProgramSimulator): the
+    // halfword after the instruction, as memory held it when the entry was confirmed.
+    std::uint16_t nextUnit = 0;
     // The callback's arguments in order (booleans as 0/1, signed offsets as their bits), or the
     // fields a specialised handler chose to keep.
     std::uint32_t args[10] = {};
+    // The low half of the memory's code generation in which the entry was confirmed to hold what
+    // memory holds, its bytes and nextUnit watched; 0 for none (ARMPredecode sets 0).
+    std::uint32_t generation = 0;
 };
+static_assert(sizeof(ARMPredecodedInstruction) == 64, "one entry a cache line");
 
 // Decodes opcode as an instruction of this kind for the architecture into entry's handler and
 // arguments; address, opcode and kind are the caller's to set.

@@ -48,6 +48,25 @@ void ARMProgramSimulator::stop(StopReason reason)
     m_stopReason = reason;
 }
 
+// The fetched or cached instruction under the IT state, counted and traced.
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+{
+    const unsigned *slot = m_file.slotArray();
+    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) { // outside IT: always executes
+        m_inITBlock = false;
+        m_condition = 14;
+        entry.handler(*this, entry);
+    } else {
+        m_condition = nextConditionFromIT();
+        if (passes(m_condition))
+            entry.handler(*this, entry);
+    }
+    ++m_cycleCount;
+    if (m_traceEnabled || m_countEnabled)
+        addTrace(true, true);
+}
+
 // executeOne for an instruction in Thumb state on a Thumb-2 architecture, with both halfwords
 // of a 32-bit instruction and the unit after it read at once (no instruction executes between
 // those reads, so this is what the prefetch buffer reads).
@@ -77,24 +96,71 @@ void ARMProgramSimulator::stop(StopReason reason)
         if (!entry->holds(address, first, ARMPredecodedInstruction::Thumb16)) [[unlikely]]
             fill(*entry, ARMPredecodedInstruction::Thumb16, first);
     }
-    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) { // outside IT: always executes
-        m_inITBlock = false;
-        m_condition = 14;
-        entry->handler(*this, *entry);
-    } else {
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry->handler(*this, *entry);
+    if (entry->generation != std::uint32_t(*loop.generation)) [[unlikely]]
+        confirm(loop, *entry, first >= 0xE800 ? 4 : 2);
+    executeUnderIT(loop, *entry);
+}
+
+// The entry holds what memory holds at its address, and no write has reached its bytes or the
+// halfword after them since it was confirmed in this code generation: executeThumb2 would read
+// its opcode, and as the next unit its nextUnit, so they need not be read.
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::executeCached(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+{
+    unsigned *slot = m_file.slotArray();
+    const unsigned address = entry.address;
+    m_thisInstructionAddress = address;
+    const unsigned next = address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+    slot[ARMRegisters::r15] = next;
+    m_nextAddress = next;
+    m_nextUnit = entry.nextUnit;
+    m_instruction = entry.opcode;
+    if (entry.kind == ARMPredecodedInstruction::Thumb32)
+        m_thumb32FirstHalfword = entry.opcode >> 16;
+    executeUnderIT(loop, entry);
+}
+
+[[gnu::always_inline]] inline void ARMProgramSimulator::executeThumb2OrCached(const Thumb2Loop &loop)
+{
+    const unsigned address = m_file.slotArray()[ARMRegisters::r15] & ~1u;
+    const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
+    if (entry.address == address && entry.generation == std::uint32_t(*loop.generation)) [[likely]]
+        executeCached(loop, entry);
+    else
+        executeThumb2(loop);
+}
+
+// Marks the entry as holding what memory holds in this code generation, with its bytes and the
+// halfword after them watched; not where memory holds something else now (a store after the
+// prefetch read the unit), nor in a generation whose low half is 0 (no generation).
+void ARMProgramSimulator::confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry,
+                                  unsigned size)
+{
+    const std::uint64_t generation = *loop.generation;
+    if (std::uint32_t(generation >> 32) != m_generationEpoch) {
+        // The low halves repeat: forget every confirmation of the earlier epoch.
+        for (std::uint32_t i = 0; i <= loop.cacheMask; ++i)
+            loop.cache[i].generation = 0;
+        m_generationEpoch = std::uint32_t(generation >> 32);
     }
-    ++m_cycleCount;
-    if (m_traceEnabled || m_countEnabled)
-        addTrace(true, true);
+    if (std::uint32_t(generation) == 0)
+        return;
+    const std::uint32_t address = entry.address;
+    m_memory->watch(address, size + 2);
+    std::uint32_t opcode = ARMSimulatorRAM::readAlignedHalfword(loop.pages, address);
+    if (size == 4)
+        opcode = opcode << 16 | ARMSimulatorRAM::readAlignedHalfword(loop.pages, address + 2);
+    if (opcode != entry.opcode)
+        return;
+    entry.nextUnit = std::uint16_t(ARMSimulatorRAM::readAlignedHalfword(loop.pages, address + size));
+    entry.generation = std::uint32_t(generation);
 }
 
 ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()
 {
     allocateDecodeCache();
-    return {decodeCache(), m_decodeMask, m_memory->pageTable(), m_psrMask & kITBits};
+    return {decodeCache(), m_decodeMask, m_memory->pageTable(), m_psrMask & kITBits,
+            m_memory->codeGenerationPointer()};
 }
 
 // One instruction; the caller has set up the data memory path and catches MemoryError.
@@ -111,7 +177,7 @@ ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()
         return;
     }
     if (m_thumb2) {
-        executeThumb2(thumb2Loop());
+        executeThumb2OrCached(thumb2Loop());
         return;
     }
     // Every halfword is a 16-bit instruction; a BL/BLX prefix leaves m_thumb32Pending set.
@@ -160,7 +226,7 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
         while (done < maxInstructions && m_running) {
             ++done;
             if (slot[ARMRegisters::cpsr] & thumb2T)
-                executeThumb2(loop);
+                executeThumb2OrCached(loop);
             else
                 executeOne();
         }

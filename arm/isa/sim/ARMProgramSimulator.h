@@ -117,10 +117,18 @@ private:
         std::uint32_t cacheMask;
         ARMSimulatorRAM::PageTable pages;
         unsigned itMask; // the IT bits the status register has
+        const std::uint64_t *generation; // the memory's code generation
     };
     Thumb2Loop thumb2Loop();
     void executeOne();
+    // One Thumb-2 instruction: from its cache entry alone where the entry is known to hold what
+    // memory holds (executeCached), else fetched (executeThumb2), which then checks the entry
+    // against memory and watches it, so that the next time it runs from the cache.
+    void executeThumb2OrCached(const Thumb2Loop &loop);
     void executeThumb2(const Thumb2Loop &loop);
+    void executeCached(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry);
+    void executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry);
+    void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry, unsigned size);
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
@@ -129,5 +137,7 @@ private:
     ARMSimulatorRAM *m_memory;
     unsigned m_psrMask;
     std::uint32_t m_nextUnit = 0; // the unit at m_nextAddress, read when the one before it was
+    // The high half of the code generation that the cache entries' generations belong to.
+    std::uint32_t m_generationEpoch = 0;
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };

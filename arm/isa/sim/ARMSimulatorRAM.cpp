@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-ARMSimulatorRAM::ARMSimulatorRAM() : m_pages(std::size_t(1) << (32 - kPageBits), nullptr) {}
+ARMSimulatorRAM::ARMSimulatorRAM()
+    : m_pages(std::size_t(1) << (32 - kPageBits), nullptr),
+      m_writePages(m_pages.size(), nullptr),
+      m_watches(m_pages.size())
+{
+}
 
 ARMSimulatorRAM::~ARMSimulatorRAM() = default;
 
@@ -10,7 +15,47 @@ std::uint8_t *ARMSimulatorRAM::allocatePage(unsigned index)
 {
     m_storage.emplace_back(new std::uint8_t[kPageSize]());
     m_pages[index] = m_storage.back().get();
+    if (!m_watches[index])
+        m_writePages[index] = m_pages[index];
     return m_pages[index];
+}
+
+std::uint8_t *ARMSimulatorRAM::writablePageSlow(std::uint32_t address, unsigned size)
+{
+    const unsigned index = address >> kPageBits;
+    std::uint8_t *page = m_pages[index] ? m_pages[index] : allocatePage(index);
+    if (std::unique_ptr<WatchBits> &bits = m_watches[index]) {
+        const unsigned offset = address & (kPageSize - 1);
+        bool hit = false;
+        for (unsigned c = offset >> kWatchChunkBits; c <= (offset + size - 1) >> kWatchChunkBits;
+             ++c) {
+            std::uint64_t &word = bits->words[c / 64];
+            const std::uint64_t bit = std::uint64_t(1) << (c % 64);
+            hit |= (word & bit) != 0;
+            word &= ~bit;
+        }
+        if (hit)
+            ++m_codeGeneration;
+        if (std::all_of(std::begin(bits->words), std::end(bits->words), [](std::uint64_t w) { return !w; })) {
+            bits.reset();
+            m_writePages[index] = page;
+        }
+    }
+    return page;
+}
+
+void ARMSimulatorRAM::watch(std::uint32_t address, unsigned size)
+{
+    for (std::uint32_t at = address; at - address < size;) {
+        const unsigned index = at >> kPageBits;
+        std::unique_ptr<WatchBits> &bits = m_watches[index];
+        if (!bits)
+            bits = std::make_unique<WatchBits>();
+        const unsigned c = (at & (kPageSize - 1)) >> kWatchChunkBits;
+        bits->words[c / 64] |= std::uint64_t(1) << (c % 64);
+        m_writePages[index] = nullptr;
+        at = (at | ((1u << kWatchChunkBits) - 1)) + 1; // the next chunk
+    }
 }
 
 std::uint32_t ARMSimulatorRAM::readSplit(std::uint32_t address, unsigned size) const
@@ -37,5 +82,9 @@ void ARMSimulatorRAM::load(std::uint32_t address, const void *data, std::size_t 
 void ARMSimulatorRAM::clear()
 {
     std::fill(m_pages.begin(), m_pages.end(), nullptr);
+    std::fill(m_writePages.begin(), m_writePages.end(), nullptr);
+    for (auto &bits : m_watches)
+        bits.reset();
     m_storage.clear();
+    ++m_codeGeneration;
 }

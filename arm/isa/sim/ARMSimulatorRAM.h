@@ -1,6 +1,11 @@
 // A 4 GiB little-endian RAM model: memory exists wherever it has been written (in 64 KiB
 // pages allocated on first write) and reads as 0 elsewhere. The reference memory of the
 // simulator tools, tests and benchmarks; never faults.
+//
+// A reader that keeps what it decoded from memory (a simulator running from its decode cache)
+// watches those bytes: a write to a watched 256-byte chunk advances codeGeneration() and ends
+// the chunk's watch, so that everything decoded in an earlier generation is known to be stale.
+// Writes to pages without watched chunks cost nothing more.
 #pragma once
 
 #include <bit>
@@ -29,7 +34,7 @@ public:
     }
     void writeByte(std::uint32_t address, std::uint8_t value)
     {
-        writablePage(address)[address & (kPageSize - 1)] = value;
+        writablePage(address, 1)[address & (kPageSize - 1)] = value;
     }
     // Unaligned accesses and accesses across a page end are composed from bytes; the address
     // wraps at 4 GiB. size is 1, 2 or 4.
@@ -77,7 +82,7 @@ public:
             writeSplit(address, value, size);
             return;
         }
-        std::uint8_t *p = writablePage(address) + offset;
+        std::uint8_t *p = writablePage(address, size) + offset;
         switch (size) {
         case 1: *p = std::uint8_t(value); return;
         case 2: {
@@ -90,21 +95,39 @@ public:
     }
 
     void load(std::uint32_t address, const void *data, std::size_t size);
-    // Every page dropped: all memory reads 0 again.
+    // Every page dropped: all memory reads 0 again (and every watch ends).
     void clear();
+
+    // Watches the chunks of [address, address + size) (size below a page) until the next
+    // write to each.
+    static constexpr unsigned kWatchChunkBits = 8;
+    void watch(std::uint32_t address, unsigned size);
+    // Advanced by every write to a watched chunk and by clear; starts at 1.
+    std::uint64_t codeGeneration() const { return m_codeGeneration; }
+    const std::uint64_t *codeGenerationPointer() const { return &m_codeGeneration; }
 
 private:
     std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
     void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);
-    std::uint8_t *writablePage(std::uint32_t address)
+    // The page of a write of size bytes (not across the page end) at address.
+    std::uint8_t *writablePage(std::uint32_t address, unsigned size)
     {
-        std::uint8_t *&page = m_pages[address >> kPageBits];
-        if (!page)
-            page = allocatePage(address >> kPageBits);
-        return page;
+        std::uint8_t *page = m_writePages[address >> kPageBits];
+        return page ? page : writablePageSlow(address, size);
     }
+    std::uint8_t *writablePageSlow(std::uint32_t address, unsigned size);
     std::uint8_t *allocatePage(unsigned index);
 
+    static constexpr unsigned kChunksPerPage = kPageSize >> kWatchChunkBits;
+    struct WatchBits {
+        std::uint64_t words[kChunksPerPage / 64] = {};
+    };
+
     std::vector<std::uint8_t *> m_pages; // 65536 entries
+    // The same, null where a page has watched chunks: its writes take the slow path.
+    std::vector<std::uint8_t *> m_writePages;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_storage;
+    // The watched chunks of a page, null where it has none (allocated on first watch).
+    std::vector<std::unique_ptr<WatchBits>> m_watches;
+    std::uint64_t m_codeGeneration = 1;
 };

@@ -1,0 +1,236 @@
+// The program simulator runs Thumb-2 instructions from its decode cache without fetching them
+// once an entry is known to hold what memory holds; a store into cached code must make it
+// fetch again, with what the prefetch buffer would hand out. Self-modifying loops (built with
+// arm-none-eabi-gcc) run through the cache, step by step and all at once, and give after every
+// instruction the registers that the core simulator gives fetching through its own prefetch
+// buffer.
+#include "arm/isa/sim/ARMProgramSimulator.h"
+#include "arm/isa/sim/SimulatorOverRAM.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using R = ARMRegisters;
+constexpr std::uint32_t kBase = 0x1000;
+constexpr std::uint32_t kStack = 0x8000;
+
+// Each loop runs 40 times, so that its instructions run from the cache, and rewrites an
+// instruction of its own each time, toggling between two encodings (r6 holds their difference):
+// the one right after the store (already in the prefetch buffer: the old one runs), one further
+// ahead, one behind (seen in the next pass), the second halfword of a 32-bit instruction right
+// after the store, two instructions at once with a word store, and the next instruction where
+// it starts a new 256-byte chunk. An IT block runs in the first loop.
+const char *const kProgram = R"(
+    .syntax unified
+    .thumb
+    .global start
+    .type start, %function
+start:
+    movs r0, #0
+    movs r7, #0
+    @ 1: the very next halfword
+    movs r3, #0
+    ldr r2, =next1
+    ldr r1, =0x3001          @ adds r0, #1
+    movs r6, #3              @ 0x3001 ^ 0x3002
+loop1:
+    strh r1, [r2]
+next1:
+    adds r0, #2
+    eors r1, r6
+    adds r3, #1
+    cmp r3, #20
+    it lt
+    addlt r7, #1
+    cmp r3, #40
+    bne loop1
+    @ 2: two instructions ahead, and one behind
+    movs r3, #0
+    ldr r2, =ahead2
+    ldr r4, =behind2
+    ldr r1, =0x3004          @ adds r0, #4
+    movs r6, #12             @ 0x3004 ^ 0x3008
+loop2:
+    adds r3, #1
+behind2:
+    adds r0, #8
+    strh r1, [r2]
+    strh r1, [r4]
+    nop
+ahead2:
+    adds r0, #8
+    eors r1, r6
+    cmp r3, #40
+    bne loop2
+    @ 3: the second halfword of the 32-bit instruction right after the store
+    movs r3, #0
+    ldr r2, =wide3 + 2
+    movs r1, #16
+    movs r6, #48             @ 16 ^ 32
+loop3:
+    strh r1, [r2]
+wide3:
+    add.w r0, r0, #32
+    eors r1, r6
+    adds r3, #1
+    cmp r3, #40
+    bne loop3
+    @ 4: a word store over the next two halfwords and the two after them
+    movs r3, #0
+    ldr r2, =pair4
+    ldr r1, =0x30403080      @ adds r0, #128 ; adds r0, #64
+    ldr r6, =0x00C000C0      @ to adds r0, #64 ; adds r0, #128 and back
+loop4:
+    str r1, [r2]
+    str r1, [r2, #4]
+pair4:
+    adds r0, #1
+    adds r0, #1
+    adds r0, #1
+    adds r0, #1
+    eors r1, r6
+    adds r3, #1
+    cmp r3, #40
+    bne loop4
+    @ 5: as 1, with the store the last halfword of a 256-byte chunk and the next in the next
+    movs r3, #0
+    ldr r2, =next5
+    ldr r1, =0x3010          @ adds r0, #16
+    movs r6, #0x30           @ 0x3010 ^ 0x3020
+    b loop5
+    .balign 256
+    .space 254               @ never executed
+loop5:
+    strh r1, [r2]
+next5:
+    adds r0, #32
+    eors r1, r6
+    adds r3, #1
+    cmp r3, #40
+    bne loop5
+    bkpt #0
+    .ltorg
+)";
+
+struct Programme {
+    std::vector<std::uint8_t> image;
+    std::string error;
+};
+
+Programme build(const char *march)
+{
+    Programme p;
+    QTemporaryDir dir;
+    const QString s = dir.filePath("p.S"), elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
+    dravo::test::writeFile(s, kProgram);
+    const auto cc = dravo::test::runTool(
+        "arm-none-eabi-gcc", {QString("-march=") + march, "-mthumb", "-nostdlib",
+                              "-Wl,-Ttext=0x1000", "-Wl,-e,start", "-o", elf, s});
+    const auto copy = cc.exitCode == 0
+                          ? dravo::test::runTool("arm-none-eabi-objcopy", {"-O", "binary", elf, bin})
+                          : cc;
+    if (copy.exitCode != 0) {
+        p.error = copy.err.toStdString();
+        return p;
+    }
+    const QByteArray bytes = dravo::test::readFile(bin);
+    p.image.assign(bytes.begin(), bytes.end());
+    return p;
+}
+
+// The core simulator at the program's entry in Thumb state, fetching through its prefetch
+// buffer (classic cores in Supervisor mode with IRQ and FIQ masked, as the program simulator
+// starts; Cortex-M from its vector table).
+template <class Core> struct Reference {
+    ARMSimulatorRAM ram;
+    SimulatorOverRAM<Core> sim;
+    Reference(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType core,
+              const std::vector<std::uint8_t> &image)
+        : sim(&ram, architecture, core)
+    {
+        ram.write(0, kStack, 4);
+        ram.write(4, kBase | 1, 4);
+        ram.load(kBase, image.data(), image.size());
+        sim.reset();
+        if (ARM::isARMnotCM(architecture)) {
+            sim.registers().setRegister(R::cpsr, 0xF3);
+            sim.registers().setRegister(R::r15, kBase);
+        }
+        for (unsigned n = 0; n < 13; ++n) // as the program simulator starts
+            sim.registers().setRegister(R::Register(n), 0);
+        sim.m_running = true;
+    }
+    unsigned reg(unsigned n) { return sim.registers().getRegister(R::Register(n)); }
+};
+
+struct Case {
+    const char *march;
+    ARM::ARMInstructionSetArchitecture architecture;
+    ARM::ARMCoreType core;
+};
+
+template <class Core> void expectSameAsTheCore(const Case &c)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Programme p = build(c.march);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+
+    Reference<Core> reference(c.architecture, c.core, p.image);
+    ARMSimulatorRAM ram, ramAtOnce;
+    ARMProgramSimulator stepped(c.architecture, c.core, &ram);
+    ARMProgramSimulator atOnce(c.architecture, c.core, &ramAtOnce);
+    for (ARMSimulatorRAM *m : {&ram, &ramAtOnce})
+        m->load(kBase, p.image.data(), p.image.size());
+    for (ARMProgramSimulator *s : {&stepped, &atOnce}) {
+        s->start(kBase | 1, kStack);
+        s->m_countEnabled = true;
+    }
+
+    unsigned steps = 0;
+    for (; stepped.m_running && steps < 10000; ++steps) {
+        do // the core steps a 32-bit instruction a halfword at a time
+            reference.sim.step();
+        while (reference.sim.m_thumb32Pending && reference.sim.m_running);
+        stepped.stepInstruction();
+        // The program uses neither SP nor LR.
+        for (unsigned n : {15u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u})
+            ASSERT_EQ(stepped.registers().getRegister(R::Register(n)), reference.reg(n))
+                << c.march << ": r" << n << " after instruction " << steps << " at 0x" << std::hex
+                << stepped.m_thisInstructionAddress;
+    }
+    EXPECT_EQ(stepped.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << c.march;
+    // The loops ran, rewrote themselves as the prefetch buffer sees it, and ran the IT block.
+    EXPECT_EQ(stepped.registers().getRegister(R::r7), 19u) << c.march;
+    EXPECT_GT(steps, 1000u) << c.march;
+
+    atOnce.run(100000);
+    EXPECT_EQ(atOnce.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << c.march;
+    EXPECT_EQ(atOnce.m_cycleCount, stepped.m_cycleCount) << c.march;
+    for (unsigned n = 0; n < 16; ++n)
+        EXPECT_EQ(atOnce.registers().getRegister(R::Register(n)),
+                  stepped.registers().getRegister(R::Register(n)))
+            << c.march << ": r" << n;
+    const auto times = [](const ARMExecutionCounts &counts, std::uint32_t key) {
+        return counts.count(key) ? counts.at(key) : 0u;
+    };
+    for (std::uint32_t a = kBase; a < kBase + p.image.size(); a += 2)
+        ASSERT_EQ(times(atOnce.m_counts, a + 1), times(stepped.m_counts, a + 1))
+            << c.march << ": execution count at 0x" << std::hex << a;
+}
+
+} // namespace
+
+TEST(CachedRun, SelfModifyingLoopsRunAsTheCoreFetchingThemRuns)
+{
+    expectSameAsTheCore<ARMSimulator>({"armv7-a", ARM::v7A, ARM::CortexA8});
+    expectSameAsTheCore<CM3Simulator>({"armv7-m", ARM::v7M, ARM::CortexM3});
+}
