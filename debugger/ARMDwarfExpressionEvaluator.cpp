@@ -104,7 +104,7 @@ unsigned ARMDwarfExpressionEvaluator::getfb()
 
 unsigned ARMDwarfExpressionEvaluator::getpc()
 {
-    return frame ? frame->getRegisterValue(15) : 0;
+    return frame ? frame->lookupAddress() : 0;
 }
 
 unsigned ARMDwarfExpressionEvaluator::getreg(unsigned int reg)
