@@ -574,38 +574,36 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
         checkDifferences(differences, seen);
 }
 
+// The values of one build of the stepping program on one core.
+void compareProgram(bool classic, const QString &name, const QString &differences = QString())
+{
+    RegisterModel model(classic);
+    const QString elf = program(name);
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore(classic ? "ARM7TDMI" : "CortexM3"), elf, classic ? arm7Board() : cortexM3Board(), 13,
+                  differences);
+}
+
+const QString optimisedDifferences = QStringLiteral(DRAVO_TEST_DATA "/session/stepping-O2.differences");
+
 } // namespace
 
 TEST(SessionValues, CortexM3ValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(false);
-    const QString elf = program("stepping-cm3");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("CortexM3"), elf, cortexM3Board(), 13);
+    compareProgram(false, "stepping-cm3");
 }
 
 TEST(SessionValues, ARM7ValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(true);
-    const QString elf = program("stepping-arm7");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("ARM7TDMI"), elf, arm7Board(), 13);
+    compareProgram(true, "stepping-arm7");
 }
 
 TEST(SessionValues, CortexM3OptimisedValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(false);
-    const QString elf = program("stepping-cm3-O2");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("CortexM3"), elf, cortexM3Board(), 13,
-                  QStringLiteral(DRAVO_TEST_DATA "/session/stepping-O2.differences"));
+    compareProgram(false, "stepping-cm3-O2", optimisedDifferences);
 }
 
 TEST(SessionValues, ARM7OptimisedValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(true);
-    const QString elf = program("stepping-arm7-O2");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("ARM7TDMI"), elf, arm7Board(), 13,
-                  QStringLiteral(DRAVO_TEST_DATA "/session/stepping-O2.differences"));
+    compareProgram(true, "stepping-arm7-O2", optimisedDifferences);
 }
