@@ -531,24 +531,18 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
         }
     }
     for (DwarfDebuggingInformationEntry *e : entries) {
+        // A variable with no location here (none at all, one kept only as a constant, or a
+        // location list without an entry for this address) is not listed.
         DwarfAttributeValue location;
-        const bool located = e->getAttribute(AT_location, location, false);
-        // A global without a location is a declaration, listed where it is defined; a local or
-        // parameter without one, or whose location list has no entry here, was optimised out:
-        // it is listed, its value unavailable.
-        if (!located && !has(e, AT_const_value) && (which == Globals || has(e, AT_declaration)))
+        if (!e->getAttribute(AT_location, location, false))
             continue;
-        const QString name = QString::fromLatin1(nameOf(e));
         // One variable that cannot be read (its location fails, its memory faults) leaves the
         // others listed.
         try {
-            std::unique_ptr<VarInfo> marker(located ? getVarInfo(e, location) : getConstantValue(e));
-            if (!marker) {
-                if (which != Globals)
-                    builder->addPrimitive(name, name, ExpressionType(),
-                                          getTypeName(has(e, AT_type) ? targetOf(e) : nullptr), nullptr);
+            std::unique_ptr<VarInfo> marker(getVarInfo(e, location));
+            if (!marker)
                 continue;
-            }
+            const QString name = QString::fromLatin1(nameOf(e));
             formatVariable(name, name, marker.get(), builder);
         } catch (const ParserException &) {
         } catch (const HException &) {

@@ -360,32 +360,56 @@ QString listOf(ARMDebugger &debugger, int frame, int which)
     return view.text;
 }
 
-// Locals and arguments of every frame, and the globals, against gdb's info locals, info args
-// and prints at the same stop: the same names in the same order, the same values. ourFrame maps
-// gdb's frames to the debugger's (-1: a frame the debugger does not have).
-void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstGlobal, const std::vector<int> &ourFrame)
+// A list of ours against gdb's (info locals, info args, the prints of the globals). A variable
+// gdb shows as optimised out has no location here: it is not in our list (its name is there
+// only as often as gdb lists the name with a value, for a variable of an inner block that hides
+// it). Every other row of gdb's is in ours, in order, with the same value, except one ours
+// leaves out, seen as "unlisted <scope> <name>"; ours has nothing more.
+void compareList(const QString &what, const QString &scope, const QString &ours, const QString &gdb,
+                 std::set<QString> &seen)
 {
-    auto compare = [](const QString &what, const QString &ours, const QString &gdb, const QString &gdbSeparator) {
-        SCOPED_TRACE(what.toStdString());
-        auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
-        // A row without a value is a variable optimised out here.
-        for (auto &[name, value] : mine)
-            if (value.isEmpty())
-                value = QStringLiteral("<optimized out>");
-        const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), gdbSeparator);
-        ASSERT_EQ(mine.size(), their.size()) << "ours: " << ours.toStdString() << "\ngdb: " << gdb.toStdString();
-        for (size_t i = 0; i < mine.size(); ++i) {
-            EXPECT_EQ(mine[i].first, their[i].first);
-            const int elements = mine[i].second.startsWith(QLatin1Char('[')) ? int(mine[i].second.count(QLatin1Char(',')) + 1) : 0;
-            EXPECT_EQ(comparable(mine[i].second), comparable(their[i].second, elements))
-                << mine[i].first.toStdString() << ": ours " << mine[i].second.toStdString() << ", gdb "
-                << their[i].second.toStdString();
-        }
+    SCOPED_TRACE(what.toStdString());
+    const auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
+    const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), QStringLiteral(" = "));
+    const std::string trace = ("ours: " + ours + "\ngdb: " + gdb).toStdString();
+    const auto optimisedOut = [](const std::pair<QString, QString> &row) {
+        return row.second == QLatin1String("<optimized out>");
     };
+    size_t next = 0;
+    for (const auto &row : their) {
+        const QString &name = row.first;
+        const auto named = [&](const std::pair<QString, QString> &r) { return r.first == name; };
+        if (optimisedOut(row)) {
+            const auto withValue = std::count_if(their.begin(), their.end(), [&](const auto &r) {
+                return named(r) && !optimisedOut(r);
+            });
+            EXPECT_LE(std::count_if(mine.begin(), mine.end(), named), withValue)
+                << name.toStdString() << " is optimised out for gdb and in our list\n" << trace;
+            continue;
+        }
+        if (next >= mine.size() || !named(mine[next])) {
+            seen.insert(QStringLiteral("unlisted %1 %2").arg(scope, name));
+            continue;
+        }
+        const QString &value = mine[next++].second;
+        const int elements = value.startsWith(QLatin1Char('[')) ? int(value.count(QLatin1Char(',')) + 1) : 0;
+        EXPECT_EQ(comparable(value), comparable(row.second, elements))
+            << name.toStdString() << ": ours " << value.toStdString() << ", gdb " << row.second.toStdString();
+    }
+    EXPECT_EQ(next, mine.size()) << "our list has rows gdb does not\n" << trace;
+}
+
+// Locals and arguments of every frame, and the globals, against gdb's info locals, info args
+// and prints at the same stop. ourFrame maps gdb's frames to the debugger's (-1: a frame the
+// debugger does not have); what differs by design goes into seen.
+void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstGlobal,
+                  const std::vector<FrameRecord> &gdbFrames, const std::vector<int> &ourFrame, std::set<QString> &seen)
+{
     for (qsizetype i = 0; i < theirs.lists.size(); ++i)
         if (ourFrame.at(size_t(i / 2)) >= 0)
-            compare(QStringLiteral("frame %1 %2").arg(i / 2).arg(i % 2 ? "args" : "locals"),
-                    listOf(debugger, ourFrame[size_t(i / 2)], int(i % 2)), theirs.lists[i], QStringLiteral(" = "));
+            compareList(QStringLiteral("frame %1 %2").arg(i / 2).arg(i % 2 ? "args" : "locals"),
+                        gdbFrames.at(size_t(i / 2)).function, listOf(debugger, ourFrame[size_t(i / 2)], int(i % 2)),
+                        theirs.lists[i], seen);
     // The program's own globals among the list (the start-up code adds its own), in order.
     QStringList globals, ours;
     for (size_t g = 0; g < std::size(globalNames); ++g)
@@ -394,7 +418,8 @@ void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstG
         if (std::any_of(std::begin(globalNames), std::end(globalNames),
                         [&](const char *name) { return line.startsWith(QLatin1String(name) + QLatin1Char('=')); }))
             ours << line;
-    compare(QStringLiteral("globals"), ours.join(QLatin1Char('\n')), globals.join(QLatin1Char('|')), QStringLiteral(" = "));
+    compareList(QStringLiteral("globals"), QStringLiteral("globals"), ours.join(QLatin1Char('\n')),
+                globals.join(QLatin1Char('|')), seen);
 }
 
 // A memory dump as a list of (address, value).
@@ -448,8 +473,10 @@ void compareDumps(ARMDebugger &debugger, const StopRecord &theirs, const Board &
 // the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
 // be unavailable here, and one gdb finds no symbol for has none here either. The frames are
 // those from the stop up to main's; in optimised code a caller can have called by a tail call,
-// whose frame gdb rebuilds and the debugger does not: the rows of the differences file
-// ("tail-call-frame <function>") must all still be seen.
+// whose frame gdb rebuilds and the debugger does not, and a variable kept only as a constant
+// is one gdb lists and the lists here do not (they hold variables with a location here): the
+// rows of the differences file ("tail-call-frame <function>", "unlisted <function> <name>")
+// must all still be seen.
 void compareValues(const SimCore &core, const QString &elf, const Board &board, int stops,
                    const QString &differences = QString())
 {
@@ -540,7 +567,7 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
             ASSERT_EQ(ours[next].function, frame.function);
             ourFrame.push_back(int(next++));
         }
-        compareLists(session.debugger, theirs[n], list.size(), ourFrame);
+        compareLists(session.debugger, theirs[n], list.size(), gdbFrames, ourFrame, seen);
         compareDumps(session.debugger, theirs[n], board);
         for (size_t q = 0; q < list.size(); ++q) {
             SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
