@@ -138,6 +138,7 @@ void ARMDebugger::setRegistersToCaller(Frame *frameIn)
         return;
     ARMRegisters *registers = frame->registers();
     const unsigned lr = frame->getRegisterValue(14);
+    frame->setReturnAddress(lr);
     if (lr & 1) {
         unsigned pc = lr - 2;
         if (ARMTargetInterface *target = armTarget()) {

@@ -6,6 +6,7 @@
 #include "debugger/ARMFrame.h"
 #include "debugger/DwarfExpressionEvaluatorPrivate.h"
 #include "debugger/Elf.h"
+#include "debugger/ElfDwarfFile.h"
 #include "expr/MemoryBlockInterface.h"
 #include "foundation/HException.h"
 
@@ -104,7 +105,7 @@ unsigned ARMDwarfExpressionEvaluator::getfb()
 
 unsigned ARMDwarfExpressionEvaluator::getpc()
 {
-    return frame ? frame->getRegisterValue(15) : 0;
+    return frame ? frame->lookupAddress() : 0;
 }
 
 unsigned ARMDwarfExpressionEvaluator::getreg(unsigned int reg)
@@ -228,6 +229,49 @@ bool ARMDwarfExpressionEvaluator::canLocate()
 unsigned ARMDwarfExpressionEvaluator::getLocationAddress()
 {
     return lineAddressKnown ? lineAddress : getpc();
+}
+
+bool ARMDwarfExpressionEvaluator::entryValue(const unsigned char *block, unsigned length, unsigned &value)
+{
+    unsigned reg = 0;
+    if (!frame || !debugger || m_entryDepth >= 8 || !DwarfLocator::registerOnly(block, length, reg))
+        return false;
+    // The caller's frame, which must have made a call (not been interrupted) to this one.
+    int index = 0;
+    while (index < debugger->numcalls() && debugger->getFrame(index) != frame)
+        ++index;
+    auto *caller = index + 1 < debugger->numcalls() ? dynamic_cast<ARMFrame *>(debugger->getFrame(index + 1)) : nullptr;
+    ElfDwarfFile *own = frame->dwarfDebuggingInformation();
+    ElfDwarfFile *theirs = caller ? caller->dwarfDebuggingInformation() : nullptr;
+    if (!caller || !caller->returnAddress() || !own || !own->dwarfFile || !theirs || !theirs->dwarfFile)
+        return false;
+    DwarfLocator callee(own->dwarfFile), calling(theirs->dwarfFile);
+    callee.locate(frame->lookupAddress());
+    calling.locate(caller->lookupAddress());
+    DwarfDebuggingInformationEntry *site =
+        DwarfLocator::callSite(calling.function, (caller->returnAddress() & ~1u) - theirs->dwarfFile->loadOffset);
+    // A call the site does not name (through a pointer, or to another function) may not be the
+    // call that entered this function.
+    if (!site || !DwarfLocator::callsFunction(site, callee.function))
+        return false;
+    unsigned valueLength = 0;
+    const unsigned char *expression = DwarfLocator::callSiteValue(site, reg, valueLength);
+    if (!expression)
+        return false;
+    ARMFrame *const entered = frame;
+    frame = caller;
+    ++m_entryDepth;
+    bool known = false;
+    try {
+        known = evaluateValue(expression, valueLength, site, value);
+    } catch (...) {
+        frame = entered;
+        --m_entryDepth;
+        throw;
+    }
+    frame = entered;
+    --m_entryDepth;
+    return known;
 }
 
 Path ARMDwarfExpressionEvaluator::getFileposition(unsigned int &out)

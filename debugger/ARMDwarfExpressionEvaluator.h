@@ -65,6 +65,12 @@ public:
     // The time limit of a called function, in milliseconds.
     int callTimeout = 1000;
 
+protected:
+    // A register's value at the entry of the frame's function: the value the caller's call site
+    // says it passed, computed in the caller's frame.
+    bool entryValue(const unsigned char *block, unsigned length, unsigned &value) override;
+
 private:
     CStyleLexer m_lexer;
+    int m_entryDepth = 0; // entry values being computed, each one frame further out
 };

@@ -52,3 +52,8 @@ bool ARMFrame::sameRegisters(const ARMFrame &other) const
     }
     return true;
 }
+
+unsigned ARMFrame::lookupAddress()
+{
+    return m_returnAddress ? (m_returnAddress & ~1u) - 1 : getRegisterValue(15);
+}

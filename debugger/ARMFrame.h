@@ -33,10 +33,19 @@ public:
     void setInstructionSet(int set) { m_instructionSet = set; }
     // Every one of the 37 slots equal.
     bool sameRegisters(const ARMFrame &other) const;
+    // Where the frame's code goes on after the call it is making (0 for the innermost frame and
+    // for one an exception interrupted; its pc is then the instruction to run).
+    void setReturnAddress(unsigned address) { m_returnAddress = address; }
+    unsigned returnAddress() const { return m_returnAddress; }
+    // The address that picks the frame's scope and location-list entries: inside the call
+    // instruction (the return address less 1) for a frame that made a call, as the return
+    // address itself can lie past the end of the call's block or entry; else the pc.
+    unsigned lookupAddress();
 
 private:
     ARMRegisters *m_registers = nullptr;
     bool m_ownsRegisters = false;
     ElfDwarfFile *m_file = nullptr;
     int m_instructionSet = 1;
+    unsigned m_returnAddress = 0;
 };

@@ -669,6 +669,21 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
     return new VarInfo(this, kind, result, type, 0, getTypeSize(type), 0, 0, littleEndian(), addressSize);
 }
 
+VarInfo *DwarfExpressionEvaluator::getConstantValue(DwarfDebuggingInformationEntry *entry)
+{
+    DwarfAttributeValue v;
+    if (!entry->getAttribute(AT_const_value, v, false)
+        || (v.kind != DwarfAttributeValue::Constant && v.kind != DwarfAttributeValue::Signed))
+        return nullptr;
+    DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
+    const unsigned size = getTypeSize(type);
+    if (size == 0 || size > 8)
+        return nullptr;
+    // A signed constant fills the bytes of a wider type with its sign.
+    const uint64_t value = v.kind == DwarfAttributeValue::Signed ? uint64_t(int64_t(int(v.value))) : v.value;
+    return new VarInfo(this, constantMarker, value, type, 0, size, 0, 0, littleEndian(), addressSize);
+}
+
 VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *entry)
 {
     DwarfAttributeValue v;
@@ -678,6 +693,9 @@ VarInfo *DwarfExpressionEvaluator::getMarker(DwarfDebuggingInformationEntry *ent
             throw ParserException("no location for symbol");
         return keep(marker);
     }
+    if (entry->tag == TAG_variable || entry->tag == TAG_formal_parameter)
+        if (VarInfo *marker = getConstantValue(entry))
+            return keep(marker);
     if (entry->getAttribute(AT_low_pc, v, false)) {
         DwarfDebuggingInformationEntry *type = entry->tag == TAG_subprogram ? entry
                                                : has(entry, AT_type)        ? targetOf(entry)

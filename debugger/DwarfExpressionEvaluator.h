@@ -119,6 +119,9 @@ public:
 
     // Markers. getMarker throws "no location for symbol".
     VarInfo *getVarInfo(DwarfDebuggingInformationEntry *entry, DwarfAttributeValue location);
+    // The value of a variable the compiler kept as a DW_AT_const_value of up to 8 bytes; null
+    // without one.
+    VarInfo *getConstantValue(DwarfDebuggingInformationEntry *entry);
     VarInfo *getMarker(DwarfDebuggingInformationEntry *entry);
     VarInfo *getAddress(VarInfo *v, unsigned int delta);
 

@@ -531,6 +531,8 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
         }
     }
     for (DwarfDebuggingInformationEntry *e : entries) {
+        // A variable with no location here (none at all, one kept only as a constant, or a
+        // location list without an entry for this address) is not listed.
         DwarfAttributeValue location;
         if (!e->getAttribute(AT_location, location, false))
             continue;

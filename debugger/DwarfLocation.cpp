@@ -315,6 +315,36 @@ void DwarfLocationExpressionEvaluator::call(const unsigned char *expr, unsigned 
     m_begin = savedBegin;
 }
 
+bool DwarfLocationExpressionEvaluator::entryValue(const unsigned char *, unsigned, unsigned &)
+{
+    return false;
+}
+
+bool DwarfLocationExpressionEvaluator::evaluateValue(const unsigned char *expr, unsigned length,
+                                                     DwarfDebuggingInformationEntry *e, unsigned &value)
+{
+    std::list<unsigned> outer;
+    outer.swap(stack);
+    const unsigned operations = m_operations;
+    const int depth = m_depth;
+    const bool halt = m_halt, unavailable = m_unavailable, truncated = m_truncatedReported, value0 = isValue;
+    bool inRegisterOut = false, isValueOut = false;
+    unsigned result = 0;
+    call(expr, length, e, inRegisterOut, isValueOut, result);
+    const bool known = !m_unavailable;
+    stack.swap(outer);
+    m_operations = operations;
+    m_depth = depth;
+    m_halt = halt;
+    m_unavailable = unavailable;
+    m_truncatedReported = truncated;
+    isValue = value0;
+    if (!known)
+        return false;
+    value = inRegisterOut ? getreg(result) : result;
+    return true;
+}
+
 void DwarfLocationExpressionEvaluator::execute()
 {
     while (cursor && cursor < end && !m_halt)
@@ -593,6 +623,20 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
         }
         return;
     }
+    case 0xa3:
+    case 0xf3: {
+        const unsigned length = getuLEB();
+        if (m_halt || !need(length))
+            return;
+        const unsigned char *block = cursor;
+        cursor += length;
+        unsigned value = 0;
+        if (entryValue(block, length, value))
+            push(value);
+        else
+            stop(true);
+        return;
+    }
     case 0xe0: {
         const unsigned base = gettls();
         push(base + pop());
@@ -743,4 +787,93 @@ void DwarfLocator::getLocals(DwarfDebuggingInformationEntry *s, std::list<DwarfD
             }
         }
     }
+}
+
+namespace {
+
+constexpr unsigned callSiteTag = 0x48, callSiteParameterTag = 0x49, gnuCallSiteTag = 0x4109,
+                   gnuCallSiteParameterTag = 0x410a, inlinedSubroutineTag = 0x1d;
+constexpr int callReturnPc = 0x7d, callValue = 0x7e, callOrigin = 0x7f, gnuCallSiteValue = 0x2111;
+
+DwarfDebuggingInformationEntry *findCallSite(DwarfDebuggingInformationEntry *scope, unsigned returnAddress, int depth)
+{
+    if (depth > 64)
+        return nullptr;
+    for (DwarfDebuggingInformationEntry *c = scope->child; c; c = c->next) {
+        const unsigned tag = unsigned(c->tag);
+        if (tag == callSiteTag || tag == gnuCallSiteTag) {
+            DwarfAttributeValue v;
+            if ((c->getAttribute(callReturnPc, v, false) || c->getAttribute(DW_AT_low_pc, v, false))
+                && v.value == returnAddress)
+                return c;
+        } else if (tag == DW_TAG_lexical_block || tag == inlinedSubroutineTag) {
+            if (DwarfDebuggingInformationEntry *site = findCallSite(c, returnAddress, depth + 1))
+                return site;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DwarfDebuggingInformationEntry *DwarfLocator::callSite(DwarfDebuggingInformationEntry *function, unsigned returnAddress)
+{
+    return function ? findCallSite(function, returnAddress, 0) : nullptr;
+}
+
+bool DwarfLocator::callsFunction(DwarfDebuggingInformationEntry *site, DwarfDebuggingInformationEntry *function)
+{
+    DwarfAttributeValue v;
+    if (!site || !function
+        || !(site->getAttribute(callOrigin, v, false) || site->getAttribute(DW_AT_abstract_origin, v, false)))
+        return false;
+    DwarfDebuggingInformationEntry *origin = v.getR(site->unit ? site->unit->file : nullptr);
+    if (!origin)
+        return false;
+    for (DwarfDebuggingInformationEntry *f : {function, function->getSpecification(), function->getAbstractOrigin()})
+        if (f && f == origin)
+            return true;
+    // A declaration of the function elsewhere (another unit, or a declaration the definition
+    // does not name) by its name.
+    const char *name = origin->getName(), *own = function->getName();
+    return name && own && *name && std::strcmp(name, own) == 0;
+}
+
+bool DwarfLocator::registerOnly(const unsigned char *expr, unsigned length, unsigned &reg)
+{
+    if (!expr || length == 0)
+        return false;
+    if (length == 1 && expr[0] >= 0x50 && expr[0] <= 0x6f) {
+        reg = expr[0] - 0x50u;
+        return true;
+    }
+    if (expr[0] != 0x90)
+        return false;
+    ByteReader r(expr + 1, length - 1);
+    const uint64_t n = r.uleb128();
+    if (!r.ok() || r.offset() != length - 1 || n > 0xFFFF)
+        return false;
+    reg = unsigned(n);
+    return true;
+}
+
+const unsigned char *DwarfLocator::callSiteValue(DwarfDebuggingInformationEntry *site, unsigned reg, unsigned &length)
+{
+    for (DwarfDebuggingInformationEntry *c = site ? site->child : nullptr; c; c = c->next) {
+        const unsigned tag = unsigned(c->tag);
+        if (tag != callSiteParameterTag && tag != gnuCallSiteParameterTag)
+            continue;
+        DwarfAttributeValue location, value;
+        unsigned named = 0;
+        if (!c->getAttribute(DW_AT_location, location, false) || location.kind != DwarfAttributeValue::Block
+            || !registerOnly(location.bytes(), location.value, named) || named != reg)
+            continue;
+        if ((c->getAttribute(callValue, value, false) || c->getAttribute(gnuCallSiteValue, value, false))
+            && value.kind == DwarfAttributeValue::Block && value.bytes()) {
+            length = value.value;
+            return value.bytes();
+        }
+        return nullptr;
+    }
+    return nullptr;
 }

@@ -92,6 +92,16 @@ public:
     unsigned getsLEB();
 
 protected:
+    // The value the register named by an entry-value operation's block (DW_OP_entry_value,
+    // DW_OP_GNU_entry_value) held when the function was entered; false when it is not known,
+    // which leaves the location unavailable. Not known by default.
+    virtual bool entryValue(const unsigned char *block, unsigned length, unsigned &value);
+    // Runs a DWARF expression whose result is a value (a register's content when the result
+    // is a register) on a stack of its own, keeping the state of the run in progress; false
+    // when it is unavailable.
+    bool evaluateValue(const unsigned char *expr, unsigned length, DwarfDebuggingInformationEntry *e,
+                       unsigned &value);
+
     const unsigned char *end = nullptr;
     const unsigned char *cursor = nullptr;
     std::list<unsigned> stack;
@@ -125,6 +135,16 @@ struct DwarfLocator {
     void getParameters(std::list<DwarfDebuggingInformationEntry *> &out) const;
     void getLocals(std::list<DwarfDebuggingInformationEntry *> &out) const;
     static void getLocals(DwarfDebuggingInformationEntry *scope, std::list<DwarfDebuggingInformationEntry *> &out);
+    // The call site (DW_TAG_call_site, DW_TAG_GNU_call_site) in the function or its blocks whose
+    // return address is the one given; null when none.
+    static DwarfDebuggingInformationEntry *callSite(DwarfDebuggingInformationEntry *function, unsigned returnAddress);
+    // Whether the call site's DW_AT_call_origin (DW_AT_abstract_origin) names the function.
+    static bool callsFunction(DwarfDebuggingInformationEntry *site, DwarfDebuggingInformationEntry *function);
+    // The expression (DW_AT_call_value, DW_AT_GNU_call_site_value) of the value the call site
+    // passed in the DWARF register; null when the site does not say.
+    static const unsigned char *callSiteValue(DwarfDebuggingInformationEntry *site, unsigned reg, unsigned &length);
+    // The DWARF register a location expression that is only DW_OP_reg<n> or DW_OP_regx names.
+    static bool registerOnly(const unsigned char *expr, unsigned length, unsigned &reg);
 
     DwarfFile *file;
     DwarfDebuggingInformationEntry *function = nullptr;

@@ -272,8 +272,11 @@ TEST(DwarfLocationMachine, OperationsNotCarriedOutAreSkippedAndUnavailable)
         size_t leftover;
     };
     const Fault faults[] = {
-        {"GNU_entry_value(reg0), stack_value", {0xf3, 0x01, 0x50, 0x9f}, "unsupported opcode 0xf3\n", 0},
-        {"entry_value of two bytes", {0xa3, 0x02, 0x7d, 0x00, 0x9f}, "unsupported opcode 0xa3\n", 0},
+        // No caller to take a value at entry from: unavailable, and no fault.
+        {"GNU_entry_value(reg0), stack_value", {0xf3, 0x01, 0x50, 0x9f}, "", 0},
+        {"entry_value of two bytes", {0xa3, 0x02, 0x7d, 0x00, 0x9f}, "", 0},
+        {"entry_value past the end", {0xa3, 0x05, 0x50, 0x9f},
+         "location expression operand runs past the end of the expression\n", 0},
         {"const8u", {0x0e, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38}, "DW_OP_const8u unsupported opcode\n", 0},
         {"bit_piece", {0x50, 0x9d, 0x08, 0x00}, "unsupported opcode 0x9d\n", 0},
         {"GNU_parameter_ref", {0xfa, 0x31, 0x31, 0x31, 0x31}, "unsupported opcode 0xfa\n", 0},
@@ -293,6 +296,52 @@ TEST(DwarfLocationMachine, OperationsNotCarriedOutAreSkippedAndUnavailable)
     const Context::Result r = context.run({0x97, 0x33});
     EXPECT_EQ(r.out, "unsupported opcode 0x97\n");
     EXPECT_EQ(r.value, 3u);
+}
+
+// A value at entry comes from the hook; the hook's own expression (the caller's call-site value)
+// runs inside the run in progress without disturbing its stack or its state.
+TEST(DwarfLocationMachine, EntryValuesComeFromTheHookInsideTheRun)
+{
+    class Caller : public Context
+    {
+    public:
+        bool entryValue(const unsigned char *block, unsigned length, unsigned &value) override
+        {
+            blocks.emplace_back(block, block + length);
+            return evaluateValue(callValue.data(), unsigned(callValue.size()), nullptr, value);
+        }
+        std::vector<unsigned char> callValue;
+        std::vector<std::vector<unsigned char>> blocks;
+    };
+    struct Row {
+        const char *name;
+        std::vector<unsigned char> callValue;
+        std::vector<unsigned char> expression;
+        unsigned value;
+        bool unavailable;
+    };
+    const Row rows[] = {
+        {"breg5 -1", {0x75, 0x7f}, {0x35, 0xa3, 0x01, 0x50, 0x22, 0x9f}, 11, false},
+        {"a register's content", {0x55}, {0xf3, 0x01, 0x50, 0x9f}, 7, false},
+        {"a value of its own", {0x37, 0x9f}, {0x31, 0x32, 0xa3, 0x01, 0x51, 0x22, 0x22, 0x9f}, 10, false},
+        {"unknown opcode in the call value", {0x01}, {0x35, 0xa3, 0x01, 0x50, 0x9f}, 0, true},
+        {"a branch out of the call value", {0x2f, 0x10, 0x00}, {0xa3, 0x01, 0x50, 0x9f}, 0, true},
+    };
+    for (const Row &row : rows) {
+        Caller context;
+        context.registers = {{5, 7}};
+        context.callValue = row.callValue;
+        const Context::Result r = context.run(row.expression);
+        EXPECT_EQ(r.unavailable, row.unavailable) << row.name << r.out;
+        if (!row.unavailable) {
+            EXPECT_EQ(r.value, row.value) << row.name;
+            EXPECT_TRUE(r.isValue) << row.name;
+            EXPECT_FALSE(r.inRegister) << row.name;
+            EXPECT_TRUE(context.leftover().empty()) << row.name;
+        }
+        ASSERT_EQ(context.blocks.size(), 1u) << row.name;
+        EXPECT_EQ(context.blocks[0].size(), 1u) << row.name;
+    }
 }
 
 // Malformed expressions end: a loop by the operation budget, a branch outside by its check, a

@@ -87,6 +87,7 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
             frame.file = QString::fromLatin1(f[4]);
             frame.line = f[5].toInt();
             frame.signal = f[6] == "signal";
+            frame.tailCall = f[6] == "tailcall";
             records.back().frames.push_back(frame);
         }
     }

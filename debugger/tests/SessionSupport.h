@@ -25,6 +25,7 @@ struct FrameRecord {
     QString file;     // base name
     int line = 0;
     bool signal = false; // gdb's frame for an exception entry
+    bool tailCall = false; // gdb's frame of a function that left by a tail call
 };
 
 struct StopRecord {

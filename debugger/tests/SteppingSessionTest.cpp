@@ -7,7 +7,9 @@
 // Then stepping over a one-line loop of 100,000 iterations, calls of the program's functions
 // against gdb's "call", and the values of locals, arguments and globals in every frame at
 // breakpoints against gdb's "print", their lists against "info locals" and "info args", and
-// memory dumps of the globals against the RAM gdb saved.
+// memory dumps of the globals against the RAM gdb saved, for the program at -O0 and at -O2
+// (values in registers, location lists, values at entry from the callers' call sites,
+// variables optimised out).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
@@ -293,14 +295,6 @@ std::map<QString, std::vector<ValueQuery>> valueQueries()
 // The program's globals, as the global list names them.
 const char *const globalNames[] = {"aborts", "sink", "results", "bytes", "origin", "operations"};
 
-// How many frames from the stop at the marker up to main's, main's included.
-int framesToMain(const QString &marker)
-{
-    static const std::map<QString, int> frames = {
-        {"square-body", 3}, {"classify-return", 2}, {"depth-base", 5}, {"apply-call", 2}};
-    return frames.at(marker);
-}
-
 // A value as gdb and the text view both show it: no spaces, a pointer as its decimal address
 // without gdb's "<symbol>" or "(type)" prefix, arrays in braces, a character array as its
 // elements. elements is the count of the array ours shows (0 when not an array).
@@ -366,26 +360,56 @@ QString listOf(ARMDebugger &debugger, int frame, int which)
     return view.text;
 }
 
-// Locals and arguments of every frame, and the globals, against gdb's info locals, info args
-// and prints at the same stop: the same names in the same order, the same values.
-void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstGlobal)
+// A list of ours against gdb's (info locals, info args, the prints of the globals). A variable
+// gdb shows as optimised out has no location here: it is not in our list (its name is there
+// only as often as gdb lists the name with a value, for a variable of an inner block that hides
+// it). Every other row of gdb's is in ours, in order, with the same value, except one ours
+// leaves out, seen as "unlisted <scope> <name>"; ours has nothing more.
+void compareList(const QString &what, const QString &scope, const QString &ours, const QString &gdb,
+                 std::set<QString> &seen)
 {
-    auto compare = [](const QString &what, const QString &ours, const QString &gdb, const QString &gdbSeparator) {
-        SCOPED_TRACE(what.toStdString());
-        const auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
-        const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), gdbSeparator);
-        ASSERT_EQ(mine.size(), their.size()) << "ours: " << ours.toStdString() << "\ngdb: " << gdb.toStdString();
-        for (size_t i = 0; i < mine.size(); ++i) {
-            EXPECT_EQ(mine[i].first, their[i].first);
-            const int elements = mine[i].second.startsWith(QLatin1Char('[')) ? int(mine[i].second.count(QLatin1Char(',')) + 1) : 0;
-            EXPECT_EQ(comparable(mine[i].second), comparable(their[i].second, elements))
-                << mine[i].first.toStdString() << ": ours " << mine[i].second.toStdString() << ", gdb "
-                << their[i].second.toStdString();
-        }
+    SCOPED_TRACE(what.toStdString());
+    const auto mine = pairsOf(ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringLiteral("="));
+    const auto their = pairsOf(gdb.split(QLatin1Char('|'), Qt::SkipEmptyParts), QStringLiteral(" = "));
+    const std::string trace = ("ours: " + ours + "\ngdb: " + gdb).toStdString();
+    const auto optimisedOut = [](const std::pair<QString, QString> &row) {
+        return row.second == QLatin1String("<optimized out>");
     };
+    size_t next = 0;
+    for (const auto &row : their) {
+        const QString &name = row.first;
+        const auto named = [&](const std::pair<QString, QString> &r) { return r.first == name; };
+        if (optimisedOut(row)) {
+            const auto withValue = std::count_if(their.begin(), their.end(), [&](const auto &r) {
+                return named(r) && !optimisedOut(r);
+            });
+            EXPECT_LE(std::count_if(mine.begin(), mine.end(), named), withValue)
+                << name.toStdString() << " is optimised out for gdb and in our list\n" << trace;
+            continue;
+        }
+        if (next >= mine.size() || !named(mine[next])) {
+            seen.insert(QStringLiteral("unlisted %1 %2").arg(scope, name));
+            continue;
+        }
+        const QString &value = mine[next++].second;
+        const int elements = value.startsWith(QLatin1Char('[')) ? int(value.count(QLatin1Char(',')) + 1) : 0;
+        EXPECT_EQ(comparable(value), comparable(row.second, elements))
+            << name.toStdString() << ": ours " << value.toStdString() << ", gdb " << row.second.toStdString();
+    }
+    EXPECT_EQ(next, mine.size()) << "our list has rows gdb does not\n" << trace;
+}
+
+// Locals and arguments of every frame, and the globals, against gdb's info locals, info args
+// and prints at the same stop. ourFrame maps gdb's frames to the debugger's (-1: a frame the
+// debugger does not have); what differs by design goes into seen.
+void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstGlobal,
+                  const std::vector<FrameRecord> &gdbFrames, const std::vector<int> &ourFrame, std::set<QString> &seen)
+{
     for (qsizetype i = 0; i < theirs.lists.size(); ++i)
-        compare(QStringLiteral("frame %1 %2").arg(i / 2).arg(i % 2 ? "args" : "locals"),
-                listOf(debugger, int(i / 2), int(i % 2)), theirs.lists[i], QStringLiteral(" = "));
+        if (ourFrame.at(size_t(i / 2)) >= 0)
+            compareList(QStringLiteral("frame %1 %2").arg(i / 2).arg(i % 2 ? "args" : "locals"),
+                        gdbFrames.at(size_t(i / 2)).function, listOf(debugger, ourFrame[size_t(i / 2)], int(i % 2)),
+                        theirs.lists[i], seen);
     // The program's own globals among the list (the start-up code adds its own), in order.
     QStringList globals, ours;
     for (size_t g = 0; g < std::size(globalNames); ++g)
@@ -394,7 +418,8 @@ void compareLists(ARMDebugger &debugger, const StopRecord &theirs, size_t firstG
         if (std::any_of(std::begin(globalNames), std::end(globalNames),
                         [&](const char *name) { return line.startsWith(QLatin1String(name) + QLatin1Char('=')); }))
             ours << line;
-    compare(QStringLiteral("globals"), ours.join(QLatin1Char('\n')), globals.join(QLatin1Char('|')), QStringLiteral(" = "));
+    compareList(QStringLiteral("globals"), QStringLiteral("globals"), ours.join(QLatin1Char('\n')),
+                globals.join(QLatin1Char('|')), seen);
 }
 
 // A memory dump as a list of (address, value).
@@ -446,27 +471,44 @@ void compareDumps(ARMDebugger &debugger, const StopRecord &theirs, const Board &
 
 // Stops at the marked lines in the order the program reaches them, and at each the values of
 // the queries, against gdb's "print" in the same frames. A value gdb shows as optimised out must
-// be unavailable here, and one gdb finds no symbol for has none here either.
-void compareValues(const SimCore &core, const QString &elf, const Board &board, int stops)
+// be unavailable here, and one gdb finds no symbol for has none here either. The frames are
+// those from the stop up to main's; in optimised code a caller can have called by a tail call,
+// whose frame gdb rebuilds and the debugger does not, and a variable kept only as a constant
+// is one gdb lists and the lists here do not (they hold variables with a location here): the
+// rows of the differences file ("tail-call-frame <function>", "unlisted <function> <name>")
+// must all still be seen.
+void compareValues(const SimCore &core, const QString &elf, const Board &board, int stops,
+                   const QString &differences = QString())
 {
     const auto queries = valueQueries();
     QStringList breaks;
     for (const auto &[marker, list] : queries)
         breaks << QStringLiteral("break stepping.c:%1").arg(lineOf("stepping.c", marker));
     // Where gdb stops, in order (optimised code can stop on a neighbouring line: the function
-    // tells the marker), then the same stops with the questions.
+    // tells the marker), and its frames there up to main's; then the same stops with the
+    // questions, about those frames only.
     const std::map<QString, QString> markerOfFunction = {
         {"square", "square-body"}, {"classify", "classify-return"}, {"depth", "depth-base"}, {"apply", "apply-call"}};
     QStringList order;
+    std::vector<std::vector<FrameRecord>> frames;
+    std::vector<std::vector<ValueQuery>> asked;
     for (const StopRecord &stop : recordWithGdb(elf, board, breaks, stops)) {
         ASSERT_TRUE(markerOfFunction.count(stop.frames.front().function)) << stop.frames.front().function.toStdString();
         order << markerOfFunction.at(stop.frames.front().function);
+        const auto main = std::find_if(stop.frames.begin(), stop.frames.end(),
+                                       [](const FrameRecord &f) { return f.function == QLatin1String("main"); });
+        ASSERT_NE(main, stop.frames.end());
+        frames.emplace_back(stop.frames.begin(), main + 1);
+        asked.emplace_back();
+        for (const ValueQuery &q : queries.at(order.last()))
+            if (size_t(q.frame) < frames.back().size())
+                asked.back().push_back(q);
     }
     ASSERT_EQ(order.size(), stops);
     QStringList commands;
-    for (const QString &marker : order) {
+    for (qsizetype n = 0; n < order.size(); ++n) {
         commands << QStringLiteral("continue");
-        for (const ValueQuery &q : queries.at(marker)) {
+        for (const ValueQuery &q : asked[size_t(n)]) {
             if (q.frame > 0)
                 commands << QStringLiteral("up %1").arg(q.frame);
             commands << QStringLiteral("print ") + q.expression;
@@ -474,7 +516,7 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
                 commands << QStringLiteral("down %1").arg(q.frame);
         }
         // The list forms: locals and arguments of every frame down to main, then the globals.
-        for (int f = 0; f < framesToMain(marker); ++f) {
+        for (size_t f = 0; f < frames[size_t(n)].size(); ++f) {
             if (f > 0)
                 commands << QStringLiteral("up %1").arg(f);
             commands << QStringLiteral("info locals") << QStringLiteral("info args");
@@ -496,6 +538,7 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
         ASSERT_NE(session.debugger.createBreakpoint(false, ARMDebugger::Execute, address, 1, 0, 0xFFFFFFFF, false, 0,
                                                     false, QStringLiteral("Stop")),
                   nullptr);
+    std::set<QString> seen;
     for (qsizetype n = 0; n < order.size(); ++n) {
         SCOPED_TRACE(QStringLiteral("stop %1 at %2").arg(n).arg(order[n]).toStdString());
         // A line breakpoint stops at every row of the line; gdb only at its first address.
@@ -506,18 +549,36 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
                 break;
         }
         ASSERT_EQ(session.sim.target->registers2()->getPC(), theirs[n].pc);
-        const std::vector<ValueQuery> &list = queries.at(order[n]);
+        const std::vector<ValueQuery> &list = asked[size_t(n)];
+        const std::vector<FrameRecord> &gdbFrames = frames[size_t(n)];
         ASSERT_EQ(theirs[n].values.size(), qsizetype(list.size() + std::size(globalNames)));
-        ASSERT_EQ(theirs[n].lists.size(), 2 * framesToMain(order[n]));
-        compareLists(session.debugger, theirs[n], list.size());
+        ASSERT_EQ(size_t(theirs[n].lists.size()), 2 * gdbFrames.size());
+        // gdb's frames against the debugger's, by function.
+        const std::vector<FrameRecord> ours = framesOf(session.debugger);
+        std::vector<int> ourFrame;
+        size_t next = 0;
+        for (const FrameRecord &frame : gdbFrames) {
+            if (frame.tailCall && (next >= ours.size() || ours[next].function != frame.function)) {
+                seen.insert(QStringLiteral("tail-call-frame ") + frame.function);
+                ourFrame.push_back(-1);
+                continue;
+            }
+            ASSERT_LT(next, ours.size());
+            ASSERT_EQ(ours[next].function, frame.function);
+            ourFrame.push_back(int(next++));
+        }
+        compareLists(session.debugger, theirs[n], list.size(), gdbFrames, ourFrame, seen);
         compareDumps(session.debugger, theirs[n], board);
         for (size_t q = 0; q < list.size(); ++q) {
             SCOPED_TRACE(QStringLiteral("frame %1: %2").arg(list[q].frame).arg(list[q].expression).toStdString());
+            if (ourFrame[size_t(list[q].frame)] < 0)
+                continue;
             const QString &gdb = theirs[n].values[qsizetype(q)];
             QString ours;
             try {
-                ExpressionType value = session.debugger.prepareEvaluator(session.debugger.getFrame(list[q].frame))
-                                           ->parseAndEvaluate(list[q].expression);
+                ExpressionType value =
+                    session.debugger.prepareEvaluator(session.debugger.getFrame(ourFrame[size_t(list[q].frame)]))
+                        ->parseAndEvaluate(list[q].expression);
                 value.evaluate();
                 ours = value.getType() == ExpressionType::None ? QStringLiteral("<optimized out>")
                                                                : QString::number(value.getInteger());
@@ -534,22 +595,42 @@ void compareValues(const SimCore &core, const QString &elf, const Board &board, 
                 EXPECT_EQ(ours, gdb);
         }
     }
+    if (differences.isEmpty())
+        EXPECT_TRUE(seen.empty()) << "a difference at -O0: " << seen.begin()->toStdString();
+    else
+        checkDifferences(differences, seen);
 }
+
+// The values of one build of the stepping program on one core.
+void compareProgram(bool classic, const QString &name, const QString &differences = QString())
+{
+    RegisterModel model(classic);
+    const QString elf = program(name);
+    ASSERT_FALSE(elf.isEmpty());
+    compareValues(simCore(classic ? "ARM7TDMI" : "CortexM3"), elf, classic ? arm7Board() : cortexM3Board(), 13,
+                  differences);
+}
+
+const QString optimisedDifferences = QStringLiteral(DRAVO_TEST_DATA "/session/stepping-O2.differences");
 
 } // namespace
 
 TEST(SessionValues, CortexM3ValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(false);
-    const QString elf = program("stepping-cm3");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("CortexM3"), elf, cortexM3Board(), 13);
+    compareProgram(false, "stepping-cm3");
 }
 
 TEST(SessionValues, ARM7ValuesAgreeWithGdbOnQemu)
 {
-    RegisterModel model(true);
-    const QString elf = program("stepping-arm7");
-    ASSERT_FALSE(elf.isEmpty());
-    compareValues(simCore("ARM7TDMI"), elf, arm7Board(), 13);
+    compareProgram(true, "stepping-arm7");
+}
+
+TEST(SessionValues, CortexM3OptimisedValuesAgreeWithGdbOnQemu)
+{
+    compareProgram(false, "stepping-cm3-O2", optimisedDifferences);
+}
+
+TEST(SessionValues, ARM7OptimisedValuesAgreeWithGdbOnQemu)
+{
+    compareProgram(true, "stepping-arm7-O2", optimisedDifferences);
 }

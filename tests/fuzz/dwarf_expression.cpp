@@ -2,7 +2,9 @@
 // byte order, then the section contents, each as a 4-byte little-endian length and its bytes).
 // Every global variable's tree is walked with a view that follows pointers, arrays and
 // structures, every entry's type is named and sized, and a few expressions are evaluated on
-// each global's name, over a memory whose bytes are a function of their address.
+// each global's name, over a memory whose bytes are a function of their address; every call
+// site is looked up by its return address and its parameters' values evaluated, and values at
+// entry come from the call sites.
 #include "debugger/Dwarf.h"
 #include "debugger/DwarfExpressionEvaluator.h"
 #include "debugger/VariableListBuilder.h"
@@ -54,6 +56,27 @@ public:
     {
         throw ParserException("function calling not implemented");
     }
+
+    // A value at entry from a call site of the program's functions at the address, as the
+    // debugger takes it from the caller's frame.
+    bool entryValue(const unsigned char *block, unsigned length, unsigned &value) override
+    {
+        unsigned reg = 0;
+        if (depth > 2 || !m_dwarf || !DwarfLocator::registerOnly(block, length, reg))
+            return false;
+        DwarfLocator locator(m_dwarf);
+        locator.locate(0x100);
+        DwarfDebuggingInformationEntry *site = DwarfLocator::callSite(locator.function, 0x104);
+        unsigned n = 0;
+        const unsigned char *expression = DwarfLocator::callSiteValue(site, reg, n);
+        if (!expression || !DwarfLocator::callsFunction(site, locator.function))
+            return false;
+        ++depth;
+        const bool known = evaluateValue(expression, n, site, value);
+        --depth;
+        return known;
+    }
+    int depth = 0;
 
 private:
     CStyleLexer m_lexer;
@@ -147,6 +170,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 } catch (const ParserException &) {
                 }
                 fuzz::check(ev.blockDepth() == 0, "a walk left a memory block behind");
+            }
+        }
+        // Every call site of every function, by its return address, and its register values.
+        for (DwarfCompilationUnit *unit : dwarf.units) {
+            for (DwarfDebuggingInformationEntry *e : unit->entries) {
+                if (e->tag != 0x48 && e->tag != 0x4109)
+                    continue;
+                DwarfAttributeValue at;
+                if (!e->getAttribute(0x7d, at, false) && !e->getAttribute(0x11, at, false))
+                    continue;
+                DwarfDebuggingInformationEntry *function = e->parent;
+                while (function && function->tag != 0x2e)
+                    function = function->parent;
+                DwarfDebuggingInformationEntry *site = DwarfLocator::callSite(function, at.value);
+                (void)DwarfLocator::callsFunction(site, function);
+                for (unsigned reg = 0; reg < 4; ++reg) {
+                    unsigned n = 0;
+                    if (const unsigned char *expression = DwarfLocator::callSiteValue(site, reg, n)) {
+                        bool inRegister = false, isValue = false;
+                        unsigned result = 0;
+                        ev.call(expression, n, site, inRegister, isValue, result);
+                    }
+                }
             }
         }
         for (DwarfExpressionEvaluator::buildType which : {DwarfExpressionEvaluator::Parameters, DwarfExpressionEvaluator::Locals}) {

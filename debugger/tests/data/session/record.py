@@ -8,7 +8,7 @@
 # "start:length") to $SESSION_DIR/stop<n>.bin. Lines:
 #   STOP <n> pc=<hex>
 #   REG <name> <hex>
-#   FRAME <level> <pc hex> <function or ?> <file or ?> <line> <normal|signal>
+#   FRAME <level> <pc hex> <function or ?> <file or ?> <line> <normal|signal|tailcall>
 #   WATCH <n> <pc hex>      (a watchpoint stopped the program)
 #   VALUE <text>            (the value of a call or print, after gdb's "$n = ")
 #   LIST <name = value>|... (the variables of an info locals or info args)
@@ -69,7 +69,7 @@ for command in ["continue"] * stops + steps:
         sal = f.find_sal()
         function = f.name() or "?"
         path = sal.symtab.filename if sal.symtab else "?"
-        kind = "signal" if f.type() == gdb.SIGTRAMP_FRAME else "normal"
+        kind = {gdb.SIGTRAMP_FRAME: "signal", gdb.TAILCALL_FRAME: "tailcall"}.get(f.type(), "normal")
         line = sal.line if sal.symtab else 0
         print("FRAME %d %08x %s %s %d %s" % (level, f.pc(), function, os.path.basename(path), line, kind))
         level += 1
