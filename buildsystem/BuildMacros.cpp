@@ -8,11 +8,19 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace {
 
-QString expand(const MacroSystem::MacroMap &map, const QString &text)
+QString expand(const MacroSystem::MacroMap &map, const MacroSystem::MacroMap *fallback, const QString &text,
+               QStringList *consulted)
 {
-    return macroTable().replaceMacros(map, text, true, true);
+    // A text without the macro character expands to itself: no map is needed.
+    if (!text.contains(QLatin1Char(macroTable().macroCharacter)))
+        return text;
+    return macroTable().replaceMacros(map, fallback, text, true, true, consulted);
 }
 
 // A file name's part before its first dot and after it, and before and after its last dot.
@@ -38,6 +46,23 @@ QString afterLastDot(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+// The macros of the element itself: its node name and, for a file, its location.
+void setElementMacros(MacroSystem::MacroMap &map, ProjectElement *element)
+{
+    map[QStringLiteral("ProjectNodeName")] = element->getName();
+    if (!element->isFile())
+        return;
+    element->checkDoFileStuff();
+    const Path &file = element->path();
+    const QString fileName = file.fileName();
+    map[QStringLiteral("InputDir")] = file.dirPath(true);
+    map[QStringLiteral("InputName")] = beforeLastDot(fileName);
+    map[QStringLiteral("InputFileName")] = fileName;
+    map[QStringLiteral("InputExt")] = afterLastDot(fileName);
+    map[QStringLiteral("InputPath")] = file.osPathQString();
+    map[QStringLiteral("RelInputPath")] = element->expandedFileName();
 }
 
 } // namespace
@@ -66,7 +91,7 @@ MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString
     }
 
     if (element && projectSystem) {
-        map[QStringLiteral("ProjectNodeName")] = element->getName();
+        setElementMacros(map, element);
         if (ProjectElement *project = projectSystem->projectContaining(element)) {
             map[QStringLiteral("ProjectDir")] = projectSystem->projectDirectoryPath(project);
             map[QStringLiteral("ProjectName")] = project->getName();
@@ -80,17 +105,6 @@ MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString
             map[QStringLiteral("SolutionFileName")] = fileName;
             map[QStringLiteral("SolutionPath")] = file.osPathQString();
             map[QStringLiteral("SolutionExt")] = afterFirstDot(fileName);
-        }
-        if (element->isFile()) {
-            element->checkDoFileStuff();
-            const Path &file = element->path();
-            const QString fileName = file.fileName();
-            map[QStringLiteral("InputDir")] = file.dirPath(true);
-            map[QStringLiteral("InputName")] = beforeLastDot(fileName);
-            map[QStringLiteral("InputFileName")] = fileName;
-            map[QStringLiteral("InputExt")] = afterLastDot(fileName);
-            map[QStringLiteral("InputPath")] = file.osPathQString();
-            map[QStringLiteral("RelInputPath")] = element->expandedFileName();
         }
     }
 
@@ -108,7 +122,9 @@ MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString
 
     // Each directory sees the macros set before it, and none of the build-step macros.
     auto setting = [&](const PropertyClass *property) {
-        return projectSystem ? expand(map, projectSystem->settingFor(element, property, configuration)) : QString();
+        return projectSystem
+            ? expand(map, nullptr, projectSystem->settingFor(element, property, configuration), m_consultedNames)
+            : QString();
     };
     map[QStringLiteral("IntDir")] = dotify(setting(build_intermediate_directory));
     const QString rootOutDir = setting(build_root_output_directory);
@@ -128,38 +144,87 @@ MacroSystem::MacroMap BuildSystem::macros(ProjectElement *element, const QString
     return map;
 }
 
-const MacroSystem::MacroMap &BuildSystem::stepMacros(ProjectElement *element, const QString &configuration)
+BuildSystem::StepMacroMaps BuildSystem::stepMacros(ProjectElement *element, const QString &configuration)
 {
-    if (!m_cachingStepMacros || !m_stepMacrosValid || m_stepMacrosElement != element
-        || m_stepMacrosConfiguration != configuration) {
-        m_stepMacros = macros(element, configuration);
+    if (m_cachingStepMacros && m_stepMacrosValid && m_stepMacrosElement == element
+        && m_stepMacrosConfiguration == configuration)
+        return {&m_stepMacros, m_stepMacrosShared ? &m_sharedMacros : nullptr};
+    const auto keep = [&](bool shared) {
         m_stepMacrosElement = element;
         m_stepMacrosConfiguration = configuration;
         m_stepMacrosValid = m_cachingStepMacros;
+        m_stepMacrosShared = shared;
+        return StepMacroMaps{&m_stepMacros, shared ? &m_sharedMacros : nullptr};
+    };
+    // A file without configuration elements of its own resolves every setting as its folder
+    // does, so its map differs from that of another such file of the folder only in the
+    // element's own macros, unless the directories expanded with them: it is kept once per
+    // folder, and each file puts its own macros in front.
+    ProjectElement *parent = element ? element->parent() : nullptr;
+    if (!m_cachingStepMacros || !m_buildStepMacroClasses.isEmpty() || !projectSystem || !parent
+        || !element->isFile() || element->numConfigurationElements() != 0) {
+        m_stepMacros = macros(element, configuration);
+        return keep(false);
     }
-    return m_stepMacros;
+    if (m_sharedMacrosValid && m_sharedParent == parent && m_sharedConfiguration == configuration
+        && m_sharedEpoch == m_settingsEpoch) {
+        MacroSystem::MacroMap own;
+        setElementMacros(own, element);
+        m_stepMacros = std::move(own);
+        return keep(true);
+    }
+    QStringList consulted;
+    QStringList *const outer = std::exchange(m_consultedNames, &consulted);
+    MacroSystem::MacroMap map = macros(element, configuration);
+    m_consultedNames = outer;
+    MacroSystem::MacroMap own;
+    setElementMacros(own, element);
+    m_sharedMacrosValid = std::none_of(consulted.cbegin(), consulted.cend(), [&](const QString &name) {
+        QString dynamic;
+        return own.contains(name) || MacroSystem::dynamicMacro(name, dynamic);
+    });
+    m_sharedMacros.clear();
+    if (m_sharedMacrosValid) {
+        m_sharedMacros = map;
+        m_sharedParent = parent;
+        m_sharedConfiguration = configuration;
+        m_sharedEpoch = m_settingsEpoch;
+    }
+    m_stepMacros = std::move(map);
+    return keep(false);
 }
 
 QString BuildSystem::settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                         const QString &configuration)
 {
     const QString value = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
-    return expand(stepMacros(element, configuration), value);
+    return replaceMacros(element, value, configuration);
 }
 
 QString BuildSystem::replaceMacros(ProjectElement *element, const QString &text, const QString &configuration)
 {
-    return expand(stepMacros(element, configuration), text);
+    if (!text.contains(QLatin1Char(macroTable().macroCharacter)))
+        return text;
+    const StepMacroMaps maps = stepMacros(element, configuration);
+    return expand(*maps.first, maps.second, text, m_consultedNames);
 }
 
 QStringList BuildSystem::replaceStringListMacros(ProjectElement *element, const QStringList &list,
                                                  const QString &configuration)
 {
-    const MacroSystem::MacroMap &map = stepMacros(element, configuration);
+    // One map for all the items, made only when one of them has a macro.
+    std::optional<StepMacroMaps> maps;
     QStringList out;
     out.reserve(list.size());
-    for (const QString &item : list)
-        out.append(expand(map, item));
+    for (const QString &item : list) {
+        if (!item.contains(QLatin1Char(macroTable().macroCharacter))) {
+            out.append(item);
+            continue;
+        }
+        if (!maps)
+            maps = stepMacros(element, configuration);
+        out.append(expand(*maps->first, maps->second, item, m_consultedNames));
+    }
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include "project/ProjectSystem.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 BuildSystem *buildSystem = nullptr;
 
@@ -15,8 +17,16 @@ PropertyClassList BuildSystem::m_propertyClasses;
 
 BuildSystem::~BuildSystem()
 {
-    for (const auto &owned : m_owned)
-        m_propertyClasses.removeAll(owned.get());
+    // One pass over the registry, not one per class.
+    std::vector<const PropertyClass *> owned;
+    owned.reserve(m_owned.size());
+    for (const auto &p : m_owned)
+        owned.push_back(p.get());
+    const std::less<const PropertyClass *> before;
+    std::sort(owned.begin(), owned.end(), before);
+    m_propertyClasses.removeIf([&](const PropertyClass *p) {
+        return std::binary_search(owned.begin(), owned.end(), p, before);
+    });
 }
 
 void BuildSystem::addPropertyClass(PropertyClass *propertyClass)

@@ -335,13 +335,30 @@ private:
     // The project_dependencies entries naming no project reported so far in this build.
     QSet<QString> m_unknownDependenciesReported;
     // The macros() of the element being expanded, while caching is on.
-    const MacroSystem::MacroMap &stepMacros(ProjectElement *element, const QString &configuration);
+    // The maps an expansion for the element consults in turn: the element's own and, for a
+    // file that shares the map of its folder, that one.
+    struct StepMacroMaps {
+        const MacroSystem::MacroMap *first;
+        const MacroSystem::MacroMap *second;
+    };
+    StepMacroMaps stepMacros(ProjectElement *element, const QString &configuration);
     bool m_cachingStepMacros = false;
     bool m_stepMacrosValid = false;
     quint64 m_settingsEpoch = 0;
     ProjectElement *m_stepMacrosElement = nullptr;
     QString m_stepMacrosConfiguration;
     MacroSystem::MacroMap m_stepMacros;
+    bool m_stepMacrosShared = false;
+    // The map of the first file without configuration elements of its own met under
+    // m_sharedParent in the configuration and settings epoch, when the directories did not
+    // expand with any of that file's own macros.
+    bool m_sharedMacrosValid = false;
+    ProjectElement *m_sharedParent = nullptr;
+    QString m_sharedConfiguration;
+    quint64 m_sharedEpoch = 0;
+    MacroSystem::MacroMap m_sharedMacros;
+    // While set, every name the expansions of macros() look up is appended.
+    QStringList *m_consultedNames = nullptr;
     // A project configuration failed under KeepGoing; the build still ends as failed.
     bool m_keptGoingAfterFailure = false;
     std::vector<std::unique_ptr<PropertyClass>> m_owned;

@@ -1,9 +1,7 @@
 #include "buildsystem/DependencyFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,57 +17,71 @@ QString pathFor(const QString &object)
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
 }
 
-QStringList read(const QString &path, const QString &directory)
+quint32 Names::entry(const std::string &word)
 {
-    // A no-op build reads one of these per compiled file: plain reads into one buffer, without
-    // the file engine's extra calls.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray text;
-    qsizetype used = 0;
-    for (;;) {
-        if (text.size() - used < 4096)
-            text.resize(text.size() + std::max<qsizetype>(8192, text.size()));
-        const ssize_t got = ::read(fd, text.data() + used, size_t(text.size() - used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got < 0)
-                used = 0;
-            break;
-        }
-        used += got;
+    // The lookup borrows the scanner's bytes; only a word met for the first time is copied.
+    const auto known = m_byWord.constFind(QByteArray::fromRawData(word.data(), qsizetype(word.size())));
+    if (known != m_byWord.cend())
+        return *known;
+    QString name = QString::fromLocal8Bit(QByteArrayView(word.data(), qsizetype(word.size())));
+    // A host path: QFileInfo would take a leading ':' for a Qt resource.
+    if (!name.startsWith(QLatin1Char('/')))
+        name = m_directory + QLatin1Char('/') + name;
+    auto same = m_byName.constFind(name);
+    if (same == m_byName.cend()) {
+        same = m_byName.insert(name, quint32(m_entries.size()));
+        m_entries.push_back({name, 0});
     }
-    ::close(fd);
-    text.truncate(used);
-    return parse(text, directory);
+    m_byWord.insert(QByteArray(word.data(), qsizetype(word.size())), *same);
+    return *same;
 }
 
 QStringList parse(const QByteArray &text, const QString &directory)
 {
+    Names names(directory);
+    return parse(QByteArrayView(text), names);
+}
+
+QStringList parse(QByteArrayView text, Names &names)
+{
+    if (++names.m_file == 0) {
+        // After 2^32 files every entry counts as listed by none again.
+        for (Names::Entry &e : names.m_entries)
+            e.listed = 0;
+        names.m_file = 1;
+    }
     QStringList out;
-    QSet<QString> seen;
-    QByteArray word;
+    std::string &word = names.m_word;
+    word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
     const auto flush = [&] {
-        if (word.isEmpty())
+        if (word.empty())
             return;
         if (afterColon) {
-            QString name = QString::fromLocal8Bit(word);
-            // A host path: QFileInfo would take a leading ':' for a Qt resource.
-            if (!name.startsWith(QLatin1Char('/')))
-                name = directory + QLatin1Char('/') + name;
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                out.append(name);
+            Names::Entry &e = names.m_entries[names.entry(word)];
+            if (e.listed != names.m_file) {
+                e.listed = names.m_file;
+                out.append(e.name);
             }
         }
         word.clear();
     };
+    // The bytes that end a plain run of a name's characters.
+    const auto special = [](char c) {
+        return c == '\\' || c == '$' || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ':' || c == '#';
+    };
+    const char *const s = text.data();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = text[i];
+        const char c = s[i];
+        if (!special(c)) {
+            qsizetype end = i + 1;
+            while (end < n && !special(s[end]))
+                ++end;
+            word.append(s + i, size_t(end - i));
+            i = end - 1;
+            continue;
+        }
         if (c == '\\') {
             // A run of backslashes, read as make reads it: before a blank, 2N+1 of them are N
             // backslashes and the blank within the name, 2N are N backslashes that end it (the
@@ -77,24 +89,24 @@ QStringList parse(const QByteArray &text, const QString &directory)
             // joins the lines; before "#" it keeps the "#" from opening a comment; anywhere
             // else every backslash is part of the name.
             qsizetype run = 1;
-            while (i + run < n && text[i + run] == '\\')
+            while (i + run < n && s[i + run] == '\\')
                 ++run;
-            const char next = i + run < n ? text[i + run] : '\0';
+            const char next = i + run < n ? s[i + run] : '\0';
             if (next == ' ' || next == '\t') {
-                word.append(QByteArray(run / 2, '\\'));
+                word.append(size_t(run / 2), '\\');
                 i += run;
                 if (run % 2)
-                    word.append(next);
+                    word.push_back(next);
                 else
                     flush();
                 continue;
             }
-            const bool lineEnd = next == '\n' || (next == '\r' && i + run + 1 < n && text[i + run + 1] == '\n');
+            const bool lineEnd = next == '\n' || (next == '\r' && i + run + 1 < n && s[i + run + 1] == '\n');
             if (lineEnd || next == '#') {
-                word.append(QByteArray(run - 1, '\\'));
+                word.append(size_t(run - 1), '\\');
                 i += run;
                 if (next == '#') {
-                    word.append('#');
+                    word.push_back('#');
                 } else {
                     // A continuation joins the lines with a blank.
                     flush();
@@ -103,12 +115,12 @@ QStringList parse(const QByteArray &text, const QString &directory)
                 }
                 continue;
             }
-            word.append(QByteArray(run, '\\'));
+            word.append(size_t(run), '\\');
             i += run - 1;
             continue;
         }
-        if (c == '$' && i + 1 < n && text[i + 1] == '$') {
-            word.append('$');
+        if (c == '$' && i + 1 < n && s[i + 1] == '$') {
+            word.push_back('$');
             ++i;
             continue;
         }
@@ -128,17 +140,53 @@ QStringList parse(const QByteArray &text, const QString &directory)
             afterColon = true;
             continue;
         }
-        if (c == '#' && word.isEmpty()) {
-            while (i < n && text[i] != '\n')
+        if (c == '#' && word.empty()) {
+            while (i < n && s[i] != '\n')
                 ++i;
             flush();
             afterColon = false;
             continue;
         }
-        word.append(c);
+        word.push_back(c);
     }
     flush();
     return out;
+}
+
+QStringList read(const QString &path, const QString &directory)
+{
+    Names names(directory);
+    return read(path, names);
+}
+
+QStringList read(const QString &path, Names &names)
+{
+    // A no-op build reads one of these per compiled file: plain reads into one buffer that
+    // stays from file to file, without the file engine's extra calls.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray &text = names.m_buffer;
+    if (text.size() < 16384)
+        text.resize(16384);
+    qsizetype used = 0;
+    for (;;) {
+        if (text.size() - used < 4096)
+            text.resize(text.size() + std::max<qsizetype>(8192, text.size()));
+        const ssize_t got = ::read(fd, text.data() + used, size_t(text.size() - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got < 0)
+                used = -1;
+            break;
+        }
+        used += got;
+    }
+    ::close(fd);
+    if (used < 0)
+        return {};
+    return parse(QByteArrayView(text.constData(), used), names);
 }
 
 } // namespace DependencyFile

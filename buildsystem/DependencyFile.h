@@ -2,8 +2,14 @@
 // file of an object lies and what it lists.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace DependencyFile {
 
@@ -11,14 +17,46 @@ namespace DependencyFile {
 // have files of their own.
 QString pathFor(const QString &object);
 
+// The names the files of one directory list, kept from file to file: a header that a thousand
+// dependency files name is read into one shared text, and the reader's buffer is reused.
+class Names
+{
+public:
+    explicit Names(const QString &directory) : m_directory(directory) {}
+    const QString &directory() const { return m_directory; }
+    // How many distinct names are kept.
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+
+private:
+    friend QStringList parse(QByteArrayView text, Names &names);
+    friend QStringList read(const QString &path, Names &names);
+    // The entry of a name as written in a file (relative ones joined to the directory); two
+    // spellings of one path share an entry.
+    quint32 entry(const std::string &word);
+
+    struct Entry {
+        QString name;
+        quint32 listed; // the number of the file that listed it last
+    };
+    QString m_directory;
+    QHash<QByteArray, quint32> m_byWord;
+    QHash<QString, quint32> m_byName;
+    std::vector<Entry> m_entries;
+    quint32 m_file = 0;
+    QByteArray m_buffer;
+    std::string m_word;
+};
+
 // The prerequisites of the file's rules in file order, continuation lines included, each once;
 // relative names are joined to directory and "/". Targets, and the empty rules that "-MP" adds
 // for headers, add nothing new. Backslashes, escaped blanks and tabs and "$$" are read as make
 // reads them.
 // Empty when the file cannot be read.
 QStringList read(const QString &path, const QString &directory);
+QStringList read(const QString &path, Names &names);
 
 // The same from text already read.
 QStringList parse(const QByteArray &text, const QString &directory);
+QStringList parse(QByteArrayView text, Names &names);
 
 } // namespace DependencyFile

@@ -10,6 +10,9 @@ namespace {
 
 QString resolve(const QString &directory, const QString &name)
 {
+    // Dependency files list absolute names: those need no file engine.
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
     return QDir::isAbsolutePath(name) ? name : QDir(directory).filePath(name);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "buildsystem/BuildSystem.h"
+#include "buildsystem/DependencyFile.h"
 #include "buildsystem/FileTime.h"
 
 #include <QHash>
@@ -308,6 +309,9 @@ private:
         }
     };
     QHash<OutputKey, QString> m_outputs;
+    // The names the dependency files of the project being built list (for the time of one
+    // platformBuild).
+    std::unique_ptr<DependencyFile::Names> m_dependencyNames;
     QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
     quint64 m_outputsEpoch = ~quint64(0);
     QString m_outputsConfiguration;

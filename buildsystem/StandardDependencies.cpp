@@ -23,7 +23,9 @@ bool readableFile(const QString &path)
 QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projectDirectory, const QString &,
                                                            const QString &object)
 {
-    return DependencyFile::read(DependencyFile::pathFor(object), projectDirectory);
+    if (!m_dependencyNames || m_dependencyNames->directory() != projectDirectory)
+        m_dependencyNames = std::make_unique<DependencyFile::Names>(projectDirectory);
+    return DependencyFile::read(DependencyFile::pathFor(object), *m_dependencyNames);
 }
 
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,

@@ -141,6 +141,7 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
     setCachingStepMacros(true);
     setCachingFileTimes(true);
     const bool result = platformBuild1(element, configuration, builder, flags);
+    m_dependencyNames.reset();
     setCachingFileTimes(false);
     setCachingStepMacros(false);
     return result;

@@ -74,6 +74,12 @@ MacroSystem::MacroSystem()
 QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, bool useGlobal,
                                    bool useSystem) const
 {
+    return replaceMacros(macros, nullptr, text, useGlobal, useSystem);
+}
+
+QString MacroSystem::replaceMacros(const MacroMap &macros, const MacroMap *fallback, const QString &text,
+                                   bool useGlobal, bool useSystem, QStringList *consulted) const
+{
     const QChar mc = QLatin1Char(macroCharacter);
     const QChar open = QLatin1Char('(');
     const QChar close = QLatin1Char(')');
@@ -145,9 +151,13 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const QString &text, 
                 replacement = reference.mid(sep + 1);
             }
 
+            if (consulted)
+                consulted->append(name);
             const QString *value = nullptr;
             auto it = macros.constFind(name);
             if (it != macros.constEnd()) {
+                value = &it.value();
+            } else if (fallback && (it = fallback->constFind(name)) != fallback->constEnd()) {
                 value = &it.value();
             } else if (useGlobal && (it = m_global.constFind(name)) != m_global.constEnd()) {
                 value = &it.value();

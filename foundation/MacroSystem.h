@@ -42,6 +42,11 @@ public:
     // name without a default stays as written.
     QString replaceMacros(const MacroMap &macros, const QString &text, bool useGlobal,
                           bool useSystem) const;
+    // The same with a second map (when not null) asked for the names the first has not, and
+    // (when not null) every name looked up appended to consulted, in lookup order: the result
+    // depends on the text and on the values of those names alone.
+    QString replaceMacros(const MacroMap &macros, const MacroMap *fallback, const QString &text, bool useGlobal,
+                          bool useSystem, QStringList *consulted = nullptr) const;
 
     // The stored system macro or an empty text; dates and times are not computed here.
     QString systemMacro(const QString &name) const;

@@ -290,11 +290,15 @@ QStringList knownCodecList()
         "Big5", "Big5-HKSCS", "eucJP", "eucKR", "GB2312", "GBK", "GB18030", "JIS7", "Shift-JIS",
         "TSCII", "UTF-8", "UTF-16", "KOI8-R", "KOI8-U", "Apple Roman", "TIS-620", "HP-Roman8",
     };
-    QStringList list{QStringLiteral("Default")};
-    for (const char *name : candidates)
-        if (QTextCodec::codecForName(name))
-            list.append(QLatin1String(name));
-    return list;
+    // The codecs a process has do not change while it runs: every program asks twice at start-up.
+    static const QStringList known = [] {
+        QStringList list{QStringLiteral("Default")};
+        for (const char *name : candidates)
+            if (QTextCodec::codecForName(name))
+                list.append(QLatin1String(name));
+        return list;
+    }();
+    return known;
 }
 
 void loadQDomDocumentFromFile(QDomDocument &document, const QString &fileName,

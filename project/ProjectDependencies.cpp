@@ -144,12 +144,15 @@ bool ProjectSystem::upToDate(ProjectElement *element, const PropertyClass *prope
         return false;
     }
     if (checkFile) {
+        // Mostly no file is named: then there is nothing to examine.
         const QString file = build.settingForExpanded(element, property, configuration);
-        const QFileInfo info(file);
-        if (!file.isEmpty() && info.exists() && info.lastModified() > date) {
-            if (!quiet)
-                build.message(builder, file + QStringLiteral(" has been modified."));
-            return false;
+        if (!file.isEmpty()) {
+            const QFileInfo info(file);
+            if (info.exists() && info.lastModified() > date) {
+                if (!quiet)
+                    build.message(builder, file + QStringLiteral(" has been modified."));
+                return false;
+            }
         }
     }
     return true;

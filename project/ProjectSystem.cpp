@@ -134,7 +134,7 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
          RO, PC, Reg},
         {{&ProjectSystem::m_fileCodec, "file_codec", T::Enumeration, "General", "File Options",
           "File Encoding", QStringLiteral("Default"),
-          QStringLiteral("Specifies the encoding to use when reading and writing the file."), knownCodecList()},
+          QStringLiteral("Specifies the encoding to use when reading and writing the file.")},
          !RO, !PC, Reg},
         {{&ProjectSystem::m_fileOpenWith, "file_open_with", T::Enumeration, "General", "File Options",
           "File Open Action", QStringLiteral("Default"),
@@ -201,6 +201,7 @@ ProjectSystem::ProjectSystem(const QStringList &fileTypes, const QStringList &pr
     for (const BuiltIn &b : catalogue)
         this->*b.row.member =
             add(std::unique_ptr<PropertyClass>(make(b.row)), b.readOnly, b.perConfiguration, b.registered);
+    m_fileCodec->setEnumeratesProvider(knownCodecList);
 }
 
 ProjectSystem::~ProjectSystem()

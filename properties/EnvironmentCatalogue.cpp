@@ -1063,10 +1063,10 @@ void EnvironmentSettings::createEntries()
             QStringList choices = PropertyText::splitChoices(text(row.choices));
             if (row.computed == BookmarkGradients)
                 choices = GradientFill::bookmarkGradientList();
-            else if (row.computed == KnownCodecs)
-                choices = knownCodecList();
             c = new PropertyClass(key, row.type, choices, text(row.page), text(row.group),
                                   text(row.label), text(row.description), defaultText);
+            if (row.computed == KnownCodecs)
+                c->setEnumeratesProvider(knownCodecList);
             break;
         }
         case BooleanForm:

@@ -134,6 +134,8 @@ QString PropertyClass::typeAsString() const
 
 QStringList PropertyClass::enumerates() const
 {
+    if (m_enumeratesProvider)
+        return m_enumeratesProvider();
     if (m_type == Boolean && m_enumerates.isEmpty())
         return {QStringLiteral("No"), QStringLiteral("Yes")};
     return m_enumerates;

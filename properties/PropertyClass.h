@@ -113,7 +113,15 @@ public:
     // The choices. A Boolean class without a list of its own answers "No", "Yes": index 0
     // is false, index 1 true. Every other type answers its stored list, which may be empty.
     QStringList enumerates() const;
-    void setEnumerates(QStringList list) { m_enumerates = std::move(list); }
+    void setEnumerates(QStringList list)
+    {
+        m_enumerates = std::move(list);
+        m_enumeratesProvider = nullptr;
+    }
+    // Choices worked out only when asked for (the available codecs, which only the codec
+    // library can tell, at a cost no command-line program should pay): enumerates() then
+    // answers what provider gives.
+    void setEnumeratesProvider(QStringList (*provider)()) { m_enumeratesProvider = provider; }
 
     // The editor of the property views; owned elsewhere and never destroyed here.
     PropertyEditor *editor() const { return m_editor; }
@@ -135,6 +143,7 @@ private:
     bool m_perConfiguration = true;
     Type m_type = Boolean;
     QStringList m_enumerates;
+    QStringList (*m_enumeratesProvider)() = nullptr;
     int m_minimum = 0;
     int m_maximum = 0;
     PropertyEditor *m_editor = nullptr;

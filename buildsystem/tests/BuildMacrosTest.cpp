@@ -217,3 +217,61 @@ TEST_F(MacroTest, DefaultsReadThroughTheProjectModel)
 }
 
 } // namespace
+
+namespace {
+
+// While the step loop keeps maps, every file of a folder expands as with its own fresh map:
+// the files' own macros, directories that name them, a file with settings of its own, and a
+// setting changed between steps.
+TEST_F(MacroTest, KeptMapsExpandAsFreshOnes)
+{
+    ProjectElement *folder = system.createFolder(project, "drivers", "", false);
+    ProjectElement *uart = system.addFile(folder, "drivers/uart.c");
+    ProjectElement *spi = system.addFile(folder, "drivers/spi.cpp");
+    ProjectElement *own = system.addFile(folder, "drivers/own.c");
+    set(own, rules.build_intermediate_directory, "own/$(Configuration)");
+    set(project, system.macrosClass(), "Where=$(InputName);Fixed=f");
+    const QString probe = "$(ProjectNodeName)|$(InputDir)|$(InputName)|$(InputFileName)|$(InputExt)|$(InputPath)|"
+                          "$(RelInputPath)|$(IntDir)|$(OutDir)|$(RootOutDir)|$(RootRelativeOutDir:-)|$(Where)|"
+                          "$(Fixed)|$(Configuration)|$(ProjectName)";
+    const auto fresh = [&](ProjectElement *e, const QString &configuration) {
+        return globalMacros.replaceMacros(rules.macros(e, configuration), probe, true, true);
+    };
+    struct Case {
+        const char *intermediate;
+        const char *root;
+        const char *output;
+    };
+    const Case cases[] = {
+        {"$(Configuration)", "", "$(Configuration)"},
+        {"$(Configuration)/$(InputName)", "out", "out/$(ProjectNodeName)"},
+        {"obj", "$(IntDir)/$(InputExt)", "$(RootOutDir)/x"},
+        {"$(Where)", "$(Fixed)", "$(Where:$(InputFileName))"},
+    };
+    // Files of one folder in turn, as the step loop visits them, and again after the other's.
+    const QList<ProjectElement *> order = {uart, spi, own, uart, spi, main, twoDots, absolute, main};
+    const QList<ProjectElement *> back(order.crbegin(), order.crend());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.intermediate);
+        set(folder, rules.build_intermediate_directory, c.intermediate);
+        set(project, rules.build_root_output_directory, c.root);
+        set(folder, rules.build_output_directory, c.output);
+        rules.setCachingStepMacros(true);
+        for (const QString configuration : {"Debug", "Release"})
+            for (ProjectElement *e : order)
+                EXPECT_EQ(rules.replaceMacros(e, probe, configuration), fresh(e, configuration))
+                    << e->getName().toStdString() << " " << configuration.toStdString();
+        // A setting changed while maps are kept is seen after the step that may have changed it.
+        set(folder, rules.build_intermediate_directory, "changed/$(InputName)");
+        set(project, rules.build_root_output_directory, "changed");
+        rules.stepRan();
+        for (const QString configuration : {"Release", "Debug"})
+            for (ProjectElement *e : back)
+                EXPECT_EQ(rules.replaceMacros(e, probe, configuration), fresh(e, configuration))
+                    << e->getName().toStdString() << " " << configuration.toStdString();
+        rules.setCachingStepMacros(false);
+    }
+    EXPECT_TRUE(rules.replaceMacros(uart, "$(IntDir)", "Debug").startsWith("changed/uart"));
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 
 using namespace dravo::test;
 
@@ -54,6 +55,39 @@ TEST(DependencyFile, ReadsFilesOfEverySizeWhole)
         EXPECT_EQ(names, DependencyFile::parse(text, "/p")) << text.size() << " bytes";
     }
     EXPECT_TRUE(DependencyFile::read(w.dir.path(), "/p").isEmpty()) << "a directory";
+}
+
+// The names kept from file to file (one shared text per header) change nothing in what each
+// file lists: two spellings of one path are one name, a target of one file can be a
+// prerequisite of the next, and a name listed by an earlier file is listed again.
+TEST(DependencyFile, NamesKeptAcrossFilesListWhatEachFileLists)
+{
+    const QByteArray longName = QByteArray(5000, 'n') + ".h";
+    const QByteArray texts[] = {
+        "a.o: a.c inc/x.h /abs/y.h\\\n inc/x.h\n",
+        "b.o: b.c /p/inc/x.h inc/x.h ./inc/x.h\ninc/x.h:\n",
+        "",
+        "c.o: c.c a.o \\\n /abs/y.h " + longName + "\n",
+        "inc/x.h: b.c\n# inc/x.h: q.h\nd.o: with\\ space.h with\\\\ space.h $$d.h\n",
+        "e.o: " + longName + " /abs/y.h a.c\n",
+    };
+    DependencyFile::Names kept("/p");
+    StepLoopWorld w;
+    DependencyFile::Names keptOnDisk("/p");
+    int file = 0;
+    QSet<QString> distinct;
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        const QStringList fresh = DependencyFile::parse(text, "/p");
+        distinct.unite(QSet<QString>(fresh.cbegin(), fresh.cend()));
+        EXPECT_EQ(DependencyFile::parse(text, kept), fresh);
+        const QString path = w.path(QStringLiteral("f%1.d").arg(file++));
+        w.write(path.mid(w.dir.path().size() + 1), text);
+        EXPECT_EQ(DependencyFile::read(path, keptOnDisk), fresh);
+    }
+    EXPECT_EQ(DependencyFile::parse(texts[1], kept), (QStringList{"/p/b.c", "/p/inc/x.h", "/p/./inc/x.h"}));
+    EXPECT_EQ(kept.size(), distinct.size()) << "one text per name";
+    EXPECT_TRUE(DependencyFile::read(w.path("missing.d"), keptOnDisk).isEmpty());
 }
 
 // Objects, their dependency files and headers; make and the engine decide from the same files
