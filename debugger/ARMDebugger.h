@@ -234,10 +234,10 @@ public:
     unsigned getRegisterNumber(const QString &name) override;
     bool getRegisterValue(Frame *frame, unsigned id, unsigned size, bool isRegister, unsigned long long &value) override;
     bool setRegisterValue(Frame *frame, unsigned id, unsigned size, unsigned long long value, bool isRegister) override;
-    bool evaluateExpression(const ExpressionContext &, const QString &, const QString &, VariableListBuilder *) override
-    {
-        return false;
-    }
+    // The expression in the context's frame as a variable tree through the builder; false when
+    // it does not parse, fails or has no value.
+    bool evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
+                            VariableListBuilder *builder) override;
     bool evaluateExpression(const ExpressionContext &context, const QString &expression, ExpressionType &value) override;
     void setExpression(const ExpressionContext &, const QString &, const ExpressionType &) override {}
     QStringList getMemorySpaces() override { return {QStringLiteral("Memory")}; }
