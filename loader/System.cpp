@@ -471,6 +471,8 @@ void System::quit()
 void System::run(const QString &startText)
 {
     terminal = std::make_unique<TextTargetIOServerTerminal>(programArguments, debugger_.get());
+    lastInputPoll.invalidate();
+    inputOpen = true;
     SymbolicDebuggerInterface *d = debugger_.get();
     TargetInterface *target = loader.targetInterface();
     d->setTargetInterface(target);
@@ -554,7 +556,14 @@ void System::run(const QString &startText)
 
 void System::poll()
 {
-    const bool inputOpen = terminal->poll();
+    // A running simulator comes here every few hundred instructions: standard input is looked
+    // at once a millisecond at most then, and at every turn while the program waits for input
+    // or the session is stopped.
+    const bool running = !loader.isStopped() && !terminal->isWaitingForInput();
+    if (!running || !lastInputPoll.isValid() || lastInputPoll.nsecsElapsed() >= 1000000) {
+        lastInputPoll.start();
+        inputOpen = terminal->poll();
+    }
     // At the prompt of a stopped session, the end of standard input ends the run, as quit does.
     if (!inputOpen && debug && loader.isStopped() && terminal->inputLines() == 0) {
         terminal->setExited();

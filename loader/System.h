@@ -7,6 +7,7 @@
 #include "loader/Loader.h"
 #include "loader/WScriptESClass.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,8 @@ private:
     QStringList programArguments{QString()};
     QStringList loadFileNames;
     std::unique_ptr<TextTargetIOServerTerminal> terminal;
+    QElapsedTimer lastInputPoll;
+    bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;
     QString targetName;
