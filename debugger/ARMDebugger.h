@@ -182,7 +182,14 @@ public:
     void pollMemoryDebugIO();
     void pollDCCDebugIO();
     // Serves the request in the control word, if any; true when one was served and released.
-    bool serveMemoryPollRequest();
+    // code, when given, receives the request served (0: none).
+    bool serveMemoryPollRequest(unsigned *code = nullptr);
+    // On the simulator a memory-poll program stops where it starts to wait for the host
+    // (__do_debug_operation_mempoll_wait), so that each request is served at once instead of
+    // after the spin of the wait loop until the next poll. Called with enableDebugIO.
+    void plantDebugIOWaitBreakpoint(bool plant);
+    // A stop at that breakpoint and at no other: served and resumed by onStopped.
+    bool isDebugIOWaitStop(unsigned pc);
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }
@@ -318,6 +325,9 @@ private:
     unsigned m_controlWordAddress = 0;
     unsigned m_commWordAddress = 0;
     unsigned m_enabledFlagAddress = 0;
+    unsigned m_waitAddress = 0;           // __do_debug_operation_mempoll_wait, 0: none
+    bool m_waitThumb = false;
+    ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
     std::vector<ElfDwarfFile *> m_files; // newest first; one cache reference each
     std::vector<std::pair<ElfDwarfFile *, ElfDwarfObjectFileInterface *>> m_objectFileInterfaces;
     ExceptionList m_armExceptions;

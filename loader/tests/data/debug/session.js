@@ -59,4 +59,12 @@ Debug.echo("stepped to line " + Debug.getlinenumber());
 Debug.echo("total/d");
 Debug.print("total", "d");
 Debug.deletebreak(0);
+// Over the printf: the program's request is served while the step runs.
+Debug.breakline("debug.c", 38);
+Debug.go();
+Debug.wait(5000);
+Debug.echo("printf line " + Debug.getlinenumber());
+Debug.stepover();
+Debug.wait(5000);
+Debug.echo("stepped over the printf to line " + Debug.getlinenumber());
 Debug.go();
