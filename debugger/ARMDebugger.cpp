@@ -179,6 +179,7 @@ bool ARMDebugger::onStopped()
         unsigned code = 0;
         if (startupComplete)
             serveMemoryPollRequest(&code);
+        m_pollsSinceRequest = 0;
         if (code == 46)
             return false;
         if (code != 42) {

@@ -184,9 +184,11 @@ public:
     // Serves the request in the control word, if any; true when one was served and released.
     // code, when given, receives the request served (0: none).
     bool serveMemoryPollRequest(unsigned *code = nullptr);
-    // On the simulator a memory-poll program stops where it starts to wait for the host
-    // (__do_debug_operation_mempoll_wait), so that each request is served at once instead of
-    // after the spin of the wait loop until the next poll. Called with enableDebugIO.
+    // On the simulator, while a memory-poll program posts requests in quick succession, it
+    // stops where it starts to wait for the host (__do_debug_operation_mempoll_wait), so that
+    // each request is served at once instead of after the spin of the wait loop until the next
+    // poll. The breakpoint goes again when the requests stop: while it is there every
+    // simulated instruction is checked against it.
     void plantDebugIOWaitBreakpoint(bool plant);
     // A stop at that breakpoint and at no other: served and resumed by onStopped.
     bool isDebugIOWaitStop(unsigned pc);
@@ -328,6 +330,7 @@ private:
     unsigned m_waitAddress = 0;           // __do_debug_operation_mempoll_wait, 0: none
     bool m_waitThumb = false;
     ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
+    unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     std::vector<ElfDwarfFile *> m_files; // newest first; one cache reference each
     std::vector<std::pair<ElfDwarfFile *, ElfDwarfObjectFileInterface *>> m_objectFileInterfaces;
     ExceptionList m_armExceptions;

@@ -117,7 +117,9 @@ void ARMDebugger::enableDebugIO(bool enable)
     }
     if (m_enabledFlagAddress)
         target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
-    plantDebugIOWaitBreakpoint(enable);
+    m_pollsSinceRequest = ~0u;
+    if (!enable)
+        plantDebugIOWaitBreakpoint(false);
 }
 
 void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord)
@@ -138,13 +140,31 @@ namespace {
 // up to this many, each after a fresh read, instead of one per tick of the client's timer. A
 // request answered "no input yet" ends the burst: the program repeats it until input comes.
 constexpr int kRequestsPerPoll = 32;
+// A request this few polls after the one before starts serving at the wait breakpoint; this
+// many polls without one end it (a poll comes every few hundred simulated instructions).
+constexpr unsigned kBurstPolls = 16;
+constexpr unsigned kIdlePolls = 1000;
 } // namespace
 
 void ARMDebugger::pollMemoryDebugIO()
 {
-    for (int n = 0; n < kRequestsPerPoll; ++n)
-        if (!serveMemoryPollRequest())
-            return;
+    if (m_pollsSinceRequest != ~0u)
+        ++m_pollsSinceRequest;
+    bool served = false;
+    for (int n = 0; n < kRequestsPerPoll; ++n) {
+        unsigned code = 0;
+        const bool more = serveMemoryPollRequest(&code);
+        served = served || code != 0;
+        if (!more)
+            break;
+    }
+    if (served) {
+        if (m_pollsSinceRequest <= kBurstPolls)
+            plantDebugIOWaitBreakpoint(true);
+        m_pollsSinceRequest = 0;
+    } else if (m_waitBreakpoint && m_pollsSinceRequest > kIdlePolls) {
+        plantDebugIOWaitBreakpoint(false);
+    }
 }
 
 void ARMDebugger::pollDCCDebugIO()
