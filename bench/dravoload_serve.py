@@ -5,7 +5,8 @@
 
 1. A CPU-bound Cortex-M3 program of about 10^8 instructions with one printf every
    millisecond of simulated time (every 100,000 instructions at 100 MHz) beside the same
-   program without output: the ratio is the debug I/O overhead (goal: under 1.10).
+   program without output (the same loop code; only the out-of-line report() differs): the
+   ratio is the debug I/O overhead (goal: under 1.10).
 2. 10,000 lines of printf("%d\\n") through dravoload -serve beside the same source built with
    newlib's semihosting under qemu-system-arm -semihosting (goal: the ratio below 1).
 Both through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and

@@ -173,6 +173,21 @@ bool ARMDebugger::onStopped()
     ARMRegisters *registers = target->registers2();
     unsigned pc = registers->getPC();
 
+    if (isDebugIOWaitStop(pc)) {
+        // The program has just posted a request: serve it and let the program go on, as the
+        // breakpoint transport does below.
+        unsigned code = 0;
+        if (startupComplete)
+            serveMemoryPollRequest(&code);
+        m_pollsSinceRequest = 0;
+        if (code == 46)
+            return false;
+        if (code != 42) {
+            go2(false);
+            return false;
+        }
+        m_stepMode = 0;
+    }
     if (m_debugIOTransport == BreakpointDebugIO && !m_stopRequested) {
         const bool thumb = registers->inThumbState();
         bool request = false;

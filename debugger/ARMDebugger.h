@@ -182,7 +182,16 @@ public:
     void pollMemoryDebugIO();
     void pollDCCDebugIO();
     // Serves the request in the control word, if any; true when one was served and released.
-    bool serveMemoryPollRequest();
+    // code, when given, receives the request served (0: none).
+    bool serveMemoryPollRequest(unsigned *code = nullptr);
+    // On the simulator, while a memory-poll program posts requests in quick succession, it
+    // stops where it starts to wait for the host (__do_debug_operation_mempoll_wait), so that
+    // each request is served at once instead of after the spin of the wait loop until the next
+    // poll. The breakpoint goes again when the requests stop: while it is there every
+    // simulated instruction is checked against it.
+    void plantDebugIOWaitBreakpoint(bool plant);
+    // A stop at that breakpoint and at no other: served and resumed by onStopped.
+    bool isDebugIOWaitStop(unsigned pc);
     int debugIOTransport() const { return m_debugIOTransport; }
     unsigned controlWordAddress() const { return m_controlWordAddress; }
     unsigned commWordAddress() const { return m_commWordAddress; }
@@ -234,10 +243,10 @@ public:
     unsigned getRegisterNumber(const QString &name) override;
     bool getRegisterValue(Frame *frame, unsigned id, unsigned size, bool isRegister, unsigned long long &value) override;
     bool setRegisterValue(Frame *frame, unsigned id, unsigned size, unsigned long long value, bool isRegister) override;
-    bool evaluateExpression(const ExpressionContext &, const QString &, const QString &, VariableListBuilder *) override
-    {
-        return false;
-    }
+    // The expression in the context's frame as a variable tree through the builder; false when
+    // it does not parse, fails or has no value.
+    bool evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
+                            VariableListBuilder *builder) override;
     bool evaluateExpression(const ExpressionContext &context, const QString &expression, ExpressionType &value) override;
     void setExpression(const ExpressionContext &, const QString &, const ExpressionType &) override {}
     QStringList getMemorySpaces() override { return {QStringLiteral("Memory")}; }
@@ -318,6 +327,10 @@ private:
     unsigned m_controlWordAddress = 0;
     unsigned m_commWordAddress = 0;
     unsigned m_enabledFlagAddress = 0;
+    unsigned m_waitAddress = 0;           // __do_debug_operation_mempoll_wait, 0: none
+    bool m_waitThumb = false;
+    ARMBreakpoint *m_waitBreakpoint = nullptr; // owned by the target's set while it is there
+    unsigned m_pollsSinceRequest = ~0u;        // memory polls since the last request (saturating)
     std::vector<ElfDwarfFile *> m_files; // newest first; one cache reference each
     std::vector<std::pair<ElfDwarfFile *, ElfDwarfObjectFileInterface *>> m_objectFileInterfaces;
     ExceptionList m_armExceptions;

@@ -3,6 +3,7 @@
 #include "debugger/ARMDebugger.h"
 
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/Elf.h"
 #include "target/TargetIOServer.h"
@@ -56,6 +57,50 @@ void ARMDebugger::initDebugIO(ElfFile *file)
     }
     if (const ElfSymbol *enabled = symbol(file, "__dbgEnabled"))
         m_enabledFlagAddress = enabled->value();
+    m_waitAddress = 0;
+    const ElfSymbol *wait = symbol(file, "__do_debug_operation_mempoll_wait");
+    const auto *poller = dynamic_cast<const ARMElfSymbol *>(symbol(file, "__do_debug_operation_mempoll"));
+    if (m_debugIOTransport == MemoryPollDebugIO && wait && poller && poller->kind != ARMElfSymbol::Other) {
+        m_waitAddress = wait->value() & ~1u;
+        m_waitThumb = poller->kind == ARMElfSymbol::ThumbCode;
+    }
+}
+
+namespace {
+constexpr unsigned kExecutionBreakpoint = 0x4;
+constexpr unsigned kARMInstruction = 0x20;
+} // namespace
+
+void ARMDebugger::plantDebugIOWaitBreakpoint(bool plant)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    // The breakpoint may have gone with the target's others (a clear of every breakpoint).
+    const bool present = m_waitBreakpoint && target->allBreakpoints().count(m_waitBreakpoint);
+    if (!present)
+        m_waitBreakpoint = nullptr;
+    if (!plant) {
+        if (m_waitBreakpoint)
+            target->removeBreakpoint(m_waitBreakpoint);
+        m_waitBreakpoint = nullptr;
+        return;
+    }
+    // A stop costs the simulator nothing; on a probe it would cost far more than the spin.
+    if (m_waitBreakpoint || !m_waitAddress || !dynamic_cast<ARMSimulatorTargetInterface *>(target))
+        return;
+    m_waitBreakpoint = target->addBreakpoint(m_waitAddress, 1, 0, 0xFFFFFFFF, 0,
+                                             kExecutionBreakpoint | (m_waitThumb ? 0 : kARMInstruction), true);
+}
+
+bool ARMDebugger::isDebugIOWaitStop(unsigned pc)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target || !m_waitBreakpoint || pc != m_waitAddress || m_stopRequested)
+        return false;
+    const ARMBreakpoints::Set &matched = target->matchedBreakpoints();
+    return matched.size() == 1 && *matched.begin() == m_waitBreakpoint &&
+           target->allBreakpoints().count(m_waitBreakpoint);
 }
 
 void ARMDebugger::enableDebugIO(bool enable)
@@ -72,6 +117,9 @@ void ARMDebugger::enableDebugIO(bool enable)
     }
     if (m_enabledFlagAddress)
         target->pokeWord(m_enabledFlagAddress, enable ? 1 : 0);
+    m_pollsSinceRequest = ~0u;
+    if (!enable)
+        plantDebugIOWaitBreakpoint(false);
 }
 
 void ARMDebugger::handleDebugIO(unsigned long request, unsigned long argumentAddress, const unsigned *argumentWord)
@@ -92,13 +140,31 @@ namespace {
 // up to this many, each after a fresh read, instead of one per tick of the client's timer. A
 // request answered "no input yet" ends the burst: the program repeats it until input comes.
 constexpr int kRequestsPerPoll = 32;
+// A request this few polls after the one before starts serving at the wait breakpoint; this
+// many polls without one end it (a poll comes every few hundred simulated instructions).
+constexpr unsigned kBurstPolls = 16;
+constexpr unsigned kIdlePolls = 1000;
 } // namespace
 
 void ARMDebugger::pollMemoryDebugIO()
 {
-    for (int n = 0; n < kRequestsPerPoll; ++n)
-        if (!serveMemoryPollRequest())
-            return;
+    if (m_pollsSinceRequest != ~0u)
+        ++m_pollsSinceRequest;
+    bool served = false;
+    for (int n = 0; n < kRequestsPerPoll; ++n) {
+        unsigned code = 0;
+        const bool more = serveMemoryPollRequest(&code);
+        served = served || code != 0;
+        if (!more)
+            break;
+    }
+    if (served) {
+        if (m_pollsSinceRequest <= kBurstPolls)
+            plantDebugIOWaitBreakpoint(true);
+        m_pollsSinceRequest = 0;
+    } else if (m_waitBreakpoint && m_pollsSinceRequest > kIdlePolls) {
+        plantDebugIOWaitBreakpoint(false);
+    }
 }
 
 void ARMDebugger::pollDCCDebugIO()
@@ -116,8 +182,10 @@ void ARMDebugger::pollDCCDebugIO()
     }
 }
 
-bool ARMDebugger::serveMemoryPollRequest()
+bool ARMDebugger::serveMemoryPollRequest(unsigned *servedCode)
 {
+    if (servedCode)
+        *servedCode = 0;
     ARMTargetInterface *target = armTarget();
     if (!target || !m_controlWordAddress)
         return false;
@@ -143,6 +211,8 @@ bool ARMDebugger::serveMemoryPollRequest()
             return false;
         handleDebugIO(request, m_commWordAddress, together ? &argument : nullptr);
         const unsigned code = request & ~0x80u;
+        if (servedCode)
+            *servedCode = code;
         if (code == 42)
             m_stepMode = 0;
         // The program stays in its exit loop after an exit; anything else is released.

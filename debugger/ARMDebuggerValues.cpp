@@ -124,6 +124,18 @@ bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QSt
     return evaluateWith(*m_evaluator, expression, value);
 }
 
+bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
+                                     VariableListBuilder *builder)
+{
+    try {
+        return prepareEvaluator(context.frame)->formatExpression(name, expression, builder);
+    } catch (const ParserException &) {
+        return false;
+    } catch (const HException &) {
+        return false;
+    }
+}
+
 bool ARMDebugger::evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value)
 {
     return evaluateWith(*prepareEvaluator(frame), expression, value);

@@ -161,6 +161,10 @@ public:
                              std::list<unsigned> &counts);
     void getVariables(DwarfDebuggingInformationEntry *first, std::list<DwarfDebuggingInformationEntry *> &out);
     void build(buildType which, VariableListBuilder *builder);
+    // The expression's value as a variable tree through the builder (an object's members, an
+    // array's elements, a plain value as one primitive); false when it has no value. Throws
+    // ParserException for an expression that does not parse or cannot be evaluated.
+    bool formatExpression(const QString &name, const QString &expression, VariableListBuilder *builder);
 
     // Set when the expression being evaluated named a register with bit fields; the debugger
     // clears it before each expression operation.

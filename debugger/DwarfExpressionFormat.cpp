@@ -549,3 +549,16 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
         }
     }
 }
+
+bool DwarfExpressionEvaluator::formatExpression(const QString &name, const QString &expression,
+                                                VariableListBuilder *builder)
+{
+    ExpressionType value = parseAndEvaluate(expression);
+    if (value.getType() == ExpressionType::Marker && dynamic_cast<VarInfo *>(value.getMarker()))
+        return formatVariable(name, expression, varInfo(value.getMarker()), builder);
+    value.evaluate();
+    if (value.getType() == ExpressionType::None)
+        return false;
+    builder->addPrimitive(name, expression, value, QString(), nullptr);
+    return true;
+}

@@ -137,24 +137,45 @@ void Loader::setTarget(const QString &name)
         targetInterface_.reset();
         targetInfo_ = nullptr;
     }
+    // A kind the factory lists but cannot make (the probe targets) is named in the refusal.
+    const TargetInterfaceFactory *factory = TargetInterfaceFactory::instance();
+    const TargetInterfaceInfo *listed = nullptr;
+    const auto note = [&](const QByteArray &className) {
+        if (!listed)
+            listed = factory->info(className.constData());
+    };
     QDomDocument user;
-    for (const QDomElement &e : userTargets(user))
-        if (e.attribute(QStringLiteral("name")) == name && createTargetInterface(e))
+    for (const QDomElement &e : userTargets(user)) {
+        if (e.attribute(QStringLiteral("name")) != name)
+            continue;
+        if (createTargetInterface(e))
             return;
+        note(e.tagName().toLatin1());
+    }
     QDomDocument defaults;
     const QStringList initialised = settingList("Target/Initialised Targets");
     for (const QDomElement &e : defaultTargets(defaults)) {
         QString shown, key;
         defaultTargetNames(e, shown, key);
-        if (shown == name && !initialised.contains(key) && createTargetInterface(e))
+        if (shown != name || initialised.contains(key))
+            continue;
+        if (createTargetInterface(e))
             return;
+        note(e.tagName().toLatin1());
     }
     const QByteArray latin = name.toLatin1();
     if (createTargetInterface(latin.constData()))
         return;
-    if (const char *className = TargetInterfaceFactory::instance()->classnameFromShortname(latin.constData()))
+    note(latin);
+    if (const char *className = factory->classnameFromShortname(latin.constData())) {
         if (createTargetInterface(className))
             return;
+        note(QByteArray(className));
+    }
+    if (listed)
+        throw HException(QStringLiteral("cannot use target interface \"%1\" (%2): this program cannot drive JTAG/SWD "
+                                        "probes; the targets it can use are \"sim\" and \"serial\"")
+                             .arg(name, QString::fromLatin1(listed->description)));
     throw HException(QStringLiteral("unknown target \"%1\"\n\n").arg(name) + listTargets());
 }
 

@@ -2,6 +2,7 @@
 #include "loader/Loader.h"
 
 #include "debugger/ARMDebugger.h"
+#include "debugger/JavaScriptVariableView.h"
 #include "debugger/TextVariableView.h"
 #include "expr/ExpressionType.h"
 #include "expr/ParserException.h"
@@ -187,7 +188,23 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             stopped = false;
             d->stepout(d->getFrame(1));
             break;
-        case Evaluate:
+        case Evaluate: {
+            ExpressionContext where;
+            where.frame = currentFrame;
+            where.file = locatedFile;
+            where.line = locatedLine;
+            // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
+            JavaScriptVariableView view;
+            view.init(context);
+            if (!d->evaluateExpression(where, text(0), text(0), &view)) {
+                ExpressionType value;
+                if (!evaluateInFrame(d, currentFrame, text(0), value) && !d->evaluateExpression(where, text(0), value))
+                    break;
+                view.addPrimitive(QString(), text(0), value, QString(), nullptr);
+            }
+            result = view.getESValue();
+            break;
+        }
         case Print: {
             ExpressionContext where;
             where.frame = currentFrame;
@@ -196,7 +213,7 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             int radix = printRadix;
             bool strings = printStringPointers;
             QByteArray floatFormat = printFloatFormat;
-            if (signature == Print && has(1)) {
+            if (has(1)) {
                 const QString fmt = text(1);
                 for (const PrintFormat &f : printFormats) {
                     if (fmt.size() == 1 && fmt.at(0) == QLatin1Char(f.letter)) {
@@ -218,13 +235,7 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
                     break;
                 view.addPrimitive(QString(), text(0), value, QString(), nullptr);
             }
-            if (signature == Print) {
-                show({view.text});
-            } else {
-                ExpressionType value;
-                if (view.getExpressionType(value))
-                    result = context->mktext(view.text);
-            }
+            show({view.text});
             break;
         }
         case PrintLocals:

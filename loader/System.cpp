@@ -2,6 +2,7 @@
 
 #include "toolchain/ARMBuildSystem.h"
 #include "debugger/ARMDebugger.h"
+#include "debugger/ARMElfDwarfFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
@@ -166,20 +167,64 @@ void System::printUsage()
     }
 }
 
-// A load address must be a whole C number of at most 32 bits: a partly read text would place
+namespace {
+
+// A whole C number (0x hexadecimal, leading 0 octal, else decimal) of at most 32 bits, blanks
+// around it allowed; anything else throws "<what> \"<text>\"". A partly read text would place
 // the file (and program flash) somewhere the user did not ask for.
+uint32_t wholeAddress(const QString &text, const char *what)
+{
+    const QByteArray digits = text.trimmed().toLatin1();
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.constData(), &end, 0);
+    if (digits.isEmpty() || digits.startsWith('-') || *end != '\0' || errno == ERANGE
+        || value > 0xFFFFFFFFull)
+        throw HException(QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), text));
+    return uint32_t(value);
+}
+
+} // namespace
+
 bool System::getLoadAddress(uint32_t &address)
 {
     if (loadAddressText.isEmpty())
         return false;
-    const QByteArray text = loadAddressText.trimmed().toLatin1();
-    char *end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.constData(), &end, 0);
-    if (text.isEmpty() || text.startsWith('-') || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFull)
-        throw HException(QStringLiteral("invalid load address \"%1\"").arg(loadAddressText));
-    address = uint32_t(value);
+    address = wholeAddress(loadAddressText, "invalid load address");
     return true;
+}
+
+LoadFileInterface *System::createLoadFile(const Path &path, const char *type, ProjectElement *element,
+                                          const QString &configuration)
+{
+    auto *rules = dynamic_cast<ARMBuildSystem *>(buildSystem);
+    const auto setting = [&](PropertyClass *property) {
+        return property ? projectSystem->settingFor(element, property, configuration) : QString();
+    };
+    const QString offsetText =
+        element && !configuration.isEmpty() && rules && projectSystem ? setting(rules->debug_load_file_offset) : QString();
+    if (offsetText.isEmpty())
+        return ProjectLoadFileList::createLoadFile(path, type, element, configuration);
+    // Both values are checked before the file is opened: a mistyped setting is reported as such.
+    const uint32_t offset = wholeAddress(offsetText, "invalid load offset");
+    const QString limitText = setting(rules->debug_load_file_limit);
+    const uint32_t limit = limitText.isEmpty() ? 0 : wholeAddress(limitText, "invalid load offset symbol limit");
+    if (!path.exists())
+        throw HException(path.fileName() + QStringLiteral(" does not exist."));
+    // Only a program file carries the relocations and symbols that an offset moves.
+    if (!ElfFile::isElfFile(path))
+        throw HException(QStringLiteral("Cannot load file \"%1\": a load offset needs an ELF file").arg(path.fileName()));
+    ElfDwarfFile *shared = elfDwarfFiles.get(path, true, 0);
+    auto *file = dynamic_cast<ARMElfDwarfFile *>(shared);
+    if (!file) {
+        elfDwarfFiles.release(shared);
+        throw HException(QStringLiteral("Cannot load file \"%1\": a load offset needs an ARM ELF file").arg(path.fileName()));
+    }
+    file->loadOffset = offset;
+    if (!limitText.isEmpty())
+        file->loadOffsetSymbolLimit = limit;
+    file->invalidateLoadFileSections();
+    return file;
 }
 
 bool System::getStartAddress(uint32_t &address)
@@ -426,6 +471,8 @@ void System::quit()
 void System::run(const QString &startText)
 {
     terminal = std::make_unique<TextTargetIOServerTerminal>(programArguments, debugger_.get());
+    lastInputPoll.invalidate();
+    inputOpen = true;
     SymbolicDebuggerInterface *d = debugger_.get();
     TargetInterface *target = loader.targetInterface();
     d->setTargetInterface(target);
@@ -509,7 +556,14 @@ void System::run(const QString &startText)
 
 void System::poll()
 {
-    const bool inputOpen = terminal->poll();
+    // A running simulator comes here every few hundred instructions: standard input is looked
+    // at once a millisecond at most then, and at every turn while the program waits for input
+    // or the session is stopped.
+    const bool running = !loader.isStopped() && !terminal->isWaitingForInput();
+    if (!running || !lastInputPoll.isValid() || lastInputPoll.nsecsElapsed() >= 1000000) {
+        lastInputPoll.start();
+        inputOpen = terminal->poll();
+    }
     // At the prompt of a stopped session, the end of standard input ends the run, as quit does.
     if (!inputOpen && debug && loader.isStopped() && terminal->inputLines() == 0) {
         terminal->setExited();

@@ -7,6 +7,7 @@
 #include "loader/Loader.h"
 #include "loader/WScriptESClass.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@
 
 class ESClass;
 class EnvironmentSettings;
-class TextTargetIOServerTerminal;
 class TextTargetIOServerTerminal;
 
 // Abandons a target operation once the program has exited; caught only by the run loop.
@@ -42,6 +42,11 @@ public:
     bool getLoadAddress(uint32_t &address) override;
     bool getStartAddress(uint32_t &address) override;
     QString getFileType() override { return fileType; }
+    // A project's ELF output with the project's "Load Offset" (and "Load Offset Symbol Limit")
+    // applied; without an offset the base's file. Throws "invalid load offset \"...\"" (or
+    // "invalid load offset symbol limit") for a value that is not a whole number of 32 bits.
+    LoadFileInterface *createLoadFile(const Path &path, const char *type, ProjectElement *element,
+                                      const QString &configuration) override;
 
     // LoaderHost
     SymbolicDebuggerInterface *debugger() override { return debugger_.get(); }
@@ -123,6 +128,8 @@ private:
     QStringList programArguments{QString()};
     QStringList loadFileNames;
     std::unique_ptr<TextTargetIOServerTerminal> terminal;
+    QElapsedTimer lastInputPoll;
+    bool inputOpen = true;
     DebuggerBreakpoint *startupBreakpoint = nullptr;
     bool startupBreakpointSeparate = false;
     QString targetName;

@@ -46,16 +46,36 @@ TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &progra
 
 TextTargetIOServerTerminal::~TextTargetIOServerTerminal()
 {
+    flushOutput();
     if (rawMode) {
         restoreTermios();
         termiosSaved = false;
     }
 }
 
+namespace {
+// How long output may wait in the buffer while the program runs.
+constexpr qint64 kFlushDelayMs = 20;
+} // namespace
+
 void TextTargetIOServerTerminal::write(const QByteArray &bytes)
 {
+    // A line a request would cost a system call each: output collects in the stream's buffer.
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (!unflushed) {
+        unflushed = true;
+        unflushedSince.start();
+    } else if (unflushedSince.elapsed() >= kFlushDelayMs) {
+        flushOutput();
+    }
+}
+
+void TextTargetIOServerTerminal::flushOutput()
+{
+    if (!unflushed)
+        return;
     std::fflush(stdout);
+    unflushed = false;
 }
 
 void TextTargetIOServerTerminal::addOutput(const QString &text)
@@ -74,6 +94,7 @@ void TextTargetIOServerTerminal::showOutputWithPrompt(const QStringList &lines)
             write(line.toLocal8Bit() + '\n');
     if (!prompt.isEmpty())
         write(prompt.toLocal8Bit());
+    flushOutput();
 }
 
 void TextTargetIOServerTerminal::setPromptString(const QString &text)
@@ -82,6 +103,7 @@ void TextTargetIOServerTerminal::setPromptString(const QString &text)
         return;
     prompt = text;
     addOutput(text);
+    flushOutput();
 }
 
 void TextTargetIOServerTerminal::showPromptString()
@@ -149,7 +171,7 @@ void TextTargetIOServerTerminal::exitOccurred(int status)
     if (debugger)
         debugger->clear();
     exitCode = status;
-    exited = true;
+    setExited();
 }
 
 void TextTargetIOServerTerminal::keyPressed(int key)
@@ -295,6 +317,8 @@ void TextTargetIOServerTerminal::feedBytes(const QByteArray &bytes)
 
 bool TextTargetIOServerTerminal::poll()
 {
+    if (unflushed && unflushedSince.elapsed() >= kFlushDelayMs)
+        flushOutput();
     if (inputEnded)
         return false;
     enterRawMode();
@@ -312,6 +336,9 @@ bool TextTargetIOServerTerminal::poll()
             return false;
         }
         feedBytes(QByteArray(buffer, int(n)));
+        // Typed keys are echoed at once.
+        if (interactive)
+            flushOutput();
         if (n < qsizetype(sizeof buffer))
             return true;
     }
@@ -319,6 +346,7 @@ bool TextTargetIOServerTerminal::poll()
 
 void TextTargetIOServerTerminal::waitForInput(int ms)
 {
+    flushOutput();
     if (inputEnded) {
         usleep(unsigned(ms) * 1000);
         return;

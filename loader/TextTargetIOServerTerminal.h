@@ -5,6 +5,7 @@
 
 #include "target/TargetIOServer.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -49,14 +50,21 @@ public:
     // as its characters and 13. Returns false once input has ended.
     bool poll();
     // Waits up to ms milliseconds for input (used while nothing runs, so that an idle loop does
-    // not spin).
+    // not spin). Output written so far is shown first.
     void waitForInput(int ms);
+    // Output is buffered: it reaches standard output when input is awaited, a prompt or a
+    // message is shown, the program exits, or 20 ms after the oldest unshown output.
+    void flushOutput();
 
     TargetIOServer *ioServer() const { return server.get(); }
     bool isInteractive() const { return interactive; }
     bool hasExited() const { return exited; }
     bool isWaitingForInput() const { return waitingForInput; }
-    void setExited() { exited = true; }
+    void setExited()
+    {
+        exited = true;
+        flushOutput();
+    }
     int getExitCode() const { return exitCode; }
     int cursorPosition() const { return cursor; }
     QString editedLine() const { return inputLines_.last(); }
@@ -85,4 +93,6 @@ private:
     bool inputEnded = false;
     bool rawMode = false;
     QByteArray pendingBytes; // an unfinished escape sequence or line
+    bool unflushed = false;
+    QElapsedTimer unflushedSince;
 };

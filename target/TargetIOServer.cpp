@@ -205,7 +205,13 @@ unsigned TargetIOServer::readableLength(TargetMemoryInterface *memory, unsigned 
     const unsigned toBoundary = 1024 - (address & 1023);
     if (length > toBoundary)
         length = toBoundary;
-    AddressRanges *ranges = memory->addressRanges();
+    // The ranges come from the project: asked for once a request.
+    if (!rangesKnown || rangesMemory != memory) {
+        requestRanges = memory->addressRanges();
+        rangesMemory = memory;
+        rangesKnown = true;
+    }
+    AddressRanges *ranges = requestRanges;
     if (ranges && ranges->count() > 0) {
         while (length > 0 && !memory->memoryExists(address, length))
             length /= 2;
@@ -506,6 +512,7 @@ void TargetIOServer::handleOperation(TargetMemoryInterface *data, TargetMemoryIn
     m_code = code;
     m_alignLongLongDoubles = alignLongLongDoubles;
     forgetReads();
+    rangesKnown = false;
     inputAwaited = false;
     // Strings of an earlier request that failed half-way go now at the latest.
     allocatedStrings.clear();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <list>
 
+class AddressRanges;
 class PropertyClass;
 class PropertyValue;
 class TargetMemoryInterface;
@@ -164,6 +165,10 @@ private:
     static unsigned char stringWindow[256];
     static unsigned stringWindowAddress;
     static unsigned stringWindowLength;
+    // The address ranges of the memory read in the current request.
+    static inline bool rangesKnown = false;
+    static inline TargetMemoryInterface *rangesMemory = nullptr;
+    static inline AddressRanges *requestRanges = nullptr;
     static TargetMemoryInterface *stringWindowMemory;
     static SystemCallPolicy systemCallPolicy;
     static std::function<bool(const QString &)> systemCallQuestion;

@@ -148,6 +148,14 @@ def check_options(work):
         with open("/proc/%d/stat" % p.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         cpu = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        # Output is buffered while the program runs, but what it printed before it asked for a
+        # line is shown while it waits.
+        if what == "waiting for input":
+            os.set_blocking(p.stdout.fileno(), False)
+            shown = p.stdout.read() or b""
+            os.set_blocking(p.stdout.fileno(), True)
+            if shown != EXPECTED.split(b"\n")[0] + b"\n":
+                fail("%s: the output before the read is not shown: %r" % (what, shown))
         p.stdin.write(b"6\n" if what == "waiting for input" else b"Debug.quit()\n")
         p.stdin.close()
         p.wait(timeout=60)

@@ -1,5 +1,5 @@
 /* A program to debug from a script: locals of the print formats' types, a call chain for the
-   call stack, and a loop to step over. */
+   call stack, a loop to step over, and an array and a structure for values as script objects. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -8,7 +8,7 @@ struct point {
 };
 
 static int total;
-static const char *name = "ombrel";
+static const char *name = "ombrel"; static short primes[4] = {2, 3, 5, 7};
 
 static int scale(int value, int factor)
 {
@@ -33,7 +33,7 @@ int main(void)
     float ratio = 2.5f;
     double precise = 0.125;
     const char *text = name;
-    struct point origin = {3, 4};
+    struct point origin = {3, primes[3] - 3};
     int result = walk(&origin, 3); /* main-walk */
     printf("%d %u %c %.2f %.3f %s %d %d\n", count, mask, letter, ratio, precise, text, result, total);
     exit(result == 48 ? 0 : 1);

@@ -1,6 +1,7 @@
 // A debugging session on debug.c: -break main stops at main's entry; then line breakpoints at
 // "main-walk" (line 37) and "scale-body" (line 16), values in every print format, a step, the
-// call stack at both stops; the locals and the call stack's parameters in decimal.
+// call stack at both stops; the locals and the call stack's parameters in decimal; values
+// returned to the script by Debug.evaluate.
 Debug.wait(5000);
 Debug.echo("entry line " + Debug.getlinenumber());
 var first = Debug.breakline("debug.c", 37);
@@ -27,6 +28,23 @@ Debug.print("total", "d");
 Debug.setprintradix(10);
 Debug.echo("locals");
 Debug.printlocals();
+// Values as script values: numbers, strings, structures as objects, arrays as arrays.
+function members(o) {
+    var names = [];
+    for (var k in o)
+        names.push(k + "=" + o[k]);
+    return names.join(" ");
+}
+var values = ["count", "ratio * 2", "text", "letter", "origin", "primes", "&origin == &origin", "nosuch"];
+for (var i = 0; i < values.length; ++i) {
+    var v = Debug.evaluate(values[i]);
+    var shown = typeof v == "object" ? "{" + members(v) + "} length " + v.length : "" + v;
+    Debug.echo("evaluate " + values[i] + ": " + typeof v + " " + shown);
+}
+var origin = Debug.evaluate("origin");
+Debug.echo("origin.x + origin.y = " + (origin.x + origin.y));
+var primes = Debug.evaluate("primes");
+Debug.echo("primes " + primes.join(",") + " sum " + (primes[0] + primes[3]));
 Debug.go();
 Debug.echo("hit " + Debug.wait(5000) + " at line " + Debug.getlinenumber());
 Debug.echo("value/d");
@@ -41,4 +59,12 @@ Debug.echo("stepped to line " + Debug.getlinenumber());
 Debug.echo("total/d");
 Debug.print("total", "d");
 Debug.deletebreak(0);
+// Over the printf: the program's request is served while the step runs.
+Debug.breakline("debug.c", 38);
+Debug.go();
+Debug.wait(5000);
+Debug.echo("printf line " + Debug.getlinenumber());
+Debug.stepover();
+Debug.wait(5000);
+Debug.echo("stepped over the printf to line " + Debug.getlinenumber());
 Debug.go();
