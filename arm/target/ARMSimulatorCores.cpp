@@ -303,6 +303,9 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
     return w;
 }
 
+bool ARMBaseSimulator::continueAfterStep() { return target->continueAfterStep(); }
+unsigned ARMBaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
+
 int ARMBaseSimulator::executePollForInterrupt(unsigned cycleCount)
 {
     return int(memory->pollForInterrupt(cycleCount));
@@ -487,6 +490,9 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
         refused(address);
     return w;
 }
+
+bool CM3BaseSimulator::continueAfterStep() { return target->continueAfterStep(); }
+unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)
 {

@@ -297,6 +297,18 @@ bool ARMSimulatorTargetInterface::runStep()
 {
     // One whole instruction: the first half of a 32-bit Thumb instruction only opens it.
     m_simulator->stepWholeInstruction();
+    return continueAfterStep();
+}
+
+bool ARMSimulatorTargetInterface::runSteps(unsigned count)
+{
+    // The core calls continueAfterStep after each of its steps.
+    m_simulator->runSteps(count);
+    return m_simulator->m_running;
+}
+
+bool ARMSimulatorTargetInterface::continueAfterStep()
+{
     if (!breakpoints.matchedBreakpoints().empty()) {
         m_simulator->m_running = false;
         return false;
@@ -322,15 +334,20 @@ void ARMSimulatorTargetInterface::go()
         int &depth;
         ~Leave() { --depth; }
     } leave{m_runLoopDepth};
-    for (unsigned pass = 1;; ++pass) {
-        if (pass % 300 == 0) {
+    // The UI is updated before every 300th instruction; the instructions between run in the
+    // core's loop.
+    constexpr unsigned kUIEvery = 300;
+    for (unsigned pass = 1;;) {
+        if (pass % kUIEvery == 0) {
             callbacks()->updateUI();
             // The UI's events may have disconnected the target or pressed Stop.
             if (!isConnected() || !m_simulator || !m_simulator->m_running)
                 return;
         }
-        if (!runStep())
+        const unsigned chunk = kUIEvery - pass % kUIEvery;
+        if (!runSteps(chunk))
             return;
+        pass += chunk;
     }
 }
 
@@ -340,9 +357,12 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
     breakpoints.clearMatchedBreakpoints();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
-    for (std::uint64_t pass = 1; pass < budget; ++pass)
-        if (!runStep())
+    for (std::uint64_t pass = 1; pass < budget;) {
+        const unsigned chunk = unsigned(std::min<std::uint64_t>(budget - pass, 1u << 20));
+        if (!runSteps(chunk))
             return true;
+        pass += chunk;
+    }
     m_simulator->m_running = false;
     return false;
 }

@@ -130,9 +130,16 @@ public:
     // The stored plug-in name with ".dll" mapped to this platform's shared-library suffix.
     static QString platformLibraryName(const QString &name);
 
+    // After each instruction of a run: stops the core at a matched data breakpoint or an
+    // execution breakpoint at the new PC, and answers whether the run goes on.
+    bool continueAfterStep();
+
 private:
     // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
     bool runStep();
+    // Up to count instructions of a run (each as runStep), through the core's own loop; false
+    // once the run has stopped.
+    bool runSteps(unsigned count);
     bool executionBreakpointAt(unsigned pc) const;
     void rebuildBreakpointLists();
     // Unloads the plug-in after releasing its memory object.

@@ -306,6 +306,22 @@ public:
             step();
         while (m_thumb32Pending && m_running);
     }
+    // Up to maxSteps whole instructions (stepWholeInstruction each) while the core runs, ending
+    // after a step for which continueAfterStep answers false; returns the steps made. A deriving
+    // class may do the same without two calls per step.
+    virtual unsigned runSteps(unsigned maxSteps)
+    {
+        unsigned done = 0;
+        while (done < maxSteps && m_running) {
+            stepWholeInstruction();
+            ++done;
+            if (!continueAfterStep())
+                break;
+        }
+        return done;
+    }
+    // Asked after every step of runSteps (an owner's breakpoint test); false ends the run there.
+    virtual bool continueAfterStep() { return true; }
 
     // Once the register file is constructed: when it is a plain ARMRegisters, the unbanked
     // registers and the CPSR are then reached in its slots directly instead of by a call.

@@ -62,6 +62,8 @@ public:
     void onJump(unsigned) override { ARMPrefetchSimulator::clear(); }
     void reset() override;
     void step() override;
+    void stepWholeInstruction() override;
+    unsigned runSteps(unsigned maxSteps) override;
     void setInterruptsEnabled(bool enabled) override { m_interruptsEnabled = enabled; }
     bool interruptsEnabled() override { return m_interruptsEnabled; }
     void setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
@@ -113,6 +115,25 @@ protected:
     // step's body with the poll and the breakpoint match called on self: a final derived class
     // passes itself, so that those calls are direct.
     template <class Self> void stepAs(Self &self);
+    // stepWholeInstruction's and runSteps's bodies over stepAs, with continueAfterStep called
+    // on self.
+    template <class Self> void stepWholeAs(Self &self)
+    {
+        do
+            stepAs(self);
+        while (m_thumb32Pending && m_running);
+    }
+    template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps)
+    {
+        unsigned done = 0;
+        while (done < maxSteps && m_running) {
+            stepWholeAs(self);
+            ++done;
+            if (!self.continueAfterStep())
+                break;
+        }
+        return done;
+    }
 
 private:
     // CP14 on this core's architecture; false when the access is undefined.

@@ -122,6 +122,8 @@ public:
     void divideByZero() override;
     void reset() override;
     void step() override;
+    void stepWholeInstruction() override;
+    unsigned runSteps(unsigned maxSteps) override;
     unsigned PSRmask() override { return 0xFF0FFDFFu; }
 
     // ---- Decoder callbacks ----
@@ -158,6 +160,16 @@ protected:
     // step's body with the poll called on self: a final derived class passes itself, so that
     // the call is direct.
     template <class Self> void stepAs(Self &self);
+    // stepWholeInstruction's body: a 32-bit instruction's two halves in one pass, with what the
+    // two steps would do between them (nothing but the second fetch).
+    template <class Self> void stepWholeAs(Self &self);
+    // runSteps's body, with continueAfterStep called on self.
+    template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps);
+
+private:
+    template <bool whole, class Self> void stepBody(Self &self);
+
+protected:
 
 private:
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
@@ -228,6 +240,34 @@ inline void CM3Simulator::saveInstructionStart()
 
 template <class Self> inline void CM3Simulator::stepAs(Self &self)
 {
+    stepBody<false>(self);
+}
+
+template <class Self> inline void CM3Simulator::stepWholeAs(Self &self)
+{
+    if (m_thumb32Pending || !m_plainSlots) [[unlikely]] {
+        do
+            stepBody<false>(self);
+        while (m_thumb32Pending && m_running);
+        return;
+    }
+    stepBody<true>(self);
+}
+
+template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsigned maxSteps)
+{
+    unsigned done = 0;
+    while (done < maxSteps && m_running) {
+        stepWholeAs(self);
+        ++done;
+        if (!self.continueAfterStep())
+            break;
+    }
+    return done;
+}
+
+template <bool whole, class Self> inline void CM3Simulator::stepBody(Self &self)
+{
     unsigned *const slot = m_plainSlots;
     if (!m_thumb32Pending) [[likely]] {
         const int n = self.executePollForInterrupt(m_cycleCount);
@@ -242,7 +282,7 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
         const unsigned address =
             (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
         m_thisInstructionAddress = address;
-        const unsigned halfword = fetchShort(address);
+        unsigned halfword = fetchShort(address);
         if (slot) [[likely]] {
             slot[ARMRegisters::r15] = address + 2;
             if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
@@ -252,7 +292,14 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
                 m_thumb32FirstHalfword = halfword;
                 m_thumb32Pending = true;
                 m_inInstruction = false;
-                return;
+                if (!whole || !m_running)
+                    return;
+                // The second half at once, as the next step would take it: no poll comes
+                // between the halves and nothing else runs in between.
+                m_inInstruction = true;
+                m_thisInstructionAddress = address + 2;
+                halfword = fetchShort(address + 2);
+                slot[ARMRegisters::r15] = address + 4;
             }
         } else {
             m_registers->setRegister(ARMRegisters::r15, address + 2);
