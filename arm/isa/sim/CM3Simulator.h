@@ -167,7 +167,10 @@ protected:
     template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps);
 
 private:
+    // whole: a 32-bit instruction's second half is taken in the same pass, and the pass
+    // dispatches both sizes itself (a plain register file on a Thumb-2 architecture).
     template <bool whole, class Self> void stepBody(Self &self);
+    static constexpr unsigned kNoHalfword = 0xFFFFFFFFu; // the pass has executed its instruction
 
 protected:
 
@@ -245,7 +248,7 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
 
 template <class Self> inline void CM3Simulator::stepWholeAs(Self &self)
 {
-    if (m_thumb32Pending || !m_plainSlots) [[unlikely]] {
+    if (m_thumb32Pending || !m_plainSlots || !m_thumb2) [[unlikely]] {
         do
             stepBody<false>(self);
         while (m_thumb32Pending && m_running);
@@ -266,7 +269,8 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     return done;
 }
 
-template <bool whole, class Self> inline void CM3Simulator::stepBody(Self &self)
+template <bool whole, class Self>
+[[gnu::always_inline]] inline void CM3Simulator::stepBody(Self &self)
 {
     unsigned *const slot = m_plainSlots;
     if (!m_thumb32Pending) [[likely]] {
@@ -298,15 +302,36 @@ template <bool whole, class Self> inline void CM3Simulator::stepBody(Self &self)
                 // between the halves and nothing else runs in between.
                 m_inInstruction = true;
                 m_thisInstructionAddress = address + 2;
-                halfword = fetchShort(address + 2);
+                const unsigned low = fetchShort(address + 2);
                 slot[ARMRegisters::r15] = address + 4;
+                // executeTHUMBInstruction's completion of a 32-bit instruction.
+                const std::uint32_t opcode = halfword << 16 | low;
+                m_instruction = opcode;
+                m_thisInstructionAddress = address;
+                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb32, opcode));
+                m_thumb32Pending = false;
+                ++m_cycleCount;
+                if (m_traceEnabled || m_countEnabled)
+                    addTrace(true, true);
+                halfword = kNoHalfword;
+            } else if (whole) {
+                // executeTHUMBInstruction's 16-bit instruction.
+                m_instruction = halfword;
+                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb16, halfword));
+                ++m_cycleCount;
+                if (m_traceEnabled || m_countEnabled)
+                    addTrace(true, true);
+                halfword = kNoHalfword;
             }
         } else {
             m_registers->setRegister(ARMRegisters::r15, address + 2);
         }
-        m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
-                                         : halfword;
-        executeTHUMBInstruction(halfword);
+        if (halfword != kNoHalfword) {
+            m_instruction = m_thumb32Pending
+                                ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
+                                : halfword;
+            executeTHUMBInstruction(halfword);
+        }
     } catch (const MemoryError &) {
         m_inInstruction = false;
         m_pendingReturn = 0;

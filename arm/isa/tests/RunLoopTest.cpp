@@ -4,9 +4,11 @@
 // every run the register file, the cycle count, the prefetch buffer and the run state agree,
 // and at the end so do the execution counts, the trace and memory.
 #include "arm/isa/sim/SimulatorOverRAM.h"
+#include "arm/isa/tests/LockStepSupport.h"
 
 #include "tests/common/TestUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,17 +89,20 @@ struct Program {
     QStringList sources;
     std::uint32_t ramStart, ramSize; // the memory the program writes
     unsigned steps;                  // whole instructions to compare
-    unsigned interruptEvery;         // a polled SysTick every this many instructions (0: none)
+    unsigned interruptEvery;         // a polled interrupt every this many instructions (0: none)
+    // The lock-step workload in Thumb-2 on a classic core, from its entry in System mode with
+    // IRQs enabled and an IRQ handler that returns at once (instead of sources built from reset).
+    bool classicThumb2 = false;
 };
 
 // A pair of cores on copies of the same memory: reference steps by step(), subject by runSteps.
 template <class Core> struct Pair {
-    Pair(const QByteArray &image, ARM::ARMInstructionSetArchitecture architecture,
+    Pair(const QByteArray &image, std::uint32_t at, ARM::ARMInstructionSetArchitecture architecture,
          ARM::ARMCoreType coreType, bool devices)
         : reference(&referenceRAM, architecture, coreType), subject(&subjectRAM, architecture, coreType)
     {
-        referenceRAM.load(0, image.constData(), std::size_t(image.size()));
-        subjectRAM.load(0, image.constData(), std::size_t(image.size()));
+        referenceRAM.load(at, image.constData(), std::size_t(image.size()));
+        subjectRAM.load(at, image.constData(), std::size_t(image.size()));
         if (devices) {
             reference.m_devices = &referenceDevices;
             subject.m_devices = &subjectDevices;
@@ -120,12 +125,34 @@ void compareRuns(const Program &p, ARM::ARMInstructionSetArchitecture architectu
                  ARM::ARMCoreType coreType, bool devices)
 {
     QString error;
-    const QByteArray image = build(p.flags, p.sources, error);
+    QByteArray image;
+    std::uint32_t entry = 0;
+    if (p.classicThumb2) {
+        std::vector<std::uint8_t> bytes;
+        std::string failure;
+        ASSERT_TRUE(locktest::buildProgram(p.flags, QDir::tempPath(), bytes, entry, failure)) << failure;
+        image = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    } else {
+        image = build(p.flags, p.sources, error);
+    }
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
-    Pair<Core> pair(image, architecture, coreType, devices);
+    Pair<Core> pair(image, p.classicThumb2 ? 0x1000 : 0, architecture, coreType, devices);
     SimulatorOverRAM<Core> &a = pair.reference, &b = pair.subject;
     if (const unsigned every = p.interruptEvery) {
-        a.m_poll = b.m_poll = [every](unsigned count) { return count % every == 0 ? 15 : 0; };
+        const int line = std::is_base_of_v<CM3Simulator, Core> ? 15 : 1; // SysTick, IRQ
+        a.m_poll = b.m_poll = [every, line](unsigned count) { return count % every == 0 ? line : 0; };
+    }
+    if (p.classicThumb2) {
+        constexpr std::uint32_t stack = 0x00F00000;
+        for (ARMSimulatorRAM *ram : {&pair.referenceRAM, &pair.subjectRAM})
+            ram->write(ARM::IRQVector, 0xE25EF004u, 4); // SUBS pc, lr, #4
+        for (SimulatorOverRAM<Core> *sim : {&a, &b}) {
+            ARMRegisters &r = sim->registers();
+            r.setRegister(ARMRegisters::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
+            r.setRegister(ARMRegisters::r13, stack);
+            r.setRegister(ARMRegisters::r13_irq, stack - 0x1000);
+            r.setRegister(ARMRegisters::r15, entry & ~1u);
+        }
     }
     // Runs of 1 to 61 instructions in a fixed pseudo-random order, so that interrupts, exception
     // entries and returns fall at every position of a run.
@@ -147,8 +174,9 @@ void compareRuns(const Program &p, ARM::ARMInstructionSetArchitecture architectu
     // A program that ends (BKPT) stops both cores at the same place; none ends too soon.
     EXPECT_TRUE(done >= p.steps || !a.m_running) << p.name;
     EXPECT_GT(a.m_cycleCount, 5000u) << p.name;
-    if constexpr (std::is_base_of_v<ARMSimulator, Core>)
+    if constexpr (std::is_base_of_v<ARMSimulator, Core>) {
         EXPECT_GT(a.m_counts.value(ARM::IRQVector), 10u) << p.name << ": the timer's IRQs were taken";
+    }
     EXPECT_EQ(a.m_counts.toMap(), b.m_counts.toMap()) << p.name;
     EXPECT_EQ(a.m_trace.toList(), b.m_trace.toList()) << p.name;
     for (std::uint32_t at = p.ramStart; at < p.ramStart + p.ramSize; at += 4)
@@ -180,11 +208,15 @@ TEST(CoreRunLoop, RunsOfStepsMatchSingleSteps)
           "-T", DRAVO_TEST_DATA "/rtos/link_arm7.ld"},
          {"rtos/app.c", "rtos/kernel.c", "rtos/port_arm7.c", "rtos/port_arm7_asm.S"},
          0, 0x40000u, 400000, 0},
+        {"ARMv7-A Thumb-2 workload (IRQs)", false, {"-march=armv7-a", "-mthumb", "-O2"}, {},
+         0, 0x40000u, 400000, 293, true},
     };
     for (const Program &p : programs) {
         SCOPED_TRACE(p.name);
         if (p.cortexM)
             compareRuns<CM3Simulator>(p, ARM::v7M, ARM::CortexM3, false);
+        else if (p.classicThumb2)
+            compareRuns<ARMSimulator>(p, ARM::v7A, ARM::CortexA8, false);
         else
             compareRuns<ARMSimulator>(p, ARM::v4T, ARM::ARM7TDMI, true);
     }
