@@ -303,7 +303,12 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
     return w;
 }
 
-bool ARMBaseSimulator::continueAfterStep() { return target->continueAfterStep(); }
+[[gnu::always_inline]] inline bool ARMBaseSimulator::continueAfterStep()
+{
+    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+        return m_running;
+    return target->checkBreakpointsAfterStep();
+}
 unsigned ARMBaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 int ARMBaseSimulator::executePollForInterrupt(unsigned cycleCount)
@@ -491,7 +496,12 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
     return w;
 }
 
-bool CM3BaseSimulator::continueAfterStep() { return target->continueAfterStep(); }
+[[gnu::always_inline]] inline bool CM3BaseSimulator::continueAfterStep()
+{
+    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+        return m_running;
+    return target->checkBreakpointsAfterStep();
+}
 unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)

@@ -280,6 +280,25 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
     };
     span(m_executionRanges, m_executionLow, m_executionHigh);
     span(m_dataBreakpoints, m_dataLow, m_dataHigh);
+    markExecutionPages();
+}
+
+void ARMSimulatorTargetInterface::markExecutionPages()
+{
+    std::fill(m_executionPages.begin(), m_executionPages.end(), 0);
+    m_executionEverywhere = false;
+    for (const ExecutionRange &r : m_executionRanges) {
+        if (r.inverted || r.size == 0) {
+            m_executionEverywhere = true;
+            return;
+        }
+        // The range may wrap at 4 GiB, as executionBreakpointAt's test does.
+        const std::uint64_t last = std::uint64_t(r.address) + r.size - 1;
+        for (std::uint64_t page = r.address >> kExecutionPageBits; page <= last >> kExecutionPageBits; ++page) {
+            const unsigned p = unsigned(page & ((1u << (32 - kExecutionPageBits)) - 1));
+            m_executionPages[p >> 6] |= std::uint64_t(1) << (p & 63);
+        }
+    }
 }
 
 bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
@@ -307,7 +326,7 @@ bool ARMSimulatorTargetInterface::runSteps(unsigned count)
     return m_simulator->m_running;
 }
 
-bool ARMSimulatorTargetInterface::continueAfterStep()
+bool ARMSimulatorTargetInterface::checkBreakpointsAfterStep()
 {
     if (!breakpoints.matchedBreakpoints().empty()) {
         m_simulator->m_running = false;

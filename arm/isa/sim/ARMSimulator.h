@@ -117,7 +117,7 @@ protected:
     template <class Self> void stepAs(Self &self);
     // stepWholeInstruction's and runSteps's bodies over stepAs, with continueAfterStep called
     // on self.
-    template <class Self> void stepWholeAs(Self &self)
+    template <class Self> [[gnu::always_inline]] void stepWholeAs(Self &self)
     {
         if (m_thumb32Pending) [[unlikely]] {
             do

@@ -246,7 +246,7 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
     stepBody<false>(self);
 }
 
-template <class Self> inline void CM3Simulator::stepWholeAs(Self &self)
+template <class Self> [[gnu::always_inline]] inline void CM3Simulator::stepWholeAs(Self &self)
 {
     if (m_thumb32Pending || !m_plainSlots || !m_thumb2) [[unlikely]] {
         do
