@@ -311,14 +311,7 @@ public:
     // class may do the same without two calls per step.
     virtual unsigned runSteps(unsigned maxSteps)
     {
-        unsigned done = 0;
-        while (done < maxSteps && m_running) {
-            stepWholeInstruction();
-            ++done;
-            if (!continueAfterStep())
-                break;
-        }
-        return done;
+        return runStepsLoop(*this, maxSteps, [this] { stepWholeInstruction(); });
     }
     // Asked after every step of runSteps (an owner's breakpoint test); false ends the run there.
     virtual bool continueAfterStep() { return true; }
@@ -386,6 +379,21 @@ public:
     ARMExecutionCounts m_counts;
 
 protected:
+    // runSteps's loop over a whole-instruction step, with continueAfterStep called on self
+    // (directly when self is a final class).
+    template <class Self, class StepWhole>
+    [[gnu::always_inline]] unsigned runStepsLoop(Self &self, unsigned maxSteps, StepWhole stepWhole)
+    {
+        unsigned done = 0;
+        while (done < maxSteps && m_running) {
+            stepWhole();
+            ++done;
+            if (!self.continueAfterStep())
+                break;
+        }
+        return done;
+    }
+
     // The register file's slots when it is a plain ARMRegisters, else null.
     unsigned *plainSlots() const { return m_slots; }
     unsigned psr() const

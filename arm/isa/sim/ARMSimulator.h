@@ -131,14 +131,7 @@ protected:
     }
     template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps)
     {
-        unsigned done = 0;
-        while (done < maxSteps && m_running) {
-            stepWholeAs(self);
-            ++done;
-            if (!self.continueAfterStep())
-                break;
-        }
-        return done;
+        return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
     }
 
 private:

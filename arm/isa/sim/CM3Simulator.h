@@ -259,14 +259,7 @@ template <class Self> [[gnu::always_inline]] inline void CM3Simulator::stepWhole
 
 template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsigned maxSteps)
 {
-    unsigned done = 0;
-    while (done < maxSteps && m_running) {
-        stepWholeAs(self);
-        ++done;
-        if (!self.continueAfterStep())
-            break;
-    }
-    return done;
+    return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
 }
 
 template <bool whole, class Self>

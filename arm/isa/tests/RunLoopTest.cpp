@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,23 +21,13 @@
 
 namespace {
 
-bool run(const QString &tool, const QStringList &args, QByteArray *out, QString &error)
+// Runs a tool; false with the error set when it fails.
+bool run(const QString &tool, const QStringList &args, QString &error)
 {
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        error = tool + ": timed out";
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = tool + " " + args.join(' ') + ": " + p.readAllStandardError();
-        return false;
-    }
-    return true;
+    const dravo::test::ToolResult r = dravo::test::runTool(tool, args);
+    if (r.exitCode != 0)
+        error = tool + " " + args.join(' ') + ": " + QString::fromLocal8Bit(r.err);
+    return r.exitCode == 0;
 }
 
 // Builds the sources of the test data with the flags into a flat image.
@@ -50,8 +39,8 @@ QByteArray build(const QStringList &flags, const QStringList &sources, QString &
     for (const QString &source : sources)
         args << QStringLiteral(DRAVO_TEST_DATA "/") + source;
     args << "-lgcc" << "-o" << elf;
-    if (!run("arm-none-eabi-gcc", args, nullptr, error)
-        || !run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, nullptr, error))
+    if (!run("arm-none-eabi-gcc", args, error)
+        || !run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, error))
         return {};
     QFile f(bin);
     if (!f.open(QIODevice::ReadOnly)) {
