@@ -172,9 +172,6 @@ private:
     template <bool whole, class Self> void stepBody(Self &self);
     static constexpr unsigned kNoHalfword = 0xFFFFFFFFu; // the pass has executed its instruction
 
-protected:
-
-private:
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
     // The NOCP usage fault; ends the instruction.
     [[noreturn]] void noCoprocessor();
