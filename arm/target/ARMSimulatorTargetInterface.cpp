@@ -285,7 +285,11 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
 
 void ARMSimulatorTargetInterface::markExecutionPages()
 {
-    std::fill(m_executionPages.begin(), m_executionPages.end(), 0);
+    // Only the words marked before are cleared: a debugger rebuilds the lists for every step
+    // it makes with a temporary breakpoint.
+    for (const unsigned word : m_markedPageWords)
+        m_executionPages[word] = 0;
+    m_markedPageWords.clear();
     m_executionEverywhere = false;
     for (const ExecutionRange &r : m_executionRanges) {
         if (r.inverted || r.size == 0) {
@@ -296,6 +300,8 @@ void ARMSimulatorTargetInterface::markExecutionPages()
         const std::uint64_t last = std::uint64_t(r.address) + r.size - 1;
         for (std::uint64_t page = r.address >> kExecutionPageBits; page <= last >> kExecutionPageBits; ++page) {
             const unsigned p = unsigned(page & ((1u << (32 - kExecutionPageBits)) - 1));
+            if (!m_executionPages[p >> 6])
+                m_markedPageWords.push_back(p >> 6);
             m_executionPages[p >> 6] |= std::uint64_t(1) << (p & 63);
         }
     }

@@ -203,6 +203,7 @@ private:
     // an address outside it needs no look at the list.
     std::uint64_t m_executionLow = 0, m_executionHigh = 0;
     std::vector<std::uint64_t> m_executionPages = std::vector<std::uint64_t>((1u << (32 - kExecutionPageBits)) / 64);
+    std::vector<unsigned> m_markedPageWords; // the words of m_executionPages not zero
     bool m_executionEverywhere = false;
     std::uint64_t m_dataLow = 0, m_dataHigh = 0;
 };
