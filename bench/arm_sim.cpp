@@ -6,8 +6,8 @@
 // them; qemu-arm is timed as a whole process. The core
 // simulators (ARMSimulator, CM3Simulator) run the same programs with their whole exception
 // model: an interrupt every 1000 instructions (IRQ, or SysTick on Cortex-M) entering a handler
-// that returns at once, driven by step as a target drives them, with execution counts off and
-// on (the trace off). Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
+// that returns at once, driven by runSteps as the simulator target's run loop drives them, with
+// execution counts off and on (the trace off). Needs arm-none-eabi-gcc, libunicorn and qemu-arm.
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -167,7 +167,7 @@ void OursARMCore(benchmark::State &state, int index, bool counts)
         sim.m_running = true;
         const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
-            sim.step();
+            sim.runSteps(unsigned(4 * w.instructions - sim.m_cycleCount));
         seconds += since(t0);
         executed = sim.m_cycleCount;
     }
@@ -204,7 +204,7 @@ void OursCortexM(benchmark::State &state, int index, bool counts)
         sim.m_running = true;
         const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
-            sim.step();
+            sim.runSteps(unsigned(4 * w.instructions - sim.m_cycleCount));
         seconds += since(t0);
         executed = sim.m_cycleCount;
     }

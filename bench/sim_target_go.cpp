@@ -97,7 +97,7 @@ void BareCore(benchmark::State &state)
         sim.m_running = true;
         const auto t0 = Clock::now();
         while (sim.m_running)
-            sim.step();
+            sim.runSteps(1u << 20);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         instructions += sim.m_cycleCount;
     }

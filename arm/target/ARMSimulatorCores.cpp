@@ -308,6 +308,14 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
     return w;
 }
 
+[[gnu::always_inline]] inline bool ARMBaseSimulator::continueAfterStep()
+{
+    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+        return m_running;
+    return target->checkBreakpointsAfterStep();
+}
+unsigned ARMBaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
+
 int ARMBaseSimulator::executePollForInterrupt(unsigned cycleCount)
 {
     return int(memory->pollForInterrupt(cycleCount));
@@ -497,6 +505,14 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
         refused(address);
     return w;
 }
+
+[[gnu::always_inline]] inline bool CM3BaseSimulator::continueAfterStep()
+{
+    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+        return m_running;
+    return target->checkBreakpointsAfterStep();
+}
+unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)
 {

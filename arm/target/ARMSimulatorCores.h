@@ -90,6 +90,10 @@ public:
     void step() override { stepAs(*this); }
     // The target's execution breakpoints, for the step that takes an IRQ or FIQ.
     bool executionBreakpointAt(unsigned address) const;
+    void stepWholeInstruction() override { stepWholeAs(*this); }
+    // Steps as the target's run loop does: its breakpoint test after each instruction.
+    unsigned runSteps(unsigned maxSteps) override;
+    bool continueAfterStep() override;
     // A refused load or store (or one the memory-management unit does not translate) throws
     // MemoryError, which the core turns into a data abort with the fault status and address
     // in CP15 c5 and c6.
@@ -142,12 +146,10 @@ public:
     void step() override { stepAs(*this); }
     // The target's execution breakpoints, for the step that enters an exception.
     bool executionBreakpointAt(unsigned address) const;
-    void stepWholeInstruction() override
-    {
-        do
-            stepAs(*this);
-        while (m_thumb32Pending && m_running);
-    }
+    void stepWholeInstruction() override { stepWholeAs(*this); }
+    // Steps as the target's run loop does: its breakpoint test after each instruction.
+    unsigned runSteps(unsigned maxSteps) override;
+    bool continueAfterStep() override;
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;

@@ -307,6 +307,31 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
     };
     span(m_executionRanges, m_executionLow, m_executionHigh);
     span(m_dataBreakpoints, m_dataLow, m_dataHigh);
+    markExecutionPages();
+}
+
+void ARMSimulatorTargetInterface::markExecutionPages()
+{
+    // Only the words marked before are cleared: a debugger rebuilds the lists for every step
+    // it makes with a temporary breakpoint.
+    for (const unsigned word : m_markedPageWords)
+        m_executionPages[word] = 0;
+    m_markedPageWords.clear();
+    m_executionEverywhere = false;
+    for (const ExecutionRange &r : m_executionRanges) {
+        if (r.inverted || r.size == 0) {
+            m_executionEverywhere = true;
+            return;
+        }
+        // The range may wrap at 4 GiB, as executionBreakpointAt's test does.
+        const std::uint64_t last = std::uint64_t(r.address) + r.size - 1;
+        for (std::uint64_t page = r.address >> kExecutionPageBits; page <= last >> kExecutionPageBits; ++page) {
+            const unsigned p = unsigned(page & ((1u << (32 - kExecutionPageBits)) - 1));
+            if (!m_executionPages[p >> 6])
+                m_markedPageWords.push_back(p >> 6);
+            m_executionPages[p >> 6] |= std::uint64_t(1) << (p & 63);
+        }
+    }
 }
 
 bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
@@ -334,6 +359,18 @@ bool ARMSimulatorTargetInterface::runStep()
 {
     // One whole instruction: the first half of a 32-bit Thumb instruction only opens it.
     m_simulator->stepWholeInstruction();
+    return continueAfterStep();
+}
+
+bool ARMSimulatorTargetInterface::runSteps(unsigned count)
+{
+    // The core calls continueAfterStep after each of its steps.
+    m_simulator->runSteps(count);
+    return m_simulator->m_running;
+}
+
+bool ARMSimulatorTargetInterface::checkBreakpointsAfterStep()
+{
     if (!breakpoints.matchedBreakpoints().empty()) {
         m_simulator->m_running = false;
         return false;
@@ -363,15 +400,20 @@ void ARMSimulatorTargetInterface::go()
         int &depth;
         ~Leave() { --depth; }
     } leave{m_runLoopDepth};
-    for (unsigned pass = 1;; ++pass) {
-        if (pass % 300 == 0) {
+    // The UI is updated before every 300th instruction; the instructions between run in the
+    // core's loop.
+    constexpr unsigned kUIEvery = 300;
+    for (unsigned pass = 1;;) {
+        if (pass % kUIEvery == 0) {
             callbacks()->updateUI();
             // The UI's events may have disconnected the target or pressed Stop.
             if (!isConnected() || !m_simulator || !m_simulator->m_running)
                 return;
         }
-        if (!runStep())
+        const unsigned chunk = kUIEvery - pass % kUIEvery;
+        if (!runSteps(chunk))
             return;
+        pass += chunk;
     }
 }
 
@@ -382,9 +424,12 @@ bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
     clearStopReason();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
-    for (std::uint64_t pass = 1; pass < budget; ++pass)
-        if (!runStep())
+    for (std::uint64_t pass = 1; pass < budget;) {
+        const unsigned chunk = unsigned(std::min<std::uint64_t>(budget - pass, 1u << 20));
+        if (!runSteps(chunk))
             return true;
+        pass += chunk;
+    }
     m_simulator->m_running = false;
     return false;
 }

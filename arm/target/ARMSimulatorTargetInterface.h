@@ -4,6 +4,7 @@
 // raised by hand, the debug communications channel, the trace and execution counts.
 #pragma once
 
+#include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
 
 #include <QList>
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <vector>
 
-class ARMInstructionSetSimulatorWithRegisters;
 class ARMSimulatorMemoryInterface;
 class BaseSimulator;
 
@@ -148,14 +148,44 @@ public:
     // The stored plug-in name with ".dll" mapped to this platform's shared-library suffix.
     static QString platformLibraryName(const QString &name);
 
+    // After each instruction of a run: stops the core at a matched data breakpoint or an
+    // execution breakpoint at the new PC, and answers whether the run goes on. Inline where
+    // nothing matched and no execution breakpoint lies in the PC's 4 KiB page.
+    bool continueAfterStep()
+    {
+        if (!mayStopAfterStepAt(m_simulator->storedPC())) [[likely]]
+            return m_simulator->m_running;
+        return checkBreakpointsAfterStep();
+    }
+    // False when nothing matched and no execution breakpoint lies in the page of pc: the run
+    // then goes on unless the core stopped.
+    bool mayStopAfterStepAt(unsigned pc)
+    {
+        return !breakpoints.matchedBreakpoints().empty() || executionPageMarked(pc);
+    }
+    // continueAfterStep's look at the breakpoints.
+    bool checkBreakpointsAfterStep();
+
 private:
     // Forgets the vector caught by the last run or step (getVectorCaught), as each starts.
     void clearStopReason();
     // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
     bool runStep();
+    // Up to count instructions of a run (each as runStep), through the core's own loop; false
+    // once the run has stopped.
+    bool runSteps(unsigned count);
     bool executionBreakpointAt(unsigned pc) const;
     // Sets the chain when the unit that sets it is an execution breakpoint holding pc.
     void matchChainAt(unsigned pc);
+    // The pages that hold (part of) an execution breakpoint's range, a bit per 4 KiB page;
+    // every page while a range is inverted or empty (it holds nearly everything).
+    static constexpr unsigned kExecutionPageBits = 12;
+    bool executionPageMarked(unsigned pc) const
+    {
+        const unsigned page = pc >> kExecutionPageBits;
+        return m_executionEverywhere || ((m_executionPages[page >> 6] >> (page & 63)) & 1);
+    }
+    void markExecutionPages();
     void rebuildBreakpointLists();
     // Unloads the plug-in after releasing its memory object.
     void releaseMemory();
@@ -194,6 +224,9 @@ private:
     // The span [low, high) of all ranges of each list, when none is inverted (else everything):
     // an address outside it needs no look at the list.
     std::uint64_t m_executionLow = 0, m_executionHigh = 0;
+    std::vector<std::uint64_t> m_executionPages = std::vector<std::uint64_t>((1u << (32 - kExecutionPageBits)) / 64);
+    std::vector<unsigned> m_markedPageWords; // the words of m_executionPages not zero
+    bool m_executionEverywhere = false;
     std::uint64_t m_dataLow = 0, m_dataHigh = 0;
     // The chained pair: the unit that sets the chain, the one that stops on it, and the latch.
     ARMSimulatorBreakpoint *m_chainSetter = nullptr;

@@ -90,6 +90,15 @@ public:
             step();
         while (m_thumb32Pending && m_running);
     }
+    // Up to maxSteps whole instructions (stepWholeInstruction each) while the core runs, ending
+    // after a step for which continueAfterStep answers false; returns the steps made. A deriving
+    // class may do the same without two calls per step.
+    virtual unsigned runSteps(unsigned maxSteps)
+    {
+        return runStepsLoop(*this, maxSteps, [this] { stepWholeInstruction(); });
+    }
+    // Asked after every step of runSteps (an owner's breakpoint test); false ends the run there.
+    virtual bool continueAfterStep() { return true; }
 
     // Once the register file is constructed: when it is a plain ARMRegisters, the unbanked
     // registers and the CPSR are then reached in its slots directly instead of by a call.
@@ -162,6 +171,21 @@ public:
     ARMExecutionCounts m_counts;
 
 protected:
+    // runSteps's loop over a whole-instruction step, with continueAfterStep called on self
+    // (directly when self is a final class).
+    template <class Self, class StepWhole>
+    [[gnu::always_inline]] unsigned runStepsLoop(Self &self, unsigned maxSteps, StepWhole stepWhole)
+    {
+        unsigned done = 0;
+        while (done < maxSteps && m_running) {
+            stepWhole();
+            ++done;
+            if (!self.continueAfterStep())
+                break;
+        }
+        return done;
+    }
+
     // The register file's slots when it is a plain ARMRegisters, else null.
     unsigned *plainSlots() const { return m_slots; }
     unsigned psr() const

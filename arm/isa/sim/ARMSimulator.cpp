@@ -151,6 +151,8 @@ void ARMSimulator::reset()
 }
 
 void ARMSimulator::step() { stepAs(*this); }
+void ARMSimulator::stepWholeInstruction() { stepWholeAs(*this); }
+unsigned ARMSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 void ARMSimulator::setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
                                              unsigned dontCare)

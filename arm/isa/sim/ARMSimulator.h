@@ -62,6 +62,8 @@ public:
     void onJump(unsigned) override { ARMPrefetchSimulator::clear(); }
     void reset() override;
     void step() override;
+    void stepWholeInstruction() override;
+    unsigned runSteps(unsigned maxSteps) override;
     void setInterruptsEnabled(bool enabled) override { m_interruptsEnabled = enabled; }
     bool interruptsEnabled() override { return m_interruptsEnabled; }
     void setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
@@ -113,8 +115,29 @@ protected:
     // step's body with the poll and the breakpoint match called on self: a final derived class
     // passes itself, so that those calls are direct.
     template <class Self> void stepAs(Self &self);
+    // stepWholeInstruction's and runSteps's bodies over stepAs, with continueAfterStep called
+    // on self.
+    template <class Self> [[gnu::always_inline]] void stepWholeAs(Self &self)
+    {
+        if (m_thumb32Pending) [[unlikely]] {
+            do
+                stepAs(self);
+            while (m_thumb32Pending && m_running);
+            return;
+        }
+        stepBody<true>(self);
+        while (m_thumb32Pending && m_running)
+            stepAs(self);
+    }
+    template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps)
+    {
+        return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
+    }
 
 private:
+    // whole: the second half of a 32-bit Thumb-2 instruction is taken in the same pass, as the
+    // next step would take it (no poll comes between the halves).
+    template <bool whole, class Self> void stepBody(Self &self);
     // CP14 on this core's architecture; false when the access is undefined.
     bool debugChannelRead(unsigned CRn, unsigned CRm, unsigned *value);
     bool debugChannelWrite(unsigned CRn, unsigned CRm, unsigned value);
@@ -136,6 +159,12 @@ inline bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instr
 }
 
 template <class Self> inline void ARMSimulator::stepAs(Self &self)
+{
+    stepBody<false>(self);
+}
+
+template <bool whole, class Self>
+[[gnu::always_inline]] inline void ARMSimulator::stepBody(Self &self)
 {
     unsigned *const slot = plainSlots();
     m_stopReason = 0;
@@ -180,10 +209,24 @@ template <class Self> inline void ARMSimulator::stepAs(Self &self)
             m_registers->setRegister(ARMRegisters::r15, address + (thumb ? 2 : 4));
         }
         m_thisInstructionAddress = address;
-        const unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
+        unsigned unit = thumb ? fetchShort(address) : fetchWord(address);
         m_instruction = unit;
         if (self.matchInstructionExecuteBkpt(thumb, unit)) [[unlikely]]
             return;
+        if (whole && thumb && unit >= 0xE800 && m_thumb2 && slot) {
+            // The first half only opens the instruction (executeTHUMBInstruction's rule).
+            m_thumb32FirstHalfword = unit;
+            m_thumb32Pending = true;
+            if (!m_running)
+                return;
+            m_stopReason = 0;
+            slot[ARMRegisters::r15] = address + 4;
+            m_thisInstructionAddress = address + 2;
+            unit = fetchShort(address + 2);
+            m_instruction = unit;
+            if (self.matchInstructionExecuteBkpt(true, unit)) [[unlikely]]
+                return;
+        }
         fetched = true;
         if (thumb)
             executeTHUMBInstruction(unit);

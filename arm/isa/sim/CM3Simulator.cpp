@@ -593,6 +593,8 @@ void CM3Simulator::enterPendingException(int polled)
 }
 
 void CM3Simulator::step() { stepAs(*this); }
+void CM3Simulator::stepWholeInstruction() { stepWholeAs(*this); }
+unsigned CM3Simulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 
 // ---- Special registers ---------------------------------------------------------------------
 

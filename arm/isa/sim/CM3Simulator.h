@@ -122,6 +122,8 @@ public:
     void divideByZero() override;
     void reset() override;
     void step() override;
+    void stepWholeInstruction() override;
+    unsigned runSteps(unsigned maxSteps) override;
     unsigned PSRmask() override { return 0xFF0FFDFFu; }
 
     // ---- Decoder callbacks ----
@@ -158,8 +160,18 @@ protected:
     // step's body with the poll called on self: a final derived class passes itself, so that
     // the call is direct.
     template <class Self> void stepAs(Self &self);
+    // stepWholeInstruction's body: a 32-bit instruction's two halves in one pass, with what the
+    // two steps would do between them (nothing but the second fetch).
+    template <class Self> void stepWholeAs(Self &self);
+    // runSteps's body, with continueAfterStep called on self.
+    template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps);
 
 private:
+    // whole: a 32-bit instruction's second half is taken in the same pass, and the pass
+    // dispatches both sizes itself (a plain register file on a Thumb-2 architecture).
+    template <bool whole, class Self> void stepBody(Self &self);
+    static constexpr unsigned kNoHalfword = 0xFFFFFFFFu; // the pass has executed its instruction
+
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
     // The NOCP usage fault; ends the instruction.
     [[noreturn]] void noCoprocessor();
@@ -228,6 +240,28 @@ inline void CM3Simulator::saveInstructionStart()
 
 template <class Self> inline void CM3Simulator::stepAs(Self &self)
 {
+    stepBody<false>(self);
+}
+
+template <class Self> [[gnu::always_inline]] inline void CM3Simulator::stepWholeAs(Self &self)
+{
+    if (m_thumb32Pending || !m_plainSlots || !m_thumb2) [[unlikely]] {
+        do
+            stepBody<false>(self);
+        while (m_thumb32Pending && m_running);
+        return;
+    }
+    stepBody<true>(self);
+}
+
+template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsigned maxSteps)
+{
+    return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
+}
+
+template <bool whole, class Self>
+[[gnu::always_inline]] inline void CM3Simulator::stepBody(Self &self)
+{
     unsigned *const slot = m_plainSlots;
     if (!m_thumb32Pending) [[likely]] {
         const int n = self.executePollForInterrupt(m_cycleCount);
@@ -249,7 +283,7 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
         const unsigned address =
             (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
         m_thisInstructionAddress = address;
-        const unsigned halfword = fetchShort(address);
+        unsigned halfword = fetchShort(address);
         if (slot) [[likely]] {
             slot[ARMRegisters::r15] = address + 2;
             if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
@@ -259,14 +293,42 @@ template <class Self> inline void CM3Simulator::stepAs(Self &self)
                 m_thumb32FirstHalfword = halfword;
                 m_thumb32Pending = true;
                 m_inInstruction = false;
-                return;
+                if (!whole || !m_running)
+                    return;
+                // The second half at once, as the next step would take it: no poll comes
+                // between the halves and nothing else runs in between.
+                m_inInstruction = true;
+                m_thisInstructionAddress = address + 2;
+                const unsigned low = fetchShort(address + 2);
+                slot[ARMRegisters::r15] = address + 4;
+                // executeTHUMBInstruction's completion of a 32-bit instruction.
+                const std::uint32_t opcode = halfword << 16 | low;
+                m_instruction = opcode;
+                m_thisInstructionAddress = address;
+                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb32, opcode));
+                m_thumb32Pending = false;
+                ++m_cycleCount;
+                if (m_traceEnabled || m_countEnabled)
+                    addTrace(true, true);
+                halfword = kNoHalfword;
+            } else if (whole) {
+                // executeTHUMBInstruction's 16-bit instruction.
+                m_instruction = halfword;
+                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb16, halfword));
+                ++m_cycleCount;
+                if (m_traceEnabled || m_countEnabled)
+                    addTrace(true, true);
+                halfword = kNoHalfword;
             }
         } else {
             m_registers->setRegister(ARMRegisters::r15, address + 2);
         }
-        m_instruction = m_thumb32Pending ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
-                                         : halfword;
-        executeTHUMBInstruction(halfword);
+        if (halfword != kNoHalfword) {
+            m_instruction = m_thumb32Pending
+                                ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
+                                : halfword;
+            executeTHUMBInstruction(halfword);
+        }
     } catch (const MemoryError &) {
         m_inInstruction = false;
         m_pendingReturn = 0;

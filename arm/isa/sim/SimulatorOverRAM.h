@@ -47,15 +47,18 @@ public:
     // come here, for the trap).
     void step() override
     {
-        const bool plain = m_faultStart >= m_faultEnd;
-        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
-            m_plainFetch = plain;
-            m_devicesSeen = m_devices;
-            this->enableDirectFetch(plain ? m_ram : nullptr);
-            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
-            this->enableDirectMemoryAccess(data, data, checksUnaligned());
-        }
+        setUpDirectPaths();
         this->stepAs(*this);
+    }
+    void stepWholeInstruction() override
+    {
+        setUpDirectPaths();
+        this->stepWholeAs(*this);
+    }
+    unsigned runSteps(unsigned maxSteps) override
+    {
+        setUpDirectPaths();
+        return this->runStepsAs(*this, maxSteps);
     }
 
     // Accesses in [m_faultStart, m_faultEnd) throw MemoryError (empty by default).
@@ -149,6 +152,17 @@ public:
     }
 
 private:
+    void setUpDirectPaths()
+    {
+        const bool plain = m_faultStart >= m_faultEnd;
+        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
+            m_plainFetch = plain;
+            m_devicesSeen = m_devices;
+            this->enableDirectFetch(plain ? m_ram : nullptr);
+            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+            this->enableDirectMemoryAccess(data, data, checksUnaligned());
+        }
+    }
     bool device(unsigned address) const
     {
         return m_devices && ARMBoardDevices::claims(address);

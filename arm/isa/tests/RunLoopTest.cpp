@@ -1,0 +1,214 @@
+// The core simulators' own run loop (runSteps, stepWholeInstruction) against the halfword step
+// that it replaces: two cores run the same exception-heavy program (an RTOS kernel with its
+// timer interrupts and context switches), one by step(), one by runs of varying length; after
+// every run the register file, the cycle count, the prefetch buffer and the run state agree,
+// and at the end so do the execution counts, the trace and memory.
+#include "arm/isa/sim/SimulatorOverRAM.h"
+#include "arm/isa/tests/LockStepSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a tool; false with the error set when it fails.
+bool run(const QString &tool, const QStringList &args, QString &error)
+{
+    const dravo::test::ToolResult r = dravo::test::runTool(tool, args);
+    if (r.exitCode != 0)
+        error = tool + " " + args.join(' ') + ": " + QString::fromLocal8Bit(r.err);
+    return r.exitCode == 0;
+}
+
+// Builds the sources of the test data with the flags into a flat image.
+QByteArray build(const QStringList &flags, const QStringList &sources, QString &error)
+{
+    QTemporaryDir dir;
+    const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
+    QStringList args = flags;
+    for (const QString &source : sources)
+        args << QStringLiteral(DRAVO_TEST_DATA "/") + source;
+    args << "-lgcc" << "-o" << elf;
+    if (!run("arm-none-eabi-gcc", args, error)
+        || !run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, error))
+        return {};
+    QFile f(bin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = "cannot read " + bin;
+        return {};
+    }
+    return f.readAll();
+}
+
+// Everything of a core that the next instruction or an observer can see.
+template <class Core> std::string state(SimulatorOverRAM<Core> &sim)
+{
+    std::ostringstream out;
+    out << std::hex;
+    for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
+        out << sim.registers().getRegister(ARMRegisters::Register(n)) << ' ';
+    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
+        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
+        << sim.m_instruction << " | prefetch " << sim.m_nextAddress;
+    if (sim.m_nextAddress != 0xFFFFFFFFu)
+        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    if constexpr (std::is_base_of_v<CM3Simulator, Core>)
+        out << " | icsr " << sim.readSystemWord(CM3Simulator::ICSR) << " shcsr "
+            << sim.readSystemWord(CM3Simulator::SHCSR) << " systick "
+            << sim.readSystemWord(CM3Simulator::SYST_CVR) << " handler " << sim.m_handlerMode;
+    else
+        out << " | irq " << sim.m_irqPending << " fiq " << sim.m_fiqPending;
+    return out.str();
+}
+
+struct Program {
+    const char *name;
+    bool cortexM;
+    QStringList flags;
+    QStringList sources;
+    std::uint32_t ramStart, ramSize; // the memory the program writes
+    unsigned steps;                  // whole instructions to compare
+    unsigned interruptEvery;         // a polled interrupt every this many instructions (0: none)
+    // The lock-step workload in Thumb-2 on a classic core, from its entry in System mode with
+    // IRQs enabled and an IRQ handler that returns at once (instead of sources built from reset).
+    bool classicThumb2 = false;
+};
+
+// A pair of cores on copies of the same memory: reference steps by step(), subject by runSteps.
+template <class Core> struct Pair {
+    Pair(const QByteArray &image, std::uint32_t at, ARM::ARMInstructionSetArchitecture architecture,
+         ARM::ARMCoreType coreType, bool devices)
+        : reference(&referenceRAM, architecture, coreType), subject(&subjectRAM, architecture, coreType)
+    {
+        referenceRAM.load(at, image.constData(), std::size_t(image.size()));
+        subjectRAM.load(at, image.constData(), std::size_t(image.size()));
+        if (devices) {
+            reference.m_devices = &referenceDevices;
+            subject.m_devices = &subjectDevices;
+        }
+        for (SimulatorOverRAM<Core> *sim : {&reference, &subject}) {
+            sim->reset();
+            sim->m_running = true;
+            sim->m_traceEnabled = true;
+            sim->m_traceDepth = 64;
+            sim->m_countEnabled = true;
+        }
+    }
+    ARMSimulatorRAM referenceRAM, subjectRAM;
+    ARMBoardDevices referenceDevices, subjectDevices;
+    SimulatorOverRAM<Core> reference, subject;
+};
+
+template <class Core>
+void compareRuns(const Program &p, ARM::ARMInstructionSetArchitecture architecture,
+                 ARM::ARMCoreType coreType, bool devices)
+{
+    QString error;
+    QByteArray image;
+    std::uint32_t entry = 0;
+    if (p.classicThumb2) {
+        std::vector<std::uint8_t> bytes;
+        std::string failure;
+        ASSERT_TRUE(locktest::buildProgram(p.flags, QDir::tempPath(), bytes, entry, failure)) << failure;
+        image = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    } else {
+        image = build(p.flags, p.sources, error);
+    }
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    Pair<Core> pair(image, p.classicThumb2 ? 0x1000 : 0, architecture, coreType, devices);
+    SimulatorOverRAM<Core> &a = pair.reference, &b = pair.subject;
+    if (const unsigned every = p.interruptEvery) {
+        const int line = std::is_base_of_v<CM3Simulator, Core> ? 15 : 1; // SysTick, IRQ
+        a.m_poll = b.m_poll = [every, line](unsigned count) { return count % every == 0 ? line : 0; };
+    }
+    if (p.classicThumb2) {
+        constexpr std::uint32_t stack = 0x00F00000;
+        for (ARMSimulatorRAM *ram : {&pair.referenceRAM, &pair.subjectRAM})
+            ram->write(ARM::IRQVector, 0xE25EF004u, 4); // SUBS pc, lr, #4
+        for (SimulatorOverRAM<Core> *sim : {&a, &b}) {
+            ARMRegisters &r = sim->registers();
+            r.setRegister(ARMRegisters::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
+            r.setRegister(ARMRegisters::r13, stack);
+            r.setRegister(ARMRegisters::r13_irq, stack - 0x1000);
+            r.setRegister(ARMRegisters::r15, entry & ~1u);
+        }
+    }
+    // Runs of 1 to 61 instructions in a fixed pseudo-random order, so that interrupts, exception
+    // entries and returns fall at every position of a run.
+    std::uint32_t seed = 12345;
+    unsigned done = 0, runs = 0;
+    while (done < p.steps && b.m_running) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned length = 1 + (seed >> 16) % 61;
+        const unsigned made = runs % 7 == 6 ? (b.stepWholeInstruction(), 1u) : b.runSteps(length);
+        for (unsigned i = 0; i < made; ++i)
+            do
+                a.step();
+            while (a.m_thumb32Pending && a.m_running);
+        done += made;
+        ++runs;
+        ASSERT_EQ(state(a), state(b)) << p.name << " after " << done << " instructions (run " << runs
+                                      << " of " << made << ")";
+    }
+    // A program that ends (BKPT) stops both cores at the same place; none ends too soon.
+    EXPECT_TRUE(done >= p.steps || !a.m_running) << p.name;
+    EXPECT_GT(a.m_cycleCount, 5000u) << p.name;
+    if constexpr (std::is_base_of_v<ARMSimulator, Core>) {
+        EXPECT_GT(a.m_counts.value(ARM::IRQVector), 10u) << p.name << ": the timer's IRQs were taken";
+    }
+    EXPECT_EQ(a.m_counts.toMap(), b.m_counts.toMap()) << p.name;
+    EXPECT_EQ(a.m_trace.toList(), b.m_trace.toList()) << p.name;
+    for (std::uint32_t at = p.ramStart; at < p.ramStart + p.ramSize; at += 4)
+        ASSERT_EQ(pair.referenceRAM.read(at, 4), pair.subjectRAM.read(at, 4))
+            << p.name << " memory at 0x" << std::hex << at;
+}
+
+TEST(CoreRunLoop, RunsOfStepsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Program programs[] = {
+        {"Cortex-M3 RTOS (SysTick, PendSV, SVC)", true,
+         {"-mcpu=cortex-m3", "-mthumb", "-O1", "-specs=nano.specs", "-specs=nosys.specs",
+          "-nostartfiles", "-T", DRAVO_TEST_DATA "/cortexm/link.ld"},
+         {"rtos/app.c", "rtos/kernel.c", "rtos/port_cm3.c"},
+         0x20000000u, 0x10000u, 400000, 997},
+        {"Cortex-M3 exception program", true,
+         {"-mcpu=cortex-m3", "-mthumb", "-O1", "-specs=nano.specs", "-specs=nosys.specs",
+          "-nostartfiles", "-T", DRAVO_TEST_DATA "/cortexm/link.ld"},
+         {"cortexm/program.c"},
+         0x20000000u, 0x10000u, 200000, 0},
+        {"Cortex-M3 system control space program (NVIC, BASEPRI, faults)", true,
+         {"-mcpu=cortex-m3", "-mthumb", "-O1", "-specs=nano.specs", "-specs=nosys.specs",
+          "-nostartfiles", "-T", DRAVO_TEST_DATA "/cortexm/link.ld"},
+         {"cortexm/system.c"},
+         0x20000000u, 0x10000u, 400000, 0},
+        {"ARM7TDMI RTOS (timer IRQs)", false,
+         {"-mcpu=arm7tdmi", "-marm", "-O1", "-nostartfiles", "-nostdlib", "-ffreestanding",
+          "-T", DRAVO_TEST_DATA "/rtos/link_arm7.ld"},
+         {"rtos/app.c", "rtos/kernel.c", "rtos/port_arm7.c", "rtos/port_arm7_asm.S"},
+         0, 0x40000u, 400000, 0},
+        {"ARMv7-A Thumb-2 workload (IRQs)", false, {"-march=armv7-a", "-mthumb", "-O2"}, {},
+         0, 0x40000u, 400000, 293, true},
+    };
+    for (const Program &p : programs) {
+        SCOPED_TRACE(p.name);
+        if (p.cortexM)
+            compareRuns<CM3Simulator>(p, ARM::v7M, ARM::CortexM3, false);
+        else if (p.classicThumb2)
+            compareRuns<ARMSimulator>(p, ARM::v7A, ARM::CortexA8, false);
+        else
+            compareRuns<ARMSimulator>(p, ARM::v4T, ARM::ARM7TDMI, true);
+    }
+}
+
+} // namespace

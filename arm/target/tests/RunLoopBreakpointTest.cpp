@@ -1,0 +1,107 @@
+// The simulator target's run loop (go and gowait through the core's runSteps, the execution
+// breakpoints found through a bitmap of 4 KiB pages) stops where a loop of single steps with
+// the same breakpoint test stops: the same PCs after the same instruction counts, for
+// breakpoints on functions, in the middle of a function, in another page than the loop runs
+// in, and on a breakpoint added while the loop is running.
+#include "SimulatorTargetSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Stops = std::vector<std::pair<unsigned, unsigned>>; // (PC, cycle count) at each stop
+
+class RunLoopBreakpoints : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(RunLoopBreakpoints, GoStopsWhereSingleStepsStop)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned halfword = core.cortexM ? 2 : 4;
+    // Function entries, an address inside a function and one range over two instructions.
+    const unsigned fib = program.symbol("fib") & ~1u, merge = program.symbol("merge") & ~1u,
+                   ackermann = program.symbol("ackermann") & ~1u, range = program.symbol("range") & ~1u;
+    const std::vector<std::pair<unsigned, unsigned>> breakpoints = {
+        {fib, 1}, {merge + 2 * halfword, 1}, {ackermann, 1}, {range + halfword, 2 * halfword}};
+    constexpr int kStops = 60;
+
+    // The run loop: gowait from stop to stop.
+    Stops ours;
+    {
+        SimSession session(core);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        for (const auto &[address, size] : breakpoints)
+            t.addBreakpoint(address, size, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        for (int i = 0; i < kStops && t.gowait(1000); ++i)
+            ours.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+    }
+    // The reference: single steps, each followed by the same test by hand.
+    Stops theirs;
+    {
+        SimSession session(core);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        while (theirs.size() < kStops && t.cycleCount() < 1000000) {
+            // A run starts with an instruction, also at a breakpoint.
+            t.step();
+            const unsigned pc = session.registers().getPC() & ~1u;
+            bool hit = false;
+            for (const auto &[address, size] : breakpoints)
+                hit = hit || pc - address < size;
+            if (hit)
+                theirs.push_back({pc, t.cycleCount()});
+        }
+    }
+    ASSERT_GE(ours.size(), 20u);
+    EXPECT_EQ(ours, theirs);
+}
+
+// A breakpoint added from the UI's events while go runs (the loop already executing in its page)
+// stops the run at its next execution.
+TEST_P(RunLoopBreakpoints, BreakpointAddedDuringTheRunStopsIt)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    SimSession session(core);
+    session.connect();
+    session.download(program);
+    ARMSimulatorTargetInterface &t = *session.target;
+    const unsigned fib = program.symbol("fib") & ~1u;
+    // Into fib's recursion first, then the breakpoint on its entry from the UI hook.
+    ARMBreakpoint *entry = t.addBreakpoint(fib, 1, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+    ASSERT_TRUE(t.gowait(1000));
+    t.removeBreakpoint(entry);
+    unsigned addedAt = 0;
+    session.host.onUpdateUI = [&] {
+        if (session.host.updates == 3) {
+            t.addBreakpoint(fib, 1, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+            addedAt = t.cycleCount();
+        }
+    };
+    t.go();
+    EXPECT_GT(addedAt, 0u);
+    EXPECT_EQ(session.registers().getPC() & ~1u, fib);
+    EXPECT_GT(t.cycleCount(), addedAt);
+    EXPECT_TRUE(t.isStopped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpoints, ::testing::Values("CortexM3", "ARM7TDMI"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace
