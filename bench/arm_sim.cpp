@@ -11,6 +11,8 @@
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
+#include "bench/ScratchDirectory.h"
+
 #include <benchmark/benchmark.h>
 #include <unicorn/unicorn.h>
 
@@ -20,7 +22,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,7 @@ const Workload &workload(int index)
     if (found != cache.end())
         return found->second;
     Workload &w = cache[index];
-    const std::string dir = "/tmp/dravo_bench_arm_sim_" + std::to_string(::getpid());
-    run("mkdir -p " + dir);
+    const std::string &dir = bench::scratchDirectory("dravo_bench_arm_sim_");
     const std::string src = DRAVO_BENCH_DATA "/arm_sim_workloads.c";
     const std::string flags = "-march=armv7-a -mthumb -O2 -nostdlib -ffreestanding -fno-builtin "
                               "-DWORKLOAD=" + std::to_string(index);

@@ -8,6 +8,8 @@
 #include "bench/QuietTargetHost.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
 
+#include "bench/ScratchDirectory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,9 +38,9 @@ const Workload &workload()
     if (built)
         return w;
     built = true;
-    const std::string dir = "/tmp/dravo_bench_sim_target_" + std::to_string(::getpid());
+    const std::string &dir = bench::scratchDirectory("dravo_bench_sim_target_");
     const std::string elf = dir + "/w.elf";
-    const std::string command = "mkdir -p " + dir + " && arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O2 -nostdlib "
+    const std::string command = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O2 -nostdlib "
                                 "-ffreestanding -fno-builtin -DWORKLOAD=1 -Wl,-Ttext=0x10000 -Wl,-e,start -o " + elf
                                 + " " DRAVO_BENCH_DATA "/arm_sim_workloads.c -lgcc && arm-none-eabi-objcopy -O binary "
                                 + elf + " " + elf + ".bin";
