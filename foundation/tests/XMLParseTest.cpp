@@ -1,6 +1,7 @@
 // The own XML parser: the subset it accepts, entity decoding, errors and line numbers.
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLParser.h"
+#include "foundation/tests/XMLEventDump.h"
 #include "foundation/tests/XMLSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -12,8 +13,12 @@
 
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -381,4 +386,96 @@ TEST(XMLParse, WriterOutputOfDamagedInputIsStable)
         ASSERT_EQ(second.toBytes(indent), once) << "input:\n" << text;
     }
     EXPECT_GT(loaded, 1000) << "damaged inputs that load";
+}
+
+// A streamed parse reports exactly the document a load builds: the same elements with their
+// lines and attributes, texts and CDATA sections, the same root and the same error.
+TEST(XMLStream, ReportsWhatALoadBuilds)
+{
+    std::vector<std::string> inputs;
+    for (const ParseCase &c : parseCases)
+        inputs.push_back(c.input);
+    for (const char *input : {
+             "<a my.attr=\"1\"/>", "<r>\n<a/>\n\n</b>", "<x/>\n<r><a></ab></r>", "<a/><ab><c></c></a>",
+             "<a></a<b/>", "<a>\n</a\n junk>", "<a/ ><b/a>", "<?pi data?><a>x<?pi more?>y</a>",
+             "<!ELEMENT x><a>&#x41;\r\n&bogus;<![CDATA[ &amp; ]]><!-- c --></a>", "<a><b/></a><c>open",
+             "<a>\n<b\n x=\"1\"\n/>\n</a>", "<?xml version=\"1.0\"?><a/><?xml version=1?><b/>"})
+        inputs.push_back(input);
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        XMLDocument document(true);
+        const bool loaded = document.loadFromString(input.c_str());
+        xmltest::EventDump events;
+        XMLParser parser(true);
+        const bool hasRoot = parser.parse(events, input.data(), input.data() + input.size());
+        EXPECT_EQ(parser.error() == XMLParser::NoError, loaded);
+        EXPECT_EQ(hasRoot, document.root() != nullptr);
+        if (!loaded) {
+            EXPECT_EQ(parser.errorMessage(), document.errorText());
+            EXPECT_EQ(parser.line(), document.errorLine());
+        }
+        EXPECT_EQ(hasRoot ? events.root() : "(none)", xmltest::dumpLoaded(document));
+    }
+}
+
+// A file streams as it loads: the same messages for files that cannot be read, the text cut at
+// a zero byte, pipes and empty files read, and a file much larger than the steps in which the
+// parser gives back what it has passed.
+TEST(XMLStream, FilesStreamAsTheyLoad)
+{
+    QTemporaryDir dir;
+    auto file = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        dravo::test::writeFile(path, bytes);
+        return path.toStdString();
+    };
+    QByteArray large = "<big>\n";
+    for (int i = 0; large.size() < (40 << 20); ++i)
+        large += "<item n=\"" + QByteArray::number(i) + "\">text &amp; more</item>\n";
+    large += "</big>\n";
+    const std::string fifo = dir.filePath("pipe.xml").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> paths = {
+        file("plain.xml", "<?xml version=\"1.0\"?>\n<a x=\"1\">t<b/></a>\n"),
+        file("zero.xml", QByteArray("<a>kept</a>\0<b>dropped</b>", 27)),
+        file("empty.xml", ""),
+        file("broken.xml", "<a>\n\n</b>"),
+        file("large.xml", large),
+        dir.filePath("missing.xml").toStdString(),
+        dir.path().toStdString(),
+        fifo,
+    };
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        std::thread writer;
+        if (path == fifo)
+            writer = std::thread([&] {
+                FILE *f = std::fopen(fifo.c_str(), "wb");
+                if (f) {
+                    std::fputs("<p>piped</p>", f);
+                    std::fclose(f);
+                }
+            });
+        XMLDocument document(true);
+        const bool loaded = document.load(path.c_str());
+        if (writer.joinable())
+            writer.join();
+        if (path == fifo)
+            writer = std::thread([&] {
+                FILE *f = std::fopen(fifo.c_str(), "wb");
+                if (f) {
+                    std::fputs("<p>piped</p>", f);
+                    std::fclose(f);
+                }
+            });
+        xmltest::EventDump events;
+        XMLFileStream stream;
+        const bool streamed = stream.parse(path.c_str(), events);
+        if (writer.joinable())
+            writer.join();
+        EXPECT_EQ(streamed, loaded);
+        EXPECT_EQ(stream.errorText(), loaded ? "" : document.errorText());
+        EXPECT_EQ(stream.errorLine(), loaded ? 0 : document.errorLine());
+        EXPECT_EQ(stream.hasRoot() ? events.root() : "(none)", loaded ? xmltest::dumpLoaded(document) : "(none)");
+    }
 }
