@@ -13,6 +13,10 @@ registers with 16 described bit fields each (every fourth with enumerated values
 peripheral is derived from the one before it, and the first one derives from the last, which
 makes every peripheral wait for the end of the device. It stays within the importer's limit of
 1,048,576 elements.
+
+Memory follows what an import makes, not the file: a device of a tenth of MEGABYTES is imported
+alone and then padded to MEGABYTES with content the importer does not read (vendor extensions
+and comments), and both peak resident sizes are printed.
 """
 import os
 import statistics
@@ -36,7 +40,7 @@ def description(seed, words):
     return " ".join(WORDS[(seed + i) % len(WORDS)] for i in range(words))
 
 
-def generate(path, megabytes):
+def generate(path, megabytes, padding=0):
     target = megabytes * 1000 * 1000
     size = 0
     with open(path, "w") as out:
@@ -83,7 +87,11 @@ def generate(path, megabytes):
             p += 1
         put('    <peripheral>\n      <name>LAST</name>\n      <baseAddress>0x60000000</baseAddress>\n'
             '      <description>Named by the first peripheral</description>\n    </peripheral>\n')
-        put("  </peripherals>\n</device>\n")
+        put("  </peripherals>\n")
+        note = "<vendorExtensions><note>%s</note><!-- %s --></vendorExtensions>\n" % ("x" * 900, "y" * 900)
+        while size < padding * 1000 * 1000:
+            put(note * 1000)
+        put("</device>\n")
 
 
 def timed(command):
@@ -132,3 +140,12 @@ with tempfile.TemporaryDirectory() as work:
     summary = subprocess.run([SVDTOOL, generated], capture_output=True, text=True).stdout.splitlines()
     print("generated:", summary[-1] if summary else "import failed", flush=True)
     compare(generated, 5, work)
+    os.unlink(generated)
+    small = os.path.join(work, "small.svd")
+    padded = os.path.join(work, "padded.svd")
+    generate(small, MEGABYTES // 10)
+    generate(padded, MEGABYTES // 10, MEGABYTES)
+    for svd in (small, padded):
+        print("%s (%.1f MB): svdtool peak RSS %.1f MB, xmllint --noout %.1f MB"
+              % (os.path.basename(svd), os.path.getsize(svd) / 1e6, peak_rss([SVDTOOL, svd]),
+                 peak_rss(["xmllint", "--noout", svd])), flush=True)

@@ -6,6 +6,7 @@
 // end of the device.
 #include "project/SVDImport.h"
 
+#include "expr/NumberText.h"
 #include "foundation/XMLParser.h"
 #include "project/MemoryMap.h"
 
@@ -120,28 +121,15 @@ Text trimmed(Text t)
 
 void appendDecimal(std::string &out, uint64_t value)
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n)
-        out += digits[--n];
+    out += toStringFromuint64(value, 10);
 }
 
+// "0x" and upper-case digits.
 void appendHex(std::string &out, uint64_t value)
 {
-    static const char hexDigits[] = "0123456789ABCDEF";
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = hexDigits[value & 15];
-        value >>= 4;
-    } while (value);
     out += "0x";
-    while (n)
-        out += digits[--n];
+    for (const char *d = toStringFromuint64(value, 16); *d; ++d)
+        out += char(std::toupper(static_cast<unsigned char>(*d)));
 }
 
 // An SVD address as a map's "start" expression, appended to out: kept as written when the
@@ -216,6 +204,29 @@ enum RegisterSlot { RName, RDim, RDimIncrement, RDimIndex, RAddressOffset, RSize
 enum ClusterSlot { CName, CDim, CDimIncrement, CDimIndex, CAddressOffset };
 enum FieldSlot { FName, FBitOffset, FBitWidth, FBitRange, FLsb, FMsb, FDescription };
 enum EnumValueSlot { VName, VValue };
+
+// The child elements that get records of their own ("field" and "enumeratedValues" get one
+// wherever they stand): first, the parent's first child of that tag; otherwise every child of
+// that tag, in order.
+struct ChildRule
+{
+    Kind parent;
+    Text tag;
+    Kind child;
+    bool first;
+};
+
+constexpr ChildRule childRules[] = {
+    {Kind::Device, "peripherals", Kind::PeripheralList, true},
+    {Kind::PeripheralList, "peripheral", Kind::Peripheral, false},
+    {Kind::Peripheral, "registers", Kind::RegisterList, true},
+    {Kind::RegisterList, "register", Kind::Register, false},
+    {Kind::RegisterList, "cluster", Kind::Cluster, false},
+    {Kind::Cluster, "register", Kind::Register, false},
+    {Kind::Cluster, "cluster", Kind::Cluster, false},
+    {Kind::Register, "fields", Kind::FieldList, true},
+    {Kind::EnumList, "enumeratedValue", Kind::EnumValue, false},
+};
 
 struct FieldNames
 {
@@ -525,37 +536,18 @@ public:
             if (p && pk == Kind::Field && !p->sub)
                 p->sub = r;
         } else if (p) {
-            switch (pk) {
-            case Kind::Device:
-                if (tag == "peripherals" && !p->sub)
-                    r = p->sub = make(Kind::PeripheralList, line);
-                break;
-            case Kind::PeripheralList:
-                if (tag == "peripheral")
-                    p->append(r = make(Kind::Peripheral, line));
-                break;
-            case Kind::Peripheral:
-                if (tag == "registers" && !p->sub)
-                    r = p->sub = make(Kind::RegisterList, line);
-                break;
-            case Kind::RegisterList:
-            case Kind::Cluster:
-                if (tag == "register") {
-                    p->append(r = make(Kind::Register, line));
-                } else if (tag == "cluster" && p->listDepth < maxClusterDepth) {
-                    p->append(r = make(Kind::Cluster, line));
+            for (const ChildRule &rule : childRules) {
+                if (rule.parent != pk || tag != rule.tag)
+                    continue;
+                if ((rule.first && p->sub) || (rule.child == Kind::Cluster && p->listDepth >= maxClusterDepth))
+                    break;
+                r = make(rule.child, line);
+                if (rule.first)
+                    p->sub = r;
+                else
+                    p->append(r);
+                if (rule.child == Kind::Cluster)
                     r->listDepth = uint8_t(p->listDepth + 1);
-                }
-                break;
-            case Kind::Register:
-                if (tag == "fields" && !p->sub)
-                    r = p->sub = make(Kind::FieldList, line);
-                break;
-            case Kind::EnumList:
-                if (tag == "enumeratedValue")
-                    p->append(r = make(Kind::EnumValue, line));
-                break;
-            default:
                 break;
             }
             if (!r) {

@@ -1,66 +1,16 @@
-// The document a streamed parse reports and the one a load builds, in one text form, so that
-// the two ways of reading compare as strings: element tag@line{name=value,...}[children], text
-// "text", CDATA C"text"; comments are left out (a stream does not report them). Only the root,
+// A streamed parse in the text form of dumpXML (with lines, without comments, which a stream does
+// not report), so that it compares as one string with the document a load builds: only the root,
 // the top-level element that ends last, is shown; "(none)" when there is none.
 #pragma once
 
-#include "foundation/XMLDocument.h"
 #include "foundation/XMLParser.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xmltest {
 
-inline void dumpLoaded(std::string &out, const XMLNode *node)
-{
-    switch (node->kind()) {
-    case XMLNode::ElementNode: {
-        const auto *e = static_cast<const XMLElement *>(node);
-        out += e->tagName();
-        out += '@' + std::to_string(e->line());
-        if (!e->getAttributeList().isEmpty()) {
-            out += '{';
-            for (const XMLAttribute &a : e->getAttributeList()) {
-                out += a.name;
-                out += '=';
-                out += a.value;
-                out += ',';
-            }
-            out += '}';
-        }
-        out += '[';
-        for (const XMLNode *c = node->firstChild(); c; c = c->nextSibling())
-            dumpLoaded(out, c);
-        out += ']';
-        break;
-    }
-    case XMLNode::DataNode:
-        out += '"';
-        out += static_cast<const XMLData *>(node)->data();
-        out += '"';
-        break;
-    case XMLNode::CommentNode:
-        break;
-    case XMLNode::CDATASectionNode:
-        out += "C\"";
-        out += static_cast<const XMLCDATASection *>(node)->CDATASection();
-        out += '"';
-        break;
-    }
-}
-
-// The root of a document loaded with its text.
-inline std::string dumpLoaded(const XMLDocument &document)
-{
-    if (!document.root())
-        return "(none)";
-    std::string out;
-    dumpLoaded(out, document.root());
-    return out;
-}
-
-// The same form built from a stream's reports.
 class EventDump : public XMLEventSink
 {
 public:
@@ -68,9 +18,11 @@ public:
     {
         if (m_open.empty())
             m_current.clear();
+        else
+            child();
         m_current += tag;
         m_current += '@' + std::to_string(line);
-        m_open.push_back({m_current.size(), {}});
+        m_open.push_back({m_current.size(), false, {}});
     }
     void attribute(std::string_view name, const char *begin, const char *end) override
     {
@@ -87,28 +39,36 @@ public:
     }
     void endElement() override
     {
-        Open open = m_open.back();
+        const Open open = m_open.back();
         m_open.pop_back();
-        std::string attributes;
+        std::string head;
         if (!open.attributes.empty()) {
-            attributes += '{';
-            for (const auto &a : open.attributes)
-                attributes += a.first + '=' + a.second + ',';
-            attributes += '}';
+            head += '{';
+            for (const auto &a : open.attributes) {
+                if (&a != &open.attributes.front())
+                    head += ',';
+                head += a.first + '=' + a.second;
+            }
+            head += '}';
         }
-        m_current.insert(open.at, attributes + '[');
-        m_current += ']';
+        if (open.children) {
+            head += '[';
+            m_current += ']';
+        }
+        m_current.insert(open.at, head);
         if (m_open.empty())
             m_root = m_current;
     }
     void text(const char *begin, const char *end) override
     {
+        child();
         m_current += '"';
         XMLParser::decodeTo(m_current, begin, end, true);
         m_current += '"';
     }
     void cdata(const char *begin, const char *end) override
     {
+        child();
         m_current += "C\"";
         m_current.append(begin, end);
         m_current += '"';
@@ -120,8 +80,18 @@ private:
     struct Open
     {
         std::size_t at; // where the attributes go, after the tag and line
+        bool children;
         std::vector<std::pair<std::string, std::string>> attributes;
     };
+
+    void child()
+    {
+        Open &parent = m_open.back();
+        if (parent.children)
+            m_current += ' ';
+        parent.children = true;
+    }
+
     std::vector<Open> m_open;
     std::string m_current;
     std::string m_root = "(none)";

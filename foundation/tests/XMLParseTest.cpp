@@ -251,14 +251,22 @@ TEST(XMLParse, EveryTruncationLoadsWithoutReadingPastTheEnd)
     }
 }
 
+namespace {
+
+// Writes a file in dir and returns its path.
+std::string writeIn(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    dravo::test::writeFile(path, bytes);
+    return path.toStdString();
+}
+
+} // namespace
+
 TEST(XMLParse, FilesAndDocumentTypeProbe)
 {
     QTemporaryDir dir;
-    auto file = [&](const char *name, const QByteArray &bytes) {
-        const QString path = dir.filePath(name);
-        dravo::test::writeFile(path, bytes);
-        return path.toStdString();
-    };
+    auto file = [&](const char *name, const QByteArray &bytes) { return writeIn(dir, name, bytes); };
     const std::string project = file("p.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE DravoOmbrel_Project_File>\r\n<solution/>");
     const std::string commentFirst = file("c.xml", "<!-- x --><!DOCTYPE T><a/>");
     const std::string noMarkup = file("n.xml", "plain text");
@@ -414,7 +422,7 @@ TEST(XMLStream, ReportsWhatALoadBuilds)
             EXPECT_EQ(parser.errorMessage(), document.errorText());
             EXPECT_EQ(parser.line(), document.errorLine());
         }
-        EXPECT_EQ(hasRoot ? events.root() : "(none)", xmltest::dumpLoaded(document));
+        EXPECT_EQ(hasRoot ? events.root() : "(none)", dumpXML(document.root(), true, false));
     }
 }
 
@@ -424,11 +432,7 @@ TEST(XMLStream, ReportsWhatALoadBuilds)
 TEST(XMLStream, FilesStreamAsTheyLoad)
 {
     QTemporaryDir dir;
-    auto file = [&](const char *name, const QByteArray &bytes) {
-        const QString path = dir.filePath(name);
-        dravo::test::writeFile(path, bytes);
-        return path.toStdString();
-    };
+    auto file = [&](const char *name, const QByteArray &bytes) { return writeIn(dir, name, bytes); };
     QByteArray large = "<big>\n";
     for (int i = 0; large.size() < (40 << 20); ++i)
         large += "<item n=\"" + QByteArray::number(i) + "\">text &amp; more</item>\n";
@@ -445,29 +449,26 @@ TEST(XMLStream, FilesStreamAsTheyLoad)
         dir.path().toStdString(),
         fifo,
     };
+    // The pipe is read once by the load and once by the stream.
+    auto feedPipe = [&] {
+        return std::thread([&] {
+            if (FILE *f = std::fopen(fifo.c_str(), "wb")) {
+                std::fputs("<p>piped</p>", f);
+                std::fclose(f);
+            }
+        });
+    };
     for (const std::string &path : paths) {
         SCOPED_TRACE(path);
         std::thread writer;
         if (path == fifo)
-            writer = std::thread([&] {
-                FILE *f = std::fopen(fifo.c_str(), "wb");
-                if (f) {
-                    std::fputs("<p>piped</p>", f);
-                    std::fclose(f);
-                }
-            });
+            writer = feedPipe();
         XMLDocument document(true);
         const bool loaded = document.load(path.c_str());
         if (writer.joinable())
             writer.join();
         if (path == fifo)
-            writer = std::thread([&] {
-                FILE *f = std::fopen(fifo.c_str(), "wb");
-                if (f) {
-                    std::fputs("<p>piped</p>", f);
-                    std::fclose(f);
-                }
-            });
+            writer = feedPipe();
         xmltest::EventDump events;
         XMLFileStream stream;
         const bool streamed = stream.parse(path.c_str(), events);
@@ -476,6 +477,6 @@ TEST(XMLStream, FilesStreamAsTheyLoad)
         EXPECT_EQ(streamed, loaded);
         EXPECT_EQ(stream.errorText(), loaded ? "" : document.errorText());
         EXPECT_EQ(stream.errorLine(), loaded ? 0 : document.errorLine());
-        EXPECT_EQ(stream.hasRoot() ? events.root() : "(none)", loaded ? xmltest::dumpLoaded(document) : "(none)");
+        EXPECT_EQ(stream.hasRoot() ? events.root() : "(none)", loaded ? dumpXML(document.root(), true, false) : "(none)");
     }
 }

@@ -325,6 +325,34 @@ QByteArray nestedClusters(int count, int dim, const QByteArray &content)
     return text;
 }
 
+struct LimitCase
+{
+    const char *name;
+    QByteArray peripherals;
+    const char *error; // %1 is the path; empty: the import succeeds
+    bool read = true;  // the file parses, so the Processor takes the device's name
+};
+
+// Each device imports, or fails with the error and leaves the Processor without groups.
+template<std::size_t N>
+void expectLimits(const LimitCase (&cases)[N])
+{
+    QTemporaryDir dir;
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("device.svd"));
+        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
+        MemoryMap map;
+        if (!*c.error) {
+            EXPECT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
+            continue;
+        }
+        EXPECT_FALSE(map.importSVD(path, 0));
+        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
+        EXPECT_EQ(dump(map).toStdString(), c.read ? "Processor name=\"DEV\" @0x0/0\n" : "Processor @0x0/0\n");
+    }
+}
+
 QByteArray peripheralWith(const QByteArray &registers)
 {
     return "<peripheral><name>P</name><baseAddress>0</baseAddress><registers>" + registers
@@ -338,12 +366,7 @@ QByteArray peripheralWith(const QByteArray &registers)
 TEST(SVDImport, LimitsFailTheImportNamingTheElement)
 {
     const QByteArray reg = "<register><name>R</name><addressOffset>0</addressOffset><size>32</size></register>";
-    const struct
-    {
-        const char *name;
-        QByteArray peripherals;
-        const char *error; // %1 is the path; empty: the import succeeds
-    } cases[] = {
+    const LimitCase cases[] = {
         {"register array at the limit",
          peripheralWith("<register><name>R%s</name><dim>65536</dim><dimIncrement>4</dimIncrement>"
                         "<addressOffset>0</addressOffset></register>"),
@@ -361,20 +384,7 @@ TEST(SVDImport, LimitsFailTheImportNamingTheElement)
         {"32 levels of empty clusters", peripheralWith(nestedClusters(32, 65536, "")),
          "%1:6: the map would hold more than 1048576 registers, bit fields, enumerated values and cluster copies of devices"},
     };
-    QTemporaryDir dir;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("device.svd"));
-        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
-        MemoryMap map;
-        if (!*c.error) {
-            ASSERT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
-            continue;
-        }
-        EXPECT_FALSE(map.importSVD(path, 0));
-        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
-        EXPECT_EQ(dump(map).toStdString(), "Processor name=\"DEV\" @0x0/0\n");
-    }
+    expectLimits(cases);
 }
 
 // Elements are appended in document order whatever their number (the last child of each
@@ -586,12 +596,7 @@ TEST(SVDImport, ReadingLimitsNameTheFileAndLine)
         return "<peripheral><name>P</name><baseAddress>0</baseAddress>" + inside + "</peripheral>";
     };
     const QByteArray longName(1025, 'N');
-    const struct
-    {
-        const char *name;
-        QByteArray peripherals;
-        const char *error; // %1 is the path; empty: the import succeeds
-    } cases[] = {
+    const LimitCase cases[] = {
         // device, peripherals, peripheral and description are four levels.
         {"256 levels", peripheral("<description>" + nested(252) + "</description>"), ""},
         {"257 levels", peripheral("<description>" + nested(253) + "</description>"),
@@ -612,22 +617,9 @@ TEST(SVDImport, ReadingLimitsNameTheFileAndLine)
         {"a malformed file over a limit",
          peripheral("<registers><register><name>R%s</name><dim>65537</dim><dimIncrement>4</dimIncrement>"
                     "</register></registers>") + "\n</wrong>",
-         "%1:7: tagName mismatch: expected </peripherals>, found </wrong>"},
+         "%1:7: tagName mismatch: expected </peripherals>, found </wrong>", false},
     };
-    QTemporaryDir dir;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("device.svd"));
-        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
-        MemoryMap map;
-        if (!*c.error) {
-            EXPECT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
-            continue;
-        }
-        EXPECT_FALSE(map.importSVD(path, 0));
-        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
-        EXPECT_EQ(map.getRoot()->firstChild(), nullptr) << qPrintable(dump(map));
-    }
+    expectLimits(cases);
 }
 
 // The device is the document's root: the top-level element that ends last. An earlier device

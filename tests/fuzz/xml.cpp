@@ -3,6 +3,7 @@
 // error. The first byte picks the load mode and indentation.
 #include "foundation/XMLDocument.h"
 #include "foundation/tests/XMLEventDump.h"
+#include "foundation/tests/XMLSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "the stream fails with another error", QByteArray::fromStdString(parser.errorMessage()));
         fuzz::check(hasRoot == (loaded.root() != nullptr), "the stream and the load disagree on the root");
         const std::string streamed = hasRoot ? events.root() : "(none)";
-        fuzz::check(streamed == xmltest::dumpLoaded(loaded), "the stream reports another document",
-                    QByteArray::fromStdString(streamed + "\n----\n" + xmltest::dumpLoaded(loaded)));
+        fuzz::check(streamed == dumpXML(loaded.root(), true, false), "the stream reports another document",
+                    QByteArray::fromStdString(streamed + "\n----\n" + dumpXML(loaded.root(), true, false)));
     }
 
     XMLDocument document(keepText);
