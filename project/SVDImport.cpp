@@ -290,9 +290,9 @@ public:
     Record *make(Kind kind, int line)
     {
         if (m_recordsLeft == 0) {
-            m_recordBlocks.push_back(std::make_unique<Record[]>(recordBlock));
+            m_recordsLeft = blockSize(m_records, recordBlock);
+            m_recordBlocks.push_back(std::make_unique<Record[]>(m_recordsLeft));
             m_nextRecord = m_recordBlocks.back().get();
-            m_recordsLeft = recordBlock;
         }
         Record &r = *m_nextRecord++;
         --m_recordsLeft;
@@ -301,13 +301,14 @@ public:
         r.line = line;
         if (const int n = fieldsOf(kind).count) {
             if (m_fieldsLeft < std::size_t(n)) {
-                m_fieldBlocks.push_back(std::make_unique<Text[]>(fieldBlock));
+                m_fieldsLeft = blockSize(m_fields, fieldBlock);
+                m_fieldBlocks.push_back(std::make_unique<Text[]>(m_fieldsLeft));
                 m_nextFields = m_fieldBlocks.back().get();
-                m_fieldsLeft = fieldBlock;
             }
             r.fields = m_nextFields;
             m_nextFields += n;
             m_fieldsLeft -= std::size_t(n);
+            m_fields += std::size_t(n);
         }
         return &r;
     }
@@ -324,7 +325,7 @@ public:
         if (text.empty())
             return Text();
         if (text.size() > m_textLeft) {
-            const std::size_t size = std::max(textBlock, text.size());
+            const std::size_t size = std::max(blockSize(m_text, textBlock), text.size());
             // Left uninitialised: only what is copied in is ever read.
             m_textBlocks.emplace_back(new char[size]);
             m_nextText = m_textBlocks.back().get();
@@ -334,12 +335,20 @@ public:
         const Text kept(m_nextText, text.size());
         m_nextText += text.size();
         m_textLeft -= text.size();
+        m_text += text.size();
         return kept;
     }
 
     std::size_t records() const { return m_records; }
 
 private:
+    // Blocks grow with what is stored up to a largest size, so that a small device costs
+    // little and a large one few allocations.
+    static std::size_t blockSize(std::size_t stored, std::size_t largest)
+    {
+        return std::min(largest, std::max<std::size_t>(64, stored));
+    }
+
     static constexpr std::size_t recordBlock = 1024;
     static constexpr std::size_t fieldBlock = 4096;
     static constexpr std::size_t textBlock = 64 << 10;
@@ -350,9 +359,11 @@ private:
     std::vector<std::unique_ptr<Text[]>> m_fieldBlocks;
     Text *m_nextFields = nullptr;
     std::size_t m_fieldsLeft = 0;
+    std::size_t m_fields = 0;
     std::vector<std::unique_ptr<char[]>> m_textBlocks;
     char *m_nextText = nullptr;
     std::size_t m_textLeft = 0;
+    std::size_t m_text = 0;
 };
 
 // The array part of a register or cluster: dim copies dimIncrement bytes apart, named by the
@@ -459,7 +470,6 @@ struct Device
     std::vector<MemoryMapElement *> groups;
     uint64_t made = 0; // the map's element count with this device's elements
     std::optional<SVDLimitExceeded> failure;
-    bool closed = false;
 };
 
 // How an open SVD element is read.
@@ -485,26 +495,25 @@ public:
     {
     }
 
-    // The device whose element ended last at the top level, if that element is a device, and
-    // whether it is: the document's root.
-    Device *root() const { return m_rootIsDevice ? m_root : nullptr; }
-    // Removes the groups made of every device that is not the root (all of them with
-    // everything set).
+    // The device that is the document's root: the top-level element that ended last, when that
+    // element is a device; null otherwise.
+    Device *root() const { return m_root.get(); }
+    // Removes the groups of a device left open at the end of the text (and of the root too,
+    // with everything set).
     void dropGroups(bool everything)
     {
-        for (auto &d : m_devices)
-            if (everything || d.get() != root())
-                removeGroups(*d);
+        if (m_current)
+            removeGroups(*m_current);
+        if (everything && m_root)
+            removeGroups(*m_root);
     }
 
     void startElement(std::string_view tag, int line) override
     {
         const std::size_t depth = m_frames.size();
         if (depth == 0) {
-            m_current = nullptr;
             if (tag == "device") {
-                m_devices.push_back(std::make_unique<Device>());
-                m_current = m_devices.back().get();
+                m_current = std::make_unique<Device>();
                 m_current->made = m_madeBefore;
                 m_current->device = m_current->store.make(Kind::Device, line);
                 m_frames.push_back({Role::Record, 0, m_current->device});
@@ -607,20 +616,15 @@ public:
     {
         const Frame f = m_frames.back();
         m_frames.pop_back();
-        Device *d = m_current;
+        Device *d = m_current.get();
         if (m_frames.empty()) {
-            // A top-level element ended: it is the root unless another one ends after it.
+            // A top-level element ended: it is the root unless another one ends after it, and
+            // the device that was the root before can be it no more.
             if (d && !d->failure)
                 finishDevice(*d);
-            if (d)
-                d->closed = true;
-            m_root = d;
-            m_rootIsDevice = d != nullptr;
-            // An earlier device can be the root no more.
-            for (auto &other : m_devices)
-                if (other.get() != d && other->closed)
-                    release(*other);
-            m_current = nullptr;
+            if (m_root)
+                removeGroups(*m_root);
+            m_root = std::move(m_current);
             return;
         }
         if (f.role == Role::Capture) {
@@ -1033,16 +1037,6 @@ private:
         d.waiting.clear();
     }
 
-    // Frees what only reading needed once the device can no longer be the root.
-    void release(Device &d)
-    {
-        removeGroups(d);
-        d.fieldsByName.clear();
-        d.valuesByName.clear();
-        d.peripheralsByName.clear();
-        d.registersByList.clear();
-    }
-
     void removeGroups(Device &d)
     {
         if (d.groups.empty())
@@ -1058,10 +1052,8 @@ private:
     MemoryMapElement *m_parent;
     unsigned m_flags;
     uint64_t m_madeBefore;
-    std::vector<std::unique_ptr<Device>> m_devices;
-    Device *m_current = nullptr; // the device being read
-    Device *m_root = nullptr;
-    bool m_rootIsDevice = false;
+    std::unique_ptr<Device> m_current; // the top-level device being read
+    std::unique_ptr<Device> m_root;
     XMLNode *m_lastGroup = nullptr;
     std::vector<Frame> m_frames;
     std::vector<std::string> m_captures;
