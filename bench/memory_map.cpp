@@ -1,7 +1,9 @@
 // The SVD importer against xmllint parsing the same file (xmllint --noout: parse only; the figure
 // includes starting the program, about a millisecond), on the larger vendor file and on a
-// generated 4 MB file; and cached memory-map requests, whose staleness test stats the map and its
-// imports, against those stats alone.
+// generated 4 MB file; the two stream readers the importer could use, the own parser streaming a
+// file and QXmlStreamReader, reading the same files to their end; and cached memory-map requests,
+// whose staleness test stats the map and its imports, against those stats alone.
+#include "foundation/XMLParser.h"
 #include "project/MemoryMap.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <vector>
 
@@ -123,6 +126,54 @@ void BM_XmllintNoout(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
 }
 BENCHMARK(BM_XmllintNoout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Counts the elements a stream reports.
+class CountingSink : public XMLEventSink
+{
+public:
+    void startElement(std::string_view, int) override { ++elements; }
+    void attribute(std::string_view, const char *, const char *) override {}
+    void endElement() override {}
+    void text(const char *, const char *) override {}
+    void cdata(const char *, const char *) override {}
+    long elements = 0;
+};
+
+void BM_StreamOwnParser(benchmark::State &state)
+{
+    const QString file = svdFile(int(state.range(0)));
+    state.SetLabel(QFileInfo(file).fileName().toStdString());
+    const QByteArray path = QFile::encodeName(file);
+    for (auto _ : state) {
+        CountingSink sink;
+        XMLFileStream stream;
+        if (!stream.parse(path.constData(), sink))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(sink.elements);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+}
+BENCHMARK(BM_StreamOwnParser)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamQXmlStreamReader(benchmark::State &state)
+{
+    const QString file = svdFile(int(state.range(0)));
+    state.SetLabel(QFileInfo(file).fileName().toStdString());
+    for (auto _ : state) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            state.SkipWithError("open failed");
+        QXmlStreamReader reader(&f);
+        long elements = 0;
+        while (!reader.atEnd())
+            elements += reader.readNext() == QXmlStreamReader::StartElement;
+        if (reader.hasError())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(elements);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(file).size());
+}
+BENCHMARK(BM_StreamQXmlStreamReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A map with three imported maps.
 QString mapWithImports()

@@ -4,10 +4,17 @@
 #include "foundation/HexDigit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,20 +128,12 @@ bool XMLParser::isAttributeName(const char *name)
     return true;
 }
 
-char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageReturns)
+namespace {
+
+// Decodes [begin, end) into out, which has room for end - begin bytes; returns the end of the
+// bytes written. A decoded reference is never longer than the reference itself.
+char *decodeInto(char *out, const char *begin, const char *end, bool removeCarriageReturns)
 {
-    const std::size_t length = end - begin;
-    const bool plain = !std::memchr(begin, '&', length)
-        && !(removeCarriageReturns && std::memchr(begin, '\r', length));
-    if (plain)
-        return XMLNode::mkString(begin, length);
-    // Pool allocations are sized in 32 bits: a longer run is refused, as mkString refuses it,
-    // rather than given a truncated buffer.
-    if (length > UINT32_MAX - 1)
-        throw std::bad_alloc();
-    // A decoded reference is never longer than the reference itself.
-    char *result = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
-    char *out = result;
     for (const char *p = begin; p < end;) {
         const char c = *p;
         if (c == '&') {
@@ -149,8 +148,40 @@ char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageR
         *out++ = c;
         ++p;
     }
-    *out = '\0';
+    return out;
+}
+
+bool needsDecoding(const char *begin, std::size_t length, bool removeCarriageReturns)
+{
+    return std::memchr(begin, '&', length) || (removeCarriageReturns && std::memchr(begin, '\r', length));
+}
+
+} // namespace
+
+char *XMLParser::decode(const char *begin, const char *end, bool removeCarriageReturns)
+{
+    const std::size_t length = end - begin;
+    if (!needsDecoding(begin, length, removeCarriageReturns))
+        return XMLNode::mkString(begin, length);
+    // Pool allocations are sized in 32 bits: a longer run is refused, as mkString refuses it,
+    // rather than given a truncated buffer.
+    if (length > UINT32_MAX - 1)
+        throw std::bad_alloc();
+    char *result = static_cast<char *>(Pool::currentOrDefaultPool()->allocate(uint32_t(length + 1)));
+    *decodeInto(result, begin, end, removeCarriageReturns) = '\0';
     return result;
+}
+
+void XMLParser::decodeTo(std::string &out, const char *begin, const char *end, bool removeCarriageReturns)
+{
+    const std::size_t length = end - begin;
+    if (!needsDecoding(begin, length, removeCarriageReturns)) {
+        out.append(begin, length);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    out.resize(std::size_t(decodeInto(out.data() + at, begin, end, removeCarriageReturns) - out.data()));
 }
 
 int XMLParser::lineAt(const char *position)
@@ -255,6 +286,11 @@ void XMLParser::closeElement()
 {
     XMLElement *element = m_stack.back().element;
     m_stack.pop_back();
+    if (m_sink) {
+        m_sink->endElement();
+        m_closedTopLevel = m_closedTopLevel || m_stack.empty();
+        return;
+    }
     if (!m_stack.empty())
         append(element);
     else
@@ -270,6 +306,25 @@ XMLParser::Step XMLParser::fail(Error error)
 XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *end)
 {
     m_document = document;
+    m_sink = nullptr;
+    run(text, end);
+    return m_noRoot ? nullptr : m_result;
+}
+
+bool XMLParser::parse(XMLEventSink &sink, const char *text, const char *end,
+                      const std::function<void(const char *)> &passed)
+{
+    m_document = nullptr;
+    m_sink = &sink;
+    m_passed = passed ? &passed : nullptr;
+    run(text, end);
+    m_sink = nullptr;
+    m_passed = nullptr;
+    return !m_noRoot && m_closedTopLevel;
+}
+
+void XMLParser::run(const char *text, const char *end)
+{
     m_text = m_cursor = text;
     m_end = end;
     m_line = 0;
@@ -278,12 +333,20 @@ XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *e
     m_mismatch.clear();
     m_noRoot = false;
     m_result = nullptr;
+    m_closedTopLevel = false;
     m_stack.clear();
 
+    // How far the parser goes between two reports of its progress.
+    static constexpr std::ptrdiff_t passedStep = 8 << 20;
+    const char *reported = text;
     skipWhitespace();
     while (m_cursor < m_end && *m_cursor == '<') {
         const char *markup = m_cursor;
         lineAt(markup);
+        if (m_passed && markup - reported >= passedStep) {
+            (*m_passed)(markup);
+            reported = markup;
+        }
         ++m_cursor;
         Step step;
         const char c = peek();
@@ -303,7 +366,6 @@ XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *e
         characterData();
     }
     m_stack.clear();
-    return m_noRoot ? nullptr : m_result;
 }
 
 // <?xml version="..." encoding="..."?>; any other processing instruction is read as character
@@ -331,6 +393,8 @@ XMLParser::Step XMLParser::processingInstruction()
             }
             const char *value = m_start;
             skipWhitespace();
+            if (!m_document)
+                continue;
             if (nameLength == 7 && std::memcmp(name, "version", 7) == 0)
                 m_document->m_version = XMLNode::mkString(value, valueEnd - value);
             else if (nameLength == 8 && std::memcmp(name, "encoding", 8) == 0)
@@ -354,7 +418,7 @@ XMLParser::Step XMLParser::comment(const char *markup)
         m_cursor = m_end;
         return Continue;
     }
-    if (m_keepText && !m_stack.empty()) {
+    if (m_document && m_keepText && !m_stack.empty()) {
         auto *node = new XMLComment(XMLNode::mkString(text, close - text));
         node->m_line = lineAt(markup);
         append(node);
@@ -382,7 +446,9 @@ XMLParser::Step XMLParser::declaration(const char *markup)
             m_cursor = m_end;
             return Continue;
         }
-        if (!m_stack.empty()) {
+        if (m_sink && !m_stack.empty()) {
+            m_sink->cdata(text, close);
+        } else if (!m_stack.empty()) {
             auto *node = new XMLCDATASection(XMLNode::mkString(text, close - text));
             node->m_line = lineAt(markup);
             append(node);
@@ -394,7 +460,8 @@ XMLParser::Step XMLParser::declaration(const char *markup)
         const std::size_t nameLength = m_tokenEnd - m_start;
         skipWhitespace();
         if (peek() == '>') {
-            m_document->m_docType = XMLNode::mkString(name, nameLength);
+            if (m_document)
+                m_document->m_docType = XMLNode::mkString(name, nameLength);
             ++m_cursor;
         }
     }
@@ -435,11 +502,19 @@ XMLParser::Step XMLParser::startTag(const char *markup)
 {
     readName();
     const std::size_t tagLength = m_tokenEnd - m_start;
-    char *tag = XMLNode::mkString(m_start, tagLength);
-    skipWhitespace();
-    XMLElement *element = m_document->mkXMLElement(tag);
-    element->m_line = lineAt(markup);
-    m_stack.push_back(Open{element, tag, tagLength, nullptr});
+    XMLElement *element = nullptr;
+    if (m_sink) {
+        // The tag stays in the text, which outlives the parse.
+        m_sink->startElement(std::string_view(m_start, tagLength), lineAt(markup));
+        m_stack.push_back(Open{nullptr, m_start, tagLength, nullptr});
+        skipWhitespace();
+    } else {
+        char *tag = XMLNode::mkString(m_start, tagLength);
+        skipWhitespace();
+        element = m_document->mkXMLElement(tag);
+        element->m_line = lineAt(markup);
+        m_stack.push_back(Open{element, tag, tagLength, nullptr});
+    }
 
     while (m_cursor < m_end) {
         const char c = *m_cursor;
@@ -469,6 +544,11 @@ XMLParser::Step XMLParser::startTag(const char *markup)
         const char *valueEnd = quotedValue();
         if (!valueEnd)
             continue;
+        if (m_sink) {
+            m_sink->attribute(std::string_view(name, nameLength), m_start, valueEnd);
+            skipWhitespace();
+            continue;
+        }
         char *decoded = decode(m_start, valueEnd, false);
         skipWhitespace();
         element->setAttribute(XMLNode::mkString(name, nameLength), decoded);
@@ -482,10 +562,102 @@ void XMLParser::characterData()
     const char *next = static_cast<const char *>(std::memchr(text, '<', m_end - text));
     if (!next)
         next = m_end;
-    if (m_keepText && !m_stack.empty()) {
+    if (m_sink) {
+        if (!m_stack.empty())
+            m_sink->text(text, next);
+    } else if (m_keepText && !m_stack.empty()) {
         auto *node = new XMLData(decode(text, next, true));
         node->m_line = lineAt(text);
         append(node);
     }
     m_cursor = next;
+}
+
+void XMLFileStream::unreadable(const char *path)
+{
+    // The text XMLDocument's fixed-size error buffer would hold.
+    char text[1024];
+    std::snprintf(text, sizeof text, "couldn't read %s", path);
+    m_errorText = text;
+    m_errorLine = 0;
+}
+
+bool XMLFileStream::parseText(const char *text, std::size_t length, XMLEventSink &sink,
+                              const std::function<void(const char *)> &passed)
+{
+    XMLParser parser(true);
+    m_hasRoot = parser.parse(sink, text, text + length, passed);
+    if (parser.error() == XMLParser::NoError)
+        return true;
+    m_hasRoot = false;
+    char message[1024];
+    std::snprintf(message, sizeof message, "%s", parser.errorMessage().c_str());
+    m_errorText = message;
+    m_errorLine = parser.line();
+    return false;
+}
+
+bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
+{
+    m_hasRoot = false;
+    m_errorText.clear();
+    m_errorLine = 0;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        unreadable(path);
+        return false;
+    }
+    struct stat info;
+    void *mapped = MAP_FAILED;
+    std::size_t size = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        size = std::size_t(info.st_size);
+        mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    if (mapped == MAP_FAILED) {
+        // Not a regular file (a pipe, a directory), or an empty one: read to the end.
+        std::vector<char> buffer;
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                ::close(fd);
+                unreadable(path);
+                return false;
+            }
+            buffer.insert(buffer.end(), chunk, chunk + n);
+        }
+        ::close(fd);
+        const void *zero = buffer.empty() ? nullptr : std::memchr(buffer.data(), '\0', buffer.size());
+        const std::size_t length = zero ? std::size_t(static_cast<const char *>(zero) - buffer.data()) : buffer.size();
+        return parseText(buffer.data(), length, sink, {});
+    }
+    ::close(fd);
+    const char *text = static_cast<const char *>(mapped);
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    // Pages behind the parser are dropped from this process; should it read one again (the
+    // name of an element still open), it is mapped again from the file.
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    auto release = [&](const char *upTo) {
+        const std::size_t length = std::size_t(upTo - text) / std::size_t(pageSize) * std::size_t(pageSize);
+        if (length)
+            ::madvise(mapped, length, MADV_DONTNEED);
+    };
+    // The text ends at the first zero byte, as a loaded document's does.
+    std::size_t length = size;
+    static constexpr std::size_t scanStep = 8 << 20;
+    for (std::size_t at = 0; at < size; at += scanStep) {
+        const std::size_t n = std::min(scanStep, size - at);
+        if (const void *zero = std::memchr(text + at, '\0', n)) {
+            length = std::size_t(static_cast<const char *>(zero) - text);
+            break;
+        }
+        release(text + at);
+    }
+    release(text + length);
+    const bool ok = parseText(text, length, sink, release);
+    ::munmap(mapped, size);
+    return ok;
 }

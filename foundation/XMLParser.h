@@ -2,12 +2,35 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XMLDocument;
 class XMLElement;
 class XMLNode;
+
+// What the parser reports when it streams instead of building a document: the elements, their
+// attributes and the text they hold, in document order, exactly as the document would hold
+// them. Ranges point into the parsed text and are valid only during the call.
+class XMLEventSink
+{
+public:
+    virtual ~XMLEventSink() = default;
+    // A start tag, with the line of its '<' (counted from 0).
+    virtual void startElement(std::string_view tag, int line) = 0;
+    // An attribute of the element last started; the value as written (decode it with
+    // XMLParser::decodeTo(..., false)). A repeated name replaces the earlier value.
+    virtual void attribute(std::string_view name, const char *valueBegin, const char *valueEnd) = 0;
+    // The end of the innermost open element. Elements still open at the end of the text get
+    // no call: the document drops them.
+    virtual void endElement() = 0;
+    // Character data inside an element, as written (decode it with XMLParser::decodeTo(...,
+    // true)), and the content of a CDATA section inside an element.
+    virtual void text(const char *begin, const char *end) = 0;
+    virtual void cdata(const char *begin, const char *end) = 0;
+};
 
 class XMLParser
 {
@@ -19,6 +42,13 @@ public:
     // Parses [text, end) into nodes made in the current pool; returns the root (the last
     // top-level element closed), or null. Elements still open at the end are dropped.
     XMLNode *parse(XMLDocument *document, const char *text, const char *end);
+    // Reads [text, end) the same way, reporting to sink instead of building nodes; nothing is
+    // allocated in a pool. Returns whether the text has a root element as parse would (false
+    // also when it stopped at an error: see error()).
+    // passed, when given, is called now and then with a position the parser has gone past: it
+    // reads nothing before it again but the names of the elements still open.
+    bool parse(XMLEventSink &sink, const char *text, const char *end,
+               const std::function<void(const char *)> &passed = {});
 
     int error() const { return m_error; }
     // The message for error(): "bad tagName", or "tagName mismatch: expected </a>, found </b>"
@@ -31,6 +61,8 @@ public:
     // in the current pool; removeCarriageReturns drops the 0x0D bytes of the input. A run of
     // 4 GiB or more does not fit a pool allocation and throws std::bad_alloc.
     static char *decode(const char *begin, const char *end, bool removeCarriageReturns);
+    // The same decoding appended to out.
+    static void decodeTo(std::string &out, const char *begin, const char *end, bool removeCarriageReturns);
 
     // True when name (zero-terminated) can be written as an attribute name that both this
     // parser and other XML readers read back: a letter, '_' or ':' first, then letters, digits,
@@ -65,11 +97,15 @@ private:
     Step startTag(const char *markup);
     void characterData();
 
+    void run(const char *text, const char *end);
     void append(XMLNode *node);
     void closeElement();
     Step fail(Error error);
 
     XMLDocument *m_document = nullptr;
+    XMLEventSink *m_sink = nullptr;   // set while streaming; then m_document is null
+    const std::function<void(const char *)> *m_passed = nullptr;
+    bool m_closedTopLevel = false;    // streaming: a top-level element was closed
     bool m_keepText;
     const char *m_text = nullptr;
     const char *m_end = nullptr;
@@ -83,4 +119,29 @@ private:
     bool m_noRoot = false;
     XMLNode *m_result = nullptr;
     std::vector<Open> m_stack;
+};
+
+// A file streamed to an XMLEventSink, read as XMLDocument::load reads it (up to its first zero
+// byte, the same error texts and lines). A regular file is mapped and the pages the parser has
+// passed are given back as it goes, so that memory does not grow with the file; anything else
+// (a pipe) is read whole first.
+class XMLFileStream
+{
+public:
+    // False when the file cannot be read or is malformed: errorText() and errorLine() say why
+    // as XMLDocument's would (line 0 and "couldn't read PATH" for an unreadable file).
+    bool parse(const char *path, XMLEventSink &sink);
+    // After a successful parse: whether the document has a root element.
+    bool hasRoot() const { return m_hasRoot; }
+    const std::string &errorText() const { return m_errorText; }
+    int errorLine() const { return m_errorLine; }
+
+private:
+    bool parseText(const char *text, std::size_t length, XMLEventSink &sink,
+                   const std::function<void(const char *)> &passed);
+    void unreadable(const char *path);
+
+    bool m_hasRoot = false;
+    std::string m_errorText;
+    int m_errorLine = 0;
 };

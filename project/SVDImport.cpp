@@ -1,18 +1,26 @@
 // The CMSIS-SVD importer: one "RegisterGroup" per peripheral with its "Register", "BitField" and
-// "Enum" elements, read from the SVD document through the system's own XML model.
+// "Enum" elements. The file is streamed through the system's own XML parser, never held as a
+// document: the parts of the device that the import reads are kept as compact records, and each
+// peripheral is turned into map elements as soon as everything it refers to is known. What a
+// "derivedFrom" names further on (and device defaults given after the peripherals) waits for the
+// end of the device.
 #include "project/SVDImport.h"
 
+#include "expr/NumberText.h"
+#include "foundation/XMLParser.h"
 #include "project/MemoryMap.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QList>
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -84,103 +92,71 @@ std::optional<uint64_t> svd::scaledInteger(std::string_view text, bool dontCare)
 
 namespace {
 
-bool is(const XMLNode *node, const char *tag)
+using Text = std::string_view;
+
+uint64_t numberOrZero(Text text)
 {
-    return node && node->isElement() && std::strcmp(node->toElement()->tagName(), tag) == 0;
+    return svd::scaledInteger(text).value_or(0);
 }
 
-// All text pieces of the element joined.
-QByteArray joinedText(const XMLElement *element)
+QByteArray bytes(Text text)
 {
-    QByteArray text;
-    for (const XMLNode *c = element->firstChild(); c; c = c->nextSibling()) {
-        if (c->isData())
-            text += static_cast<const XMLData *>(c)->data();
-        else if (c->isCDATASection())
-            text += static_cast<const XMLCDATASection *>(c)->CDATASection();
-    }
-    return text;
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-// The joined text of node's first child element of that tag; empty when there is none.
-QByteArray getField(const XMLNode *node, const char *name)
+// QByteArray::trimmed's white space.
+bool isAsciiSpace(char c)
 {
-    if (!node)
-        return QByteArray();
-    const XMLElement *child = node->firstChildElement(name);
-    return child ? joinedText(child) : QByteArray();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The field of node, or of fallback when node's is empty.
-QByteArray getField(const XMLNode *node, const XMLNode *fallback, const char *name)
+Text trimmed(Text t)
 {
-    QByteArray value = getField(node, name);
-    if (value.isEmpty() && fallback)
-        value = getField(fallback, name);
-    return value;
+    while (!t.empty() && isAsciiSpace(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && isAsciiSpace(t.back()))
+        t.remove_suffix(1);
+    return t;
 }
 
-const XMLElement *firstChild(const XMLNode *node, const XMLNode *fallback, const char *tag)
+void appendDecimal(std::string &out, uint64_t value)
 {
-    if (const XMLElement *e = node ? node->firstChildElement(tag) : nullptr)
-        return e;
-    return fallback ? fallback->firstChildElement(tag) : nullptr;
+    out += toStringFromuint64(value, 10);
 }
 
-// The first child element of parent with that tag whose "name" field equals name.
-const XMLElement *childNamed(const XMLNode *parent, const char *tag, const QByteArray &name)
+// "0x" and upper-case digits.
+void appendHex(std::string &out, uint64_t value)
 {
-    for (const XMLElement *e = parent ? parent->firstChildElement(tag) : nullptr; e;
-         e = e->nextSiblingElement(tag))
-        if (getField(e, "name") == name)
-            return e;
-    return nullptr;
+    out += "0x";
+    for (const char *d = toStringFromuint64(value, 16); *d; ++d)
+        out += char(std::toupper(static_cast<unsigned char>(*d)));
 }
 
-std::optional<uint64_t> number(const QByteArray &text)
+// An SVD address as a map's "start" expression, appended to out: kept as written when the
+// expression parser reads it alike (decimal without leading zeros, 0x hexadecimal), else the
+// scaled number in hexadecimal; text that is no number at all stays as it is.
+void appendAddressExpression(std::string &out, Text text)
 {
-    return svd::scaledInteger(std::string_view(text.constData(), std::size_t(text.size())));
-}
-
-uint64_t numberOrZero(const QByteArray &text)
-{
-    return number(text).value_or(0);
-}
-
-QByteArray decimal(uint64_t value)
-{
-    return QByteArray::number(qulonglong(value));
-}
-
-QByteArray hex(uint64_t value)
-{
-    return "0x" + QByteArray::number(qulonglong(value), 16).toUpper();
-}
-
-// An SVD address as a map's "start" expression: kept as written when the expression parser
-// reads it alike (decimal without leading zeros, 0x hexadecimal), else the scaled number in
-// hexadecimal; text that is no number at all stays as it is.
-QByteArray addressExpression(const QByteArray &text)
-{
-    const QByteArray t = text.trimmed();
-    bool plain = !t.isEmpty();
+    const Text t = trimmed(text);
+    bool plain = !t.empty();
     if (t.size() > 2 && t[0] == '0' && t[1] == 'x') {
-        for (qsizetype i = 2; i < t.size() && plain; ++i)
+        for (std::size_t i = 2; i < t.size() && plain; ++i)
             plain = std::isxdigit(static_cast<unsigned char>(t[i]));
     } else {
         plain = plain && (t == "0" || t[0] != '0');
-        for (qsizetype i = 0; i < t.size() && plain; ++i)
+        for (std::size_t i = 0; i < t.size() && plain; ++i)
             plain = std::isdigit(static_cast<unsigned char>(t[i]));
     }
     if (plain)
-        return t;
-    if (const auto value = number(t))
-        return hex(*value);
-    return text;
+        out += t;
+    else if (const auto value = svd::scaledInteger(t))
+        appendHex(out, *value);
+    else
+        out += text;
 }
 
 // The map's access text for an SVD access value.
-const char *accessOf(const QByteArray &svdAccess)
+const char *accessOf(Text svdAccess)
 {
     if (svdAccess == "read-only")
         return "ReadOnly";
@@ -188,6 +164,207 @@ const char *accessOf(const QByteArray &svdAccess)
         return "WriteOnly";
     return "Read/Write";
 }
+
+// A copy in the current pool.
+char *poolString(Text text)
+{
+    return text.empty() ? XMLNode::mkString("", 0) : XMLNode::mkString(text.data(), text.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records of the SVD elements the import reads
+
+enum class Kind : uint8_t {
+    Device,
+    PeripheralList, // the device's first "peripherals"
+    Peripheral,
+    RegisterList,   // a peripheral's first "registers"
+    Register,
+    Cluster,
+    FieldList,      // a register's first "fields"
+    Field,          // any "field" of the device
+    EnumList,       // any "enumeratedValues" of the device
+    EnumValue,
+};
+
+// The fields read of each kind, by slot; "name" is slot 0 of every kind that has fields.
+constexpr Text deviceFields[] = {"name", "description", "width", "size", "access", "resetValue", "resetMask"};
+constexpr Text peripheralFields[] = {"name", "baseAddress", "description", "prependToName", "appendToName", "size"};
+constexpr Text registerFields[] = {"name", "dim", "dimIncrement", "dimIndex", "addressOffset", "size",
+                                      "access", "readAction", "description", "resetValue", "resetMask"};
+constexpr Text clusterFields[] = {"name", "dim", "dimIncrement", "dimIndex", "addressOffset"};
+constexpr Text fieldFields[] = {"name", "bitOffset", "bitWidth", "bitRange", "lsb", "msb", "description"};
+constexpr Text enumListFields[] = {"name"};
+constexpr Text enumValueFields[] = {"name", "value"};
+
+enum DeviceSlot { DName, DDescription, DWidth, DSize, DAccess, DResetValue, DResetMask };
+enum PeripheralSlot { PName, PBaseAddress, PDescription, PPrepend, PAppend, PSize };
+enum RegisterSlot { RName, RDim, RDimIncrement, RDimIndex, RAddressOffset, RSize, RAccess, RReadAction,
+                    RDescription, RResetValue, RResetMask };
+enum ClusterSlot { CName, CDim, CDimIncrement, CDimIndex, CAddressOffset };
+enum FieldSlot { FName, FBitOffset, FBitWidth, FBitRange, FLsb, FMsb, FDescription };
+enum EnumValueSlot { VName, VValue };
+
+// The child elements that get records of their own ("field" and "enumeratedValues" get one
+// wherever they stand): first, the parent's first child of that tag; otherwise every child of
+// that tag, in order.
+struct ChildRule
+{
+    Kind parent;
+    Text tag;
+    Kind child;
+    bool first;
+};
+
+constexpr ChildRule childRules[] = {
+    {Kind::Device, "peripherals", Kind::PeripheralList, true},
+    {Kind::PeripheralList, "peripheral", Kind::Peripheral, false},
+    {Kind::Peripheral, "registers", Kind::RegisterList, true},
+    {Kind::RegisterList, "register", Kind::Register, false},
+    {Kind::RegisterList, "cluster", Kind::Cluster, false},
+    {Kind::Cluster, "register", Kind::Register, false},
+    {Kind::Cluster, "cluster", Kind::Cluster, false},
+    {Kind::Register, "fields", Kind::FieldList, true},
+    {Kind::EnumList, "enumeratedValue", Kind::EnumValue, false},
+};
+
+struct FieldNames
+{
+    const Text *names;
+    int count;
+};
+
+template<std::size_t N>
+constexpr FieldNames fieldNames(const Text (&names)[N])
+{
+    return {names, int(N)};
+}
+
+FieldNames fieldsOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Device: return fieldNames(deviceFields);
+    case Kind::Peripheral: return fieldNames(peripheralFields);
+    case Kind::Register: return fieldNames(registerFields);
+    case Kind::Cluster: return fieldNames(clusterFields);
+    case Kind::Field: return fieldNames(fieldFields);
+    case Kind::EnumList: return fieldNames(enumListFields);
+    case Kind::EnumValue: return fieldNames(enumValueFields);
+    default: return {nullptr, 0};
+    }
+}
+
+struct Record
+{
+    Kind kind;
+    bool hasDerivedFrom = false;
+    uint8_t listDepth = 0;   // of a register list or cluster: clusters nested in it
+    uint32_t seen = 0;       // the fields whose first element has been met
+    int line = 0;
+    Text derivedFrom;
+    Text *fields = nullptr;
+    Record *sub = nullptr;   // the first "peripherals", "registers", "fields" or "enumeratedValues"
+    Record *first = nullptr; // the children of a list, in document order
+    Record *last = nullptr;
+    Record *next = nullptr;
+
+    Text field(int slot) const { return fields[slot]; }
+    bool has(int slot) const { return seen & (1u << slot); }
+    // The field, or the base's when this one's is empty.
+    Text field(int slot, const Record *base) const
+    {
+        const Text t = fields[slot];
+        return t.empty() && base ? base->fields[slot] : t;
+    }
+    void append(Record *child)
+    {
+        (last ? last->next : first) = child;
+        last = child;
+    }
+};
+
+// Stable storage for the records and the texts of one device, in blocks.
+class Store
+{
+public:
+    Record *make(Kind kind, int line)
+    {
+        if (m_recordsLeft == 0) {
+            m_recordsLeft = blockSize(m_records, recordBlock);
+            m_recordBlocks.push_back(std::make_unique<Record[]>(m_recordsLeft));
+            m_nextRecord = m_recordBlocks.back().get();
+        }
+        Record &r = *m_nextRecord++;
+        --m_recordsLeft;
+        ++m_records;
+        r.kind = kind;
+        r.line = line;
+        if (const int n = fieldsOf(kind).count) {
+            if (m_fieldsLeft < std::size_t(n)) {
+                m_fieldsLeft = blockSize(m_fields, fieldBlock);
+                m_fieldBlocks.push_back(std::make_unique<Text[]>(m_fieldsLeft));
+                m_nextFields = m_fieldBlocks.back().get();
+            }
+            r.fields = m_nextFields;
+            m_nextFields += n;
+            m_fieldsLeft -= std::size_t(n);
+            m_fields += std::size_t(n);
+        }
+        return &r;
+    }
+
+    // A copy in the current pool, zero-terminated, for texts that become attribute values as
+    // they stand: the map's elements then share it.
+    static Text keepInPool(const std::string &text)
+    {
+        return text.empty() ? Text() : Text(XMLNode::mkString(text.data(), text.size()), text.size());
+    }
+
+    Text keep(const std::string &text)
+    {
+        if (text.empty())
+            return Text();
+        if (text.size() > m_textLeft) {
+            const std::size_t size = std::max(blockSize(m_text, textBlock), text.size());
+            // Left uninitialised: only what is copied in is ever read.
+            m_textBlocks.emplace_back(new char[size]);
+            m_nextText = m_textBlocks.back().get();
+            m_textLeft = size;
+        }
+        std::memcpy(m_nextText, text.data(), text.size());
+        const Text kept(m_nextText, text.size());
+        m_nextText += text.size();
+        m_textLeft -= text.size();
+        m_text += text.size();
+        return kept;
+    }
+
+    std::size_t records() const { return m_records; }
+
+private:
+    // Blocks grow with what is stored up to a largest size, so that a small device costs
+    // little and a large one few allocations.
+    static std::size_t blockSize(std::size_t stored, std::size_t largest)
+    {
+        return std::min(largest, std::max<std::size_t>(64, stored));
+    }
+
+    static constexpr std::size_t recordBlock = 1024;
+    static constexpr std::size_t fieldBlock = 4096;
+    static constexpr std::size_t textBlock = 64 << 10;
+    std::vector<std::unique_ptr<Record[]>> m_recordBlocks;
+    Record *m_nextRecord = nullptr;
+    std::size_t m_recordsLeft = 0;
+    std::size_t m_records = 0;
+    std::vector<std::unique_ptr<Text[]>> m_fieldBlocks;
+    Text *m_nextFields = nullptr;
+    std::size_t m_fieldsLeft = 0;
+    std::size_t m_fields = 0;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    char *m_nextText = nullptr;
+    std::size_t m_textLeft = 0;
+    std::size_t m_text = 0;
+};
 
 // The array part of a register or cluster: dim copies dimIncrement bytes apart, named by the
 // dimIndex entries (a range "0-3" or a list "A,B,C") or by their number.
@@ -197,20 +374,28 @@ struct Array
     uint64_t increment = 0;
     QList<QByteArray> index;
 
-    Array(const XMLNode *node, const XMLNode *base)
+    // Slots of dim, dimIncrement and dimIndex are those of registers and clusters alike.
+    Array(const Record *node, const Record *base)
     {
-        const QByteArray dimText = getField(node, base, "dim");
-        if (dimText.isEmpty())
+        static_assert(int(RDim) == int(CDim) && int(RDimIncrement) == int(CDimIncrement)
+                      && int(RDimIndex) == int(CDimIndex));
+        const Text dimText = node->field(RDim, base);
+        if (dimText.empty())
             return;
         // A "dim" that is no number makes no element at all.
         dim = numberOrZero(dimText);
-        if (dim > svd::maxArrayElements)
-            throw SVDLimitExceeded{node->line(),
-                                   "the array \"" + getField(node, "name") + "\" has " + decimal(dim)
-                                       + " elements; at most " + decimal(svd::maxArrayElements)
-                                       + " are allowed"};
-        increment = numberOrZero(getField(node, base, "dimIncrement"));
-        const QByteArray indexText = getField(node, base, "dimIndex");
+        if (dim > svd::maxArrayElements) {
+            std::string what = "the array \"";
+            what += node->field(RName);
+            what += "\" has ";
+            appendDecimal(what, dim);
+            what += " elements; at most ";
+            appendDecimal(what, svd::maxArrayElements);
+            what += " are allowed";
+            throw SVDLimitExceeded{node->line, QByteArray::fromStdString(what)};
+        }
+        increment = numberOrZero(node->field(RDimIncrement, base));
+        const QByteArray indexText = bytes(node->field(RDimIndex, base));
         QList<QByteArray> range = indexText.split('-');
         range.removeAll(QByteArray());
         bool firstOk = false, lastOk = false;
@@ -219,97 +404,43 @@ struct Array
         if (firstOk && lastOk) {
             // Only the first dim entries are ever used.
             for (qulonglong i = first; i <= last && uint64_t(index.size()) < dim; ++i)
-                index.append(decimal(i));
+                index.append(QByteArray::number(i));
         } else {
             index = indexText.split(',');
             index.removeAll(QByteArray());
         }
     }
 
-    // The name of copy i: "%s" replaced by its index entry (or its number) in arrays.
-    QByteArray name(QByteArray text, uint64_t i) const
+    // Whether the copies' names differ from text.
+    bool renames(Text text) const { return increment != 0 && text.find("%s") != Text::npos; }
+
+    // Appends the name of copy i: "%s" replaced by its index entry (or its number) in arrays.
+    void appendName(std::string &out, Text text, uint64_t i) const
     {
-        if (increment == 0)
-            return text;
-        const qsizetype at = text.indexOf("%s");
-        if (at >= 0)
-            text.replace(at, 2, i < uint64_t(index.size()) ? index[qsizetype(i)].trimmed() : decimal(i));
-        return text;
+        const std::size_t at = increment == 0 ? Text::npos : text.find("%s");
+        if (at == Text::npos) {
+            out += text;
+            return;
+        }
+        out += text.substr(0, at);
+        if (i < uint64_t(index.size())) {
+            const QByteArray entry = index[qsizetype(i)].trimmed();
+            out.append(entry.constData(), std::size_t(entry.size()));
+        } else {
+            appendDecimal(out, i);
+        }
+        out += text.substr(at + 2);
     }
 };
 
-class SVDReader
+// Appends children to a parent in constant time.
+struct Appender
 {
-public:
-    SVDReader(MemoryMap &map, const XMLDocument &document, const XMLElement *device, unsigned flags,
-              uint64_t &made)
-        : m_map(map), m_document(document), m_device(device), m_flags(flags), m_made(made)
+    MemoryMapElement *parent;
+    XMLNode *last = nullptr;
+
+    void append(MemoryMapElement *element)
     {
-        m_width = getField(device, "width");
-        m_size = getField(device, "size");
-        m_access = getField(device, "access");
-        m_resetValue = getField(device, "resetValue");
-        m_resetMask = getField(device, "resetMask");
-    }
-
-    void describeDevice(MemoryMapElement *element)
-    {
-        set(element, "name", getField(m_device, "name"));
-        if (!ignoreDescriptions())
-            setNonEmpty(element, "description", getField(m_device, "description"));
-    }
-
-    void peripherals(MemoryMapElement *parent)
-    {
-        const XMLElement *list = m_device->firstChildElement("peripherals");
-        if (!list)
-            return;
-        for (const XMLElement *p = list->firstChildElement("peripheral"); p;
-             p = p->nextSiblingElement("peripheral"))
-            peripheral(p, list, parent);
-    }
-
-private:
-    // Nested clusters deeper than this are not read.
-    static constexpr int maxClusterDepth = 32;
-
-    struct Peripheral
-    {
-        MemoryMapElement *group;
-        QByteArray prepend;
-        QByteArray append;
-        QByteArray size;
-    };
-
-    bool ignoreDescriptions() const { return m_flags & MemoryMap::IgnoreDescriptions; }
-
-    void set(MemoryMapElement *element, const char *name, const QByteArray &value)
-    {
-        element->setAttribute(name, XMLNode::mkString(value.constData(), std::size_t(value.size())));
-    }
-
-    void setNonEmpty(MemoryMapElement *element, const char *name, const QByteArray &value)
-    {
-        if (!value.isEmpty())
-            set(element, name, value);
-    }
-
-    // Counts one element (or cluster copy) against the limit of an import.
-    void count(const XMLNode *source)
-    {
-        if (++m_made > svd::maxElements)
-            throw SVDLimitExceeded{source->line(),
-                                   "the map would hold more than " + decimal(svd::maxElements)
-                                       + " registers, bit fields, enumerated values and cluster copies of devices"};
-    }
-
-    // A new last child of parent. The last child of each parent is remembered, so that
-    // appending takes constant time however many siblings there are.
-    MemoryMapElement *make(const char *tag, MemoryMapElement *parent, const XMLNode *source)
-    {
-        count(source);
-        MemoryMapElement *element = m_map.createElement(tag);
-        XMLNode *&last = m_lastChild[parent];
         if (last) {
             last->setNextSibling(element);
             element->setParent(parent);
@@ -317,206 +448,618 @@ private:
             parent->appendChild(element);
         }
         last = element;
+    }
+};
+
+// One top-level "device" element being read: its records, the indexes its derivedFrom
+// attributes are looked up in, and the register groups made of it so far.
+struct Device
+{
+    Store store;
+    Record *device = nullptr;
+    // The first "field" and "enumeratedValues" of each name in the order their elements end
+    // (descendants before their parent), and the first peripheral of each name in the list.
+    std::unordered_map<Text, const Record *> fieldsByName;
+    std::unordered_map<Text, const Record *> valuesByName;
+    std::unordered_map<Text, const Record *> peripheralsByName;
+    // The registers of each register list by name, made on the first lookup in the list.
+    std::unordered_map<const Record *, std::unordered_map<Text, const Record *>> registersByList;
+    // Peripherals that wait for the end of the device: the first one that refers forward and
+    // every one after it, so that elements are made in document order.
+    std::vector<const Record *> waiting;
+    std::vector<MemoryMapElement *> groups;
+    uint64_t made = 0; // the map's element count with this device's elements
+    std::optional<SVDLimitExceeded> failure;
+};
+
+// How an open SVD element is read.
+enum class Role : uint8_t { Ignored, Record, Capture };
+
+struct Frame
+{
+    Role role;
+    int slot = 0;           // Capture: the field
+    Record *record = nullptr; // Record: the element's record; Capture: the record the text is of
+    std::size_t capture = 0; // Capture: the index of its text buffer
+    int line = 0;           // Capture: of the element
+};
+
+class SVDStreamReader : public XMLEventSink
+{
+public:
+    // Nested clusters deeper than this are not read.
+    static constexpr int maxClusterDepth = 32;
+
+    SVDStreamReader(MemoryMap &map, MemoryMapElement *parent, unsigned flags, uint64_t madeBefore)
+        : m_map(map), m_parent(parent), m_flags(flags), m_madeBefore(madeBefore)
+    {
+    }
+
+    // The device that is the document's root: the top-level element that ended last, when that
+    // element is a device; null otherwise.
+    Device *root() const { return m_root.get(); }
+    // Removes the groups of a device left open at the end of the text (and of the root too,
+    // with everything set).
+    void dropGroups(bool everything)
+    {
+        if (m_current)
+            removeGroups(*m_current);
+        if (everything && m_root)
+            removeGroups(*m_root);
+    }
+
+    void startElement(std::string_view tag, int line) override
+    {
+        const std::size_t depth = m_frames.size();
+        if (depth == 0) {
+            if (tag == "device") {
+                m_current = std::make_unique<Device>();
+                m_current->made = m_madeBefore;
+                m_current->device = m_current->store.make(Kind::Device, line);
+                m_frames.push_back({Role::Record, 0, m_current->device});
+            } else {
+                m_frames.push_back({Role::Ignored});
+            }
+            return;
+        }
+        if (!m_current || m_current->failure) {
+            m_frames.push_back({Role::Ignored});
+            return;
+        }
+        if (depth >= svd::maxDepth) {
+            fail(line, "the elements nest deeper than " + QByteArray::number(qulonglong(svd::maxDepth))
+                           + " levels");
+            m_frames.push_back({Role::Ignored});
+            return;
+        }
+        const Frame &parent = m_frames.back();
+        Record *p = parent.role == Role::Record ? parent.record : nullptr;
+        const Kind pk = p ? p->kind : Kind::Device;
+        Record *r = nullptr;
+        if (tag == "field") {
+            r = make(Kind::Field, line);
+            if (p && pk == Kind::FieldList)
+                p->append(r);
+        } else if (tag == "enumeratedValues") {
+            r = make(Kind::EnumList, line);
+            if (p && pk == Kind::Field && !p->sub)
+                p->sub = r;
+        } else if (p) {
+            for (const ChildRule &rule : childRules) {
+                if (rule.parent != pk || tag != rule.tag)
+                    continue;
+                if ((rule.first && p->sub) || (rule.child == Kind::Cluster && p->listDepth >= maxClusterDepth))
+                    break;
+                r = make(rule.child, line);
+                if (rule.first)
+                    p->sub = r;
+                else
+                    p->append(r);
+                if (rule.child == Kind::Cluster)
+                    r->listDepth = uint8_t(p->listDepth + 1);
+                break;
+            }
+            if (!r) {
+                const int slot = slotOf(pk, tag);
+                if (slot >= 0 && !p->has(slot)) {
+                    p->seen |= 1u << slot;
+                    if (m_captures.size() <= m_openCaptures)
+                        m_captures.emplace_back();
+                    m_captures[m_openCaptures].clear();
+                    m_frames.push_back({Role::Capture, slot, p, m_openCaptures++, line});
+                    return;
+                }
+            }
+        }
+        if (r)
+            m_frames.push_back({Role::Record, 0, r});
+        else
+            m_frames.push_back({Role::Ignored});
+    }
+
+    void attribute(std::string_view name, const char *valueBegin, const char *valueEnd) override
+    {
+        const Frame &f = m_frames.back();
+        if (f.role != Role::Record || name != "derivedFrom")
+            return;
+        Record *r = f.record;
+        if (r->kind != Kind::Peripheral && r->kind != Kind::Register && r->kind != Kind::Field
+            && r->kind != Kind::EnumList)
+            return;
+        m_scratch.clear();
+        XMLParser::decodeTo(m_scratch, valueBegin, valueEnd, false);
+        if (m_scratch.size() > svd::maxNameLength) {
+            fail(r->line, "the derivedFrom attribute is " + QByteArray::number(qulonglong(m_scratch.size()))
+                              + " bytes long; at most " + QByteArray::number(qulonglong(svd::maxNameLength))
+                              + " are allowed");
+            return;
+        }
+        r->hasDerivedFrom = true;
+        r->derivedFrom = m_current->store.keep(m_scratch);
+    }
+
+    void text(const char *begin, const char *end) override
+    {
+        const Frame &f = m_frames.back();
+        if (f.role == Role::Capture)
+            collect(f, begin, end, true);
+    }
+
+    void cdata(const char *begin, const char *end) override
+    {
+        const Frame &f = m_frames.back();
+        if (f.role == Role::Capture)
+            collect(f, begin, end, false);
+    }
+
+    void endElement() override
+    {
+        const Frame f = m_frames.back();
+        m_frames.pop_back();
+        Device *d = m_current.get();
+        if (m_frames.empty()) {
+            // A top-level element ended: it is the root unless another one ends after it, and
+            // the device that was the root before can be it no more.
+            if (d && !d->failure)
+                finishDevice(*d);
+            if (m_root)
+                removeGroups(*m_root);
+            m_root = std::move(m_current);
+            return;
+        }
+        if (f.role == Role::Capture) {
+            --m_openCaptures;
+            if (!d || d->failure)
+                return;
+            std::string &text = m_captures[f.capture];
+            if (m_flags & MemoryMap::IgnoreDescriptions && isDescription(f.record->kind, f.slot))
+                return;
+            const std::size_t limit = f.slot == 0 || (f.record->kind == Kind::Peripheral
+                                                      && (f.slot == PPrepend || f.slot == PAppend))
+                ? svd::maxNameLength
+                : svd::maxTextLength;
+            if (text.size() > limit) {
+                const Text tag = fieldsOf(f.record->kind).names[f.slot];
+                fail(f.line, "the " + bytes(tag) + " element holds "
+                                        + QByteArray::number(qulonglong(text.size())) + " bytes; at most "
+                                        + QByteArray::number(qulonglong(limit)) + " are allowed");
+                return;
+            }
+            f.record->fields[f.slot] = isShared(f.record->kind, f.slot) ? Store::keepInPool(text) : d->store.keep(text);
+            return;
+        }
+        if (f.role != Role::Record || !d || d->failure)
+            return;
+        Record *r = f.record;
+        switch (r->kind) {
+        case Kind::Field:
+            if (r->has(FName))
+                d->fieldsByName.try_emplace(r->field(FName), r);
+            break;
+        case Kind::EnumList:
+            if (r->has(0))
+                d->valuesByName.try_emplace(r->field(0), r);
+            break;
+        case Kind::Peripheral:
+            {
+                d->peripheralsByName.try_emplace(r->field(PName), r);
+                if (d->waiting.empty() && settled(*d, r))
+                    build(*d, r);
+                else
+                    d->waiting.push_back(r);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    static int slotOf(Kind kind, std::string_view tag)
+    {
+        const FieldNames names = fieldsOf(kind);
+        for (int i = 0; i < names.count; ++i)
+            if (tag == names.names[i])
+                return i;
+        return -1;
+    }
+
+    // Fields whose text is written to the map unchanged: kept in the map's pool and shared.
+    static bool isShared(Kind kind, int slot)
+    {
+        switch (kind) {
+        case Kind::Device: return slot == DName || slot == DDescription || slot == DResetValue || slot == DResetMask;
+        case Kind::Peripheral: return slot == PName || slot == PDescription;
+        case Kind::Register: return slot == RName || slot == RDescription || slot == RResetValue || slot == RResetMask;
+        case Kind::Field: return slot == FName || slot == FDescription;
+        case Kind::EnumValue: return true;
+        default: return false;
+        }
+    }
+
+    static bool isDescription(Kind kind, int slot)
+    {
+        return (kind == Kind::Peripheral && slot == PDescription) || (kind == Kind::Register && slot == RDescription)
+            || (kind == Kind::Field && slot == FDescription);
+    }
+
+    Record *make(Kind kind, int line)
+    {
+        if (m_current->store.records() >= svd::maxElements)
+            fail(line, "the device holds more than " + QByteArray::number(qulonglong(svd::maxElements))
+                           + " peripherals, registers, clusters, fields and enumerated values");
+        return m_current->store.make(kind, line);
+    }
+
+    void collect(const Frame &f, const char *begin, const char *end, bool decode)
+    {
+        std::string &text = m_captures[f.capture];
+        // Past the longest text allowed nothing more is kept: the element fails when it ends.
+        if (text.size() > svd::maxTextLength)
+            return;
+        if (decode)
+            XMLParser::decodeTo(text, begin, end, true);
+        else
+            text.append(begin, std::size_t(end - begin));
+    }
+
+    void fail(int line, const QByteArray &what)
+    {
+        if (m_current && !m_current->failure)
+            m_current->failure = SVDLimitExceeded{line, what};
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Resolving references
+
+    const Record *peripheralBase(Device &d, const Record *p) const
+    {
+        if (!p->hasDerivedFrom)
+            return nullptr;
+        const auto it = d.peripheralsByName.find(p->derivedFrom);
+        return it == d.peripheralsByName.end() ? nullptr : it->second;
+    }
+
+    // The first register of the list with that name.
+    const Record *registerNamed(Device &d, const Record *list, Text name) const
+    {
+        auto [it, made] = d.registersByList.try_emplace(list);
+        if (made)
+            for (const Record *c = list->first; c; c = c->next)
+                if (c->kind == Kind::Register)
+                    it->second.try_emplace(c->field(RName), c);
+        const auto found = it->second.find(name);
+        return found == it->second.end() ? nullptr : found->second;
+    }
+
+    static const Record *lookup(const std::unordered_map<Text, const Record *> &index, Text name)
+    {
+        const auto it = index.find(name);
+        return it == index.end() ? nullptr : it->second;
+    }
+
+    // Whether the peripheral can be made now: every peripheral, field and enumeration it refers
+    // to has been read, and every device default it falls back on.
+    bool settled(Device &d, const Record *p) const
+    {
+        const Record *base = peripheralBase(d, p);
+        if (p->hasDerivedFrom && !base)
+            return false;
+        const Record *list = p->sub ? p->sub : base ? base->sub : nullptr;
+        return !list || settledList(d, list, p->field(PSize, base));
+    }
+
+    bool settledList(Device &d, const Record *list, Text peripheralSize) const
+    {
+        const Record *device = d.device;
+        for (const Record *c = list->first; c; c = c->next) {
+            if (c->kind == Kind::Cluster) {
+                if (!settledList(d, c, peripheralSize))
+                    return false;
+                continue;
+            }
+            const Record *base = c->hasDerivedFrom ? registerNamed(d, list, c->derivedFrom) : nullptr;
+            if (c->field(RSize, base).empty() && peripheralSize.empty()
+                && (!device->has(DSize) || (device->field(DSize).empty() && !device->has(DWidth))))
+                return false;
+            if (c->field(RAccess, base).empty() && !device->has(DAccess))
+                return false;
+            if (c->field(RResetValue, base).empty() && !device->has(DResetValue))
+                return false;
+            if (c->field(RResetMask, base).empty() && !device->has(DResetMask))
+                return false;
+            const Record *fields = c->sub ? c->sub : base ? base->sub : nullptr;
+            for (const Record *f = fields ? fields->first : nullptr; f; f = f->next) {
+                const Record *fieldBase = f->hasDerivedFrom ? lookup(d.fieldsByName, f->derivedFrom) : nullptr;
+                if (f->hasDerivedFrom && !fieldBase)
+                    return false;
+                const Record *values = f->sub ? f->sub : fieldBase ? fieldBase->sub : nullptr;
+                if (values && values->hasDerivedFrom && !lookup(d.valuesByName, values->derivedFrom))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Making the map's elements
+
+    struct Peripheral
+    {
+        Appender group;
+        Text prepend;
+        Text append;
+        Text size;
+    };
+
+    bool ignoreDescriptions() const { return m_flags & MemoryMap::IgnoreDescriptions; }
+
+    static void set(MemoryMapElement *element, const char *name, Text value)
+    {
+        element->setAttribute(name, poolString(value));
+    }
+
+    // value is a shared field (see isShared): its text is used, not copied.
+    static void setShared(MemoryMapElement *element, const char *name, Text value)
+    {
+        element->setAttribute(name, value.empty() ? "" : value.data());
+    }
+
+    static void setNonEmpty(MemoryMapElement *element, const char *name, Text value)
+    {
+        if (!value.empty())
+            setShared(element, name, value);
+    }
+
+    // Counts one element (or cluster copy) against the limit of an import.
+    static void count(Device &d, const Record *source)
+    {
+        if (++d.made > svd::maxElements)
+            throw SVDLimitExceeded{source->line,
+                                   "the map would hold more than " + QByteArray::number(qulonglong(svd::maxElements))
+                                       + " registers, bit fields, enumerated values and cluster copies of devices"};
+    }
+
+    MemoryMapElement *make(Device &d, const char *tag, Appender &to, const Record *source)
+    {
+        count(d, source);
+        MemoryMapElement *element = m_map.createElement(tag);
+        to.append(element);
         return element;
     }
 
-    void peripheral(const XMLElement *p, const XMLElement *list, MemoryMapElement *parent)
+    void build(Device &d, const Record *p)
     {
-        MemoryMapElement *group = make("RegisterGroup", parent, p);
-        const XMLElement *base = nullptr;
-        if (const char *derivedFrom = p->attribute("derivedFrom"))
-            base = childNamed(list, "peripheral", derivedFrom);
-        set(group, "name", getField(p, "name"));
-        set(group, "start", addressExpression(getField(p, "baseAddress")));
-        if (!ignoreDescriptions())
-            setNonEmpty(group, "description", getField(p, base, "description"));
-        const Peripheral info{group, getField(p, base, "prependToName"),
-                              getField(p, base, "appendToName"), getField(p, base, "size")};
-        if (const XMLElement *registers = firstChild(p, base, "registers"))
-            registerList(info, registers, 0, QByteArray(), 0);
+        if (!m_parent)
+            return;
+        try {
+            Appender parent{m_parent, m_lastGroup};
+            MemoryMapElement *group = make(d, "RegisterGroup", parent, p);
+            m_lastGroup = group;
+            d.groups.push_back(group);
+            const Record *base = peripheralBase(d, p);
+            setShared(group, "name", p->field(PName));
+            m_text.clear();
+            appendAddressExpression(m_text, p->field(PBaseAddress));
+            set(group, "start", m_text);
+            if (!ignoreDescriptions())
+                setNonEmpty(group, "description", p->field(PDescription, base));
+            Peripheral info{Appender{group}, p->field(PPrepend, base), p->field(PAppend, base),
+                            p->field(PSize, base)};
+            if (const Record *registers = p->sub ? p->sub : base ? base->sub : nullptr)
+                registerList(d, info, registers, 0, std::string());
+        } catch (const SVDLimitExceeded &limit) {
+            d.failure = limit;
+        }
     }
 
     // The registers of a "registers" or "cluster" element in document order. A cluster's
     // registers lie at the cluster's offset (plus dimIncrement per copy of a cluster array)
     // from the enclosing list's; the registers of a cluster array are named after the cluster
     // copy ("%s" replaced) and "_" so that the copies stay apart.
-    void registerList(const Peripheral &info, const XMLElement *list, uint64_t offset,
-                      const QByteArray &prefix, int depth)
+    void registerList(Device &d, Peripheral &info, const Record *list, uint64_t offset, const std::string &prefix)
     {
-        for (const XMLNode *n = list->firstChild(); n; n = n->nextSibling()) {
-            if (is(n, "register")) {
-                reg(info, n->toElement(), list, offset, prefix);
-            } else if (is(n, "cluster") && depth < maxClusterDepth) {
-                const XMLElement *cluster = n->toElement();
-                const Array array(cluster, nullptr);
-                const uint64_t clusterOffset = offset + numberOrZero(getField(cluster, "addressOffset"));
-                const QByteArray name = getField(cluster, "name");
-                for (uint64_t i = 0; i < array.dim; ++i) {
-                    count(cluster);
-                    const QByteArray copyPrefix =
-                        array.dim > 1 || array.increment ? prefix + array.name(name, i) + "_" : prefix;
-                    registerList(info, cluster, clusterOffset + array.increment * i, copyPrefix, depth + 1);
+        for (const Record *c = list->first; c; c = c->next) {
+            if (c->kind == Kind::Register) {
+                reg(d, info, c, list, offset, prefix);
+                continue;
+            }
+            const Array array(c, nullptr);
+            const uint64_t clusterOffset = offset + numberOrZero(c->field(CAddressOffset));
+            for (uint64_t i = 0; i < array.dim; ++i) {
+                count(d, c);
+                std::string copyPrefix = prefix;
+                if (array.dim > 1 || array.increment) {
+                    array.appendName(copyPrefix, c->field(CName), i);
+                    copyPrefix += '_';
                 }
+                registerList(d, info, c, clusterOffset + array.increment * i, copyPrefix);
             }
         }
     }
 
-    void reg(const Peripheral &info, const XMLElement *r, const XMLElement *list, uint64_t offset,
-             const QByteArray &prefix)
+    void reg(Device &d, Peripheral &info, const Record *r, const Record *list, uint64_t offset,
+             const std::string &prefix)
     {
-        const XMLElement *base = nullptr;
-        if (const char *derivedFrom = r->attribute("derivedFrom"))
-            base = childNamed(list, "register", derivedFrom);
+        const Record *device = d.device;
+        const Record *base = r->hasDerivedFrom ? registerNamed(d, list, r->derivedFrom) : nullptr;
         const Array array(r, base);
 
-        QByteArray offsetText = getField(r, base, "addressOffset");
-        offsetText = offset ? hex(offset + numberOrZero(offsetText)) : addressExpression(offsetText);
+        std::string offsetText;
+        if (offset) {
+            appendHex(offsetText, offset + numberOrZero(r->field(RAddressOffset, base)));
+        } else {
+            appendAddressExpression(offsetText, r->field(RAddressOffset, base));
+        }
 
-        QByteArray sizeText = getField(r, base, "size");
-        for (const QByteArray *fallback : std::initializer_list<const QByteArray *>{&info.size, &m_size, &m_width})
-            if (sizeText.isEmpty())
-                sizeText = *fallback;
+        Text sizeText = r->field(RSize, base);
+        for (const Text fallback : {info.size, device->field(DSize), device->field(DWidth)})
+            if (sizeText.empty())
+                sizeText = fallback;
         uint64_t size = numberOrZero(sizeText);
         if (!(m_flags & MemoryMap::RegisterSizesInBytes))
             size /= 8;
+        std::string sizeDecimal;
+        appendDecimal(sizeDecimal, size);
 
-        QByteArray access = getField(r, base, "access");
-        if (access.isEmpty())
-            access = m_access;
-        const char *mapAccess = getField(r, "readAction").isEmpty() ? accessOf(access) : "None";
-        const QByteArray name = getField(r, "name");
-        const QByteArray description = ignoreDescriptions() ? QByteArray() : getField(r, base, "description");
-        QByteArray resetValue = getField(r, base, "resetValue");
-        if (resetValue.isEmpty())
-            resetValue = m_resetValue;
-        QByteArray resetMask = getField(r, base, "resetMask");
-        if (resetMask.isEmpty())
-            resetMask = m_resetMask;
-        const XMLElement *fields = firstChild(r, base, "fields");
+        Text access = r->field(RAccess, base);
+        if (access.empty())
+            access = device->field(DAccess);
+        const char *mapAccess = r->field(RReadAction).empty() ? accessOf(access) : "None";
+        const Text name = r->field(RName);
+        const Text description = ignoreDescriptions() ? Text() : r->field(RDescription, base);
+        Text resetValue = r->field(RResetValue, base);
+        if (resetValue.empty())
+            resetValue = device->field(DResetValue);
+        Text resetMask = r->field(RResetMask, base);
+        if (resetMask.empty())
+            resetMask = device->field(DResetMask);
+        const Record *fields = r->sub ? r->sub : base ? base->sub : nullptr;
 
         for (uint64_t i = 0; i < array.dim; ++i) {
-            MemoryMapElement *e = make("Register", info.group, r);
-            set(e, "start", array.increment ? "+" + offsetText + "+" + decimal(array.increment * i)
-                                            : "+" + offsetText);
-            set(e, "size", decimal(size));
-            set(e, "name", info.prepend + prefix + array.name(name, i) + info.append);
+            MemoryMapElement *e = make(d, "Register", info.group, r);
+            m_text = "+";
+            m_text += offsetText;
+            if (array.increment) {
+                m_text += '+';
+                appendDecimal(m_text, array.increment * i);
+            }
+            set(e, "start", m_text);
+            set(e, "size", sizeDecimal);
+            if (info.prepend.empty() && prefix.empty() && info.append.empty() && !array.renames(name)) {
+                setShared(e, "name", name);
+            } else {
+                m_text.assign(info.prepend);
+                m_text += prefix;
+                array.appendName(m_text, name, i);
+                m_text += info.append;
+                set(e, "name", m_text);
+            }
             e->setAttribute("access", mapAccess);
             setNonEmpty(e, "description", description);
             setNonEmpty(e, "reset_value", resetValue);
             setNonEmpty(e, "reset_mask", resetMask);
-            for (const XMLElement *f = fields ? fields->firstChildElement("field") : nullptr; f;
-                 f = f->nextSiblingElement("field"))
-                field(f, e);
+            Appender bitFields{e};
+            for (const Record *f = fields ? fields->first : nullptr; f; f = f->next)
+                field(d, f, bitFields);
         }
     }
 
-    void field(const XMLElement *f, MemoryMapElement *registerElement)
+    void field(Device &d, const Record *f, Appender &registerElement)
     {
-        const XMLElement *base = nullptr;
-        if (const char *derivedFrom = f->attribute("derivedFrom"))
-            base = findAnywhere(m_fieldsByName, "field", derivedFrom);
-        MemoryMapElement *e = make("BitField", registerElement, f);
+        const Record *base = f->hasDerivedFrom ? lookup(d.fieldsByName, f->derivedFrom) : nullptr;
+        MemoryMapElement *e = make(d, "BitField", registerElement, f);
 
         uint64_t lsb = 0, width = 0;
-        const QByteArray bitOffset = getField(f, base, "bitOffset");
-        const QByteArray bitRange = getField(f, base, "bitRange").trimmed();
-        const QByteArray lsbText = getField(f, base, "lsb");
-        if (!bitOffset.isEmpty()) {
+        const Text bitOffset = f->field(FBitOffset, base);
+        const Text bitRange = trimmed(f->field(FBitRange, base));
+        const Text lsbText = f->field(FLsb, base);
+        if (!bitOffset.empty()) {
             lsb = numberOrZero(bitOffset);
-            width = numberOrZero(getField(f, base, "bitWidth"));
-        } else if (!bitRange.isEmpty()) {
+            width = numberOrZero(f->field(FBitWidth, base));
+        } else if (!bitRange.empty()) {
             // [msb:lsb]
-            const QList<QByteArray> parts = bitRange.mid(1, bitRange.size() - 2).split(':');
-            const uint64_t msb = numberOrZero(parts.value(0));
-            lsb = numberOrZero(parts.value(1));
+            const QList<QByteArray> parts = bytes(bitRange).mid(1, qsizetype(bitRange.size()) - 2).split(':');
+            const QByteArray msbText = parts.value(0), lsbPart = parts.value(1);
+            const uint64_t msb = numberOrZero(Text(msbText.constData(), std::size_t(msbText.size())));
+            lsb = numberOrZero(Text(lsbPart.constData(), std::size_t(lsbPart.size())));
             width = msb >= lsb ? msb - lsb + 1 : 0;
-        } else if (!lsbText.isEmpty()) {
+        } else if (!lsbText.empty()) {
             lsb = numberOrZero(lsbText);
-            const uint64_t msb = numberOrZero(getField(f, base, "msb"));
+            const uint64_t msb = numberOrZero(f->field(FMsb, base));
             width = msb >= lsb ? msb - lsb + 1 : 0;
         }
-        set(e, "start", decimal(lsb));
-        set(e, "size", decimal(width));
-        set(e, "name", getField(f, "name"));
+        m_text.clear();
+        appendDecimal(m_text, lsb);
+        set(e, "start", m_text);
+        m_text.clear();
+        appendDecimal(m_text, width);
+        set(e, "size", m_text);
+        setShared(e, "name", f->field(FName));
 
-        const XMLElement *values = firstChild(f, base, "enumeratedValues");
-        if (values) {
-            if (const char *derivedFrom = values->attribute("derivedFrom"))
-                if (const XMLElement *named = findAnywhere(m_valuesByName, "enumeratedValues", derivedFrom))
-                    values = named;
-        }
-        for (const XMLElement *v = values ? values->firstChildElement("enumeratedValue") : nullptr; v;
-             v = v->nextSiblingElement("enumeratedValue")) {
-            MemoryMapElement *en = make("Enum", e, v);
-            set(en, "name", getField(v, "name"));
-            set(en, "start", enumValue(getField(v, "value")));
+        const Record *values = f->sub ? f->sub : base ? base->sub : nullptr;
+        if (values && values->hasDerivedFrom)
+            if (const Record *named = lookup(d.valuesByName, values->derivedFrom))
+                values = named;
+        Appender enums{e};
+        for (const Record *v = values ? values->first : nullptr; v; v = v->next) {
+            MemoryMapElement *en = make(d, "Enum", enums, v);
+            setShared(en, "name", v->field(VName));
+            setEnumValue(en, v->field(VValue));
         }
         if (!ignoreDescriptions())
-            setNonEmpty(e, "description", getField(f, base, "description"));
+            setNonEmpty(e, "description", f->field(FDescription, base));
     }
 
     // "#" marks a base-2 value, whose "x" digits (don't care) are written as 0.
-    static QByteArray enumValue(const QByteArray &text)
+    void setEnumValue(MemoryMapElement *element, Text text)
     {
-        const QByteArray t = text.trimmed();
-        if (!t.startsWith('#'))
-            return text;
-        QByteArray digits = t.mid(1);
-        for (char &c : digits)
-            if (c == 'x' || c == 'X')
-                c = '0';
-        return "0b" + digits;
+        const Text t = trimmed(text);
+        if (t.empty() || t.front() != '#') {
+            setShared(element, "start", text);
+            return;
+        }
+        m_text = "0b";
+        for (const char c : t.substr(1))
+            m_text += c == 'x' || c == 'X' ? '0' : c;
+        set(element, "start", m_text);
     }
 
-    // The first element of the tag anywhere in the document (descendants before their parent,
-    // siblings in document order) whose "name" field equals name. The index of every such
-    // element is made on first use.
-    const XMLElement *findAnywhere(std::optional<QHash<QByteArray, const XMLElement *>> &index,
-                                   const char *tag, const char *name)
+    // -----------------------------------------------------------------------------------------
+
+    void finishDevice(Device &d)
     {
-        if (!index) {
-            index.emplace();
-            struct Pending
-            {
-                const XMLNode *node;
-                bool childrenDone;
-            };
-            std::vector<Pending> stack;
-            for (const XMLNode *top = m_document.root(); top; top = top->nextSibling())
-                stack.push_back({top, false});
-            std::reverse(stack.begin(), stack.end());
-            while (!stack.empty()) {
-                Pending &p = stack.back();
-                if (!p.childrenDone) {
-                    p.childrenDone = true;
-                    std::vector<Pending> children;
-                    for (const XMLNode *c = p.node->firstChild(); c; c = c->nextSibling())
-                        if (c->isElement())
-                            children.push_back({c, false});
-                    stack.insert(stack.end(), children.rbegin(), children.rend());
-                    continue;
-                }
-                const XMLNode *node = p.node;
-                stack.pop_back();
-                if (is(node, tag)) {
-                    const XMLElement *nameElement = node->firstChildElement("name");
-                    if (nameElement && !index->contains(joinedText(nameElement)))
-                        index->insert(joinedText(nameElement), node->toElement());
-                }
-            }
+        for (const Record *p : d.waiting) {
+            if (d.failure)
+                break;
+            build(d, p);
         }
-        return index->value(QByteArray(name), nullptr);
+        d.waiting.clear();
+    }
+
+    void removeGroups(Device &d)
+    {
+        if (d.groups.empty())
+            return;
+        for (MemoryMapElement *g : d.groups)
+            m_parent->removeChild(g);
+        d.groups.clear();
+        // The next group is appended after whatever the parent holds now.
+        m_lastGroup = nullptr;
     }
 
     MemoryMap &m_map;
-    const XMLDocument &m_document;
-    const XMLElement *m_device;
+    MemoryMapElement *m_parent;
     unsigned m_flags;
-    QByteArray m_width, m_size, m_access, m_resetValue, m_resetMask;
-    std::optional<QHash<QByteArray, const XMLElement *>> m_fieldsByName;
-    std::optional<QHash<QByteArray, const XMLElement *>> m_valuesByName;
-    QHash<const MemoryMapElement *, XMLNode *> m_lastChild;
-    uint64_t &m_made;
+    uint64_t m_madeBefore;
+    std::unique_ptr<Device> m_current; // the top-level device being read
+    std::unique_ptr<Device> m_root;
+    XMLNode *m_lastGroup = nullptr;
+    std::vector<Frame> m_frames;
+    std::vector<std::string> m_captures;
+    std::size_t m_openCaptures = 0;
+    std::string m_scratch;
+    std::string m_text;
 };
 
 } // namespace
@@ -535,41 +1078,39 @@ bool MemoryMap::loadSVD(const QString &fileName, MemoryMapElement *element, Memo
                         unsigned flags)
 {
     m_svdError.clear();
-    XMLDocument document(true);
     const QByteArray path = QFile::encodeName(fileName);
-    if (!document.load(path.constData())) {
-        m_svdError = document.errorLine() || std::strncmp(document.errorText(), "couldn't", 8) != 0
-            ? QStringLiteral("%1:%2: %3").arg(fileName).arg(document.errorLine() + 1)
-                  .arg(QString::fromUtf8(document.errorText()))
-            : QString::fromUtf8(document.errorText());
+    Pool::CurrentScope current(this);
+    SVDStreamReader reader(*this, parent, flags, m_svdElementsMade);
+    XMLFileStream stream;
+    const bool parsed = stream.parse(path.constData(), reader);
+    if (!parsed) {
+        reader.dropGroups(true);
+        m_svdError = stream.errorLine() || std::strncmp(stream.errorText().c_str(), "couldn't", 8) != 0
+            ? QStringLiteral("%1:%2: %3").arg(fileName).arg(stream.errorLine() + 1)
+                  .arg(QString::fromUtf8(stream.errorText().c_str()))
+            : QString::fromUtf8(stream.errorText().c_str());
         return false;
     }
-    const XMLElement *device = nullptr;
-    for (const XMLNode *top = document.root(); top && !device; top = top->nextSibling())
-        if (is(top, "device"))
-            device = top->toElement();
+    Device *device = stream.hasRoot() ? reader.root() : nullptr;
     if (!device) {
+        reader.dropGroups(true);
         m_svdError = QStringLiteral("%1: no device element").arg(fileName);
         return false;
     }
-    Pool::CurrentScope current(this);
-    // What parent held before, so that a failed import leaves it as it was.
-    XMLNode *lastBefore = nullptr;
-    for (XMLNode *c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling())
-        lastBefore = c;
-    const uint64_t madeBefore = m_svdElementsMade;
-    try {
-        SVDReader reader(*this, document, device, flags, m_svdElementsMade);
-        if (element)
-            reader.describeDevice(element);
-        if (parent)
-            reader.peripherals(parent);
-    } catch (const SVDLimitExceeded &limit) {
-        while (XMLNode *made = !parent ? nullptr : lastBefore ? lastBefore->nextSibling() : parent->firstChild())
-            parent->removeChild(made);
-        m_svdElementsMade = madeBefore;
-        m_svdError = QStringLiteral("%1:%2: %3").arg(fileName).arg(limit.line + 1).arg(QString::fromUtf8(limit.what));
+    reader.dropGroups(false);
+    if (element) {
+        const Record *d = device->device;
+        const Text name = d->field(DName), description = d->field(DDescription);
+        element->setAttribute("name", name.empty() ? "" : name.data());
+        if (!(flags & IgnoreDescriptions) && !description.empty())
+            element->setAttribute("description", description.data());
+    }
+    if (device->failure) {
+        reader.dropGroups(true);
+        m_svdError = QStringLiteral("%1:%2: %3").arg(fileName).arg(device->failure->line + 1)
+                         .arg(QString::fromUtf8(device->failure->what));
         return false;
     }
+    m_svdElementsMade = device->made;
     return true;
 }

@@ -1,6 +1,7 @@
 // Number forms of CMSIS-SVD device files, used by the importer (MemoryMap::loadSVD).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,13 @@ namespace svd {
 // Clusters nest at most 32 levels deep; deeper ones are not read.
 inline constexpr uint64_t maxArrayElements = 65536;
 inline constexpr uint64_t maxElements = 1048576;
+// Limits of the reading, each failing the import with the file and line: the nesting of the XML
+// elements of a device, the length of a name ("name", "prependToName", "appendToName" and
+// "derivedFrom") and of any other text read, and the peripherals, registers, clusters, fields
+// and enumerated values one device may hold (the same count as the elements of a map).
+inline constexpr std::size_t maxDepth = 256;
+inline constexpr std::size_t maxNameLength = 1024;
+inline constexpr std::size_t maxTextLength = 1 << 20;
 
 // A scaled non-negative integer: surrounding white space, an optional "+", then decimal digits,
 // "0x"/"0X" and hexadecimal digits, or "#" and binary digits, then an optional scale k, M, G or T

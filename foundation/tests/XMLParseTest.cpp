@@ -1,6 +1,7 @@
 // The own XML parser: the subset it accepts, entity decoding, errors and line numbers.
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLParser.h"
+#include "foundation/tests/XMLEventDump.h"
 #include "foundation/tests/XMLSupport.h"
 
 #include "tests/common/TestUtil.h"
@@ -12,8 +13,12 @@
 
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,14 +251,22 @@ TEST(XMLParse, EveryTruncationLoadsWithoutReadingPastTheEnd)
     }
 }
 
+namespace {
+
+// Writes a file in dir and returns its path.
+std::string writeIn(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    dravo::test::writeFile(path, bytes);
+    return path.toStdString();
+}
+
+} // namespace
+
 TEST(XMLParse, FilesAndDocumentTypeProbe)
 {
     QTemporaryDir dir;
-    auto file = [&](const char *name, const QByteArray &bytes) {
-        const QString path = dir.filePath(name);
-        dravo::test::writeFile(path, bytes);
-        return path.toStdString();
-    };
+    auto file = [&](const char *name, const QByteArray &bytes) { return writeIn(dir, name, bytes); };
     const std::string project = file("p.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE DravoOmbrel_Project_File>\r\n<solution/>");
     const std::string commentFirst = file("c.xml", "<!-- x --><!DOCTYPE T><a/>");
     const std::string noMarkup = file("n.xml", "plain text");
@@ -381,4 +394,89 @@ TEST(XMLParse, WriterOutputOfDamagedInputIsStable)
         ASSERT_EQ(second.toBytes(indent), once) << "input:\n" << text;
     }
     EXPECT_GT(loaded, 1000) << "damaged inputs that load";
+}
+
+// A streamed parse reports exactly the document a load builds: the same elements with their
+// lines and attributes, texts and CDATA sections, the same root and the same error.
+TEST(XMLStream, ReportsWhatALoadBuilds)
+{
+    std::vector<std::string> inputs;
+    for (const ParseCase &c : parseCases)
+        inputs.push_back(c.input);
+    for (const char *input : {
+             "<a my.attr=\"1\"/>", "<r>\n<a/>\n\n</b>", "<x/>\n<r><a></ab></r>", "<a/><ab><c></c></a>",
+             "<a></a<b/>", "<a>\n</a\n junk>", "<a/ ><b/a>", "<?pi data?><a>x<?pi more?>y</a>",
+             "<!ELEMENT x><a>&#x41;\r\n&bogus;<![CDATA[ &amp; ]]><!-- c --></a>", "<a><b/></a><c>open",
+             "<a>\n<b\n x=\"1\"\n/>\n</a>", "<?xml version=\"1.0\"?><a/><?xml version=1?><b/>"})
+        inputs.push_back(input);
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        XMLDocument document(true);
+        const bool loaded = document.loadFromString(input.c_str());
+        xmltest::EventDump events;
+        XMLParser parser(true);
+        const bool hasRoot = parser.parse(events, input.data(), input.data() + input.size());
+        EXPECT_EQ(parser.error() == XMLParser::NoError, loaded);
+        EXPECT_EQ(hasRoot, document.root() != nullptr);
+        if (!loaded) {
+            EXPECT_EQ(parser.errorMessage(), document.errorText());
+            EXPECT_EQ(parser.line(), document.errorLine());
+        }
+        EXPECT_EQ(hasRoot ? events.root() : "(none)", dumpXML(document.root(), true, false));
+    }
+}
+
+// A file streams as it loads: the same messages for files that cannot be read, the text cut at
+// a zero byte, pipes and empty files read, and a file much larger than the steps in which the
+// parser gives back what it has passed.
+TEST(XMLStream, FilesStreamAsTheyLoad)
+{
+    QTemporaryDir dir;
+    auto file = [&](const char *name, const QByteArray &bytes) { return writeIn(dir, name, bytes); };
+    QByteArray large = "<big>\n";
+    for (int i = 0; large.size() < (40 << 20); ++i)
+        large += "<item n=\"" + QByteArray::number(i) + "\">text &amp; more</item>\n";
+    large += "</big>\n";
+    const std::string fifo = dir.filePath("pipe.xml").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> paths = {
+        file("plain.xml", "<?xml version=\"1.0\"?>\n<a x=\"1\">t<b/></a>\n"),
+        file("zero.xml", QByteArray("<a>kept</a>\0<b>dropped</b>", 27)),
+        file("empty.xml", ""),
+        file("broken.xml", "<a>\n\n</b>"),
+        file("large.xml", large),
+        dir.filePath("missing.xml").toStdString(),
+        dir.path().toStdString(),
+        fifo,
+    };
+    // The pipe is read once by the load and once by the stream.
+    auto feedPipe = [&] {
+        return std::thread([&] {
+            if (FILE *f = std::fopen(fifo.c_str(), "wb")) {
+                std::fputs("<p>piped</p>", f);
+                std::fclose(f);
+            }
+        });
+    };
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        std::thread writer;
+        if (path == fifo)
+            writer = feedPipe();
+        XMLDocument document(true);
+        const bool loaded = document.load(path.c_str());
+        if (writer.joinable())
+            writer.join();
+        if (path == fifo)
+            writer = feedPipe();
+        xmltest::EventDump events;
+        XMLFileStream stream;
+        const bool streamed = stream.parse(path.c_str(), events);
+        if (writer.joinable())
+            writer.join();
+        EXPECT_EQ(streamed, loaded);
+        EXPECT_EQ(stream.errorText(), loaded ? "" : document.errorText());
+        EXPECT_EQ(stream.errorLine(), loaded ? 0 : document.errorLine());
+        EXPECT_EQ(stream.hasRoot() ? events.root() : "(none)", loaded ? dumpXML(document.root(), true, false) : "(none)");
+    }
 }

@@ -1,6 +1,6 @@
 #include "foundation/tests/XMLSupport.h"
 
-std::string dumpXML(const XMLNode *node)
+std::string dumpXML(const XMLNode *node, bool lines, bool comments)
 {
     if (!node)
         return "(none)";
@@ -9,6 +9,8 @@ std::string dumpXML(const XMLNode *node)
     case XMLNode::ElementNode: {
         const auto *e = static_cast<const XMLElement *>(node);
         out += e->tagName() ? e->tagName() : "(null)";
+        if (lines)
+            out += '@' + std::to_string(e->line());
         if (!e->getAttributeList().isEmpty()) {
             out += '{';
             bool first = true;
@@ -22,15 +24,18 @@ std::string dumpXML(const XMLNode *node)
             }
             out += '}';
         }
-        if (node->firstChild()) {
-            out += '[';
-            for (const XMLNode *c = node->firstChild(); c; c = c->nextSibling()) {
-                if (c != node->firstChild())
-                    out += ' ';
-                out += dumpXML(c);
-            }
-            out += ']';
+        std::string children;
+        bool any = false;
+        for (const XMLNode *c = node->firstChild(); c; c = c->nextSibling()) {
+            if (!comments && c->isComment())
+                continue;
+            if (any)
+                children += ' ';
+            any = true;
+            children += dumpXML(c, lines, comments);
         }
+        if (any)
+            out += '[' + children + ']';
         break;
     }
     case XMLNode::DataNode:

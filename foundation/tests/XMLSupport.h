@@ -6,5 +6,6 @@
 #include <string>
 
 // Element: tag{name=value,...}[children]; text: "text"; comment: !text; CDATA: C"text".
-// A null attribute value shows as name=(null).
-std::string dumpXML(const XMLNode *node);
+// A null attribute value shows as name=(null). With lines, each tag is followed by "@" and the
+// element's line; without comments, comments are left out.
+std::string dumpXML(const XMLNode *node, bool lines = false, bool comments = true);

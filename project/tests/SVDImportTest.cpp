@@ -325,6 +325,34 @@ QByteArray nestedClusters(int count, int dim, const QByteArray &content)
     return text;
 }
 
+struct LimitCase
+{
+    const char *name;
+    QByteArray peripherals;
+    const char *error; // %1 is the path; empty: the import succeeds
+    bool read = true;  // the file parses, so the Processor takes the device's name
+};
+
+// Each device imports, or fails with the error and leaves the Processor without groups.
+template<std::size_t N>
+void expectLimits(const LimitCase (&cases)[N])
+{
+    QTemporaryDir dir;
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("device.svd"));
+        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
+        MemoryMap map;
+        if (!*c.error) {
+            EXPECT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
+            continue;
+        }
+        EXPECT_FALSE(map.importSVD(path, 0));
+        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
+        EXPECT_EQ(dump(map).toStdString(), c.read ? "Processor name=\"DEV\" @0x0/0\n" : "Processor @0x0/0\n");
+    }
+}
+
 QByteArray peripheralWith(const QByteArray &registers)
 {
     return "<peripheral><name>P</name><baseAddress>0</baseAddress><registers>" + registers
@@ -338,12 +366,7 @@ QByteArray peripheralWith(const QByteArray &registers)
 TEST(SVDImport, LimitsFailTheImportNamingTheElement)
 {
     const QByteArray reg = "<register><name>R</name><addressOffset>0</addressOffset><size>32</size></register>";
-    const struct
-    {
-        const char *name;
-        QByteArray peripherals;
-        const char *error; // %1 is the path; empty: the import succeeds
-    } cases[] = {
+    const LimitCase cases[] = {
         {"register array at the limit",
          peripheralWith("<register><name>R%s</name><dim>65536</dim><dimIncrement>4</dimIncrement>"
                         "<addressOffset>0</addressOffset></register>"),
@@ -361,20 +384,7 @@ TEST(SVDImport, LimitsFailTheImportNamingTheElement)
         {"32 levels of empty clusters", peripheralWith(nestedClusters(32, 65536, "")),
          "%1:6: the map would hold more than 1048576 registers, bit fields, enumerated values and cluster copies of devices"},
     };
-    QTemporaryDir dir;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QStringLiteral("device.svd"));
-        dravo::test::writeFile(path, svdDevice("<width>32</width>", c.peripherals));
-        MemoryMap map;
-        if (!*c.error) {
-            ASSERT_TRUE(map.importSVD(path, 0)) << qPrintable(map.svdErrorText());
-            continue;
-        }
-        EXPECT_FALSE(map.importSVD(path, 0));
-        EXPECT_EQ(map.svdErrorText().toStdString(), QString::fromLatin1(c.error).arg(path).toStdString());
-        EXPECT_EQ(dump(map).toStdString(), "Processor name=\"DEV\" @0x0/0\n");
-    }
+    expectLimits(cases);
 }
 
 // Elements are appended in document order whatever their number (the last child of each
@@ -468,3 +478,181 @@ TEST(SVDNumbers, ScaledIntegers)
 }
 
 } // namespace
+
+namespace {
+
+// What a derivedFrom names may stand before or after it: both import alike. A base is taken one
+// level deep (the base's own base is not followed), so chains and cycles end; a name that
+// matches nothing leaves the element with its own fields.
+const ImportCase derivedCases[] = {
+    {"peripheral derived from a later one and from an earlier one", "<width>32</width>",
+     "<peripheral derivedFrom=\"BASE\"><name>FWD</name><baseAddress>0x1000</baseAddress></peripheral>\n"
+     "<peripheral><name>BASE</name><description>base</description><prependToName>B_</prependToName>"
+     "<baseAddress>0x2000</baseAddress><registers>"
+     "<register><name>R0</name><addressOffset>0</addressOffset></register>"
+     "<register derivedFrom=\"R2\"><name>R1</name><addressOffset>4</addressOffset></register>"
+     "<register><name>R2</name><description>r2</description><addressOffset>8</addressOffset>"
+     "<size>16</size><access>read-only</access><resetValue>0x5</resetValue></register>"
+     "</registers></peripheral>\n"
+     "<peripheral derivedFrom=\"BASE\"><name>BACK</name><prependToName>K_</prependToName>"
+     "<baseAddress>0x3000</baseAddress></peripheral>",
+     0,
+     "Processor name=\"DEV\" @0x0/0\n"
+     "  RegisterGroup name=\"FWD\" start=\"0x1000\" description=\"base\" @0x1000/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"B_R0\" access=\"Read/Write\" @0x1000/4\n"
+     "    Register start=\"+4\" size=\"2\" name=\"B_R1\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x1004/2\n"
+     "    Register start=\"+8\" size=\"2\" name=\"B_R2\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x1008/2\n"
+     "  RegisterGroup name=\"BASE\" start=\"0x2000\" description=\"base\" @0x2000/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"B_R0\" access=\"Read/Write\" @0x2000/4\n"
+     "    Register start=\"+4\" size=\"2\" name=\"B_R1\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x2004/2\n"
+     "    Register start=\"+8\" size=\"2\" name=\"B_R2\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x2008/2\n"
+     "  RegisterGroup name=\"BACK\" start=\"0x3000\" description=\"base\" @0x3000/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"K_R0\" access=\"Read/Write\" @0x3000/4\n"
+     "    Register start=\"+4\" size=\"2\" name=\"K_R1\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x3004/2\n"
+     "    Register start=\"+8\" size=\"2\" name=\"K_R2\" access=\"ReadOnly\" description=\"r2\" reset_value=\"0x5\" @0x3008/2\n"},
+    {"chains take one level, cycles end, missing names are ignored", "<width>32</width>",
+     "<peripheral><name>A</name><description>a</description><baseAddress>0x100</baseAddress><registers>"
+     "<register><name>RA</name><addressOffset>0</addressOffset></register></registers></peripheral>\n"
+     "<peripheral derivedFrom=\"A\"><name>B</name><appendToName>_b</appendToName><baseAddress>0x200</baseAddress></peripheral>\n"
+     "<peripheral derivedFrom=\"B\"><name>C</name><baseAddress>0x300</baseAddress></peripheral>\n"
+     "<peripheral derivedFrom=\"CYC2\"><name>CYC1</name><description>c1</description><baseAddress>0x400</baseAddress>"
+     "<registers><register><name>X</name><addressOffset>4</addressOffset></register></registers></peripheral>\n"
+     "<peripheral derivedFrom=\"CYC1\"><name>CYC2</name><baseAddress>0x500</baseAddress></peripheral>\n"
+     "<peripheral derivedFrom=\"NOWHERE\"><name>MISS</name><baseAddress>0x600</baseAddress><registers>"
+     "<register derivedFrom=\"NOREG\"><name>M</name><addressOffset>0</addressOffset><fields>"
+     "<field derivedFrom=\"NOFIELD\"><name>MF</name><bitOffset>1</bitOffset><bitWidth>2</bitWidth>"
+     "<enumeratedValues derivedFrom=\"NOENUM\"><enumeratedValue><name>OWN</name><value>1</value></enumeratedValue>"
+     "</enumeratedValues></field></fields></register></registers></peripheral>",
+     0,
+     "Processor name=\"DEV\" @0x0/0\n"
+     "  RegisterGroup name=\"A\" start=\"0x100\" description=\"a\" @0x100/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"RA\" access=\"Read/Write\" @0x100/4\n"
+     "  RegisterGroup name=\"B\" start=\"0x200\" description=\"a\" @0x200/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"RA_b\" access=\"Read/Write\" @0x200/4\n"
+     "  RegisterGroup name=\"C\" start=\"0x300\" @0x300/0\n"
+     "  RegisterGroup name=\"CYC1\" start=\"0x400\" description=\"c1\" @0x400/0\n"
+     "    Register start=\"+4\" size=\"4\" name=\"X\" access=\"Read/Write\" @0x404/4\n"
+     "  RegisterGroup name=\"CYC2\" start=\"0x500\" description=\"c1\" @0x500/0\n"
+     "    Register start=\"+4\" size=\"4\" name=\"X\" access=\"Read/Write\" @0x504/4\n"
+     "  RegisterGroup name=\"MISS\" start=\"0x600\" @0x600/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"M\" access=\"Read/Write\" @0x600/4\n"
+     "      BitField start=\"1\" size=\"2\" name=\"MF\" @0x1/2\n"
+     "        Enum name=\"OWN\" start=\"1\" @0x1/0\n"},
+    {"fields and enumerations named further on, in a cycle and nested", "<width>32</width>",
+     "<peripheral><name>P</name><baseAddress>0</baseAddress><registers>"
+     "<register><name>R</name><addressOffset>0</addressOffset><fields>"
+     "<field derivedFrom=\"LATE\"><name>F0</name></field>"
+     "<field><name>F1</name><bitOffset>8</bitOffset><bitWidth>1</bitWidth><enumeratedValues derivedFrom=\"EV\"/></field>"
+     "<field derivedFrom=\"G\"><name>F</name><bitOffset>9</bitOffset></field>"
+     "<field derivedFrom=\"F\"><name>G</name><bitWidth>3</bitWidth><description>g</description></field>"
+     "</fields></register></registers></peripheral>\n"
+     "<peripheral><name>Q</name><baseAddress>0x10</baseAddress><registers>"
+     "<register><name>S</name><addressOffset>0</addressOffset><fields>"
+     "<field><name>LATE</name><bitRange>[7:4]</bitRange><description>late</description>"
+     "<enumeratedValues><name>EV</name><enumeratedValue><name>ON</name><value>#1</value></enumeratedValue>"
+     "</enumeratedValues></field>"
+     "</fields></register></registers></peripheral>",
+     0,
+     "Processor name=\"DEV\" @0x0/0\n"
+     "  RegisterGroup name=\"P\" start=\"0\" @0x0/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"R\" access=\"Read/Write\" @0x0/4\n"
+     "      BitField start=\"4\" size=\"4\" name=\"F0\" description=\"late\" @0x4/4\n"
+     "        Enum name=\"ON\" start=\"0b1\" @0x1/0\n"
+     "      BitField start=\"8\" size=\"1\" name=\"F1\" @0x8/1\n"
+     "        Enum name=\"ON\" start=\"0b1\" @0x1/0\n"
+     "      BitField start=\"9\" size=\"3\" name=\"F\" description=\"g\" @0x9/3\n"
+     "      BitField start=\"9\" size=\"3\" name=\"G\" description=\"g\" @0x9/3\n"
+     "  RegisterGroup name=\"Q\" start=\"0x10\" @0x10/0\n"
+     "    Register start=\"+0\" size=\"4\" name=\"S\" access=\"Read/Write\" @0x10/4\n"
+     "      BitField start=\"4\" size=\"4\" name=\"LATE\" description=\"late\" @0x4/4\n"
+     "        Enum name=\"ON\" start=\"0b1\" @0x1/0\n"},
+    {"device defaults given after the peripherals", "",
+     "<peripheral><name>P</name><baseAddress>0</baseAddress><registers>"
+     "<register><name>R</name><addressOffset>0</addressOffset></register></registers></peripheral>\n"
+     "</peripherals><size>16</size><access>read-only</access><resetValue>0x1</resetValue>"
+     "<resetMask>0xF</resetMask><peripherals>",
+     0,
+     "Processor name=\"DEV\" @0x0/0\n"
+     "  RegisterGroup name=\"P\" start=\"0\" @0x0/0\n"
+     "    Register start=\"+0\" size=\"2\" name=\"R\" access=\"ReadOnly\" reset_value=\"0x1\" reset_mask=\"0xF\" @0x0/2\n"},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DerivedFrom, SVDImportCase, testing::ValuesIn(derivedCases),
+                         [](const testing::TestParamInfo<ImportCase> &info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+// Reading is bounded in every dimension: the nesting of elements, the length of names and other
+// texts and the records one device holds. What exceeds a limit fails the import with the file
+// and line; a malformed file still says so first, as it did when it was read whole.
+TEST(SVDImport, ReadingLimitsNameTheFileAndLine)
+{
+    auto nested = [](int levels) {
+        return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
+    };
+    auto peripheral = [](const QByteArray &inside) {
+        return "<peripheral><name>P</name><baseAddress>0</baseAddress>" + inside + "</peripheral>";
+    };
+    const QByteArray longName(1025, 'N');
+    const LimitCase cases[] = {
+        // device, peripherals, peripheral and description are four levels.
+        {"256 levels", peripheral("<description>" + nested(252) + "</description>"), ""},
+        {"257 levels", peripheral("<description>" + nested(253) + "</description>"),
+         "%1:6: the elements nest deeper than 256 levels"},
+        {"a name of 1024 bytes", peripheral("<registers><register><name>" + longName.left(1024)
+                                            + "</name></register></registers>"), ""},
+        {"a name of 1025 bytes", peripheral("<registers><register>\n<name>" + longName + "</name></register></registers>"),
+         "%1:7: the name element holds 1025 bytes; at most 1024 are allowed"},
+        {"a prefix of 1025 bytes", peripheral("<prependToName>" + longName + "</prependToName>"),
+         "%1:6: the prependToName element holds 1025 bytes; at most 1024 are allowed"},
+        {"a derivedFrom of 1025 bytes", "<peripheral derivedFrom=\"" + longName + "\"><name>P</name></peripheral>",
+         "%1:6: the derivedFrom attribute is 1025 bytes long; at most 1024 are allowed"},
+        {"a description of 1 MiB", peripheral("<description>" + QByteArray(1 << 20, 'd') + "</description>"), ""},
+        {"a description over 1 MiB", peripheral("<description>" + QByteArray((1 << 20) + 1, 'd') + "</description>"),
+         "%1:6: the description element holds 1048577 bytes; at most 1048576 are allowed"},
+        {"more records than elements allowed", peripheral("<x>" + QByteArray("<field/>").repeated(1 << 20) + "</x>"),
+         "%1:6: the device holds more than 1048576 peripherals, registers, clusters, fields and enumerated values"},
+        {"a malformed file over a limit",
+         peripheral("<registers><register><name>R%s</name><dim>65537</dim><dimIncrement>4</dimIncrement>"
+                    "</register></registers>") + "\n</wrong>",
+         "%1:7: tagName mismatch: expected </peripherals>, found </wrong>", false},
+    };
+    expectLimits(cases);
+}
+
+// The device is the document's root: the top-level element that ends last. An earlier device
+// gives way to it, a device left open at the end is dropped, and another element there means
+// there is no device.
+TEST(SVDImport, TheDeviceIsTheLastTopLevelElement)
+{
+    auto device = [](const char *name, const char *peripheral) {
+        return QByteArray("<device><name>") + name + "</name><width>32</width><peripherals><peripheral><name>"
+            + peripheral + "</name><baseAddress>0x10</baseAddress></peripheral></peripherals>";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        const char *expected; // dump; null: "no device element"
+    } cases[] = {
+        {"two devices", device("A", "PA") + "</device>\n" + device("B", "PB") + "</device>",
+         "Processor name=\"B\" @0x0/0\n  RegisterGroup name=\"PB\" start=\"0x10\" @0x10/0\n"},
+        {"a device left open", device("A", "PA") + "</device>\n" + device("B", "PB"),
+         "Processor name=\"A\" @0x0/0\n  RegisterGroup name=\"PA\" start=\"0x10\" @0x10/0\n"},
+        {"another element last", device("A", "PA") + "</device>\n<other/>", nullptr},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("device.svd"));
+        dravo::test::writeFile(path, c.text);
+        MemoryMap map;
+        EXPECT_EQ(map.importSVD(path, 0), c.expected != nullptr) << qPrintable(map.svdErrorText());
+        if (c.expected)
+            EXPECT_EQ(dump(map).toStdString(), c.expected);
+        else
+            EXPECT_EQ(map.svdErrorText(), QStringLiteral("%1: no device element").arg(path));
+    }
+}

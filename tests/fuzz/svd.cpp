@@ -1,4 +1,5 @@
-// The SVD importer: any bytes import or fail with a message, within the importer's limits.
+// The SVD importer: any bytes import or fail with a message, within the importer's limits, and a
+// failure leaves nothing behind.
 // The first byte picks the import options.
 #include "project/MemoryMap.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -15,5 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(ok == map.svdErrorText().isEmpty(), "the result and the error text disagree",
                 map.svdErrorText().toUtf8());
     fuzz::check(map.getRoot() != nullptr, "the import leaves no Processor root");
+    // Groups are made while the file is read: a failed import takes back every one of them.
+    fuzz::check(ok || !map.getRoot()->firstChild(), "a failed import leaves register groups behind",
+                map.svdErrorText().toUtf8());
     return 0;
 }

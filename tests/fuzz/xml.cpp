@@ -1,7 +1,12 @@
 // The own XML parser: whatever it accepts it writes out, and what it wrote parses again to a
-// document that writes the same bytes. The first byte picks the load mode and indentation.
+// document that writes the same bytes; streamed, it reports the document it loads, with the same
+// error. The first byte picks the load mode and indentation.
 #include "foundation/XMLDocument.h"
+#include "foundation/tests/XMLEventDump.h"
+#include "foundation/tests/XMLSupport.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+#include <cstring>
 
 #include <string>
 
@@ -14,6 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Indentation adds text between elements, which a text-keeping load would read back.
     const unsigned indent = keepText ? 0 : (data[0] >> 1) & 3;
     const char *text = reinterpret_cast<const char *>(data + 1);
+
+    {
+        // A loaded document's text ends at the first zero byte; the stream is given that text.
+        const void *zero = std::memchr(text, '\0', size - 1);
+        const std::size_t length = zero ? std::size_t(static_cast<const char *>(zero) - text) : size - 1;
+        XMLDocument loaded(true);
+        const bool ok = loaded.loadFromBuffer(text, length);
+        xmltest::EventDump events;
+        XMLParser parser(true);
+        const bool hasRoot = parser.parse(events, text, text + length);
+        fuzz::check((parser.error() == XMLParser::NoError) == ok, "the stream and the load disagree on failing");
+        fuzz::check(ok || (parser.errorMessage() == loaded.errorText() && parser.line() == loaded.errorLine()),
+                    "the stream fails with another error", QByteArray::fromStdString(parser.errorMessage()));
+        fuzz::check(hasRoot == (loaded.root() != nullptr), "the stream and the load disagree on the root");
+        const std::string streamed = hasRoot ? events.root() : "(none)";
+        fuzz::check(streamed == dumpXML(loaded.root(), true, false), "the stream reports another document",
+                    QByteArray::fromStdString(streamed + "\n----\n" + dumpXML(loaded.root(), true, false)));
+    }
 
     XMLDocument document(keepText);
     if (!document.loadFromBuffer(text, size - 1))
