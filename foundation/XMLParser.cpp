@@ -671,8 +671,10 @@ void XMLParser::characterData()
     if (!next)
         next = m_end;
     if (m_sink) {
-        if (!m_stack.empty())
-            report(Event{Event::Text, 0, text, next, nullptr, nullptr});
+        // Text that ends before the end of what is there is whole, and the only event of its
+        // piece: it need not wait. Text cut short is read again.
+        if (!m_stack.empty() && (next < m_end || !m_deferring))
+            m_sink->text(text, next);
     } else if (m_keepText && !m_stack.empty()) {
         auto *node = new XMLData(decode(text, next, true));
         node->m_line = lineAt(text);
