@@ -237,6 +237,8 @@ std::string XMLParser::errorMessage() const
         return {};
     case BadName:
         return "bad tagName";
+    case Unreadable:
+        return "the text could not be read to its end";
     default:
         return m_mismatch;
     }
@@ -258,6 +260,7 @@ void XMLParser::describeMismatch(const char *expected, std::size_t expectedLengt
     const char *end = found;
     while (end < m_end && *end != '>' && *end != '<' && *end != '\n' && *end != '\r')
         ++end;
+    m_reachedEnd = m_reachedEnd || end >= m_end;
     append(found, std::size_t(end - found));
     if (end < m_end && *end == '>')
         m_mismatch += '>';
@@ -287,7 +290,7 @@ void XMLParser::closeElement()
     XMLElement *element = m_stack.back().element;
     m_stack.pop_back();
     if (m_sink) {
-        m_sink->endElement();
+        report(Event{Event::End, 0, nullptr, nullptr, nullptr, nullptr});
         m_closedTopLevel = m_closedTopLevel || m_stack.empty();
         return;
     }
@@ -311,16 +314,108 @@ XMLNode *XMLParser::parse(XMLDocument *document, const char *text, const char *e
     return m_noRoot ? nullptr : m_result;
 }
 
-bool XMLParser::parse(XMLEventSink &sink, const char *text, const char *end,
-                      const std::function<void(const char *)> &passed)
+bool XMLParser::parse(XMLEventSink &sink, const char *text, const char *end, XMLTextSupply *supply)
 {
     m_document = nullptr;
     m_sink = &sink;
-    m_passed = passed ? &passed : nullptr;
+    m_supply = supply;
     run(text, end);
     m_sink = nullptr;
-    m_passed = nullptr;
+    m_supply = nullptr;
     return !m_noRoot && m_closedTopLevel;
+}
+
+void XMLParser::report(const Event &event)
+{
+    if (m_deferring) {
+        m_events.push_back(event);
+        return;
+    }
+    switch (event.kind) {
+    case Event::Start:
+        m_sink->startElement(std::string_view(event.a, std::size_t(event.b - event.a)), event.line);
+        break;
+    case Event::Attribute:
+        m_sink->attribute(std::string_view(event.a, std::size_t(event.b - event.a)), event.c, event.d);
+        break;
+    case Event::End:
+        m_sink->endElement();
+        break;
+    case Event::Text:
+        m_sink->text(event.a, event.b);
+        break;
+    case Event::CData:
+        m_sink->cdata(event.a, event.b);
+        break;
+    }
+}
+
+bool XMLParser::extend(std::size_t wanted)
+{
+    bool complete = false;
+    const char *end = m_supply->more(wanted, complete);
+    if (!end)
+        return false;
+    m_end = end;
+    m_complete = complete;
+    return true;
+}
+
+// Runs one piece of the text (a markup or the character data after it). While the text is
+// incomplete, what the piece reports is held back until it is known not to have been cut short
+// by the end of what is there: a piece that read up to that end is undone (cursor, line count,
+// open elements) and run again with more of the text.
+template<class Piece>
+XMLParser::Step XMLParser::whole(Piece piece)
+{
+    // How much of the text is kept ready ahead of the cursor.
+    static constexpr std::ptrdiff_t ahead = 1 << 20;
+    if (!m_complete && m_end - m_cursor < ahead && !extend(std::size_t(m_cursor - m_text + 4 * ahead)))
+        return fail(Unreadable);
+    if (m_complete)
+        return piece();
+    const char *start = m_cursor;
+    const int line = m_line;
+    const char *linePosition = m_linePosition;
+    const std::size_t depth = m_stack.size();
+    const Open top = depth ? m_stack.back() : Open{};
+    const bool closedTopLevel = m_closedTopLevel;
+    for (;;) {
+        const bool complete = m_complete;
+        m_deferring = !complete;
+        m_reachedEnd = false;
+        const Step step = piece();
+        m_deferring = false;
+        if (complete || (m_cursor < m_end && !m_reachedEnd)) {
+            for (const Event &event : m_events)
+                report(event);
+            m_events.clear();
+            return step;
+        }
+        m_events.clear();
+        m_cursor = start;
+        m_line = line;
+        m_linePosition = linePosition;
+        // A piece opens or closes at most one element, and closes only the innermost one.
+        m_stack.resize(depth ? depth - 1 : 0);
+        if (depth)
+            m_stack.push_back(top);
+        m_closedTopLevel = closedTopLevel;
+        m_error = NoError;
+        m_mismatch.clear();
+        m_noRoot = false;
+        if (!extend(std::size_t(m_end - m_text + std::max(m_end - start, ahead))))
+            return fail(Unreadable);
+    }
+}
+
+std::vector<std::string_view> XMLParser::openTags() const
+{
+    std::vector<std::string_view> tags;
+    tags.reserve(m_stack.size());
+    for (const Open &open : m_stack)
+        tags.emplace_back(open.tag, open.tagLength);
+    return tags;
 }
 
 void XMLParser::run(const char *text, const char *end)
@@ -335,37 +430,49 @@ void XMLParser::run(const char *text, const char *end)
     m_result = nullptr;
     m_closedTopLevel = false;
     m_stack.clear();
+    m_complete = !m_supply;
+    m_deferring = false;
+    m_events.clear();
 
     // How far the parser goes between two reports of its progress.
     static constexpr std::ptrdiff_t passedStep = 8 << 20;
     const char *reported = text;
-    skipWhitespace();
-    while (m_cursor < m_end && *m_cursor == '<') {
+    Step step = whole([this] {
+        skipWhitespace();
+        return Continue;
+    });
+    while (step == Continue && m_cursor < m_end && *m_cursor == '<') {
         const char *markup = m_cursor;
         lineAt(markup);
-        if (m_passed && markup - reported >= passedStep) {
-            (*m_passed)(markup);
+        if (m_supply && markup - reported >= passedStep) {
+            m_supply->passed(markup, openTags());
             reported = markup;
         }
-        ++m_cursor;
-        Step step;
-        const char c = peek();
-        if (c == '?')
-            step = processingInstruction();
-        else if (c == '!' && m_end - m_cursor >= 3 && m_cursor[1] == '-' && m_cursor[2] == '-')
-            step = comment(markup);
-        else if (c == '!')
-            step = declaration(markup);
-        else if (c == '/') {
-            ++m_cursor;
-            step = endTag();
-        } else
-            step = startTag(markup);
-        if (step == Stop)
-            break;
-        characterData();
+        step = whole([this, markup] { return markupStep(markup); });
+        if (step == Continue)
+            step = whole([this] {
+                characterData();
+                return Continue;
+            });
     }
     m_stack.clear();
+}
+
+XMLParser::Step XMLParser::markupStep(const char *markup)
+{
+    ++m_cursor;
+    const char c = peek();
+    if (c == '?')
+        return processingInstruction();
+    if (c == '!' && m_end - m_cursor >= 3 && m_cursor[1] == '-' && m_cursor[2] == '-')
+        return comment(markup);
+    if (c == '!')
+        return declaration(markup);
+    if (c == '/') {
+        ++m_cursor;
+        return endTag();
+    }
+    return startTag(markup);
 }
 
 // <?xml version="..." encoding="..."?>; any other processing instruction is read as character
@@ -447,7 +554,7 @@ XMLParser::Step XMLParser::declaration(const char *markup)
             return Continue;
         }
         if (m_sink && !m_stack.empty()) {
-            m_sink->cdata(text, close);
+            report(Event{Event::CData, 0, text, close, nullptr, nullptr});
         } else if (!m_stack.empty()) {
             auto *node = new XMLCDATASection(XMLNode::mkString(text, close - text));
             node->m_line = lineAt(markup);
@@ -479,6 +586,7 @@ XMLParser::Step XMLParser::endTag()
     readName();
     const char *nameEnd = m_cursor;
     skipWhitespace();
+    m_reachedEnd = m_cursor >= m_end;
     if (!m_stack.empty()) {
         const Open &open = m_stack.back();
         const bool sameName = std::size_t(nameEnd - m_start) == open.tagLength
@@ -505,7 +613,7 @@ XMLParser::Step XMLParser::startTag(const char *markup)
     XMLElement *element = nullptr;
     if (m_sink) {
         // The tag stays in the text, which outlives the parse.
-        m_sink->startElement(std::string_view(m_start, tagLength), lineAt(markup));
+        report(Event{Event::Start, lineAt(markup), m_start, m_tokenEnd, nullptr, nullptr});
         m_stack.push_back(Open{nullptr, m_start, tagLength, nullptr});
         skipWhitespace();
     } else {
@@ -545,7 +653,7 @@ XMLParser::Step XMLParser::startTag(const char *markup)
         if (!valueEnd)
             continue;
         if (m_sink) {
-            m_sink->attribute(std::string_view(name, nameLength), m_start, valueEnd);
+            report(Event{Event::Attribute, 0, name, name + nameLength, m_start, valueEnd});
             skipWhitespace();
             continue;
         }
@@ -563,7 +671,9 @@ void XMLParser::characterData()
     if (!next)
         next = m_end;
     if (m_sink) {
-        if (!m_stack.empty())
+        // Text that ends before the end of what is there is whole, and the only event of its
+        // piece: it need not wait. Text cut short is read again.
+        if (!m_stack.empty() && (next < m_end || !m_deferring))
             m_sink->text(text, next);
     } else if (m_keepText && !m_stack.empty()) {
         auto *node = new XMLData(decode(text, next, true));
@@ -582,14 +692,89 @@ void XMLFileStream::unreadable(const char *path)
     m_errorLine = 0;
 }
 
-bool XMLFileStream::parseText(const char *text, std::size_t length, XMLEventSink &sink,
-                              const std::function<void(const char *)> &passed)
+// Reads a regular file in blocks into an anonymous mapping of the size it had when it was opened,
+// as far as the parser asks, and gives back the pages the parser has passed.
+class XMLFileStream::BlockReader : public XMLTextSupply
+{
+public:
+    enum Failure { None, Shrunk, ReadError };
+
+    BlockReader(int fd, char *buffer, std::size_t size)
+        : m_fd(fd), m_buffer(buffer), m_size(size), m_pageSize(std::size_t(::sysconf(_SC_PAGESIZE)))
+    {
+    }
+
+    Failure failure() const { return m_failure; }
+
+    const char *more(std::size_t wanted, bool &complete) override
+    {
+        static constexpr std::size_t block = 4 << 20;
+        const std::size_t target = std::min(m_size, (wanted + block - 1) / block * block);
+        while (m_length == m_size && m_filled < target) {
+            const ssize_t n = ::read(m_fd, m_buffer + m_filled, std::min(block, m_size - m_filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_failure = n == 0 ? Shrunk : ReadError;
+                return nullptr;
+            }
+            // The text ends at the first zero byte, as a loaded document's does.
+            if (const void *zero = std::memchr(m_buffer + m_filled, '\0', std::size_t(n)))
+                m_length = std::size_t(static_cast<const char *>(zero) - m_buffer);
+            m_filled += std::size_t(n);
+        }
+        complete = m_length < m_size || m_filled == m_size;
+        return m_buffer + std::min(m_filled, m_length);
+    }
+
+    // Drops the pages before position from memory, but those holding the name of an open
+    // element, which the parser compares end tags with.
+    void passed(const char *position, const std::vector<std::string_view> &openTags) override
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
+        kept.reserve(openTags.size());
+        for (const std::string_view tag : openTags) {
+            if (tag.empty())
+                continue;
+            const std::size_t first = std::size_t(tag.data() - m_buffer);
+            kept.emplace_back(pageDown(first), pageDown(first + tag.size() - 1) + m_pageSize);
+        }
+        std::sort(kept.begin(), kept.end());
+        const std::size_t limit = pageDown(std::size_t(position - m_buffer));
+        std::size_t from = 0;
+        for (const auto &[begin, end] : kept) {
+            release(from, std::min(begin, limit));
+            from = std::max(from, end);
+        }
+        release(from, limit);
+    }
+
+private:
+    std::size_t pageDown(std::size_t offset) const { return offset / m_pageSize * m_pageSize; }
+
+    void release(std::size_t from, std::size_t to)
+    {
+        if (from < to)
+            ::madvise(m_buffer + from, to - from, MADV_DONTNEED);
+    }
+
+    int m_fd;
+    char *m_buffer;
+    std::size_t m_size;
+    std::size_t m_pageSize;
+    std::size_t m_filled = 0;
+    std::size_t m_length = m_size; // up to the first zero byte once one is read
+    Failure m_failure = None;
+};
+
+bool XMLFileStream::parseText(const char *text, std::size_t length, XMLEventSink &sink, BlockReader *reader)
 {
     XMLParser parser(true);
-    m_hasRoot = parser.parse(sink, text, text + length, passed);
+    m_hasRoot = parser.parse(sink, text, text + length, reader);
     if (parser.error() == XMLParser::NoError)
         return true;
     m_hasRoot = false;
+    // The text XMLDocument's fixed-size error buffer would hold.
     char message[1024];
     std::snprintf(message, sizeof message, "%s", parser.errorMessage().c_str());
     m_errorText = message;
@@ -612,7 +797,7 @@ bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
     std::size_t size = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         size = std::size_t(info.st_size);
-        mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     }
     if (mapped == MAP_FAILED) {
         // Not a regular file (a pipe, a directory), or an empty one: read to the end.
@@ -632,32 +817,22 @@ bool XMLFileStream::parse(const char *path, XMLEventSink &sink)
         ::close(fd);
         const void *zero = buffer.empty() ? nullptr : std::memchr(buffer.data(), '\0', buffer.size());
         const std::size_t length = zero ? std::size_t(static_cast<const char *>(zero) - buffer.data()) : buffer.size();
-        return parseText(buffer.data(), length, sink, {});
+        return parseText(buffer.data(), length, sink, nullptr);
     }
-    ::close(fd);
-    const char *text = static_cast<const char *>(mapped);
-    ::madvise(mapped, size, MADV_SEQUENTIAL);
-    // Pages behind the parser are dropped from this process; should it read one again (the
-    // name of an element still open), it is mapped again from the file.
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    auto release = [&](const char *upTo) {
-        const std::size_t length = std::size_t(upTo - text) / std::size_t(pageSize) * std::size_t(pageSize);
-        if (length)
-            ::madvise(mapped, length, MADV_DONTNEED);
-    };
-    // The text ends at the first zero byte, as a loaded document's does.
-    std::size_t length = size;
-    static constexpr std::size_t scanStep = 8 << 20;
-    for (std::size_t at = 0; at < size; at += scanStep) {
-        const std::size_t n = std::min(scanStep, size - at);
-        if (const void *zero = std::memchr(text + at, '\0', n)) {
-            length = std::size_t(static_cast<const char *>(zero) - text);
-            break;
-        }
-        release(text + at);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Large pages make fewer faults as the blocks are read in.
+    ::madvise(mapped, size, MADV_HUGEPAGE);
+    BlockReader reader(fd, static_cast<char *>(mapped), size);
+    bool ok = parseText(static_cast<const char *>(mapped), 0, sink, &reader);
+    if (!ok && reader.failure() != BlockReader::None) {
+        char message[1024];
+        if (reader.failure() == BlockReader::Shrunk)
+            std::snprintf(message, sizeof message, "%s changed while it was read", path);
+        else
+            std::snprintf(message, sizeof message, "couldn't read %s", path);
+        m_errorText = message;
     }
-    release(text + length);
-    const bool ok = parseText(text, length, sink, release);
     ::munmap(mapped, size);
+    ::close(fd);
     return ok;
 }

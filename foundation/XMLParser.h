@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +31,25 @@ public:
     virtual void cdata(const char *begin, const char *end) = 0;
 };
 
+// Text that is read in while it is parsed, into one buffer that stays in place: the parser asks
+// for more before it reads past what is there, and says how far it has gone.
+class XMLTextSupply
+{
+public:
+    virtual ~XMLTextSupply() = default;
+    // Makes more of the text available, up to wanted bytes in all where it can (at least one
+    // byte more).
+    // Returns the end of what is available and sets complete once that is the end of the text;
+    // returns null when the text cannot be read any further (the parse stops with Unreadable).
+    virtual const char *more(std::size_t wanted, bool &complete) = 0;
+    // The parser has gone past position: it reads nothing before it again but openTags.
+    virtual void passed(const char *position, const std::vector<std::string_view> &openTags) = 0;
+};
+
 class XMLParser
 {
 public:
-    enum Error { NoError = 0, BadName = 1, TagMismatch = 2 };
+    enum Error { NoError = 0, BadName = 1, TagMismatch = 2, Unreadable = 3 };
 
     explicit XMLParser(bool keepText) : m_keepText(keepText) {}
 
@@ -45,10 +59,10 @@ public:
     // Reads [text, end) the same way, reporting to sink instead of building nodes; nothing is
     // allocated in a pool. Returns whether the text has a root element as parse would (false
     // also when it stopped at an error: see error()).
-    // passed, when given, is called now and then with a position the parser has gone past: it
-    // reads nothing before it again but the names of the elements still open.
-    bool parse(XMLEventSink &sink, const char *text, const char *end,
-               const std::function<void(const char *)> &passed = {});
+    // With a supply, [text, end) is what is there so far and the rest is asked of the supply;
+    // each piece of the text is reported once it is whole, so a construct cut by the end of
+    // what is there is read again when more has come.
+    bool parse(XMLEventSink &sink, const char *text, const char *end, XMLTextSupply *supply = nullptr);
 
     int error() const { return m_error; }
     // The message for error(): "bad tagName", or "tagName mismatch: expected </a>, found </b>"
@@ -98,13 +112,30 @@ private:
     void characterData();
 
     void run(const char *text, const char *end);
+    Step markupStep(const char *markup);
+    template<class Piece>
+    Step whole(Piece piece);
+    bool extend(std::size_t wanted);
+    std::vector<std::string_view> openTags() const;
     void append(XMLNode *node);
     void closeElement();
     Step fail(Error error);
 
     XMLDocument *m_document = nullptr;
     XMLEventSink *m_sink = nullptr;   // set while streaming; then m_document is null
-    const std::function<void(const char *)> *m_passed = nullptr;
+    XMLTextSupply *m_supply = nullptr;
+    bool m_complete = true;           // [m_text, m_end) is the whole text
+    bool m_reachedEnd = false;        // an end tag's check read up to m_end
+    // While the text is incomplete, what a piece reports waits here until the piece is whole.
+    struct Event
+    {
+        enum Kind : unsigned char { Start, Attribute, End, Text, CData } kind;
+        int line;
+        const char *a, *b, *c, *d;
+    };
+    bool m_deferring = false;
+    std::vector<Event> m_events;
+    void report(const Event &event);
     bool m_closedTopLevel = false;    // streaming: a top-level element was closed
     bool m_keepText;
     const char *m_text = nullptr;
@@ -122,14 +153,17 @@ private:
 };
 
 // A file streamed to an XMLEventSink, read as XMLDocument::load reads it (up to its first zero
-// byte, the same error texts and lines). A regular file is mapped and the pages the parser has
-// passed are given back as it goes, so that memory does not grow with the file; anything else
-// (a pipe) is read whole first.
+// byte, the same error texts and lines). A regular file is read in blocks just ahead of the
+// parser into memory of its size, and the pages the parser has passed are given back as it goes
+// (but those holding the names of open elements), so that memory does not grow with the file;
+// anything else (a pipe) is read whole first. Only what the file held when it was opened is
+// read: a file that shrinks meanwhile is an error ("PATH changed while it was read").
 class XMLFileStream
 {
 public:
     // False when the file cannot be read or is malformed: errorText() and errorLine() say why
-    // as XMLDocument's would (line 0 and "couldn't read PATH" for an unreadable file).
+    // as XMLDocument's would (line 0 and "couldn't read PATH" for an unreadable file; the line
+    // reached for one that fails or shrinks while it is read).
     bool parse(const char *path, XMLEventSink &sink);
     // After a successful parse: whether the document has a root element.
     bool hasRoot() const { return m_hasRoot; }
@@ -137,8 +171,9 @@ public:
     int errorLine() const { return m_errorLine; }
 
 private:
-    bool parseText(const char *text, std::size_t length, XMLEventSink &sink,
-                   const std::function<void(const char *)> &passed);
+    class BlockReader;
+
+    bool parseText(const char *text, std::size_t length, XMLEventSink &sink, BlockReader *reader);
     void unreadable(const char *path);
 
     bool m_hasRoot = false;

@@ -11,11 +11,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -479,4 +481,113 @@ TEST(XMLStream, FilesStreamAsTheyLoad)
         EXPECT_EQ(stream.errorLine(), loaded ? 0 : document.errorLine());
         EXPECT_EQ(stream.hasRoot() ? events.root() : "(none)", loaded ? dumpXML(document.root(), true, false) : "(none)");
     }
+}
+
+namespace {
+
+// Does something to the file being streamed once its first element has arrived.
+class ChangingSink : public xmltest::EventDump
+{
+public:
+    explicit ChangingSink(std::function<void()> change) : m_change(std::move(change)) {}
+    void startElement(std::string_view tag, int line) override
+    {
+        if (m_change)
+            std::exchange(m_change, nullptr)();
+        EventDump::startElement(tag, line);
+    }
+
+private:
+    std::function<void()> m_change;
+};
+
+} // namespace
+
+// Another process may shrink or grow a file while it streams. A shrunk file is an error naming
+// it, at the line reached, never a fault on memory the file no longer backs; a grown one is read
+// as it was when the stream opened it.
+TEST(XMLStream, FileChangedWhileStreamed)
+{
+    QTemporaryDir dir;
+    QByteArray bytes = "<big>\n";
+    int lines = 1;
+    for (int i = 0; bytes.size() < (24 << 20); ++i, ++lines)
+        bytes += "<item n=\"" + QByteArray::number(i) + "\">text &amp; more</item>\n";
+    bytes += "</big>\n";
+    XMLDocument original(true);
+    ASSERT_TRUE(original.loadFromBuffer(bytes.constData(), std::size_t(bytes.size())));
+    const std::string path = writeIn(dir, "changing.xml", bytes);
+    const int other = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool streams;
+    } cases[] = {
+        {"shrunk", [&] { ASSERT_EQ(::ftruncate(other, 1 << 20), 0); }, false},
+        {"grown", [&] {
+             const QByteArray tail = "<tail>appended</tail>\n";
+             ASSERT_EQ(::pwrite(other, tail.constData(), std::size_t(tail.size()), bytes.size()), tail.size());
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::ftruncate(other, 0), 0);
+        ASSERT_EQ(::pwrite(other, bytes.constData(), std::size_t(bytes.size()), 0), bytes.size());
+        ChangingSink events(c.change);
+        XMLFileStream stream;
+        EXPECT_EQ(stream.parse(path.c_str(), events), c.streams);
+        if (c.streams) {
+            EXPECT_EQ(stream.errorText(), "");
+            EXPECT_EQ(events.root(), dumpXML(original.root(), true, false));
+        } else {
+            EXPECT_EQ(stream.errorText(), path + " changed while it was read");
+            // The parser had gone well into the file.
+            EXPECT_GT(stream.errorLine(), 1000);
+            EXPECT_LT(stream.errorLine(), lines);
+        }
+    }
+    ::close(other);
+}
+
+// Text that arrives in pieces is reported once, exactly as the whole text is, wherever the pieces
+// cut it; a supply that fails stops the parse at the line reached.
+TEST(XMLStream, TextInPiecesReportsAsWhole)
+{
+    std::vector<std::string> inputs;
+    for (const ParseCase &c : parseCases)
+        inputs.push_back(c.input);
+    for (const char *input : {
+             "<r>\n<a/>\n\n</b>", "<x/>\n<r><a></ab></r>", "<a></a<b/>", "<a>\n</a\n junk>", "<a/ ><b/a>",
+             "<?pi data?><a>x<?pi more?>y</a>", "<?xml version=\"1.0\" encoding='UTF-8'?>\n<a/>",
+             "<!DOCTYPE device>\n<!ELEMENT x><a>&#x41;\r\n&bogus;<![CDATA[ &amp; ]]><!-- c --></a>",
+             "<a><b/></a><c>open", "<a>\n<b\n x=\"1\"\n y='>'/>\n</a>", "<a><!-- -- > --></a>  \n ",
+             "<?xml version=1?><b/>", "<devices><device name=\"d\">x</device></devicesX>"})
+        inputs.push_back(input);
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        xmltest::EventLog whole;
+        XMLParser wholeParser(true);
+        const bool wholeRoot = wholeParser.parse(whole, input.data(), input.data() + input.size());
+        for (const std::size_t step : {1, 2, 3, 7}) {
+            SCOPED_TRACE(step);
+            xmltest::PieceSupply supply(input.data(), input.size(), step);
+            xmltest::EventLog pieces;
+            XMLParser parser(true);
+            EXPECT_EQ(parser.parse(pieces, input.data(), input.data(), &supply), wholeRoot);
+            EXPECT_EQ(pieces.log, whole.log);
+            EXPECT_EQ(parser.error(), wholeParser.error());
+            EXPECT_EQ(parser.errorMessage(), wholeParser.errorMessage());
+            EXPECT_EQ(parser.line(), wholeParser.line());
+        }
+    }
+    const std::string text = "<a>\n<b/>\n<c>\n";
+    xmltest::PieceSupply failing(text.data(), text.size(), 1, 6);
+    xmltest::EventLog events;
+    XMLParser parser(true);
+    EXPECT_FALSE(parser.parse(events, text.data(), text.data(), &failing));
+    EXPECT_EQ(parser.error(), XMLParser::Unreadable);
+    EXPECT_EQ(parser.line(), 1);
+    EXPECT_EQ(events.log, "<a@0[\n]");
 }

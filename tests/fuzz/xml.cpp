@@ -1,6 +1,6 @@
 // The own XML parser: whatever it accepts it writes out, and what it wrote parses again to a
 // document that writes the same bytes; streamed, it reports the document it loads, with the same
-// error. The first byte picks the load mode and indentation.
+// error, also when it arrives in pieces. The first byte picks the load mode and indentation.
 #include "foundation/XMLDocument.h"
 #include "foundation/tests/XMLEventDump.h"
 #include "foundation/tests/XMLSupport.h"
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -36,6 +37,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string streamed = hasRoot ? events.root() : "(none)";
         fuzz::check(streamed == dumpXML(loaded.root(), true, false), "the stream reports another document",
                     QByteArray::fromStdString(streamed + "\n----\n" + dumpXML(loaded.root(), true, false)));
+
+        // Handed out in pieces (of a size the first byte picks), the text reports the same
+        // events, and the parser never reads what it was not given yet.
+        xmltest::EventLog whole;
+        XMLParser wholeParser(true);
+        const bool wholeRoot = wholeParser.parse(whole, text, text + length);
+        // One byte more, so that even an empty text has a place (a null end means a failure).
+        std::vector<char> copy(text, text + length);
+        copy.push_back('\0');
+        xmltest::EventLog pieces;
+        XMLParser piecesParser(true);
+        bool piecesRoot;
+        {
+            xmltest::PieceSupply supply(copy.data(), length, 1 + (data[0] >> 4));
+            piecesRoot = piecesParser.parse(pieces, copy.data(), copy.data(), &supply);
+        }
+        fuzz::check(piecesRoot == wholeRoot && piecesParser.error() == wholeParser.error()
+                        && piecesParser.line() == wholeParser.line()
+                        && piecesParser.errorMessage() == wholeParser.errorMessage(),
+                    "the text in pieces ends otherwise",
+                    QByteArray::fromStdString(piecesParser.errorMessage() + " at " + std::to_string(piecesParser.line())
+                                              + "\n----\n" + wholeParser.errorMessage() + " at "
+                                              + std::to_string(wholeParser.line())));
+        fuzz::check(pieces.log == whole.log, "the text in pieces reports other events",
+                    QByteArray::fromStdString(pieces.log + "\n----\n" + whole.log));
     }
 
     XMLDocument document(keepText);
