@@ -58,6 +58,20 @@ bool evaluateInFrame(SymbolicDebuggerInterface *debugger, Frame *frame, const QS
     return arm && arm->evaluateInFrame(frame, expression, value);
 }
 
+// Renders the expression into view; a debugger that renders no variable view still gives the
+// plain value, added as one row. False when the expression has no value.
+bool evaluateIntoView(SymbolicDebuggerInterface *debugger, const ExpressionContext &where, const QString &expression,
+                      VariableListBuilder &view)
+{
+    if (debugger->evaluateExpression(where, expression, expression, &view))
+        return true;
+    ExpressionType value;
+    if (!evaluateInFrame(debugger, where.frame, expression, value) && !debugger->evaluateExpression(where, expression, value))
+        return false;
+    view.addPrimitive(QString(), expression, value, QString(), nullptr);
+    return true;
+}
+
 } // namespace
 
 void Loader::checkStateForCommand(int signature)
@@ -97,6 +111,14 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
     auto has = [&](int i) { return argc > i && !args[i].isUndefined(); };
     auto text = [&](int i) { return context->toString(args[i]); };
     auto number = [&](int i) { return context->toInt32(args[i]); };
+    // Where the expressions of the commands are evaluated: the current frame and source line.
+    auto here = [&] {
+        ExpressionContext where;
+        where.frame = currentFrame;
+        where.file = locatedFile;
+        where.line = locatedLine;
+        return where;
+    };
     ESValue result;
     try {
         switch (signature) {
@@ -113,11 +135,7 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
                 const Path file(QFileInfo(text(0)).absoluteFilePath());
                 bp = d->setBreakpoint(QString(), file, number(1), count, hardware, temporary, QString(), QString());
             } else {
-                ExpressionContext where;
-                where.frame = currentFrame;
-                where.file = locatedFile;
-                where.line = locatedLine;
-                bp = d->setBreakpoint(where, text(0), QString(), count, hardware, false, QString(), QString());
+                bp = d->setBreakpoint(here(), text(0), QString(), count, hardware, false, QString(), QString());
             }
             if (!bp || temporary) {
                 result = ESValue::fromNumber(0);
@@ -189,27 +207,15 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             d->stepout(d->getFrame(1));
             break;
         case Evaluate: {
-            ExpressionContext where;
-            where.frame = currentFrame;
-            where.file = locatedFile;
-            where.line = locatedLine;
             // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
             JavaScriptVariableView view;
             view.init(context);
-            if (!d->evaluateExpression(where, text(0), text(0), &view)) {
-                ExpressionType value;
-                if (!evaluateInFrame(d, currentFrame, text(0), value) && !d->evaluateExpression(where, text(0), value))
-                    break;
-                view.addPrimitive(QString(), text(0), value, QString(), nullptr);
-            }
+            if (!evaluateIntoView(d, here(), text(0), view))
+                break;
             result = view.getESValue();
             break;
         }
         case Print: {
-            ExpressionContext where;
-            where.frame = currentFrame;
-            where.file = locatedFile;
-            where.line = locatedLine;
             int radix = printRadix;
             bool strings = printStringPointers;
             QByteArray floatFormat = printFloatFormat;
@@ -228,13 +234,8 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             }
             TextVariableView view(unsigned(radix), unsigned(printArrayElements), false, false, true, strings,
                                   floatFormat.constData(), true, false, false);
-            if (!d->evaluateExpression(where, text(0), text(0), &view)) {
-                // A debugger that renders no variable view still gives the plain value.
-                ExpressionType value;
-                if (!evaluateInFrame(d, currentFrame, text(0), value) && !d->evaluateExpression(where, text(0), value))
-                    break;
-                view.addPrimitive(QString(), text(0), value, QString(), nullptr);
-            }
+            if (!evaluateIntoView(d, here(), text(0), view))
+                break;
             show({view.text});
             break;
         }
