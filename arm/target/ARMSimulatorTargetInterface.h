@@ -157,11 +157,13 @@ public:
             return m_simulator->m_running;
         return checkBreakpointsAfterStep();
     }
-    // False when nothing matched and no execution breakpoint lies in the page of pc: the run
-    // then goes on unless the core stopped.
+    // False when nothing matched and pc lies outside the span of the execution breakpoints or
+    // in a page none of them holds: the run then goes on unless the core stopped. The span test
+    // keeps a loop that shares a page with a breakpoint out of the full test.
     bool mayStopAfterStepAt(unsigned pc)
     {
-        return !breakpoints.matchedBreakpoints().empty() || executionPageMarked(pc);
+        return !breakpoints.matchedBreakpoints().empty()
+            || (pc >= m_executionLow && pc < m_executionHigh && executionPageMarked(pc));
     }
     // continueAfterStep's look at the breakpoints.
     bool checkBreakpointsAfterStep();
