@@ -1,5 +1,10 @@
 # Helpers shared by the libraries' CMakeLists.
 
+# Every program and test links only the shared libraries it calls (a static library's object
+# that is not pulled in no longer brings its libraries along), with the linker's optimised hash
+# tables: fewer libraries to map and relocate at each start.
+add_link_options(-Wl,--as-needed -Wl,-O1)
+
 # dravo_sources(<out> <dir>...): the .cpp and .h files directly inside each directory
 # (relative to the current source directory). New files are picked up on the next build.
 function(dravo_sources out)
