@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up of the programs without a window (printed, never judged).
 
-    bench/cli_startup.py BUILD_DIR TIMER [RUNS]
+    bench/cli_startup.py BUILD_DIR TIMER [RUNS] [--vs-build OTHER_BUILD_DIR]
 
 TIMER is a whole-process timer that takes `-n RUNS --vs 'B' -- A ...`, runs A and B in turn and
 prints min, median and max of each and of the ratio A/B pair by pair. Each command-line program
@@ -9,35 +9,29 @@ prints min, median and max of each and of the ratio A/B pair by pair. Each comma
 its usage and exits) beside `make -q` on an empty Makefile, RUNS times (default 21). Also prints
 how many shared libraries each one loads (ldd) and any GUI or window-system library among them,
 then one table of the medians.
+
+With --vs-build, the program of the same name in OTHER_BUILD_DIR (an earlier build, say) runs
+beside `make -q` too, right after, and then beside this build's program, so the table holds
+both builds' ratios to the anchor, measured in the same minute, and their direct ratio.
 """
-import glob
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
-BUILD = os.path.abspath(sys.argv[1])
-TIMER = sys.argv[2]
-RUNS = sys.argv[3] if len(sys.argv) > 3 else "21"
-# The test tools that show windows (widget sheets and galleries for screenshots).
-WINDOWED = {"listviewsheet", "stylegallery", "widgetsheet"}
-DISPLAY_LIBRARIES = ("libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libX11", "libxcb", "libGL", "libEGL",
-                     "libfontconfig", "libfreetype", "libdbus", "libxkbcommon", "libwayland")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs"))
+from windowless import DISPLAY_LIBRARIES, programs  # noqa: E402
 
-
-def programs():
-    """Each program's executable: <folder>/<name>/<name> of programs/ and tests/tools/, and bin/."""
-    found = {}
-    nested = sorted(glob.glob(os.path.join(BUILD, "programs/*/*"))) + sorted(
-        glob.glob(os.path.join(BUILD, "tests/tools/*/*")))
-    paths = [p for p in nested if os.path.basename(p) == os.path.basename(os.path.dirname(p))]
-    paths += sorted(glob.glob(os.path.join(BUILD, "bin/*")))
-    for path in paths:
-        name = os.path.basename(path)
-        if os.path.isfile(path) and os.access(path, os.X_OK) and name not in WINDOWED and name not in found:
-            found[name] = path
-    return sorted(found.values(), key=os.path.basename)
+args = sys.argv[1:]
+other = None
+if "--vs-build" in args:
+    i = args.index("--vs-build")
+    other = os.path.abspath(args[i + 1])
+    del args[i:i + 2]
+BUILD = os.path.abspath(args[0])
+TIMER = args[1]
+RUNS = args[2] if len(args) > 2 else "21"
 
 
 def median(text, row):
@@ -45,21 +39,44 @@ def median(text, row):
     return m.group(2) if m else "?"
 
 
-with tempfile.NamedTemporaryFile("w", suffix=".mk", delete=False) as f:
-    empty = f.name
-rows = []
-for exe in programs():
-    name = os.path.basename(exe)
-    libs = [l.split()[0] for l in subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.splitlines()
-            if l.strip()]
-    shown = [l for l in libs if l.startswith(DISPLAY_LIBRARIES)]
-    print(f"{name}: {len(libs)} shared libraries; display ones: {' '.join(shown) or 'none'}", flush=True)
-    out = subprocess.run([TIMER, "-n", RUNS, "--timeout", "300", "--vs", f"make -q -f {empty}", "--", exe],
+def timed(a, b):
+    out = subprocess.run([TIMER, "-n", RUNS, "--timeout", "300", "--vs", b, "--", a],
                          capture_output=True, text=True).stdout
     print(out, flush=True)
-    rows.append((name, len(libs), "yes" if shown else "no", median(out, "A wall s"), median(out, "B wall s"),
-                 median(out, "A/B wall")))
+    return out
+
+
+def libraries(exe):
+    return [l.split()[0] for l in subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.splitlines()
+            if l.strip()]
+
+
+with tempfile.NamedTemporaryFile("w", suffix=".mk", delete=False) as f:
+    empty = f.name
+anchor = f"make -q -f {empty}"
+earlier = {os.path.basename(p): p for p in programs(other)} if other else {}
+rows = []
+for exe in programs(BUILD):
+    name = os.path.basename(exe)
+    libs = libraries(exe)
+    shown = [l for l in libs if l.startswith(DISPLAY_LIBRARIES)]
+    print(f"{name}: {len(libs)} shared libraries; display ones: {' '.join(shown) or 'none'}", flush=True)
+    out = timed(exe, anchor)
+    row = [name, len(libs), "yes" if shown else "no", median(out, "A wall s"), median(out, "B wall s"),
+           median(out, "A/B wall")]
+    if name in earlier:
+        print(f"{name} of {other}: {len(libraries(earlier[name]))} shared libraries", flush=True)
+        before = timed(earlier[name], anchor)
+        direct = timed(exe, earlier[name])
+        row += [len(libraries(earlier[name])), median(before, "A/B wall"), median(direct, "A/B wall")]
+    rows.append(row)
 os.unlink(empty)
-print(f"{'program':16} {'libs':>4} {'display':>7} {'wall s':>8} {'make -q':>8} {'ratio':>7}")
-for name, count, display, a, b, ratio in rows:
-    print(f"{name:16} {count:4} {display:>7} {a:>8} {b:>8} {ratio:>7}")
+head = f"{'program':16} {'libs':>4} {'display':>7} {'wall s':>8} {'make -q':>8} {'ratio':>7}"
+if other:
+    head += f" {'libs was':>8} {'ratio was':>9} {'now/was':>8}"
+print(head)
+for row in rows:
+    line = f"{row[0]:16} {row[1]:4} {row[2]:>7} {row[3]:>8} {row[4]:>8} {row[5]:>7}"
+    if len(row) > 6:
+        line += f" {row[6]:8} {row[7]:>9} {row[8]:>8}"
+    print(line)

@@ -1,5 +1,17 @@
 # Helpers shared by the libraries' CMakeLists.
 
+# Every program and test links only the shared libraries it calls (a static library's object
+# that is not pulled in no longer brings its libraries along), with the linker's optimised hash
+# tables: fewer libraries to map and relocate at each start.
+add_link_options(-Wl,--as-needed -Wl,-O1)
+# Relative relocations packed into a bitmap table (glibc 2.36 and later read it): a smaller table
+# for the loader to walk at every start.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DRAVO_LINKER_PACKS_RELOCATIONS)
+if(DRAVO_LINKER_PACKS_RELOCATIONS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 # dravo_sources(<out> <dir>...): the .cpp and .h files directly inside each directory
 # (relative to the current source directory). New files are picked up on the next build.
 function(dravo_sources out)

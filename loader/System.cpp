@@ -248,6 +248,11 @@ void takeStackPointerFromVectorTable(TargetInterface *target, bool atEntryPoint)
 int System::exec(int argc, char **argv)
 {
     exitStatus = 0;
+    // Without arguments there is only the usage to show: it needs no settings, projects or debugger.
+    if (argc <= 1) {
+        printUsage();
+        return exitStatus;
+    }
     ombrelDir = QTx::rootDirectory();
     parse(argc - 1, argv + 1, 0);
     if (report && report->errorCount > 0)
@@ -269,7 +274,7 @@ int System::exec(int argc, char **argv)
     parse(argc - 1, argv + 1, 1);
     if (report && report->errorCount > 0)
         std::exit(1);
-    if (argc <= 1 || helpRequested) {
+    if (helpRequested) {
         printUsage();
         return exitStatus;
     }

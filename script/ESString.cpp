@@ -153,6 +153,3 @@ void ESStringPool::clear()
 {
     pool().clearAll();
 }
-
-// Builds "0" to "99" during static initialisation, so g_numstr is filled before main.
-static const bool s_poolReady = (pool(), true);

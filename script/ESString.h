@@ -58,6 +58,7 @@ private:
     static void destroyString(ESString *s);
 };
 
+// "0" to "99", filled when the pool is first used (any ESStringPool call); null before.
 extern ESString *g_numstr[100];
 
 // Well-known names, interned by mkexec.

@@ -101,10 +101,6 @@ public:
     // Both passes, with the settings made between them; ends the program on help and on errors.
     void parseArguments(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
     {
-        if (argc < 2) {
-            printHelp();
-            std::exit(0);
-        }
         parse(argc - 1, argv + 1, 0);
         if (report->errorCount != 0)
             std::exit(1);
@@ -291,6 +287,11 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
 
 int main(int argc, char **argv)
 {
+    // The help needs none of the set-up below.
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;

@@ -414,10 +414,6 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
     DravoBuildArgParse args;
     DravoBuildArgParse::setString(rules.build_intermediate_directory, QStringLiteral("."));
     DravoBuildArgParse::setString(rules.build_output_directory, QStringLiteral("."));
-    if (argc < 2) {
-        printUsage();
-        return 0;
-    }
     args.parse(argc - 1, argv + 1, 1);
     if (!args.compileOnly && !args.preprocessOnly && args.outputName.isEmpty())
         reporter.error() << "-o option required" << std::endl;
@@ -490,6 +486,11 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
 
 int main(int argc, char **argv)
 {
+    // The usage needs none of the settings, projects and rules made below.
+    if (argc < 2) {
+        printUsage();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;

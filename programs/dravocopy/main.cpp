@@ -68,6 +68,11 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The usage needs none of the set-up below.
+    if (argc < 2) {
+        printUsage();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
@@ -75,10 +80,6 @@ int main(int argc, char **argv)
     report = &reporter;
 
     DravocopyArgParse parser;
-    if (argc < 2) {
-        printUsage();
-        return 0;
-    }
     try {
         parser.parse(argc - 1, argv + 1, 1);
     } catch (const HelpShown &) {

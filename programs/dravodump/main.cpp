@@ -206,14 +206,15 @@ int run(DwarfDumpArgParse &args, Output &output)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ErrorReporter reporter(argv[0], std::cerr);
-    report = &reporter;
-    DwarfDumpArgParse args;
+    // The help needs none of the set-up below.
     if (argc < 2) {
         printHelp();
         return 0;
     }
+    QCoreApplication app(argc, argv);
+    ErrorReporter reporter(argv[0], std::cerr);
+    report = &reporter;
+    DwarfDumpArgParse args;
     args.parse(argc - 1, argv + 1, 1);
     if (reporter.errorCount > 0 || args.elfFile.isEmpty()) {
         printHelp();

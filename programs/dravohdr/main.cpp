@@ -85,6 +85,11 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
+    // The help needs none of the set-up below.
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
@@ -94,10 +99,6 @@ int main(int argc, char **argv)
 
     HeaderGenerator::Options options;
     MyArgParse parser(options);
-    if (argc < 2) {
-        printHelp();
-        return 0;
-    }
     parser.parse(argc - 1, argv + 1, 1);
     if (reporter.errorCount > 0)
         return 1;

@@ -17,13 +17,17 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 int main(int argc, char **argv)
 {
     MacroSystem macros;
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
-    QCoreApplication app(argc, argv);
+    // Without arguments the program only shows its usage, which needs no application object.
+    std::optional<QCoreApplication> app;
+    if (argc > 1)
+        app.emplace(argc, argv);
     ErrorReporter reporter(argv[0], std::cerr);
     report = &reporter;
     installElfDwarfLoadFileFactory();

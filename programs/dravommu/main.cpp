@@ -47,6 +47,11 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
+    // The help needs none of the set-up below.
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
@@ -54,10 +59,6 @@ int main(int argc, char **argv)
     ErrorReporter reporter(argv[0], std::cerr);
     report = &reporter;
 
-    if (argc < 2) {
-        printHelp();
-        return 0;
-    }
     MyArgParse parser;
     parser.parse(argc - 1, argv + 1, 1);
     if (reporter.errorCount > 0)

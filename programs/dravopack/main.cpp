@@ -26,6 +26,28 @@ namespace {
 
 const char kTitle[] = "Package Maintainer";
 
+void printUsage()
+{
+    RELEASE_printVersionToStderr(kTitle);
+    std::fputs("\n"
+               "Usage:\n"
+               "  dravopack [options] package file...\n"
+               "  dravopack -x package output_directory\n"
+               "  dravopack -f package file_wildcard\n"
+               "  dravopack -wzr project.wzp [output.wzr]\n"
+               "\n"
+               "Options:\n"
+               "  -c          create new package from files\n"
+               "  -d          remove files from package\n"
+               "  -f          output files to stdout\n"
+               "  -r          replace file in package\n"
+               "  -t          list contents of package\n"
+               "  -v          verbose\n"
+               "  -V          show version\n"
+               "  -x          extract files from package\n",
+               stderr);
+}
+
 // Thrown where the program ends at once with the status it carries.
 struct EndProgram {
     int status;
@@ -48,30 +70,7 @@ public:
         onOptionCall("-V", &HarArgParse::showVersion, 1);
     }
 
-    void parseArgs(int argc, char **argv)
-    {
-        if (argc < 2) {
-            RELEASE_printVersionToStderr(kTitle);
-            std::fputs("\n"
-                       "Usage:\n"
-                       "  dravopack [options] package file...\n"
-                       "  dravopack -x package output_directory\n"
-                       "  dravopack -f package file_wildcard\n"
-                       "  dravopack -wzr project.wzp [output.wzr]\n"
-                       "\n"
-                       "Options:\n"
-                       "  -c          create new package from files\n"
-                       "  -d          remove files from package\n"
-                       "  -f          output files to stdout\n"
-                       "  -r          replace file in package\n"
-                       "  -t          list contents of package\n"
-                       "  -v          verbose\n"
-                       "  -V          show version\n"
-                       "  -x          extract files from package\n",
-                       stderr);
-        }
-        parse(argc - 1, argv + 1, 1);
-    }
+    void parseArgs(int argc, char **argv) { parse(argc - 1, argv + 1, 1); }
 
     int operationMode = PackageMaintainer::List;
     bool packagedSolutionMode = false;
@@ -166,6 +165,11 @@ int packageSolution(MacroSystem &macros, ErrorReporter &reporter, const QString 
 
 int main(int argc, char **argv)
 {
+    // The usage needs none of the set-up below.
+    if (argc < 2) {
+        printUsage();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;

@@ -59,15 +59,16 @@ protected:
 
 int main(int argc, char **argv)
 {
+    // The help needs none of the set-up below.
+    if (argc < 2) {
+        printHelp();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
     ErrorReporter reporter(argv[0], std::cerr);
     report = &reporter;
     DravoScriptArgParse args;
-    if (argc < 2) {
-        printHelp();
-        return 0;
-    }
     args.parse(argc - 1, argv + 1, 1);
     if (reporter.errorCount > 0)
         return 1;

@@ -9,7 +9,6 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     unsigned flags = 0;
     QStringList files;
     // Options may stand anywhere; every other word, one starting with "-" too, names a file.
@@ -31,6 +30,8 @@ int main(int argc, char **argv)
                    stdout);
         return 1;
     }
+    // The usage above needs no application object.
+    QCoreApplication app(argc, argv);
     MemoryMap map;
     if (!map.importSVD(files.at(0), flags)) {
         std::fprintf(stderr, "error: read of %s failed\n", files.at(0).toLocal8Bit().constData());

@@ -30,15 +30,16 @@ public:
 
 int main(int argc, char **argv)
 {
+    // The usage needs none of the set-up below.
+    if (argc < 3) {
+        std::fprintf(stderr, "%s: <infile> <outfile> [macro1=value;macro2=value;..]\n", argv[0]);
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
 
-    if (argc < 3) {
-        std::fprintf(stderr, "%s: <infile> <outfile> [macro1=value;macro2=value;..]\n", argv[0]);
-        return 1;
-    }
     macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
     // The directives' expressions (for, define, ifex) are evaluated by the expression library.
     SimpleExpressionParser::install();

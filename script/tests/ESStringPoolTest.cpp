@@ -30,6 +30,11 @@ TEST(ESStringPool, InternsOnceAndIndexesByPosition)
 
 TEST(ESStringPool, NumberNamesShareThePrebuiltTable)
 {
+    // The pool is made on first use, and "0" to "99" take the first hundred indexes before
+    // whatever text that first use interns.
+    EXPECT_GE(ESStringPool::intern(QStringLiteral("first-use-name"))->index, 100);
+    EXPECT_EQ(ESStringPool::intern(QStringLiteral("42"))->index, 42);
+    EXPECT_EQ(ESStringPool::get(99)->text, QStringLiteral("99"));
     EXPECT_EQ(ESStringPool::number(std::uint32_t(7)), ESStringPool::intern(QStringLiteral("7")));
     EXPECT_EQ(ESStringPool::number(std::int32_t(7)), g_numstr[7]);
     ASSERT_NE(g_numstr[99], nullptr);

@@ -35,6 +35,8 @@ int usage(const char *problem)
 
 int main(int argc, char **argv)
 {
+    if (argc < 2)
+        return usage("no solution named");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString solution, configuration = QStringLiteral("Debug");

@@ -14,6 +14,10 @@
 
 int main(int argc, char **argv)
 {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: elfdump [-raw] [-header] [-dwarf] [-lines] FILE\n");
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool raw = args.removeAll(QStringLiteral("-raw")) > 0;

@@ -90,6 +90,8 @@ int write(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    if (argc < 2)
+        return usage();
     QCoreApplication app(argc, argv);
     installElfDwarfLoadFileFactory();
     QStringList args = app.arguments().mid(1);

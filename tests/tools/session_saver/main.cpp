@@ -10,13 +10,17 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int count = args.size() == 3 ? args[2].toInt() : 0;
-    if (count <= 0) {
+    auto usage = [] {
         std::fprintf(stderr, "usage: session_saver FILE COUNT\n");
         return 2;
-    }
+    };
+    if (argc != 3)
+        return usage();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = args[2].toInt();
+    if (count <= 0)
+        return usage();
     dravo::test::FakeSessionWindow window;
     SessionManager manager(&window);
     dravo::test::FakeSessionObject objects[19];

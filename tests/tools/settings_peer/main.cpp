@@ -10,12 +10,12 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
+    if (argc < 2) {
         std::fprintf(stderr, "usage: settings_peer FILE [set NAME VALUE | remove NAME | get NAME | sync]...\n");
         return 2;
     }
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
     Settings store;
     store.setPath(Path(args[1]));
     for (qsizetype i = 2; i < args.size(); ++i) {

@@ -12,12 +12,12 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: svdtool FILE.svd\n");
         return 2;
     }
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
     MemoryMap map;
     if (!map.importSVD(args[1], 0)) {
         std::fprintf(stderr, "svdtool: %s\n", qUtf8Printable(map.svdErrorText()));
