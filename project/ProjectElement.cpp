@@ -298,7 +298,11 @@ void ProjectElement::checkDoFileStuff()
             m_directory = project->m_directory;
         }
     }
-    const QString expanded = macroTable().replaceMacros({}, attribute(fileNameKey), true, true);
+    // A name without the macro character expands to itself.
+    const QString name = attribute(fileNameKey);
+    const QString expanded = name.contains(QLatin1Char(macroTable().macroCharacter))
+        ? macroTable().replaceMacros({}, name, true, true)
+        : name;
     QFileInfo &info = fileInfo();
     info.setFile(expanded);
     QString full;
@@ -313,7 +317,7 @@ void ProjectElement::checkDoFileStuff()
         m_path.emplace();
     m_path->setPath(full);
     info.setFile(full);
-    const QString fileDirectory = info.absolutePath();
+    const QString fileDirectory = Path::absoluteDirectoryOf(full);
     m_inProjectDirectory = fileDirectory == m_directory;
     m_underProjectDirectory = fileDirectory.startsWith(m_directory);
     m_locationResolved = true;
