@@ -167,6 +167,10 @@ public:
     virtual QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                        const QString &configuration);
     QString replaceMacros(ProjectElement *element, const QString &text, const QString &configuration);
+    // ProjectSystem::settingFor, kept while settingsMayBeKept() for the settings epoch and the
+    // configuration: an element without configuration elements of its own (below a solution)
+    // reads every setting as its parent does, so the files of a folder share one answer.
+    QString settingFor(ProjectElement *element, const PropertyClass *property, const QString &configuration);
     // While set, the expanded-setting helpers keep the last element's macro map until the
     // element, the configuration or the build-step macros change, or the step loop moves on
     // (forgetStepMacros); the step loop sets it for the time of one project configuration.
@@ -305,6 +309,13 @@ protected:
     // Whether the file at path exists, as exists() would find it (once per build while file
     // times are cached).
     bool fileExists(const QString &path) { return !examine(path).time.isNull(); }
+    // What replaceMacros(element, "$(IntDir)/$(InputName)$(OBJ)", configuration) gives, taken
+    // from the kept map of the file's folder and the file's name without forming the file's
+    // own map or scanning the pattern: for a file that shares its folder's map once that map
+    // is known. Nothing otherwise, and the caller expands the pattern.
+    std::optional<QString> sharedObjectName(ProjectElement *element, const QString &configuration);
+    // Whether text is the usual object file name pattern above, with "$" the macro character.
+    static bool isObjectNamePattern(const QString &text);
 
 private:
     // A pair whose build (or count) is under way; re-entering one is a dependency cycle.
@@ -357,6 +368,10 @@ private:
     QString m_sharedConfiguration;
     quint64 m_sharedEpoch = 0;
     MacroSystem::MacroMap m_sharedMacros;
+    // The settings settingFor() kept, by the level whose walk gives them and the property.
+    QHash<std::pair<ProjectElement *, const PropertyClass *>, QString> m_keptSettings;
+    quint64 m_keptSettingsEpoch = ~quint64(0);
+    QString m_keptSettingsConfiguration;
     // While set, every name the expansions of macros() look up is appended.
     QStringList *m_consultedNames = nullptr;
     // A project configuration failed under KeepGoing; the build still ends as failed.

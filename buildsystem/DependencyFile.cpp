@@ -1,5 +1,7 @@
 #include "buildsystem/DependencyFile.h"
 
+#include "foundation/Path.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,8 +15,16 @@ namespace DependencyFile {
 
 QString pathFor(const QString &object)
 {
-    const QFileInfo info(object);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
+    // A file name that does not start with a dot ends its complete base name at its last dot;
+    // QFileInfo answers for the others.
+    const QString name = object.mid(object.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        const QFileInfo info(object);
+        return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return Path::absoluteDirectoryOf(object) + QLatin1Char('/') + (dot < 0 ? name : name.left(dot))
+        + QStringLiteral(".d");
 }
 
 quint32 Names::entry(const std::string &word)
@@ -51,6 +61,7 @@ QStringList parse(QByteArrayView text, Names &names)
         names.m_file = 1;
     }
     QStringList out;
+    out.reserve(16);
     std::string &word = names.m_word;
     word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
