@@ -304,14 +304,23 @@ void ProjectElement::checkDoFileStuff()
         ? macroTable().replaceMacros({}, name, true, true)
         : name;
     QFileInfo &info = fileInfo();
-    info.setFile(expanded);
     QString full;
-    if (info.isRelative()) {
-        m_expandedFileName = info.filePath();
+    if (!expanded.isEmpty() && !expanded.startsWith(QLatin1Char('/')) && !expanded.startsWith(QLatin1Char(':'))) {
+        // A relative host name, which QFileInfo keeps as it is written.
+        m_expandedFileName = expanded;
         full = m_directory + QLatin1Char('/') + m_expandedFileName;
-    } else {
-        m_expandedFileName = info.absoluteFilePath();
+    } else if (Path::isCleanAbsolute(expanded)) {
+        m_expandedFileName = expanded;
         full = m_expandedFileName;
+    } else {
+        info.setFile(expanded);
+        if (info.isRelative()) {
+            m_expandedFileName = info.filePath();
+            full = m_directory + QLatin1Char('/') + m_expandedFileName;
+        } else {
+            m_expandedFileName = info.absoluteFilePath();
+            full = m_expandedFileName;
+        }
     }
     if (!m_path)
         m_path.emplace();
