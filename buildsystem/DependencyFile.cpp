@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace DependencyFile {
@@ -23,8 +24,11 @@ QString pathFor(const QString &object)
         return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
     }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return Path::absoluteDirectoryOf(object) + QLatin1Char('/') + (dot < 0 ? name : name.left(dot))
-        + QStringLiteral(".d");
+    const QString directory = Path::absoluteDirectoryOf(object);
+    QString path;
+    path.reserve(directory.size() + name.size() + 3);
+    path.append(directory).append(QLatin1Char('/')).append(QStringView(name).left(dot < 0 ? name.size() : dot));
+    return path.append(QLatin1String(".d"));
 }
 
 quint32 Names::entry(const std::string &word)
@@ -77,10 +81,14 @@ QStringList parse(QByteArrayView text, Names &names)
         }
         word.clear();
     };
-    // The bytes that end a plain run of a name's characters.
-    const auto special = [](char c) {
-        return c == '\\' || c == '$' || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ':' || c == '#';
-    };
+    // The bytes that end a plain run of a name's characters, looked up by value.
+    static constexpr auto specials = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'\\', '$', '\n', ' ', '\t', '\r', ':', '#'})
+            table[c] = true;
+        return table;
+    }();
+    const auto special = [](char c) { return specials[static_cast<unsigned char>(c)]; };
     const char *const s = text.data();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
