@@ -146,6 +146,49 @@ TEST_F(UpToDate, AFileRewrittenInTheBuildIsReadAgain)
     EXPECT_EQ(builder.calls, QStringList{"message old.h is newer than app.elf."});
 }
 
+// Names are joined to the directory as QDir::filePath joins them, whichever way is taken.
+TEST_F(UpToDate, NamesResolveAsQDirJoinsThem)
+{
+    const QString d = dir.path();
+    const std::pair<QString, QString> cases[] = {
+        {d, "old.h"},       {d, "inc/deep.h"},  {d, "./old.h"},      {d, "../x.h"},
+        {d + "/", "old.h"}, {"", "old.h"},      {d, ""},             {d, ":res.h"},
+        {"/", "tmp"},       {d, path("old.h")}, {d + "/inc", "deep.h"},
+    };
+    for (const auto &[directory, name] : cases) {
+        QString resolved;
+        FileTime time;
+        rules.exists(directory, name, resolved, time, nullptr, true);
+        EXPECT_EQ(resolved, QDir(directory).filePath(name)) << directory.toStdString() << " " << name.toStdString();
+    }
+}
+
+// While times are kept, each text finds its own file's time: a path made, asked about and
+// freed leaves its memory to the next one, which must not be taken for it.
+TEST_F(UpToDate, KeptTimesBelongToTheirOwnPaths)
+{
+    for (int i = 0; i < 8; i += 2)
+        writeFile(path(QStringLiteral("k%1.c").arg(i)), QByteArray("k"));
+    rules.setCachingFileTimes(true);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 8; ++i) {
+            const QString file = path(QStringLiteral("k%1.c").arg(i));
+            QString resolved;
+            FileTime time;
+            EXPECT_EQ(rules.exists(QString(), file, resolved, time, nullptr, true), i % 2 == 0) << i;
+        }
+    // A file written after its time was kept is seen once the times are forgotten.
+    const QString late = path("k1.c");
+    QString resolved;
+    FileTime time;
+    EXPECT_FALSE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    writeFile(late, QByteArray("k"));
+    EXPECT_FALSE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    rules.forgetFileTimes();
+    EXPECT_TRUE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    rules.setCachingFileTimes(false);
+}
+
 TEST_F(UpToDate, ExistsResolvesAndExplains)
 {
     struct Case {
