@@ -210,7 +210,7 @@ public:
     bool upToDate(const QString &directory, const QString &target, const QDateTime &targetTime,
                   const QStringList &dependencies, Builder *builder, bool quiet);
     // The times upToDate() read in the current build, by absolute path.
-    const QMap<QString, FileTime> &fileTimes() const { return m_fileTimes; }
+    const QMap<QString, FileTime> &fileTimes() const;
     // While set, exists() and upToDate() examine each file once and keep its time (or its
     // absence) until forgetFileTimes(), which whoever runs a step calls after it, since the
     // step may have written files; the step loop sets it for the time of one project
@@ -327,7 +327,9 @@ private:
 
     PropertyClassList m_macroClasses;
     QList<builtStruct> m_built;
-    QMap<QString, FileTime> m_fileTimes;
+    // m_fileTimes takes the times upToDate() read, in the order read, when it is asked for.
+    mutable QMap<QString, FileTime> m_fileTimes;
+    mutable QList<std::pair<QString, FileTime>> m_fileTimesRead;
     // What exists() and upToDate() found at each resolved path since the last step ran: the
     // time (null for a missing file), and whether upToDate() has put it in m_fileTimes.
     struct Examined {

@@ -31,6 +31,14 @@ QString fileTimeKey(const QString &path)
 
 } // namespace
 
+const QMap<QString, FileTime> &BuildSystem::fileTimes() const
+{
+    for (const auto &[path, time] : std::as_const(m_fileTimesRead))
+        m_fileTimes.insert(fileTimeKey(path), time);
+    m_fileTimesRead.clear();
+    return m_fileTimes;
+}
+
 BuildSystem::Examined &BuildSystem::examine(const QString &path)
 {
     if (!m_cachingFileTimes)
@@ -69,7 +77,7 @@ bool BuildSystem::upToDate(const QString &directory, const QString &target, cons
             return false;
         }
         if (!e.inFileTimes) {
-            m_fileTimes.insert(fileTimeKey(path), e.time);
+            m_fileTimesRead.append({path, e.time});
             e.inFileTimes = true;
         }
         if (e.time > targetTime) {

@@ -132,6 +132,23 @@ TEST_F(UpToDate, TimesKeepTheFileSystemsResolution)
     EXPECT_TRUE(rules.upToDate(dir.path(), "app.elf", target, {"same.c", "inc/../old.h"}, &builder, false));
     EXPECT_EQ(rules.fileTimes().keys(), QStringList({path("old.h"), path("same.c")}));
     EXPECT_EQ(rules.fileTimes().value(path("same.c")), target);
+    // A file read again after it changed holds its latest time, whether or not the times were
+    // asked for in between.
+    for (const bool askBetween : {false, true}) {
+        const QString day = askBetween ? "2026-03-03 " : "2026-03-02 ";
+        ASSERT_EQ(runTool("touch", {"-d", day + "12:00:00", path("same.c")}).exitCode, 0);
+        rules.upToDate(dir.path(), "app.elf", target, {"same.c"}, &builder, true);
+        if (askBetween) {
+            EXPECT_EQ(rules.fileTimes().size(), 2);
+        }
+        ASSERT_EQ(runTool("touch", {"-d", day + "13:00:00", path("same.c")}).exitCode, 0);
+        FileTime now;
+        ASSERT_TRUE(FileTime::ofFile(path("same.c"), now));
+        rules.forgetFileTimes();
+        rules.upToDate(dir.path(), "app.elf", now, {path("same.c"), "old.h"}, &builder, true);
+        EXPECT_EQ(rules.fileTimes().value(path("same.c")), now);
+        EXPECT_EQ(rules.fileTimes().keys(), QStringList({path("old.h"), path("same.c")}));
+    }
 }
 
 // A file that an earlier step of the build rewrote is seen with its new time.
