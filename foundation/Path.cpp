@@ -245,7 +245,11 @@ QString Path::filePath() const
 
 QString Path::fileName() const
 {
-    return d->fileInfo().fileName();
+    // QFileInfo's file name is the text after the last separator; a resource name asks it.
+    d->makeOsFormReady();
+    if (d->text.startsWith(QLatin1Char(':')))
+        return d->fileInfo().fileName();
+    return d->text.mid(d->text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString Path::baseName() const

@@ -75,7 +75,10 @@ TEST(PathClean, CleanAbsoluteTextsAgreeWithQt)
         if (!path.isEmpty()) {
             EXPECT_EQ(Path::absoluteDirectoryOf(path), QFileInfo(path).absolutePath()) << text;
         }
+        EXPECT_EQ(Path(path).fileName(), QFileInfo(Path(path).osPathQString()).fileName()) << text;
     }
+    for (const char *text : {"a.c", "dir/a.b.c", "/x/", "./a", "../", "..", ".", "a//b", ":res/x.c", ":x"})
+        EXPECT_EQ(Path(text).fileName(), QFileInfo(Path(text).osPathQString()).fileName()) << text;
 }
 
 TEST(PathValue, ComparisonSharingAndCopyOnWrite)
