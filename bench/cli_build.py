@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures for the command-line builder (printed, never judged).
 
-    bench/cli_build.py BUILD_DIR TIMER
+    bench/cli_build.py BUILD_DIR TIMER [SECTIONS [BASELINE]]
 
 1. dravobuild -rebuild of a 200-file project (one child at a time) beside a shell script of the
    same command lines (as dravobuild -show prints them): the difference over the steps is the
@@ -11,7 +11,8 @@
 3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
    its source and eight of 100 headers (written, not compiled: every object and the archive newer
    than every source and header), beside make -q -r and ninja -n reading the same dependency files.
-SECTIONS (optional, default "123") picks the parts to run.
+SECTIONS (optional, default "123") picks the parts to run. BASELINE (optional) is another build
+directory: section 3 then also runs its dravobuild beside this one on each tree.
 All through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired).
 """
@@ -25,6 +26,7 @@ BUILD = os.path.abspath(sys.argv[1])
 TIMER = sys.argv[2]
 SECTIONS = sys.argv[3] if len(sys.argv) > 3 else "123"
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
+BASELINE = os.path.join(os.path.abspath(sys.argv[4]), "bin", "dravobuild") if len(sys.argv) > 4 else None
 HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
 COMMON = ('arm_core_type="Cortex-M3" arm_gcc_target="arm-unknown-eabi" c_ignore_includes="No" '
           'c_user_include_directories="$(SolutionDir)/include" c_system_include_directories="" '
@@ -147,4 +149,6 @@ if "3" in SECTIONS:
         print(f"{count} files, each with a dependency file naming nine files", flush=True)
         paired(dravobuild(work), "ninja -n", 5, lib)
         paired(dravobuild(work), "make -q -r", 5, lib)
+        if BASELINE:
+            paired(dravobuild(work), " ".join([BASELINE, *dravobuild(work)[1:]]), 5, lib)
         shutil.rmtree(work)

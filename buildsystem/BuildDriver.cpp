@@ -71,6 +71,7 @@ int BuildSystem::build(ProjectElement *element, const QString &configuration, Bu
                        bool dependencies, bool batch)
 {
     m_fileTimes.clear();
+    m_fileTimesRead.clear();
     m_cancelled = false;
     m_failed = false;
     m_built.clear();

@@ -194,11 +194,61 @@ BuildSystem::StepMacroMaps BuildSystem::stepMacros(ProjectElement *element, cons
     return keep(false);
 }
 
+bool BuildSystem::isObjectNamePattern(const QString &text)
+{
+    return macroTable().macroCharacter == '$' && text == u"$(IntDir)/$(InputName)$(OBJ)";
+}
+
+std::optional<QString> BuildSystem::sharedObjectName(ProjectElement *element, const QString &configuration)
+{
+    // The conditions under which stepMacros() hands out the file's own macros in front of the
+    // kept folder map: the file's map has InputName and neither IntDir nor OBJ, which the folder
+    // map always holds; none of the three is a dynamic macro, and the references hold no macro
+    // character, so each value goes in as it stands.
+    ProjectElement *parent = element ? element->parent() : nullptr;
+    if (!m_cachingStepMacros || !m_buildStepMacroClasses.isEmpty() || !projectSystem || !parent
+        || !element->isFile() || element->numConfigurationElements() != 0 || m_consultedNames
+        || !m_sharedMacrosValid || m_sharedParent != parent || m_sharedConfiguration != configuration
+        || m_sharedEpoch != m_settingsEpoch)
+        return std::nullopt;
+    const auto intDir = m_sharedMacros.constFind(QStringLiteral("IntDir"));
+    const auto obj = m_sharedMacros.constFind(QStringLiteral("OBJ"));
+    if (intDir == m_sharedMacros.cend() || obj == m_sharedMacros.cend())
+        return std::nullopt;
+    element->checkDoFileStuff();
+    const QString name = beforeLastDot(element->path().fileName());
+    // An expansion that grows past the expander's bound stops with a warning: leave that to it.
+    if (intDir->size() + name.size() + obj->size() + 1 > MacroSystem::maxLength)
+        return std::nullopt;
+    return *intDir + QLatin1Char('/') + name + *obj;
+}
+
+QString BuildSystem::settingFor(ProjectElement *element, const PropertyClass *property, const QString &configuration)
+{
+    if (!projectSystem)
+        return QString();
+    if (!element || !settingsMayBeKept())
+        return projectSystem->settingFor(element, property, configuration);
+    // settingFor passes by a level without configuration elements that is no solution.
+    ProjectElement *level = element;
+    while (level->parent() && !level->isSolution() && level->numConfigurationElements() == 0)
+        level = level->parent();
+    if (m_keptSettingsEpoch != m_settingsEpoch || m_keptSettingsConfiguration != configuration) {
+        m_keptSettings.clear();
+        m_keptSettingsEpoch = m_settingsEpoch;
+        m_keptSettingsConfiguration = configuration;
+    }
+    const std::pair<ProjectElement *, const PropertyClass *> key{level, property};
+    auto known = m_keptSettings.constFind(key);
+    if (known == m_keptSettings.cend())
+        known = m_keptSettings.insert(key, projectSystem->settingFor(level, property, configuration));
+    return *known;
+}
+
 QString BuildSystem::settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                         const QString &configuration)
 {
-    const QString value = projectSystem ? projectSystem->settingFor(element, property, configuration) : QString();
-    return replaceMacros(element, value, configuration);
+    return replaceMacros(element, settingFor(element, property, configuration), configuration);
 }
 
 QString BuildSystem::replaceMacros(ProjectElement *element, const QString &text, const QString &configuration)

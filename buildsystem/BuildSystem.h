@@ -167,6 +167,10 @@ public:
     virtual QString settingForExpanded(ProjectElement *element, const PropertyClass *property,
                                        const QString &configuration);
     QString replaceMacros(ProjectElement *element, const QString &text, const QString &configuration);
+    // ProjectSystem::settingFor, kept while settingsMayBeKept() for the settings epoch and the
+    // configuration: an element without configuration elements of its own (below a solution)
+    // reads every setting as its parent does, so the files of a folder share one answer.
+    QString settingFor(ProjectElement *element, const PropertyClass *property, const QString &configuration);
     // While set, the expanded-setting helpers keep the last element's macro map until the
     // element, the configuration or the build-step macros change, or the step loop moves on
     // (forgetStepMacros); the step loop sets it for the time of one project configuration.
@@ -206,7 +210,7 @@ public:
     bool upToDate(const QString &directory, const QString &target, const QDateTime &targetTime,
                   const QStringList &dependencies, Builder *builder, bool quiet);
     // The times upToDate() read in the current build, by absolute path.
-    const QMap<QString, FileTime> &fileTimes() const { return m_fileTimes; }
+    const QMap<QString, FileTime> &fileTimes() const;
     // While set, exists() and upToDate() examine each file once and keep its time (or its
     // absence) until forgetFileTimes(), which whoever runs a step calls after it, since the
     // step may have written files; the step loop sets it for the time of one project
@@ -305,6 +309,13 @@ protected:
     // Whether the file at path exists, as exists() would find it (once per build while file
     // times are cached).
     bool fileExists(const QString &path) { return !examine(path).time.isNull(); }
+    // What replaceMacros(element, "$(IntDir)/$(InputName)$(OBJ)", configuration) gives, taken
+    // from the kept map of the file's folder and the file's name without forming the file's
+    // own map or scanning the pattern: for a file that shares its folder's map once that map
+    // is known. Nothing otherwise, and the caller expands the pattern.
+    std::optional<QString> sharedObjectName(ProjectElement *element, const QString &configuration);
+    // Whether text is the usual object file name pattern above, with "$" the macro character.
+    static bool isObjectNamePattern(const QString &text);
 
 private:
     // A pair whose build (or count) is under way; re-entering one is a dependency cycle.
@@ -316,7 +327,9 @@ private:
 
     PropertyClassList m_macroClasses;
     QList<builtStruct> m_built;
-    QMap<QString, FileTime> m_fileTimes;
+    // m_fileTimes takes the times upToDate() read, in the order read, when it is asked for.
+    mutable QMap<QString, FileTime> m_fileTimes;
+    mutable QList<std::pair<QString, FileTime>> m_fileTimesRead;
     // What exists() and upToDate() found at each resolved path since the last step ran: the
     // time (null for a missing file), and whether upToDate() has put it in m_fileTimes.
     struct Examined {
@@ -357,6 +370,10 @@ private:
     QString m_sharedConfiguration;
     quint64 m_sharedEpoch = 0;
     MacroSystem::MacroMap m_sharedMacros;
+    // The settings settingFor() kept, by the level whose walk gives them and the property.
+    QHash<std::pair<ProjectElement *, const PropertyClass *>, QString> m_keptSettings;
+    quint64 m_keptSettingsEpoch = ~quint64(0);
+    QString m_keptSettingsConfiguration;
     // While set, every name the expansions of macros() look up is appended.
     QStringList *m_consultedNames = nullptr;
     // A project configuration failed under KeepGoing; the build still ends as failed.

@@ -1,5 +1,7 @@
 #include "buildsystem/CommandLog.h"
 
+#include "foundation/Path.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
@@ -93,7 +95,7 @@ QByteArray nameOf(const QString &outputPath)
 
 QString pathFor(const QString &outputPath)
 {
-    return QFileInfo(outputPath).absolutePath() + QStringLiteral("/.dravo_commands");
+    return Path::absoluteDirectoryOf(outputPath) + QStringLiteral("/.dravo_commands");
 }
 
 QByteArray hash(const QList<QStringList> &commands)

@@ -1,5 +1,7 @@
 #include "buildsystem/DependencyFile.h"
 
+#include "foundation/Path.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,14 +9,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace DependencyFile {
 
 QString pathFor(const QString &object)
 {
-    const QFileInfo info(object);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
+    // A file name that does not start with a dot ends its complete base name at its last dot;
+    // QFileInfo answers for the others.
+    const QString name = object.mid(object.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        const QFileInfo info(object);
+        return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString directory = Path::absoluteDirectoryOf(object);
+    QString path;
+    path.reserve(directory.size() + name.size() + 3);
+    path.append(directory).append(QLatin1Char('/')).append(QStringView(name).left(dot < 0 ? name.size() : dot));
+    return path.append(QLatin1String(".d"));
 }
 
 quint32 Names::entry(const std::string &word)
@@ -51,6 +65,7 @@ QStringList parse(QByteArrayView text, Names &names)
         names.m_file = 1;
     }
     QStringList out;
+    out.reserve(16);
     std::string &word = names.m_word;
     word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
@@ -66,10 +81,14 @@ QStringList parse(QByteArrayView text, Names &names)
         }
         word.clear();
     };
-    // The bytes that end a plain run of a name's characters.
-    const auto special = [](char c) {
-        return c == '\\' || c == '$' || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ':' || c == '#';
-    };
+    // The bytes that end a plain run of a name's characters, looked up by value.
+    static constexpr auto specials = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'\\', '$', '\n', ' ', '\t', '\r', ':', '#'})
+            table[c] = true;
+        return table;
+    }();
+    const auto special = [](char c) { return specials[static_cast<unsigned char>(c)]; };
     const char *const s = text.data();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {

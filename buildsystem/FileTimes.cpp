@@ -2,6 +2,7 @@
 #include "buildsystem/BuildSystem.h"
 
 #include "buildsystem/Builder.h"
+#include "foundation/Path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,30 @@ QString resolve(const QString &directory, const QString &name)
     // Dependency files list absolute names: those need no file engine.
     if (name.startsWith(QLatin1Char('/')))
         return name;
+    // What QDir(directory).filePath(name) gives for a plain relative name and a directory
+    // without a separator at its end; anything else (a resource name, an empty text, ".")
+    // takes that way.
+    if (!name.isEmpty() && !name.startsWith(QLatin1Char(':')) && !directory.isEmpty()
+        && !directory.endsWith(QLatin1Char('/')))
+        return directory + QLatin1Char('/') + name;
     return QDir::isAbsolutePath(name) ? name : QDir(directory).filePath(name);
 }
 
+// The key of a file's time: its absolute, clean path.
+QString fileTimeKey(const QString &path)
+{
+    return Path::isCleanAbsolute(path) ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
+
+const QMap<QString, FileTime> &BuildSystem::fileTimes() const
+{
+    for (const auto &[path, time] : std::as_const(m_fileTimesRead))
+        m_fileTimes.insert(fileTimeKey(path), time);
+    m_fileTimesRead.clear();
+    return m_fileTimes;
+}
 
 BuildSystem::Examined &BuildSystem::examine(const QString &path)
 {
@@ -56,7 +77,7 @@ bool BuildSystem::upToDate(const QString &directory, const QString &target, cons
             return false;
         }
         if (!e.inFileTimes) {
-            m_fileTimes.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), e.time);
+            m_fileTimesRead.append({path, e.time});
             e.inFileTimes = true;
         }
         if (e.time > targetTime) {

@@ -9,10 +9,6 @@
 
 namespace {
 
-QString setting(ProjectElement *element, const PropertyClass *property, const QString &configuration)
-{
-    return property ? projectSystem->settingFor(element, property, configuration) : QString();
-}
 
 QString resolvedName(ProjectElement *file)
 {
@@ -22,11 +18,47 @@ QString resolvedName(ProjectElement *file)
 
 } // namespace
 
+QString StandardBuildSystem::setting(ProjectElement *element, const PropertyClass *property,
+                                     const QString &configuration)
+{
+    return property ? settingFor(element, property, configuration) : QString();
+}
+
+bool StandardBuildSystem::keepSettingsResults(const QString &configuration)
+{
+    if (!settingsMayBeKept())
+        return false;
+    if (m_outputsEpoch != settingsEpoch() || m_outputsConfiguration != configuration) {
+        m_outputs.clear();
+        m_actions.clear();
+        m_outputsEpoch = settingsEpoch();
+        m_outputsConfiguration = configuration;
+    }
+    return true;
+}
+
 StandardBuildSystem::BuildAction StandardBuildSystem::buildAction(ProjectElement *element,
                                                                   const QString &configuration)
 {
+    // The progress count, the step loop and the outputs of a project's files ask for each
+    // element's action: within one settings epoch the answer stays.
     if (!element)
         return NoAction;
+    const bool keep = keepSettingsResults(configuration);
+    if (keep) {
+        const auto known = m_actions.constFind(element);
+        if (known != m_actions.cend())
+            return *known;
+    }
+    const BuildAction action = computeBuildAction(element, configuration);
+    if (keep)
+        m_actions.insert(element, action);
+    return action;
+}
+
+StandardBuildSystem::BuildAction StandardBuildSystem::computeBuildAction(ProjectElement *element,
+                                                                         const QString &configuration)
+{
     if (element->isProject()) {
         const QString type = projectSystem->getProjectType(element);
         if (type == u"Library")
@@ -73,14 +105,9 @@ QString StandardBuildSystem::output(BuildAction action, ProjectElement *element,
 {
     // The step loop asks for each element's output several times (its step, the project's
     // archive or link, the progress count): within one settings epoch the answer stays.
-    const bool keep = settingsMayBeKept();
+    const bool keep = keepSettingsResults(configuration);
     const OutputKey key{element, action, absolute};
     if (keep) {
-        if (m_outputsEpoch != settingsEpoch() || m_outputsConfiguration != configuration) {
-            m_outputs.clear();
-            m_outputsEpoch = settingsEpoch();
-            m_outputsConfiguration = configuration;
-        }
         const auto known = m_outputs.constFind(key);
         if (known != m_outputs.cend())
             return *known;
@@ -107,6 +134,13 @@ QString StandardBuildSystem::computeOutput(BuildAction action, ProjectElement *e
     case CompileBasic:
     case Assemble:
         text = setting(element, build_object_file_name, configuration);
+        // The usual pattern needs no expansion of its own for a file without settings.
+        if (isObjectNamePattern(text)) {
+            if (std::optional<QString> name = sharedObjectName(element, configuration)) {
+                text = *name;
+                return absolute ? absoluteOutput(element, text) : text;
+            }
+        }
         break;
     case Prebuilt:
         if (element->isFile()) {
@@ -137,8 +171,13 @@ QString StandardBuildSystem::computeOutput(BuildAction action, ProjectElement *e
         break;
     }
     text = replaceMacros(element, text, configuration);
-    if (absolute && !text.isEmpty() && QFileInfo(text).isRelative())
-        text = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element)) + QLatin1Char('/') + text;
+    return absolute ? absoluteOutput(element, text) : text;
+}
+
+QString StandardBuildSystem::absoluteOutput(ProjectElement *element, const QString &text)
+{
+    if (!text.isEmpty() && QFileInfo(text).isRelative())
+        return projectSystem->projectDirectoryPath(projectSystem->projectContaining(element)) + QLatin1Char('/') + text;
     return text;
 }
 

@@ -309,10 +309,20 @@ private:
         }
     };
     QHash<OutputKey, QString> m_outputs;
+    // The actions buildAction() worked out in the same epoch and configuration.
+    QHash<ProjectElement *, BuildAction> m_actions;
+    // Whether results worked out from the settings may be kept; forgets those of an earlier
+    // settings epoch or another configuration.
+    bool keepSettingsResults(const QString &configuration);
+    BuildAction computeBuildAction(ProjectElement *element, const QString &configuration);
+    // The setting (kept, see settingFor); null for a class these rules do not have.
+    QString setting(ProjectElement *element, const PropertyClass *property, const QString &configuration);
     // The names the dependency files of the project being built list (for the time of one
     // platformBuild).
     std::unique_ptr<DependencyFile::Names> m_dependencyNames;
     QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
+    // A relative output joined to the project directory.
+    QString absoluteOutput(ProjectElement *element, const QString &text);
     quint64 m_outputsEpoch = ~quint64(0);
     QString m_outputsConfiguration;
     bool m_formingCommands = false;

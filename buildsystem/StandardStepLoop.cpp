@@ -126,20 +126,21 @@ bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString 
 bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &configuration, Builder *builder,
                                         int flags)
 {
-    if (element->isProject()) {
-        const int count = countJobs(element, configuration, flags);
-        if (builder)
-            builder->setTotalSteps(element, count);
-    }
     currentProjectDirectory = projectSystem->projectDirectoryPath(projectSystem->projectContaining(element));
     const QString groups = settingForExpanded(element, property_groups_file_path, configuration);
     if (!groups.isEmpty() && propertyValueGroups)
         propertyValueGroups->setGroupFile(groups);
     // Settings do not change while one element's steps are formed: expand them with one macro
     // map per element (the step loop forgets it whenever the step runner may have let the
-    // user edit anything).
+    // user edit anything). The progress count works out each element's action under the same
+    // cache, and the step loop finds it there.
     setCachingStepMacros(true);
     setCachingFileTimes(true);
+    if (element->isProject()) {
+        const int count = countJobs(element, configuration, flags);
+        if (builder)
+            builder->setTotalSteps(element, count);
+    }
     const bool result = platformBuild1(element, configuration, builder, flags);
     m_dependencyNames.reset();
     setCachingFileTimes(false);
@@ -159,7 +160,7 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
     const bool noExecution = flags & NoExecution;
     const bool clean = flags & Clean;
     const bool dependencyFile = !(flags & NoDependencyFile);
-    bool force = (flags & Force) || projectSystem->settingFor(element, build_always_rebuild, configuration) == u"Yes";
+    bool force = (flags & Force) || settingFor(element, build_always_rebuild, configuration) == u"Yes";
     const BuildAction action = buildAction(element, configuration);
 
     if (action != Prebuilt && !(flags & ThisElementOnly)) {

@@ -245,7 +245,11 @@ QString Path::filePath() const
 
 QString Path::fileName() const
 {
-    return d->fileInfo().fileName();
+    // QFileInfo's file name is the text after the last separator; a resource name asks it.
+    d->makeOsFormReady();
+    if (d->text.startsWith(QLatin1Char(':')))
+        return d->fileInfo().fileName();
+    return d->text.mid(d->text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString Path::baseName() const
@@ -378,6 +382,40 @@ void Path::removeRelativePaths(QString &s)
         else
             ++i;
     }
+}
+
+bool Path::isCleanAbsolute(QStringView path)
+{
+    const qsizetype n = path.size();
+    if (n == 0 || path[0] != u'/')
+        return false;
+    if (n == 1)
+        return true;
+    if (path[n - 1] == u'/')
+        return false;
+    // Every component starts after a separator: none may be empty, "." or "..".
+    for (qsizetype i = 0; i < n; ++i) {
+        if (path[i] != u'/')
+            continue;
+        const qsizetype rest = n - i - 1;
+        if (rest == 0 || path[i + 1] == u'/')
+            return false;
+        if (path[i + 1] == u'.') {
+            if (rest == 1 || path[i + 2] == u'/')
+                return false;
+            if (path[i + 2] == u'.' && (rest == 2 || path[i + 3] == u'/'))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString Path::absoluteDirectoryOf(const QString &path)
+{
+    if (!isCleanAbsolute(path))
+        return QFileInfo(path).absolutePath();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 QString Path::normalised(const QString &path)

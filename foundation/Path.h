@@ -116,6 +116,12 @@ public:
     // root is never removed ("/a/.." gives "/").
     static void removeRelativePaths(QString &path);
     static QString normalised(const QString &path);
+    // Whether path is absolute and already in the form QDir::cleanPath gives (no empty, "." or
+    // ".." component, no separator at the end unless it is the root): its absolute and clean
+    // forms are then the text itself, and its directory is the text before the last separator.
+    static bool isCleanAbsolute(QStringView path);
+    // QFileInfo(path).absolutePath(), without the file engine for a clean absolute path.
+    static QString absoluteDirectoryOf(const QString &path);
 
     // The path of directory `to` relative to directory `from` (both taken against the current
     // directory when relative). False, with `out` null, when the two share no first component;

@@ -298,22 +298,35 @@ void ProjectElement::checkDoFileStuff()
             m_directory = project->m_directory;
         }
     }
-    const QString expanded = macroTable().replaceMacros({}, attribute(fileNameKey), true, true);
+    // A name without the macro character expands to itself.
+    const QString name = attribute(fileNameKey);
+    const QString expanded = name.contains(QLatin1Char(macroTable().macroCharacter))
+        ? macroTable().replaceMacros({}, name, true, true)
+        : name;
     QFileInfo &info = fileInfo();
-    info.setFile(expanded);
     QString full;
-    if (info.isRelative()) {
-        m_expandedFileName = info.filePath();
+    if (!expanded.isEmpty() && !expanded.startsWith(QLatin1Char('/')) && !expanded.startsWith(QLatin1Char(':'))) {
+        // A relative host name, which QFileInfo keeps as it is written.
+        m_expandedFileName = expanded;
         full = m_directory + QLatin1Char('/') + m_expandedFileName;
-    } else {
-        m_expandedFileName = info.absoluteFilePath();
+    } else if (Path::isCleanAbsolute(expanded)) {
+        m_expandedFileName = expanded;
         full = m_expandedFileName;
+    } else {
+        info.setFile(expanded);
+        if (info.isRelative()) {
+            m_expandedFileName = info.filePath();
+            full = m_directory + QLatin1Char('/') + m_expandedFileName;
+        } else {
+            m_expandedFileName = info.absoluteFilePath();
+            full = m_expandedFileName;
+        }
     }
     if (!m_path)
         m_path.emplace();
     m_path->setPath(full);
     info.setFile(full);
-    const QString fileDirectory = info.absolutePath();
+    const QString fileDirectory = Path::absoluteDirectoryOf(full);
     m_inProjectDirectory = fileDirectory == m_directory;
     m_underProjectDirectory = fileDirectory.startsWith(m_directory);
     m_locationResolved = true;

@@ -274,4 +274,98 @@ TEST_F(MacroTest, KeptMapsExpandAsFreshOnes)
     EXPECT_TRUE(rules.replaceMacros(uart, "$(IntDir)", "Debug").startsWith("changed/uart"));
 }
 
+// The object names, settings and actions the step loop keeps for a settings epoch are those
+// worked out afresh, file after file of a folder, and a setting changed before a step ran is
+// seen after it.
+TEST_F(MacroTest, KeptObjectNamesSettingsAndActionsMatchFreshOnes)
+{
+    ProjectElement *folder = system.createFolder(project, "drivers", "", false);
+    const QList<ProjectElement *> files = {
+        system.addFile(folder, "drivers/uart.c"),      system.addFile(folder, "drivers/spi.cpp"),
+        system.addFile(folder, "drivers/no_extension"), system.addFile(folder, "drivers/a.b.c.c"),
+        system.addFile(folder, "drivers/own.c"),        system.addFile(folder, "drivers/last.s"),
+        main,                                           twoDots,
+        absolute,
+    };
+    ProjectElement *own = files[4];
+    set(own, rules.build_intermediate_directory, "own/$(Configuration)");
+    const auto fresh = [&](ProjectElement *e, const QString &configuration) {
+        const QString text = globalMacros.replaceMacros(rules.macros(e, configuration),
+                                                        system.settingFor(e, rules.build_object_file_name,
+                                                                          configuration),
+                                                        true, true);
+        return QDir(root + "/blinky").isAbsolutePath(text) ? text : root + "/blinky/" + text;
+    };
+    const PropertyClass *settings[] = {rules.build_intermediate_directory, rules.build_exclude_from_build,
+                                       rules.build_object_file_name, rules.c_preprocessor_definitions};
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the defaults", [] {}},
+        {"a folder directory with the file's name",
+         [&] { set(folder, rules.build_intermediate_directory, "obj/$(InputName)/$(Configuration)"); }},
+        {"a project object pattern of its own", [&] { set(project, rules.build_object_file_name, "$(IntDir)/x_$(InputFileName).o"); }},
+        {"the usual pattern set on one file",
+         [&] {
+             set(project, rules.build_object_file_name, "$(IntDir)/$(InputName)$(OBJ)");
+             set(files[1], rules.build_object_file_name, "$(IntDir)/$(InputName)$(OBJ)", "Debug");
+         }},
+        {"list and single values at several levels",
+         [&] {
+             set(folder, rules.c_preprocessor_definitions, "F=1", "Debug");
+             set(project, rules.c_preprocessor_definitions, "P=1");
+             set(files[2], rules.build_exclude_from_build, "Yes", "Release");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rules.stepRan();
+        // What the step loop keeps, files of a folder in turn and then again, all in one
+        // epoch; then the same worked out afresh.
+        struct Kept {
+            StandardBuildSystem::BuildAction action;
+            QString output;
+            QStringList settings;
+        };
+        QList<Kept> kept;
+        rules.setCachingStepMacros(true);
+        for (int round = 0; round < 2; ++round)
+            for (const QString configuration : {"Debug", "Release"})
+                for (ProjectElement *e : files) {
+                    Kept k{rules.buildAction(e, configuration),
+                           rules.output(StandardBuildSystem::CompileC, e, configuration, true), {}};
+                    for (const PropertyClass *p : settings)
+                        k.settings.append(rules.settingFor(e, p, configuration));
+                    kept.append(k);
+                }
+        rules.setCachingStepMacros(false);
+        qsizetype next = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const QString configuration : {"Debug", "Release"})
+                for (ProjectElement *e : files) {
+                    const std::string where = e->getName().toStdString() + " " + configuration.toStdString();
+                    const Kept &k = kept[next++];
+                    EXPECT_EQ(k.action, rules.buildAction(e, configuration)) << where;
+                    EXPECT_EQ(k.output.toStdString(), fresh(e, configuration).toStdString()) << where;
+                    for (qsizetype i = 0; i < k.settings.size(); ++i)
+                        EXPECT_EQ(k.settings[i], system.settingFor(e, settings[i], configuration))
+                            << where << " " << settings[i]->saveName().toStdString();
+                }
+    }
+    // A change made while results are kept shows once a step has run.
+    rules.setCachingStepMacros(true);
+    EXPECT_NE(rules.buildAction(files[0], "Debug"), StandardBuildSystem::ExcludedFromBuild);
+    const QString before = rules.output(StandardBuildSystem::CompileC, files[0], "Debug", false);
+    set(folder, rules.build_exclude_from_build, "Yes");
+    set(folder, rules.build_intermediate_directory, "moved");
+    rules.stepRan();
+    EXPECT_EQ(rules.buildAction(files[0], "Debug"), StandardBuildSystem::ExcludedFromBuild);
+    EXPECT_NE(rules.output(StandardBuildSystem::CompileC, files[0], "Debug", false), before);
+    EXPECT_EQ(rules.settingFor(files[0], rules.build_exclude_from_build, "Debug"), "Yes");
+    rules.setCachingStepMacros(false);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 using namespace dravo::test;
@@ -27,6 +28,13 @@ TEST(DependencyFile, NameCutAtTheLastDot)
     };
     for (const auto &[object, expected] : cases)
         EXPECT_EQ(DependencyFile::pathFor(object), expected) << object;
+    // Every form of object name splits as QFileInfo splits it.
+    for (const char *object : {"/x/a.o", "/x/.o", "/x/..o", "/x/.a.o", "/x/a", "/x/a.", "/a.o", "/x//a.o",
+                               "/x/./a.o", "/x/y/../a.o", "a.o", "./a.o", "/x/a..o", "/x/a.b/"}) {
+        const QFileInfo info(QString::fromUtf8(object));
+        EXPECT_EQ(DependencyFile::pathFor(object), info.absolutePath() + "/" + info.completeBaseName() + ".d")
+            << object;
+    }
 }
 
 TEST(DependencyFile, ParsesWhatCompilersWrite)

@@ -132,6 +132,23 @@ TEST_F(UpToDate, TimesKeepTheFileSystemsResolution)
     EXPECT_TRUE(rules.upToDate(dir.path(), "app.elf", target, {"same.c", "inc/../old.h"}, &builder, false));
     EXPECT_EQ(rules.fileTimes().keys(), QStringList({path("old.h"), path("same.c")}));
     EXPECT_EQ(rules.fileTimes().value(path("same.c")), target);
+    // A file read again after it changed holds its latest time, whether or not the times were
+    // asked for in between.
+    for (const bool askBetween : {false, true}) {
+        const QString day = askBetween ? "2026-03-03 " : "2026-03-02 ";
+        ASSERT_EQ(runTool("touch", {"-d", day + "12:00:00", path("same.c")}).exitCode, 0);
+        rules.upToDate(dir.path(), "app.elf", target, {"same.c"}, &builder, true);
+        if (askBetween) {
+            EXPECT_EQ(rules.fileTimes().size(), 2);
+        }
+        ASSERT_EQ(runTool("touch", {"-d", day + "13:00:00", path("same.c")}).exitCode, 0);
+        FileTime now;
+        ASSERT_TRUE(FileTime::ofFile(path("same.c"), now));
+        rules.forgetFileTimes();
+        rules.upToDate(dir.path(), "app.elf", now, {path("same.c"), "old.h"}, &builder, true);
+        EXPECT_EQ(rules.fileTimes().value(path("same.c")), now);
+        EXPECT_EQ(rules.fileTimes().keys(), QStringList({path("old.h"), path("same.c")}));
+    }
 }
 
 // A file that an earlier step of the build rewrote is seen with its new time.
@@ -144,6 +161,49 @@ TEST_F(UpToDate, AFileRewrittenInTheBuildIsReadAgain)
     ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 12:00:00.600000000", path("old.h")}).exitCode, 0);
     EXPECT_FALSE(rules.upToDate(dir.path(), "app.elf", target, {"old.h"}, &builder, false));
     EXPECT_EQ(builder.calls, QStringList{"message old.h is newer than app.elf."});
+}
+
+// Names are joined to the directory as QDir::filePath joins them, whichever way is taken.
+TEST_F(UpToDate, NamesResolveAsQDirJoinsThem)
+{
+    const QString d = dir.path();
+    const std::pair<QString, QString> cases[] = {
+        {d, "old.h"},       {d, "inc/deep.h"},  {d, "./old.h"},      {d, "../x.h"},
+        {d + "/", "old.h"}, {"", "old.h"},      {d, ""},             {d, ":res.h"},
+        {"/", "tmp"},       {d, path("old.h")}, {d + "/inc", "deep.h"},
+    };
+    for (const auto &[directory, name] : cases) {
+        QString resolved;
+        FileTime time;
+        rules.exists(directory, name, resolved, time, nullptr, true);
+        EXPECT_EQ(resolved, QDir(directory).filePath(name)) << directory.toStdString() << " " << name.toStdString();
+    }
+}
+
+// While times are kept, each text finds its own file's time: a path made, asked about and
+// freed leaves its memory to the next one, which must not be taken for it.
+TEST_F(UpToDate, KeptTimesBelongToTheirOwnPaths)
+{
+    for (int i = 0; i < 8; i += 2)
+        writeFile(path(QStringLiteral("k%1.c").arg(i)), QByteArray("k"));
+    rules.setCachingFileTimes(true);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 8; ++i) {
+            const QString file = path(QStringLiteral("k%1.c").arg(i));
+            QString resolved;
+            FileTime time;
+            EXPECT_EQ(rules.exists(QString(), file, resolved, time, nullptr, true), i % 2 == 0) << i;
+        }
+    // A file written after its time was kept is seen once the times are forgotten.
+    const QString late = path("k1.c");
+    QString resolved;
+    FileTime time;
+    EXPECT_FALSE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    writeFile(late, QByteArray("k"));
+    EXPECT_FALSE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    rules.forgetFileTimes();
+    EXPECT_TRUE(rules.exists(QString(), late, resolved, time, nullptr, true));
+    rules.setCachingFileTimes(false);
 }
 
 TEST_F(UpToDate, ExistsResolvesAndExplains)

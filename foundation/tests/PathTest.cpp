@@ -2,7 +2,9 @@
 
 #include "tests/common/TestUtil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -49,6 +51,34 @@ TEST(PathNormalise, TableOfTexts)
         EXPECT_EQ(Path(c.input).osPathQString(), QString::fromUtf8(c.expected)) << c.input;
         EXPECT_EQ(Path::normalised(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
     }
+}
+
+// The shortcut must agree with Qt's cleaning and absolute paths wherever it answers yes, and
+// absoluteDirectoryOf with QFileInfo everywhere.
+TEST(PathClean, CleanAbsoluteTextsAgreeWithQt)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"/", true},           {"/a", true},         {"/a/b.c", true},      {"/x/.hidden/f", true},
+        {"/x/..name", true},   {"/x/...", true},     {"/a b/c", true},      {"/x/a.", true},
+        {"", false},           {"a/b", false},       {"./a", false},        {"//a", false},
+        {"/a//b", false},      {"/a/", false},       {"/a/.", false},       {"/a/./b", false},
+        {"/a/..", false},      {"/a/../b", false},   {"/..", false},        {"/.", false},
+        {"/a/b/", false},      {":/res", false},
+    };
+    for (const auto &[text, clean] : cases) {
+        const QString path = QString::fromUtf8(text);
+        EXPECT_EQ(Path::isCleanAbsolute(path), clean) << text;
+        if (clean) {
+            EXPECT_EQ(QDir::cleanPath(path), path) << text;
+            EXPECT_EQ(QFileInfo(path).absoluteFilePath(), path) << text;
+        }
+        if (!path.isEmpty()) {
+            EXPECT_EQ(Path::absoluteDirectoryOf(path), QFileInfo(path).absolutePath()) << text;
+        }
+        EXPECT_EQ(Path(path).fileName(), QFileInfo(Path(path).osPathQString()).fileName()) << text;
+    }
+    for (const char *text : {"a.c", "dir/a.b.c", "/x/", "./a", "../", "..", ".", "a//b", ":res/x.c", ":x"})
+        EXPECT_EQ(Path(text).fileName(), QFileInfo(Path(text).osPathQString()).fileName()) << text;
 }
 
 TEST(PathValue, ComparisonSharingAndCopyOnWrite)

@@ -326,6 +326,12 @@ TEST(ElementLocation, ProjectDirectoriesAndFileNames)
         {"/abs/proj", "a.c", "/abs/proj", "/abs/proj/a.c", "a.c", true, true},
         {"/abs/proj", "$(AbsDir)/x.c", "/abs/proj", root + "/lib/x.c", root + "/lib/x.c", false, false},
         {nullptr, "$(RelDir)/y.c", root, root + "/gen/y.c", "gen/y.c", false, true},
+        // Names kept as written, and absolute ones that must be cleaned first.
+        {nullptr, "./src//a.c", root, root + "/src/a.c", "./src//a.c", false, true},
+        {nullptr, "../up/a.c", root, root + "/../up/a.c", "../up/a.c", false, false},
+        {"/abs/proj", "/abs/proj/sub/a.c", "/abs/proj", "/abs/proj/sub/a.c", "/abs/proj/sub/a.c", false, true},
+        {"/abs/proj", "/abs/proj/sub/../a.c", "/abs/proj", "/abs/proj/a.c", "/abs/proj/a.c", true, true},
+        {"/abs/proj", "/abs//proj/./a.c", "/abs/proj", "/abs/proj/a.c", "/abs/proj/a.c", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.projectDirectory ? c.projectDirectory : "(none)") + " " + c.fileName);
