@@ -215,6 +215,55 @@ bool ARMProgramSimulator::stepInstruction()
     return m_running;
 }
 
+template <bool Bookkeeping>
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
+                               std::uint64_t maxInstructions)
+{
+    unsigned *slot = m_file.slotArray();
+    // Thumb state with no IT bits: the instruction always executes.
+    const unsigned stateMask = tBit() | loop.itMask;
+    const ARMPredecodedInstruction *last = nullptr;
+    std::uint32_t cycles = m_cycleCount;
+    // On the way out, normal or by MemoryError: what executeCached would have left.
+    struct Finish {
+        ARMProgramSimulator &self;
+        const ARMPredecodedInstruction *&last;
+        std::uint32_t &cycles;
+        ~Finish()
+        {
+            self.m_cycleCount = cycles;
+            if (!last)
+                return;
+            self.m_nextUnit = last->nextUnit;
+            self.m_instruction = last->opcode;
+            if (last->kind == ARMPredecodedInstruction::Thumb32)
+                self.m_thumb32FirstHalfword = last->opcode >> 16;
+        }
+    } finish{*this, last, cycles};
+    while (done < maxInstructions) {
+        const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
+        if (entry.address != address || entry.generation != std::uint32_t(*loop.generation)
+            || (slot[ARMRegisters::cpsr] & stateMask) != tBit()) [[unlikely]]
+            return;
+        m_thisInstructionAddress = address;
+        const unsigned next = address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+        slot[ARMRegisters::r15] = next;
+        m_nextAddress = next;
+        m_inITBlock = false;
+        m_condition = 14;
+        last = &entry;
+        ++done;
+        entry.handler(*this, entry);
+        ++cycles;
+        if constexpr (Bookkeeping)
+            addTrace(true, true);
+        if (!m_running) [[unlikely]]
+            return;
+    }
+}
+
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     std::uint64_t done = 0;
@@ -222,13 +271,23 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     const Thumb2Loop loop = thumb2Loop();
     const unsigned *slot = m_file.slotArray();
     const unsigned thumb2T = m_thumb2 ? tBit() : 0; // the T bit when Thumb state is Thumb-2
+    // Neither changes while instructions run.
+    const bool bookkeeping = m_traceEnabled || m_countEnabled;
     try {
         while (done < maxInstructions && m_running) {
-            ++done;
-            if (slot[ARMRegisters::cpsr] & thumb2T)
+            if (slot[ARMRegisters::cpsr] & thumb2T) {
+                if (bookkeeping)
+                    runCached<true>(loop, done, maxInstructions);
+                else
+                    runCached<false>(loop, done, maxInstructions);
+                if (done >= maxInstructions || !m_running)
+                    break;
+                ++done;
                 executeThumb2OrCached(loop);
-            else
+            } else {
+                ++done;
                 executeOne();
+            }
         }
     } catch (const MemoryError &) {
         stop(StoppedAtMemoryError);
