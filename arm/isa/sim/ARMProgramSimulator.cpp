@@ -215,14 +215,16 @@ bool ARMProgramSimulator::stepInstruction()
     return m_running;
 }
 
-template <bool Bookkeeping>
+template <bool Trace, bool Count>
 [[gnu::always_inline]] inline void
 ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                                std::uint64_t maxInstructions)
 {
     unsigned *slot = m_file.slotArray();
     // Thumb state with no IT bits: the instruction always executes.
-    const unsigned stateMask = tBit() | loop.itMask;
+    const unsigned thumb = tBit();
+    const unsigned stateMask = thumb | loop.itMask;
+    const std::uint32_t traceDepth = m_traceDepth;
     const ARMPredecodedInstruction *last = nullptr;
     std::uint32_t cycles = m_cycleCount;
     // On the way out, normal or by MemoryError: what executeCached would have left.
@@ -245,10 +247,11 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
         if (entry.address != address || entry.generation != std::uint32_t(*loop.generation)
-            || (slot[ARMRegisters::cpsr] & stateMask) != tBit()) [[unlikely]]
+            || (slot[ARMRegisters::cpsr] & stateMask) != thumb) [[unlikely]]
             return;
         m_thisInstructionAddress = address;
-        const unsigned next = address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+        static_assert(ARMPredecodedInstruction::Thumb16 == 2 && ARMPredecodedInstruction::Thumb32 == 3);
+        const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
         slot[ARMRegisters::r15] = next;
         m_nextAddress = next;
         m_inITBlock = false;
@@ -257,8 +260,11 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         ++done;
         entry.handler(*this, entry);
         ++cycles;
-        if constexpr (Bookkeeping)
-            addTrace(true, true);
+        // addTrace, with the switches known.
+        if constexpr (Trace)
+            m_trace.record(address + 1, traceDepth);
+        if constexpr (Count)
+            m_counts.increment(address + 1);
         if (!m_running) [[unlikely]]
             return;
     }
@@ -271,15 +277,17 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     const Thumb2Loop loop = thumb2Loop();
     const unsigned *slot = m_file.slotArray();
     const unsigned thumb2T = m_thumb2 ? tBit() : 0; // the T bit when Thumb state is Thumb-2
-    // Neither changes while instructions run.
-    const bool bookkeeping = m_traceEnabled || m_countEnabled;
+    // Neither switch changes while instructions run.
+    const unsigned bookkeeping = (m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0);
     try {
         while (done < maxInstructions && m_running) {
             if (slot[ARMRegisters::cpsr] & thumb2T) {
-                if (bookkeeping)
-                    runCached<true>(loop, done, maxInstructions);
-                else
-                    runCached<false>(loop, done, maxInstructions);
+                switch (bookkeeping) {
+                case 0: runCached<false, false>(loop, done, maxInstructions); break;
+                case 1: runCached<false, true>(loop, done, maxInstructions); break;
+                case 2: runCached<true, false>(loop, done, maxInstructions); break;
+                default: runCached<true, true>(loop, done, maxInstructions); break;
+                }
                 if (done >= maxInstructions || !m_running)
                     break;
                 ++done;

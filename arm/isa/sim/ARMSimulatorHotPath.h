@@ -33,13 +33,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(u
     unsigned result;
     unsigned carry;
     executeARMImmediateShift(imm5, op, Rm, result, carry);
-    if (flagsOutsideIT()) {
-        writeC(carry);
-        setReg(Rd, result);
-        writeNZ(result);
-    } else {
-        setReg(Rd, result);
-    }
+    setReg(Rd, result);
+    if (flagsOutsideIT())
+        writeNZC(result, carry);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add,
@@ -122,11 +118,9 @@ ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm
         static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
         unsigned carry = c;
         r = registerShift(d, kType[op], m & 0xFF, carry);
-        if (outside)
-            writeC(carry);
         setReg(Rd, r);
         if (outside)
-            writeNZ(r);
+            writeNZC(r, carry);
         return;
     }
     case 5:
