@@ -639,11 +639,12 @@ protected:
     DRAVO_SIM_INLINE bool flagsOutsideIT() const { return !m_inITBlock; }
 
 private:
+    // r8..r12 are banked in FIQ mode only. The mode field is not tested for the register model:
+    // on Cortex-M those bits hold the exception number, and where it equals the FIQ mode's
+    // value the registers take the register interface, which reaches the same slots.
     DRAVO_SIM_INLINE bool directlyReached(unsigned n) const
     {
-        return n < 8
-               || (n < 13
-                   && (!ARMRegisters::m_ARMnotCM3 || (m_direct[16] & 0x1F) != ARMRegisters::FIQ));
+        return n < 8 || (n < 13 && (m_direct[16] & 0x1F) != ARMRegisters::FIQ);
     }
 
     // The file's slot of r13 in the current mode; r14 is the slot after it. Cortex-M has one

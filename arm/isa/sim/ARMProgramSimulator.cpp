@@ -48,12 +48,12 @@ void ARMProgramSimulator::stop(StopReason reason)
     m_stopReason = reason;
 }
 
-// The fetched or cached instruction under the IT state, counted and traced.
+// The fetched or cached instruction under the IT state.
 [[gnu::always_inline]] inline void
-ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
 {
     const unsigned *slot = m_file.slotArray();
-    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) { // outside IT: always executes
+    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) [[likely]] { // outside IT: always executes
         m_inITBlock = false;
         m_condition = 14;
         entry.handler(*this, entry);
@@ -62,6 +62,13 @@ ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedI
         if (passes(m_condition))
             entry.handler(*this, entry);
     }
+}
+
+// The same, counted and traced.
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+{
+    executeIfITPasses(loop, entry);
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
         addTrace(true, true);
@@ -221,9 +228,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                                std::uint64_t maxInstructions)
 {
     unsigned *slot = m_file.slotArray();
-    // Thumb state with no IT bits: the instruction always executes.
     const unsigned thumb = tBit();
-    const unsigned stateMask = thumb | loop.itMask;
     const std::uint32_t traceDepth = m_traceDepth;
     const ARMPredecodedInstruction *last = nullptr;
     std::uint32_t cycles = m_cycleCount;
@@ -247,18 +252,16 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
         if (entry.address != address || entry.generation != std::uint32_t(*loop.generation)
-            || (slot[ARMRegisters::cpsr] & stateMask) != thumb) [[unlikely]]
+            || !(slot[ARMRegisters::cpsr] & thumb)) [[unlikely]]
             return;
         m_thisInstructionAddress = address;
         static_assert(ARMPredecodedInstruction::Thumb16 == 2 && ARMPredecodedInstruction::Thumb32 == 3);
         const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
         slot[ARMRegisters::r15] = next;
         m_nextAddress = next;
-        m_inITBlock = false;
-        m_condition = 14;
         last = &entry;
         ++done;
-        entry.handler(*this, entry);
+        executeIfITPasses(loop, entry);
         ++cycles;
         // addTrace, with the switches known.
         if constexpr (Trace)
