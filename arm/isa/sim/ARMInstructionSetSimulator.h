@@ -440,6 +440,11 @@ protected:
         }
         return getRegister(n, true);
     }
+    // r15 as a Thumb instruction reads it (its address + 4), without testing the state.
+    DRAVO_SIM_INLINE unsigned thumbPC()
+    {
+        return m_directThisAddress ? *m_directThisAddress + 4 : reg(15);
+    }
     DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
         if (m_direct && directlyReached(n)) [[likely]]
