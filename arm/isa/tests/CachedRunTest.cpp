@@ -31,11 +31,6 @@ constexpr std::uint32_t kStack = 0x8000;
 // after the store, two instructions at once with a word store, and the next instruction where
 // it starts a new 256-byte chunk. An IT block runs in the first loop.
 const char *const kProgram = R"(
-    .syntax unified
-    .thumb
-    .global start
-    .type start, %function
-start:
     movs r0, #0
     movs r7, #0
     @ 1: the very next halfword
@@ -127,11 +122,6 @@ next5:
 // writes the halfword after it once, in the last pass: what runs next is what the prefetch
 // buffer read before the store.
 const char *const kCachedProgram = R"(
-    .syntax unified
-    .thumb
-    .global start
-    .type start, %function
-start:
     movs r0, #0
     movs r3, #0
     ldr r4, =data
@@ -177,7 +167,10 @@ Programme build(const char *march, const char *program = kProgram)
     Programme p;
     QTemporaryDir dir;
     const QString s = dir.filePath("p.S"), elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
-    dravo::test::writeFile(s, program);
+    // Both programs start at start, in Thumb code.
+    dravo::test::writeFile(s, QByteArray(".syntax unified\n.thumb\n.global start\n"
+                                         ".type start, %function\nstart:\n")
+                                  + program);
     const auto cc = dravo::test::runTool(
         "arm-none-eabi-gcc", {QString("-march=") + march, "-mthumb", "-nostdlib",
                               "-Wl,-Ttext=0x1000", "-Wl,-e,start", "-o", elf, s});
@@ -224,6 +217,23 @@ struct Case {
     ARM::ARMCoreType core;
 };
 
+// Two program simulators over their own copies of the program, started at its entry with
+// execution counts on.
+struct TwoSimulators {
+    ARMSimulatorRAM firstRam, secondRam;
+    ARMProgramSimulator first, second;
+    TwoSimulators(const Case &c, const std::vector<std::uint8_t> &image)
+        : first(c.architecture, c.core, &firstRam), second(c.architecture, c.core, &secondRam)
+    {
+        for (ARMSimulatorRAM *m : {&firstRam, &secondRam})
+            m->load(kBase, image.data(), image.size());
+        for (ARMProgramSimulator *s : {&first, &second}) {
+            s->start(kBase | 1, kStack);
+            s->m_countEnabled = true;
+        }
+    }
+};
+
 template <class Core> void expectSameAsTheCore(const Case &c)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
@@ -231,15 +241,8 @@ template <class Core> void expectSameAsTheCore(const Case &c)
     ASSERT_TRUE(p.error.empty()) << p.error;
 
     Reference<Core> reference(c.architecture, c.core, p.image);
-    ARMSimulatorRAM ram, ramAtOnce;
-    ARMProgramSimulator stepped(c.architecture, c.core, &ram);
-    ARMProgramSimulator atOnce(c.architecture, c.core, &ramAtOnce);
-    for (ARMSimulatorRAM *m : {&ram, &ramAtOnce})
-        m->load(kBase, p.image.data(), p.image.size());
-    for (ARMProgramSimulator *s : {&stepped, &atOnce}) {
-        s->start(kBase | 1, kStack);
-        s->m_countEnabled = true;
-    }
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &atOnce = two.second;
 
     unsigned steps = 0;
     for (; stepped.m_running && steps < 10000; ++steps) {
@@ -281,14 +284,10 @@ void expectRunsToStopAsSteps(const Case &c)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     const Programme p = build(c.march, kCachedProgram);
     ASSERT_TRUE(p.error.empty()) << p.error;
-    ARMSimulatorRAM ram, ramInRuns;
-    ARMProgramSimulator stepped(c.architecture, c.core, &ram);
-    ARMProgramSimulator inRuns(c.architecture, c.core, &ramInRuns);
-    for (ARMSimulatorRAM *m : {&ram, &ramInRuns})
-        m->load(kBase, p.image.data(), p.image.size());
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
     for (ARMProgramSimulator *s : {&stepped, &inRuns}) {
-        s->start(kBase | 1, kStack);
-        s->m_countEnabled = s->m_traceEnabled = true;
+        s->m_traceEnabled = true;
         s->m_traceDepth = 64;
     }
     static constexpr unsigned kLengths[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
