@@ -50,7 +50,8 @@ void ARMProgramSimulator::stop(StopReason reason)
 
 // The fetched or cached instruction under the IT state.
 [[gnu::always_inline]] inline void
-ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop,
+                                       const ARMPredecodedInstruction &entry)
 {
     const unsigned *slot = m_file.slotArray();
     if (!(slot[ARMRegisters::cpsr] & loop.itMask)) [[likely]] { // outside IT: always executes
@@ -255,7 +256,8 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             || !(slot[ARMRegisters::cpsr] & thumb)) [[unlikely]]
             return;
         m_thisInstructionAddress = address;
-        static_assert(ARMPredecodedInstruction::Thumb16 == 2 && ARMPredecodedInstruction::Thumb32 == 3);
+        static_assert(ARMPredecodedInstruction::Thumb16 == 2
+                      && ARMPredecodedInstruction::Thumb32 == 3);
         const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
         slot[ARMRegisters::r15] = next;
         m_nextAddress = next;
