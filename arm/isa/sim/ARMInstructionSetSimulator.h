@@ -186,20 +186,28 @@ public:
     // bit 31 and the signed overflow, from the three words' top bits.
     DRAVO_SIM_INLINE void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
     {
-        const unsigned carry = (a & b) | ((a | b) & ~r);
+        // With a carry in (r = a + b + 1) the sum carries out when it wraps to a or below,
+        // without one when it wraps below a; the test folds away where r is a + b.
+        const bool carryIn = r != a + b;
+        const unsigned carry = carryIn ? r <= a : r < a;
         const unsigned overflow = (a ^ r) & (b ^ r);
-        writeNZCV(r, carry >> 31, overflow >> 31);
+        writeNZCV(r, carry, overflow >> 31);
     }
     DRAVO_SIM_INLINE void setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
     {
-        const unsigned carry = (a & ~b) | ((a | ~b) & ~r);
+        // No borrow out: a >= b, or a > b with a borrow in (r = a - b - 1).
+        const bool borrowIn = r != a - b;
+        const unsigned carry = borrowIn ? a > b : a >= b;
         const unsigned overflow = (a ^ b) & (a ^ r);
-        writeNZCV(r, carry >> 31, overflow >> 31);
+        writeNZCV(r, carry, overflow >> 31);
     }
     DRAVO_SIM_INLINE void writeNZCV(unsigned r, unsigned c, unsigned v)
     {
-        setPsrValue((psrValue() & 0x0FFFFFFFu) | (r & 0x80000000u) | (r == 0 ? 0x40000000u : 0)
-                    | c << 29 | v << 28);
+        const unsigned nzcv = (r & 0x80000000u) | (r == 0 ? 0x40000000u : 0) | c << 29 | v << 28;
+        if (m_direct) [[likely]]
+            m_direct[16] = ((m_direct[16] & 0x0FFFFFFFu) | nzcv) & m_directPsrMask;
+        else
+            setPsrValue((psrValue() & 0x0FFFFFFFu) | nzcv);
     }
     void setQFlagAfterAdd(unsigned a, unsigned b, unsigned r);
     // Shift of v by an immediate amount (0..31, with the ARM meanings of 0) of type 0 LSL,
@@ -313,10 +321,7 @@ public:
                                                    unsigned operand, unsigned r, unsigned carry)
     {
         switch (kind) {
-        case Logical:
-            writeNZ(r);
-            writeC(carry);
-            break;
+        case Logical: writeNZC(r, carry); break;
         case Add: setFlagsAfterAdd(n, operand, r); break;
         case Sub: setFlagsAfterSub(n, operand, r); break;
         case ReverseSub: setFlagsAfterSub(operand, n, r); break;
@@ -435,6 +440,11 @@ protected:
         }
         return getRegister(n, true);
     }
+    // r15 as a Thumb instruction reads it (its address + 4), without testing the state.
+    DRAVO_SIM_INLINE unsigned thumbPC()
+    {
+        return m_directThisAddress ? *m_directThisAddress + 4 : reg(15);
+    }
     DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value)
     {
         if (m_direct && directlyReached(n)) [[likely]]
@@ -480,6 +490,18 @@ protected:
                         | (result == 0 ? 0x40000000u : 0));
         else
             setNZflags(result);
+    }
+    // N and Z of result with C (a logical operation's shifter carry), in one update.
+    DRAVO_SIM_INLINE void writeNZC(unsigned result, unsigned carry)
+    {
+        if (m_direct) [[likely]] {
+            m_direct[16] = ((m_direct[16] & 0x1FFFFFFFu) | (result & 0x80000000u)
+                            | (result == 0 ? 0x40000000u : 0) | (carry ? 0x20000000u : 0))
+                           & m_directPsrMask;
+        } else {
+            writeNZ(result);
+            writeC(carry);
+        }
     }
     DRAVO_SIM_INLINE void writeC(unsigned value)
     {
@@ -622,11 +644,12 @@ protected:
     DRAVO_SIM_INLINE bool flagsOutsideIT() const { return !m_inITBlock; }
 
 private:
+    // r8..r12 are banked in FIQ mode only. The mode field is not tested for the register model:
+    // on Cortex-M those bits hold the exception number, and where it equals the FIQ mode's
+    // value the registers take the register interface, which reaches the same slots.
     DRAVO_SIM_INLINE bool directlyReached(unsigned n) const
     {
-        return n < 8
-               || (n < 13
-                   && (!ARMRegisters::m_ARMnotCM3 || (m_direct[16] & 0x1F) != ARMRegisters::FIQ));
+        return n < 8 || (n < 13 && (m_direct[16] & 0x1F) != ARMRegisters::FIQ);
     }
 
     // The file's slot of r13 in the current mode; r14 is the slot after it. Cortex-M has one

@@ -48,12 +48,13 @@ void ARMProgramSimulator::stop(StopReason reason)
     m_stopReason = reason;
 }
 
-// The fetched or cached instruction under the IT state, counted and traced.
+// The fetched or cached instruction under the IT state.
 [[gnu::always_inline]] inline void
-ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop,
+                                       const ARMPredecodedInstruction &entry)
 {
     const unsigned *slot = m_file.slotArray();
-    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) { // outside IT: always executes
+    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) [[likely]] { // outside IT: always executes
         m_inITBlock = false;
         m_condition = 14;
         entry.handler(*this, entry);
@@ -62,6 +63,13 @@ ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedI
         if (passes(m_condition))
             entry.handler(*this, entry);
     }
+}
+
+// The same, counted and traced.
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry)
+{
+    executeIfITPasses(loop, entry);
     ++m_cycleCount;
     if (m_traceEnabled || m_countEnabled)
         addTrace(true, true);
@@ -215,6 +223,58 @@ bool ARMProgramSimulator::stepInstruction()
     return m_running;
 }
 
+template <bool Trace, bool Count>
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
+                               std::uint64_t maxInstructions)
+{
+    unsigned *slot = m_file.slotArray();
+    const unsigned thumb = tBit();
+    const std::uint32_t traceDepth = m_traceDepth;
+    const ARMPredecodedInstruction *last = nullptr;
+    std::uint32_t cycles = m_cycleCount;
+    // On the way out, normal or by MemoryError: what executeCached would have left.
+    struct Finish {
+        ARMProgramSimulator &self;
+        const ARMPredecodedInstruction *&last;
+        std::uint32_t &cycles;
+        ~Finish()
+        {
+            self.m_cycleCount = cycles;
+            if (!last)
+                return;
+            self.m_nextUnit = last->nextUnit;
+            self.m_instruction = last->opcode;
+            if (last->kind == ARMPredecodedInstruction::Thumb32)
+                self.m_thumb32FirstHalfword = last->opcode >> 16;
+        }
+    } finish{*this, last, cycles};
+    while (done < maxInstructions) {
+        const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
+        if (entry.address != address || entry.generation != std::uint32_t(*loop.generation)
+            || !(slot[ARMRegisters::cpsr] & thumb)) [[unlikely]]
+            return;
+        m_thisInstructionAddress = address;
+        static_assert(ARMPredecodedInstruction::Thumb16 == 2
+                      && ARMPredecodedInstruction::Thumb32 == 3);
+        const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
+        slot[ARMRegisters::r15] = next;
+        m_nextAddress = next;
+        last = &entry;
+        ++done;
+        executeIfITPasses(loop, entry);
+        ++cycles;
+        // addTrace, with the switches known.
+        if constexpr (Trace)
+            m_trace.record(address + 1, traceDepth);
+        if constexpr (Count)
+            m_counts.increment(address + 1);
+        if (!m_running) [[unlikely]]
+            return;
+    }
+}
+
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     std::uint64_t done = 0;
@@ -222,13 +282,25 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     const Thumb2Loop loop = thumb2Loop();
     const unsigned *slot = m_file.slotArray();
     const unsigned thumb2T = m_thumb2 ? tBit() : 0; // the T bit when Thumb state is Thumb-2
+    // Neither switch changes while instructions run.
+    const unsigned bookkeeping = (m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0);
     try {
         while (done < maxInstructions && m_running) {
-            ++done;
-            if (slot[ARMRegisters::cpsr] & thumb2T)
+            if (slot[ARMRegisters::cpsr] & thumb2T) {
+                switch (bookkeeping) {
+                case 0: runCached<false, false>(loop, done, maxInstructions); break;
+                case 1: runCached<false, true>(loop, done, maxInstructions); break;
+                case 2: runCached<true, false>(loop, done, maxInstructions); break;
+                default: runCached<true, true>(loop, done, maxInstructions); break;
+                }
+                if (done >= maxInstructions || !m_running)
+                    break;
+                ++done;
                 executeThumb2OrCached(loop);
-            else
+            } else {
+                ++done;
                 executeOne();
+            }
         }
     } catch (const MemoryError &) {
         stop(StoppedAtMemoryError);

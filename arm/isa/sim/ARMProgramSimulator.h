@@ -128,6 +128,13 @@ private:
     void executeThumb2(const Thumb2Loop &loop);
     void executeCached(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry);
     void executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry);
+    void executeIfITPasses(const Thumb2Loop &loop, const ARMPredecodedInstruction &entry);
+    // Runs confirmed cache entries in Thumb state while they follow one another, up to
+    // maxInstructions (counted in done), and returns at the first instruction that needs the
+    // full step (a miss, ARM state) or once the run stopped. The state that only the last
+    // instruction's step leaves behind is written on return.
+    template <bool Trace, bool Count>
+    void runCached(const Thumb2Loop &loop, std::uint64_t &done, std::uint64_t maxInstructions);
     void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry, unsigned size);
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);

@@ -33,13 +33,9 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbShiftByImmediate(u
     unsigned result;
     unsigned carry;
     executeARMImmediateShift(imm5, op, Rm, result, carry);
-    if (flagsOutsideIT()) {
-        writeC(carry);
-        setReg(Rd, result);
-        writeNZ(result);
-    } else {
-        setReg(Rd, result);
-    }
+    setReg(Rd, result);
+    if (flagsOutsideIT())
+        writeNZC(result, carry);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddSubtractRegister(bool add,
@@ -122,11 +118,9 @@ ARMInstructionSetSimulator::ThumbDataProcessingRegister(unsigned op, unsigned Rm
         static constexpr unsigned kType[8] = {0, 0, 0, 1, 2, 0, 0, 3};
         unsigned carry = c;
         r = registerShift(d, kType[op], m & 0xFF, carry);
-        if (outside)
-            writeC(carry);
         setReg(Rd, r);
         if (outside)
-            writeNZ(r);
+            writeNZC(r, carry);
         return;
     }
     case 5:
@@ -179,7 +173,7 @@ ARMInstructionSetSimulator::ThumbSpecialDataProcessingRegister(unsigned op, unsi
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadFromLiteralPool(unsigned Rd,
                                                                                   unsigned imm8)
 {
-    setReg(Rd, peekWord((reg(15) & ~3u) + 4 * imm8));
+    setReg(Rd, peekWord((thumbPC() & ~3u) + 4 * imm8));
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbLoadStoreRegisterOffset(unsigned op,
@@ -237,7 +231,7 @@ ARMInstructionSetSimulator::ThumbLoadStoreToFromStack(bool L, unsigned Rd, unsig
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAddToSPorPC(bool PC, unsigned Rd,
                                                                           unsigned imm8)
 {
-    setReg(Rd, (PC ? (reg(15) & ~3u) : reg(13)) + 4 * imm8);
+    setReg(Rd, (PC ? (thumbPC() & ~3u) : reg(13)) + 4 * imm8);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbAdjustStackPointer(bool add,
@@ -263,12 +257,12 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbConditionalBranch(
                                                                                 unsigned imm8)
 {
     if (passes(condition)) // conditionPassed, without the virtual call
-        setReg(15, reg(15) + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
+        setReg(15, thumbPC() + ARMSimBits::signExtend((imm8 & 0xFF) << 1, 9));
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::ThumbUnconditionalBranch(unsigned imm11)
 {
-    setReg(15, reg(15) + ARMSimBits::signExtend((imm11 & 0x7FF) << 1, 12));
+    setReg(15, thumbPC() + ARMSimBits::signExtend((imm11 & 0x7FF) << 1, 12));
 }
 
 DRAVO_SIM_INLINE inline void
@@ -277,7 +271,7 @@ ARMInstructionSetSimulator::ThumbCompareWithZeroAndBranch(bool nonzero, unsigned
 {
     const bool zero = reg(Rn) == 0;
     if (zero != nonzero)
-        setReg(15, reg(15) + offset);
+        setReg(15, thumbPC() + offset);
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::executeThumb2DataProcessing(
@@ -323,7 +317,7 @@ DRAVO_SIM_INLINE inline void
 ARMInstructionSetSimulator::Thumb2AddSubtractPlain12BitImmediate(bool sub, unsigned op, unsigned Rn,
                                                                  unsigned Rd, unsigned imm12)
 {
-    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    const unsigned base = Rn == 15 ? (thumbPC() & ~3u) : reg(Rn);
     if (!sub && op == 0)
         setReg(Rd, base + imm12);
     else if (sub && op == 2)
@@ -364,7 +358,7 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2LoadStoreFormat1(
                                                                                 bool L, unsigned Rt,
                                                                                 unsigned imm12)
 {
-    const unsigned base = reg(15) & ~3u;
+    const unsigned base = thumbPC() & ~3u;
     const unsigned address = U ? base + imm12 : base - imm12;
     thumb2Transfer(S, size, L, Rt, address);
 }
@@ -425,7 +419,7 @@ ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L
                                                   unsigned Rt, unsigned Rt2, unsigned imm8)
 {
     const unsigned offset = 4 * imm8;
-    const unsigned base = Rn == 15 ? (reg(15) & ~3u) : reg(Rn);
+    const unsigned base = Rn == 15 ? (thumbPC() & ~3u) : reg(Rn);
     const unsigned moved = U ? base + offset : base - offset;
     const unsigned address = indexedAddress(P, W, Rn, base, moved);
     if (L) {
@@ -439,13 +433,13 @@ ARMInstructionSetSimulator::Thumb2LoadStoreDouble(bool P, bool U, bool W, bool L
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2Branch(int offset)
 {
-    setReg(15, reg(15) + unsigned(offset));
+    setReg(15, thumbPC() + unsigned(offset));
 }
 
 DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchWithLink(int offset)
 {
     const unsigned next = nextInstructionAddress();
-    setReg(15, reg(15) + unsigned(offset));
+    setReg(15, thumbPC() + unsigned(offset));
     setReg(14, next | 1);
 }
 
@@ -453,7 +447,7 @@ DRAVO_SIM_INLINE inline void ARMInstructionSetSimulator::Thumb2BranchConditional
                                                                                  int offset)
 {
     if (passes(condition)) // conditionPassed, without the virtual call
-        setReg(15, reg(15) + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
+        setReg(15, thumbPC() + ARMSimBits::signExtend(unsigned(offset) & 0x1FFFFF, 21));
 }
 
 DRAVO_SIM_INLINE inline unsigned ARMInstructionSetSimulator::registerShift(unsigned v,

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,6 @@ constexpr std::uint32_t kStack = 0x8000;
 // after the store, two instructions at once with a word store, and the next instruction where
 // it starts a new 256-byte chunk. An IT block runs in the first loop.
 const char *const kProgram = R"(
-    .syntax unified
-    .thumb
-    .global start
-    .type start, %function
-start:
     movs r0, #0
     movs r7, #0
     @ 1: the very next halfword
@@ -121,17 +117,60 @@ next5:
     .ltorg
 )";
 
+// Loops that run from the cache for many instructions at a time (an IT block, 32-bit
+// instructions, a call and a return, loads and stores of data, flags set and read), whose store
+// writes the halfword after it once, in the last pass: what runs next is what the prefetch
+// buffer read before the store.
+const char *const kCachedProgram = R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =data
+    ldr r5, =after
+    ldr r1, =0x3040          @ adds r0, #64
+loop:
+    adds r3, #1
+    cmp r3, #30
+    ite eq
+    moveq r2, r5
+    movne r2, r4
+    strh r1, [r2]
+after:
+    adds r0, #2
+    ldr r6, [r4, #4]
+    add.w r6, r6, r3, lsl #2
+    str.w r6, [r4, #4]
+    bl leaf
+    subs r7, r3, #30
+    cmp r3, #30
+    bne loop
+    bkpt #0
+leaf:
+    eor.w r0, r0, r3
+    movs r7, #5
+inner:
+    subs r7, #1
+    bne inner
+    bx lr
+    .ltorg
+    .balign 4
+data:
+    .word 0, 0
+)";
+
 struct Programme {
     std::vector<std::uint8_t> image;
     std::string error;
 };
 
-Programme build(const char *march)
+Programme build(const char *march, const char *program = kProgram)
 {
     Programme p;
     QTemporaryDir dir;
     const QString s = dir.filePath("p.S"), elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
-    dravo::test::writeFile(s, kProgram);
+    // Both programs start at start, in Thumb code.
+    dravo::test::writeFile(s, QByteArray(".syntax unified\n.thumb\n.global start\n"
+                                         ".type start, %function\nstart:\n")
+                                  + program);
     const auto cc = dravo::test::runTool(
         "arm-none-eabi-gcc", {QString("-march=") + march, "-mthumb", "-nostdlib",
                               "-Wl,-Ttext=0x1000", "-Wl,-e,start", "-o", elf, s});
@@ -178,6 +217,23 @@ struct Case {
     ARM::ARMCoreType core;
 };
 
+// Two program simulators over their own copies of the program, started at its entry with
+// execution counts on.
+struct TwoSimulators {
+    ARMSimulatorRAM firstRam, secondRam;
+    ARMProgramSimulator first, second;
+    TwoSimulators(const Case &c, const std::vector<std::uint8_t> &image)
+        : first(c.architecture, c.core, &firstRam), second(c.architecture, c.core, &secondRam)
+    {
+        for (ARMSimulatorRAM *m : {&firstRam, &secondRam})
+            m->load(kBase, image.data(), image.size());
+        for (ARMProgramSimulator *s : {&first, &second}) {
+            s->start(kBase | 1, kStack);
+            s->m_countEnabled = true;
+        }
+    }
+};
+
 template <class Core> void expectSameAsTheCore(const Case &c)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
@@ -185,15 +241,8 @@ template <class Core> void expectSameAsTheCore(const Case &c)
     ASSERT_TRUE(p.error.empty()) << p.error;
 
     Reference<Core> reference(c.architecture, c.core, p.image);
-    ARMSimulatorRAM ram, ramAtOnce;
-    ARMProgramSimulator stepped(c.architecture, c.core, &ram);
-    ARMProgramSimulator atOnce(c.architecture, c.core, &ramAtOnce);
-    for (ARMSimulatorRAM *m : {&ram, &ramAtOnce})
-        m->load(kBase, p.image.data(), p.image.size());
-    for (ARMProgramSimulator *s : {&stepped, &atOnce}) {
-        s->start(kBase | 1, kStack);
-        s->m_countEnabled = true;
-    }
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &atOnce = two.second;
 
     unsigned steps = 0;
     for (; stepped.m_running && steps < 10000; ++steps) {
@@ -227,7 +276,52 @@ template <class Core> void expectSameAsTheCore(const Case &c)
             << c.march << ": execution count at 0x" << std::hex << a;
 }
 
+// Runs of several lengths, each followed by one step, leave what stepping one instruction at a
+// time leaves: registers, status, instruction count, the last instruction and its address, and
+// what the prefetch buffer hands out next (the program rewrites the halfword after a store).
+void expectRunsToStopAsSteps(const Case &c)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Programme p = build(c.march, kCachedProgram);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+    for (ARMProgramSimulator *s : {&stepped, &inRuns}) {
+        s->m_traceEnabled = true;
+        s->m_traceDepth = 64;
+    }
+    static constexpr unsigned kLengths[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+    for (unsigned chunk = 0; stepped.m_running && chunk < 2000; ++chunk) {
+        const unsigned length = kLengths[chunk % std::size(kLengths)];
+        for (unsigned i = 0; i < length && stepped.m_running; ++i)
+            stepped.stepInstruction();
+        const std::uint64_t done = inRuns.run(length);
+        ASSERT_EQ(inRuns.m_cycleCount, stepped.m_cycleCount) << c.march << " run " << chunk;
+        ASSERT_LE(done, length) << c.march;
+        ASSERT_EQ(inRuns.m_instruction, stepped.m_instruction) << c.march << " run " << chunk;
+        ASSERT_EQ(inRuns.m_thisInstructionAddress, stepped.m_thisInstructionAddress)
+            << c.march << " run " << chunk;
+        for (unsigned n = 0; n <= R::cpsr; ++n)
+            ASSERT_EQ(inRuns.registers().getRegister(R::Register(n)),
+                      stepped.registers().getRegister(R::Register(n)))
+                << c.march << ": register " << n << " after run " << chunk;
+        ASSERT_EQ(inRuns.m_trace.toList(), stepped.m_trace.toList()) << c.march << " run " << chunk;
+        stepped.stepInstruction();
+        inRuns.stepInstruction();
+    }
+    EXPECT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << c.march;
+    EXPECT_EQ(inRuns.m_counts.toMap(), stepped.m_counts.toMap()) << c.march;
+    // The last pass ran the old instruction after the store, the next one would run the new.
+    EXPECT_EQ(inRuns.registers().getRegister(R::r3), 30u) << c.march;
+}
+
 } // namespace
+
+TEST(CachedRun, RunsOfAnyLengthStopAsSingleSteps)
+{
+    expectRunsToStopAsSteps({"armv7-a", ARM::v7A, ARM::CortexA8});
+    expectRunsToStopAsSteps({"armv7-m", ARM::v7M, ARM::CortexM3});
+}
 
 TEST(CachedRun, SelfModifyingLoopsRunAsTheCoreFetchingThemRuns)
 {

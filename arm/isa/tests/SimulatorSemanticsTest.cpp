@@ -230,6 +230,52 @@ TEST(SimulatorIT, FailedConditionSkipsBothHalvesOfAWideInstruction)
 
 // ---- Register 15 and branches -----------------------------------------------------------------
 
+// r8..r12 are banked in FIQ mode only: the FIQ slots change there, the user slots elsewhere,
+// in ARM state and in a Thumb-2 loop that runs from the decode cache.
+TEST(SimulatorRegisters, FIQModeAloneBanksR8ToR12)
+{
+    using R = ARMRegisters;
+    struct Row {
+        unsigned mode;
+        bool fiq;
+    };
+    for (const Row row : {Row{0x11, true}, Row{0x13, false}, Row{0x1F, false}}) {
+        SCOPED_TRACE(row.mode);
+        Machine t;
+        // loop: ADD.W r8, r8, #1; ADD.W r12, r12, r9; SUBS r0, #1; BNE loop; BKPT
+        t.thumb({0xF108, 0x0801, 0xEB0C, 0x0C09, 0x3801, 0xD1F9, 0xBE00});
+        t.r().setRegister(R::cpsr, 0xC0 | 0x20 | row.mode);
+        for (unsigned n = 8; n <= 12; ++n) {
+            t.r().setRegister(R::Register(n), 100 + n);
+            t.r().setRegister(R::Register(R::r8_fiq + n - 8), 200 + n);
+        }
+        t.set(0, 50);
+        t.sim.run(1000);
+        ASSERT_EQ(t.sim.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint);
+        const unsigned changed = row.fiq ? 200 : 100, kept = row.fiq ? 100 : 200;
+        const R::Register r8 = row.fiq ? R::r8_fiq : R::r8, r12 = row.fiq ? R::r12_fiq : R::r12;
+        const R::Register otherR8 = row.fiq ? R::r8 : R::r8_fiq;
+        const R::Register otherR12 = row.fiq ? R::r12 : R::r12_fiq;
+        EXPECT_EQ(t.r().getRegister(r8), changed + 8 + 50);
+        EXPECT_EQ(t.r().getRegister(r12), changed + 12 + 50 * (changed + 9));
+        EXPECT_EQ(t.r().getRegister(otherR8), kept + 8);
+        EXPECT_EQ(t.r().getRegister(otherR12), kept + 12);
+
+        Machine a;
+        a.arm({0xE1A0900A, 0xE2888001}); // MOV r9, r10; ADD r8, r8, #1
+        a.r().setRegister(R::cpsr, 0xC0 | row.mode);
+        for (unsigned n = 8; n <= 12; ++n) {
+            a.r().setRegister(R::Register(n), 100 + n);
+            a.r().setRegister(R::Register(R::r8_fiq + n - 8), 200 + n);
+        }
+        a.step(2);
+        EXPECT_EQ(a.r().getRegister(row.fiq ? R::r9_fiq : R::r9), changed + 10);
+        EXPECT_EQ(a.r().getRegister(row.fiq ? R::r8_fiq : R::r8), changed + 9);
+        EXPECT_EQ(a.r().getRegister(row.fiq ? R::r9 : R::r9_fiq), kept + 9);
+        EXPECT_EQ(a.r().getRegister(row.fiq ? R::r8 : R::r8_fiq), kept + 8);
+    }
+}
+
 TEST(SimulatorPC, ReadsOfRegister15)
 {
     Machine a;
