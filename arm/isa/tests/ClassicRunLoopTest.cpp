@@ -5,10 +5,9 @@
 // kinds. After every run the whole state agrees; at the end so do counts, trace and memory.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
-#include "tests/common/TestUtil.h"
+#include "arm/isa/tests/LockStepSupport.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +22,6 @@ using R = ARMRegisters;
 using Core = SimulatorOverRAM<ARMSimulator>;
 
 constexpr std::uint32_t kEntry = 0x40, kData = 0x8000;
-
-// The loop program as a flat image at 0, built with the ARM toolchain.
-QByteArray loopProgram(QString &error)
-{
-    QTemporaryDir dir;
-    const QString elf = dir.filePath("loop.elf"), bin = dir.filePath("loop.bin");
-    dravo::test::ToolResult r = dravo::test::runTool(
-        "arm-none-eabi-gcc", {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry", "-o", elf,
-                              DRAVO_TEST_DATA "/classicrun/loop.S"});
-    if (r.exitCode == 0)
-        r = dravo::test::runTool("arm-none-eabi-objcopy", {"-O", "binary", elf, bin});
-    if (r.exitCode != 0) {
-        error = QString::fromLocal8Bit(r.err);
-        return {};
-    }
-    QFile f(bin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + bin;
-        return {};
-    }
-    return f.readAll();
-}
 
 std::string state(Core &sim)
 {
@@ -179,7 +156,8 @@ TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
-    const QByteArray image = loopProgram(error);
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/loop.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"level line reported while unmasked", [] { return std::make_unique<WindowLine>(); }},
