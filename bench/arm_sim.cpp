@@ -163,7 +163,12 @@ void OursARMCore(benchmark::State &state, int index, bool counts)
         r.setRegister(ARMRegisters::r13, kStack);
         r.setRegister(ARMRegisters::r13_irq, kStack - 0x1000);
         r.setRegister(ARMRegisters::r15, w.entry & ~1u);
-        sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 1 : 0; };
+        // A timer: between its interrupts it tells the core when it next needs asking.
+        sim.m_poll = [&sim](unsigned count) {
+            const unsigned due = count % kInterruptEvery;
+            sim.pollAgainAt(due == 0 ? count : count - due + kInterruptEvery);
+            return due == 0 ? 1 : 0;
+        };
         sim.m_running = true;
         const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)

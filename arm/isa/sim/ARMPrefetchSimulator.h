@@ -6,6 +6,7 @@
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ARMPrefetchSimulator
@@ -45,7 +46,23 @@ public:
     // the buffer then reads it inline instead of through executeFetchWord/executeFetchShort
     // (which would read the same). Null goes back to the two reads. The buffer's contents carry
     // over either way.
-    void enableDirectFetch(const ARMSimulatorRAM *ram) { m_directFetch = ram; }
+    void enableDirectFetch(const ARMSimulatorRAM *ram)
+    {
+        m_directFetch = ram;
+        m_watchedFetch = nullptr;
+    }
+    // The same over a RAM model that the owner lets the core watch (ARMSimulatorRAM::watch):
+    // a core may then run instructions from its decode cache while the bytes they came from
+    // are unchanged, giving what the buffer would give.
+    void enableDirectFetch(ARMSimulatorRAM *ram)
+    {
+        m_directFetch = ram;
+        m_watchedFetch = ram;
+    }
+    void enableDirectFetch(std::nullptr_t)
+    {
+        enableDirectFetch(static_cast<ARMSimulatorRAM *>(nullptr));
+    }
 
     // For an owner whose memory holds [start, start + size) as plain bytes that change only
     // through the owner's own writes: reads of units wholly inside are taken from bytes (in the
@@ -104,6 +121,7 @@ protected:
     }
 
     const ARMSimulatorRAM *m_directFetch = nullptr;
+    ARMSimulatorRAM *m_watchedFetch = nullptr; // m_directFetch, when it may be watched
 
     // The unit at address lies wholly in the plain region.
     [[gnu::always_inline]] bool inPlainRegion(bool word, unsigned address) const

@@ -10,6 +10,7 @@
 #include "arm/isa/sim/VFPSimulator.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace ARM {
 // The classic exception vectors as their offsets from the vector base.
@@ -56,6 +57,23 @@ public:
 
     // Called after every debug-channel access, so that a derived class can serve it at once.
     virtual void reschedule() {}
+
+    // For an interrupt source, while it answers executePollForInterrupt: its answer stays 0
+    // until the instruction count reaches count (less than 2^31 ahead), as long as the CPSR's
+    // mode and mask bits (7:6 and 4:0) stay as they are. The core then asks again only when
+    // one of them changes or the count is reached. A source that never says so is asked before
+    // every instruction.
+    void pollAgainAt(unsigned count)
+    {
+        m_nextPoll = count;
+        m_pollDeferred = true;
+    }
+    // Brings the next poll forward to the next instruction (a line raised out of turn).
+    void requestInterruptPoll()
+    {
+        m_pollState = kPollNow;
+        m_pollDeferred = false;
+    }
 
     // ---- Hooks ----
     void flushPipeline() override { ARMPrefetchSimulator::clear(); }
@@ -131,6 +149,12 @@ protected:
     }
     template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps)
     {
+        // The breakpoint pattern is tested inline below: only with this class's own test.
+        using OwnMatch = bool (ARMSimulator::*)(bool, unsigned);
+        if constexpr (std::is_same_v<decltype(&Self::matchInstructionExecuteBkpt), OwnMatch>) {
+            if (m_watchedFetch && m_thumb2 && plainSlots()) [[likely]]
+                return runCachedAs(self, maxSteps);
+        }
         return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
     }
 
@@ -142,7 +166,34 @@ private:
     bool debugChannelRead(unsigned CRn, unsigned CRm, unsigned *value);
     bool debugChannelWrite(unsigned CRn, unsigned CRm, unsigned value);
 
+    // runSteps over a RAM model that the core may watch: a Thumb-2 instruction whose decode
+    // cache entry is known to hold what memory holds runs from the entry alone, without the
+    // fetch, the poll (until it is due) or the decoder; everything else takes stepWholeAs.
+    template <class Self> unsigned runCachedAs(Self &self, unsigned maxSteps);
+    // The CPSR bits whose change makes a deferred poll due.
+    static constexpr unsigned kPollStateBits = 0xDFu, kPollNow = 0xFFFFFFFFu;
+    [[gnu::always_inline]] bool pollDue(unsigned cpsr) const
+    {
+        return (cpsr & kPollStateBits) != m_pollState
+               || std::int32_t(m_cycleCount - m_nextPoll) >= 0;
+    }
+    // Marks a Thumb entry as holding what memory holds now, in the memory's code generation,
+    // with its bytes and the halfword after them watched (not when memory holds something else).
+    void confirmThumbEntry(ARMPredecodedInstruction &entry);
+    void forgetConfirmations();
+
     bool m_thumb2; // Thumb state splits code into 16- and 32-bit instructions
+    // The interrupt poll's deadline (pollAgainAt): the count, and the CPSR bits it holds for
+    // (kPollNow: the next instruction polls).
+    std::uint32_t m_nextPoll = 0;
+    std::uint32_t m_pollState = kPollNow;
+    bool m_pollDeferred = false;
+    // The high half of the code generation that the entries' confirmations belong to.
+    std::uint32_t m_generationEpoch = 0;
+    // The memory and the Thumb breakpoint pattern that they were made with.
+    const ARMSimulatorRAM *m_confirmedIn = nullptr;
+    std::uint32_t m_confirmedMask = 0;
+    std::uint32_t m_confirmedThumbValue = 0;
 };
 
 inline bool ARMSimulator::matchInstructionExecuteBkpt(bool thumb, unsigned instruction)
@@ -173,11 +224,15 @@ template <bool whole, class Self>
     if (!m_thumb32Pending || !m_thumb2) [[likely]] {
         const unsigned c = slot ? psrValue() : getCPSR();
         // Interrupt lines are level-held: a request raised while masked stays pending until the
-        // core unmasks it and takes it.
-        switch (self.executePollForInterrupt(m_cycleCount)) {
-        case 1: m_irqPending = true; break;
-        case 2: m_fiqPending = true; break;
-        default: break;
+        // core unmasks it and takes it. A poll that its source deferred would answer 0.
+        if (pollDue(c)) {
+            m_pollDeferred = false;
+            switch (self.executePollForInterrupt(m_cycleCount)) {
+            case 1: m_irqPending = true; break;
+            case 2: m_fiqPending = true; break;
+            default: break;
+            }
+            m_pollState = m_pollDeferred ? c & kPollStateBits : kPollNow;
         }
         // The vector's instruction runs in the same step, unless vector catch stopped the core
         // on the entry or an execution breakpoint holds the vector: then the step ends before
@@ -233,7 +288,81 @@ template <bool whole, class Self>
         else
             executeARMInstruction(unit);
     } catch (const MemoryError &) {
+        // An abort ends the instruction, a 32-bit one too: no first half stays pending.
+        m_thumb32Pending = false;
         raiseException(fetched ? ARM::DataAbortVector : ARM::PrefetchAbortVector, false);
     } catch (const ExceptionRaised &) {
+        m_thumb32Pending = false;
     }
+}
+
+template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsigned maxSteps)
+{
+    unsigned *const slot = plainSlots();
+    allocateDecodeCache();
+    ARMPredecodedInstruction *const cache = decodeCache();
+    if (m_watchedFetch != m_confirmedIn || m_bkptMask != m_confirmedMask
+        || m_bkptThumbValue != m_confirmedThumbValue) [[unlikely]] {
+        // Confirmations hold for the memory and the breakpoint pattern they were made with.
+        forgetConfirmations();
+        m_confirmedIn = m_watchedFetch;
+        m_confirmedMask = m_bkptMask;
+        m_confirmedThumbValue = m_bkptThumbValue;
+    }
+    const std::uint32_t cacheMask = m_decodeMask;
+    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
+    const unsigned t = tBit();
+    // Only the steps from memory change these: no first half is pending, and the buffer holds
+    // no failed read that its next hand-out would give.
+    auto sound = [this] {
+        return !m_thumb32Pending && (m_nextAddress == 0xFFFFFFFFu || m_fetchOk[m_index]);
+    };
+    bool quiet = sound();
+    unsigned done = 0;
+    while (done < maxSteps && m_running) {
+        const unsigned c = slot[ARMRegisters::cpsr];
+        const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        ARMPredecodedInstruction &entry = cache[(address >> 1) & cacheMask];
+        const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
+        // The entry holds what memory holds, without the breakpoint pattern, and nothing has
+        // written its bytes or the halfword after them since: the buffer would hand out its
+        // opcode (or, when it holds a unit for this address, that same unit, read after the
+        // confirmation) and read nextUnit next. Besides, nothing is to happen before the
+        // instruction: no poll due, no interrupt pending.
+        if ((c & t) && entry.address == address && entry.generation == std::uint32_t(*generation)
+            && quiet && !m_irqPending && !m_fiqPending && !pollDue(c)) [[likely]] {
+            const unsigned low = entry.opcode & 0xFFFF;
+            m_stopReason = 0;
+            m_thisInstructionAddress = address;
+            const unsigned next = address + (wide ? 4 : 2);
+            slot[ARMRegisters::r15] = next;
+            m_nextAddress = next;
+            m_fetched[m_index] = entry.nextUnit;
+            m_fetchOk[m_index] = true;
+            m_instruction = low;
+            if (wide)
+                m_thumb32FirstHalfword = entry.opcode >> 16;
+            try {
+                executeOutsideOrInIT(entry);
+                ++m_cycleCount;
+                if (m_traceEnabled || m_countEnabled)
+                    addTrace(true, true);
+            } catch (const MemoryError &) {
+                raiseException(ARM::DataAbortVector, false);
+            } catch (const ExceptionRaised &) {
+            }
+        } else {
+            stepWholeAs(self);
+            // What ran from memory can run from its entry next time.
+            if ((c & t) && entry.address == address
+                && entry.kind != ARMPredecodedInstruction::ARMOpcode
+                && entry.generation != std::uint32_t(*generation))
+                confirmThumbEntry(entry);
+            quiet = sound();
+        }
+        ++done;
+        if (!self.continueAfterStep())
+            break;
+    }
+    return done;
 }

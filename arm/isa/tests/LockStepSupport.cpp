@@ -1,6 +1,10 @@
 #include "LockStepSupport.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include "tests/common/TestUtil.h"
 
 #include <cstring>
 #include <fstream>
@@ -798,6 +802,30 @@ bool buildProgram(const QStringList &flags, const QString &dir, std::vector<std:
     std::ifstream in(bin.toStdString(), std::ios::binary);
     image.assign(std::istreambuf_iterator<char>(in), {});
     return entry != 0 && !image.empty();
+}
+
+QByteArray buildFlatImage(const QStringList &flags, const QStringList &sources, QString &error)
+{
+    auto run = [&error](const QString &tool, const QStringList &args) {
+        const dravo::test::ToolResult r = dravo::test::runTool(tool, args);
+        if (r.exitCode != 0)
+            error = tool + " " + args.join(' ') + ": " + QString::fromLocal8Bit(r.err);
+        return r.exitCode == 0;
+    };
+    QTemporaryDir dir;
+    const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
+    QStringList args = flags;
+    for (const QString &source : sources)
+        args << QStringLiteral(DRAVO_TEST_DATA "/") + source;
+    args << "-lgcc" << "-o" << elf;
+    if (!run("arm-none-eabi-gcc", args) || !run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}))
+        return {};
+    QFile f(bin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = "cannot read " + bin;
+        return {};
+    }
+    return f.readAll();
 }
 
 std::uint64_t runOnUnicorn(const Core &core, const std::vector<Segment> &segments,

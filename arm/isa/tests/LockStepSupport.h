@@ -82,6 +82,10 @@ std::uint64_t runOnUnicorn(const Core &core, const std::vector<Segment> &segment
 bool buildProgram(const QStringList &flags, const QString &dir, std::vector<std::uint8_t> &image,
                   std::uint32_t &entry, std::string &error);
 
+// Builds sources of the test data (paths below it) with arm-none-eabi-gcc and these flags, and
+// gives the flat image (objcopy -O binary); empty, with the error set, when a tool fails.
+QByteArray buildFlatImage(const QStringList &flags, const QStringList &sources, QString &error);
+
 // The exclusion list: "key<TAB>reason" lines; '#' starts a comment.
 std::map<std::string, std::string> readExclusions(const std::string &path);
 

@@ -9,8 +9,6 @@
 #include "tests/common/TestUtil.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,35 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Runs a tool; false with the error set when it fails.
-bool run(const QString &tool, const QStringList &args, QString &error)
-{
-    const dravo::test::ToolResult r = dravo::test::runTool(tool, args);
-    if (r.exitCode != 0)
-        error = tool + " " + args.join(' ') + ": " + QString::fromLocal8Bit(r.err);
-    return r.exitCode == 0;
-}
-
-// Builds the sources of the test data with the flags into a flat image.
-QByteArray build(const QStringList &flags, const QStringList &sources, QString &error)
-{
-    QTemporaryDir dir;
-    const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
-    QStringList args = flags;
-    for (const QString &source : sources)
-        args << QStringLiteral(DRAVO_TEST_DATA "/") + source;
-    args << "-lgcc" << "-o" << elf;
-    if (!run("arm-none-eabi-gcc", args, error)
-        || !run("arm-none-eabi-objcopy", {"-O", "binary", elf, bin}, error))
-        return {};
-    QFile f(bin);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = "cannot read " + bin;
-        return {};
-    }
-    return f.readAll();
-}
 
 // Everything of a core that the next instruction or an observer can see.
 template <class Core> std::string state(SimulatorOverRAM<Core> &sim)
@@ -122,7 +91,7 @@ void compareRuns(const Program &p, ARM::ARMInstructionSetArchitecture architectu
         ASSERT_TRUE(locktest::buildProgram(p.flags, QDir::tempPath(), bytes, entry, failure)) << failure;
         image = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     } else {
-        image = build(p.flags, p.sources, error);
+        image = locktest::buildFlatImage(p.flags, p.sources, error);
     }
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     Pair<Core> pair(image, p.classicThumb2 ? 0x1000 : 0, architecture, coreType, devices);

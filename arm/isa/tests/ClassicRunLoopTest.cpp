@@ -1,0 +1,212 @@
+// The classic core's run loop over the RAM model (runSteps from the decode cache, interrupt
+// polls that their source defers) against single steps that fetch every instruction and poll
+// before each one: a Thumb-2 loop that masks IRQs with CPSID and unmasks them with an MSR,
+// rewrites code right after a store and further ahead, under interrupt sources of several
+// kinds. After every run the whole state agrees; at the end so do counts, trace and memory.
+#include "arm/isa/sim/SimulatorOverRAM.h"
+
+#include "arm/isa/tests/LockStepSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using R = ARMRegisters;
+using Core = SimulatorOverRAM<ARMSimulator>;
+
+constexpr std::uint32_t kEntry = 0x40, kData = 0x8000;
+
+std::string state(Core &sim)
+{
+    std::ostringstream out;
+    out << std::hex;
+    for (unsigned n = 0; n < R::numberOfRegisterSlots; ++n)
+        out << sim.registers().getRegister(R::Register(n)) << ' ';
+    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
+        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
+        << sim.m_instruction << " stop " << sim.m_stopReason << " | prefetch "
+        << sim.m_nextAddress;
+    if (sim.m_nextAddress != 0xFFFFFFFFu)
+        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    out << " | irq " << sim.m_irqPending << " fiq " << sim.m_fiqPending;
+    return out.str();
+}
+
+// An interrupt source: answers the poll at a count; when the core is given, it also tells the
+// core (pollAgainAt) when it next needs asking.
+struct Source {
+    virtual ~Source() = default;
+    virtual int answer(unsigned count, unsigned cpsr, Core *deferTo) = 0;
+    // Between runs: raise a line out of turn (with requestInterruptPoll on the deferring core).
+    virtual void raise() {}
+};
+
+// A level line, high in the first 3 counts of some blocks of 4 (a fixed pseudo-random choice,
+// so that its windows fall at every place of the loop), reported only while IRQs are unmasked
+// (as the board's interrupt controller does): a deferral holds only while the masks stay.
+struct WindowLine : Source {
+    int answer(unsigned count, unsigned cpsr, Core *core) override
+    {
+        const unsigned phase = count % 4;
+        const bool high = phase < 3 && ((count / 4) * 2654435761u) >> 29 == 0;
+        const bool masked = cpsr & 0x80;
+        if (core && !(high && !masked))
+            core->pollAgainAt(count - phase + (high ? 3 : 4));
+        return high && !masked ? 1 : 0;
+    }
+};
+
+// A timer: an IRQ at every multiple of 97, latched by the core while masked.
+struct Timer : Source {
+    int answer(unsigned count, unsigned, Core *core) override
+    {
+        const unsigned phase = count % 97;
+        if (core)
+            core->pollAgainAt(phase == 0 ? count : count - phase + 97);
+        return phase == 0 ? 1 : 0;
+    }
+};
+
+// A line raised between runs and dropped once reported; idle otherwise, for a long time ahead.
+struct RaisedLine : Source {
+    bool high = false;
+    int answer(unsigned count, unsigned cpsr, Core *core) override
+    {
+        if (high && !(cpsr & 0x80)) {
+            high = false;
+            return 1; // IRQ
+        }
+        if (core)
+            core->pollAgainAt(count + 0x1000000u);
+        return 0;
+    }
+    void raise() override { high = true; }
+};
+
+struct Case {
+    const char *name;
+    std::function<std::unique_ptr<Source>()> make;
+};
+
+void compare(const Case &c, const QByteArray &image)
+{
+    ARMSimulatorRAM referenceRAM, subjectRAM;
+    Core reference(&referenceRAM, ARM::v7A, ARM::CortexA8);
+    Core subject(&subjectRAM, ARM::v7A, ARM::CortexA8);
+    std::unique_ptr<Source> referenceSource = c.make(), subjectSource = c.make();
+    for (auto [sim, ram, source, defers] :
+         {std::tuple{&reference, &referenceRAM, referenceSource.get(), false},
+          std::tuple{&subject, &subjectRAM, subjectSource.get(), true}}) {
+        ram->load(0, image.constData(), std::size_t(image.size()));
+        sim->reset();
+        sim->m_traceEnabled = true;
+        sim->m_traceDepth = 64;
+        sim->m_countEnabled = true;
+        R &r = sim->registers();
+        r.setRegister(R::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
+        r.setRegister(R::r13, 0x00F00000);
+        r.setRegister(R::r13_irq, 0x00E00000);
+        r.setRegister(R::r15, kEntry);
+        Core *self = sim;
+        sim->m_poll = [self, source, defers](unsigned count) {
+            return source->answer(count, self->registers().getRegister(R::cpsr),
+                                  defers ? self : nullptr);
+        };
+        sim->m_running = true;
+    }
+    std::uint32_t seed = 4711;
+    unsigned done = 0, runs = 0;
+    while (done < 150000 && subject.m_running) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned length = 1 + (seed >> 16) % 89;
+        if (runs % 5 == 4) {
+            referenceSource->raise();
+            subjectSource->raise();
+            subject.requestInterruptPoll();
+        }
+        const unsigned made = subject.runSteps(length);
+        for (unsigned i = 0; i < made; ++i)
+            do
+                reference.step();
+            while (reference.m_thumb32Pending && reference.m_running);
+        done += made;
+        ++runs;
+        ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
+                                                    << " instructions (run " << runs << " of "
+                                                    << made << ")";
+    }
+    EXPECT_GE(done, 150000u) << c.name;
+    EXPECT_GT(reference.registers().getRegister(R::r0), 2000u) << c.name << ": the loop ran";
+    EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
+    EXPECT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap()) << c.name;
+    EXPECT_EQ(reference.m_trace.toList(), subject.m_trace.toList()) << c.name;
+    for (std::uint32_t at = 0; at < kData + 0x1000; at += 4)
+        ASSERT_EQ(referenceRAM.read(at, 4), subjectRAM.read(at, 4))
+            << c.name << " at 0x" << std::hex << at;
+}
+
+TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/loop.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"level line reported while unmasked", [] { return std::make_unique<WindowLine>(); }},
+        {"timer latched while masked", [] { return std::make_unique<Timer>(); }},
+        {"line raised between runs", [] { return std::make_unique<RaisedLine>(); }},
+    };
+    for (const Case &c : cases)
+        compare(c, image);
+}
+
+// An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
+// on at the vector in ARM state, one instruction a step, with no half left pending.
+TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)
+{
+    const struct {
+        const char *name;
+        std::uint16_t first, second;
+        std::uint32_t vector;
+    } cases[] = {
+        {"LDR.W from a faulting address", 0xF8D1, 0x0000, ARM::DataAbortVector},
+        {"MRC p15 of CRn 4 (undefined)", 0xEE14, 0x0F10, ARM::UndefinedInstructionVector},
+    };
+    for (const auto &c : cases) {
+        ARMSimulatorRAM ram;
+        Core sim(&ram, ARM::v7A, ARM::CortexA8);
+        sim.reset();
+        ram.write(0x1000, c.first, 2);
+        ram.write(0x1002, c.second, 2);
+        for (std::uint32_t at = 0; at < 0x20; at += 4)
+            ram.write(at, 0xE1A00000, 4); // MOV r0, r0 at every vector
+        sim.registers().setRegister(R::cpsr, 0xD3 | 0x20);
+        sim.registers().setRegister(R::r1, 0x80000000u);
+        sim.registers().setRegister(R::r15, 0x1000);
+        sim.m_faultStart = 0x80000000u;
+        sim.m_faultEnd = 0x80001000u;
+        unsigned polls = 0;
+        sim.m_poll = [&polls](unsigned) { return ++polls, 0; };
+        sim.m_running = true;
+        sim.step(); // the first half
+        sim.step(); // the second: the exception
+        EXPECT_EQ(sim.registers().getRegister(R::r15), c.vector) << c.name;
+        EXPECT_FALSE(sim.m_thumb32Pending) << c.name;
+        EXPECT_EQ(polls, 1u) << c.name;
+        sim.step(); // the vector's instruction, after a poll
+        EXPECT_EQ(polls, 2u) << c.name;
+        EXPECT_EQ(sim.registers().getRegister(R::r15), c.vector + 4) << c.name;
+        EXPECT_EQ(sim.runSteps(2), 2u) << c.name;
+        EXPECT_EQ(sim.registers().getRegister(R::r15), c.vector + 12) << c.name;
+    }
+}
+
+} // namespace
