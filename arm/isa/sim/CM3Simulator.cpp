@@ -405,6 +405,16 @@ void CM3Simulator::armSysTick()
     }
 }
 
+void CM3Simulator::instructionCountCleared(std::uint32_t countBefore)
+{
+    const std::uint32_t now = m_cycleCount;
+    m_cycleCount = countBefore;
+    syncSysTick();
+    m_cycleCount = now;
+    m_systSync = now;
+    armSysTick();
+}
+
 void CM3Simulator::sysTickReachedZero()
 {
     syncSysTick();

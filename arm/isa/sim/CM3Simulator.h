@@ -121,6 +121,8 @@ public:
     void stepWholeInstruction() override;
     unsigned runSteps(unsigned maxSteps) override;
     unsigned PSRmask() override { return 0xFF0FFDFFu; }
+    // SysTick keeps counting from where it was.
+    void instructionCountCleared(std::uint32_t countBefore) override;
 
     // ---- Decoder callbacks ----
     void ThumbChangeProcessorState(bool disable, bool A, bool I, bool F) override;

@@ -4,6 +4,7 @@
 // pending. Each instruction is stepped (by step() and by runSteps(1)); after each the counter
 // and the pending state equal those of the hand-clocked timer, every read of the counter gets
 // its value, and SysTick is entered exactly at the steps where the timer pends it unmasked.
+// Midway the run state is cleared, which sets the instruction count back to 0.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include "tests/common/TestUtil.h"
@@ -227,15 +228,24 @@ TEST_P(SysTickDeadline, AgreesWithATimerClockedEachInstruction)
     core.m_running = true;
     const auto [runs, readEachStep] = GetParam();
 
-    unsigned entries = 0, maskedWhilePending = 0;
-    while (core.m_running && core.m_cycleCount < 20000) {
+    unsigned entries = 0, maskedWhilePending = 0, total = 0;
+    bool cleared = false;
+    while (core.m_running && total < 20000) {
+        if (!cleared && core.m_cycleCount == 1500) {
+            // A target's clear sets the instruction count back to 0; the timer goes on.
+            core.ARMInstructionSetSimulatorWithRegisters::clear();
+            core.m_running = true;
+            cleared = true;
+        }
         const unsigned before = core.m_cycleCount;
         if (runs)
             core.runSteps(1);
         else
             core.step();
-        if (core.m_cycleCount != before)
+        if (core.m_cycleCount != before) {
             timer.clock();
+            ++total;
+        }
         const unsigned xpsr = core.registers().getRegister(ARMRegisters::cpsr);
         const bool entered = (xpsr & 0x1FF) == 15 && (core.storedPC() & ~1u) == kHandler;
         const bool masked = core.registers().getRegister(ARMRegisters::cfbp) & 1;
@@ -250,12 +260,14 @@ TEST_P(SysTickDeadline, AgreesWithATimerClockedEachInstruction)
                 << "pended SysTick not taken at count " << core.m_cycleCount;
             maskedWhilePending += timer.pending && masked;
         }
-        if (readEachStep)
+        if (readEachStep) {
             ASSERT_EQ(core.CM3Simulator::systemSpaceRead(CM3Simulator::SYST_CVR, 4), timer.cvr)
                 << "count " << core.m_cycleCount;
+        }
         ASSERT_EQ(bool(core.readSystemWord(CM3Simulator::ICSR) & (1u << 26)), timer.pending)
             << "count " << core.m_cycleCount;
     }
+    EXPECT_TRUE(cleared);
     EXPECT_FALSE(core.m_running) << "the program reached its BKPT";
     EXPECT_EQ(ram.read(kCount, 4), entries);
     EXPECT_GT(entries, 20u);
