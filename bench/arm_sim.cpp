@@ -179,8 +179,8 @@ void OursARMCore(benchmark::State &state, int index, bool counts)
     report(state, double(executed) * double(state.iterations()), seconds);
 }
 
-// The Cortex-M3 core with a vector table in RAM; SysTick every kInterruptEvery instructions
-// enters a handler that returns with BX LR.
+// The Cortex-M3 core with a vector table in RAM; its SysTick timer reaches 0 every
+// kInterruptEvery instructions and enters a handler that returns with BX LR.
 void OursCortexM(benchmark::State &state, int index, bool counts)
 {
     const Workload &w = workload(int(index));
@@ -205,7 +205,10 @@ void OursCortexM(benchmark::State &state, int index, bool counts)
         sim.reset();
         sim.m_traceEnabled = false;
         sim.m_countEnabled = counts;
-        sim.m_poll = [](unsigned count) { return count % kInterruptEvery == 0 ? 15 : 0; };
+        // The core's own SysTick: reload kInterruptEvery - 1, so that it reaches 0 every
+        // kInterruptEvery instructions, with TICKINT.
+        sim.writeSystemWord(CM3Simulator::SYST_RVR, kInterruptEvery - 1);
+        sim.writeSystemWord(CM3Simulator::SYST_CSR, 7);
         sim.m_running = true;
         const auto t0 = Clock::now();
         while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)

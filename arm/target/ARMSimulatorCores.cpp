@@ -22,6 +22,7 @@ bool BaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned c
 
 bool BaseSimulator::debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes)
 {
+    forgetInterruptForecast();
     if (!memory->pokeBytes(address, length, bytes))
         throw HException(QString::asprintf("Simulator memory write 0x%08x-0x%08x failed", address,
                                            unsigned(address + length - 1)));
@@ -37,6 +38,7 @@ bool BaseSimulator::debugPeekShort(unsigned address, std::uint16_t &value)
 
 bool BaseSimulator::debugPokeShort(unsigned address, std::uint16_t value)
 {
+    forgetInterruptForecast();
     if (!memory->pokeShort(address, value))
         throw HException(QString::asprintf("Simulator memory write short 0x%08x failed", address));
     return true;
@@ -51,6 +53,7 @@ bool BaseSimulator::debugPeekWord(unsigned address, std::uint32_t &value)
 
 bool BaseSimulator::debugPokeWord(unsigned address, std::uint32_t value)
 {
+    forgetInterruptForecast();
     if (!memory->pokeWord(address, value))
         throw HException(QString::asprintf("Simulator memory write word 0x%08x failed", address));
     return true;
@@ -74,6 +77,7 @@ bool BaseSimulator::peekByte(unsigned address, std::uint8_t &value)
 
 bool BaseSimulator::pokeByte(unsigned address, unsigned value)
 {
+    forgetInterruptForecast();
     if (!memory->pokeByte(address, std::uint8_t(value)))
         return false;
     match(address, value & 0xFF, 1, false);
@@ -119,6 +123,7 @@ bool BaseSimulator::unalignedPeekShort(unsigned address, std::uint16_t &value)
 
 bool BaseSimulator::alignedPokeWord(unsigned address, unsigned value)
 {
+    forgetInterruptForecast();
     if (!memory->pokeWord(address, value))
         return false;
     match(address, value, 4, false);
@@ -130,6 +135,7 @@ bool BaseSimulator::unalignedPokeWord(unsigned address, unsigned value)
     std::uint8_t b[4];
     for (unsigned i = 0; i < 4; ++i)
         b[bigEndian ? 3 - i : i] = std::uint8_t(value >> (8 * i));
+    forgetInterruptForecast();
     if (!memory->pokeBytes(address, 4, b))
         return false;
     match(address, value, 4, false);
@@ -138,6 +144,7 @@ bool BaseSimulator::unalignedPokeWord(unsigned address, unsigned value)
 
 bool BaseSimulator::alignedPokeShort(unsigned address, unsigned value)
 {
+    forgetInterruptForecast();
     if (!memory->pokeShort(address, std::uint16_t(value)))
         return false;
     match(address, value & 0xFFFF, 2, false);
@@ -149,6 +156,7 @@ bool BaseSimulator::unalignedPokeShort(unsigned address, unsigned value)
     std::uint8_t b[2];
     b[bigEndian ? 1 : 0] = std::uint8_t(value);
     b[bigEndian ? 0 : 1] = std::uint8_t(value >> 8);
+    forgetInterruptForecast();
     if (!memory->pokeBytes(address, 2, b))
         return false;
     match(address, value & 0xFFFF, 2, false);
@@ -315,11 +323,6 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
     return target->checkBreakpointsAfterStep();
 }
 unsigned ARMBaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
-
-int ARMBaseSimulator::executePollForInterrupt(unsigned cycleCount)
-{
-    return int(memory->pollForInterrupt(cycleCount));
-}
 
 bool ARMBaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
 {
@@ -513,11 +516,6 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
     return target->checkBreakpointsAfterStep();
 }
 unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
-
-int CM3BaseSimulator::executePollForInterrupt(unsigned cycleCount)
-{
-    return int(memory->pollForInterrupt(cycleCount));
-}
 
 bool CM3BaseSimulator::executeFetchWord(unsigned address, std::uint32_t &word)
 {

@@ -51,6 +51,26 @@ public:
     ARMSimulatorMemoryInterface *memoryObject() const { return memory; }
     // The plug-in's optional look-up of its plain memory (null: none).
     void setPlainMemoryLookup(PlainARMSimulatorMemoryFunction lookup) { plainLookup = lookup; }
+    // The plug-in's optional forecast of its next interrupt request (null: none, every
+    // instruction polls).
+    void setInterruptForecast(NextARMSimulatorInterruptFunction forecast)
+    {
+        interruptForecast = forecast;
+        pollFrom = 0;
+    }
+    // After anything that may change the plug-in's requests (a write, reset, erase): the next
+    // instruction polls again.
+    void forgetInterruptForecast() { pollFrom = 0; }
+    // The plug-in's poll, made only from the cycle count its forecast gave on.
+    [[gnu::always_inline]] std::uint32_t pollInterrupt(std::uint32_t cycleCount)
+    {
+        if (cycleCount < pollFrom) [[likely]]
+            return 0;
+        const std::uint32_t request = memory->pollForInterrupt(cycleCount);
+        if (interruptForecast)
+            pollFrom = interruptForecast(memory, cycleCount);
+        return request;
+    }
 
 protected:
     void match(unsigned address, unsigned value, unsigned size, bool read);
@@ -69,6 +89,8 @@ protected:
     // Set while the core's own bookkeeping reaches memory: such accesses match nothing.
     bool quiet = false;
     PlainARMSimulatorMemoryFunction plainLookup = nullptr;
+    NextARMSimulatorInterruptFunction interruptForecast = nullptr;
+    std::uint32_t pollFrom = 0; // polls below this count answer 0
 };
 
 // The classic cores (ARMv4T to ARMv7-A/R).
@@ -103,7 +125,7 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    int executePollForInterrupt(unsigned cycleCount) override;
+    int executePollForInterrupt(unsigned cycleCount) override { return int(pollInterrupt(cycleCount)); }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
 
@@ -156,7 +178,7 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    int executePollForInterrupt(unsigned cycleCount) override;
+    int executePollForInterrupt(unsigned cycleCount) override { return int(pollInterrupt(cycleCount)); }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
 

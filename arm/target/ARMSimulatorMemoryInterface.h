@@ -50,4 +50,13 @@ using ReleaseARMSimulatorMemoryInterfaceFunction = void (*)(ARMSimulatorMemoryIn
 using PlainARMSimulatorMemoryFunction = bool (*)(ARMSimulatorMemoryInterface *, std::uint32_t address,
                                                  std::uint32_t *start, std::uint32_t *size,
                                                  const std::uint8_t **bytes);
+// Optional, exported as "NextARMSimulatorInterrupt": asked after each pollForInterrupt with
+// the same cycle count, the cycle count from which a poll may next answer a request; every poll
+// with a lower count would answer 0 and change nothing, so the target does not make it. The
+// answer holds until the object is next polled, written (a poke, pokeBytes, erase, eraseAll),
+// reset or initialised: after any of these the target polls at the next instruction again,
+// which is how a request that a write raises is taken at once. Without the export the target
+// polls before every instruction.
+using NextARMSimulatorInterruptFunction = std::uint32_t (*)(ARMSimulatorMemoryInterface *,
+                                                            std::uint32_t cycleCount);
 }

@@ -186,6 +186,8 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     case ARM::v7A: {
         ARMRegisters::m_ARMnotCM3 = true;
         auto *core = new ARMBaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
+            QTx::getDLLAddress(m_library, "NextARMSimulatorInterrupt")));
         m_simulator = core;
         m_core = core;
         break;
@@ -197,6 +199,8 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
         auto *core = new CM3BaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
         core->setPlainMemoryLookup(reinterpret_cast<PlainARMSimulatorMemoryFunction>(
             QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
+        core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
+            QTx::getDLLAddress(m_library, "NextARMSimulatorInterrupt")));
         m_simulator = core;
         m_core = core;
         break;
@@ -258,6 +262,7 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
     const unsigned vectorCatch = m_simulator->m_vectorCatch;
     m_simulator->clear();
     m_memory->reset();
+    m_core->forgetInterruptForecast();
     m_simulator->reset();
     m_chainSet = false;
     executeResetScript(forLoader);
@@ -493,6 +498,7 @@ void ARMSimulatorTargetInterface::eraseAll()
 {
     requireSimulator("erase");
     m_memory->eraseAll();
+    m_core->forgetInterruptForecast();
 }
 
 void ARMSimulatorTargetInterface::beginDebugAccess()
@@ -839,6 +845,7 @@ void ARMSimulatorTargetInterface::eraseBytes(unsigned address, unsigned length, 
 {
     requireSimulator("erase");
     m_memory->erase(address, length);
+    m_core->forgetInterruptForecast();
     if (erasedStart)
         *erasedStart = address;
     if (erasedLength)

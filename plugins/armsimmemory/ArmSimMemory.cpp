@@ -202,6 +202,9 @@ public:
         return m_request;
     }
 
+    // No request comes before the next multiple of the period.
+    std::uint32_t nextInterrupt() const { return m_period == 0 ? 0xFFFFFFFFu : m_next; }
+
     // Every region is plain memory: what the peeks read, changed only by the pokes and erases.
     bool plainRegion(std::uint32_t address, std::uint32_t *start, std::uint32_t *size,
                      const std::uint8_t **bytes)
@@ -286,6 +289,12 @@ __attribute__((visibility("default"))) bool PlainARMSimulatorMemory(ARMSimulator
 {
     return memory && start && size && bytes
            && static_cast<ArmSimMemory *>(memory)->plainRegion(address, start, size, bytes);
+}
+
+__attribute__((visibility("default"))) std::uint32_t NextARMSimulatorInterrupt(ARMSimulatorMemoryInterface *memory,
+                                                                               std::uint32_t)
+{
+    return memory ? static_cast<ArmSimMemory *>(memory)->nextInterrupt() : 0;
 }
 
 }

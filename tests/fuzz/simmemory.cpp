@@ -1,7 +1,8 @@
 // The memory-simulation plug-in: a parameter text from a project (up to the first NUL byte,
 // split at ';' as the target splits it), then accesses (7 bytes each: operation, address,
 // value or length) on the memory it made. A word written where the region accepts it reads back
-// the same, in either byte order; accesses outside every region are refused, never performed.
+// the same, in either byte order; accesses outside every region are refused, never performed;
+// no poll before the forecast of the next request answers one.
 #include "arm/target/ARMSimulatorMemoryInterface.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -13,6 +14,7 @@
 
 extern "C" ARMSimulatorMemoryInterface *AllocateARMSimulatorMemoryInterface();
 extern "C" void ReleaseARMSimulatorMemoryInterface(ARMSimulatorMemoryInterface *memory);
+extern "C" std::uint32_t NextARMSimulatorInterrupt(ARMSimulatorMemoryInterface *memory, std::uint32_t cycleCount);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -65,7 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 4: memory->pokeBytes(address, extra % buffer.size(), buffer.data()); break;
             case 5: memory->erase(address, std::uint32_t(extra) << 4); break;
             case 6: memory->eraseAll(); break;
-            case 7: memory->pollForInterrupt(address); break;
+            case 7: {
+                // Between a poll and its forecast every poll answers 0.
+                memory->pollForInterrupt(address);
+                const std::uint32_t next = NextARMSimulatorInterrupt(memory, address);
+                if (next > address && next - address > 1)
+                    fuzz::check(memory->pollForInterrupt(address + 1 + extra % (next - address - 1)) == 0,
+                                "a poll before the forecast answered a request");
+                break;
+            }
             default: memory->reset(); break;
             }
         }

@@ -157,10 +157,12 @@ void ARMInstructionSetSimulatorWithRegisters::clear()
     ARMInstructionSetSimulator::clear();
     m_running = false;
     m_vectorCatch = 0;
+    const std::uint32_t countBefore = m_cycleCount;
     m_cycleCount = 0;
     m_traceEnabled = true;
     m_traceDepth = 256;
     m_trace.clear();
     m_countEnabled = true;
     m_counts.clear();
+    instructionCountCleared(countBefore);
 }

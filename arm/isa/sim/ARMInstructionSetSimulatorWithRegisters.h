@@ -139,6 +139,9 @@ public:
     }
     // Resets the run state (not registers, memory, m_stopReason or m_instruction).
     void clear();
+    // After clear has set the instruction count back to 0 from countBefore: for a core that
+    // keeps timers as deadlines in instructions.
+    virtual void instructionCountCleared(std::uint32_t countBefore) { (void)countBefore; }
     // A Thumb-2 instruction under the IT state: outside an IT block (no IT bits set) it always
     // executes, as nextConditionFromIT would say.
     DRAVO_SIM_INLINE void executeOutsideOrInIT(const ARMPredecodedInstruction &entry)

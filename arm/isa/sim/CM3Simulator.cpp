@@ -42,6 +42,8 @@ void CM3Simulator::useRegisterFile(ARMRegisters *registers)
 // so that the stacked frame is the state the instruction restarts from.
 void CM3Simulator::restoreInstructionStart()
 {
+    if (!m_startSaved)
+        return; // the instruction has written no register the fault must undo
     for (unsigned r = 0; r < 14; ++r)
         m_registers->setRegister(ARMRegisters::Register(r), m_startRegisters[r]);
     m_registers->setRegister(ARMRegisters::sp_main, m_startRegisters[14]);
@@ -102,6 +104,10 @@ void CM3Simulator::executeException(unsigned number)
         reset();
         return;
     }
+    // An entry inside an instruction (SVC, an undefined instruction, a usage fault) whose
+    // stacking faults goes back to the instruction's start registers.
+    if (m_inInstruction && !m_startSaved)
+        saveInstructionStart();
     m_exclusiveOpen = false;
     unsigned shcsr = peekOrZero(SHCSR);
     unsigned returnAddress = nextInstructionAddress();
@@ -368,19 +374,57 @@ void CM3Simulator::takePendingException()
         executeException(best);
 }
 
-void CM3Simulator::clockSysTick()
+void CM3Simulator::syncSysTick()
 {
+    if (!(m_systCsr & 1))
+        return;
+    std::uint32_t clocks = m_cycleCount - m_systSync;
+    m_systSync = m_cycleCount;
+    if (clocks == 0)
+        return;
     if (m_systCvr == 0) {
         m_systCvr = m_systRvr & 0xFFFFFFu;
+        --clocks;
+    }
+    // Fewer clocks than the value: reaching 0 is met at its own count (sysTickReachedZero).
+    m_systCvr -= std::min(clocks, m_systCvr);
+}
+
+void CM3Simulator::armSysTick()
+{
+    m_sysTickArmed = false;
+    if (!(m_systCsr & 1))
         return;
+    if (m_systCvr != 0) {
+        m_sysTickAt = m_systSync + m_systCvr;
+        m_sysTickArmed = true;
+    } else if ((m_systRvr & 0xFFFFFFu) != 0) {
+        // One clock reloads, the reload value's clocks reach 0.
+        m_sysTickAt = m_systSync + 1 + (m_systRvr & 0xFFFFFFu);
+        m_sysTickArmed = true;
     }
-    if (--m_systCvr == 0) {
-        m_systCsr |= 1u << 16; // COUNTFLAG
-        if (m_systCsr & 2) {   // TICKINT
-            m_pendSysTick = true;
-            m_maybePending = true;
-        }
+}
+
+void CM3Simulator::instructionCountCleared(std::uint32_t countBefore)
+{
+    const std::uint32_t now = m_cycleCount;
+    m_cycleCount = countBefore;
+    syncSysTick();
+    m_cycleCount = now;
+    m_systSync = now;
+    armSysTick();
+}
+
+void CM3Simulator::sysTickReachedZero()
+{
+    syncSysTick();
+    m_systCvr = 0;
+    m_systCsr |= 1u << 16; // COUNTFLAG
+    if (m_systCsr & 2) {   // TICKINT
+        m_pendSysTick = true;
+        m_maybePending = true;
     }
+    armSysTick();
 }
 
 // ---- The modelled system control space -------------------------------------------------------
@@ -409,7 +453,7 @@ unsigned CM3Simulator::modelledRead(unsigned word, bool &modelled)
         return value;
     }
     case SYST_RVR: return m_systRvr;
-    case SYST_CVR: return m_systCvr;
+    case SYST_CVR: syncSysTick(); return m_systCvr;
     case ICSR: {
         unsigned value = (getCPSR() & 0x1FF) | (m_pendNMI ? 1u << 31 : 0)
                          | (m_pendSV ? 1u << 28 : 0) | (m_pendSysTick ? 1u << 26 : 0);
@@ -479,11 +523,23 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
     if (word >= NVIC_IABR && word < NVIC_IABR + 0x40)
         return; // read-only
     switch (word) {
-    case SYST_CSR: m_systCsr = (m_systCsr & ~(mask & 7)) | (bits & 7); return;
-    case SYST_RVR: m_systRvr = ((m_systRvr & ~mask) | bits) & 0xFFFFFFu; return;
+    case SYST_CSR:
+        // The counter stops, or starts, at the count the instruction under way found.
+        syncSysTick();
+        m_systSync = m_cycleCount;
+        m_systCsr = (m_systCsr & ~(mask & 7)) | (bits & 7);
+        armSysTick();
+        return;
+    case SYST_RVR:
+        syncSysTick();
+        m_systRvr = ((m_systRvr & ~mask) | bits) & 0xFFFFFFu;
+        armSysTick();
+        return;
     case SYST_CVR: // any write clears the counter and COUNTFLAG
+        syncSysTick();
         m_systCvr = 0;
         m_systCsr &= ~(1u << 16);
+        armSysTick();
         return;
     case ICSR:
         // Write-one-to-set and write-one-to-clear bits; zeros change nothing.
@@ -574,6 +630,8 @@ void CM3Simulator::reset()
     m_pendSV = m_pendSysTick = m_pendNMI = false;
     m_cfsr = m_hfsr = m_bfar = 0;
     m_systCsr = m_systRvr = m_systCvr = 0;
+    m_systSync = m_cycleCount;
+    m_sysTickArmed = false;
     m_stkAlign = true;
     std::fill(std::begin(m_nvicEnabled), std::end(m_nvicEnabled), 0u);
     std::fill(std::begin(m_nvicPending), std::end(m_nvicPending), 0u);

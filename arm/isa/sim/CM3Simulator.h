@@ -90,10 +90,6 @@ public:
     // Word access to the same view, for targets, debuggers and tests.
     unsigned readSystemWord(unsigned address) { return systemSpaceRead(address, 4); }
     void writeSystemWord(unsigned address, unsigned value) { systemSpaceWrite(address, value, 4); }
-    // One SysTick clock: the counter counts down, reloads from SYST_RVR after reaching 0, and
-    // reaching 0 sets COUNTFLAG and, with TICKINT, pends SysTick. step calls it once per
-    // executed instruction while the counter is enabled.
-    void clockSysTick();
 
     // The core's own reads and writes of the system registers it keeps in the memory layer
     // (SHCSR, VTOR, CCR, AIRCR, the priorities) and of the reset vectors; a memory layer that
@@ -125,6 +121,8 @@ public:
     void stepWholeInstruction() override;
     unsigned runSteps(unsigned maxSteps) override;
     unsigned PSRmask() override { return 0xFF0FFDFFu; }
+    // SysTick keeps counting from where it was.
+    void instructionCountCleared(std::uint32_t countBefore) override;
 
     // ---- Decoder callbacks ----
     void ThumbChangeProcessorState(bool disable, bool A, bool I, bool F) override;
@@ -197,10 +195,25 @@ private:
             set[(number - 16) >> 5] &= ~bit;
     }
 
+    // SysTick is clocked once per executed instruction while enabled: the counter counts down,
+    // reloads from SYST_RVR the instruction after reaching 0, and reaching 0 sets COUNTFLAG and,
+    // with TICKINT, pends SysTick. It is kept as its value at an instruction count and the
+    // count at which it next reaches 0, so that no instruction has to clock it: the step only
+    // compares the count with that deadline.
+    // m_systCvr as of the instruction count now (no zero lies between: each is met at its count).
+    void syncSysTick();
+    // After a change of the counter's state (synced): the count at which it next reaches 0.
+    void armSysTick();
+    // The step whose count met the deadline: the counter has reached 0.
+    [[gnu::noinline]] void sysTickReachedZero();
+
     // The modelled part of the system control space.
     bool m_pendSV = false, m_pendSysTick = false, m_pendNMI = false;
     std::uint32_t m_cfsr = 0, m_hfsr = 0, m_bfar = 0;
     std::uint32_t m_systCsr = 0, m_systRvr = 0, m_systCvr = 0;
+    std::uint32_t m_systSync = 0;     // the instruction count m_systCvr is the value at
+    std::uint32_t m_sysTickAt = 0;    // the count at which the counter next reaches 0
+    bool m_sysTickArmed = false;      // enabled, and a zero lies ahead
     bool m_stkAlign = true;
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
@@ -216,16 +229,19 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
+    static constexpr bool mayAccessData(unsigned halfword);
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
     std::uint32_t m_unusedInvalidation = 0; // where the semantics' direct PC write invalidates
     unsigned m_startRegisters[16] = {};
+    bool m_startSaved = false; // m_startRegisters hold the instruction under way's start
 };
 
 // r0..r12, SP and both stack pointers (slots 0..13, 17, 18) as the instruction found them.
 inline void CM3Simulator::saveInstructionStart()
 {
+    m_startSaved = true;
     if (m_plainSlots) [[likely]] {
         std::memcpy(m_startRegisters, m_plainSlots, 14 * sizeof(unsigned));
         m_startRegisters[14] = m_plainSlots[ARMRegisters::sp_main];
@@ -236,6 +252,17 @@ inline void CM3Simulator::saveInstructionStart()
         m_startRegisters[r] = m_registers->getRegister(ARMRegisters::Register(r));
     m_startRegisters[14] = m_registers->getRegister(ARMRegisters::sp_main);
     m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
+}
+
+// Whether the instruction whose first halfword this is may access data memory: the 16-bit
+// loads, stores, PUSH/POP and LDM/STM (and their neighbours in the same opcode rows), the
+// 32-bit load/store multiple, dual, exclusive and table branch rows, both coprocessor rows
+// and the single load/store rows. Only these write registers before an access that can fault.
+constexpr bool CM3Simulator::mayAccessData(unsigned halfword)
+{
+    if (halfword >= 0xE800)
+        return (0xD0Du >> ((halfword >> 9) - 0x74)) & 1;
+    return (0x1BF0u >> (halfword >> 12)) & 1;
 }
 
 template <class Self> inline void CM3Simulator::stepAs(Self &self)
@@ -251,19 +278,34 @@ template <class Self> [[gnu::always_inline]] inline void CM3Simulator::stepWhole
         while (m_thumb32Pending && m_running);
         return;
     }
+    allocateDecodeCache();
     stepBody<true>(self);
 }
 
 template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsigned maxSteps)
 {
-    return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
+    if (!m_plainSlots || !m_thumb2) [[unlikely]]
+        return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) { stepWholeAs(self); });
+    // The register file and the architecture do not change during a run: only a pending first
+    // half (left by a single step) leaves the whole-instruction pass.
+    allocateDecodeCache();
+    return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) {
+        if (m_thumb32Pending) [[unlikely]] {
+            do
+                stepBody<false>(self);
+            while (m_thumb32Pending && m_running);
+            return;
+        }
+        stepBody<true>(self);
+    });
 }
 
 template <bool whole, class Self>
 [[gnu::always_inline]] inline void CM3Simulator::stepBody(Self &self)
 {
+    // whole: a plain register file, a Thumb-2 architecture and no first half pending.
     unsigned *const slot = m_plainSlots;
-    if (!m_thumb32Pending) [[likely]] {
+    if (whole || !m_thumb32Pending) [[likely]] {
         const int n = self.executePollForInterrupt(m_cycleCount);
         if ((n | m_pendingException) != 0) [[unlikely]] {
             const bool wasRunning = m_running;
@@ -274,30 +316,32 @@ template <bool whole, class Self>
             if ((wasRunning && !m_running) || self.executionBreakpointAt(storedPC()))
                 return;
         }
-        saveInstructionStart();
+        m_startSaved = false;
+        if (!whole)
+            saveInstructionStart();
     }
-    const std::uint32_t counted = m_cycleCount;
     m_inInstruction = true;
     m_pendingReturn = 0;
     try {
-        const unsigned address =
-            (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
-        m_thisInstructionAddress = address;
-        unsigned halfword = fetchShort(address);
-        if (slot) [[likely]] {
+        if constexpr (whole) {
+            const unsigned address = slot[ARMRegisters::r15] & ~1u;
+            m_thisInstructionAddress = address;
+            const unsigned halfword = fetchShort(address);
             slot[ARMRegisters::r15] = address + 2;
-            if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
-                // The first half of a 32-bit instruction only opens it: nothing executes, so
-                // nothing the rest of the step looks at can have changed.
+            // Registers are kept for a fault's restore only where the instruction may fault
+            // after writing some (an exception entry inside it keeps them itself).
+            if (mayAccessData(halfword))
+                saveInstructionStart();
+            if (halfword >= 0xE800) {
+                // Both halves of a 32-bit instruction in one pass, as two steps would take
+                // them: the first half only opens it, no poll comes between the halves.
                 m_instruction = halfword;
                 m_thumb32FirstHalfword = halfword;
                 m_thumb32Pending = true;
-                m_inInstruction = false;
-                if (!whole || !m_running)
+                if (!m_running) [[unlikely]] {
+                    m_inInstruction = false;
                     return;
-                // The second half at once, as the next step would take it: no poll comes
-                // between the halves and nothing else runs in between.
-                m_inInstruction = true;
+                }
                 m_thisInstructionAddress = address + 2;
                 const unsigned low = fetchShort(address + 2);
                 slot[ARMRegisters::r15] = address + 4;
@@ -305,25 +349,37 @@ template <bool whole, class Self>
                 const std::uint32_t opcode = halfword << 16 | low;
                 m_instruction = opcode;
                 m_thisInstructionAddress = address;
-                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb32, opcode));
+                executeOutsideOrInIT(
+                    predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb32, opcode));
                 m_thumb32Pending = false;
-                ++m_cycleCount;
-                if (m_traceEnabled || m_countEnabled)
-                    addTrace(true, true);
-                halfword = kNoHalfword;
-            } else if (whole) {
+            } else {
                 // executeTHUMBInstruction's 16-bit instruction.
                 m_instruction = halfword;
-                executeOutsideOrInIT(predecoded(ARMPredecodedInstruction::Thumb16, halfword));
-                ++m_cycleCount;
-                if (m_traceEnabled || m_countEnabled)
-                    addTrace(true, true);
-                halfword = kNoHalfword;
+                executeOutsideOrInIT(
+                    predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, halfword));
             }
+            ++m_cycleCount;
+            if (m_traceEnabled || m_countEnabled)
+                addTrace(true, true);
         } else {
-            m_registers->setRegister(ARMRegisters::r15, address + 2);
-        }
-        if (halfword != kNoHalfword) {
+            const unsigned address =
+                (slot ? slot[ARMRegisters::r15] : m_registers->getRegister(ARMRegisters::r15)) & ~1u;
+            m_thisInstructionAddress = address;
+            unsigned halfword = fetchShort(address);
+            if (slot) [[likely]] {
+                slot[ARMRegisters::r15] = address + 2;
+                if (halfword >= 0xE800 && !m_thumb32Pending && m_thumb2) {
+                    // The first half of a 32-bit instruction only opens it: nothing executes,
+                    // so nothing the rest of the step looks at can have changed.
+                    m_instruction = halfword;
+                    m_thumb32FirstHalfword = halfword;
+                    m_thumb32Pending = true;
+                    m_inInstruction = false;
+                    return;
+                }
+            } else {
+                m_registers->setRegister(ARMRegisters::r15, address + 2);
+            }
             m_instruction = m_thumb32Pending
                                 ? (m_thumb32FirstHalfword & 0xFFFF) << 16 | halfword
                                 : halfword;
@@ -344,8 +400,8 @@ template <bool whole, class Self>
         returnFromException(excReturn);
     }
     // SysTick counts executed instructions.
-    if ((m_systCsr & 1) && m_cycleCount != counted)
-        clockSysTick();
+    if (m_sysTickArmed && m_cycleCount == m_sysTickAt) [[unlikely]]
+        sysTickReachedZero();
     if (!m_thumb32Pending && m_maybePending)
         takePendingException();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -370,3 +371,59 @@ TEST(CortexMSimulator, CoprocessorsWithoutAnFpuAreNoCp)
 }
 
 } // namespace
+
+// A load or store whose access faults after the instruction has written registers (its base
+// write-back, registers loaded before the faulting word) leaves them as the instruction found
+// them: the stacked frame, the other registers and SP are the state it restarts from. Each by
+// the halfword step and by the whole-instruction run.
+TEST(CortexMSimulator, FaultingAccessRestoresTheInstructionsStartRegisters)
+{
+    const struct {
+        const char *name;
+        std::initializer_list<unsigned> halfwords;
+        unsigned baseRegister, base, faultStart, faultEnd;
+    } rows[] = {
+        {"ldr.w r1, [r0], #4", {0xF850, 0x1B04}, 0, 0x3004, 0x3004, 0x3008},
+        {"ldr.w r1, [r0, #4]!", {0xF850, 0x1F04}, 0, 0x3000, 0x3004, 0x3008},
+        {"str.w r1, [r0, #-8]!", {0xF840, 0x1D08}, 0, 0x300C, 0x3004, 0x3008},
+        {"ldrh.w r1, [r0, #2]!", {0xF830, 0x1F02}, 0, 0x3002, 0x3004, 0x3008},
+        {"ldrb.w r1, [r0], #1", {0xF810, 0x1B01}, 0, 0x3004, 0x3004, 0x3008},
+        {"ldmia r0!, {r1, r2}", {0xC806}, 0, 0x3000, 0x3004, 0x3008},
+        {"ldmia.w r0!, {r1, r2, r3}", {0xE8B0, 0x000E}, 0, 0x3000, 0x3008, 0x300C},
+        {"stmdb r0!, {r1, r2}", {0xE920, 0x0006}, 0, 0x3008, 0x3004, 0x3008},
+        {"ldrd r1, r2, [r0], #8", {0xE8F0, 0x1202}, 0, 0x3000, 0x3004, 0x3008},
+        {"pop {r1, r2}", {0xBC06}, 13, 0x3000, 0x3004, 0x3008},
+    };
+    constexpr unsigned start[4] = {0, 0x11111111u, 0x22222222u, 0x33333333u};
+    for (const bool whole : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (whole ? " (run)" : " (step)"));
+            CortexM m;
+            m.code(row.halfwords);
+            for (unsigned r = 1; r < 4; ++r)
+                m.r().setRegister(R::Register(r), start[r]);
+            m.r().setRegister(R::r0, row.baseRegister == 0 ? row.base : 0x2000u);
+            if (row.baseRegister == 13) {
+                m.r().setRegister(R::r13, row.base);
+                m.r().setRegister(R::sp_main, row.base);
+            }
+            const unsigned sp = m.reg(13);
+            m.sim.m_faultStart = row.faultStart;
+            m.sim.m_faultEnd = row.faultEnd;
+            if (whole) {
+                m.sim.runSteps(1);
+            } else {
+                do
+                    m.sim.step();
+                while (m.sim.m_thumb32Pending);
+            }
+            ASSERT_EQ(m.reg(R::cpsr) & 0x1FF, 3u) << "the bus fault, escalated";
+            const unsigned frame = m.reg(13);
+            EXPECT_EQ(frame, sp - 0x20) << "SP as the instruction found it, less the frame";
+            EXPECT_EQ(m.ram.read(frame, 4), row.baseRegister == 0 ? row.base : 0x2000u) << "r0";
+            for (unsigned r = 1; r < 4; ++r)
+                EXPECT_EQ(m.ram.read(frame + 4 * r, 4), start[r]) << "r" << r;
+            EXPECT_EQ(m.ram.read(frame + 24, 4), kCode) << "returns to the faulting instruction";
+        }
+    }
+}

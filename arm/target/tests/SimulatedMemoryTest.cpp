@@ -311,3 +311,43 @@ TEST(SimulatedMemory, DebugAccessFromTheUIResumesTheSameRunLoop)
     t.endDebugAccess(0);
     EXPECT_TRUE(t.isStopped());
 }
+
+// The plug-in's periodic request as exception 15 on the Cortex-M core: the plug-in forecasts
+// its next request, so the target polls only then, yet every entry comes at the instruction
+// where polling before each instruction takes it: at each multiple of the period, whether the
+// run is made by gowait or by single steps.
+TEST(SimulatedMemory, ForecastPollsEnterAtEveryMultipleOfThePeriod)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore("CortexM3");
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"recurse.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    constexpr unsigned kPeriod = 701;
+    for (const bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "single steps" : "gowait");
+        SimSession session(core, QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000;IRQ %1 15")
+                                     .arg(kPeriod));
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        const unsigned handler = program.symbol("SysTick_Handler") & ~1u;
+        // Also single steps end before the handler's first instruction when a breakpoint is there.
+        t.addBreakpoint(handler, 1, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        std::vector<unsigned> entries;
+        unsigned previousPC = 0;
+        while (entries.size() < 25 && t.cycleCount() < 100000) {
+            if (stepped)
+                t.step();
+            else
+                ASSERT_TRUE(t.gowait(1000));
+            const unsigned pc = session.registers().getPC() & ~1u;
+            if (pc == handler && (!stepped || previousPC != handler))
+                entries.push_back(t.cycleCount());
+            previousPC = pc;
+        }
+        ASSERT_EQ(entries.size(), 25u);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i], kPeriod * (i + 1)) << "entry " << i;
+    }
+}
