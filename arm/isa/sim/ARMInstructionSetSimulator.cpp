@@ -228,6 +228,10 @@ void ARMInstructionSetSimulator::msr(unsigned value, unsigned fieldMask, bool R)
     }
     if (mode == ARMRegisters::User)
         mask &= 0xFF000000u;
+    // On ARMv7 only an exception return writes the execution state bits (IT, J, T): MSR keeps
+    // them, so a value read by MRS (which shows them as zero) leaves Thumb state as it is.
+    if (m_architecture == ARM::v7A || m_architecture == ARM::v7R)
+        mask &= ~0x0700FC20u;
     setPsrValue((psrValue() & ~mask) | (value & mask));
 }
 

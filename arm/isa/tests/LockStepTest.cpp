@@ -79,6 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// MSR from Thumb state on ARMv7 leaves the execution state bits alone (only an exception return
+// writes them), so a value read by MRS, which shows them as zero, keeps the core in Thumb state.
+TEST(LockStepStatusRegister, MSRFromThumbStateKeepsTheExecutionState)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    for (const auto &[architecture, march] : {std::pair{ARM::v7A, "-march=armv7-a"},
+                                             std::pair{ARM::v7R, "-march=armv7-r"}}) {
+        QString error;
+        const QByteArray image = buildFlatImage({march, "-mthumb", "-nostdlib",
+                                                 "-Wl,-Ttext=0x1000", "-Wl,-e,entry"},
+                                                {"lockstep/status-writes.S"}, error);
+        ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+        const std::vector<std::uint8_t> bytes(image.begin(), image.end());
+        const Result r = runProgram(coreFor(architecture), {{kLoad, bytes}}, kLoad | 1,
+                                    0x200FFFF0, 1000);
+        EXPECT_TRUE(r.mismatches.empty())
+            << march << ":\n" << (r.mismatches.empty() ? "" : r.mismatches[0].report);
+        EXPECT_TRUE(r.stoppedAtBreakpoint) << march << " ran " << r.instructions << " instructions";
+        EXPECT_EQ(r.instructions, 13u) << march;
+    }
+}
+
 // ---- Random streams per encoding class ------------------------------------------------------
 
 namespace {
