@@ -115,9 +115,11 @@ void compare(const Case &c, const QByteArray &image)
         r.setRegister(R::r13_irq, 0x00E00000);
         r.setRegister(R::r15, kEntry);
         Core *self = sim;
-        sim->m_poll = [self, source, defers](unsigned count) {
-            return source->answer(count, self->registers().getRegister(R::cpsr),
-                                  defers ? self : nullptr);
+        Source *poller = source;
+        const bool deferring = defers;
+        sim->m_poll = [self, poller, deferring](unsigned count) {
+            return poller->answer(count, self->registers().getRegister(R::cpsr),
+                                  deferring ? self : nullptr);
         };
         sim->m_running = true;
     }
