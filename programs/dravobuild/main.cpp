@@ -276,11 +276,11 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
     // A build the engine failed without a failed step (a dependency cycle) fails all the same.
     if (errors == 0 && (result == BuildSystem::Failed || result == BuildSystem::Terminated))
         errors = 1;
-    if (errors != 0) {
+    const int status = errors != 0 ? 1 : 0;
+    if (errors != 0)
         std::fprintf(stderr, "There were %d build errors\n", errors);
-        return 1;
-    }
-    return 0;
+    exitWithoutTeardown(status);
+    return status;
 }
 
 } // namespace
