@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -218,9 +219,9 @@ public:
     void setCachingFileTimes(bool on)
     {
         m_cachingFileTimes = on;
-        m_examined.clear();
+        forgetFileTimes();
     }
-    void forgetFileTimes() { m_examined.clear(); }
+    void forgetFileTimes();
     // After a step ran: its command may have written files, and the step runner may have let
     // the user edit settings.
     void stepRan()
@@ -336,7 +337,18 @@ private:
         FileTime time;
         bool inFileTimes = false;
     };
-    QHash<QString, Examined> m_examined;
+    // The entries lie in a deque, so that each stays where it is while others are added.
+    std::deque<Examined> m_examinedEntries;
+    QHash<QString, Examined *> m_examined;
+    // The entries of texts met before, by the address of their characters: the dependency
+    // lists share one text per header, so most lookups need neither a hash of the characters
+    // nor a comparison of them. Each slot holds a reference to its text, which keeps those
+    // characters where they are (and unchanged) while the slot names them.
+    struct Seen {
+        QString text;
+        Examined *entry = nullptr;
+    };
+    std::vector<Seen> m_seen;
     bool m_cachingFileTimes = false;
     // The entry of path in m_examined, examining the file on first sight.
     Examined &examine(const QString &path);

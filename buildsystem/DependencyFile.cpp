@@ -37,7 +37,7 @@ quint32 Names::entry(const std::string &word)
     const auto known = m_byWord.constFind(QByteArray::fromRawData(word.data(), qsizetype(word.size())));
     if (known != m_byWord.cend())
         return *known;
-    QString name = QString::fromLocal8Bit(QByteArrayView(word.data(), qsizetype(word.size())));
+    QString name = Path::decodedName(QByteArrayView(word.data(), qsizetype(word.size())));
     // A host path: QFileInfo would take a leading ':' for a Qt resource.
     if (!name.startsWith(QLatin1Char('/')))
         name = m_directory + QLatin1Char('/') + name;
@@ -182,7 +182,7 @@ QStringList read(const QString &path, Names &names)
 {
     // A no-op build reads one of these per compiled file: plain reads into one buffer that
     // stays from file to file, without the file engine's extra calls.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray &text = names.m_buffer;

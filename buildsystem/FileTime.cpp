@@ -1,6 +1,6 @@
 #include "buildsystem/FileTime.h"
 
-#include <QFile>
+#include "foundation/Path.h"
 
 #include <sys/stat.h>
 
@@ -17,7 +17,7 @@ FileTime FileTime::fromDateTime(const QDateTime &time)
 bool FileTime::ofFile(const QString &path, FileTime &time)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(Path::encodedName(path).constData(), &info) != 0)
         return false;
     time.m_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     time.m_valid = true;

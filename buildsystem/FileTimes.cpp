@@ -39,17 +39,36 @@ const QMap<QString, FileTime> &BuildSystem::fileTimes() const
     return m_fileTimes;
 }
 
+void BuildSystem::forgetFileTimes()
+{
+    m_examined.clear();
+    m_examinedEntries.clear();
+    m_seen.clear();
+}
+
 BuildSystem::Examined &BuildSystem::examine(const QString &path)
 {
     if (!m_cachingFileTimes)
-        m_examined.clear();
-    auto known = m_examined.find(path);
-    if (known == m_examined.end()) {
-        Examined e;
-        FileTime::ofFile(path, e.time);
-        known = m_examined.insert(path, e);
+        forgetFileTimes();
+    // Texts of their own (not static or borrowed characters) are looked up by address first.
+    const bool owned = path.data_ptr().isMutable();
+    Seen *slot = nullptr;
+    if (m_cachingFileTimes && owned) {
+        if (m_seen.empty())
+            m_seen.resize(4096);
+        const auto address = reinterpret_cast<quintptr>(path.constData());
+        slot = &m_seen[(address >> 4 ^ address >> 16) & (m_seen.size() - 1)];
+        if (slot->entry && slot->text.constData() == path.constData() && slot->text.size() == path.size())
+            return *slot->entry;
     }
-    return *known;
+    Examined *&entry = m_examined[path];
+    if (!entry) {
+        entry = &m_examinedEntries.emplace_back();
+        FileTime::ofFile(path, entry->time);
+    }
+    if (slot)
+        *slot = {path, entry};
+    return *entry;
 }
 
 bool BuildSystem::exists(const QString &directory, const QString &name, QString &path, FileTime &time,

@@ -106,7 +106,7 @@ public:
                             const QString &configuration) override;
     QString findIncludeFile(const QString &projectDirectory, const QString &sourceDirectory, const QString &name,
                             const QStringList &directories);
-    const QMap<QString, QStringList> &dependencies() const { return dependencyCache; }
+    const QHash<QString, QStringList> &dependencies() const { return dependencyCache; }
 
     // ---- Built-in commands -----------------------------------------------------------------
     // chmod, rm and docgen run here (true; error set on failure); dravocopy, dravoxml and
@@ -291,7 +291,7 @@ public:
 
 protected:
     // The dependencies found for each step output (by its path).
-    QMap<QString, QStringList> dependencyCache;
+    QHash<QString, QStringList> dependencyCache;
     // The directory of the project being built.
     QString currentProjectDirectory;
 

@@ -187,7 +187,7 @@ const char *Path::osPath() const
 {
     d->makeOsFormReady();
     if (d->osBytes.isNull())
-        d->osBytes = QFile::encodeName(d->text);
+        d->osBytes = encodedName(d->text);
     return d->osBytes.constData();
 }
 
@@ -201,7 +201,7 @@ const char *Path::canonicalPath() const
 {
     d->makeCanonicalFormReady();
     if (d->canonicalBytes.isNull())
-        d->canonicalBytes = QFile::encodeName(d->canonical);
+        d->canonicalBytes = encodedName(d->canonical);
     return d->canonicalBytes.constData();
 }
 
@@ -416,6 +416,20 @@ QString Path::absoluteDirectoryOf(const QString &path)
         return QFileInfo(path).absolutePath();
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QByteArray Path::encodedName(QStringView name)
+{
+    if (QtPrivate::isAscii(name))
+        return name.toLatin1();
+    return QFile::encodeName(name.toString());
+}
+
+QString Path::decodedName(QByteArrayView bytes)
+{
+    if (QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size())))
+        return QString::fromLatin1(bytes);
+    return QFile::decodeName(bytes.toByteArray());
 }
 
 QString Path::normalised(const QString &path)

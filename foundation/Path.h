@@ -122,6 +122,10 @@ public:
     static bool isCleanAbsolute(QStringView path);
     // QFileInfo(path).absolutePath(), without the file engine for a clean absolute path.
     static QString absoluteDirectoryOf(const QString &path);
+    // QFile::encodeName and QFile::decodeName, without the locale codec for all-ASCII names
+    // (the usual kind, which every ASCII-based encoding keeps as they are).
+    static QByteArray encodedName(QStringView name);
+    static QString decodedName(QByteArrayView bytes);
 
     // The path of directory `to` relative to directory `from` (both taken against the current
     // directory when relative). False, with `out` null, when the two share no first component;

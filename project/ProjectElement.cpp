@@ -261,7 +261,8 @@ void ProjectElement::setFileName(const QString &name, bool)
 void ProjectElement::setPath(const Path &path)
 {
     m_path = path;
-    fileInfo().setFile(path.osPathQString());
+    m_fileInfoPath = path.osPathQString();
+    m_fileInfoPending = true;
     m_locationResolved = true;
 }
 
@@ -303,7 +304,6 @@ void ProjectElement::checkDoFileStuff()
     const QString expanded = name.contains(QLatin1Char(macroTable().macroCharacter))
         ? macroTable().replaceMacros({}, name, true, true)
         : name;
-    QFileInfo &info = fileInfo();
     QString full;
     if (!expanded.isEmpty() && !expanded.startsWith(QLatin1Char('/')) && !expanded.startsWith(QLatin1Char(':'))) {
         // A relative host name, which QFileInfo keeps as it is written.
@@ -313,6 +313,7 @@ void ProjectElement::checkDoFileStuff()
         m_expandedFileName = expanded;
         full = m_expandedFileName;
     } else {
+        QFileInfo &info = fileInfo();
         info.setFile(expanded);
         if (info.isRelative()) {
             m_expandedFileName = info.filePath();
@@ -325,7 +326,9 @@ void ProjectElement::checkDoFileStuff()
     if (!m_path)
         m_path.emplace();
     m_path->setPath(full);
-    info.setFile(full);
+    // Most builds never ask for it: the file information follows on first use.
+    m_fileInfoPath = full;
+    m_fileInfoPending = true;
     const QString fileDirectory = Path::absoluteDirectoryOf(full);
     m_inProjectDirectory = fileDirectory == m_directory;
     m_underProjectDirectory = fileDirectory.startsWith(m_directory);

@@ -94,10 +94,16 @@ public:
     void checkDoFileStuff();
     bool locationResolved() const { return m_locationResolved; }
     const Path &path() const { return m_path ? *m_path : noPath(); }
+    // The file information of the resolved location (made on first use).
     QFileInfo &fileInfo()
     {
         if (!m_fileInfo)
             m_fileInfo.emplace();
+        if (m_fileInfoPending) {
+            m_fileInfo->setFile(m_fileInfoPath);
+            m_fileInfoPath = QString();
+            m_fileInfoPending = false;
+        }
         return *m_fileInfo;
     }
     const QString &directory() const { return m_directory; }
@@ -209,6 +215,9 @@ private:
     std::optional<Path> m_path;
     // Made on first use: most elements of a loaded tree never need one.
     std::optional<QFileInfo> m_fileInfo;
+    // While pending, the path m_fileInfo is to be set to when next asked for.
+    QString m_fileInfoPath;
+    bool m_fileInfoPending = false;
     QString m_directory;
     QString m_expandedFileName;
     bool m_inProjectDirectory = false;

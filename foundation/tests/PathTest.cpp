@@ -142,6 +142,24 @@ TEST(PathValue, EightBitFormsUseTheLocaleEncoding)
     EXPECT_EQ(Path(p.osPath()), p);
 }
 
+TEST(PathValue, EncodedAndDecodedNamesAgreeWithQFile)
+{
+    // The ASCII shortcut must give QFile's bytes and text for every name, the non-ASCII and the
+    // invalid ones included.
+    const QString texts[] = {QString(), QStringLiteral("/tmp/a/b.c"), QStringLiteral("rel/\x7f~ x.h"),
+                             QStringLiteral("/tmp/d\u00e9j\u00e0/x.c"), QStringLiteral("/t/\u6587.c"),
+                             QStringLiteral("a\u0080"), QString(QChar(0xd83d)) + QChar(0xde00)};
+    for (const QString &text : texts) {
+        EXPECT_EQ(Path::encodedName(text), QFile::encodeName(text)) << text.toStdString();
+        EXPECT_EQ(Path::decodedName(QFile::encodeName(text)), text) << text.toStdString();
+    }
+    const QByteArray bytes[] = {QByteArray(), QByteArray("/plain/ascii.o"), QByteArray("\x80"),
+                                QByteArray("/l\xe9/x.c"), QByteArray("/u\xc3\xa9/\xe6\x96\x87.c"),
+                                QByteArray("a\x7f\x01z")};
+    for (const QByteArray &b : bytes)
+        EXPECT_EQ(Path::decodedName(b), QFile::decodeName(b)) << b.toHex().toStdString();
+}
+
 TEST(PathRelative, DocumentedResults)
 {
     QString out = QStringLiteral("untouched");

@@ -4,7 +4,19 @@
 #include "foundation/MacroSystem.h"
 #include "project/SolutionFile.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVO_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(memory_sanitizer)
+#define DRAVO_SANITIZED_BUILD 1
+#endif
+#endif
 
 void setupPackageMacros(const QString &packagesDir)
 {
@@ -34,4 +46,23 @@ int runCatchingBuildErrors(const std::function<int()> &body)
         std::fputs("Internal error detected\n", stderr);
     }
     return 1;
+}
+
+bool fullTeardownWanted()
+{
+#ifdef DRAVO_SANITIZED_BUILD
+    return true;
+#else
+    return qEnvironmentVariableIsSet("DRAVO_FULL_TEARDOWN");
+#endif
+}
+
+void exitWithoutTeardown(int status)
+{
+    if (fullTeardownWanted())
+        return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -10,7 +10,9 @@
 - a failing compile, link and built-in command end with status 1 and the count line, as make
   on the same failing source ends non-zero;
 - a solution of 3 projects and 201 C files builds, links and runs; touching one header
-  rebuilds exactly the objects that make -n with the same dependencies names.
+  rebuilds exactly the objects that make -n with the same dependencies names;
+- leaving without the teardown changes nothing: the same output, status, files and command
+  logs as with DRAVO_FULL_TEARDOWN set, for builds, no-op builds, failures and messages.
 """
 import os
 import re
@@ -328,6 +330,58 @@ def check_modes():
     shutil.rmtree(work)
 
 
+def check_teardown():
+    """Each run in two copies of one tree, with and without DRAVO_FULL_TEARDOWN: standard output
+    and error (pipes, so fully buffered), the status and every file left must be the same."""
+    files = {"a.c": "#include \"h.h\"\nint a(int x) { return x + H; }\n",
+             "b.c": "int b(int x) { return x * 2; }\n", "h.h": "#define H 3\n",
+             "bad.c": "int f(void) { return 0; }\n"}
+    bad = {"bad.c": "int f(void) { return missing; }\n"}
+    runs = [  # arguments, the files to write before the run
+        (["-config", "THUMB Debug", "s.wzp"], files),
+        (["-config", "THUMB Debug", "s.wzp"], {}),
+        (["-verbose", "-config", "THUMB Debug", "s.wzp"], {}),
+        (["-echo", "-rebuild", "-config", "THUMB Debug", "s.wzp"], {}),
+        (["-config", "THUMB Debug", "-project", "nosuch", "s.wzp"], {}),
+        (["-config", "THUMB Debug", "s.wzp"], bad),
+        (["-keepgoing", "-verbose", "-config", "THUMB Debug", "s.wzp"], {}),
+    ]
+    trees = {}
+    base = tempfile.mkdtemp(prefix="dravobuild-teardown-")
+    # One path for both trees: the command logs hash command lines that name it.
+    work = os.path.join(base, "tree")
+    for mode, extra in (("full", {"DRAVO_FULL_TEARDOWN": "1"}), ("quick", {})):
+        os.makedirs(work)
+        write(os.path.join(work, "s.wzp"),
+              solution([project_xml("lib", "Library", ["a.c", "b.c"]), project_xml("bad", "Library", ["bad.c"])]))
+        results = []
+        for args, written in runs:
+            for name, text in written.items():
+                write(os.path.join(work, "bad" if name == "bad.c" else "lib", name), text)
+            code, out, err = run(["-ombreldir", BUILD] + args, work, extra)
+            # The compiler's temporary files have made-up names.
+            results.append((code, re.sub(r"tmp\w{6}", "tmp", out), err))
+        left = {}
+        for d, _, fs in os.walk(work):
+            for f in fs:
+                path = os.path.join(d, f)
+                # Objects and archives are compared by size, the logs and dependency files whole.
+                left[os.path.relpath(path, work)] = (os.path.getsize(path) if f.endswith((".o", ".a"))
+                                                     else open(path, "rb").read())
+        trees[mode] = (results, left)
+        shutil.rmtree(work)
+    os.rmdir(base)
+    (full, full_left), (quick, quick_left) = trees["full"], trees["quick"]
+    for (args, _), f, q in zip(runs, full, quick):
+        if f != q:
+            fail(f"teardown: {' '.join(args)}: with the teardown {f!r}, without it {q!r}")
+    if full_left != quick_left:
+        fail(f"teardown: the files left differ:\n{full_left}\n{quick_left}")
+    if not any(name.endswith(".dravo_commands") for name in quick_left) or full[0][0] != 0 or full[5][0] != 1:
+        fail(f"teardown: the fixture did not build and fail as meant: {full}, {sorted(full_left)}")
+
+
+check_teardown()
 check_messages()
 check_modes()
 check_examples()

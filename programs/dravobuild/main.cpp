@@ -270,17 +270,18 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
     DravoBuildBuilder builder(args.echo, args.show, args.noStderr, nullptr);
     const int result = rules.build(element, args.config, &builder, flags, true, args.batch);
     std::fflush(stdout);
-    settings.reset();
-    environment = nullptr;
     int errors = builder.getErrorCount();
     // A build the engine failed without a failed step (a dependency cycle) fails all the same.
     if (errors == 0 && (result == BuildSystem::Failed || result == BuildSystem::Terminated))
         errors = 1;
-    if (errors != 0) {
+    const int status = errors != 0 ? 1 : 0;
+    if (errors != 0)
         std::fprintf(stderr, "There were %d build errors\n", errors);
-        return 1;
-    }
-    return 0;
+    // The settings are not saved (see parseArguments): they too are only memory by now.
+    exitWithoutTeardown(status);
+    settings.reset();
+    environment = nullptr;
+    return status;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/XMLDocument.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -350,6 +351,13 @@ TEST(ElementLocation, ProjectDirectoriesAndFileNames)
         EXPECT_EQ(file->expandedFileName(), c.expanded);
         EXPECT_EQ(file->inProjectDirectory(), c.inProject);
         EXPECT_EQ(file->underProjectDirectory(), c.underProject);
+        // The file information follows the resolved location, also when it is asked for only
+        // after a second resolution.
+        EXPECT_EQ(QDir::cleanPath(file->fileInfo().absoluteFilePath()), QDir::cleanPath(c.path));
+        file->setFileName(QStringLiteral("other/z.c"));
+        file->checkDoFileStuff();
+        EXPECT_EQ(QDir::cleanPath(file->fileInfo().absoluteFilePath()), QDir::cleanPath(c.directory + "/other/z.c"));
+        EXPECT_EQ(file->fileInfo().fileName(), QStringLiteral("z.c"));
     }
 
     // The cache holds until the file name is set again.
