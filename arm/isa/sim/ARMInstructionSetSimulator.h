@@ -421,6 +421,8 @@ public:
     {
         m_directReads = reads;
         m_directWrites = writes;
+        m_directReadPages = reads ? reads->pageTable() : nullptr;
+        m_directWritePages = writes ? writes->writePageTable() : nullptr;
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
 
@@ -438,7 +440,7 @@ protected:
                        + ((m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u)) ? 4
                                                                                               : 8);
         }
-        return getRegister(n, true);
+        return regThroughInterface(n);
     }
     // r15 as a Thumb instruction reads it (its address + 4), without testing the state.
     DRAVO_SIM_INLINE unsigned thumbPC()
@@ -461,7 +463,7 @@ protected:
             m_direct[(m_direct[ARMRegisters::cfbp] >> 25) & 1 ? ARMRegisters::sp_process
                                                               : ARMRegisters::sp_main] = value;
         } else [[unlikely]]
-            setRegister(n, value, true);
+            setRegThroughInterface(n, value);
     }
     // The status register and the flags the semantics use most, by the same rule.
     DRAVO_SIM_INLINE unsigned psrValue()
@@ -568,53 +570,44 @@ protected:
     {
         return m_modelsSystemSpace && (address & 0xFFFFF000u) == 0xE000E000u;
     }
-    DRAVO_SIM_INLINE unsigned peekByte(unsigned address)
+    // Aligned accesses to allocated pages of the RAM (outside the system control space) are
+    // one combined test and the load or store; everything else (unaligned or page-crossing
+    // accesses, unallocated or watched pages, the memory interface, the system control space)
+    // is out of line, so that handlers compile without saving registers for those calls.
+    template <unsigned Size> DRAVO_SIM_INLINE unsigned peek(unsigned address)
     {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 1);
-        return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
+        if (m_directReadPages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+            if (const std::uint8_t *page = m_directReadPages[address >> ARMSimulatorRAM::kPageBits])
+                [[likely]]
+                return ARMSimulatorRAM::loadFrom<Size>(page, address);
+        }
+        return peekSlow(address, Size);
     }
-    DRAVO_SIM_INLINE unsigned peekShort(unsigned address)
+    template <unsigned Size> DRAVO_SIM_INLINE void poke(unsigned address, unsigned value)
     {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 2);
-        return m_directReads && !(address & m_directAlignment & 1) ? m_directReads->read(address, 2)
-                                                                    : executePeekShort(address);
+        if (m_directWritePages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+            if (std::uint8_t *page = m_directWritePages[address >> ARMSimulatorRAM::kPageBits])
+                [[likely]] {
+                ARMSimulatorRAM::storeTo<Size>(page, address, value);
+                return;
+            }
+        }
+        pokeSlow(address, value, Size);
     }
-    DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
-    {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 4);
-        return m_directReads && !(address & m_directAlignment & 3) ? m_directReads->read(address, 4)
-                                                                    : executePeekWord(address);
-    }
-    DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value & 0xFF, 1);
-        else if (m_directWrites)
-            m_directWrites->write(address, value & 0xFF, 1);
-        else
-            executePokeByte(address, value);
-    }
-    DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value & 0xFFFF, 2);
-        else if (m_directWrites && !(address & m_directAlignment & 1))
-            m_directWrites->write(address, value & 0xFFFF, 2);
-        else
-            executePokeShort(address, value);
-    }
-    DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value, 4);
-        else if (m_directWrites && !(address & m_directAlignment & 3))
-            m_directWrites->write(address, value, 4);
-        else
-            executePokeWord(address, value);
-    }
+    DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
+    DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }
+    DRAVO_SIM_INLINE unsigned peekWord(unsigned address) { return peek<4>(address); }
+    DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value) { poke<1>(address, value); }
+    DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value) { poke<2>(address, value); }
+    DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value) { poke<4>(address, value); }
+    // The rest of peek and poke: the system control space, then the RAM where it is direct
+    // (unaligned accesses there when the memory layer does not check them), else the memory
+    // interface. size is 1, 2 or 4; the memory interface gets a poked value as the caller gave it.
+    [[gnu::noinline, gnu::cold]] unsigned peekSlow(unsigned address, unsigned size);
+    [[gnu::noinline, gnu::cold]] void pokeSlow(unsigned address, unsigned value, unsigned size);
+    // The register interface, out of line for the same reason.
+    [[gnu::noinline, gnu::cold]] unsigned regThroughInterface(unsigned n);
+    [[gnu::noinline, gnu::cold]] void setRegThroughInterface(unsigned n, unsigned value);
     // The system control space of a core that models one (size 1, 2 or 4 bytes); the base
     // has none and is never asked.
     virtual unsigned systemSpaceRead(unsigned address, unsigned size);
@@ -677,6 +670,8 @@ private:
     std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
+    ARMSimulatorRAM::PageTable m_directReadPages = nullptr;  // m_directReads' pages
+    std::uint8_t *const *m_directWritePages = nullptr;        // m_directWrites' writable pages
     unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };
