@@ -7,6 +7,7 @@
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
+#include <array>
 #include <cstdint>
 
 // The register, flag and memory accessors of the semantics: inlined everywhere, since each is a
@@ -522,30 +523,23 @@ protected:
     // simulator they are in and so need no virtual call.
     DRAVO_SIM_INLINE bool passes(unsigned condition)
     {
-        if (condition == 14)
-            return true;
-        const unsigned psr = psrValue();
-        const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
-                   v = (psr >> 28) & 1;
-        switch (condition) {
-        case 0: return z;
-        case 1: return !z;
-        case 2: return c;
-        case 3: return !c;
-        case 4: return n;
-        case 5: return !n;
-        case 6: return v;
-        case 7: return !v;
-        case 8: return c && !z;
-        case 9: return !c || z;
-        case 10: return n == v;
-        case 11: return n != v;
-        case 12: return !z && n == v;
-        case 13: return z || n != v;
-        case 15: return m_architecture == ARM::v5TE;
-        default: return true;
-        }
+        if (condition >= 14) [[unlikely]]
+            return condition == 15 ? m_architecture == ARM::v5TE : true;
+        return (kConditionPasses[condition] >> (psrValue() >> 28)) & 1;
     }
+    // Bit NZCV (N the high bit) of entry c: whether condition c passes with those flags.
+    static constexpr auto kConditionPasses = [] {
+        std::array<std::uint16_t, 14> table{};
+        for (unsigned c = 0; c < 14; ++c)
+            for (unsigned f = 0; f < 16; ++f) {
+                const bool n = f & 8, z = f & 4, cy = f & 2, v = f & 1;
+                const bool pass[14] = {z,       !z,      cy,     !cy,          n,
+                                       !n,      v,       !v,     cy && !z,     !cy || z,
+                                       n == v,  n != v,  !z && n == v,        z || n != v};
+                table[c] |= std::uint16_t(pass[c] << f);
+            }
+        return table;
+    }();
     DRAVO_SIM_INLINE unsigned nextConditionFromIT()
     {
         const unsigned psr = psrValue();
