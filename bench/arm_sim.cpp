@@ -135,6 +135,9 @@ void Ours(benchmark::State &state, int index, bool bookkeeping)
             state.SkipWithError("instruction count changed");
     }
     report(state, double(w.instructions) * double(state.iterations()), seconds);
+    // The simulated instructions of one run, to turn a profiler's host instruction count into
+    // host instructions per simulated instruction.
+    state.counters["Instructions"] = double(w.instructions);
 }
 
 constexpr unsigned kInterruptEvery = 1000;

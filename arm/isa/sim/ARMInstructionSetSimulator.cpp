@@ -486,3 +486,41 @@ void ARMInstructionSetSimulator::systemSpaceWrite(unsigned address, unsigned val
     default: executePokeWord(address, value); break;
     }
 }
+
+unsigned ARMInstructionSetSimulator::peekSlow(unsigned address, unsigned size)
+{
+    if (inSystemSpace(address))
+        return systemSpaceRead(address, size);
+    if (m_directReads && !(address & m_directAlignment & (size - 1)))
+        return m_directReads->read(address, size);
+    switch (size) {
+    case 1: return executePeekByte(address);
+    case 2: return executePeekShort(address);
+    default: return executePeekWord(address);
+    }
+}
+
+void ARMInstructionSetSimulator::pokeSlow(unsigned address, unsigned value, unsigned size)
+{
+    const unsigned cut = size == 4 ? value : value & ((1u << (8 * size)) - 1);
+    if (inSystemSpace(address))
+        systemSpaceWrite(address, cut, size);
+    else if (m_directWrites && !(address & m_directAlignment & (size - 1)))
+        m_directWrites->write(address, cut, size);
+    else if (size == 1)
+        executePokeByte(address, value);
+    else if (size == 2)
+        executePokeShort(address, value);
+    else
+        executePokeWord(address, value);
+}
+
+unsigned ARMInstructionSetSimulator::regThroughInterface(unsigned n)
+{
+    return getRegister(n, true);
+}
+
+void ARMInstructionSetSimulator::setRegThroughInterface(unsigned n, unsigned value)
+{
+    setRegister(n, value, true);
+}

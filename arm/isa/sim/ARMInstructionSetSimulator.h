@@ -7,6 +7,7 @@
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
+#include <array>
 #include <cstdint>
 
 // The register, flag and memory accessors of the semantics: inlined everywhere, since each is a
@@ -421,6 +422,8 @@ public:
     {
         m_directReads = reads;
         m_directWrites = writes;
+        m_directReadPages = reads ? reads->pageTable() : nullptr;
+        m_directWritePages = writes ? writes->writePageTable() : nullptr;
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
 
@@ -438,7 +441,7 @@ protected:
                        + ((m_direct[16] & (ARMRegisters::m_ARMnotCM3 ? 0x20u : 0x01000000u)) ? 4
                                                                                               : 8);
         }
-        return getRegister(n, true);
+        return regThroughInterface(n);
     }
     // r15 as a Thumb instruction reads it (its address + 4), without testing the state.
     DRAVO_SIM_INLINE unsigned thumbPC()
@@ -461,7 +464,7 @@ protected:
             m_direct[(m_direct[ARMRegisters::cfbp] >> 25) & 1 ? ARMRegisters::sp_process
                                                               : ARMRegisters::sp_main] = value;
         } else [[unlikely]]
-            setRegister(n, value, true);
+            setRegThroughInterface(n, value);
     }
     // The status register and the flags the semantics use most, by the same rule.
     DRAVO_SIM_INLINE unsigned psrValue()
@@ -520,30 +523,23 @@ protected:
     // simulator they are in and so need no virtual call.
     DRAVO_SIM_INLINE bool passes(unsigned condition)
     {
-        if (condition == 14)
-            return true;
-        const unsigned psr = psrValue();
-        const bool n = (psr >> 31) & 1, z = (psr >> 30) & 1, c = (psr >> 29) & 1,
-                   v = (psr >> 28) & 1;
-        switch (condition) {
-        case 0: return z;
-        case 1: return !z;
-        case 2: return c;
-        case 3: return !c;
-        case 4: return n;
-        case 5: return !n;
-        case 6: return v;
-        case 7: return !v;
-        case 8: return c && !z;
-        case 9: return !c || z;
-        case 10: return n == v;
-        case 11: return n != v;
-        case 12: return !z && n == v;
-        case 13: return z || n != v;
-        case 15: return m_architecture == ARM::v5TE;
-        default: return true;
-        }
+        if (condition >= 14) [[unlikely]]
+            return condition == 15 ? m_architecture == ARM::v5TE : true;
+        return (kConditionPasses[condition] >> (psrValue() >> 28)) & 1;
     }
+    // Bit NZCV (N the high bit) of entry c: whether condition c passes with those flags.
+    static constexpr auto kConditionPasses = [] {
+        std::array<std::uint16_t, 14> table{};
+        for (unsigned c = 0; c < 14; ++c)
+            for (unsigned f = 0; f < 16; ++f) {
+                const bool n = f & 8, z = f & 4, cy = f & 2, v = f & 1;
+                const bool pass[14] = {z,       !z,      cy,     !cy,          n,
+                                       !n,      v,       !v,     cy && !z,     !cy || z,
+                                       n == v,  n != v,  !z && n == v,        z || n != v};
+                table[c] |= std::uint16_t(pass[c] << f);
+            }
+        return table;
+    }();
     DRAVO_SIM_INLINE unsigned nextConditionFromIT()
     {
         const unsigned psr = psrValue();
@@ -568,53 +564,44 @@ protected:
     {
         return m_modelsSystemSpace && (address & 0xFFFFF000u) == 0xE000E000u;
     }
-    DRAVO_SIM_INLINE unsigned peekByte(unsigned address)
+    // Aligned accesses to allocated pages of the RAM (outside the system control space) are
+    // one combined test and the load or store; everything else (unaligned or page-crossing
+    // accesses, unallocated or watched pages, the memory interface, the system control space)
+    // is out of line, so that handlers compile without saving registers for those calls.
+    template <unsigned Size> DRAVO_SIM_INLINE unsigned peek(unsigned address)
     {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 1);
-        return m_directReads ? m_directReads->read(address, 1) : executePeekByte(address);
+        if (m_directReadPages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+            if (const std::uint8_t *page = m_directReadPages[address >> ARMSimulatorRAM::kPageBits])
+                [[likely]]
+                return ARMSimulatorRAM::loadFrom<Size>(page, address);
+        }
+        return peekSlow(address, Size);
     }
-    DRAVO_SIM_INLINE unsigned peekShort(unsigned address)
+    template <unsigned Size> DRAVO_SIM_INLINE void poke(unsigned address, unsigned value)
     {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 2);
-        return m_directReads && !(address & m_directAlignment & 1) ? m_directReads->read(address, 2)
-                                                                    : executePeekShort(address);
+        if (m_directWritePages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+            if (std::uint8_t *page = m_directWritePages[address >> ARMSimulatorRAM::kPageBits])
+                [[likely]] {
+                ARMSimulatorRAM::storeTo<Size>(page, address, value);
+                return;
+            }
+        }
+        pokeSlow(address, value, Size);
     }
-    DRAVO_SIM_INLINE unsigned peekWord(unsigned address)
-    {
-        if (inSystemSpace(address))
-            return systemSpaceRead(address, 4);
-        return m_directReads && !(address & m_directAlignment & 3) ? m_directReads->read(address, 4)
-                                                                    : executePeekWord(address);
-    }
-    DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value & 0xFF, 1);
-        else if (m_directWrites)
-            m_directWrites->write(address, value & 0xFF, 1);
-        else
-            executePokeByte(address, value);
-    }
-    DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value & 0xFFFF, 2);
-        else if (m_directWrites && !(address & m_directAlignment & 1))
-            m_directWrites->write(address, value & 0xFFFF, 2);
-        else
-            executePokeShort(address, value);
-    }
-    DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value)
-    {
-        if (inSystemSpace(address))
-            systemSpaceWrite(address, value, 4);
-        else if (m_directWrites && !(address & m_directAlignment & 3))
-            m_directWrites->write(address, value, 4);
-        else
-            executePokeWord(address, value);
-    }
+    DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
+    DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }
+    DRAVO_SIM_INLINE unsigned peekWord(unsigned address) { return peek<4>(address); }
+    DRAVO_SIM_INLINE void pokeByte(unsigned address, unsigned value) { poke<1>(address, value); }
+    DRAVO_SIM_INLINE void pokeShort(unsigned address, unsigned value) { poke<2>(address, value); }
+    DRAVO_SIM_INLINE void pokeWord(unsigned address, unsigned value) { poke<4>(address, value); }
+    // The rest of peek and poke: the system control space, then the RAM where it is direct
+    // (unaligned accesses there when the memory layer does not check them), else the memory
+    // interface. size is 1, 2 or 4; the memory interface gets a poked value as the caller gave it.
+    [[gnu::noinline, gnu::cold]] unsigned peekSlow(unsigned address, unsigned size);
+    [[gnu::noinline, gnu::cold]] void pokeSlow(unsigned address, unsigned value, unsigned size);
+    // The register interface, out of line for the same reason.
+    [[gnu::noinline, gnu::cold]] unsigned regThroughInterface(unsigned n);
+    [[gnu::noinline, gnu::cold]] void setRegThroughInterface(unsigned n, unsigned value);
     // The system control space of a core that models one (size 1, 2 or 4 bytes); the base
     // has none and is never asked.
     virtual unsigned systemSpaceRead(unsigned address, unsigned size);
@@ -677,6 +664,8 @@ private:
     std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
+    ARMSimulatorRAM::PageTable m_directReadPages = nullptr;  // m_directReads' pages
+    std::uint8_t *const *m_directWritePages = nullptr;        // m_directWrites' writable pages
     unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };

@@ -75,6 +75,39 @@ public:
         std::memcpy(&v, page + (address & (kPageSize - 2)), 2);
         return v;
     }
+    // The pages that writes may reach directly: null where a page is unallocated or has watched
+    // chunks (those writes must take write()). Like pageTable, its entries change, it never moves.
+    std::uint8_t *const *writePageTable() const { return m_writePages.data(); }
+    // A load or store of Size bytes at a Size-aligned address within the page.
+    template <unsigned Size>
+    static std::uint32_t loadFrom(const std::uint8_t *page, std::uint32_t address)
+    {
+        const std::uint8_t *p = page + (address & (kPageSize - Size));
+        if constexpr (Size == 1) {
+            return *p;
+        } else if constexpr (Size == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+    template <unsigned Size>
+    static void storeTo(std::uint8_t *page, std::uint32_t address, std::uint32_t value)
+    {
+        std::uint8_t *p = page + (address & (kPageSize - Size));
+        if constexpr (Size == 1) {
+            *p = std::uint8_t(value);
+        } else if constexpr (Size == 2) {
+            const std::uint16_t v = std::uint16_t(value);
+            std::memcpy(p, &v, 2);
+        } else {
+            std::memcpy(p, &value, 4);
+        }
+    }
     void write(std::uint32_t address, std::uint32_t value, unsigned size)
     {
         const unsigned offset = address & (kPageSize - 1);
@@ -107,15 +140,15 @@ public:
     const std::uint64_t *codeGenerationPointer() const { return &m_codeGeneration; }
 
 private:
-    std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
-    void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);
+    [[gnu::cold]] std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
+    [[gnu::cold]] void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);
     // The page of a write of size bytes (not across the page end) at address.
     std::uint8_t *writablePage(std::uint32_t address, unsigned size)
     {
         std::uint8_t *page = m_writePages[address >> kPageBits];
         return page ? page : writablePageSlow(address, size);
     }
-    std::uint8_t *writablePageSlow(std::uint32_t address, unsigned size);
+    [[gnu::cold]] std::uint8_t *writablePageSlow(std::uint32_t address, unsigned size);
     std::uint8_t *allocatePage(unsigned index);
 
     static constexpr unsigned kChunksPerPage = kPageSize >> kWatchChunkBits;

@@ -157,6 +157,43 @@ data:
     .word 0, 0
 )";
 
+// Data accesses take the RAM's pages inline only when they are aligned and the page is
+// allocated (and, for writes, unwatched); an unaligned access across a page end, one into a
+// page never written, and a store into watched code take the full path. The same program runs
+// on the program simulator (inline, and with its writes logged, which sends them through the
+// memory interface) and on the core simulator with every access through the memory interface;
+// all give the values the RAM model composes byte by byte.
+// Three passes, so that the second and third run from the decode cache. The store in the last
+// pass rewrites an instruction that ran from the cache in the passes before: its new form runs.
+const char *const kDataPathProgram = R"(
+    movs r10, #3
+again:
+    ldr r4, =0x1FFFE
+    ldr r5, =0x20000
+    ldr r7, =0x2FFFD
+    ldr r6, =0x11223344
+    str r6, [r7]          @ unaligned, across the end of a page into one never written
+    ldr r0, [r7]
+    ldr r1, [r4]          @ across a page end: two bytes, then two of a page never written
+    ldr r2, [r5]          @ aligned, in a page never written
+    ldrh r3, [r4, #1]     @ a halfword across the page end
+    ldrb r9, [r7, #3]     @ the last byte of the split store
+    ldr r8, =patched
+    ldr r11, =0x2305      @ movs r3, #5
+    cmp r10, #1
+    bne skip
+    strh r11, [r8]        @ into code that has run from the cache (watched)
+skip:
+    nop                   @ beyond what the prefetch buffer holds after the store
+    nop
+patched:
+    movs r3, #7
+    subs r10, #1
+    bne again
+    bkpt #0
+    .ltorg
+)";
+
 struct Programme {
     std::vector<std::uint8_t> image;
     std::string error;
@@ -315,6 +352,26 @@ void expectRunsToStopAsSteps(const Case &c)
     EXPECT_EQ(inRuns.registers().getRegister(R::r3), 30u) << c.march;
 }
 
+void prepare(ARMSimulatorRAM &ram, const std::vector<std::uint8_t> &image)
+{
+    ram.load(kBase, image.data(), image.size());
+    ram.write(0x1FFFC, 0xAABBCCDDu, 4);
+}
+
+struct Outcome {
+    std::uint32_t r[12];
+    std::uint32_t stored; // the word the split store wrote, read back from the RAM model
+};
+
+template <class Read> Outcome outcome(Read reg, const ARMSimulatorRAM &ram)
+{
+    Outcome o{};
+    for (unsigned n = 0; n < 12; ++n)
+        o.r[n] = reg(n);
+    o.stored = ram.read(0x2FFFD, 4);
+    return o;
+}
+
 } // namespace
 
 TEST(CachedRun, RunsOfAnyLengthStopAsSingleSteps)
@@ -327,4 +384,57 @@ TEST(CachedRun, SelfModifyingLoopsRunAsTheCoreFetchingThemRuns)
 {
     expectSameAsTheCore<ARMSimulator>({"armv7-a", ARM::v7A, ARM::CortexA8});
     expectSameAsTheCore<CM3Simulator>({"armv7-m", ARM::v7M, ARM::CortexM3});
+}
+
+TEST(CachedRun, DataAtPageEdgesInUnallocatedPagesAndInWatchedCodeGiveTheComposedValues)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Programme p = build("armv7-a", kDataPathProgram);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const std::vector<std::uint8_t> &image = p.image;
+
+    std::vector<Outcome> outcomes;
+    for (const bool logged : {false, true}) {
+        ARMSimulatorRAM ram;
+        prepare(ram, image);
+        ARMProgramSimulator sim(ARM::v7A, ARM::CortexA8, &ram);
+        std::vector<ARMProgramSimulator::MemoryWrite> log;
+        if (logged)
+            sim.m_writeLog = &log;
+        sim.start(kBase | 1, kStack);
+        sim.run(1000);
+        EXPECT_EQ(sim.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << logged;
+        outcomes.push_back(outcome(
+            [&](unsigned n) { return sim.registers().getRegister(R::Register(n)); }, ram));
+    }
+    {
+        // The core simulator with a fault range that nothing reaches: every access through the
+        // memory interface.
+        ARMSimulatorRAM ram;
+        prepare(ram, image);
+        SimulatorOverRAM<ARMSimulator> core(&ram, ARM::v7A, ARM::CortexA8);
+        core.m_faultStart = 0xFFFFFFF0u;
+        core.m_faultEnd = 0xFFFFFFFFu;
+        core.reset();
+        core.registers().setRegister(R::cpsr, 0xF3 | 0x20);
+        core.registers().setRegister(R::r15, kBase);
+        core.m_running = true;
+        for (unsigned i = 0; i < 2000 && core.m_running; ++i)
+            core.step();
+        outcomes.push_back(outcome(
+            [&](unsigned n) { return core.registers().getRegister(R::Register(n)); }, ram));
+    }
+
+    const char *const names[] = {"inline", "logged", "core"};
+    for (unsigned i = 0; i < outcomes.size(); ++i) {
+        const Outcome &o = outcomes[i];
+        EXPECT_EQ(o.r[0], 0x11223344u) << names[i];
+        EXPECT_EQ(o.r[1], 0x0000AABBu) << names[i];
+        EXPECT_EQ(o.r[2], 0u) << names[i];
+        EXPECT_EQ(o.r[3], 5u) << names[i]; // the rewritten instruction ran
+        EXPECT_EQ(o.r[9], 0x11u) << names[i];
+        EXPECT_EQ(o.stored, 0x11223344u) << names[i];
+        for (unsigned n = 0; n < 12; ++n)
+            EXPECT_EQ(o.r[n], outcomes[0].r[n]) << names[i] << ": r" << n;
+    }
 }
