@@ -336,36 +336,15 @@ bool ARMSimulator::executeLoadStore(unsigned *word) { return VFPSimulator::execu
 
 void ARMSimulator::confirmThumbEntry(ARMPredecodedInstruction &entry)
 {
-    const std::uint64_t generation = m_watchedFetch->codeGeneration();
-    if (std::uint32_t(generation >> 32) != m_generationEpoch) {
-        // The low halves repeat: forget every confirmation of the earlier epoch.
-        forgetConfirmations();
-        m_generationEpoch = std::uint32_t(generation >> 32);
-    }
-    if (std::uint32_t(generation) == 0)
-        return;
-    const std::uint32_t address = entry.address;
-    const unsigned size = entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2;
-    const ARMSimulatorRAM::PageTable pages = m_watchedFetch->pageTable();
-    std::uint32_t opcode = ARMSimulatorRAM::readAlignedHalfword(pages, address);
-    if (size == 4)
-        opcode = opcode << 16 | ARMSimulatorRAM::readAlignedHalfword(pages, address + 2);
-    if (opcode != entry.opcode)
-        return;
     // A unit that matches the breakpoint pattern always takes the step that tests it.
-    auto matches = [this](std::uint32_t unit) {
-        return m_bkptMask != 0 && (m_bkptMask & unit & 0xFFFF) == m_bkptThumbValue;
-    };
-    if (matches(opcode) || (size == 4 && matches(opcode >> 16)))
-        return;
-    m_watchedFetch->watch(address, size + 2);
-    entry.nextUnit = std::uint16_t(ARMSimulatorRAM::readAlignedHalfword(pages, address + size));
-    entry.generation = std::uint32_t(generation);
+    m_confirmations.confirm(*m_watchedFetch, decodeCache(), m_decodeMask, entry,
+                            [this](std::uint32_t unit) {
+                                return m_bkptMask != 0
+                                       && (m_bkptMask & unit & 0xFFFF) == m_bkptThumbValue;
+                            });
 }
 
 void ARMSimulator::forgetConfirmations()
 {
-    if (ARMPredecodedInstruction *const cache = decodeCache())
-        for (std::uint32_t i = 0; i <= m_decodeMask; ++i)
-            cache[i].generation = 0;
+    ARMDecodeCacheConfirmations::forget(decodeCache(), m_decodeMask);
 }

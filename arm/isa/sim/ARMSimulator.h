@@ -5,6 +5,7 @@
 // interrupt poll.
 #pragma once
 
+#include "arm/isa/sim/ARMDecodeCacheConfirm.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
@@ -188,10 +189,8 @@ private:
     std::uint32_t m_nextPoll = 0;
     std::uint32_t m_pollState = kPollNow;
     bool m_pollDeferred = false;
-    // The high half of the code generation that the entries' confirmations belong to.
-    std::uint32_t m_generationEpoch = 0;
-    // The memory and the Thumb breakpoint pattern that they were made with.
-    const ARMSimulatorRAM *m_confirmedIn = nullptr;
+    ARMDecodeCacheConfirmations m_confirmations;
+    // The Thumb breakpoint pattern that the confirmations were made with.
     std::uint32_t m_confirmedMask = 0;
     std::uint32_t m_confirmedThumbValue = 0;
 };
@@ -301,11 +300,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
     unsigned *const slot = plainSlots();
     allocateDecodeCache();
     ARMPredecodedInstruction *const cache = decodeCache();
-    if (m_watchedFetch != m_confirmedIn || m_bkptMask != m_confirmedMask
-        || m_bkptThumbValue != m_confirmedThumbValue) [[unlikely]] {
-        // Confirmations hold for the memory and the breakpoint pattern they were made with.
+    // Confirmations hold for the memory and the breakpoint pattern they were made with.
+    m_confirmations.useMemory(m_watchedFetch, cache, m_decodeMask);
+    if (m_bkptMask != m_confirmedMask || m_bkptThumbValue != m_confirmedThumbValue) [[unlikely]] {
         forgetConfirmations();
-        m_confirmedIn = m_watchedFetch;
         m_confirmedMask = m_bkptMask;
         m_confirmedThumbValue = m_bkptThumbValue;
     }

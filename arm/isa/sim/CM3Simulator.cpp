@@ -800,3 +800,10 @@ bool CM3Simulator::startLoadStore(bool P, bool U, bool N, bool W, bool L, unsign
         noCoprocessor();
     return VFPSimulator::startLoadStore(P, U, N, W, L, CRd, coproc, offset);
 }
+
+void CM3Simulator::confirmEntry(ARMPredecodedInstruction &entry)
+{
+    // The core tests no breakpoint pattern: every unit may run from its entry.
+    m_confirmations.confirm(*m_watchedFetch, decodeCache(), m_decodeMask, entry,
+                            [](std::uint32_t) { return false; });
+}

@@ -9,6 +9,7 @@
 // prefetch reads and the interrupt poll.
 #pragma once
 
+#include "arm/isa/sim/ARMDecodeCacheConfirm.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
@@ -230,6 +231,12 @@ private:
     void saveInstructionStart();
     void restoreInstructionStart();
     static constexpr bool mayAccessData(unsigned halfword);
+    // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
+    // buffer as the fetches would.
+    [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
+    // Confirms an entry that ran from memory against the watched RAM model.
+    void confirmEntry(ARMPredecodedInstruction &entry);
+    ARMDecodeCacheConfirmations m_confirmations;
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -265,6 +272,28 @@ constexpr bool CM3Simulator::mayAccessData(unsigned halfword)
     return (0x1BF0u >> (halfword >> 12)) & 1;
 }
 
+inline void CM3Simulator::runConfirmedEntry(const ARMPredecodedInstruction &entry)
+{
+    const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
+    unsigned *const slot = m_plainSlots;
+    const unsigned next = entry.address + (wide ? 4 : 2);
+    slot[ARMRegisters::r15] = next;
+    m_nextAddress = next;
+    m_fetched[m_index] = entry.nextUnit;
+    m_fetchOk[m_index] = true;
+    const unsigned first = wide ? entry.opcode >> 16 : entry.opcode;
+    if (mayAccessData(first))
+        saveInstructionStart();
+    m_instruction = entry.opcode;
+    if (wide) {
+        // As in the pass from memory: the first half opened the instruction.
+        m_thumb32FirstHalfword = first;
+        m_thumb32Pending = true;
+    }
+    executeOutsideOrInIT(entry);
+    m_thumb32Pending = false;
+}
+
 template <class Self> inline void CM3Simulator::stepAs(Self &self)
 {
     stepBody<false>(self);
@@ -279,6 +308,7 @@ template <class Self> [[gnu::always_inline]] inline void CM3Simulator::stepWhole
         return;
     }
     allocateDecodeCache();
+    m_confirmations.useMemory(m_watchedFetch, decodeCache(), m_decodeMask);
     stepBody<true>(self);
 }
 
@@ -289,6 +319,7 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     // The register file and the architecture do not change during a run: only a pending first
     // half (left by a single step) leaves the whole-instruction pass.
     allocateDecodeCache();
+    m_confirmations.useMemory(m_watchedFetch, decodeCache(), m_decodeMask);
     return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) {
         if (m_thumb32Pending) [[unlikely]] {
             do
@@ -326,37 +357,52 @@ template <bool whole, class Self>
         if constexpr (whole) {
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             m_thisInstructionAddress = address;
-            const unsigned halfword = fetchShort(address);
-            slot[ARMRegisters::r15] = address + 2;
-            // Registers are kept for a fault's restore only where the instruction may fault
-            // after writing some (an exception entry inside it keeps them itself).
-            if (mayAccessData(halfword))
-                saveInstructionStart();
-            if (halfword >= 0xE800) {
-                // Both halves of a 32-bit instruction in one pass, as two steps would take
-                // them: the first half only opens it, no poll comes between the halves.
-                m_instruction = halfword;
-                m_thumb32FirstHalfword = halfword;
-                m_thumb32Pending = true;
-                if (!m_running) [[unlikely]] {
-                    m_inInstruction = false;
-                    return;
-                }
-                m_thisInstructionAddress = address + 2;
-                const unsigned low = fetchShort(address + 2);
-                slot[ARMRegisters::r15] = address + 4;
-                // executeTHUMBInstruction's completion of a 32-bit instruction.
-                const std::uint32_t opcode = halfword << 16 | low;
-                m_instruction = opcode;
-                m_thisInstructionAddress = address;
-                executeOutsideOrInIT(
-                    predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb32, opcode));
-                m_thumb32Pending = false;
+            ARMPredecodedInstruction &entry = decodeCache()[(address >> 1) & m_decodeMask];
+            if (m_watchedFetch && entry.address == address
+                && entry.generation == std::uint32_t(m_watchedFetch->codeGeneration())
+                && m_running && (m_nextAddress == 0xFFFFFFFFu || m_fetchOk[m_index])) [[likely]] {
+                // The entry holds what memory holds and nothing has written its bytes or the
+                // halfword after them since: the buffer would hand out its opcode (a unit it
+                // holds for this address was read after the confirmation) and then hold
+                // nextUnit. No buffered unit failed, so no hand-out would fault.
+                runConfirmedEntry(entry);
             } else {
-                // executeTHUMBInstruction's 16-bit instruction.
-                m_instruction = halfword;
-                executeOutsideOrInIT(
-                    predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, halfword));
+                const unsigned halfword = fetchShort(address);
+                slot[ARMRegisters::r15] = address + 2;
+                // Registers are kept for a fault's restore only where the instruction may fault
+                // after writing some (an exception entry inside it keeps them itself).
+                if (mayAccessData(halfword))
+                    saveInstructionStart();
+                if (halfword >= 0xE800) {
+                    // Both halves of a 32-bit instruction in one pass, as two steps would take
+                    // them: the first half only opens it, no poll comes between the halves.
+                    m_instruction = halfword;
+                    m_thumb32FirstHalfword = halfword;
+                    m_thumb32Pending = true;
+                    if (!m_running) [[unlikely]] {
+                        m_inInstruction = false;
+                        return;
+                    }
+                    m_thisInstructionAddress = address + 2;
+                    const unsigned low = fetchShort(address + 2);
+                    slot[ARMRegisters::r15] = address + 4;
+                    // executeTHUMBInstruction's completion of a 32-bit instruction.
+                    const std::uint32_t opcode = halfword << 16 | low;
+                    m_instruction = opcode;
+                    m_thisInstructionAddress = address;
+                    executeOutsideOrInIT(
+                        predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb32, opcode));
+                    m_thumb32Pending = false;
+                } else {
+                    // executeTHUMBInstruction's 16-bit instruction.
+                    m_instruction = halfword;
+                    executeOutsideOrInIT(
+                        predecodedInAllocatedCache(ARMPredecodedInstruction::Thumb16, halfword));
+                }
+                // What ran from memory can run from its entry next time.
+                if (m_watchedFetch && entry.address == address
+                    && entry.generation != std::uint32_t(m_watchedFetch->codeGeneration()))
+                    confirmEntry(entry);
             }
             ++m_cycleCount;
             if (m_traceEnabled || m_countEnabled)
