@@ -105,7 +105,7 @@ ARMProgramSimulator::executeUnderIT(const Thumb2Loop &loop, const ARMPredecodedI
             fill(*entry, ARMPredecodedInstruction::Thumb16, first);
     }
     if (entry->generation != std::uint32_t(*loop.generation)) [[unlikely]]
-        confirm(loop, *entry, first >= 0xE800 ? 4 : 2);
+        confirm(loop, *entry);
     executeUnderIT(loop, *entry);
 }
 
@@ -139,29 +139,12 @@ ARMProgramSimulator::executeCached(const Thumb2Loop &loop, const ARMPredecodedIn
 }
 
 // Marks the entry as holding what memory holds in this code generation, with its bytes and the
-// halfword after them watched; not where memory holds something else now (a store after the
-// prefetch read the unit), nor in a generation whose low half is 0 (no generation).
-void ARMProgramSimulator::confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry,
-                                  unsigned size)
+// halfword after them watched (see ARMDecodeCacheConfirmations); the program simulator has no
+// unit its step must see, so it refuses none.
+void ARMProgramSimulator::confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry)
 {
-    const std::uint64_t generation = *loop.generation;
-    if (std::uint32_t(generation >> 32) != m_generationEpoch) {
-        // The low halves repeat: forget every confirmation of the earlier epoch.
-        for (std::uint32_t i = 0; i <= loop.cacheMask; ++i)
-            loop.cache[i].generation = 0;
-        m_generationEpoch = std::uint32_t(generation >> 32);
-    }
-    if (std::uint32_t(generation) == 0)
-        return;
-    const std::uint32_t address = entry.address;
-    m_memory->watch(address, size + 2);
-    std::uint32_t opcode = ARMSimulatorRAM::readAlignedHalfword(loop.pages, address);
-    if (size == 4)
-        opcode = opcode << 16 | ARMSimulatorRAM::readAlignedHalfword(loop.pages, address + 2);
-    if (opcode != entry.opcode)
-        return;
-    entry.nextUnit = std::uint16_t(ARMSimulatorRAM::readAlignedHalfword(loop.pages, address + size));
-    entry.generation = std::uint32_t(generation);
+    m_confirmations.confirm(*m_memory, loop.cache, loop.cacheMask, entry,
+                            [](std::uint32_t) { return false; });
 }
 
 ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()

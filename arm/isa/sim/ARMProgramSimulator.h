@@ -4,6 +4,7 @@
 // simulator tools, the lock-step comparison and the benchmarks.
 #pragma once
 
+#include "arm/isa/sim/ARMDecodeCacheConfirm.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/ARMSimulatorRAM.h"
@@ -135,7 +136,7 @@ private:
     // instruction's step leaves behind is written on return.
     template <bool Trace, bool Count>
     void runCached(const Thumb2Loop &loop, std::uint64_t &done, std::uint64_t maxInstructions);
-    void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry, unsigned size);
+    void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry);
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
@@ -144,7 +145,6 @@ private:
     ARMSimulatorRAM *m_memory;
     unsigned m_psrMask;
     std::uint32_t m_nextUnit = 0; // the unit at m_nextAddress, read when the one before it was
-    // The high half of the code generation that the cache entries' generations belong to.
-    std::uint32_t m_generationEpoch = 0;
+    ARMDecodeCacheConfirmations m_confirmations; // of the cache entries against m_memory
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };
