@@ -147,11 +147,8 @@ void compare(const Case &c, const QByteArray &image)
     EXPECT_GE(done, 150000u) << c.name;
     EXPECT_GT(reference.registers().getRegister(R::r0), 2000u) << c.name << ": the loop ran";
     EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
-    EXPECT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap()) << c.name;
-    EXPECT_EQ(reference.m_trace.toList(), subject.m_trace.toList()) << c.name;
-    for (std::uint32_t at = 0; at < kData + 0x1000; at += 4)
-        ASSERT_EQ(referenceRAM.read(at, 4), subjectRAM.read(at, 4))
-            << c.name << " at 0x" << std::hex << at;
+    locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
+                                             kData + 0x1000, c.name);
 }
 
 TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)

@@ -144,11 +144,8 @@ void compare(const Case &c, const QByteArray &image)
     if (c.plantEvery) {
         EXPECT_GT(stops, 20u) << c.name << ": planted breakpoints were hit";
     }
-    EXPECT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap()) << c.name;
-    EXPECT_EQ(reference.m_trace.toList(), subject.m_trace.toList()) << c.name;
-    for (std::uint32_t at = 0; at < kTicks + 0x10; at += 4)
-        ASSERT_EQ(referenceRAM.read(at, 4), subjectRAM.read(at, 4))
-            << c.name << " at 0x" << std::hex << at;
+    locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
+                                             kTicks + 0x10, c.name);
 }
 
 TEST(CortexMCachedRun, RunsFromTheDecodeCacheMatchSingleSteps)

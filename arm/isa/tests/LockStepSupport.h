@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,5 +90,18 @@ QByteArray buildFlatImage(const QStringList &flags, const QStringList &sources, 
 
 // The exclusion list: "key<TAB>reason" lines; '#' starts a comment.
 std::map<std::string, std::string> readExclusions(const std::string &path);
+
+// After a run compared state by state: the two cores' execution counts and traces, and their
+// memories up to end, are the same (the test's gtest assertions, labelled with name).
+template <class Core, class RAM>
+void expectSameCountsTraceAndMemory(Core &reference, Core &subject, RAM &referenceRAM,
+                                    RAM &subjectRAM, std::uint32_t end, const char *name)
+{
+    EXPECT_EQ(reference.m_counts.toMap(), subject.m_counts.toMap()) << name;
+    EXPECT_EQ(reference.m_trace.toList(), subject.m_trace.toList()) << name;
+    for (std::uint32_t at = 0; at < end; at += 4)
+        ASSERT_EQ(referenceRAM.read(at, 4), subjectRAM.read(at, 4))
+            << name << " at 0x" << std::hex << at;
+}
 
 } // namespace locktest
