@@ -26,15 +26,7 @@ constexpr std::uint32_t kEntry = 0x40, kData = 0x8000;
 std::string state(Core &sim)
 {
     std::ostringstream out;
-    out << std::hex;
-    for (unsigned n = 0; n < R::numberOfRegisterSlots; ++n)
-        out << sim.registers().getRegister(R::Register(n)) << ' ';
-    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
-        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
-        << sim.m_instruction << " stop " << sim.m_stopReason << " | prefetch "
-        << sim.m_nextAddress;
-    if (sim.m_nextAddress != 0xFFFFFFFFu)
-        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    out << locktest::coreStateText(sim) << std::hex << " | stop " << sim.m_stopReason;
     out << " | irq " << sim.m_irqPending << " fiq " << sim.m_fiqPending;
     return out.str();
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ void expectSameCountsTraceAndMemory(Core &reference, Core &subject, RAM &referen
     for (std::uint32_t at = 0; at < end; at += 4)
         ASSERT_EQ(referenceRAM.read(at, 4), subjectRAM.read(at, 4))
             << name << " at 0x" << std::hex << at;
+}
+
+// What every core shows after an instruction, as text to compare: the register file, the cycle
+// count, a half-done 32-bit instruction, the running flag, the instruction and its address, and
+// the prefetch buffer's next unit. Tests add what their core has besides.
+template <class Sim> std::string coreStateText(Sim &sim)
+{
+    std::ostringstream out;
+    out << std::hex;
+    for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
+        out << sim.registers().getRegister(ARMRegisters::Register(n)) << ' ';
+    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
+        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
+        << sim.m_instruction << " | prefetch " << sim.m_nextAddress;
+    if (sim.m_nextAddress != 0xFFFFFFFFu)
+        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    return out.str();
 }
 
 } // namespace locktest

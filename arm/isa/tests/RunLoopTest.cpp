@@ -23,14 +23,7 @@ namespace {
 template <class Core> std::string state(SimulatorOverRAM<Core> &sim)
 {
     std::ostringstream out;
-    out << std::hex;
-    for (unsigned n = 0; n < ARMRegisters::numberOfRegisterSlots; ++n)
-        out << sim.registers().getRegister(ARMRegisters::Register(n)) << ' ';
-    out << "| cycles " << sim.m_cycleCount << " pending " << sim.m_thumb32Pending << " running "
-        << sim.m_running << " this " << sim.m_thisInstructionAddress << " instruction "
-        << sim.m_instruction << " | prefetch " << sim.m_nextAddress;
-    if (sim.m_nextAddress != 0xFFFFFFFFu)
-        out << ' ' << sim.m_fetched[sim.m_index] << ' ' << sim.m_fetchOk[sim.m_index];
+    out << locktest::coreStateText(sim) << std::hex;
     if constexpr (std::is_base_of_v<CM3Simulator, Core>)
         out << " | icsr " << sim.readSystemWord(CM3Simulator::ICSR) << " shcsr "
             << sim.readSystemWord(CM3Simulator::SHCSR) << " systick "
