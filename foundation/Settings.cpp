@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QTextCodec>
 #include <QXmlStreamReader>
 
 
@@ -56,10 +55,8 @@ QString fileText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QTextCodec *locale = QTextCodec::codecForLocale();
-        text = locale && locale->mibEnum() != 106 ? locale->toUnicode(bytes) : QString::fromLatin1(bytes);
-    }
+    if (utf8.hasError())
+        text = localeEncodedText(bytes);
     text.replace(QLatin1String("&middot;"), QLatin1String("&#183;"));
     text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
     return text;

@@ -1,8 +1,43 @@
-// The encodings offered for text files. Apart from the other text helpers, so that only the
-// programs that offer a choice of encoding link the codec library.
+// The text codecs of Qt's compatibility module: the encodings offered for text files and the
+// locale's encoding for files of earlier versions. The module is opened on first use rather than
+// linked, so that the programs which never ask (most of them, whenever they only print their
+// usage) do not map and relocate it at every start.
 #include "foundation/TextUtils.h"
 
 #include <QTextCodec>
+
+#include <dlfcn.h>
+
+namespace {
+
+// The two entry points used; every other call (mibEnum, convertToUnicode through the inline
+// toUnicode) is virtual and needs no symbol. Null when the module cannot be opened.
+struct CodecModule
+{
+    QTextCodec *(*codecForName)(const QByteArray &) = nullptr;
+    QTextCodec *(*codecForLocale)() = nullptr;
+};
+
+const CodecModule &codecModule()
+{
+    static const CodecModule module = [] {
+        CodecModule m;
+        // Never closed: the codecs it creates live as long as the process.
+        void *handle = ::dlopen(DRAVO_CORE5COMPAT_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
+        if (!handle)
+            return m;
+        void *byName = ::dlsym(handle, "_ZN10QTextCodec12codecForNameERK10QByteArray");
+        void *locale = ::dlsym(handle, "_ZN10QTextCodec14codecForLocaleEv");
+        if (byName && locale) {
+            m.codecForName = reinterpret_cast<QTextCodec *(*)(const QByteArray &)>(byName);
+            m.codecForLocale = reinterpret_cast<QTextCodec *(*)()>(locale);
+        }
+        return m;
+    }();
+    return module;
+}
+
+} // namespace
 
 QStringList knownCodecList()
 {
@@ -17,10 +52,23 @@ QStringList knownCodecList()
     // The codecs a process has do not change while it runs: every program asks twice at start-up.
     static const QStringList known = [] {
         QStringList list{QStringLiteral("Default")};
+        const CodecModule &module = codecModule();
+        if (!module.codecForName)
+            return list;
         for (const char *name : candidates)
-            if (QTextCodec::codecForName(name))
+            if (module.codecForName(QByteArray(name)))
                 list.append(QLatin1String(name));
         return list;
     }();
     return known;
+}
+
+QString localeEncodedText(const QByteArray &bytes)
+{
+    const CodecModule &module = codecModule();
+    const QTextCodec *locale = module.codecForLocale ? module.codecForLocale() : nullptr;
+    // MIB 106 is UTF-8.
+    if (!locale || locale->mibEnum() == 106)
+        return QString::fromLatin1(bytes);
+    return locale->toUnicode(bytes.constData(), int(bytes.size()));
 }

@@ -59,8 +59,13 @@ void uniq(QStringList &list);
 // list when the file cannot be read.
 QStringList fileToQStringList(const QString &fileName);
 
-// "Default" followed by the names of the encodings offered for text files that have a codec here.
+// "Default" followed by the names of the encodings offered for text files that have a codec here
+// (just "Default" when the codec module cannot be opened).
 QStringList knownCodecList();
+
+// The bytes in the locale's encoding; Latin-1 when that is UTF-8 (text that failed as UTF-8) or
+// when the codec module cannot be opened.
+QString localeEncodedText(const QByteArray &bytes);
 
 // Fills the document from the file; throws HException when the file cannot be read, is not
 // well-formed ("<message> line: N column: M") or is not of the document type typeName.

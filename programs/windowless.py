@@ -14,6 +14,14 @@ WINDOWED = {"listviewsheet", "stylegallery", "widgetsheet"}
 DISPLAY_LIBRARIES = ("libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libX11", "libxcb", "libGL", "libEGL",
                      "libfontconfig", "libfreetype", "libdbus", "libxkbcommon", "libwayland")
 
+# Qt's compatibility module (QTextCodec): opened on first use by the programs that offer an
+# encoding, never linked, so that none of them maps it at start.
+UNLINKED_LIBRARIES = ("libQt6Core5Compat",)
+# Qt's DOM: only the programs that read or write target definitions or sessions through it
+# link it.
+XML_LIBRARY = "libQt6Xml"
+XML_USERS = {"dravoload", "session_saver"}
+
 
 def programs(build):
     """Each program's executable: <folder>/<name>/<name> of programs/ and tests/tools/, and bin/."""
