@@ -4,6 +4,7 @@
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMElfDwarfFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -143,25 +144,26 @@ void System::printUsage()
         "Examples\n",
         "--------\n\n",
     };
+    BatchedOutput out(stderr);
     for (const char *line : lines)
-        std::fputs(line, stderr);
+        out.put(line);
     const auto &rows = TargetInterfaceFactory::instance()->infos;
     auto nameOf = [](const TargetInterfaceInfo &row) {
         return QByteArray(row.shortname && *row.shortname ? row.shortname : row.classname);
     };
     const QByteArray first = rows.empty() ? QByteArray("'target'") : nameOf(rows.front());
-    std::fprintf(stderr, "  Download a DravoOmbrel project using target interface \"%s\":\n\n", first.constData());
-    std::fprintf(stderr, "    dravoload -target \"%s\" -solution MySolution.wzp -project MyProject -config \"Debug\"\n\n",
+    out.print("  Download a DravoOmbrel project using target interface \"%s\":\n\n", first.constData());
+    out.print("    dravoload -target \"%s\" -solution MySolution.wzp -project MyProject -config \"Debug\"\n\n",
                  first.constData());
-    std::fprintf(stderr, "  Download MyApp.s19 using the target settings from a DravoOmbrel project:\n\n");
-    std::fprintf(stderr,
+    out.print("  Download MyApp.s19 using the target settings from a DravoOmbrel project:\n\n");
+    out.print(
                  "    dravoload -target \"%s\" -solution MySolution.wzp -project MyProject -config \"Release\" "
                  "MyApp.s19\n\n",
                  first.constData());
     for (const TargetInterfaceInfo &row : rows) {
         if (!row.flag) {
-            std::fprintf(stderr, "  Download MyApp.hex using target interface \"%s\":\n\n", nameOf(row).constData());
-            std::fprintf(stderr, "    dravoload -target %s MyApp.hex\n\n", nameOf(row).constData());
+            out.print("  Download MyApp.hex using target interface \"%s\":\n\n", nameOf(row).constData());
+            out.print("    dravoload -target %s MyApp.hex\n\n", nameOf(row).constData());
             break;
         }
     }

@@ -2,6 +2,7 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
@@ -58,8 +59,9 @@ const char *const helpLines[] = {
 void printHelp()
 {
     RELEASE_printVersionToStderr("DravoBuild");
+    BatchedOutput out(stderr);
     for (const char *line : helpLines)
-        std::fprintf(stderr, "%s\n", line);
+        out.print("%s\n", line);
 }
 
 // A setting's text, or the fallback when this program's settings do not declare it.

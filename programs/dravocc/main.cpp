@@ -2,6 +2,7 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
@@ -121,9 +122,10 @@ const char *const helpLines[] = {
 void printUsage()
 {
     RELEASE_printVersionToStderr("dravocc");
-    std::fputs("\nUsage: dravocc [option] file file ...\n\n", stderr);
+    BatchedOutput out(stderr);
+    out.put("\nUsage: dravocc [option] file file ...\n\n");
     for (const char *line : helpLines)
-        std::fprintf(stderr, "%s\n", line);
+        out.print("%s\n", line);
 }
 
 PropertyClass *property(const char *saveName)

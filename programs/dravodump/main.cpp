@@ -7,6 +7,7 @@
 #include "debugger/Elf.h"
 #include "debugger/ElfDump.h"
 #include "foundation/ArgParse.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 
@@ -74,8 +75,9 @@ void printHelp()
         "  -ual           disassemble UAL",
         "  -ThumbSymbols  set bottom address of STT_FUNC symbols in .text section",
     };
+    BatchedOutput out(stderr);
     for (const char *line : lines)
-        std::fprintf(stderr, "%s\n", line);
+        out.print("%s\n", line);
 }
 
 // The listing goes to standard output, or is collected and written to the output file when

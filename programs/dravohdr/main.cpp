@@ -1,5 +1,6 @@
 // dravohdr: writes the C register header of a memory-map file.
 #include "foundation/ArgParse.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
@@ -76,9 +77,10 @@ void printHelp()
         {"-regoffsetstring", "register offset suffix"},
         {"-regstring", "register suffix"},
     };
-    std::fputs("\nUsage: dravohdr <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n\n", stderr);
+    BatchedOutput out(stderr);
+    out.put("\nUsage: dravohdr <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n\n");
     for (const auto &item : items)
-        std::fprintf(stderr, "  %-25s%s\n", item[0], item[1]);
+        out.print("  %-25s%s\n", item[0], item[1]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // dravommu: writes an ARM MMU first-level translation table, in GNU assembler form, in which
 // the sections of the named memory segments are cacheable.
 #include "foundation/ArgParse.h"
+#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
@@ -38,9 +39,10 @@ void printHelp()
         {"<segments>", "semicolon seperated cacheable segment name list"},
         {"<macros>", "semicolon seperated macro definitions list"},
     };
-    std::fputs("\nUsage: dravommu <inputfile> <outputfile> [<segments>] [<macros>]\n\n", stderr);
+    BatchedOutput out(stderr);
+    out.put("\nUsage: dravommu <inputfile> <outputfile> [<segments>] [<macros>]\n\n");
     for (const auto &item : items)
-        std::fprintf(stderr, "  %-17s%s\n", item[0], item[1]);
+        out.print("  %-17s%s\n", item[0], item[1]);
 }
 
 } // namespace
