@@ -12,6 +12,44 @@ if(DRAVO_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
+# The dynamic loader resolves each symbol reference of each library by trying the program's
+# libraries in DT_NEEDED order (breadth first) until one defines it; nearly all the lookups of a
+# start are for the C++ runtime, the C library, ICU's common library (which ICU's i18n library
+# and QtCore call) and QtCore. Executables name these first, so that the lookups stop early
+# (5-9% of a windowless program's start). QtCore needs all of them, so nothing more is loaded:
+# only the order changes. Not with the sanitizers, whose runtime must come first.
+if(NOT DRAVO_SANITIZE AND CMAKE_READELF)
+  get_target_property(dravo_qtcore_file Qt6::Core LOCATION)
+  execute_process(COMMAND ${CMAKE_READELF} -d ${dravo_qtcore_file}
+                  OUTPUT_VARIABLE dravo_qtcore_dynamic ERROR_QUIET)
+  string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" dravo_qtcore_needed "${dravo_qtcore_dynamic}")
+  set(dravo_first_libraries)
+  # The names the executables' DT_NEEDED lists start with (the library check reads them).
+  set(DRAVO_FIRST_NEEDED)
+  foreach(pattern "libstdc\\+\\+\\.so" "libc\\.so" "libicuuc\\.so")
+    foreach(entry IN LISTS dravo_qtcore_needed)
+      string(REGEX REPLACE "^Shared library: \\[(.*)\\]$" "\\1" soname "${entry}")
+      if(soname MATCHES "^${pattern}")
+        list(APPEND dravo_first_libraries "-l:${soname}")
+        list(APPEND DRAVO_FIRST_NEEDED ${soname})
+      endif()
+    endforeach()
+  endforeach()
+  set(dravo_lookup_order -Wl,--push-state,--no-as-needed ${dravo_first_libraries} ${dravo_qtcore_file}
+      -Wl,--pop-state)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${dravo_lookup_order})
+  check_cxx_source_compiles("int main() { return 0; }" DRAVO_LINKER_ORDERS_LOOKUPS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(DRAVO_LINKER_ORDERS_LOOKUPS)
+    list(JOIN dravo_lookup_order "$<SEMICOLON>" dravo_lookup_order_joined)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${dravo_lookup_order_joined}>")
+    list(APPEND DRAVO_FIRST_NEEDED $<TARGET_SONAME_FILE_NAME:Qt6::Core>)
+  else()
+    set(DRAVO_FIRST_NEEDED)
+  endif()
+endif()
+
 # dravo_sources(<out> <dir>...): the .cpp and .h files directly inside each directory
 # (relative to the current source directory). New files are picked up on the next build.
 function(dravo_sources out)

@@ -2,7 +2,7 @@
 """Fails when a program without a window loads a display or GUI library, or a library it should
 not map at start (Qt's compatibility module; Qt's DOM outside the programs that use it).
 
-    check_windowless_libraries.py BUILD_DIR SOURCE_DIR
+    check_windowless_libraries.py BUILD_DIR SOURCE_DIR [FIRST_NEEDED]
 
 Every command-line program and every windowless test tool that the source tree defines must be
 built, and `ldd` (the system's own loader, so indirect dependencies count too) must name none of
@@ -10,8 +10,13 @@ the display libraries for it, nor the unlinked ones, nor Qt's DOM unless the pro
 its listed users (and a listed user that no longer links it fails too, so the list stays
 exact). A program missing from the build fails the check as well, so the check never passes
 by finding nothing.
+
+FIRST_NEEDED (comma-separated library names), when given, is what each program's own list of
+needed libraries (readelf -d) must start with, in that order: the build names the libraries
+most looked up first so that the loader's symbol lookups stop early.
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -20,6 +25,7 @@ from windowless import (DISPLAY_LIBRARIES, UNLINKED_LIBRARIES, XML_LIBRARY, XML_
                         expected_names, programs)
 
 build, source = (os.path.abspath(a) for a in sys.argv[1:3])
+first_needed = [n for n in sys.argv[3].split(",") if n] if len(sys.argv) > 3 else []
 found = programs(build)
 problems = []
 missing = expected_names(source) - {os.path.basename(p) for p in found}
@@ -40,6 +46,12 @@ for exe in found:
         problems.append(f"{os.path.basename(exe)} links {' '.join(unwanted)}")
     if os.path.basename(exe) in XML_USERS and not any(lib.startswith(XML_LIBRARY) for lib in libraries):
         problems.append(f"{os.path.basename(exe)} is listed as a user of {XML_LIBRARY} but does not link it")
+    if first_needed:
+        dynamic = subprocess.run(["readelf", "-dW", exe], capture_output=True, text=True).stdout
+        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+        if needed[:len(first_needed)] != first_needed:
+            problems.append(f"{os.path.basename(exe)} needs {' '.join(needed[:len(first_needed)])} first, "
+                            f"not {' '.join(first_needed)}")
     print(f"{os.path.basename(exe)}: {len(libraries)} shared libraries")
 for problem in problems:
     print("FAIL: " + problem)
