@@ -105,7 +105,7 @@ void System::listFileTypesOption(const char *, const char *)
     std::fflush(stdout);
 }
 
-void System::printUsage()
+void System::printUsage(const char *programName)
 {
     RELEASE_printVersionToStderr(programName ? programName : "Loader");
     static const char *const lines[] = {
@@ -252,7 +252,7 @@ int System::exec(int argc, char **argv)
     exitStatus = 0;
     // Without arguments there is only the usage to show: it needs no settings, projects or debugger.
     if (argc <= 1) {
-        printUsage();
+        printUsage(programName);
         return exitStatus;
     }
     ombrelDir = QTx::rootDirectory();
@@ -277,7 +277,7 @@ int System::exec(int argc, char **argv)
     if (report && report->errorCount > 0)
         std::exit(1);
     if (helpRequested) {
-        printUsage();
+        printUsage(programName);
         return exitStatus;
     }
     if (targetName.isEmpty())

@@ -37,6 +37,9 @@ public:
 
     // The whole job; returns the exit status. Errors are thrown (HException, SolutionLoadError).
     int exec(int argc, char **argv);
+    // The usage on stderr, what exec shows without arguments; programName (null: "Loader") is
+    // the name in the version banner. Needs nothing set up.
+    static void printUsage(const char *programName);
 
     // ProjectLoadFileList
     bool getLoadAddress(uint32_t &address) override;
@@ -77,7 +80,6 @@ private:
     void fillLoadFiles();
     void listProperties();
     void setPropertyValueFromString(const QString &name, const QString &value);
-    void printUsage();
     QString projectSetting(const char *name, bool expand);
 
     // option handlers

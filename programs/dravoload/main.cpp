@@ -17,17 +17,19 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <optional>
 
 int main(int argc, char **argv)
 {
+    // Without arguments the program only shows its usage, which needs none of the set-up below.
+    if (argc < 2) {
+        System::printUsage("Loader");
+        std::fflush(stdout);
+        return 0;
+    }
     MacroSystem macros;
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
-    // Without arguments the program only shows its usage, which needs no application object.
-    std::optional<QCoreApplication> app;
-    if (argc > 1)
-        app.emplace(argc, argv);
+    QCoreApplication app(argc, argv);
     ErrorReporter reporter(argv[0], std::cerr);
     report = &reporter;
     installElfDwarfLoadFileFactory();
