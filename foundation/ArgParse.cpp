@@ -2,38 +2,82 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <streambuf>
 
 ErrorReporter *report = nullptr;
 
+namespace {
+
+// Standard error as std::cerr writes it with the standard streams synchronised with stdio:
+// stdout (cerr's tied stream) is flushed before each piece, and every piece goes straight to
+// the unbuffered C stream.
+class StandardErrorBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        std::fflush(stdout);
+        return std::fputc(traits_type::to_char_type(c), stderr) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override
+    {
+        std::fflush(stdout);
+        return std::streamsize(std::fwrite(s, 1, size_t(n), stderr));
+    }
+    int sync() override { return std::fflush(stderr) == 0 ? 0 : -1; }
+};
+
+std::ostream &standardError()
+{
+    static StandardErrorBuffer buffer;
+    static std::ostream stream(&buffer);
+    return stream;
+}
+
+} // namespace
+
 ErrorReporter::ErrorReporter(std::string name, std::ostream &out)
     : programName(std::move(name))
-    , stream(&out)
+    , m_stream(&out)
 {
+}
+
+ErrorReporter::ErrorReporter(std::string name)
+    : programName(std::move(name))
+{
+}
+
+std::ostream &ErrorReporter::stream()
+{
+    if (!m_stream)
+        m_stream = &standardError();
+    return *m_stream;
 }
 
 std::ostream &ErrorReporter::error()
 {
     ++errorCount;
-    return *stream << programName << ": error: ";
+    return stream() << programName << ": error: ";
 }
 
 std::ostream &ErrorReporter::warning()
 {
     ++warningCount;
-    return *stream << programName << ": warning: ";
+    return stream() << programName << ": warning: ";
 }
 
 std::ostream &ErrorReporter::fatal()
 {
-    return *stream << programName << ": fatal: ";
+    return stream() << programName << ": fatal: ";
 }
 
 namespace {
 
 ErrorReporter &fallbackReporter()
 {
-    static ErrorReporter reporter(std::string(), std::cerr);
+    static ErrorReporter reporter{std::string()};
     return reporter;
 }
 

@@ -15,6 +15,10 @@ class ErrorReporter
 {
 public:
     ErrorReporter(std::string programName, std::ostream &stream);
+    // To standard error, written as std::cerr writes it (what stdout holds is flushed first,
+    // nothing is held back). The stream is made at the first message, so that a program that
+    // reports nothing never sets up the C++ standard streams and their locale.
+    explicit ErrorReporter(std::string programName);
 
     // Each adds to its count (fatal counts nothing), writes the program name and the kind, and
     // returns the stream for the message; the caller ends the line.
@@ -23,9 +27,13 @@ public:
     std::ostream &fatal();
 
     std::string programName;
-    std::ostream *stream;
     int errorCount = 0;
     int warningCount = 0;
+
+private:
+    std::ostream &stream();
+
+    std::ostream *m_stream = nullptr;
 };
 
 // The program's reporter, made by its entry point before any parser; null until then.

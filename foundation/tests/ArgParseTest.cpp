@@ -2,11 +2,17 @@
 
 #include "tests/common/TestUtil.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dravo::test;
 
@@ -272,4 +278,82 @@ TEST_F(ArgParseTest, SplittingLinesIntoWords)
     EXPECT_EQ(r.argifyLine("f.args", 7, "a b \"c", words), 0);
     EXPECT_TRUE(words.empty());
     EXPECT_EQ(out.str(), "dravobuild: error: unterminated string in indirect file f.args(7)\n");
+}
+
+namespace {
+
+// What a child process writes with stdout and stderr both on one file (stdout fully buffered, as
+// for a file or pipe): first the sequence with the given reporter's messages, as bytes.
+std::string combinedOutput(const QString &path, void (*sequence)(ErrorReporter &), bool toCerr)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+        if (toCerr) {
+            ErrorReporter reporter("prog", std::cerr);
+            sequence(reporter);
+        } else {
+            ErrorReporter reporter("prog");
+            sequence(reporter);
+        }
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no output)";
+    return file.readAll().toStdString();
+}
+
+} // namespace
+
+// A reporter made without a stream writes to standard error exactly as one on std::cerr: the
+// same bytes, with what stdout held written before each message.
+TEST(ErrorReporterStandardError, WritesAsStdCerr)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        void (*sequence)(ErrorReporter &);
+    };
+    const Case cases[] = {
+        {"stdout before and after", [](ErrorReporter &r) {
+             std::printf("out 1\n");
+             r.error() << "bad option '" << "-x" << "'\n";
+             std::printf("out 2\n");
+             r.warning() << 42 << ' ' << 0x10 << std::endl;
+         }},
+        {"single characters and a flush", [](ErrorReporter &r) {
+             std::printf("partial line ");
+             r.fatal() << 'c' << std::flush;
+             std::printf("rest\n");
+             r.error().put('\n');
+         }},
+        {"message only", [](ErrorReporter &r) { r.error() << "only\n"; }},
+        {"nothing reported", [](ErrorReporter &) { std::printf("quiet\n"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = combinedOutput(dir.filePath("cerr"), c.sequence, true);
+        EXPECT_EQ(combinedOutput(dir.filePath("own"), c.sequence, false), expected);
+        EXPECT_NE(expected, "(no output)");
+    }
+}
+
+TEST(ErrorReporterStandardError, CountsAsWithAStream)
+{
+    testing::internal::CaptureStderr();
+    ErrorReporter reporter("p");
+    reporter.error() << "e\n";
+    reporter.warning() << "w\n";
+    reporter.fatal() << "f\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "p: error: e\np: warning: w\np: fatal: f\n");
+    EXPECT_EQ(reporter.errorCount, 1);
+    EXPECT_EQ(reporter.warningCount, 1);
 }

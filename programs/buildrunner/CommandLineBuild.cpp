@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DRAVO_SANITIZED_BUILD 1
@@ -61,8 +60,7 @@ void exitWithoutTeardown(int status)
 {
     if (fullTeardownWanted())
         return;
-    std::cout.flush();
-    std::cerr.flush();
+    // The C++ standard streams, synchronised with stdio, hold nothing of their own.
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -300,7 +299,7 @@ int main(int argc, char **argv)
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
     return runCatchingBuildErrors([&] {
-        ErrorReporter reporter(argv[0], std::cerr);
+        ErrorReporter reporter(argv[0]);
         report = &reporter;
         DravoBuildArgParse args;
         std::unique_ptr<EnvironmentSettings> settings;

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -406,7 +405,7 @@ private:
 
 int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
 {
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
     BuildServicesScope world;
     ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();

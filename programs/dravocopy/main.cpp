@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -76,7 +75,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
 
     DravocopyArgParse parser;

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -214,7 +213,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
     DwarfDumpArgParse args;
     args.parse(argc - 1, argv + 1, 1);

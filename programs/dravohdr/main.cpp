@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -96,7 +95,7 @@ int main(int argc, char **argv)
     MacroSystem macros;
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
 
     HeaderGenerator::Options options;

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -30,7 +29,7 @@ int main(int argc, char **argv)
     macroSystem = &macros;
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
     installElfDwarfLoadFileFactory();
     System &system = System::instance();

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -173,7 +172,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     MacroSystem macros;
     macroSystem = &macros;
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
 
     PackageMaintainer maintainer(reporter, stdout);

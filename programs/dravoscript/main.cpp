@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -66,7 +65,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
-    ErrorReporter reporter(argv[0], std::cerr);
+    ErrorReporter reporter(argv[0]);
     report = &reporter;
     DravoScriptArgParse args;
     args.parse(argc - 1, argv + 1, 1);
