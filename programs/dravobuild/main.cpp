@@ -59,8 +59,10 @@ void printHelp()
 {
     RELEASE_printVersionToStderr("DravoBuild");
     BatchedOutput out(stderr);
-    for (const char *line : helpLines)
-        out.print("%s\n", line);
+    for (const char *line : helpLines) {
+        out.put(line);
+        out.put("\n");
+    }
 }
 
 // A setting's text, or the fallback when this program's settings do not declare it.

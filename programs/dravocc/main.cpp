@@ -123,8 +123,10 @@ void printUsage()
     RELEASE_printVersionToStderr("dravocc");
     BatchedOutput out(stderr);
     out.put("\nUsage: dravocc [option] file file ...\n\n");
-    for (const char *line : helpLines)
-        out.print("%s\n", line);
+    for (const char *line : helpLines) {
+        out.put(line);
+        out.put("\n");
+    }
 }
 
 PropertyClass *property(const char *saveName)

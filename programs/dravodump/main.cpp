@@ -75,8 +75,10 @@ void printHelp()
         "  -ThumbSymbols  set bottom address of STT_FUNC symbols in .text section",
     };
     BatchedOutput out(stderr);
-    for (const char *line : lines)
-        out.print("%s\n", line);
+    for (const char *line : lines) {
+        out.put(line);
+        out.put("\n");
+    }
 }
 
 // The listing goes to standard output, or is collected and written to the output file when
