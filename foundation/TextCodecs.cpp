@@ -26,6 +26,8 @@ const CodecModule &codecModule()
         void *handle = ::dlopen(DRAVO_CORE5COMPAT_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
         if (!handle)
             return m;
+        // The static members QTextCodec::codecForName(const QByteArray &) and
+        // QTextCodec::codecForLocale(), by their C++ ABI names.
         void *byName = ::dlsym(handle, "_ZN10QTextCodec12codecForNameERK10QByteArray");
         void *locale = ::dlsym(handle, "_ZN10QTextCodec14codecForLocaleEv");
         if (byName && locale) {
