@@ -371,16 +371,27 @@ template <int Bookkeeping, class Self>
                                                                   bool &go)
 {
     unsigned *const slot = plainSlots();
-    ARMPredecodedInstruction *const cache = decodeCache();
+    const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
     std::uint32_t countPageNumber = 0xFFFFFFFFu;
     std::uint32_t *countPage = nullptr;
     unsigned done = 0;
+    // The buffer's refill and the first half that no instruction of the run reads: written
+    // for the last instruction when the run ends (no instruction changes the buffer's index or
+    // entries; a jump only invalidates its next address).
+    const ARMPredecodedInstruction *last = nullptr;
+    auto finish = [this, &last] {
+        m_fetched[m_index] = last->nextUnit;
+        m_fetchOk[m_index] = true;
+        if (last->kind == ARMPredecodedInstruction::Thumb32)
+            m_thumb32FirstHalfword = last->opcode >> 16;
+    };
     try {
         for (;;) {
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            last = &entry;
             m_stopReason = 0;
             m_thisInstructionAddress = address;
             static_assert(ARMPredecodedInstruction::Thumb16 == 2
@@ -388,12 +399,17 @@ template <int Bookkeeping, class Self>
             const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
             m_nextAddress = next;
-            m_fetched[m_index] = entry.nextUnit;
-            m_fetchOk[m_index] = true;
             m_instruction = entry.opcode & 0xFFFF;
-            if (entry.kind == ARMPredecodedInstruction::Thumb32)
-                m_thumb32FirstHalfword = entry.opcode >> 16;
-            executeOutsideOrInIT(entry);
+            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
+            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+                m_inITBlock = false;
+                m_condition = 14;
+                entry.handler(*this, entry);
+            } else {
+                m_condition = nextConditionFromIT();
+                if (passes(m_condition))
+                    entry.handler(*this, entry);
+            }
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
                 const std::uint32_t key = address + 1;
@@ -408,10 +424,10 @@ template <int Bookkeeping, class Self>
             ++done;
             if (!self.continueAfterStep()) [[unlikely]] {
                 go = false;
-                return done;
+                break;
             }
             if (done == budget || !m_running) [[unlikely]]
-                return done;
+                break;
             // The next instruction's conditions: a confirmed entry, and nothing due before it.
             const unsigned c = slot[ARMRegisters::cpsr];
             const unsigned at = slot[ARMRegisters::r15] & ~1u;
@@ -419,14 +435,20 @@ template <int Bookkeeping, class Self>
             if ((c & (kPollStateBits | t)) != (m_pollState | t) || following.address != at
                 || following.generation != std::uint32_t(*generation)
                 || (m_irqPending | m_fiqPending)) [[unlikely]]
-                return done;
+                break;
         }
     } catch (const MemoryError &) {
+        finish();
         raiseException(ARM::DataAbortVector, false);
+        if (!self.continueAfterStep())
+            go = false;
+        return done + 1;
     } catch (const ExceptionRaised &) {
+        finish();
+        if (!self.continueAfterStep())
+            go = false;
+        return done + 1;
     }
-    ++done;
-    if (!self.continueAfterStep())
-        go = false;
+    finish();
     return done;
 }

@@ -414,6 +414,13 @@ template <int Bookkeeping, class Self>
     std::uint32_t countPageNumber = 0xFFFFFFFFu;
     std::uint32_t *countPage = nullptr;
     unsigned done = 0;
+    // The buffer's refill, which no instruction of the run reads: written for the last
+    // instruction when the run ends (no instruction changes the buffer's index or entries).
+    const ARMPredecodedInstruction *last = nullptr;
+    auto finish = [this, &last] {
+        m_fetched[m_index] = last->nextUnit;
+        m_fetchOk[m_index] = true;
+    };
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
@@ -421,9 +428,33 @@ template <int Bookkeeping, class Self>
         for (;;) {
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            last = &entry;
             m_startSaved = false;
             m_thisInstructionAddress = address;
-            runConfirmedEntry(entry);
+            // runConfirmedEntry, with the buffer's refill left to finish.
+            const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
+            const unsigned next = address + (wide ? 4 : 2);
+            slot[ARMRegisters::r15] = next;
+            m_nextAddress = next;
+            const unsigned first = wide ? entry.opcode >> 16 : entry.opcode;
+            if (mayAccessData(first))
+                saveInstructionStart();
+            m_instruction = entry.opcode;
+            if (wide) {
+                m_thumb32FirstHalfword = first;
+                m_thumb32Pending = true;
+            }
+            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
+            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+                m_inITBlock = false;
+                m_condition = 14;
+                entry.handler(*this, entry);
+            } else {
+                m_condition = nextConditionFromIT();
+                if (passes(m_condition))
+                    entry.handler(*this, entry);
+            }
+            m_thumb32Pending = false;
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
                 const std::uint32_t key = address + 1;
@@ -442,6 +473,7 @@ template <int Bookkeeping, class Self>
             if (!self.continueAfterStep()) [[unlikely]] {
                 go = false;
                 m_inInstruction = false;
+                finish();
                 return done;
             }
             // An owner's own test after the step may have changed what the next one looks at.
@@ -449,6 +481,7 @@ template <int Bookkeeping, class Self>
             if constexpr (!std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>) {
                 if (m_pendingException != 0 || m_maybePending || !m_running) {
                     m_inInstruction = false;
+                    finish();
                     return done;
                 }
             }
@@ -457,15 +490,19 @@ template <int Bookkeeping, class Self>
             if (following.address != at || following.generation != std::uint32_t(*generation))
                 [[unlikely]] {
                 m_inInstruction = false;
+                finish();
                 return done;
             }
         }
+        finish();
     } catch (const MemoryError &) {
+        finish();
         m_inInstruction = false;
         m_pendingReturn = 0;
         restoreInstructionStart();
         executeException(5);
     } catch (const ExceptionRaised &) {
+        finish();
         m_pendingReturn = 0;
     }
     endStep();
