@@ -374,9 +374,16 @@ template <int Bookkeeping, class Self>
     const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
-    std::uint32_t countPageNumber = 0xFFFFFFFFu;
+    // The counts page of the keys from countBase on (an empty page for a first instruction that
+    // faults is not seen: only non-zero counts are).
+    std::uint32_t countBase = 0;
     std::uint32_t *countPage = nullptr;
-    unsigned done = 0;
+    if constexpr (Bookkeeping == 1) {
+        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
+        countPage = m_counts.page(key);
+        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
+    }
+    unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries; a jump only invalidates its next address).
@@ -412,21 +419,22 @@ template <int Bookkeeping, class Self>
             }
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
-                const std::uint32_t key = address + 1;
-                if (key >> ARMExecutionCounts::kPageBits != countPageNumber) [[unlikely]] {
-                    countPage = m_counts.page(key);
-                    countPageNumber = key >> ARMExecutionCounts::kPageBits;
+                std::uint32_t offset = address + 1 - countBase;
+                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
+                    countPage = m_counts.page(address + 1);
+                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
+                    offset = address + 1 - countBase;
                 }
-                ++countPage[key & (ARMExecutionCounts::kPageSize - 1)];
+                ++countPage[offset];
             } else if constexpr (Bookkeeping == 2) {
                 addTrace(true, true);
             }
-            ++done;
+            --left;
             if (!self.continueAfterStep()) [[unlikely]] {
                 go = false;
                 break;
             }
-            if (done == budget || !m_running) [[unlikely]]
+            if (left == 0 || !m_running) [[unlikely]]
                 break;
             // The next instruction's conditions: a confirmed entry, and nothing due before it.
             const unsigned c = slot[ARMRegisters::cpsr];
@@ -442,13 +450,13 @@ template <int Bookkeeping, class Self>
         raiseException(ARM::DataAbortVector, false);
         if (!self.continueAfterStep())
             go = false;
-        return done + 1;
+        return budget - left + 1;
     } catch (const ExceptionRaised &) {
         finish();
         if (!self.continueAfterStep())
             go = false;
-        return done + 1;
+        return budget - left + 1;
     }
     finish();
-    return done;
+    return budget - left;
 }

@@ -295,15 +295,16 @@ inline void CM3Simulator::saveInstructionStart()
     m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
 }
 
-// Whether the instruction whose first halfword this is may access data memory: the 16-bit
-// loads, stores, PUSH/POP and LDM/STM (and their neighbours in the same opcode rows), the
-// 32-bit load/store multiple, dual, exclusive and table branch rows, both coprocessor rows
-// and the single load/store rows. Only these write registers before an access that can fault.
+// Whether the instruction whose first halfword this is may write a register before a data
+// access that can fault: the 16-bit PUSH/POP and LDM/STM (and their neighbours in the same
+// opcode rows), the 32-bit load/store multiple, dual, exclusive and table branch rows, both
+// coprocessor rows and the single load/store rows. The 16-bit single loads and stores write
+// their one register after the access, so a fault finds every register as it was.
 constexpr bool CM3Simulator::mayAccessData(unsigned halfword)
 {
     if (halfword >= 0xE800)
         return (0xD0Du >> ((halfword >> 9) - 0x74)) & 1;
-    return (0x1BF0u >> (halfword >> 12)) & 1;
+    return (0x1800u >> (halfword >> 12)) & 1;
 }
 
 inline void CM3Simulator::runConfirmedEntry(const ARMPredecodedInstruction &entry)
@@ -411,9 +412,16 @@ template <int Bookkeeping, class Self>
     unsigned *const slot = m_plainSlots;
     ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
-    std::uint32_t countPageNumber = 0xFFFFFFFFu;
+    // The counts page of the keys from countBase on (an empty page for a first instruction that
+    // faults is not seen: only non-zero counts are).
+    std::uint32_t countBase = 0;
     std::uint32_t *countPage = nullptr;
-    unsigned done = 0;
+    if constexpr (Bookkeeping == 1) {
+        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
+        countPage = m_counts.page(key);
+        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
+    }
+    unsigned left = budget; // the steps the run may still make
     // The buffer's refill, which no instruction of the run reads: written for the last
     // instruction when the run ends (no instruction changes the buffer's index or entries).
     const ARMPredecodedInstruction *last = nullptr;
@@ -457,24 +465,25 @@ template <int Bookkeeping, class Self>
             m_thumb32Pending = false;
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
-                const std::uint32_t key = address + 1;
-                if (key >> ARMExecutionCounts::kPageBits != countPageNumber) [[unlikely]] {
-                    countPage = m_counts.page(key);
-                    countPageNumber = key >> ARMExecutionCounts::kPageBits;
+                std::uint32_t offset = address + 1 - countBase;
+                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
+                    countPage = m_counts.page(address + 1);
+                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
+                    offset = address + 1 - countBase;
                 }
-                ++countPage[key & (ARMExecutionCounts::kPageSize - 1)];
+                ++countPage[offset];
             } else if constexpr (Bookkeeping == 2) {
                 addTrace(true, true);
             }
-            if (--budget == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
+            --left;
+            if (left == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
                 || !m_running) [[unlikely]]
                 break;
-            ++done;
             if (!self.continueAfterStep()) [[unlikely]] {
                 go = false;
                 m_inInstruction = false;
                 finish();
-                return done;
+                return budget - left;
             }
             // An owner's own test after the step may have changed what the next one looks at.
             using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
@@ -482,7 +491,7 @@ template <int Bookkeeping, class Self>
                 if (m_pendingException != 0 || m_maybePending || !m_running) {
                     m_inInstruction = false;
                     finish();
-                    return done;
+                    return budget - left;
                 }
             }
             const unsigned at = slot[ARMRegisters::r15] & ~1u;
@@ -491,25 +500,26 @@ template <int Bookkeeping, class Self>
                 [[unlikely]] {
                 m_inInstruction = false;
                 finish();
-                return done;
+                return budget - left;
             }
         }
         finish();
     } catch (const MemoryError &) {
         finish();
+        --left; // the step ends with the fault's entry
         m_inInstruction = false;
         m_pendingReturn = 0;
         restoreInstructionStart();
         executeException(5);
     } catch (const ExceptionRaised &) {
         finish();
+        --left;
         m_pendingReturn = 0;
     }
     endStep();
-    ++done;
     if (!self.continueAfterStep())
         go = false;
-    return done;
+    return budget - left;
 }
 
 inline void CM3Simulator::endStep()
