@@ -396,8 +396,15 @@ template <int Bookkeeping, class Self>
     };
     try {
         for (;;) {
+            // The instruction's conditions: a confirmed entry, and nothing due before it (the
+            // caller has found them for the first).
+            const unsigned c = slot[ARMRegisters::cpsr];
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if ((c & (kPollStateBits | t)) != (m_pollState | t) || entry.address != address
+                || entry.generation != std::uint32_t(*generation)
+                || (m_irqPending | m_fiqPending)) [[unlikely]]
+                break;
             last = &entry;
             m_stopReason = 0;
             m_thisInstructionAddress = address;
@@ -436,14 +443,6 @@ template <int Bookkeeping, class Self>
             }
             if (left == 0 || !m_running) [[unlikely]]
                 break;
-            // The next instruction's conditions: a confirmed entry, and nothing due before it.
-            const unsigned c = slot[ARMRegisters::cpsr];
-            const unsigned at = slot[ARMRegisters::r15] & ~1u;
-            const ARMPredecodedInstruction &following = cache[(at >> 1) & m_decodeMask];
-            if ((c & (kPollStateBits | t)) != (m_pollState | t) || following.address != at
-                || following.generation != std::uint32_t(*generation)
-                || (m_irqPending | m_fiqPending)) [[unlikely]]
-                break;
         }
     } catch (const MemoryError &) {
         finish();
@@ -457,6 +456,7 @@ template <int Bookkeeping, class Self>
             go = false;
         return budget - left + 1;
     }
-    finish();
+    if (last)
+        finish();
     return budget - left;
 }

@@ -264,7 +264,7 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
-    static constexpr bool mayAccessData(unsigned halfword);
+    [[gnu::always_inline]] static constexpr bool mayAccessData(unsigned halfword);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
@@ -422,20 +422,32 @@ template <int Bookkeeping, class Self>
         countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
     }
     unsigned left = budget; // the steps the run may still make
-    // The buffer's refill, which no instruction of the run reads: written for the last
-    // instruction when the run ends (no instruction changes the buffer's index or entries).
+    // The buffer's refill and the first half, which no instruction of the run reads: written
+    // for the last instruction when the run ends (no instruction changes the buffer's index or
+    // entries).
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
         m_fetched[m_index] = last->nextUnit;
         m_fetchOk[m_index] = true;
+        if (last->kind == ARMPredecodedInstruction::Thumb32)
+            m_thumb32FirstHalfword = last->opcode >> 16;
     };
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
     try {
         for (;;) {
+            // A confirmed entry (the caller has found it for the first): else the loop ends
+            // with nothing left for the step before to do.
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
             const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (entry.address != address || entry.generation != std::uint32_t(*generation))
+                [[unlikely]] {
+                m_inInstruction = false;
+                if (last)
+                    finish();
+                return budget - left;
+            }
             last = &entry;
             m_startSaved = false;
             m_thisInstructionAddress = address;
@@ -448,10 +460,9 @@ template <int Bookkeeping, class Self>
             if (mayAccessData(first))
                 saveInstructionStart();
             m_instruction = entry.opcode;
-            if (wide) {
-                m_thumb32FirstHalfword = first;
-                m_thumb32Pending = true;
-            }
+            // The first half opened the instruction (the pass from memory sets
+            // m_thumb32Pending while it runs, but no instruction looks at it, and an exception
+            // entry clears it).
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
             if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
                 m_inITBlock = false;
@@ -462,7 +473,6 @@ template <int Bookkeeping, class Self>
                 if (passes(m_condition))
                     entry.handler(*this, entry);
             }
-            m_thumb32Pending = false;
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
                 std::uint32_t offset = address + 1 - countBase;
@@ -493,14 +503,6 @@ template <int Bookkeeping, class Self>
                     finish();
                     return budget - left;
                 }
-            }
-            const unsigned at = slot[ARMRegisters::r15] & ~1u;
-            const ARMPredecodedInstruction &following = cache[(at >> 1) & m_decodeMask];
-            if (following.address != at || following.generation != std::uint32_t(*generation))
-                [[unlikely]] {
-                m_inInstruction = false;
-                finish();
-                return budget - left;
             }
         }
         finish();
