@@ -6,7 +6,7 @@
 // counts alone or neither, and the interrupt poll is idle, a timer that defers itself between
 // its interrupts, or a line raised between runs (brought forward with requestInterruptPoll).
 // After every run of random length the whole state agrees; at the end so do counts, trace
-// and memory.
+// and memory. A line raised by a store during a run is taken after that store.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include "arm/isa/tests/LockStepSupport.h"
@@ -124,6 +124,106 @@ void compare(const Case &c, const QByteArray &image)
     }
     locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
                                              kCounts + 0x100, c.name);
+}
+
+// The core over a RAM whose code it may watch, with data through the memory interface: a store
+// that the program makes to the doorbell word raises a line (external interrupt 0) when the
+// stored value's low 3 bits are 0. A deferring core is told at once (requestInterruptPoll)
+// and otherwise asked again only much later; the reference is asked before every instruction.
+class DoorbellCore final : private simdetail::OwnRegisterFile, public CM3Simulator
+{
+public:
+    static constexpr std::uint32_t kDoorbell = 0x8004;
+
+    DoorbellCore(ARMSimulatorRAM *ram, bool defers)
+        : simdetail::OwnRegisterFile(false), CM3Simulator(&m_file, ARM::v7M, ARM::CortexM3, false),
+          m_ram(ram), m_defers(defers)
+    {
+    }
+    ARMRegisters &registers() { return m_file; }
+
+    void step() override { stepAs(*this); }
+    void stepWholeInstruction() override { stepWholeAs(*this); }
+    unsigned runSteps(unsigned maxSteps) override
+    {
+        enableDirectFetch(m_ram);
+        return runStepsAs(*this, maxSteps);
+    }
+
+    int executePollForInterrupt(unsigned count) override
+    {
+        if (m_line) {
+            m_line = false;
+            return 16;
+        }
+        if (m_defers)
+            pollAgainAt(count + 0x1000000u);
+        return 0;
+    }
+    void executePokeWord(unsigned a, unsigned v) override
+    {
+        m_ram->write(a, v, 4);
+        if (a == kDoorbell && (v & 7) == 0) {
+            m_line = true;
+            if (m_defers)
+                requestInterruptPoll();
+        }
+    }
+    void executePokeByte(unsigned a, unsigned v) override { m_ram->write(a, v & 0xFF, 1); }
+    void executePokeShort(unsigned a, unsigned v) override { m_ram->write(a, v & 0xFFFF, 2); }
+    unsigned executePeekByte(unsigned a) override { return m_ram->read(a, 1); }
+    unsigned executePeekShort(unsigned a) override { return m_ram->read(a, 2); }
+    unsigned executePeekWord(unsigned a) override { return m_ram->read(a, 4); }
+    bool executeFetchWord(unsigned a, std::uint32_t &w) override
+    {
+        w = m_ram->read(a, 4);
+        return true;
+    }
+    bool executeFetchShort(unsigned a, std::uint16_t &h) override
+    {
+        h = std::uint16_t(m_ram->read(a, 2));
+        return true;
+    }
+
+private:
+    ARMSimulatorRAM *m_ram;
+    bool m_defers;
+    bool m_line = false;
+};
+
+TEST(CortexMRunEvents, LineRaisedByAStoreIsTakenAfterIt)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/events.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    ARMSimulatorRAM referenceRAM, subjectRAM;
+    DoorbellCore reference(&referenceRAM, false), subject(&subjectRAM, true);
+    for (auto [sim, ram] : {std::pair{&reference, &referenceRAM}, std::pair{&subject, &subjectRAM}}) {
+        ram->load(0, image.constData(), std::size_t(image.size()));
+        sim->reset();
+        sim->m_countEnabled = true;
+        sim->m_running = true;
+    }
+    std::uint32_t seed = 4711;
+    unsigned done = 0, runs = 0;
+    while (done < 1000000 && subject.m_running) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned made = subject.runSteps(1 + (seed >> 16) % 97);
+        for (unsigned i = 0; i < made; ++i)
+            do
+                reference.step();
+            while (reference.m_thumb32Pending && reference.m_running);
+        done += made;
+        ++runs;
+        ASSERT_EQ(locktest::coreStateText(reference), locktest::coreStateText(subject))
+            << "after " << done << " instructions (run " << runs << " of " << made << ")";
+    }
+    EXPECT_FALSE(subject.m_running) << "the program reached its BKPT";
+    EXPECT_GT(entries(referenceRAM, 16), 500u) << "the doorbell's interrupt";
+    locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
+                                             kCounts + 0x100, "doorbell");
 }
 
 TEST(CortexMRunEvents, RunsToTheNextDeadlineMatchSingleSteps)
