@@ -142,6 +142,14 @@ void Ours(benchmark::State &state, int index, bool bookkeeping)
 
 constexpr unsigned kInterruptEvery = 1000;
 
+// The timed run of a core simulator, as the simulator target's run loop drives it; kept out of
+// line so that a profiler can collect it alone (callgrind --toggle-collect='*runCore*').
+template <class Sim> [[gnu::noinline]] void runCore(Sim &sim, std::uint64_t limit)
+{
+    while (sim.m_running && sim.m_cycleCount < limit)
+        sim.runSteps(unsigned(limit - sim.m_cycleCount));
+}
+
 // The ARM core in Thumb state at the workload's entry; IRQs every kInterruptEvery instructions
 // go to a handler at the IRQ vector that returns with SUBS pc, lr, #4.
 void OursARMCore(benchmark::State &state, int index, bool counts)
@@ -174,12 +182,12 @@ void OursARMCore(benchmark::State &state, int index, bool counts)
         };
         sim.m_running = true;
         const auto t0 = Clock::now();
-        while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
-            sim.runSteps(unsigned(4 * w.instructions - sim.m_cycleCount));
+        runCore(sim, 4 * w.instructions);
         seconds += since(t0);
         executed = sim.m_cycleCount;
     }
     report(state, double(executed) * double(state.iterations()), seconds);
+    state.counters["Instructions"] = double(executed);
 }
 
 // The Cortex-M3 core with a vector table in RAM; its SysTick timer reaches 0 every
@@ -214,12 +222,12 @@ void OursCortexM(benchmark::State &state, int index, bool counts)
         sim.writeSystemWord(CM3Simulator::SYST_CSR, 7);
         sim.m_running = true;
         const auto t0 = Clock::now();
-        while (sim.m_running && sim.m_cycleCount < 4 * w.instructions)
-            sim.runSteps(unsigned(4 * w.instructions - sim.m_cycleCount));
+        runCore(sim, 4 * w.instructions);
         seconds += since(t0);
         executed = sim.m_cycleCount;
     }
     report(state, double(executed) * double(state.iterations()), seconds);
+    state.counters["Instructions"] = double(executed);
 }
 
 void onCode(uc_engine *, std::uint64_t, std::uint32_t, void *counter)

@@ -24,6 +24,17 @@ public:
             selectPage(page);
         ++m_last[key & (kPageSize - 1)];
     }
+    // For a run loop that keeps the page in a local: the counters of key's page (indexed by
+    // key & (kPageSize - 1)), valid until clear.
+    std::uint32_t *page(std::uint32_t key)
+    {
+        const std::uint32_t number = key >> kPageBits;
+        if (number != m_lastPage)
+            selectPage(number);
+        return m_last;
+    }
+    static constexpr unsigned kPageBits = 12;
+    static constexpr std::uint32_t kPageSize = 1u << kPageBits;
 
     // The count of key; throws std::out_of_range when it never executed.
     std::uint32_t at(std::uint32_t key) const;
@@ -39,8 +50,6 @@ public:
     void clear();
 
 private:
-    static constexpr unsigned kPageBits = 12;
-    static constexpr std::uint32_t kPageSize = 1u << kPageBits;
     static constexpr std::uint32_t kNoPage = 0xFFFFFFFFu; // page numbers have 20 bits
 
     void selectPage(std::uint32_t page);

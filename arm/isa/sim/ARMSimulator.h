@@ -10,6 +10,7 @@
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -171,6 +172,8 @@ private:
     // cache entry is known to hold what memory holds runs from the entry alone, without the
     // fetch, the poll (until it is due) or the decoder; everything else takes stepWholeAs.
     template <class Self> unsigned runCachedAs(Self &self, unsigned maxSteps);
+    template <int Bookkeeping, class Self>
+    unsigned runConfirmed(Self &self, unsigned budget, bool &go);
     // The CPSR bits whose change makes a deferred poll due.
     static constexpr unsigned kPollStateBits = 0xDFu, kPollNow = 0xFFFFFFFFu;
     [[gnu::always_inline]] bool pollDue(unsigned cpsr) const
@@ -321,46 +324,139 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
         const unsigned c = slot[ARMRegisters::cpsr];
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         ARMPredecodedInstruction &entry = cache[(address >> 1) & cacheMask];
-        const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
         // The entry holds what memory holds, without the breakpoint pattern, and nothing has
         // written its bytes or the halfword after them since: the buffer would hand out its
         // opcode (or, when it holds a unit for this address, that same unit, read after the
-        // confirmation) and read nextUnit next. Besides, nothing is to happen before the
+        // confirmation) and nextUnit next. Besides, nothing is to happen before the
         // instruction: no poll due, no interrupt pending.
         if ((c & t) && entry.address == address && entry.generation == std::uint32_t(*generation)
             && quiet && !m_irqPending && !m_fiqPending && !pollDue(c)) [[likely]] {
-            const unsigned low = entry.opcode & 0xFFFF;
-            m_stopReason = 0;
-            m_thisInstructionAddress = address;
-            const unsigned next = address + (wide ? 4 : 2);
-            slot[ARMRegisters::r15] = next;
-            m_nextAddress = next;
-            m_fetched[m_index] = entry.nextUnit;
-            m_fetchOk[m_index] = true;
-            m_instruction = low;
-            if (wide)
-                m_thumb32FirstHalfword = entry.opcode >> 16;
-            try {
-                executeOutsideOrInIT(entry);
-                ++m_cycleCount;
-                if (m_traceEnabled || m_countEnabled)
-                    addTrace(true, true);
-            } catch (const MemoryError &) {
-                raiseException(ARM::DataAbortVector, false);
-            } catch (const ExceptionRaised &) {
-            }
-        } else {
-            stepWholeAs(self);
-            // What ran from memory can run from its entry next time.
-            if ((c & t) && entry.address == address
-                && entry.kind != ARMPredecodedInstruction::ARMOpcode
-                && entry.generation != std::uint32_t(*generation))
-                confirmThumbEntry(entry);
-            quiet = sound();
+            // Until the poll's deadline, the instructions from confirmed entries run one after
+            // another in runConfirmed.
+            const unsigned budget = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
+            bool go = true;
+            if (m_traceEnabled) [[unlikely]]
+                done += runConfirmed<2>(self, budget, go);
+            else if (m_countEnabled)
+                done += runConfirmed<1>(self, budget, go);
+            else
+                done += runConfirmed<0>(self, budget, go);
+            if (!go)
+                break;
+            continue;
         }
+        stepWholeAs(self);
+        // What ran from memory can run from its entry next time.
+        if ((c & t) && entry.address == address
+            && entry.kind != ARMPredecodedInstruction::ARMOpcode
+            && entry.generation != std::uint32_t(*generation))
+            confirmThumbEntry(entry);
+        quiet = sound();
         ++done;
         if (!self.continueAfterStep())
             break;
     }
     return done;
+}
+
+// Up to budget (at least 1) instructions from confirmed entries, the first one's entry known to
+// be confirmed with nothing due before it; each is the step that the step loop would make.
+// Leaves at the first instruction that needs the step loop: an entry that is not confirmed, a
+// change of the CPSR's state or mode bits (or a poll brought forward), an interrupt line
+// raised, the core stopped. Returns the steps made; go is cleared when continueAfterStep
+// ended the run. Bookkeeping: 0 none, 1 counts alone (inline, with the counts page in a
+// local), 2 through addTrace.
+template <int Bookkeeping, class Self>
+[[gnu::always_inline]] inline unsigned ARMSimulator::runConfirmed(Self &self, unsigned budget,
+                                                                  bool &go)
+{
+    unsigned *const slot = plainSlots();
+    const ARMPredecodedInstruction *const cache = decodeCache();
+    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
+    const unsigned t = tBit();
+    // The counts page of the keys from countBase on (an empty page for a first instruction that
+    // faults is not seen: only non-zero counts are).
+    std::uint32_t countBase = 0;
+    std::uint32_t *countPage = nullptr;
+    if constexpr (Bookkeeping == 1) {
+        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
+        countPage = m_counts.page(key);
+        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
+    }
+    unsigned left = budget; // the steps the run may still make
+    // The buffer's refill and the first half that no instruction of the run reads: written
+    // for the last instruction when the run ends (no instruction changes the buffer's index or
+    // entries; a jump only invalidates its next address).
+    const ARMPredecodedInstruction *last = nullptr;
+    auto finish = [this, &last] {
+        m_fetched[m_index] = last->nextUnit;
+        m_fetchOk[m_index] = true;
+        if (last->kind == ARMPredecodedInstruction::Thumb32)
+            m_thumb32FirstHalfword = last->opcode >> 16;
+    };
+    try {
+        for (;;) {
+            // The instruction's conditions: a confirmed entry, and nothing due before it (the
+            // caller has found them for the first).
+            const unsigned c = slot[ARMRegisters::cpsr];
+            const unsigned address = slot[ARMRegisters::r15] & ~1u;
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if ((c & (kPollStateBits | t)) != (m_pollState | t) || entry.address != address
+                || entry.generation != std::uint32_t(*generation)
+                || (m_irqPending | m_fiqPending)) [[unlikely]]
+                break;
+            last = &entry;
+            m_stopReason = 0;
+            m_thisInstructionAddress = address;
+            static_assert(ARMPredecodedInstruction::Thumb16 == 2
+                          && ARMPredecodedInstruction::Thumb32 == 3);
+            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
+            slot[ARMRegisters::r15] = next;
+            m_nextAddress = next;
+            m_instruction = entry.opcode & 0xFFFF;
+            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
+            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+                m_inITBlock = false;
+                m_condition = 14;
+                entry.handler(*this, entry);
+            } else {
+                m_condition = nextConditionFromIT();
+                if (passes(m_condition))
+                    entry.handler(*this, entry);
+            }
+            ++m_cycleCount;
+            if constexpr (Bookkeeping == 1) {
+                std::uint32_t offset = address + 1 - countBase;
+                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
+                    countPage = m_counts.page(address + 1);
+                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
+                    offset = address + 1 - countBase;
+                }
+                ++countPage[offset];
+            } else if constexpr (Bookkeeping == 2) {
+                addTrace(true, true);
+            }
+            --left;
+            if (!self.continueAfterStep()) [[unlikely]] {
+                go = false;
+                break;
+            }
+            if (left == 0 || !m_running) [[unlikely]]
+                break;
+        }
+    } catch (const MemoryError &) {
+        finish();
+        raiseException(ARM::DataAbortVector, false);
+        if (!self.continueAfterStep())
+            go = false;
+        return budget - left + 1;
+    } catch (const ExceptionRaised &) {
+        finish();
+        if (!self.continueAfterStep())
+            go = false;
+        return budget - left + 1;
+    }
+    if (last)
+        finish();
+    return budget - left;
 }

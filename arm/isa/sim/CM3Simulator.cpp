@@ -392,6 +392,8 @@ void CM3Simulator::syncSysTick()
 
 void CM3Simulator::armSysTick()
 {
+    // A run of confirmed entries that took the old deadline as its end looks again.
+    m_maybePending = true;
     m_sysTickArmed = false;
     if (!(m_systCsr & 1))
         return;
@@ -637,6 +639,7 @@ void CM3Simulator::reset()
     std::fill(std::begin(m_nvicPending), std::end(m_nvicPending), 0u);
     std::fill(std::begin(m_nvicActive), std::end(m_nvicActive), 0u);
     m_maybePending = false;
+    m_pollDeferred = false;
     if (m_architecture == ARM::v6M)
         writeSystemRegister(CCR, 0x208);
 }

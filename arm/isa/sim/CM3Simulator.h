@@ -14,8 +14,10 @@
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 class CM3Simulator : public ARMInstructionSetSimulatorWithRegisters,
                      public ARMPrefetchSimulator,
@@ -77,6 +79,22 @@ public:
     {
         m_cfsr |= (1u << 9) | (1u << 15);
         m_bfar = address;
+    }
+
+    // For an interrupt source, while it answers executePollForInterrupt: its answer stays 0
+    // until the instruction count reaches count (less than 2^31 ahead). The core then asks
+    // again only when the count is reached or requestInterruptPoll is called. A source that
+    // never says so is asked before every instruction.
+    void pollAgainAt(unsigned count)
+    {
+        m_nextPoll = count;
+        m_pollDeferred = true;
+    }
+    // Brings the next poll forward to the next instruction (a line raised out of turn).
+    void requestInterruptPoll()
+    {
+        m_pollDeferred = false;
+        m_maybePending = true; // ends a run of confirmed entries after this instruction
     }
 
     // The SHCSR active bit of an exception number (0 for those without one). Entry sets it,
@@ -164,12 +182,23 @@ protected:
     template <class Self> void stepWholeAs(Self &self);
     // runSteps's body, with continueAfterStep called on self.
     template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps);
+    // Whether the interrupt poll is to be asked before the next instruction.
+    bool pollDue() const
+    {
+        return !m_pollDeferred || std::int32_t(m_cycleCount - m_nextPoll) >= 0;
+    }
 
 private:
     // whole: a 32-bit instruction's second half is taken in the same pass, and the pass
     // dispatches both sizes itself (a plain register file on a Thumb-2 architecture).
     template <bool whole, class Self> void stepBody(Self &self);
     static constexpr unsigned kNoHalfword = 0xFFFFFFFFu; // the pass has executed its instruction
+    // The end of a step after its instruction: a deferred exception return, SysTick reaching 0,
+    // a pending exception taken.
+    [[gnu::always_inline]] void endStep();
+    // The steps of runSteps from confirmed entries (see the definition).
+    template <int Bookkeeping, class Self>
+    unsigned runConfirmed(Self &self, unsigned budget, bool &go);
 
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
     // The NOCP usage fault; ends the instruction.
@@ -220,8 +249,13 @@ private:
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
     std::uint32_t m_nvicPending[kNvicWords] = {};
     std::uint32_t m_nvicActive[kNvicWords] = {};
-    // Set whenever something may be pending; cleared when a look finds nothing.
+    // Set whenever something may be pending, and when a run of confirmed entries is to end
+    // after its instruction (a new SysTick deadline, a poll brought forward); cleared when a
+    // look finds nothing.
     bool m_maybePending = false;
+    // The interrupt poll's deadline (pollAgainAt).
+    std::uint32_t m_nextPoll = 0;
+    bool m_pollDeferred = false;
     // An EXC_RETURN written to the PC by the instruction under way, performed once it is done.
     bool m_inInstruction = false;
     std::uint32_t m_pendingReturn = 0;
@@ -230,7 +264,7 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
-    static constexpr bool mayAccessData(unsigned halfword);
+    [[gnu::always_inline]] static constexpr bool mayAccessData(unsigned halfword);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
@@ -261,15 +295,16 @@ inline void CM3Simulator::saveInstructionStart()
     m_startRegisters[15] = m_registers->getRegister(ARMRegisters::sp_process);
 }
 
-// Whether the instruction whose first halfword this is may access data memory: the 16-bit
-// loads, stores, PUSH/POP and LDM/STM (and their neighbours in the same opcode rows), the
-// 32-bit load/store multiple, dual, exclusive and table branch rows, both coprocessor rows
-// and the single load/store rows. Only these write registers before an access that can fault.
+// Whether the instruction whose first halfword this is may write a register before a data
+// access that can fault: the 16-bit PUSH/POP and LDM/STM (and their neighbours in the same
+// opcode rows), the 32-bit load/store multiple, dual, exclusive and table branch rows, both
+// coprocessor rows and the single load/store rows. The 16-bit single loads and stores write
+// their one register after the access, so a fault finds every register as it was.
 constexpr bool CM3Simulator::mayAccessData(unsigned halfword)
 {
     if (halfword >= 0xE800)
         return (0xD0Du >> ((halfword >> 9) - 0x74)) & 1;
-    return (0x1BF0u >> (halfword >> 12)) & 1;
+    return (0x1800u >> (halfword >> 12)) & 1;
 }
 
 inline void CM3Simulator::runConfirmedEntry(const ARMPredecodedInstruction &entry)
@@ -320,15 +355,188 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     // half (left by a single step) leaves the whole-instruction pass.
     allocateDecodeCache();
     m_confirmations.useMemory(m_watchedFetch, decodeCache(), m_decodeMask);
-    return runStepsLoop(self, maxSteps, [&]() __attribute__((always_inline)) {
+    ARMPredecodedInstruction *const cache = decodeCache();
+    unsigned done = 0;
+    while (done < maxSteps && m_running) {
         if (m_thumb32Pending) [[unlikely]] {
             do
                 stepBody<false>(self);
             while (m_thumb32Pending && m_running);
-            return;
+        } else {
+            // Nothing is to happen before the instruction (no poll due, nothing pending) and
+            // its entry is confirmed, with no failed read in the buffer: the steps run from
+            // confirmed entries until something needs this loop again.
+            const unsigned address = m_plainSlots[ARMRegisters::r15] & ~1u;
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (m_watchedFetch && !pollDue() && (m_pendingException | m_maybePending) == 0
+                && entry.address == address
+                && entry.generation == std::uint32_t(m_watchedFetch->codeGeneration())
+                && (m_nextAddress == 0xFFFFFFFFu || m_fetchOk[m_index])) [[likely]] {
+                // Until the deadlines that the step would meet: the poll's, SysTick's.
+                unsigned budget = maxSteps - done;
+                if (m_pollDeferred)
+                    budget = std::min(budget, m_nextPoll - m_cycleCount);
+                if (m_sysTickArmed && m_sysTickAt != m_cycleCount)
+                    budget = std::min(budget, m_sysTickAt - m_cycleCount);
+                bool go = true;
+                if (m_traceEnabled) [[unlikely]]
+                    done += runConfirmed<2>(self, budget, go);
+                else if (m_countEnabled)
+                    done += runConfirmed<1>(self, budget, go);
+                else
+                    done += runConfirmed<0>(self, budget, go);
+                if (!go)
+                    break;
+                continue;
+            }
+            stepBody<true>(self);
         }
-        stepBody<true>(self);
-    });
+        ++done;
+        if (!self.continueAfterStep())
+            break;
+    }
+    return done;
+}
+
+// Up to budget (at least 1) steps from confirmed entries, the first one's entry known to be
+// confirmed with nothing due before it; each is the step that stepBody<true> would make. A
+// step whose end has something to do (an exception return, SysTick's deadline, something
+// that may be pending, the core stopped, a fault) ends the run through endStep; so does an
+// entry that is not confirmed. Returns the steps made; go is cleared when continueAfterStep
+// ended the run. Bookkeeping: 0 none, 1 counts alone (inline, with the counts page in a
+// local), 2 through addTrace.
+template <int Bookkeeping, class Self>
+[[gnu::always_inline]] inline unsigned CM3Simulator::runConfirmed(Self &self, unsigned budget,
+                                                                  bool &go)
+{
+    unsigned *const slot = m_plainSlots;
+    ARMPredecodedInstruction *const cache = decodeCache();
+    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
+    // The counts page of the keys from countBase on (an empty page for a first instruction that
+    // faults is not seen: only non-zero counts are).
+    std::uint32_t countBase = 0;
+    std::uint32_t *countPage = nullptr;
+    if constexpr (Bookkeeping == 1) {
+        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
+        countPage = m_counts.page(key);
+        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
+    }
+    unsigned left = budget; // the steps the run may still make
+    // The buffer's refill and the first half, which no instruction of the run reads: written
+    // for the last instruction when the run ends (no instruction changes the buffer's index or
+    // entries).
+    const ARMPredecodedInstruction *last = nullptr;
+    auto finish = [this, &last] {
+        m_fetched[m_index] = last->nextUnit;
+        m_fetchOk[m_index] = true;
+        if (last->kind == ARMPredecodedInstruction::Thumb32)
+            m_thumb32FirstHalfword = last->opcode >> 16;
+    };
+    // Between the instructions of the run nothing looks at it: it stays set throughout.
+    m_inInstruction = true;
+    m_pendingReturn = 0;
+    try {
+        for (;;) {
+            // A confirmed entry (the caller has found it for the first): else the loop ends
+            // with nothing left for the step before to do.
+            const unsigned address = slot[ARMRegisters::r15] & ~1u;
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (entry.address != address || entry.generation != std::uint32_t(*generation))
+                [[unlikely]] {
+                m_inInstruction = false;
+                if (last)
+                    finish();
+                return budget - left;
+            }
+            last = &entry;
+            m_startSaved = false;
+            m_thisInstructionAddress = address;
+            // runConfirmedEntry, with the buffer's refill left to finish.
+            const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
+            const unsigned next = address + (wide ? 4 : 2);
+            slot[ARMRegisters::r15] = next;
+            m_nextAddress = next;
+            const unsigned first = wide ? entry.opcode >> 16 : entry.opcode;
+            if (mayAccessData(first))
+                saveInstructionStart();
+            m_instruction = entry.opcode;
+            // The first half opened the instruction (the pass from memory sets
+            // m_thumb32Pending while it runs, but no instruction looks at it, and an exception
+            // entry clears it).
+            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
+            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+                m_inITBlock = false;
+                m_condition = 14;
+                entry.handler(*this, entry);
+            } else {
+                m_condition = nextConditionFromIT();
+                if (passes(m_condition))
+                    entry.handler(*this, entry);
+            }
+            ++m_cycleCount;
+            if constexpr (Bookkeeping == 1) {
+                std::uint32_t offset = address + 1 - countBase;
+                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
+                    countPage = m_counts.page(address + 1);
+                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
+                    offset = address + 1 - countBase;
+                }
+                ++countPage[offset];
+            } else if constexpr (Bookkeeping == 2) {
+                addTrace(true, true);
+            }
+            --left;
+            if (left == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
+                || !m_running) [[unlikely]]
+                break;
+            if (!self.continueAfterStep()) [[unlikely]] {
+                go = false;
+                m_inInstruction = false;
+                finish();
+                return budget - left;
+            }
+            // An owner's own test after the step may have changed what the next one looks at.
+            using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+            if constexpr (!std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>) {
+                if (m_pendingException != 0 || m_maybePending || !m_running) {
+                    m_inInstruction = false;
+                    finish();
+                    return budget - left;
+                }
+            }
+        }
+        finish();
+    } catch (const MemoryError &) {
+        finish();
+        --left; // the step ends with the fault's entry
+        m_inInstruction = false;
+        m_pendingReturn = 0;
+        restoreInstructionStart();
+        executeException(5);
+    } catch (const ExceptionRaised &) {
+        finish();
+        --left;
+        m_pendingReturn = 0;
+    }
+    endStep();
+    if (!self.continueAfterStep())
+        go = false;
+    return budget - left;
+}
+
+inline void CM3Simulator::endStep()
+{
+    m_inInstruction = false;
+    if (m_pendingReturn) [[unlikely]] {
+        const unsigned excReturn = m_pendingReturn;
+        m_pendingReturn = 0;
+        returnFromException(excReturn);
+    }
+    // SysTick counts executed instructions.
+    if (m_sysTickArmed && m_cycleCount == m_sysTickAt) [[unlikely]]
+        sysTickReachedZero();
+    if (!m_thumb32Pending && m_maybePending)
+        takePendingException();
 }
 
 template <bool whole, class Self>
@@ -337,7 +545,12 @@ template <bool whole, class Self>
     // whole: a plain register file, a Thumb-2 architecture and no first half pending.
     unsigned *const slot = m_plainSlots;
     if (whole || !m_thumb32Pending) [[likely]] {
-        const int n = self.executePollForInterrupt(m_cycleCount);
+        int n = 0;
+        // A poll that its source deferred would answer 0.
+        if (pollDue()) {
+            m_pollDeferred = false;
+            n = self.executePollForInterrupt(m_cycleCount);
+        }
         if ((n | m_pendingException) != 0) [[unlikely]] {
             const bool wasRunning = m_running;
             enterPendingException(n);
@@ -439,15 +652,5 @@ template <bool whole, class Self>
     } catch (const ExceptionRaised &) {
         m_pendingReturn = 0;
     }
-    m_inInstruction = false;
-    if (m_pendingReturn) [[unlikely]] {
-        const unsigned excReturn = m_pendingReturn;
-        m_pendingReturn = 0;
-        returnFromException(excReturn);
-    }
-    // SysTick counts executed instructions.
-    if (m_sysTickArmed && m_cycleCount == m_sysTickAt) [[unlikely]]
-        sysTickReachedZero();
-    if (!m_thumb32Pending && m_maybePending)
-        takePendingException();
+    endStep();
 }

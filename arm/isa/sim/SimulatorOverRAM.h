@@ -135,8 +135,12 @@ public:
     {
         if (m_poll)
             return m_poll(count);
-        if (!m_devices)
+        if (!m_devices) {
+            // Nothing can raise a line: the core need not ask again for a long while (until
+            // a poll or devices are set, which setUpDirectPaths sees).
+            this->pollAgainAt(count + 0x40000000u);
             return 0;
+        }
         m_devices->clock(count - m_clocked);
         m_clocked = count;
         const int line = m_devices->pendingInterrupt();
@@ -154,6 +158,11 @@ public:
 private:
     void setUpDirectPaths()
     {
+        const bool polls = m_poll || m_devices;
+        if (polls != m_polls) [[unlikely]] {
+            m_polls = polls;
+            this->requestInterruptPoll();
+        }
         const bool plain = m_faultStart >= m_faultEnd;
         if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
             m_plainFetch = plain;
@@ -192,4 +201,5 @@ private:
     // What the direct paths were last set up for.
     bool m_plainFetch = false;
     ARMBoardDevices *m_devicesSeen = nullptr;
+    bool m_polls = false; // a poll or devices were set at the last step or run
 };

@@ -85,6 +85,7 @@ struct RaisedLine : Source {
 struct Case {
     const char *name;
     std::function<std::unique_ptr<Source>()> make;
+    bool trace = true, counts = true; // the bookkeeping of both cores
 };
 
 void compare(const Case &c, const QByteArray &image)
@@ -98,9 +99,9 @@ void compare(const Case &c, const QByteArray &image)
           std::tuple{&subject, &subjectRAM, subjectSource.get(), true}}) {
         ram->load(0, image.constData(), std::size_t(image.size()));
         sim->reset();
-        sim->m_traceEnabled = true;
+        sim->m_traceEnabled = c.trace;
         sim->m_traceDepth = 64;
-        sim->m_countEnabled = true;
+        sim->m_countEnabled = c.counts;
         R &r = sim->registers();
         r.setRegister(R::cpsr, 0x1F | 0x20); // System mode, Thumb, IRQs enabled
         r.setRegister(R::r13, 0x00F00000);
@@ -138,7 +139,9 @@ void compare(const Case &c, const QByteArray &image)
     }
     EXPECT_GE(done, 150000u) << c.name;
     EXPECT_GT(reference.registers().getRegister(R::r0), 2000u) << c.name << ": the loop ran";
-    EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
+    if (c.counts) {
+        EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
+    }
     locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
                                              kData + 0x1000, c.name);
 }
@@ -154,6 +157,10 @@ TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
         {"level line reported while unmasked", [] { return std::make_unique<WindowLine>(); }},
         {"timer latched while masked", [] { return std::make_unique<Timer>(); }},
         {"line raised between runs", [] { return std::make_unique<RaisedLine>(); }},
+        {"timer latched while masked, counts alone", [] { return std::make_unique<Timer>(); },
+         false, true},
+        {"level line, no bookkeeping", [] { return std::make_unique<WindowLine>(); }, false,
+         false},
     };
     for (const Case &c : cases)
         compare(c, image);
