@@ -22,6 +22,8 @@ namespace {
 constexpr unsigned kData = 0x20000100; // r6: the sum at +0, a word read at +4, the request at +0x100
 constexpr unsigned kMovsR0_2 = 0x2002, kMovsR0_3 = 0x2003, kBxLr = 0x4770;
 
+// An erased func holds 0xFFFFFFFF, an instruction the core does not implement: the run stops
+// after it, at func + 4, where the unchanged func would have returned to "after".
 struct Stop
 {
     const char *stop;      // the label the run stops at
