@@ -4,7 +4,10 @@
 // core's virtual-memory layer and CP15, CM3BaseSimulator serves the Cortex-M core.
 //
 // Execution accesses of the running program are tested against the target's data breakpoints
-// after they succeed; instruction fetches and debugger accesses never are.
+// after they succeed; instruction fetches and debugger accesses never are. The Cortex-M core
+// reaches the plug-in's plain memory inline (mapPlainMemory) only on pages that no data
+// breakpoint of the access's kind touches, so that every access a breakpoint could match is
+// still tested.
 #pragma once
 
 #include "arm/isa/ARMVirtualMemory.h"

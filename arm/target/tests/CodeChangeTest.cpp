@@ -194,6 +194,56 @@ TEST_P(CodeChange, NextRunSeesTheChange)
     }
 }
 
+// Every case in turn on one session, over whole pages and over memory read only through the
+// plug-in: the same stops after the same instruction counts, the same trace and the same counts.
+TEST(CodeChangeAgreement, InlineMemoryRecordsWhatThePlugInPathRecords)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QTemporaryDir dir;
+    const SimCore &core = simCore("CortexM3");
+    const SimProgram program = buildSimProgram(dir, core, {"codechange.S"}, QStringLiteral("p"), true);
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    struct Record
+    {
+        std::vector<std::pair<unsigned, unsigned>> stops; // (PC, cycle count)
+        std::vector<unsigned> trace;
+        ARMTargetInterface::ExecutionCounts counts;
+    };
+    const auto record = [&](const Layout &layout) {
+        Record r;
+        SimSession session(core, QLatin1String(layout.parameter));
+        session.connect();
+        for (int at = 0; at < program.image.size(); at += 256)
+            session.target->pokeBytes(unsigned(at), unsigned(std::min(256, int(program.image.size()) - at)),
+                                      reinterpret_cast<const unsigned char *>(program.image.constData()) + at);
+        session.target->reset(true, false);
+        session.target->setTraceEnabled(true);
+        session.target->simulator()->m_countEnabled = true;
+        std::vector<ARMBreakpoint *> set = {execution(session, labelAddress(program, "after")),
+                                            execution(session, labelAddress(program, "fault"))};
+        for (const Case &c : cases()) {
+            if (std::string(c.name).find("Erase") != std::string::npos)
+                continue; // the layouts erase differently (ROM and RAM regions)
+            for (int i = 0; i < 3; ++i) {
+                if (!session.target->gowait(100))
+                    break;
+                r.stops.push_back({session.registers().getPC() & ~1u, session.target->cycleCount()});
+            }
+            c.change(session, program, set);
+            if (std::string(c.name) == "ExecutionBreakpointCleared")
+                set[0] = execution(session, labelAddress(program, "after"));
+        }
+        r.trace = session.target->getTrace();
+        r.counts = session.target->getCounts();
+        return r;
+    };
+    const Record inlineMemory = record(kLayouts[0]), throughPlugIn = record(kLayouts[1]);
+    EXPECT_EQ(inlineMemory.stops, throughPlugIn.stops);
+    EXPECT_EQ(inlineMemory.trace, throughPlugIn.trace);
+    EXPECT_EQ(inlineMemory.counts, throughPlugIn.counts);
+    EXPECT_GT(inlineMemory.stops.size(), 30u);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, CodeChange, ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(cases())),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
