@@ -1,9 +1,11 @@
-// Speed of the simulator target's run loop (go: the memory plug-in for every fetch, load and
-// store, the breakpoint checks after every instruction, the UI call every 300 instructions)
-// beside the bare Cortex-M core over the RAM model, on the same program (the CRC-32 workload of
-// bench/data, built for Cortex-M3), with 0, 8 and 64 breakpoints (half execution breakpoints,
-// half data-write breakpoints, none of them hit). Figures in MIPS. Needs arm-none-eabi-gcc and
-// the memory plug-in of the build.
+// Speed of the simulator target's run loop (go: the core runs decoded instructions from the
+// plug-in's plain memory while it is unchanged and reads and writes it inline away from data
+// breakpoints, the breakpoint checks after every instruction, the UI call every 300
+// instructions) beside the bare Cortex-M core over the RAM model, on the same program (the
+// CRC-32 workload of bench/data, built for Cortex-M3), with 0, 8 and 64 breakpoints (half
+// execution breakpoints, half data-write breakpoints, none of them hit). Figures in MIPS; the
+// goal is TargetGo/8 at 70% of BareCore or more. Needs arm-none-eabi-gcc and the memory plug-in
+// of the build.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "bench/QuietTargetHost.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
@@ -146,6 +148,8 @@ void TargetGo(benchmark::State &state)
         target.disconnect();
     }
     state.counters["MIPS"] = instructions / seconds / 1e6;
+    // Per go, for host-instruction counts per simulated instruction.
+    state.counters["instructions"] = instructions / double(state.iterations());
 }
 
 } // namespace

@@ -23,7 +23,9 @@ bool BaseSimulator::debugPeekBytes(unsigned address, unsigned length, unsigned c
 bool BaseSimulator::debugPokeBytes(unsigned address, unsigned length, const unsigned char *bytes)
 {
     forgetInterruptForecast();
-    if (!memory->pokeBytes(address, length, bytes))
+    const bool ok = memory->pokeBytes(address, length, bytes);
+    noteWritten(address, length);
+    if (!ok)
         throw HException(QString::asprintf("Simulator memory write 0x%08x-0x%08x failed", address,
                                            unsigned(address + length - 1)));
     return true;
@@ -39,7 +41,9 @@ bool BaseSimulator::debugPeekShort(unsigned address, std::uint16_t &value)
 bool BaseSimulator::debugPokeShort(unsigned address, std::uint16_t value)
 {
     forgetInterruptForecast();
-    if (!memory->pokeShort(address, value))
+    const bool ok = memory->pokeShort(address, value);
+    noteWritten(address, 2);
+    if (!ok)
         throw HException(QString::asprintf("Simulator memory write short 0x%08x failed", address));
     return true;
 }
@@ -54,7 +58,9 @@ bool BaseSimulator::debugPeekWord(unsigned address, std::uint32_t &value)
 bool BaseSimulator::debugPokeWord(unsigned address, std::uint32_t value)
 {
     forgetInterruptForecast();
-    if (!memory->pokeWord(address, value))
+    const bool ok = memory->pokeWord(address, value);
+    noteWritten(address, 4);
+    if (!ok)
         throw HException(QString::asprintf("Simulator memory write word 0x%08x failed", address));
     return true;
 }
@@ -80,6 +86,7 @@ bool BaseSimulator::pokeByte(unsigned address, unsigned value)
     forgetInterruptForecast();
     if (!memory->pokeByte(address, std::uint8_t(value)))
         return false;
+    noteWritten(address, 1);
     match(address, value & 0xFF, 1, false);
     return true;
 }
@@ -126,6 +133,7 @@ bool BaseSimulator::alignedPokeWord(unsigned address, unsigned value)
     forgetInterruptForecast();
     if (!memory->pokeWord(address, value))
         return false;
+    noteWritten(address, 4);
     match(address, value, 4, false);
     return true;
 }
@@ -138,6 +146,7 @@ bool BaseSimulator::unalignedPokeWord(unsigned address, unsigned value)
     forgetInterruptForecast();
     if (!memory->pokeBytes(address, 4, b))
         return false;
+    noteWritten(address, 4);
     match(address, value, 4, false);
     return true;
 }
@@ -147,6 +156,7 @@ bool BaseSimulator::alignedPokeShort(unsigned address, unsigned value)
     forgetInterruptForecast();
     if (!memory->pokeShort(address, std::uint16_t(value)))
         return false;
+    noteWritten(address, 2);
     match(address, value & 0xFFFF, 2, false);
     return true;
 }
@@ -159,6 +169,7 @@ bool BaseSimulator::unalignedPokeShort(unsigned address, unsigned value)
     forgetInterruptForecast();
     if (!memory->pokeBytes(address, 2, b))
         return false;
+    noteWritten(address, 2);
     match(address, value & 0xFFFF, 2, false);
     return true;
 }
@@ -642,4 +653,90 @@ void CM3BaseSimulator::writeSystemRegister(unsigned address, unsigned value)
 {
     Quiet q(quiet);
     executePokeWord(address, value);
+}
+
+// ---- CM3BaseSimulator: the watched view of the plain memory ------------------------------------
+
+void CM3BaseSimulator::mapPlainMemory(bool writable)
+{
+    if (!plainLookup || bigEndian)
+        return;
+    auto mapped = std::make_unique<ARMSimulatorRAM>();
+    constexpr std::uint64_t kPage = ARMSimulatorRAM::kPageSize;
+    bool any = false;
+    // Every region holding a whole page holds that page's first address: probing the first
+    // address of each page not yet covered finds them all.
+    for (std::uint64_t at = 0; at < 0x100000000ull;) {
+        std::uint32_t start = 0, size = 0;
+        const std::uint8_t *bytes = nullptr;
+        if (!plainLookup(memory, std::uint32_t(at), &start, &size, &bytes) || !bytes || size == 0
+            || at - start >= size || std::uint64_t(start) + size > 0x100000000ull) {
+            at += kPage;
+            continue;
+        }
+        const std::uint64_t end = std::uint64_t(start) + size;
+        for (std::uint64_t page = at; page + kPage <= end; page += kPage) {
+            // The plug-in lets the target store into these bytes itself only when writable.
+            mapped->mapExternalPage(unsigned(page >> ARMSimulatorRAM::kPageBits),
+                                    const_cast<std::uint8_t *>(bytes + (page - start)));
+            any = true;
+        }
+        at = (end + kPage - 1) & ~(kPage - 1);
+    }
+    if (!any)
+        return;
+    m_view = std::move(mapped);
+    view = m_view.get();
+    m_viewWritable = writable;
+    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
+    m_readPages.assign(pages, pages + (std::size_t(1) << (32 - ARMSimulatorRAM::kPageBits)));
+    m_blockedReads.clear();
+    m_blockedWrites.clear();
+    enableWatchedFetch(m_view.get());
+    enableViewPages();
+}
+
+void CM3BaseSimulator::enableViewPages()
+{
+    enableDirectPages(m_allReadsIndirect ? nullptr : m_readPages.data(),
+                      m_viewWritable && !m_allWritesIndirect ? m_view->writePageTable() : nullptr);
+}
+
+template <class Visit> void CM3BaseSimulator::forEachPage(const DataRange &range, Visit visit)
+{
+    if (range.size == 0)
+        return;
+    const std::uint64_t last = std::uint64_t(range.address) + range.size - 1;
+    for (std::uint64_t page = range.address >> ARMSimulatorRAM::kPageBits; page <= last >> ARMSimulatorRAM::kPageBits;
+         ++page)
+        visit(unsigned(page & ((1u << (32 - ARMSimulatorRAM::kPageBits)) - 1)));
+}
+
+void CM3BaseSimulator::keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,
+                                             const std::vector<DataRange> &writes, bool allWrites)
+{
+    if (!m_view)
+        return;
+    const ARMSimulatorRAM::PageTable pages = m_view->pageTable();
+    for (const unsigned page : m_blockedReads)
+        m_readPages[page] = pages[page];
+    for (const unsigned page : m_blockedWrites)
+        m_view->blockDirectWrites(page, false);
+    m_blockedReads.clear();
+    m_blockedWrites.clear();
+    for (const DataRange &r : reads)
+        forEachPage(r, [&](unsigned page) {
+            if (m_readPages[page]) {
+                m_readPages[page] = nullptr;
+                m_blockedReads.push_back(page);
+            }
+        });
+    for (const DataRange &r : writes)
+        forEachPage(r, [&](unsigned page) {
+            m_view->blockDirectWrites(page, true);
+            m_blockedWrites.push_back(page);
+        });
+    m_allReadsIndirect = allReads;
+    m_allWritesIndirect = allWrites;
+    enableViewPages();
 }

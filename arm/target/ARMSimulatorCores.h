@@ -4,7 +4,10 @@
 // core's virtual-memory layer and CP15, CM3BaseSimulator serves the Cortex-M core.
 //
 // Execution accesses of the running program are tested against the target's data breakpoints
-// after they succeed; instruction fetches and debugger accesses never are.
+// after they succeed; instruction fetches and debugger accesses never are. The Cortex-M core
+// reaches the plug-in's plain memory inline (mapPlainMemory) only on pages that no data
+// breakpoint of the access's kind touches, so that every access a breakpoint could match is
+// still tested.
 #pragma once
 
 #include "arm/isa/ARMVirtualMemory.h"
@@ -13,6 +16,8 @@
 #include "arm/target/ARMSimulatorMemoryInterface.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class ARMSimulatorTargetInterface;
 
@@ -72,6 +77,19 @@ public:
         return request;
     }
 
+    // A write reached the plug-in's memory past the core (erase, eraseAll, reset): the watched
+    // view of its plain memory, when there is one, learns of it.
+    void noteWritten(std::uint32_t address, std::uint32_t length)
+    {
+        if (view)
+            view->noteWritten(address, length);
+    }
+    void forgetWatches()
+    {
+        if (view)
+            view->forgetWatches();
+    }
+
 protected:
     void match(unsigned address, unsigned value, unsigned size, bool read);
     bool alignedPeekWord(unsigned address, std::uint32_t &value);
@@ -91,6 +109,8 @@ protected:
     PlainARMSimulatorMemoryFunction plainLookup = nullptr;
     NextARMSimulatorInterruptFunction interruptForecast = nullptr;
     std::uint32_t pollFrom = 0; // polls below this count answer 0
+    // The plug-in's plain memory as a watched view (null: none), told of every write.
+    ARMSimulatorRAM *view = nullptr;
 };
 
 // The classic cores (ARMv4T to ARMv7-A/R).
@@ -193,6 +213,21 @@ public:
     static constexpr std::uint32_t kSystemSpace = 0xE000E000u;
     static constexpr std::uint32_t kSystemSpaceSize = 0x1000u;
 
+    // With a little-endian plug-in that exports its plain memory: the 64 KiB pages wholly inside
+    // its plain regions become a watched view, so that the core runs confirmed decode-cache
+    // entries from them and reads them inline (and, with writable, writes them inline where no
+    // code is watched). Every other access still reaches the plug-in.
+    void mapPlainMemory(bool writable);
+    // The data breakpoints' ranges: accesses to pages they touch take the plug-in's path again,
+    // where they are matched (everywhere: all of that kind do).
+    struct DataRange
+    {
+        std::uint32_t address;
+        std::uint32_t size;
+    };
+    void keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,
+                               const std::vector<DataRange> &writes, bool allWrites);
+
 private:
     // A fetch outside the plain region in use: asks the plug-in for the plain region holding
     // address, once per 64 KiB page without one, and reads the next fetches there.
@@ -213,4 +248,14 @@ private:
     void viewWrite(unsigned address, unsigned value, unsigned size);
 
     std::uint8_t m_systemSpace[kSystemSpaceSize] = {};
+
+    // The pages of each range (the two ends included, wrapping at 4 GiB).
+    template <class Visit> static void forEachPage(const DataRange &range, Visit visit);
+    void enableViewPages();
+
+    std::unique_ptr<ARMSimulatorRAM> m_view;
+    std::vector<std::uint8_t *> m_readPages; // the view's pages less those of read breakpoints
+    std::vector<unsigned> m_blockedReads, m_blockedWrites;
+    bool m_viewWritable = false;
+    bool m_allReadsIndirect = false, m_allWritesIndirect = false;
 };

@@ -50,6 +50,11 @@ using ReleaseARMSimulatorMemoryInterfaceFunction = void (*)(ARMSimulatorMemoryIn
 using PlainARMSimulatorMemoryFunction = bool (*)(ARMSimulatorMemoryInterface *, std::uint32_t address,
                                                  std::uint32_t *start, std::uint32_t *size,
                                                  const std::uint8_t **bytes);
+// Optional, exported as "DirectARMSimulatorMemoryWrites": true when a poke of a halfword or
+// word at an aligned address (or of a byte) inside a plain region does nothing but store its bytes
+// there and changes no interrupt request. The target may then store such values in the bytes
+// itself (with a little-endian memory object) instead of calling the poke.
+using DirectARMSimulatorMemoryWritesFunction = bool (*)(ARMSimulatorMemoryInterface *);
 // Optional, exported as "NextARMSimulatorInterrupt": asked after each pollForInterrupt with
 // the same cycle count, the cycle count from which a poll may next answer a request; every poll
 // with a lower count would answer 0 and change nothing, so the target does not make it. The

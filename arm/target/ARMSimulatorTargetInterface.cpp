@@ -55,6 +55,7 @@ ARMSimulatorTargetInterface::~ARMSimulatorTargetInterface()
     // gives the plug-in its memory object back.
     delete m_core;
     m_core = nullptr;
+    m_cortexCore = nullptr;
     m_simulator = nullptr;
     releaseMemory();
 }
@@ -201,8 +202,12 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
             QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
         core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
             QTx::getDLLAddress(m_library, "NextARMSimulatorInterrupt")));
+        const auto directWrites = reinterpret_cast<DirectARMSimulatorMemoryWritesFunction>(
+            QTx::getDLLAddress(m_library, "DirectARMSimulatorMemoryWrites"));
+        core->mapPlainMemory(directWrites && directWrites(m_memory));
         m_simulator = core;
         m_core = core;
+        m_cortexCore = core;
         break;
     }
     default:
@@ -211,6 +216,8 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
         throw HException("Unsupported ARM architecture");
     }
     m_simulator->clear();
+    // Breakpoints set before the connection reach the new core's inline accesses.
+    rebuildBreakpointLists();
     m_debugAccessDepth = 0;
     setConnected(true);
     setPartName();
@@ -227,6 +234,7 @@ void ARMSimulatorTargetInterface::disconnect()
         m_simulator->m_running = false;
     delete m_core;
     m_core = nullptr;
+    m_cortexCore = nullptr;
     m_simulator = nullptr;
     releaseMemory();
     m_debugAccessDepth = 0;
@@ -263,6 +271,8 @@ void ARMSimulatorTargetInterface::reset(bool, bool forLoader)
     m_simulator->clear();
     m_memory->reset();
     m_core->forgetInterruptForecast();
+    // The plug-in's reset may have changed its memory: nothing decoded before is trusted.
+    m_core->forgetWatches();
     m_simulator->reset();
     m_chainSet = false;
     executeResetScript(forLoader);
@@ -313,6 +323,24 @@ void ARMSimulatorTargetInterface::rebuildBreakpointLists()
     span(m_executionRanges, m_executionLow, m_executionHigh);
     span(m_dataBreakpoints, m_dataLow, m_dataHigh);
     markExecutionPages();
+    if (m_cortexCore) {
+        // The core's inline accesses skip matching: the pages of each kind's ranges go back to
+        // the path that matches.
+        std::vector<CM3BaseSimulator::DataRange> reads, writes;
+        bool allReads = false, allWrites = false;
+        for (const DataBreakpoint &d : m_dataBreakpoints) {
+            const bool inverted = d.isInverted();
+            if (d.flags & BreakDataRead) {
+                allReads |= inverted;
+                reads.push_back({d.address, d.size});
+            }
+            if (d.flags & BreakDataWrite) {
+                allWrites |= inverted;
+                writes.push_back({d.address, d.size});
+            }
+        }
+        m_cortexCore->keepDataPagesIndirect(reads, allReads, writes, allWrites);
+    }
 }
 
 void ARMSimulatorTargetInterface::markExecutionPages()
@@ -499,6 +527,7 @@ void ARMSimulatorTargetInterface::eraseAll()
     requireSimulator("erase");
     m_memory->eraseAll();
     m_core->forgetInterruptForecast();
+    m_core->forgetWatches();
 }
 
 void ARMSimulatorTargetInterface::beginDebugAccess()
@@ -846,6 +875,7 @@ void ARMSimulatorTargetInterface::eraseBytes(unsigned address, unsigned length, 
     requireSimulator("erase");
     m_memory->erase(address, length);
     m_core->forgetInterruptForecast();
+    m_core->noteWritten(address, length);
     if (erasedStart)
         *erasedStart = address;
     if (erasedLength)

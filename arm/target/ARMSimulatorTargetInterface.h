@@ -16,6 +16,7 @@
 
 class ARMSimulatorMemoryInterface;
 class BaseSimulator;
+class CM3BaseSimulator;
 
 // A breakpoint that the simulator checks itself: set and clear do nothing. The unit that sets
 // the chain (flag 0x80) never stops; the unit that stops when the chain is set (flag 0x100)
@@ -212,6 +213,7 @@ private:
 
     ARMInstructionSetSimulatorWithRegisters *m_simulator = nullptr;
     BaseSimulator *m_core = nullptr; // the same object as m_simulator, as its memory side
+    CM3BaseSimulator *m_cortexCore = nullptr; // the same, when it is a Cortex-M core
     QString m_memorySimulationFilename;
     QString m_memorySimulationParameter;
     ARMSimulatorMemoryInterface *m_memory = nullptr;

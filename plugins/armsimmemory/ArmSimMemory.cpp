@@ -291,6 +291,12 @@ __attribute__((visibility("default"))) bool PlainARMSimulatorMemory(ARMSimulator
            && static_cast<ArmSimMemory *>(memory)->plainRegion(address, start, size, bytes);
 }
 
+// A poke only stores its bytes; requests follow the cycle count alone.
+__attribute__((visibility("default"))) bool DirectARMSimulatorMemoryWrites(ARMSimulatorMemoryInterface *memory)
+{
+    return memory != nullptr;
+}
+
 __attribute__((visibility("default"))) std::uint32_t NextARMSimulatorInterrupt(ARMSimulatorMemoryInterface *memory,
                                                                                std::uint32_t)
 {

@@ -50,6 +50,11 @@ public:
         const std::uint32_t address = entry.address;
         const unsigned size = entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2;
         const ARMSimulatorRAM::PageTable pages = ram.pageTable();
+        // Over a view of memory held elsewhere a null page is memory the view does not hold
+        // (the fetch read it elsewhere): nothing there, nor a nextUnit there, is confirmed.
+        // Over the RAM model itself such a page has never been written.
+        if (!pages[address >> ARMSimulatorRAM::kPageBits] || !pages[(address + size) >> ARMSimulatorRAM::kPageBits])
+            return false;
         std::uint32_t opcode = ARMSimulatorRAM::readAlignedHalfword(pages, address);
         if (size == 4)
             opcode = opcode << 16 | ARMSimulatorRAM::readAlignedHalfword(pages, address + 2);

@@ -426,6 +426,18 @@ public:
         m_directWritePages = writes ? writes->writePageTable() : nullptr;
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
+    // For a deriving class whose memory layer holds plain pages of its own: aligned data reads
+    // and writes within the non-null pages of the two tables (as ARMSimulatorRAM::pageTable and
+    // writePageTable; either may be null) reach them inline; every other access takes the memory
+    // interface. The tables must outlive their use; their entries may change.
+    void enableDirectPages(ARMSimulatorRAM::PageTable reads, std::uint8_t *const *writes)
+    {
+        m_directReads = nullptr;
+        m_directWrites = nullptr;
+        m_directReadPages = reads;
+        m_directWritePages = writes;
+        m_directAlignment = 0;
+    }
 
 protected:
     // Register access in the current mode, the common case of the semantics.

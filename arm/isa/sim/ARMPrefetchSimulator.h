@@ -63,6 +63,14 @@ public:
     {
         enableDirectFetch(static_cast<ARMSimulatorRAM *>(nullptr));
     }
+    // For an owner whose fetches still go through its reads (or the plain region) but whose
+    // code memory is also a watched view (ARMSimulatorRAM::mapExternalPage): a core may run
+    // confirmed decode-cache entries where the view holds them. Null ends it.
+    void enableWatchedFetch(ARMSimulatorRAM *view)
+    {
+        m_directFetch = nullptr;
+        m_watchedFetch = view;
+    }
 
     // For an owner whose memory holds [start, start + size) as plain bytes that change only
     // through the owner's own writes: reads of units wholly inside are taken from bytes (in the

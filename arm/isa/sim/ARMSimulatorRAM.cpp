@@ -5,7 +5,8 @@
 ARMSimulatorRAM::ARMSimulatorRAM()
     : m_pages(std::size_t(1) << (32 - kPageBits), nullptr),
       m_writePages(m_pages.size(), nullptr),
-      m_watches(m_pages.size())
+      m_watches(m_pages.size()),
+      m_writeBlocked(m_pages.size(), false)
 {
 }
 
@@ -15,8 +16,7 @@ std::uint8_t *ARMSimulatorRAM::allocatePage(unsigned index)
 {
     m_storage.emplace_back(new std::uint8_t[kPageSize]());
     m_pages[index] = m_storage.back().get();
-    if (!m_watches[index])
-        m_writePages[index] = m_pages[index];
+    refreshWritePage(index);
     return m_pages[index];
 }
 
@@ -24,24 +24,66 @@ std::uint8_t *ARMSimulatorRAM::writablePageSlow(std::uint32_t address, unsigned 
 {
     const unsigned index = address >> kPageBits;
     std::uint8_t *page = m_pages[index] ? m_pages[index] : allocatePage(index);
-    if (std::unique_ptr<WatchBits> &bits = m_watches[index]) {
-        const unsigned offset = address & (kPageSize - 1);
-        bool hit = false;
-        for (unsigned c = offset >> kWatchChunkBits; c <= (offset + size - 1) >> kWatchChunkBits;
-             ++c) {
-            std::uint64_t &word = bits->words[c / 64];
-            const std::uint64_t bit = std::uint64_t(1) << (c % 64);
-            hit |= (word & bit) != 0;
-            word &= ~bit;
-        }
-        if (hit)
-            ++m_codeGeneration;
-        if (std::all_of(std::begin(bits->words), std::end(bits->words), [](std::uint64_t w) { return !w; })) {
-            bits.reset();
-            m_writePages[index] = page;
-        }
-    }
+    if (unwatch(index, address & (kPageSize - 1), size))
+        ++m_codeGeneration;
     return page;
+}
+
+bool ARMSimulatorRAM::unwatch(unsigned index, unsigned offset, unsigned size)
+{
+    std::unique_ptr<WatchBits> &bits = m_watches[index];
+    if (!bits)
+        return false;
+    bool hit = false;
+    for (unsigned c = offset >> kWatchChunkBits; c <= (offset + size - 1) >> kWatchChunkBits; ++c) {
+        std::uint64_t &word = bits->words[c / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (c % 64);
+        hit |= (word & bit) != 0;
+        word &= ~bit;
+    }
+    if (std::all_of(std::begin(bits->words), std::end(bits->words), [](std::uint64_t w) { return !w; })) {
+        bits.reset();
+        refreshWritePage(index);
+    }
+    return hit;
+}
+
+void ARMSimulatorRAM::noteWrittenSlow(std::uint32_t address, std::uint32_t length)
+{
+    bool hit = false;
+    std::uint64_t at = address;
+    const std::uint64_t end = std::uint64_t(address) + length;
+    while (at < end) {
+        const std::uint32_t a = std::uint32_t(at); // wraps at 4 GiB
+        const unsigned offset = a & (kPageSize - 1);
+        const unsigned size = unsigned(std::min<std::uint64_t>(end - at, kPageSize - offset));
+        hit |= unwatch(a >> kPageBits, offset, size);
+        at += size;
+    }
+    if (hit)
+        ++m_codeGeneration;
+}
+
+void ARMSimulatorRAM::forgetWatches()
+{
+    for (unsigned index = 0; index < m_watches.size(); ++index)
+        if (m_watches[index]) {
+            m_watches[index].reset();
+            refreshWritePage(index);
+        }
+    ++m_codeGeneration;
+}
+
+void ARMSimulatorRAM::mapExternalPage(unsigned index, std::uint8_t *bytes)
+{
+    m_pages[index] = bytes;
+    refreshWritePage(index);
+}
+
+void ARMSimulatorRAM::blockDirectWrites(unsigned index, bool blocked)
+{
+    m_writeBlocked[index] = blocked;
+    refreshWritePage(index);
 }
 
 void ARMSimulatorRAM::watch(std::uint32_t address, unsigned size)

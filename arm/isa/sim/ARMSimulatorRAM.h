@@ -139,6 +139,26 @@ public:
     std::uint64_t codeGeneration() const { return m_codeGeneration; }
     const std::uint64_t *codeGenerationPointer() const { return &m_codeGeneration; }
 
+    // A view of memory that another object holds (a memory plug-in's plain regions): the page
+    // reads (and, unless blocked, is written directly) at bytes, which stay valid and owned by
+    // the caller until clear. Pages never mapped read as 0 through read() but are null in
+    // pageTable(), which a reader of the view takes as "not here". Only the owner writes such
+    // memory, past this object: it reports each write through noteWritten (or, when it cannot
+    // tell where, forgetWatches), which advances the generation where a watched chunk changed.
+    void mapExternalPage(unsigned index, std::uint8_t *bytes);
+    void noteWritten(std::uint32_t address, std::uint32_t length)
+    {
+        if (length == 0)
+            return;
+        if (length <= kPageSize && !m_watches[address >> kPageBits]
+            && !m_watches[(address + length - 1) >> kPageBits]) [[likely]]
+            return;
+        noteWrittenSlow(address, length);
+    }
+    void forgetWatches();
+    // Keeps a page out of writePageTable whatever its watches (writes the owner must see).
+    void blockDirectWrites(unsigned index, bool blocked);
+
 private:
     [[gnu::cold]] std::uint32_t readSplit(std::uint32_t address, unsigned size) const;
     [[gnu::cold]] void writeSplit(std::uint32_t address, std::uint32_t value, unsigned size);
@@ -150,6 +170,14 @@ private:
     }
     [[gnu::cold]] std::uint8_t *writablePageSlow(std::uint32_t address, unsigned size);
     std::uint8_t *allocatePage(unsigned index);
+    // Ends the watches of the chunks of [address, address + size) within one page; true when
+    // one was watched.
+    bool unwatch(unsigned index, unsigned offset, unsigned size);
+    [[gnu::cold]] void noteWrittenSlow(std::uint32_t address, std::uint32_t length);
+    void refreshWritePage(unsigned index)
+    {
+        m_writePages[index] = m_watches[index] || m_writeBlocked[index] ? nullptr : m_pages[index];
+    }
 
     static constexpr unsigned kChunksPerPage = kPageSize >> kWatchChunkBits;
     struct WatchBits {
@@ -162,5 +190,6 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> m_storage;
     // The watched chunks of a page, null where it has none (allocated on first watch).
     std::vector<std::unique_ptr<WatchBits>> m_watches;
+    std::vector<bool> m_writeBlocked; // blockDirectWrites
     std::uint64_t m_codeGeneration = 1;
 };

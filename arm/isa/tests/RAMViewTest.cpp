@@ -1,0 +1,106 @@
+// The RAM model as a view of memory held elsewhere (pages mapped onto another object's bytes):
+// what its owner reports as written advances the code generation exactly where a watched chunk
+// changed, ends those watches, and gives the page back to direct writes once none is left,
+// unless the owner keeps the page blocked.
+#include "arm/isa/sim/ARMSimulatorRAM.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kPage = ARMSimulatorRAM::kPageSize;
+
+struct ViewCase
+{
+    const char *name;
+    std::vector<std::pair<std::uint32_t, unsigned>> watches;
+    std::function<void(ARMSimulatorRAM &)> write;
+    bool advances;              // the generation moves
+    std::uint32_t page;         // a page to look at afterwards
+    bool directAfter;           // whether writes to it may then be direct
+};
+
+const std::vector<ViewCase> &viewCases()
+{
+    static const std::vector<ViewCase> table = {
+        {"WriteInWatchedChunk", {{0x10100, 4}}, [](auto &r) { r.noteWritten(0x10102, 1); }, true, 1, true},
+        {"WriteElsewhereInWatchedPage", {{0x10100, 4}}, [](auto &r) { r.noteWritten(0x10200, 4); }, false, 1, false},
+        {"OneOfTwoWatchesEnds", {{0x10100, 4}, {0x10800, 4}}, [](auto &r) { r.noteWritten(0x10100, 2); }, true, 1,
+         false},
+        {"WriteAcrossPageEndIntoWatchedChunk", {{0x20000, 4}}, [](auto &r) { r.noteWritten(0x1FFFE, 4); }, true, 2,
+         true},
+        {"LongWriteOverLaterPage", {{0x30010, 4}}, [](auto &r) { r.noteWritten(0x10000, 0x30000); }, true, 3, true},
+        {"WriteWrappingAt4GiB", {{0x00000000, 2}}, [](auto &r) { r.noteWritten(0xFFFFFF00u, 0x200); }, true, 0, true},
+        {"EmptyWrite", {{0x10100, 4}}, [](auto &r) { r.noteWritten(0x10100, 0); }, false, 1, false},
+        {"WatchSpanningTwoChunks", {{0x100FE, 4}}, [](auto &r) { r.noteWritten(0x10100, 1); }, true, 1, false},
+        {"ForgetWatches", {{0x10100, 4}, {0x20000, 4}}, [](auto &r) { r.forgetWatches(); }, true, 2, true},
+        {"SecondWriteToEndedWatch", {{0x10100, 4}},
+         [](auto &r) {
+             r.noteWritten(0x10100, 4);
+             const std::uint64_t g = r.codeGeneration();
+             r.noteWritten(0x10100, 4);
+             EXPECT_EQ(r.codeGeneration(), g);
+         },
+         true, 1, true},
+    };
+    return table;
+}
+
+class RAMView : public ::testing::TestWithParam<ViewCase>
+{
+};
+
+TEST_P(RAMView, WritesReportedByTheOwner)
+{
+    const ViewCase &c = GetParam();
+    // Pages 0 to 3 and the last page held elsewhere.
+    std::vector<std::vector<std::uint8_t>> held(5, std::vector<std::uint8_t>(kPage, 0));
+    ARMSimulatorRAM ram;
+    for (unsigned i = 0; i < 4; ++i)
+        ram.mapExternalPage(i, held[i].data());
+    ram.mapExternalPage(0xFFFF, held[4].data());
+    for (const auto &[address, size] : c.watches)
+        ram.watch(address, size);
+    const std::uint64_t before = ram.codeGeneration();
+    c.write(ram);
+    EXPECT_EQ(ram.codeGeneration() != before, c.advances);
+    EXPECT_EQ(ram.writePageTable()[c.page] != nullptr, c.directAfter);
+    if (c.directAfter) {
+        EXPECT_EQ(ram.writePageTable()[c.page], held[c.page == 0xFFFF ? 4 : c.page].data());
+    }
+    // The view reads the held bytes.
+    held[1][0x123] = 0x5A;
+    EXPECT_EQ(ram.read(0x10123, 1), 0x5Au);
+    EXPECT_EQ(ram.pageTable()[4], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RAMView, ::testing::ValuesIn(viewCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RAMViewBlocking, BlockedPageStaysOutOfDirectWrites)
+{
+    std::vector<std::uint8_t> held(kPage, 0);
+    ARMSimulatorRAM ram;
+    ram.mapExternalPage(7, held.data());
+    EXPECT_EQ(ram.writePageTable()[7], held.data());
+    ram.blockDirectWrites(7, true);
+    EXPECT_EQ(ram.writePageTable()[7], nullptr);
+    // A watch that ends leaves the page blocked.
+    ram.watch(0x70000, 2);
+    ram.noteWritten(0x70000, 2);
+    EXPECT_EQ(ram.writePageTable()[7], nullptr);
+    ram.blockDirectWrites(7, false);
+    EXPECT_EQ(ram.writePageTable()[7], held.data());
+    // A watched page stays out when unblocked, until its watch ends.
+    ram.watch(0x70000, 2);
+    ram.blockDirectWrites(7, true);
+    ram.blockDirectWrites(7, false);
+    EXPECT_EQ(ram.writePageTable()[7], nullptr);
+    ram.noteWritten(0x70001, 1);
+    EXPECT_EQ(ram.writePageTable()[7], held.data());
+}
+
+} // namespace
