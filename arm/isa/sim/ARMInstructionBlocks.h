@@ -36,6 +36,10 @@ struct ARMInstructionBlock {
     std::uint32_t state = 0;             // the status register under the state mask
     std::uint64_t generation = 0;        // the memory's code generation it was made in
     std::uint8_t steps[kMaxLength] = {};
+    // For an entry under IT: its condition, and the IT bits of the status register after it
+    // (as the step leaves them: the IT state advanced, or 0 after the last).
+    std::uint8_t conditions[kMaxLength] = {};
+    std::uint32_t itBits[kMaxLength] = {};
     ARMPredecodedInstruction entries[kMaxLength];
 };
 
@@ -61,15 +65,17 @@ public:
     // prepare(copy, outsideIT) may replace a copied entry's handler by one for the block's
     // context (ARMSpecialiseForBlock, whose handlers read no step state); it returns whether the
     // copy's handler is such a one. outsideIT tells whether the entry runs outside IT.
+    // withIT: the status register keeps the IT bits (else an IT ends the block).
     template <class Prepare>
     ARMInstructionBlock *make(std::uint32_t address, std::uint32_t state, std::uint64_t generation,
                               const ARMPredecodedInstruction *cache, std::uint32_t cacheMask,
-                              Prepare prepare)
+                              bool withIT, Prepare prepare)
     {
         ARMInstructionBlock &block = at(address);
         block.address = 0xFFFFFFFFu;
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
+        unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
         bool leave = true;    // the next entry outside IT sets the IT state
         std::uint32_t at = address;
         while (length < ARMInstructionBlock::kMaxLength) {
@@ -77,7 +83,9 @@ public:
             if (entry.address != at || entry.generation != std::uint32_t(generation)
                 || entry.kind < ARMPredecodedInstruction::Thumb16)
                 break;
-            const ARMPredecodedFlow flow = ARMPredecodedFlowOf(entry);
+            ARMPredecodedFlow flow = ARMPredecodedFlowOf(entry);
+            if (flow == ARMPredecodedFlow::IfThen && !withIT)
+                flow = ARMPredecodedFlow::Ends;
             if (flow == ARMPredecodedFlow::IfThen && underIT)
                 break; // IT within IT: the single step decides
             std::uint8_t step = ARMInstructionBlock::Plain;
@@ -85,6 +93,10 @@ public:
                 step = ARMInstructionBlock::UnderIT;
                 --underIT;
                 leave = true;
+                // What the step's nextConditionFromIT takes and leaves.
+                block.conditions[length] = std::uint8_t(it >> 4);
+                it = (it & 0xF) == 0x8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+                block.itBits[length] = (it & 0xFC) << 8 | (it & 3) << 25;
             } else if (leave) {
                 step = ARMInstructionBlock::LeaveIT;
                 leave = false;
@@ -99,8 +111,10 @@ public:
             ++length;
             if (flow == ARMPredecodedFlow::Ends)
                 break;
-            if (flow == ARMPredecodedFlow::IfThen)
+            if (flow == ARMPredecodedFlow::IfThen) {
                 underIT = ARMPredecodedITLength(entry);
+                it = ARMPredecodedITState(entry);
+            }
             at += entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2;
         }
         if (length == 0)
@@ -128,53 +142,61 @@ private:
 // Runs block's entries from the first for a simulator that provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address)
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
-//   host.executeUnderIT(entry)  the instruction with its condition from the IT bits
+//   host.executeUnderIT(entry, condition, itBits)  the instruction under IT, with the
+//                         condition the IT bits give it and the IT bits it leaves
 //   host.execute(entry)   the instruction outside IT
-//   host.record(entry)    what the step does after it (cycle count, counts, trace)
+//   host.record(entry)    what the step records after it (counts, trace), if anything
 //   host.generation()     the memory's code generation now
-//   host.ran(count, last) the instructions run, the last of them (for the step's count and
-//                         the state the last instruction leaves), also before a fault goes on
-// Returns at the end of the block or after a store that advanced the generation.
-template <class Host>
-[[gnu::always_inline]] inline void runARMInstructionBlock(Host &host,
-                                                         const ARMInstructionBlock &block)
+//   host.ran(count, completed, last)  the instructions run (the step's instruction count),
+//                         those completed (the cycle count; one less where the last faulted)
+//                         and the last of them (the state it leaves), also before a fault
+//                         goes on
+// Out of line, so that the loop keeps its few values in registers. Returns at the end of the
+// block or after a store that advanced the generation.
+template <bool Record, class Host>
+[[gnu::noinline]] void runARMInstructionBlock(Host &host, const ARMInstructionBlock &block)
 {
-    const unsigned length = block.length;
-    unsigned i = 0;
+    const ARMPredecodedInstruction *entry = block.entries;
+    const ARMPredecodedInstruction *const end = entry + block.length;
+    const std::uint8_t *step = block.steps;
     try {
-        for (; i < length; ++i) {
-            const ARMPredecodedInstruction &entry = block.entries[i];
-            const std::uint8_t step = block.steps[i];
-            if (step == ARMInstructionBlock::Plain) [[likely]] {
-                host.execute(entry);
-                host.record(entry);
+        for (; entry != end; ++entry, ++step) {
+            const std::uint8_t how = *step;
+            if (how == ARMInstructionBlock::Plain) [[likely]] {
+                host.execute(*entry);
+                if constexpr (Record)
+                    host.record(*entry);
                 continue;
             }
-            if (step & ARMInstructionBlock::Announce)
-                host.enter(entry);
-            if (step & ARMInstructionBlock::UnderIT) {
-                host.executeUnderIT(entry);
+            if (how & ARMInstructionBlock::Announce)
+                host.enter(*entry);
+            if (how & ARMInstructionBlock::UnderIT) {
+                const unsigned i = unsigned(entry - block.entries);
+                host.executeUnderIT(*entry, block.conditions[i], block.itBits[i]);
             } else {
-                if (step & ARMInstructionBlock::LeaveIT)
+                if (how & ARMInstructionBlock::LeaveIT)
                     host.leaveIT();
-                host.execute(entry);
+                host.execute(*entry);
             }
-            host.record(entry);
-            if ((step & ARMInstructionBlock::Stores) && host.generation() != block.generation)
+            if constexpr (Record)
+                host.record(*entry);
+            if ((how & ARMInstructionBlock::Stores) && host.generation() != block.generation)
                 [[unlikely]] {
-                if (!(step & ARMInstructionBlock::Announce))
-                    host.enter(entry);
-                host.ran(i + 1, entry);
+                if (!(how & ARMInstructionBlock::Announce))
+                    host.enter(*entry);
+                const unsigned count = unsigned(entry - block.entries) + 1;
+                host.ran(count, count, *entry);
                 return;
             }
         }
     } catch (...) {
-        // The faulting instruction counts as run and leaves its step state, as a single step's.
-        const ARMPredecodedInstruction &entry = block.entries[i];
-        if (!(block.steps[i] & ARMInstructionBlock::Announce))
-            host.enter(entry);
-        host.ran(i + 1, entry);
+        // The faulting instruction counts as run but not completed and leaves its step state,
+        // as a single step's does.
+        if (!(*step & ARMInstructionBlock::Announce))
+            host.enter(*entry);
+        const unsigned count = unsigned(entry - block.entries) + 1;
+        host.ran(count, count - 1, *entry);
         throw;
     }
-    host.ran(length, block.entries[length - 1]);
+    host.ran(block.length, block.length, end[-1]);
 }

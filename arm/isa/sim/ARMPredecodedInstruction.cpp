@@ -367,6 +367,46 @@ struct ARMBlockHandlers {
         unsigned *r = fileSlots(s);
         r[e.args[0]] = Key ? e.args[3] : r[e.args[1]] + e.args[3];
     }
+    // IT: the IT bits (args[3]) into the status register.
+    static void ifThen(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        r[16] = (r[16] | e.args[3]) & e.args[4];
+    }
+    // SXTAH ... UXTB (Thumb-2, operation Key >> 1), of args[2] rotated by args[3] into args[0],
+    // added to args[1] unless Key & 1 (Rn r15).
+    template <unsigned Key> static void extendAdd(Simulator &s, const Entry &e)
+    {
+        using Op = ARMInstructionSetDecoder::signZeroExtendOperation;
+        constexpr Op op = Op(Key >> 1);
+        constexpr bool noRn = Key & 1;
+        unsigned *r = fileSlots(s);
+        const unsigned v = ARMSimBits::rotateRight(r[e.args[2]], e.args[3]);
+        unsigned x;
+        bool dual = false;
+        if constexpr (op == Op::SXTAH) {
+            x = unsigned(int(std::int16_t(v & 0xFFFF)));
+        } else if constexpr (op == Op::UXTAH) {
+            x = v & 0xFFFF;
+        } else if constexpr (op == Op::SXTAB16) {
+            x = (unsigned(int(std::int8_t(v & 0xFF))) & 0xFFFF)
+                | (unsigned(int(std::int8_t((v >> 16) & 0xFF))) << 16);
+            dual = true;
+        } else if constexpr (op == Op::UXTAB16) {
+            x = v & 0x00FF00FFu;
+            dual = true;
+        } else if constexpr (op == Op::SXTAB) {
+            x = unsigned(int(std::int8_t(v & 0xFF)));
+        } else {
+            x = v & 0xFF;
+        }
+        if constexpr (noRn) {
+            r[e.args[0]] = x;
+        } else {
+            const unsigned n = r[e.args[1]];
+            r[e.args[0]] = dual ? ((n + x) & 0xFFFF) | (((n >> 16) + (x >> 16)) << 16) : n + x;
+        }
+    }
     // Branches to args[3] (the target), Key the condition (14 always).
     template <unsigned Key> static void branch(Simulator &s, const Entry &e)
     {
@@ -849,6 +889,12 @@ ARMPredecodedFlow ARMPredecodedFlowOf(const Entry &e)
     }
 }
 
+unsigned ARMPredecodedITState(const Entry &e)
+{
+    // As ThumbIfThen sets the status register's IT bits.
+    return (e.args[0] & 15) << 4 | (e.args[1] & 15);
+}
+
 unsigned ARMPredecodedITLength(const Entry &e)
 {
     // The mask's lowest set bit ends the block: 1000 one instruction, x100 two, xx10 three,
@@ -946,6 +992,7 @@ DRAVO_BLOCK_TABLE(kBlockMultiplyLong, 2, multiplyLong);
 DRAVO_BLOCK_TABLE(kBlockMove16, 2, move16);
 DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
 DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
+DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
 #undef DRAVO_BLOCK_TABLE
 
 } // namespace
@@ -1099,6 +1146,14 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
             install(kBlockAddImmediate[0], write(a[3]), read(a[2]), any, offset);
         return;
     }
+    case Callback::ThumbIfThen: // firstCondition, mask
+        install(&ARMBlockHandlers::ifThen, any, any, any,
+                (a[0] & 0xF) << 12 | ((a[1] >> 2) & 3) << 10 | (a[1] & 3) << 25);
+        return;
+    case Callback::signZeroExtend: // operation, Rn, Rd, rotate, Rm
+        install(kBlockExtendAdd[(a[0] & 7) << 1 | (a[1] == 15)], write(a[2]),
+                a[1] == 15 ? any : read(a[1]), read(a[4]), 8 * (a[3] & 3));
+        return;
     case Callback::ThumbConditionalBranch: // condition, imm8
         if ((a[0] & 15) < 14)
             install(kBlockBranch[a[0] & 15], any, any, any,

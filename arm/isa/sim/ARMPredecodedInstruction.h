@@ -74,3 +74,5 @@ bool ARMSpecialiseForBlock(ARMPredecodedInstruction &entry, const ARMBlockContex
                            bool outsideIT);
 // The number of instructions an IT entry makes conditional (1..4).
 unsigned ARMPredecodedITLength(const ARMPredecodedInstruction &entry);
+// The IT state (ITSTATE[7:0]: first condition, mask) an IT entry sets.
+unsigned ARMPredecodedITState(const ARMPredecodedInstruction &entry);

@@ -287,9 +287,11 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             slot[ARMRegisters::r15] = next;
             self.m_nextAddress = next;
         }
-        [[gnu::always_inline]] void ran(unsigned count, const ARMPredecodedInstruction &entry)
+        [[gnu::always_inline]] void ran(unsigned count, unsigned completed,
+                                        const ARMPredecodedInstruction &entry)
         {
             done += count;
+            cycles += completed;
             last = &entry;
         }
         [[gnu::always_inline]] void leaveIT()
@@ -301,15 +303,21 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         {
             entry.handler(self, entry);
         }
-        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry)
+        // nextConditionFromIT, with what it reads and leaves known.
+        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
+                                                   unsigned condition, std::uint32_t itBits)
         {
-            self.m_condition = self.nextConditionFromIT();
-            if (self.passes(self.m_condition))
+            const unsigned psr = ((slot[ARMRegisters::cpsr] & ~kITBits) | itBits) & self.m_psrMask;
+            slot[ARMRegisters::cpsr] = psr;
+            self.m_inITBlock = true;
+            self.m_condition = condition;
+            // passes, on the status register just written.
+            if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1
+                               : self.passes(condition))
                 entry.handler(self, entry);
         }
         [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
         {
-            ++cycles;
             // addTrace, with the switches known.
             if constexpr (Trace)
                 self.m_trace.record(entry.address + 1, traceDepth);
@@ -329,13 +337,13 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             if ((state & ~modeBits) == thumb) { // Thumb state outside IT
                 const ARMBlockContext context = blockContext(state & modeBits);
                 block = m_blocks.make(address, state, generation, loop.cache, loop.cacheMask,
-                                      [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+                                      loop.itMask == kITBits, [&](ARMPredecodedInstruction &copy, bool outsideIT) {
                                           return ARMSpecialiseForBlock(copy, context, outsideIT);
                                       });
             }
         }
         if (block && block->length <= maxInstructions - done) [[likely]] {
-            runARMInstructionBlock(host, *block);
+            runARMInstructionBlock<Trace || Count>(host, *block);
             if (!m_running) [[unlikely]]
                 return;
             continue;
@@ -346,8 +354,9 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             || !(slot[ARMRegisters::cpsr] & thumb)) [[unlikely]]
             return;
         host.enter(entry);
-        host.ran(1, entry);
+        host.ran(1, 0, entry);
         executeIfITPasses(loop, entry);
+        ++cycles;
         host.record(entry);
         if (!m_running) [[unlikely]]
             return;
