@@ -56,6 +56,16 @@ public:
         return m_blocks[(address >> 1) & (kBlocks - 1)];
     }
 
+    // The block made at address for the status bits state in generation, or null.
+    ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state, std::uint64_t generation)
+    {
+        ARMInstructionBlock &block = at(address);
+        if (block.address != address || block.generation != generation || block.state != state)
+            [[unlikely]]
+            return nullptr;
+        return &block;
+    }
+
     // Makes the block at address in the table from the decode cache's entries confirmed in
     // generation (its low half in the entries), for the status bits state: the run of entries
     // that follow one another from address up to the first that ends a block, the first not

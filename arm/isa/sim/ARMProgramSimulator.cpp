@@ -330,10 +330,8 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const unsigned state = slot[ARMRegisters::cpsr] & stateMask;
         const std::uint64_t generation = *loop.generation;
-        ARMInstructionBlock *block = &m_blocks.at(address);
-        if (block->address != address || block->generation != generation
-            || block->state != state) [[unlikely]] {
-            block = nullptr;
+        ARMInstructionBlock *block = m_blocks.find(address, state, generation);
+        if (!block) [[unlikely]] {
             if ((state & ~modeBits) == thumb) { // Thumb state outside IT
                 const ARMBlockContext context = blockContext(state & modeBits);
                 block = m_blocks.make(address, state, generation, loop.cache, loop.cacheMask,

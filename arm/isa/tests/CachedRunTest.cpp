@@ -4,6 +4,7 @@
 // arm-none-eabi-gcc) run through the cache, step by step and all at once, and give after every
 // instruction the registers that the core simulator gives fetching through its own prefetch
 // buffer.
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -372,6 +373,117 @@ template <class Read> Outcome outcome(Read reg, const ARMSimulatorRAM &ram)
     return o;
 }
 
+// Loops long enough to fill a block, with pad instructions before an ITETE so that the IT and
+// its conditional instructions fall on either side of a block's end for some pads; after the
+// loop, straight-line code with a BKPT in the middle of it.
+std::string blockProgram(unsigned pad)
+{
+    std::string p = "    movs r0, #0\n    movs r3, #0\n    movs r5, #0\n    movs r6, #1\nloop:\n";
+    for (unsigned i = 0; i < pad; ++i)
+        p += i % 3 == 0 ? "    adds r0, #1\n"
+             : i % 3 == 1 ? "    eor.w r6, r6, r0, lsl #1\n"
+                          : "    lsls r4, r6, #3\n";
+    p += R"(
+    cmp r3, #20
+    itete lt
+    addlt r5, #1
+    addge r5, #2
+    addlt.w r5, r5, #3
+    addge.w r5, r5, r6
+    adds r3, #1
+    cmp r3, #40
+    bne loop
+    movs r1, #1
+    adds r1, #2
+    bkpt #0
+    adds r1, #3
+    bkpt #1
+)";
+    return p;
+}
+
+// The program simulator's state that a run leaves and a step leaves alike.
+void expectSameState(ARMProgramSimulator &a, ARMProgramSimulator &b, const std::string &what)
+{
+    ASSERT_EQ(a.m_cycleCount, b.m_cycleCount) << what;
+    ASSERT_EQ(a.m_instruction, b.m_instruction) << what;
+    ASSERT_EQ(a.m_thisInstructionAddress, b.m_thisInstructionAddress) << what;
+    ASSERT_EQ(a.m_inITBlock, b.m_inITBlock) << what;
+    ASSERT_EQ(a.m_trace.toList(), b.m_trace.toList()) << what;
+    for (unsigned n = 0; n <= R::cpsr; ++n)
+        ASSERT_EQ(a.registers().getRegister(R::Register(n)), b.registers().getRegister(R::Register(n)))
+            << what << ": register " << n;
+}
+
+// Runs from blocks, of every length and all at once, leave after each run what single steps
+// leave (registers, status and IT state, instruction count, the last instruction, trace and
+// execution counts); the stepped program simulator follows the core simulator fetching
+// through its prefetch buffer, instruction by instruction, to the program's BKPT, where the
+// register result holds value.
+void expectBlocksToRunAsSteps(const std::string &program, const std::string &name, unsigned result,
+                              std::uint32_t value)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c{"armv7-a", ARM::v7A, ARM::CortexA8};
+    const Programme p = build(c.march, program.c_str());
+    ASSERT_TRUE(p.error.empty()) << p.error;
+
+    Reference<ARMSimulator> reference(c.architecture, c.core, p.image);
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+    for (ARMProgramSimulator *s : {&stepped, &inRuns}) {
+        s->m_traceEnabled = true;
+        s->m_traceDepth = 48;
+    }
+    // Against the core, one instruction at a time.
+    {
+        ARMSimulatorRAM ram;
+        ram.load(kBase, p.image.data(), p.image.size());
+        ARMProgramSimulator single(c.architecture, c.core, &ram);
+        single.start(kBase | 1, kStack);
+        for (unsigned i = 0; single.m_running && i < 5000; ++i) {
+            do
+                reference.sim.step();
+            while (reference.sim.m_thumb32Pending && reference.sim.m_running);
+            single.stepInstruction();
+            for (unsigned n : {15u, 0u, 1u, 3u, 4u, 5u, 6u})
+                ASSERT_EQ(single.registers().getRegister(R::Register(n)), reference.reg(n))
+                    << name << ": r" << n << " after instruction " << i;
+            ASSERT_EQ(single.registers().getRegister(R::cpsr) & 0xFE00FC00u,
+                      reference.sim.registers().getRegister(R::cpsr) & 0xFE00FC00u)
+                << name << ": flags and IT state after instruction " << i;
+        }
+        EXPECT_EQ(single.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
+        EXPECT_EQ(single.registers().getRegister(R::Register(result)), value) << name;
+    }
+    static constexpr unsigned kLengths[] = {1, 7, 2, 31, 3, 32, 5, 33, 13, 64, 21, 34};
+    for (unsigned chunk = 0; stepped.m_running && chunk < 4000; ++chunk) {
+        const unsigned length = kLengths[chunk % std::size(kLengths)];
+        for (unsigned i = 0; i < length && stepped.m_running; ++i)
+            stepped.stepInstruction();
+        inRuns.run(length);
+        expectSameState(stepped, inRuns, name + " run " + std::to_string(chunk));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
+    EXPECT_EQ(inRuns.m_counts.toMap(), stepped.m_counts.toMap()) << name;
+
+    // All at once: from the start to the BKPT in one run, with counts and trace.
+    ARMSimulatorRAM ram;
+    ram.load(kBase, p.image.data(), p.image.size());
+    ARMProgramSimulator atOnce(c.architecture, c.core, &ram);
+    atOnce.start(kBase | 1, kStack);
+    atOnce.m_traceEnabled = atOnce.m_countEnabled = true;
+    atOnce.m_traceDepth = 48;
+    atOnce.run(100000);
+    expectSameState(stepped, atOnce, name + " at once");
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(atOnce.m_counts.toMap(), stepped.m_counts.toMap()) << name;
+}
+
+
 } // namespace
 
 TEST(CachedRun, RunsOfAnyLengthStopAsSingleSteps)
@@ -437,4 +549,172 @@ TEST(CachedRun, DataAtPageEdgesInUnallocatedPagesAndInWatchedCodeGiveTheComposed
         for (unsigned n = 0; n < 12; ++n)
             EXPECT_EQ(o.r[n], outcomes[0].r[n]) << names[i] << ": r" << n;
     }
+}
+
+// Runs from blocks, of every length and all at once, leave after each run what single steps
+// leave (registers, status and IT state, instruction count, the last instruction, trace and
+// execution counts), wherever the run's end, an IT block and a block's end fall; and the
+// stepped program simulator follows the core simulator fetching through its prefetch buffer.
+// Blocks ending inside an IT block (its IT and conditional instructions on either side of a
+// block's end, for some pads), and at a BKPT in the middle of straight-line code.
+TEST(CachedRun, BlocksEndingInsideAnITBlockOrAtABreakpointLeaveWhatStepsLeave)
+{
+    for (const unsigned pad : {0u, 24u, 26u, 27u, 28u, 29u, 30u, 31u, 33u}) {
+        expectBlocksToRunAsSteps(blockProgram(pad), "pad " + std::to_string(pad), 1, 3);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A loop that runs from its block for 29 passes, its store going to data; in the last pass
+// the store rewrites an instruction further on in the same block, beyond what the prefetch
+// buffer holds: the rest of the block must not run, the new instruction runs.
+TEST(CachedRun, AStoreIntoTheRunningBlockEndsItBeforeTheRewrittenInstruction)
+{
+    expectBlocksToRunAsSteps(R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =target
+    ldr r5, =0x30000
+    ldr r1, =0x3040          @ adds r0, #64
+loop:
+    adds r3, #1
+    cmp r3, #30
+    ite eq
+    moveq r2, r4
+    movne r2, r5
+    strh r1, [r2]
+    adds r0, #1
+    adds r0, #1
+target:
+    adds r0, #2
+    adds r0, #1
+    cmp r3, #30
+    bne loop
+    bkpt #0
+    .ltorg
+)", "store into the block", 0, 29 * 5 + 67);
+}
+
+namespace {
+
+// A host for the block runner that records what the runner asks of it, faulting (throwing
+// MemoryError) in the instruction at faultAt and advancing the code generation in the one at
+// storeAt.
+struct RecordingHost {
+    std::uint32_t faultAt = 0, storeAt = 0;
+    std::uint64_t codeGeneration = 1;
+    std::vector<std::string> calls;
+    static std::string at(const ARMPredecodedInstruction &e) { return std::to_string(e.address); }
+    void enter(const ARMPredecodedInstruction &e) { calls.push_back("enter " + at(e)); }
+    void leaveIT() { calls.push_back("leaveIT"); }
+    void execute(const ARMPredecodedInstruction &e)
+    {
+        if (e.address == faultAt)
+            throw MemoryError();
+        if (e.address == storeAt)
+            ++codeGeneration;
+        calls.push_back("execute " + at(e));
+    }
+    void executeUnderIT(const ARMPredecodedInstruction &e, unsigned condition, std::uint32_t bits)
+    {
+        calls.push_back("underIT " + at(e) + " " + std::to_string(condition) + " "
+                        + std::to_string(bits));
+    }
+    void record(const ARMPredecodedInstruction &e) { calls.push_back("record " + at(e)); }
+    std::uint64_t generation() const { return codeGeneration; }
+    void ran(unsigned count, unsigned completed, const ARMPredecodedInstruction &last)
+    {
+        calls.push_back("ran " + std::to_string(count) + " " + std::to_string(completed) + " "
+                        + at(last));
+    }
+};
+
+} // namespace
+
+// The runner's contract with a simulator: specialised entries in mid-block run without their
+// step state, which is written for the last entry, for one after which a store advanced the
+// code generation, and for one that faults; a faulting instruction counts as run but not
+// completed and records nothing; IT conditions and states are the step's.
+TEST(BlockRunner, FaultsStoresAndTheLastEntryLeaveTheStepState)
+{
+    // movs r0, #1; adds r0, #1; str r0, [r1]; cmp r0, #3; it eq; addeq r0, #1; b .
+    const std::uint16_t code[] = {0x2001, 0x3001, 0x6008, 0x2803, 0xBF08, 0x3001, 0xE7FE};
+    constexpr std::uint32_t base = 0x100;
+    constexpr std::uint32_t mask = 63;
+    std::vector<ARMPredecodedInstruction> cache(mask + 1);
+    for (unsigned i = 0; i < std::size(code); ++i) {
+        ARMPredecodedInstruction &e = cache[((base + 2 * i) >> 1) & mask];
+        ARMPredecode(ARM::v7A, ARM::CortexA8, ARMPredecodedInstruction::Thumb16, code[i], e);
+        e.address = base + 2 * i;
+        e.opcode = code[i];
+        e.kind = ARMPredecodedInstruction::Thumb16;
+        e.generation = 1;
+    }
+    const auto a = [](unsigned i) { return std::to_string(base + 2 * i); };
+    struct Case {
+        const char *what;
+        std::uint32_t faultAt, storeAt;
+        std::vector<std::string> calls;
+    };
+    const std::string it = "underIT " + a(5) + " 0 0"; // EQ, and the IT state done after it
+    const std::vector<Case> cases = {
+        {"whole block", 0, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "execute " + a(3),
+          "execute " + a(4), it, "enter " + a(6), "leaveIT", "execute " + a(6),
+          "ran 7 7 " + a(6)}},
+        {"fault in the first", base, 0, {"leaveIT", "enter " + a(0), "ran 1 0 " + a(0)}},
+        {"fault in mid-block", base + 4, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "enter " + a(2), "ran 3 2 " + a(2)}},
+        {"fault in the last", base + 12, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "execute " + a(3),
+          "execute " + a(4), it, "enter " + a(6), "leaveIT", "ran 7 6 " + a(6)}},
+        {"store into code", 0, base + 4,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "enter " + a(2),
+          "ran 3 3 " + a(2)}},
+    };
+    for (const Case &c : cases) {
+        ARMInstructionBlocks blocks;
+        ARMInstructionBlock *block = blocks.make(base, 0x20, 1, cache.data(), mask, true,
+                                                 [](ARMPredecodedInstruction &, bool) { return true; });
+        ASSERT_NE(block, nullptr) << c.what;
+        ASSERT_EQ(block->length, std::size(code)) << c.what;
+        RecordingHost host;
+        host.faultAt = c.faultAt;
+        host.storeAt = c.storeAt;
+        bool faulted = false;
+        try {
+            runARMInstructionBlock<false>(host, *block);
+        } catch (const MemoryError &) {
+            faulted = true;
+        }
+        EXPECT_EQ(faulted, c.faultAt != 0) << c.what;
+        EXPECT_EQ(host.calls, c.calls) << c.what;
+    }
+    // A block is made only from confirmed entries: it stops before the first that is not, and
+    // there is none where the first is not.
+    cache[((base + 6) >> 1) & mask].generation = 0;
+    ARMInstructionBlocks blocks;
+    const auto keep = [](ARMPredecodedInstruction &, bool) { return true; };
+    ARMInstructionBlock *block = blocks.make(base, 0x20, 1, cache.data(), mask, true, keep);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->length, 3u);
+    EXPECT_EQ(blocks.make(base + 6, 0x20, 1, cache.data(), mask, true, keep), nullptr);
+    // A block is found only for its address, status bits and generation.
+    struct Lookup {
+        std::uint32_t address, state;
+        std::uint64_t generation;
+        bool found;
+    };
+    static constexpr Lookup kLookups[] = {
+        {base, 0x20, 1, true},
+        {base, 0x20 | 0x0400, 1, false},     // in an IT block
+        {base, 0x13, 1, false},              // ARM state
+        {base, 0x20, 2, false},              // code written since
+        {base, 0x20, 1ull << 32 | 1, false}, // the generation's low half the same
+        {base + 2 * ARMInstructionBlocks::kBlocks, 0x20, 1, false}, // the same table slot
+    };
+    for (const Lookup &l : kLookups)
+        EXPECT_EQ(blocks.find(l.address, l.state, l.generation) != nullptr, l.found)
+            << std::hex << l.address << " " << l.state << " " << l.generation;
 }
