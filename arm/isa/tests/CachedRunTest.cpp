@@ -373,6 +373,176 @@ template <class Read> Outcome outcome(Read reg, const ARMSimulatorRAM &ram)
     return o;
 }
 
+// Every form that blocks run with their own handlers, in and outside IT blocks, over register
+// values that an LCG changes each pass (r9 the data area, r10 the pass count).
+const char *const kFormsProgram = R"(
+    ldr r9, =0x30000
+    movs r10, #0
+    ldr r0, =0x9E3779B9
+    ldr r1, =0x7F4A7C15
+    movs r2, #3
+    movs r3, #0
+    movs r4, #1
+    movs r5, #31
+    movs r6, #0
+    movs r7, #0
+loop:
+    movw r11, #0x4E6D
+    movt r11, #0x41C6
+    mla r0, r0, r11, r1
+    eor.w r1, r1, r0, ror #7
+    and r2, r0, #31
+    lsr r3, r1, #30
+    and.w r4, r0, r1, lsl #3
+    ands.w r4, r4, r1, lsr #5
+    bic.w r5, r1, r0, asr #2
+    bics.w r5, r5, r0, rrx
+    orr.w r6, r0, r1, lsl #1
+    orrs.w r6, r6, #0x00FF00FF
+    orn r7, r1, r0, lsr #9
+    orns r7, r7, r0
+    mov.w r8, r0, ror #3
+    mvns.w r8, r1, lsl #2
+    eors.w r8, r8, r0, asr #31
+    adds.w r11, r0, r1, lsl #1
+    adcs.w r11, r11, r1
+    sbcs.w r11, r11, r0, lsr #1
+    subs.w r12, r1, r0, ror #4
+    rsbs.w r12, r12, r0, lsl #2
+    adc.w r12, r12, #0x55
+    sbc r12, r12, #0x1000
+    mvn r11, #0
+    cmp r0, r0               @ carry in: r0 + 0xFFFFFFFF + 1 carries out
+    adcs.w r12, r0, r11
+    adc r1, r1, r12
+    movs r11, #0
+    cmp r11, #1              @ borrow in: r0 - r0 - 1 borrows
+    sbcs.w r12, r0, r0
+    adc r1, r1, r12
+    tst.w r0, r1, lsl #4
+    teq.w r1, #0x80000000
+    cmn.w r0, r1
+    cmp.w r1, r0, lsr #3
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    adds r4, #200
+    subs r4, #7
+    cmp r4, #100
+    movs r4, #0
+    lsls r4, r0, #5
+    lsrs r5, r1, #1
+    asrs r6, r0, #17
+    adds r4, r5, r6
+    subs r5, r4, r6
+    adds r6, r5, #7
+    subs r7, r6, #3
+    ands r4, r5
+    eors r5, r6
+    lsls r6, r2
+    lsrs r7, r2
+    asrs r4, r2
+    adcs r5, r4
+    sbcs r6, r5
+    rors r7, r2
+    tst r4, r5
+    negs r4, r6
+    cmp r5, r6
+    cmn r6, r7
+    orrs r4, r7
+    muls r5, r4
+    bics r6, r5
+    mvns r7, r6
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    add r8, r0
+    mov r11, r1
+    cmp r11, r8
+    sxth r4, r0
+    sxtb r5, r1
+    uxth r6, r0
+    uxtb r7, r1
+    uxtb.w r4, r0, ror #8
+    sxtah r5, r1, r0
+    uxtab16 r6, r0, r1, ror #16
+    sxtb16 r7, r1
+    orr r11, r0, #0xFF00
+    orr r11, r11, #0xFF
+    uxtab16 r8, r11, r1      @ the low half carries out of 16 bits: it must not reach the high
+    sxtab r12, r11, r0, ror #24
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8
+    add r1, r1, r12
+    umull r11, r12, r0, r1
+    smull r4, r5, r1, r0
+    mul r6, r0, r1
+    addw r7, r0, #0x123
+    subw r7, r7, #0x456
+    adr r8, loop
+    and r11, r0, #0xFC
+    str r0, [r9, r11]
+    str.w r1, [r9, #4]
+    strh.w r0, [r9, #10]
+    strb.w r1, [r9, #13]
+    ldr.w r4, [r9, r11]
+    ldrsh.w r5, [r9, #10]
+    ldrsb.w r6, [r9, #13]
+    ldrh.w r7, [r9, #4]
+    add.w r12, r9, #0x100
+    str r1, [r12, #-8]
+    ldrb r4, [r12, #-8]
+    ldr r5, [r12, #-8]!
+    str r0, [r12], #4
+    ldrsb r6, [r12, #-4]
+    strd r0, r1, [r9, #16]
+    ldrd r6, r7, [r9, #16]
+    strd r4, r5, [r9, #32]!
+    ldrd r4, r5, [r9], #-32
+    ldr.w r6, [r9, r2, lsl #2]
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    cmp r10, #100
+    itete lt
+    addlt r4, r5
+    movge r4, #9
+    eorlt.w r6, r6, r0, lsl #3
+    subsge r7, r7, #1
+    lsls r6, r0, #1
+    ittt cs
+    movcs r7, #5
+    addcs r7, #1
+    lslcs r6, r6, #1
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    adds r10, #1
+    cmp r10, #200
+    bne loop
+    bkpt #0
+    .ltorg
+)";
+
 // Loops long enough to fill a block, with pad instructions before an ITETE so that the IT and
 // its conditional instructions fall on either side of a block's end for some pads; after the
 // loop, straight-line code with a BKPT in the middle of it.
@@ -441,7 +611,7 @@ void expectBlocksToRunAsSteps(const std::string &program, const std::string &nam
         ram.load(kBase, p.image.data(), p.image.size());
         ARMProgramSimulator single(c.architecture, c.core, &ram);
         single.start(kBase | 1, kStack);
-        for (unsigned i = 0; single.m_running && i < 5000; ++i) {
+        for (unsigned i = 0; single.m_running && i < 100000; ++i) {
             do
                 reference.sim.step();
             while (reference.sim.m_thumb32Pending && reference.sim.m_running);
@@ -456,7 +626,7 @@ void expectBlocksToRunAsSteps(const std::string &program, const std::string &nam
         EXPECT_EQ(single.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
         EXPECT_EQ(single.registers().getRegister(R::Register(result)), value) << name;
     }
-    static constexpr unsigned kLengths[] = {1, 7, 2, 31, 3, 32, 5, 33, 13, 64, 21, 34};
+    static constexpr unsigned kLengths[] = {1, 7, 2, 31, 3, 32, 5, 33, 13, 64, 21, 34, 250};
     for (unsigned chunk = 0; stepped.m_running && chunk < 4000; ++chunk) {
         const unsigned length = kLengths[chunk % std::size(kLengths)];
         for (unsigned i = 0; i < length && stepped.m_running; ++i)
@@ -717,4 +887,11 @@ TEST(BlockRunner, FaultsStoresAndTheLastEntryLeaveTheStepState)
     for (const Lookup &l : kLookups)
         EXPECT_EQ(blocks.find(l.address, l.state, l.generation) != nullptr, l.found)
             << std::hex << l.address << " " << l.state << " " << l.generation;
+}
+
+// Every form that blocks run with handlers of their own gives what the single step (the
+// decoder's handlers) and the core simulator give, in and outside IT blocks.
+TEST(CachedRun, EveryFormBlocksRunGivesWhatStepsGive)
+{
+    expectBlocksToRunAsSteps(kFormsProgram, "forms", 10, 200);
 }
