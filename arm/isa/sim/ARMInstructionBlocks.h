@@ -48,22 +48,24 @@ class ARMInstructionBlocks
 public:
     static constexpr unsigned kBlocks = 512;
 
-    // The block that starts at address, whatever it holds (a direct-mapped table).
+    // The block that starts at address, whatever it holds (a direct-mapped table whose blocks
+    // are allocated as they are first made, so that a short run pays for the few it uses).
     ARMInstructionBlock &at(std::uint32_t address)
     {
-        if (!m_blocks) [[unlikely]]
-            m_blocks = std::make_unique<ARMInstructionBlock[]>(kBlocks);
-        return m_blocks[(address >> 1) & (kBlocks - 1)];
+        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[(address >> 1) & (kBlocks - 1)];
+        if (!block) [[unlikely]]
+            block = std::make_unique<ARMInstructionBlock>();
+        return *block;
     }
 
     // The block made at address for the status bits state in generation, or null.
     ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state, std::uint64_t generation)
     {
-        ARMInstructionBlock &block = at(address);
-        if (block.address != address || block.generation != generation || block.state != state)
-            [[unlikely]]
+        ARMInstructionBlock *block = m_blocks[(address >> 1) & (kBlocks - 1)].get();
+        if (!block || block->address != address || block->generation != generation
+            || block->state != state) [[unlikely]]
             return nullptr;
-        return &block;
+        return block;
     }
 
     // Makes the block at address in the table from the decode cache's entries confirmed in
@@ -140,13 +142,13 @@ public:
     // Every block forgotten.
     void clear()
     {
-        if (m_blocks)
-            for (unsigned i = 0; i < kBlocks; ++i)
-                m_blocks[i].address = 0xFFFFFFFFu;
+        for (std::unique_ptr<ARMInstructionBlock> &block : m_blocks)
+            if (block)
+                block->address = 0xFFFFFFFFu;
     }
 
 private:
-    std::unique_ptr<ARMInstructionBlock[]> m_blocks;
+    std::unique_ptr<ARMInstructionBlock> m_blocks[kBlocks];
 };
 
 // Runs block's entries from the first for a simulator that provides, inline:
