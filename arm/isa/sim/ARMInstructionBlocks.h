@@ -22,7 +22,8 @@
 
 struct ARMInstructionBlock {
     static constexpr unsigned kMaxLength = 32;
-    // How an entry runs, as bits: Plain (none of them) runs only its handler. Announce: the
+    // How an entry runs, as bits (the first entry's IT state is set before the block runs):
+    // Plain (none of them) runs only its handler. Announce: the
     // step's state before the instruction (r15, the instruction's address) is written before
     // it runs, for a handler that may read it and for the last entry, whose state the block
     // leaves; the other entries' handlers read none of it, and the state is written for them
@@ -88,7 +89,8 @@ public:
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
-        bool leave = true;    // the next entry outside IT sets the IT state
+        bool leave = false;   // the next entry outside IT sets the IT state (the runner sets
+                              // it before the first)
         std::uint32_t at = address;
         while (length < ARMInstructionBlock::kMaxLength) {
             const ARMPredecodedInstruction &entry = cache[(at >> 1) & cacheMask];
@@ -171,6 +173,8 @@ template <bool Record, class Host>
     const ARMPredecodedInstruction *entry = block.entries;
     const ARMPredecodedInstruction *const end = entry + block.length;
     const std::uint8_t *step = block.steps;
+    // A block starts outside IT: the first entry's IT state.
+    host.leaveIT();
     try {
         for (; entry != end; ++entry, ++step) {
             const std::uint8_t how = *step;
@@ -178,6 +182,18 @@ template <bool Record, class Host>
                 host.execute(*entry);
                 if constexpr (Record)
                     host.record(*entry);
+                continue;
+            }
+            if (how == ARMInstructionBlock::Stores) {
+                host.execute(*entry);
+                if constexpr (Record)
+                    host.record(*entry);
+                if (host.generation() != block.generation) [[unlikely]] {
+                    host.enter(*entry);
+                    const unsigned count = unsigned(entry - block.entries) + 1;
+                    host.ran(count, count, *entry);
+                    return;
+                }
                 continue;
             }
             if (how & ARMInstructionBlock::Announce)
