@@ -16,6 +16,7 @@
 class ARMInstructionSetSimulatorWithRegisters : public ARMInstructionSetSimulator
 {
     friend struct ARMFastHandlers;
+    friend struct ARMBlockHandlers;
 
 public:
     ARMInstructionSetSimulatorWithRegisters(ARM::ARMInstructionSetArchitecture architecture,

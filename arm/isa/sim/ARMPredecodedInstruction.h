@@ -25,6 +25,10 @@ struct ARMPredecodedInstruction {
     std::uint32_t opcode = 0;
     Handler handler = nullptr;
     Kind kind = None;
+    // The decoder callback the entry makes (its place in the callback list), kNoCallback where
+    // the entry makes none or decides at run time.
+    static constexpr std::uint8_t kNoCallback = 0xFF;
+    std::uint8_t callback = kNoCallback;
     // For a simulator that runs from its cache without fetching (ARMProgramSimulator): the
     // halfword after the instruction, as memory held it when the entry was confirmed.
     std::uint16_t nextUnit = 0;
@@ -42,3 +46,33 @@ static_assert(sizeof(ARMPredecodedInstruction) == 64, "one entry a cache line");
 void ARMPredecode(ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
                   ARMPredecodedInstruction::Kind kind, std::uint32_t opcode,
                   ARMPredecodedInstruction &entry);
+
+// What a Thumb entry can do beyond its registers, flags and data memory, for a runner that
+// executes straight-line runs of entries with one check for the run: Continues where the
+// instruction cannot write r15, change the status register's state, mode, IT or mask bits,
+// or stop the run (it may still raise a memory fault); IfThen for IT, which sets the IT bits
+// for the instructions after it; Ends for everything else.
+enum class ARMPredecodedFlow : std::uint8_t { Ends, Continues, IfThen };
+ARMPredecodedFlow ARMPredecodedFlowOf(const ARMPredecodedInstruction &entry);
+// Whether a Thumb entry can write data memory (every entry but those known not to).
+bool ARMPredecodedMayWriteMemory(const ARMPredecodedInstruction &entry);
+// For an entry copied into a block (ARMInstructionBlocks), in which the mode does not change:
+// the register file's slot of each register in the block's mode, kNone where a register must
+// take the register interface (r15; r8..r12 in FIQ mode; r13 written on Cortex-M), and the
+// status register's mask.
+struct ARMBlockContext {
+    static constexpr std::uint8_t kNone = 0xFF;
+    std::uint8_t readSlot[16];
+    std::uint8_t writeSlot[16];
+    std::uint32_t psrMask;
+};
+// Replaces the entry's handler, for the hottest forms, by one that reaches the registers in
+// their slots, with the flag setting of the 16-bit forms fixed (outsideIT: the entry runs
+// outside IT). Everything else is left as it is. The handler needs a plain register file;
+// returns whether it was replaced (such handlers read neither r15 nor the instruction's address).
+bool ARMSpecialiseForBlock(ARMPredecodedInstruction &entry, const ARMBlockContext &context,
+                           bool outsideIT);
+// The number of instructions an IT entry makes conditional (1..4).
+unsigned ARMPredecodedITLength(const ARMPredecodedInstruction &entry);
+// The IT state (ITSTATE[7:0]: first condition, mask) an IT entry sets.
+unsigned ARMPredecodedITState(const ARMPredecodedInstruction &entry);

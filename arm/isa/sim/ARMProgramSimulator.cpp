@@ -147,6 +147,37 @@ void ARMProgramSimulator::confirm(const Thumb2Loop &loop, ARMPredecodedInstructi
                             [](std::uint32_t) { return false; });
 }
 
+ARMBlockContext ARMProgramSimulator::blockContext(unsigned mode) const
+{
+    ARMBlockContext context{};
+    const bool classic = ARMRegisters::m_ARMnotCM3;
+    for (unsigned n = 0; n < 16; ++n) {
+        std::uint8_t slot = std::uint8_t(n);
+        if (n == 15 || (classic && n >= 8 && n < 13 && mode == ARMRegisters::FIQ))
+            slot = ARMBlockContext::kNone;
+        context.readSlot[n] = context.writeSlot[n] = slot;
+    }
+    if (classic) {
+        // r13 and r14 of the mode's bank (User, System and other values the user bank).
+        unsigned bank = 13;
+        switch (mode) {
+        case ARMRegisters::FIQ: bank = ARMRegisters::r13_fiq; break;
+        case ARMRegisters::IRQ: bank = ARMRegisters::r13_irq; break;
+        case ARMRegisters::Supervisor: bank = ARMRegisters::r13_svc; break;
+        case ARMRegisters::Abort: bank = ARMRegisters::r13_abt; break;
+        case ARMRegisters::Undefined: bank = ARMRegisters::r13_und; break;
+        default: break;
+        }
+        for (unsigned n : {13u, 14u})
+            context.readSlot[n] = context.writeSlot[n] = std::uint8_t(bank + n - 13);
+    } else {
+        // A write of r13 also keeps the active stack pointer's own slot in step.
+        context.writeSlot[13] = ARMBlockContext::kNone;
+    }
+    context.psrMask = m_psrMask;
+    return context;
+}
+
 ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()
 {
     allocateDecodeCache();
@@ -213,6 +244,10 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
 {
     unsigned *slot = m_file.slotArray();
     const unsigned thumb = tBit();
+    // The status bits a block is made for: the state, the IT bits and (classic cores) the mode,
+    // which selects the registers the entries reach.
+    const unsigned modeBits = ARMRegisters::m_ARMnotCM3 ? 0x1Fu : 0u;
+    const unsigned stateMask = thumb | loop.itMask | modeBits;
     const std::uint32_t traceDepth = m_traceDepth;
     const ARMPredecodedInstruction *last = nullptr;
     std::uint32_t cycles = m_cycleCount;
@@ -232,27 +267,95 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                 self.m_thumb32FirstHalfword = last->opcode >> 16;
         }
     } finish{*this, last, cycles};
+    // What executeCached does around an entry's handler, for the block runner and the single
+    // instructions between blocks alike.
+    struct Host {
+        ARMProgramSimulator &self;
+        const Thumb2Loop &loop;
+        unsigned *slot;
+        const ARMPredecodedInstruction *&last;
+        std::uint64_t &done;
+        std::uint32_t &cycles;
+        std::uint32_t traceDepth;
+        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
+        {
+            const unsigned address = entry.address;
+            self.m_thisInstructionAddress = address;
+            static_assert(ARMPredecodedInstruction::Thumb16 == 2
+                          && ARMPredecodedInstruction::Thumb32 == 3);
+            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
+            slot[ARMRegisters::r15] = next;
+            self.m_nextAddress = next;
+        }
+        [[gnu::always_inline]] void ran(unsigned count, unsigned completed,
+                                        const ARMPredecodedInstruction &entry)
+        {
+            done += count;
+            cycles += completed;
+            last = &entry;
+        }
+        [[gnu::always_inline]] void leaveIT()
+        {
+            self.m_inITBlock = false;
+            self.m_condition = 14;
+        }
+        [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
+        {
+            entry.handler(self, entry);
+        }
+        // nextConditionFromIT, with what it reads and leaves known.
+        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
+                                                   unsigned condition, std::uint32_t itBits)
+        {
+            const unsigned psr = ((slot[ARMRegisters::cpsr] & ~kITBits) | itBits) & self.m_psrMask;
+            slot[ARMRegisters::cpsr] = psr;
+            self.m_inITBlock = true;
+            self.m_condition = condition;
+            // passes, on the status register just written.
+            if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1
+                               : self.passes(condition))
+                entry.handler(self, entry);
+        }
+        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
+        {
+            // addTrace, with the switches known.
+            if constexpr (Trace)
+                self.m_trace.record(entry.address + 1, traceDepth);
+            if constexpr (Count)
+                self.m_counts.increment(entry.address + 1);
+        }
+        [[gnu::always_inline]] std::uint64_t generation() const { return *loop.generation; }
+    } host{*this, loop, slot, last, done, cycles, traceDepth};
     while (done < maxInstructions) {
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
+        const unsigned state = slot[ARMRegisters::cpsr] & stateMask;
+        const std::uint64_t generation = *loop.generation;
+        ARMInstructionBlock *block = m_blocks.find(address, state, generation);
+        if (!block) [[unlikely]] {
+            if ((state & ~modeBits) == thumb) { // Thumb state outside IT
+                const ARMBlockContext context = blockContext(state & modeBits);
+                block = m_blocks.make(address, state, generation, loop.cache, loop.cacheMask,
+                                      loop.itMask == kITBits, [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+                                          return ARMSpecialiseForBlock(copy, context, outsideIT);
+                                      });
+            }
+        }
+        if (block && block->length <= maxInstructions - done) [[likely]] {
+            runARMInstructionBlock<Trace || Count>(host, *block);
+            if (!m_running) [[unlikely]]
+                return;
+            continue;
+        }
+        // One instruction from the cache, where its entry is confirmed.
         const ARMPredecodedInstruction &entry = loop.cache[(address >> 1) & loop.cacheMask];
-        if (entry.address != address || entry.generation != std::uint32_t(*loop.generation)
+        if (entry.address != address || entry.generation != std::uint32_t(generation)
             || !(slot[ARMRegisters::cpsr] & thumb)) [[unlikely]]
             return;
-        m_thisInstructionAddress = address;
-        static_assert(ARMPredecodedInstruction::Thumb16 == 2
-                      && ARMPredecodedInstruction::Thumb32 == 3);
-        const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 2, or + 4 for Thumb32
-        slot[ARMRegisters::r15] = next;
-        m_nextAddress = next;
-        last = &entry;
-        ++done;
+        host.enter(entry);
+        host.ran(1, 0, entry);
         executeIfITPasses(loop, entry);
         ++cycles;
-        // addTrace, with the switches known.
-        if constexpr (Trace)
-            m_trace.record(address + 1, traceDepth);
-        if constexpr (Count)
-            m_counts.increment(address + 1);
+        host.record(entry);
         if (!m_running) [[unlikely]]
             return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "arm/isa/sim/ARMDecodeCacheConfirm.h"
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/ARMSimulatorRAM.h"
@@ -137,6 +138,9 @@ private:
     template <bool Trace, bool Count>
     void runCached(const Thumb2Loop &loop, std::uint64_t &done, std::uint64_t maxInstructions);
     void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry);
+    // The register slots of a block run in this mode (the status register's mode bits on
+    // classic cores).
+    ARMBlockContext blockContext(unsigned mode) const;
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
     void logWrite(unsigned address, unsigned value, unsigned size);
@@ -146,5 +150,6 @@ private:
     unsigned m_psrMask;
     std::uint32_t m_nextUnit = 0; // the unit at m_nextAddress, read when the one before it was
     ARMDecodeCacheConfirmations m_confirmations; // of the cache entries against m_memory
+    ARMInstructionBlocks m_blocks; // runs of confirmed entries, made as runs reach them
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };

@@ -4,6 +4,7 @@
 // arm-none-eabi-gcc) run through the cache, step by step and all at once, and give after every
 // instruction the registers that the core simulator gives fetching through its own prefetch
 // buffer.
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -372,6 +373,287 @@ template <class Read> Outcome outcome(Read reg, const ARMSimulatorRAM &ram)
     return o;
 }
 
+// Every form that blocks run with their own handlers, in and outside IT blocks, over register
+// values that an LCG changes each pass (r9 the data area, r10 the pass count).
+const char *const kFormsProgram = R"(
+    ldr r9, =0x30000
+    movs r10, #0
+    ldr r0, =0x9E3779B9
+    ldr r1, =0x7F4A7C15
+    movs r2, #3
+    movs r3, #0
+    movs r4, #1
+    movs r5, #31
+    movs r6, #0
+    movs r7, #0
+loop:
+    movw r11, #0x4E6D
+    movt r11, #0x41C6
+    mla r0, r0, r11, r1
+    eor.w r1, r1, r0, ror #7
+    and r2, r0, #31
+    lsr r3, r1, #30
+    and.w r4, r0, r1, lsl #3
+    ands.w r4, r4, r1, lsr #5
+    bic.w r5, r1, r0, asr #2
+    bics.w r5, r5, r0, rrx
+    orr.w r6, r0, r1, lsl #1
+    orrs.w r6, r6, #0x00FF00FF
+    orn r7, r1, r0, lsr #9
+    orns r7, r7, r0
+    mov.w r8, r0, ror #3
+    mvns.w r8, r1, lsl #2
+    eors.w r8, r8, r0, asr #31
+    adds.w r11, r0, r1, lsl #1
+    adcs.w r11, r11, r1
+    sbcs.w r11, r11, r0, lsr #1
+    subs.w r12, r1, r0, ror #4
+    rsbs.w r12, r12, r0, lsl #2
+    adc.w r12, r12, #0x55
+    sbc r12, r12, #0x1000
+    mvn r11, #0
+    cmp r0, r0               @ carry in: r0 + 0xFFFFFFFF + 1 carries out
+    adcs.w r12, r0, r11
+    adc r1, r1, r12
+    movs r11, #0
+    cmp r11, #1              @ borrow in: r0 - r0 - 1 borrows
+    sbcs.w r12, r0, r0
+    adc r1, r1, r12
+    tst.w r0, r1, lsl #4
+    teq.w r1, #0x80000000
+    cmn.w r0, r1
+    cmp.w r1, r0, lsr #3
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    adds r4, #200
+    subs r4, #7
+    cmp r4, #100
+    movs r4, #0
+    lsls r4, r0, #5
+    lsrs r5, r1, #1
+    asrs r6, r0, #17
+    adds r4, r5, r6
+    subs r5, r4, r6
+    adds r6, r5, #7
+    subs r7, r6, #3
+    ands r4, r5
+    eors r5, r6
+    lsls r6, r2
+    lsrs r7, r2
+    asrs r4, r2
+    adcs r5, r4
+    sbcs r6, r5
+    rors r7, r2
+    tst r4, r5
+    negs r4, r6
+    cmp r5, r6
+    cmn r6, r7
+    orrs r4, r7
+    muls r5, r4
+    bics r6, r5
+    mvns r7, r6
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    add r8, r0
+    mov r11, r1
+    cmp r11, r8
+    sxth r4, r0
+    sxtb r5, r1
+    uxth r6, r0
+    uxtb r7, r1
+    uxtb.w r4, r0, ror #8
+    sxtah r5, r1, r0
+    uxtab16 r6, r0, r1, ror #16
+    sxtb16 r7, r1
+    orr r11, r0, #0xFF00
+    orr r11, r11, #0xFF
+    uxtab16 r8, r11, r1      @ the low half carries out of 16 bits: it must not reach the high
+    sxtab r12, r11, r0, ror #24
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8
+    add r1, r1, r12
+    umull r11, r12, r0, r1
+    smull r4, r5, r1, r0
+    mul r6, r0, r1
+    addw r7, r0, #0x123
+    subw r7, r7, #0x456
+    adr r8, loop
+    and r11, r0, #0xFC
+    str r0, [r9, r11]
+    str.w r1, [r9, #4]
+    strh.w r0, [r9, #10]
+    strb.w r1, [r9, #13]
+    ldr.w r4, [r9, r11]
+    ldrsh.w r5, [r9, #10]
+    ldrsb.w r6, [r9, #13]
+    ldrh.w r7, [r9, #4]
+    add.w r12, r9, #0x100
+    str r1, [r12, #-8]
+    ldrb r4, [r12, #-8]
+    ldr r5, [r12, #-8]!
+    str r0, [r12], #4
+    ldrsb r6, [r12, #-4]
+    strd r0, r1, [r9, #16]
+    ldrd r6, r7, [r9, #16]
+    strd r4, r5, [r9, #32]!
+    ldrd r4, r5, [r9], #-32
+    ldr.w r6, [r9, r2, lsl #2]
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    cmp r10, #100
+    itete lt
+    addlt r4, r5
+    movge r4, #9
+    eorlt.w r6, r6, r0, lsl #3
+    subsge r7, r7, #1
+    lsls r6, r0, #1
+    ittt cs
+    movcs r7, #5
+    addcs r7, #1
+    lslcs r6, r6, #1
+    adc r1, r1, r12          @ every result (and the carry) into the LCG's state
+    eor r1, r1, r4
+    add r1, r1, r5
+    eor r1, r1, r6
+    add r1, r1, r7
+    eor r1, r1, r8, ror #5
+    add r1, r1, r11
+    adds r10, #1
+    cmp r10, #200
+    bne loop
+    bkpt #0
+    .ltorg
+)";
+
+// Loops long enough to fill a block, with pad instructions before an ITETE so that the IT and
+// its conditional instructions fall on either side of a block's end for some pads; after the
+// loop, straight-line code with a BKPT in the middle of it.
+std::string blockProgram(unsigned pad)
+{
+    std::string p = "    movs r0, #0\n    movs r3, #0\n    movs r5, #0\n    movs r6, #1\nloop:\n";
+    for (unsigned i = 0; i < pad; ++i)
+        p += i % 3 == 0 ? "    adds r0, #1\n"
+             : i % 3 == 1 ? "    eor.w r6, r6, r0, lsl #1\n"
+                          : "    lsls r4, r6, #3\n";
+    p += R"(
+    cmp r3, #20
+    itete lt
+    addlt r5, #1
+    addge r5, #2
+    addlt.w r5, r5, #3
+    addge.w r5, r5, r6
+    adds r3, #1
+    cmp r3, #40
+    bne loop
+    movs r1, #1
+    adds r1, #2
+    bkpt #0
+    adds r1, #3
+    bkpt #1
+)";
+    return p;
+}
+
+// The program simulator's state that a run leaves and a step leaves alike.
+void expectSameState(ARMProgramSimulator &a, ARMProgramSimulator &b, const std::string &what)
+{
+    ASSERT_EQ(a.m_cycleCount, b.m_cycleCount) << what;
+    ASSERT_EQ(a.m_instruction, b.m_instruction) << what;
+    ASSERT_EQ(a.m_thisInstructionAddress, b.m_thisInstructionAddress) << what;
+    ASSERT_EQ(a.m_inITBlock, b.m_inITBlock) << what;
+    ASSERT_EQ(a.m_trace.toList(), b.m_trace.toList()) << what;
+    for (unsigned n = 0; n <= R::cpsr; ++n)
+        ASSERT_EQ(a.registers().getRegister(R::Register(n)), b.registers().getRegister(R::Register(n)))
+            << what << ": register " << n;
+}
+
+// Runs from blocks, of every length and all at once, leave after each run what single steps
+// leave (registers, status and IT state, instruction count, the last instruction, trace and
+// execution counts); the stepped program simulator follows the core simulator fetching
+// through its prefetch buffer, instruction by instruction, to the program's BKPT, where the
+// register result holds value.
+void expectBlocksToRunAsSteps(const std::string &program, const std::string &name, unsigned result,
+                              std::uint32_t value)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c{"armv7-a", ARM::v7A, ARM::CortexA8};
+    const Programme p = build(c.march, program.c_str());
+    ASSERT_TRUE(p.error.empty()) << p.error;
+
+    Reference<ARMSimulator> reference(c.architecture, c.core, p.image);
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+    for (ARMProgramSimulator *s : {&stepped, &inRuns}) {
+        s->m_traceEnabled = true;
+        s->m_traceDepth = 48;
+    }
+    // Against the core, one instruction at a time.
+    {
+        ARMSimulatorRAM ram;
+        ram.load(kBase, p.image.data(), p.image.size());
+        ARMProgramSimulator single(c.architecture, c.core, &ram);
+        single.start(kBase | 1, kStack);
+        for (unsigned i = 0; single.m_running && i < 100000; ++i) {
+            do
+                reference.sim.step();
+            while (reference.sim.m_thumb32Pending && reference.sim.m_running);
+            single.stepInstruction();
+            for (unsigned n : {15u, 0u, 1u, 3u, 4u, 5u, 6u})
+                ASSERT_EQ(single.registers().getRegister(R::Register(n)), reference.reg(n))
+                    << name << ": r" << n << " after instruction " << i;
+            ASSERT_EQ(single.registers().getRegister(R::cpsr) & 0xFE00FC00u,
+                      reference.sim.registers().getRegister(R::cpsr) & 0xFE00FC00u)
+                << name << ": flags and IT state after instruction " << i;
+        }
+        EXPECT_EQ(single.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
+        EXPECT_EQ(single.registers().getRegister(R::Register(result)), value) << name;
+    }
+    static constexpr unsigned kLengths[] = {1, 7, 2, 31, 3, 32, 5, 33, 13, 64, 21, 34, 250};
+    for (unsigned chunk = 0; stepped.m_running && chunk < 4000; ++chunk) {
+        const unsigned length = kLengths[chunk % std::size(kLengths)];
+        for (unsigned i = 0; i < length && stepped.m_running; ++i)
+            stepped.stepInstruction();
+        inRuns.run(length);
+        expectSameState(stepped, inRuns, name + " run " + std::to_string(chunk));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
+    EXPECT_EQ(inRuns.m_counts.toMap(), stepped.m_counts.toMap()) << name;
+
+    // All at once: from the start to the BKPT in one run, with counts and trace.
+    ARMSimulatorRAM ram;
+    ram.load(kBase, p.image.data(), p.image.size());
+    ARMProgramSimulator atOnce(c.architecture, c.core, &ram);
+    atOnce.start(kBase | 1, kStack);
+    atOnce.m_traceEnabled = atOnce.m_countEnabled = true;
+    atOnce.m_traceDepth = 48;
+    atOnce.run(100000);
+    expectSameState(stepped, atOnce, name + " at once");
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(atOnce.m_counts.toMap(), stepped.m_counts.toMap()) << name;
+}
+
+
 } // namespace
 
 TEST(CachedRun, RunsOfAnyLengthStopAsSingleSteps)
@@ -437,4 +719,179 @@ TEST(CachedRun, DataAtPageEdgesInUnallocatedPagesAndInWatchedCodeGiveTheComposed
         for (unsigned n = 0; n < 12; ++n)
             EXPECT_EQ(o.r[n], outcomes[0].r[n]) << names[i] << ": r" << n;
     }
+}
+
+// Runs from blocks, of every length and all at once, leave after each run what single steps
+// leave (registers, status and IT state, instruction count, the last instruction, trace and
+// execution counts), wherever the run's end, an IT block and a block's end fall; and the
+// stepped program simulator follows the core simulator fetching through its prefetch buffer.
+// Blocks ending inside an IT block (its IT and conditional instructions on either side of a
+// block's end, for some pads), and at a BKPT in the middle of straight-line code.
+TEST(CachedRun, BlocksEndingInsideAnITBlockOrAtABreakpointLeaveWhatStepsLeave)
+{
+    for (const unsigned pad : {0u, 24u, 26u, 27u, 28u, 29u, 30u, 31u, 33u}) {
+        expectBlocksToRunAsSteps(blockProgram(pad), "pad " + std::to_string(pad), 1, 3);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A loop that runs from its block for 29 passes, its store going to data; in the last pass
+// the store rewrites an instruction further on in the same block, beyond what the prefetch
+// buffer holds: the rest of the block must not run, the new instruction runs.
+TEST(CachedRun, AStoreIntoTheRunningBlockEndsItBeforeTheRewrittenInstruction)
+{
+    expectBlocksToRunAsSteps(R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =target
+    ldr r5, =0x30000
+    ldr r1, =0x3040          @ adds r0, #64
+loop:
+    adds r3, #1
+    cmp r3, #30
+    ite eq
+    moveq r2, r4
+    movne r2, r5
+    strh r1, [r2]
+    adds r0, #1
+    adds r0, #1
+target:
+    adds r0, #2
+    adds r0, #1
+    cmp r3, #30
+    bne loop
+    bkpt #0
+    .ltorg
+)", "store into the block", 0, 29 * 5 + 67);
+}
+
+namespace {
+
+// A host for the block runner that records what the runner asks of it, faulting (throwing
+// MemoryError) in the instruction at faultAt and advancing the code generation in the one at
+// storeAt.
+struct RecordingHost {
+    std::uint32_t faultAt = 0, storeAt = 0;
+    std::uint64_t codeGeneration = 1;
+    std::vector<std::string> calls;
+    static std::string at(const ARMPredecodedInstruction &e) { return std::to_string(e.address); }
+    void enter(const ARMPredecodedInstruction &e) { calls.push_back("enter " + at(e)); }
+    void leaveIT() { calls.push_back("leaveIT"); }
+    void execute(const ARMPredecodedInstruction &e)
+    {
+        if (e.address == faultAt)
+            throw MemoryError();
+        if (e.address == storeAt)
+            ++codeGeneration;
+        calls.push_back("execute " + at(e));
+    }
+    void executeUnderIT(const ARMPredecodedInstruction &e, unsigned condition, std::uint32_t bits)
+    {
+        calls.push_back("underIT " + at(e) + " " + std::to_string(condition) + " "
+                        + std::to_string(bits));
+    }
+    void record(const ARMPredecodedInstruction &e) { calls.push_back("record " + at(e)); }
+    std::uint64_t generation() const { return codeGeneration; }
+    void ran(unsigned count, unsigned completed, const ARMPredecodedInstruction &last)
+    {
+        calls.push_back("ran " + std::to_string(count) + " " + std::to_string(completed) + " "
+                        + at(last));
+    }
+};
+
+} // namespace
+
+// The runner's contract with a simulator: specialised entries in mid-block run without their
+// step state, which is written for the last entry, for one after which a store advanced the
+// code generation, and for one that faults; a faulting instruction counts as run but not
+// completed and records nothing; IT conditions and states are the step's.
+TEST(BlockRunner, FaultsStoresAndTheLastEntryLeaveTheStepState)
+{
+    // movs r0, #1; adds r0, #1; str r0, [r1]; cmp r0, #3; it eq; addeq r0, #1; b .
+    const std::uint16_t code[] = {0x2001, 0x3001, 0x6008, 0x2803, 0xBF08, 0x3001, 0xE7FE};
+    constexpr std::uint32_t base = 0x100;
+    constexpr std::uint32_t mask = 63;
+    std::vector<ARMPredecodedInstruction> cache(mask + 1);
+    for (unsigned i = 0; i < std::size(code); ++i) {
+        ARMPredecodedInstruction &e = cache[((base + 2 * i) >> 1) & mask];
+        ARMPredecode(ARM::v7A, ARM::CortexA8, ARMPredecodedInstruction::Thumb16, code[i], e);
+        e.address = base + 2 * i;
+        e.opcode = code[i];
+        e.kind = ARMPredecodedInstruction::Thumb16;
+        e.generation = 1;
+    }
+    const auto a = [](unsigned i) { return std::to_string(base + 2 * i); };
+    struct Case {
+        const char *what;
+        std::uint32_t faultAt, storeAt;
+        std::vector<std::string> calls;
+    };
+    const std::string it = "underIT " + a(5) + " 0 0"; // EQ, and the IT state done after it
+    const std::vector<Case> cases = {
+        {"whole block", 0, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "execute " + a(3),
+          "execute " + a(4), it, "enter " + a(6), "leaveIT", "execute " + a(6),
+          "ran 7 7 " + a(6)}},
+        {"fault in the first", base, 0, {"leaveIT", "enter " + a(0), "ran 1 0 " + a(0)}},
+        {"fault in mid-block", base + 4, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "enter " + a(2), "ran 3 2 " + a(2)}},
+        {"fault in the last", base + 12, 0,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "execute " + a(3),
+          "execute " + a(4), it, "enter " + a(6), "leaveIT", "ran 7 6 " + a(6)}},
+        {"store into code", 0, base + 4,
+         {"leaveIT", "execute " + a(0), "execute " + a(1), "execute " + a(2), "enter " + a(2),
+          "ran 3 3 " + a(2)}},
+    };
+    for (const Case &c : cases) {
+        ARMInstructionBlocks blocks;
+        ARMInstructionBlock *block = blocks.make(base, 0x20, 1, cache.data(), mask, true,
+                                                 [](ARMPredecodedInstruction &, bool) { return true; });
+        ASSERT_NE(block, nullptr) << c.what;
+        ASSERT_EQ(block->length, std::size(code)) << c.what;
+        RecordingHost host;
+        host.faultAt = c.faultAt;
+        host.storeAt = c.storeAt;
+        bool faulted = false;
+        try {
+            runARMInstructionBlock<false>(host, *block);
+        } catch (const MemoryError &) {
+            faulted = true;
+        }
+        EXPECT_EQ(faulted, c.faultAt != 0) << c.what;
+        EXPECT_EQ(host.calls, c.calls) << c.what;
+    }
+    // A block is made only from confirmed entries: it stops before the first that is not, and
+    // there is none where the first is not.
+    cache[((base + 6) >> 1) & mask].generation = 0;
+    ARMInstructionBlocks blocks;
+    const auto keep = [](ARMPredecodedInstruction &, bool) { return true; };
+    ARMInstructionBlock *block = blocks.make(base, 0x20, 1, cache.data(), mask, true, keep);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->length, 3u);
+    EXPECT_EQ(blocks.make(base + 6, 0x20, 1, cache.data(), mask, true, keep), nullptr);
+    // A block is found only for its address, status bits and generation.
+    struct Lookup {
+        std::uint32_t address, state;
+        std::uint64_t generation;
+        bool found;
+    };
+    static constexpr Lookup kLookups[] = {
+        {base, 0x20, 1, true},
+        {base, 0x20 | 0x0400, 1, false},     // in an IT block
+        {base, 0x13, 1, false},              // ARM state
+        {base, 0x20, 2, false},              // code written since
+        {base, 0x20, 1ull << 32 | 1, false}, // the generation's low half the same
+        {base + 2 * ARMInstructionBlocks::kBlocks, 0x20, 1, false}, // the same table slot
+    };
+    for (const Lookup &l : kLookups)
+        EXPECT_EQ(blocks.find(l.address, l.state, l.generation) != nullptr, l.found)
+            << std::hex << l.address << " " << l.state << " " << l.generation;
+}
+
+// Every form that blocks run with handlers of their own gives what the single step (the
+// decoder's handlers) and the core simulator give, in and outside IT blocks.
+TEST(CachedRun, EveryFormBlocksRunGivesWhatStepsGive)
+{
+    expectBlocksToRunAsSteps(kFormsProgram, "forms", 10, 200);
 }

@@ -1,0 +1,230 @@
+// Straight-line runs of Thumb decode-cache entries, for a simulator that runs confirmed entries
+// without fetching them: a block copies the confirmed entries from an address up to the first
+// instruction that can change the flow (a write of r15, a change of state, mode or masks, a
+// stop), so that it is checked once (its address, the memory's code generation, the status
+// bits it was made for) and then runs entry after entry without per-instruction checks.
+//
+// A block is made only from entries confirmed in the memory's current code generation (see
+// ARMDecodeCacheConfirmations): while the generation stays, every entry of the block holds
+// what memory holds and its nextUnit what the prefetch read after it gives, so a block runs
+// exactly what the per-instruction run from the cache would run. A store that advances the
+// generation in mid-block ends the block after the storing instruction.
+//
+// IT inside a block: the instructions an IT makes conditional are known from its mask, so the
+// block records, per entry, whether it runs under IT (its condition taken from the IT bits as
+// the per-instruction step takes it) or outside, and where the IT state is to be reset.
+#pragma once
+
+#include "arm/isa/sim/ARMPredecodedInstruction.h"
+
+#include <cstdint>
+#include <memory>
+
+struct ARMInstructionBlock {
+    static constexpr unsigned kMaxLength = 32;
+    // How an entry runs, as bits (the first entry's IT state is set before the block runs):
+    // Plain (none of them) runs only its handler. Announce: the
+    // step's state before the instruction (r15, the instruction's address) is written before
+    // it runs, for a handler that may read it and for the last entry, whose state the block
+    // leaves; the other entries' handlers read none of it, and the state is written for them
+    // only where the block stops after them or they fault. LeaveIT: the IT state is set to
+    // outside IT first. UnderIT: the condition comes from the IT bits. Stores: the entry may
+    // write memory, so the code generation is checked after it.
+    enum Step : std::uint8_t { Plain = 0, Announce = 1, LeaveIT = 2, UnderIT = 4, Stores = 8 };
+
+    std::uint32_t address = 0xFFFFFFFFu; // of the first instruction
+    std::uint32_t length = 0;            // entries, 1..kMaxLength
+    std::uint32_t state = 0;             // the status register under the state mask
+    std::uint64_t generation = 0;        // the memory's code generation it was made in
+    std::uint8_t steps[kMaxLength] = {};
+    // For an entry under IT: its condition, and the IT bits of the status register after it
+    // (as the step leaves them: the IT state advanced, or 0 after the last).
+    std::uint8_t conditions[kMaxLength] = {};
+    std::uint32_t itBits[kMaxLength] = {};
+    ARMPredecodedInstruction entries[kMaxLength];
+};
+
+class ARMInstructionBlocks
+{
+public:
+    static constexpr unsigned kBlocks = 512;
+
+    // The block that starts at address, whatever it holds (a direct-mapped table whose blocks
+    // are allocated as they are first made, so that a short run pays for the few it uses).
+    ARMInstructionBlock &at(std::uint32_t address)
+    {
+        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[(address >> 1) & (kBlocks - 1)];
+        if (!block) [[unlikely]]
+            block = std::make_unique<ARMInstructionBlock>();
+        return *block;
+    }
+
+    // The block made at address for the status bits state in generation, or null.
+    ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state, std::uint64_t generation)
+    {
+        ARMInstructionBlock *block = m_blocks[(address >> 1) & (kBlocks - 1)].get();
+        if (!block || block->address != address || block->generation != generation
+            || block->state != state) [[unlikely]]
+            return nullptr;
+        return block;
+    }
+
+    // Makes the block at address in the table from the decode cache's entries confirmed in
+    // generation (its low half in the entries), for the status bits state: the run of entries
+    // that follow one another from address up to the first that ends a block, the first not
+    // confirmed, or kMaxLength. Returns null where the entry at address is not confirmed.
+    // prepare(copy, outsideIT) may replace a copied entry's handler by one for the block's
+    // context (ARMSpecialiseForBlock); outsideIT tells whether the entry runs outside IT.
+    // prepare(copy, outsideIT) may replace a copied entry's handler by one for the block's
+    // context (ARMSpecialiseForBlock, whose handlers read no step state); it returns whether the
+    // copy's handler is such a one. outsideIT tells whether the entry runs outside IT.
+    // withIT: the status register keeps the IT bits (else an IT ends the block).
+    template <class Prepare>
+    ARMInstructionBlock *make(std::uint32_t address, std::uint32_t state, std::uint64_t generation,
+                              const ARMPredecodedInstruction *cache, std::uint32_t cacheMask,
+                              bool withIT, Prepare prepare)
+    {
+        ARMInstructionBlock &block = at(address);
+        block.address = 0xFFFFFFFFu;
+        unsigned length = 0;
+        unsigned underIT = 0; // instructions still under the last IT
+        unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
+        bool leave = false;   // the next entry outside IT sets the IT state (the runner sets
+                              // it before the first)
+        std::uint32_t at = address;
+        while (length < ARMInstructionBlock::kMaxLength) {
+            const ARMPredecodedInstruction &entry = cache[(at >> 1) & cacheMask];
+            if (entry.address != at || entry.generation != std::uint32_t(generation)
+                || entry.kind < ARMPredecodedInstruction::Thumb16)
+                break;
+            ARMPredecodedFlow flow = ARMPredecodedFlowOf(entry);
+            if (flow == ARMPredecodedFlow::IfThen && !withIT)
+                flow = ARMPredecodedFlow::Ends;
+            if (flow == ARMPredecodedFlow::IfThen && underIT)
+                break; // IT within IT: the single step decides
+            std::uint8_t step = ARMInstructionBlock::Plain;
+            if (underIT) {
+                step = ARMInstructionBlock::UnderIT;
+                --underIT;
+                leave = true;
+                // What the step's nextConditionFromIT takes and leaves.
+                block.conditions[length] = std::uint8_t(it >> 4);
+                it = (it & 0xF) == 0x8 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
+                block.itBits[length] = (it & 0xFC) << 8 | (it & 3) << 25;
+            } else if (leave) {
+                step = ARMInstructionBlock::LeaveIT;
+                leave = false;
+            }
+            if (ARMPredecodedMayWriteMemory(entry))
+                step |= ARMInstructionBlock::Stores;
+            ARMPredecodedInstruction &copy = block.entries[length];
+            copy = entry;
+            if (!prepare(copy, !(step & ARMInstructionBlock::UnderIT)))
+                step |= ARMInstructionBlock::Announce;
+            block.steps[length] = step;
+            ++length;
+            if (flow == ARMPredecodedFlow::Ends)
+                break;
+            if (flow == ARMPredecodedFlow::IfThen) {
+                underIT = ARMPredecodedITLength(entry);
+                it = ARMPredecodedITState(entry);
+            }
+            at += entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2;
+        }
+        if (length == 0)
+            return nullptr;
+        block.steps[length - 1] |= ARMInstructionBlock::Announce;
+        block.address = address;
+        block.length = length;
+        block.state = state;
+        block.generation = generation;
+        return &block;
+    }
+
+    // Every block forgotten.
+    void clear()
+    {
+        for (std::unique_ptr<ARMInstructionBlock> &block : m_blocks)
+            if (block)
+                block->address = 0xFFFFFFFFu;
+    }
+
+private:
+    std::unique_ptr<ARMInstructionBlock> m_blocks[kBlocks];
+};
+
+// Runs block's entries from the first for a simulator that provides, inline:
+//   host.enter(entry)     the step's state before the instruction (r15, its address)
+//   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
+//   host.executeUnderIT(entry, condition, itBits)  the instruction under IT, with the
+//                         condition the IT bits give it and the IT bits it leaves
+//   host.execute(entry)   the instruction outside IT
+//   host.record(entry)    what the step records after it (counts, trace), if anything
+//   host.generation()     the memory's code generation now
+//   host.ran(count, completed, last)  the instructions run (the step's instruction count),
+//                         those completed (the cycle count; one less where the last faulted)
+//                         and the last of them (the state it leaves), also before a fault
+//                         goes on
+// Out of line, so that the loop keeps its few values in registers. Returns at the end of the
+// block or after a store that advanced the generation.
+template <bool Record, class Host>
+[[gnu::noinline]] void runARMInstructionBlock(Host &host, const ARMInstructionBlock &block)
+{
+    const ARMPredecodedInstruction *entry = block.entries;
+    const ARMPredecodedInstruction *const end = entry + block.length;
+    const std::uint8_t *step = block.steps;
+    // A block starts outside IT: the first entry's IT state.
+    host.leaveIT();
+    try {
+        for (; entry != end; ++entry, ++step) {
+            const std::uint8_t how = *step;
+            if (how == ARMInstructionBlock::Plain) [[likely]] {
+                host.execute(*entry);
+                if constexpr (Record)
+                    host.record(*entry);
+                continue;
+            }
+            if (how == ARMInstructionBlock::Stores) {
+                host.execute(*entry);
+                if constexpr (Record)
+                    host.record(*entry);
+                if (host.generation() != block.generation) [[unlikely]] {
+                    host.enter(*entry);
+                    const unsigned count = unsigned(entry - block.entries) + 1;
+                    host.ran(count, count, *entry);
+                    return;
+                }
+                continue;
+            }
+            if (how & ARMInstructionBlock::Announce)
+                host.enter(*entry);
+            if (how & ARMInstructionBlock::UnderIT) {
+                const unsigned i = unsigned(entry - block.entries);
+                host.executeUnderIT(*entry, block.conditions[i], block.itBits[i]);
+            } else {
+                if (how & ARMInstructionBlock::LeaveIT)
+                    host.leaveIT();
+                host.execute(*entry);
+            }
+            if constexpr (Record)
+                host.record(*entry);
+            if ((how & ARMInstructionBlock::Stores) && host.generation() != block.generation)
+                [[unlikely]] {
+                if (!(how & ARMInstructionBlock::Announce))
+                    host.enter(*entry);
+                const unsigned count = unsigned(entry - block.entries) + 1;
+                host.ran(count, count, *entry);
+                return;
+            }
+        }
+    } catch (...) {
+        // The faulting instruction counts as run but not completed and leaves its step state,
+        // as a single step's does.
+        if (!(*step & ARMInstructionBlock::Announce))
+            host.enter(*entry);
+        const unsigned count = unsigned(entry - block.entries) + 1;
+        host.ran(count, count - 1, *entry);
+        throw;
+    }
+    host.ran(block.length, block.length, end[-1]);
+}
