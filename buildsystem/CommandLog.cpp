@@ -120,15 +120,32 @@ QString pathFor(const QString &outputPath)
 
 QByteArray hash(const QList<QStringList> &commands)
 {
-    QCryptographicHash sha(QCryptographicHash::Sha1);
+    // The bytes go to the hash in one piece: words in ASCII (nearly all) are copied as they
+    // are, others converted as toUtf8() converts them.
+    QByteArray bytes;
+    qsizetype size = 0;
+    for (const QStringList &command : commands) {
+        for (const QString &word : command)
+            size += word.size() + 1;
+        ++size;
+    }
+    bytes.reserve(size);
     for (const QStringList &command : commands) {
         for (const QString &word : command) {
-            sha.addData(word.toUtf8());
-            sha.addData(QByteArrayView("\0", 1));
+            if (QtPrivate::isAscii(word)) {
+                const qsizetype at = bytes.size();
+                bytes.resize(at + word.size());
+                char *out = bytes.data() + at;
+                for (const QChar c : word)
+                    *out++ = char(c.unicode());
+            } else {
+                bytes += word.toUtf8();
+            }
+            bytes += '\0';
         }
-        sha.addData(QByteArrayView("\n", 1));
+        bytes += '\n';
     }
-    return sha.result().toHex();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
 }
 
 QByteArray recorded(const QString &outputPath)

@@ -594,9 +594,20 @@ bool ProjectElement::getProperty(const QString &configuration, const QString &sa
                                  QString &value, PropertyInheritanceInformation *info) const
 {
     const ProjectElement *child = m_configurations.value(configuration);
-    if (!child || !child->hasAttribute(saveName))
+    if (!child)
         return false;
-    const QString own = child->attribute(saveName);
+    QString own;
+    if (child->m_inTransaction) {
+        if (!child->hasAttribute(saveName))
+            return false;
+        own = child->attribute(saveName);
+    } else {
+        // Outside a transaction the committed attributes answer both questions in one lookup.
+        const auto found = child->m_attributes.constFind(saveName);
+        if (found == child->m_attributes.cend())
+            return false;
+        own = *found;
+    }
     if (info)
         info->append({own, configuration, const_cast<ProjectElement *>(this)});
     if (!value.isEmpty())

@@ -18,6 +18,34 @@ QByteArray hashOf(const char *word)
     return CommandLog::hash({{QString::fromLatin1(word)}});
 }
 
+// The hash of a step's commands is SHA-1 over every word in UTF-8 followed by a zero byte and
+// every command followed by a newline, as sha1sum gives it for those bytes.
+TEST(CommandLog, HashIsSha1OfTheWordsAsSha1sumGivesIt)
+{
+    DRAVO_REQUIRE_TOOL("sha1sum");
+    StepLoopWorld w;
+    const QList<QList<QStringList>> cases = {
+        {},
+        {{}},
+        {{"cc", "-O1", "a.c"}},
+        {{"cc", ""}, {}, {"ld", "-o", "a b.elf"}},
+        {{QString::fromUtf8("caf\xc3\xa9.c"), QString::fromUtf8("\xe2\x82\xac"), QString(QChar(0xD800))}},
+        {{QString(5000, 'x'), QString::fromUtf8("\xf0\x9f\x98\x80"), "tail"}},
+    };
+    for (const QList<QStringList> &commands : cases) {
+        QByteArray bytes;
+        for (const QStringList &command : commands) {
+            for (const QString &word : command)
+                bytes += word.toUtf8() + '\0';
+            bytes += '\n';
+        }
+        writeFile(w.path("bytes"), bytes);
+        const ToolResult sum = runTool("sha1sum", {w.path("bytes")});
+        ASSERT_EQ(sum.exitCode, 0);
+        EXPECT_EQ(CommandLog::hash(commands), sum.out.left(40)) << bytes.left(60).toStdString();
+    }
+}
+
 // A record file read earlier is read again when it changed, even to the same size within the
 // same millisecond; the first line of a name is its record.
 TEST(CommandLog, AChangedFileIsReadAgainAndTheFirstLineOfANameCounts)
