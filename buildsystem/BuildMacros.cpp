@@ -184,8 +184,13 @@ BuildSystem::StepMacroMaps BuildSystem::stepMacros(ProjectElement *element, cons
         return own.contains(name) || MacroSystem::dynamicMacro(name, dynamic);
     });
     m_sharedMacros.clear();
+    m_sharedObjectNameParts.reset();
     if (m_sharedMacrosValid) {
         m_sharedMacros = map;
+        const auto intDir = map.constFind(QStringLiteral("IntDir"));
+        const auto obj = map.constFind(QStringLiteral("OBJ"));
+        if (intDir != map.cend() && obj != map.cend())
+            m_sharedObjectNameParts.emplace(*intDir, *obj);
         m_sharedParent = parent;
         m_sharedConfiguration = configuration;
         m_sharedEpoch = m_settingsEpoch;
@@ -211,16 +216,20 @@ std::optional<QString> BuildSystem::sharedObjectName(ProjectElement *element, co
         || !m_sharedMacrosValid || m_sharedParent != parent || m_sharedConfiguration != configuration
         || m_sharedEpoch != m_settingsEpoch)
         return std::nullopt;
-    const auto intDir = m_sharedMacros.constFind(QStringLiteral("IntDir"));
-    const auto obj = m_sharedMacros.constFind(QStringLiteral("OBJ"));
-    if (intDir == m_sharedMacros.cend() || obj == m_sharedMacros.cend())
+    if (!m_sharedObjectNameParts)
         return std::nullopt;
+    const QString *const intDir = &m_sharedObjectNameParts->first;
+    const QString *const obj = &m_sharedObjectNameParts->second;
     element->checkDoFileStuff();
-    const QString name = beforeLastDot(element->path().fileName());
+    const QString fileName = element->path().fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QStringView name = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
     // An expansion that grows past the expander's bound stops with a warning: leave that to it.
     if (intDir->size() + name.size() + obj->size() + 1 > MacroSystem::maxLength)
         return std::nullopt;
-    return *intDir + QLatin1Char('/') + name + *obj;
+    QString text;
+    text.reserve(intDir->size() + 1 + name.size() + obj->size());
+    return text.append(*intDir).append(QLatin1Char('/')).append(name).append(*obj);
 }
 
 QString BuildSystem::settingFor(ProjectElement *element, const PropertyClass *property, const QString &configuration)

@@ -382,6 +382,8 @@ private:
     QString m_sharedConfiguration;
     quint64 m_sharedEpoch = 0;
     MacroSystem::MacroMap m_sharedMacros;
+    // Its IntDir and OBJ, when it has both.
+    std::optional<std::pair<QString, QString>> m_sharedObjectNameParts;
     // The settings settingFor() kept, by the level whose walk gives them and the property.
     QHash<std::pair<ProjectElement *, const PropertyClass *>, QString> m_keptSettings;
     quint64 m_keptSettingsEpoch = ~quint64(0);

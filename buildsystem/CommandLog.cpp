@@ -3,13 +3,13 @@
 #include "foundation/Path.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace CommandLog {
 
@@ -22,13 +22,15 @@ constexpr qint64 kMaxLogSize = 16 * 1024 * 1024;
 
 using Lines = QList<std::pair<QByteArray, QByteArray>>;
 
-// The files read last, by path, with the size and time they had: a build checks every output
-// of a directory against the same file, which is read once while it does not change.
+// The files read last, by path, with the size and modification time they had: a build checks
+// every output of a directory against the same file, which is read once while it does not
+// change. Each output's first line is found by name.
 struct Cached
 {
-    qint64 size;
-    QDateTime modified;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds
     Lines lines;
+    QHash<QByteArray, QByteArray> byName;
 };
 QHash<QString, Cached> &cache()
 {
@@ -37,28 +39,46 @@ QHash<QString, Cached> &cache()
 }
 constexpr qsizetype kMaxCachedFiles = 256;
 
-void remember(const QString &path, const Lines &lines)
+// The size and time of a regular file; false for anything else.
+bool examine(const QString &path, qint64 &size, qint64 &modified)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return;
-    if (cache().size() >= kMaxCachedFiles)
-        cache().clear();
-    cache().insert(path, Cached{info.size(), info.lastModified(), lines});
+    struct stat info;
+    if (::stat(Path::encodedName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = qint64(info.st_size);
+    modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
 }
 
-// The lines of the record file as {file name, hash}, in file order; damaged lines dropped.
-Lines readLog(const QString &path)
+const Cached &remember(const QString &path, const Lines &lines)
 {
-    const QFileInfo info(path);
+    static const Cached none;
+    Cached entry;
+    if (!examine(path, entry.size, entry.modified))
+        return none;
+    if (cache().size() >= kMaxCachedFiles)
+        cache().clear();
+    entry.lines = lines;
+    for (const auto &[name, hash] : lines)
+        if (!entry.byName.contains(name))
+            entry.byName.insert(name, hash);
+    return *cache().insert(path, std::move(entry));
+}
+
+// The record file as {file name, hash} lines, in file order, damaged lines dropped.
+const Cached &readLog(const QString &path)
+{
+    static const Cached none;
+    qint64 size = 0, modified = 0;
+    if (!examine(path, size, modified))
+        return none;
     const auto found = cache().constFind(path);
-    if (found != cache().cend() && info.isFile() && info.size() == found->size
-        && info.lastModified() == found->modified)
-        return found->lines;
+    if (found != cache().cend() && size == found->size && modified == found->modified)
+        return *found;
     Lines lines;
     QFile file(path);
-    if (file.size() > kMaxLogSize || !file.open(QIODevice::ReadOnly))
-        return lines;
+    if (size > kMaxLogSize || !file.open(QIODevice::ReadOnly))
+        return none;
     for (const QByteArray &line : file.readAll().split('\n')) {
         if (line.size() < kHashLength + 2 || line[kHashLength] != ' ')
             continue;
@@ -68,8 +88,7 @@ Lines readLog(const QString &path)
             continue;
         lines.append({line.mid(kHashLength + 1), hash});
     }
-    remember(path, lines);
-    return lines;
+    return remember(path, lines);
 }
 
 bool writeLog(const QString &path, const Lines &lines)
@@ -88,7 +107,8 @@ bool writeLog(const QString &path, const Lines &lines)
 
 QByteArray nameOf(const QString &outputPath)
 {
-    return QFile::encodeName(QFileInfo(outputPath).fileName());
+    // The file name: what follows the last separator.
+    return QFile::encodeName(outputPath.mid(outputPath.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace
@@ -100,24 +120,37 @@ QString pathFor(const QString &outputPath)
 
 QByteArray hash(const QList<QStringList> &commands)
 {
-    QCryptographicHash sha(QCryptographicHash::Sha1);
+    // The bytes go to the hash in one piece: words in ASCII (nearly all) are copied as they
+    // are, others converted as toUtf8() converts them.
+    QByteArray bytes;
+    qsizetype size = 0;
+    for (const QStringList &command : commands) {
+        for (const QString &word : command)
+            size += word.size() + 1;
+        ++size;
+    }
+    bytes.reserve(size);
     for (const QStringList &command : commands) {
         for (const QString &word : command) {
-            sha.addData(word.toUtf8());
-            sha.addData(QByteArrayView("\0", 1));
+            if (QtPrivate::isAscii(word)) {
+                const qsizetype at = bytes.size();
+                bytes.resize(at + word.size());
+                char *out = bytes.data() + at;
+                for (const QChar c : word)
+                    *out++ = char(c.unicode());
+            } else {
+                bytes += word.toUtf8();
+            }
+            bytes += '\0';
         }
-        sha.addData(QByteArrayView("\n", 1));
+        bytes += '\n';
     }
-    return sha.result().toHex();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
 }
 
 QByteArray recorded(const QString &outputPath)
 {
-    const QByteArray name = nameOf(outputPath);
-    for (const auto &[file, hash] : readLog(pathFor(outputPath)))
-        if (file == name)
-            return hash;
-    return {};
+    return readLog(pathFor(outputPath)).byName.value(nameOf(outputPath));
 }
 
 bool record(const QString &outputPath, const QByteArray &hash)
@@ -125,7 +158,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
     const QByteArray name = nameOf(outputPath);
     if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength)
         return false;
-    Lines lines = readLog(pathFor(outputPath));
+    Lines lines = readLog(pathFor(outputPath)).lines;
     bool replaced = false;
     for (auto &line : lines) {
         if (line.first == name) {
@@ -143,7 +176,7 @@ bool record(const QString &outputPath, const QByteArray &hash)
 void forget(const QString &outputPath)
 {
     const QByteArray name = nameOf(outputPath);
-    Lines lines = readLog(pathFor(outputPath));
+    Lines lines = readLog(pathFor(outputPath)).lines;
     const qsizetype before = lines.size();
     lines.removeIf([&](const auto &line) { return line.first == name; });
     if (lines.size() != before)

@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace DependencyFile {
 
@@ -18,26 +23,92 @@ QString pathFor(const QString &object)
 {
     // A file name that does not start with a dot ends its complete base name at its last dot;
     // QFileInfo answers for the others.
-    const QString name = object.mid(object.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype slash = object.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(object).mid(slash + 1);
     if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
         const QFileInfo info(object);
         return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".d");
     }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString directory = Path::absoluteDirectoryOf(object);
+    const QStringView base = name.left(dot < 0 ? name.size() : dot);
     QString path;
-    path.reserve(directory.size() + name.size() + 3);
-    path.append(directory).append(QLatin1Char('/')).append(QStringView(name).left(dot < 0 ? name.size() : dot));
-    return path.append(QLatin1String(".d"));
+    // A clean absolute name is its own directory's: only the others need working out.
+    if (slash > 0 && Path::isCleanAbsolute(object)) {
+        path.reserve(slash + 1 + base.size() + 2);
+        path.append(QStringView(object).left(slash + 1));
+    } else {
+        const QString directory = Path::absoluteDirectoryOf(object);
+        path.reserve(directory.size() + 1 + base.size() + 2);
+        path.append(directory).append(QLatin1Char('/'));
+    }
+    return path.append(base).append(QLatin1String(".d"));
 }
 
-quint32 Names::entry(const std::string &word)
+namespace {
+
+// A quick hash of a word's bytes, eight at a time.
+quint64 wordHash(QByteArrayView word)
 {
-    // The lookup borrows the scanner's bytes; only a word met for the first time is copied.
-    const auto known = m_byWord.constFind(QByteArray::fromRawData(word.data(), qsizetype(word.size())));
-    if (known != m_byWord.cend())
-        return *known;
-    QString name = Path::decodedName(QByteArrayView(word.data(), qsizetype(word.size())));
+    const char *p = word.data();
+    qsizetype n = word.size();
+    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(n);
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        mix(w);
+    }
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
+void Names::addWord(QByteArrayView word, quint64 hash, quint32 entry)
+{
+    if (2 * (size_t(m_wordCount) + 1) > m_slots.size()) {
+        std::vector<Slot> grown(std::max<size_t>(1024, 2 * m_slots.size()));
+        const size_t mask = grown.size() - 1;
+        for (const Slot &old : m_slots) {
+            if (!old.entry)
+                continue;
+            size_t i = old.hash & mask;
+            while (grown[i].entry)
+                i = (i + 1) & mask;
+            grown[i] = old;
+        }
+        m_slots.swap(grown);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].entry)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, m_words.size(), word.size(), entry + 1};
+    m_words.append(word.data(), size_t(word.size()));
+    ++m_wordCount;
+}
+
+quint32 Names::entry(QByteArrayView word)
+{
+    // The lookup reads the scanner's bytes; only a word met for the first time is copied.
+    const quint64 hash = wordHash(word);
+    if (!m_slots.empty()) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].entry; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.hash == hash && slot.length == word.size()
+                && std::memcmp(m_words.data() + slot.offset, word.data(), size_t(word.size())) == 0)
+                return slot.entry - 1;
+        }
+    }
+    QString name = Path::decodedName(word);
     // A host path: QFileInfo would take a leading ':' for a Qt resource.
     if (!name.startsWith(QLatin1Char('/')))
         name = m_directory + QLatin1Char('/') + name;
@@ -46,7 +117,7 @@ quint32 Names::entry(const std::string &word)
         same = m_byName.insert(name, quint32(m_entries.size()));
         m_entries.push_back({name, 0});
     }
-    m_byWord.insert(QByteArray(word.data(), qsizetype(word.size())), *same);
+    addWord(word, hash, *same);
     return *same;
 }
 
@@ -69,16 +140,18 @@ QStringList parse(QByteArrayView text, Names &names)
     std::string &word = names.m_word;
     word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
+    const auto take = [&](QByteArrayView name) {
+        Names::Entry &e = names.m_entries[names.entry(name)];
+        if (e.listed != names.m_file) {
+            e.listed = names.m_file;
+            out.append(e.name);
+        }
+    };
     const auto flush = [&] {
         if (word.empty())
             return;
-        if (afterColon) {
-            Names::Entry &e = names.m_entries[names.entry(word)];
-            if (e.listed != names.m_file) {
-                e.listed = names.m_file;
-                out.append(e.name);
-            }
-        }
+        if (afterColon)
+            take(QByteArrayView(word.data(), qsizetype(word.size())));
         word.clear();
     };
     // The bytes that end a plain run of a name's characters, looked up by value.
@@ -95,8 +168,31 @@ QStringList parse(QByteArrayView text, Names &names)
         const char c = s[i];
         if (!special(c)) {
             qsizetype end = i + 1;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time while a whole block lies ahead, against the bytes of the
+            // table above.
+            while (end + 16 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + end));
+                const auto is = [&v](char k) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(k)); };
+                const __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_or_si128(is('\\'), is('$')), _mm_or_si128(is('\n'), is(' '))),
+                    _mm_or_si128(_mm_or_si128(is('\t'), is('\r')), _mm_or_si128(is(':'), is('#'))));
+                if (const int mask = _mm_movemask_epi8(hit)) {
+                    end += __builtin_ctz(unsigned(mask));
+                    break;
+                }
+                end += 16;
+            }
+#endif
             while (end < n && !special(s[end]))
                 ++end;
+            // A whole name before a blank or a line end is taken from the text as it stands.
+            if (word.empty() && (end == n || s[end] == ' ' || s[end] == '\n' || s[end] == '\t' || s[end] == '\r')) {
+                if (afterColon)
+                    take(QByteArrayView(s + i, end - i));
+                i = end - 1;
+                continue;
+            }
             word.append(s + i, size_t(end - i));
             i = end - 1;
             continue;

@@ -32,14 +32,25 @@ private:
     friend QStringList read(const QString &path, Names &names);
     // The entry of a name as written in a file (relative ones joined to the directory); two
     // spellings of one path share an entry.
-    quint32 entry(const std::string &word);
+    quint32 entry(QByteArrayView word);
 
     struct Entry {
         QString name;
         quint32 listed; // the number of the file that listed it last
     };
+    // The words met so far, by the hash of their bytes (open addressing, a power of two of
+    // slots, at most half of them used); each slot holds its word's place in m_words.
+    struct Slot {
+        quint64 hash = 0;
+        size_t offset = 0;
+        qsizetype length = 0;
+        quint32 entry = 0; // the entry's number + 1; 0 for a free slot
+    };
+    void addWord(QByteArrayView word, quint64 hash, quint32 entry);
     QString m_directory;
-    QHash<QByteArray, quint32> m_byWord;
+    std::vector<Slot> m_slots;
+    std::string m_words;
+    quint32 m_wordCount = 0;
     QHash<QString, quint32> m_byName;
     std::vector<Entry> m_entries;
     quint32 m_file = 0;

@@ -325,6 +325,11 @@ private:
     QString absoluteOutput(ProjectElement *element, const QString &text);
     quint64 m_outputsEpoch = ~quint64(0);
     QString m_outputsConfiguration;
+    // The record file of the outputs of one directory (a clean absolute path), as
+    // CommandLog::pathFor gives it for every output directly in that directory.
+    const QString &commandLogFor(const QString &outputPath);
+    QString m_logDirectory;
+    QString m_logPath;
     bool m_formingCommands = false;
     PropertyClassList m_compilerToolOptions;
     PropertyClassList m_linkerToolOptions;

@@ -107,13 +107,31 @@ void StandardBuildSystem::endCommandRecord(const CommandRecord &r)
     forgetFileTimes(); // the log beside the output may be new
 }
 
+const QString &StandardBuildSystem::commandLogFor(const QString &outputPath)
+{
+    // An output named directly in the kept directory, by a plain name (not "." or ".."), has
+    // that directory as its clean absolute directory.
+    const qsizetype n = m_logDirectory.size();
+    if (n > 1 && outputPath.size() > n + 1 && outputPath.startsWith(m_logDirectory) && outputPath[n] == u'/'
+        && outputPath.indexOf(QLatin1Char('/'), n + 1) < 0) {
+        const QStringView name = QStringView(outputPath).mid(n + 1);
+        if (name != u"." && name != u"..")
+            return m_logPath;
+    }
+    m_logPath = CommandLog::pathFor(outputPath);
+    m_logDirectory = Path::absoluteDirectoryOf(outputPath);
+    if (!Path::isCleanAbsolute(m_logDirectory))
+        m_logDirectory.clear();
+    return m_logPath;
+}
+
 bool StandardBuildSystem::commandsUpToDate(const QString &output, const QString &outputPath,
                                            const std::function<QByteArray()> &hash, Builder *builder, bool quiet)
 {
     // An output without a record was made by other means (an exported build script, an
     // earlier release): its file times and the property lists decide alone. Without a log
     // beside it (as the file times of this build know) there is no record to read.
-    if (!fileExists(CommandLog::pathFor(outputPath)))
+    if (!fileExists(commandLogFor(outputPath)))
         return true;
     const QByteArray recorded = CommandLog::recorded(outputPath);
     if (recorded.isEmpty() || recorded == hash())

@@ -134,13 +134,10 @@ bool ProjectSystem::upToDate1(ProjectElement *element, const PropertyClass *prop
     return true;
 }
 
-bool ProjectSystem::upToDate(ProjectElement *element, const PropertyClass *property, const QString &configuration,
-                             const QDateTime &date, Builder *builder, bool quiet, bool checkFile)
+bool ProjectSystem::checkedUpToDate(ProjectElement *element, const PropertyClass *property,
+                                    const QString &configuration, const QDateTime &date, Builder *builder,
+                                    bool quiet, bool checkFile)
 {
-    // While no value carries a change record (a loaded solution not edited since), a property
-    // without a file to check is up to date.
-    if (!checkFile && !ProjectElement::anyChangeTimes())
-        return true;
     ProjectBuildServices &build = projectBuildServices();
     if (!upToDate1(element, property, configuration, date)) {
         if (!quiet)

@@ -23,8 +23,6 @@ ProjectElement::Clock &changeClock()
 }
 
 qsizetype liveElements = 0;
-// Elements alive whose change-time table is not empty.
-qsizetype elementsWithChangeTimes = 0;
 
 // Attribute names repeat throughout a tree (a few dozen property names): elements copied from
 // XML share one string per name rather than each holding its own copy. The table stops growing
@@ -92,7 +90,7 @@ ProjectElement::~ProjectElement()
 {
     --liveElements;
     if (!m_changeTimes.isEmpty())
-        --elementsWithChangeTimes;
+        --s_elementsWithChangeTimes;
     // Children removed during a transaction that never ended are owned by nobody else.
     std::set<ProjectElement *> orphans;
     for (const ChildChange &c : m_childChanges)
@@ -182,20 +180,15 @@ void ProjectElement::recordChange(const QString &name)
 {
     m_modified = true;
     if (m_changeTimes.isEmpty())
-        ++elementsWithChangeTimes;
+        ++s_elementsWithChangeTimes;
     m_changeTimes.insert(name, now());
 }
 
 void ProjectElement::clearChangeTimes()
 {
     if (!m_changeTimes.isEmpty())
-        --elementsWithChangeTimes;
+        --s_elementsWithChangeTimes;
     m_changeTimes.clear();
-}
-
-bool ProjectElement::anyChangeTimes()
-{
-    return elementsWithChangeTimes != 0;
 }
 
 void ProjectElement::setAttribute(const QString &name, const QString &value, bool)
@@ -601,9 +594,20 @@ bool ProjectElement::getProperty(const QString &configuration, const QString &sa
                                  QString &value, PropertyInheritanceInformation *info) const
 {
     const ProjectElement *child = m_configurations.value(configuration);
-    if (!child || !child->hasAttribute(saveName))
+    if (!child)
         return false;
-    const QString own = child->attribute(saveName);
+    QString own;
+    if (child->m_inTransaction) {
+        if (!child->hasAttribute(saveName))
+            return false;
+        own = child->attribute(saveName);
+    } else {
+        // Outside a transaction the committed attributes answer both questions in one lookup.
+        const auto found = child->m_attributes.constFind(saveName);
+        if (found == child->m_attributes.cend())
+            return false;
+        own = *found;
+    }
     if (info)
         info->append({own, configuration, const_cast<ProjectElement *>(this)});
     if (!value.isEmpty())

@@ -146,7 +146,7 @@ public:
     void clearChangeTimes();
     // Whether any element alive has a change time: when none has, no property changed since
     // the solution was loaded or saved.
-    static bool anyChangeTimes();
+    static bool anyChangeTimes() { return s_elementsWithChangeTimes != 0; }
     // For the configuration child named configuration: whether the attribute changed after
     // the reference time (changed) and whether there is anything to compare (the result).
     bool propertyHasChanged(const QString &configuration, const QString &name,
@@ -203,6 +203,8 @@ private:
     QMap<QString, QString> m_attributes;
     bool m_modified = false;
     QMap<QString, QDateTime> m_changeTimes;
+    // The elements alive whose m_changeTimes is not empty.
+    static inline qsizetype s_elementsWithChangeTimes = 0;
     QMap<QString, QString> m_pending;
     std::set<QString> m_removed;
     std::vector<ChildChange> m_childChanges;

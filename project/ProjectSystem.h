@@ -264,8 +264,16 @@ public:
                    const QDateTime &date);
     // upToDate1, then with checkFile whether the file the property names (macros expanded) is
     // no newer than the date. Unless quiet, the reason for false goes to the builder.
+    // While no value carries a change record (a loaded solution not edited since), a property
+    // without a file to check is up to date: that answer needs no call.
     bool upToDate(ProjectElement *element, const PropertyClass *property, const QString &configuration,
-                  const QDateTime &date, Builder *builder, bool quiet, bool checkFile);
+                  const QDateTime &date, Builder *builder, bool quiet, bool checkFile)
+    {
+        return (!checkFile && !ProjectElement::anyChangeTimes())
+            || checkedUpToDate(element, property, configuration, date, builder, quiet, checkFile);
+    }
+    bool checkedUpToDate(ProjectElement *element, const PropertyClass *property, const QString &configuration,
+                         const QDateTime &date, Builder *builder, bool quiet, bool checkFile);
     // The absolute paths of the files below the element (with what each depends on), sorted,
     // without repeats.
     QStringList sourceFilesAndDependencies(ProjectElement *element, const QString &configuration,

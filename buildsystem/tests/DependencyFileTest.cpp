@@ -65,6 +65,40 @@ TEST(DependencyFile, ReadsFilesOfEverySizeWhole)
     EXPECT_TRUE(DependencyFile::read(w.dir.path(), "/p").isEmpty()) << "a directory";
 }
 
+// Each way of writing a character in a name, and each way of ending one, read the same at every
+// place in a long name (the scanner takes plain runs many bytes at a time).
+TEST(DependencyFile, EscapesAndEndsReadTheSameAtEveryOffset)
+{
+    struct Case {
+        QByteArray written;
+        QStringList read; // the names around it: "<before>" + read[0], ..., read.last() + "<after>"
+    };
+    const Case cases[] = {
+        {"\\ ", {" "}},           {"$$", {"$"}},          {"\\#", {"#"}},     {"\\\t", {"\t"}},
+        {"\\\\x", {"\\\\x"}}, {"x#y", {"x#y"}},       {":", {":"}},        {"\\\\ ", {"\\", ""}},
+        {" ", {"", ""}},           {"\t", {"", ""}},       {"\\\n ", {"", ""}}, {"\\\r\n ", {"", ""}},
+        {"\r\nb.o: ", {"", ""}}, {"\n#c\nb.o: ", {"", ""}},
+    };
+    for (const Case &c : cases) {
+        for (int before = 0; before < 40; ++before) {
+            for (const int after : {0, 1, 15, 16, 17, 33}) {
+                const QByteArray head = "/d/" + QByteArray(before, 'b');
+                const QByteArray tail = QByteArray(after, 'a') + ".h";
+                const QByteArray text = "a.o: " + head + c.written + tail + "\n";
+                QStringList expected;
+                for (qsizetype k = 0; k < c.read.size(); ++k)
+                    expected.append((k == 0 ? QString::fromLatin1(head) : QString()) + c.read[k]
+                                    + (k == c.read.size() - 1 ? QString::fromLatin1(tail) : QString()));
+                expected.removeAll(QString());
+                for (QString &name : expected)
+                    if (!name.startsWith('/'))
+                        name = "/p/" + name;
+                EXPECT_EQ(DependencyFile::parse(text, "/p"), expected) << text.toStdString();
+            }
+        }
+    }
+}
+
 // The names kept from file to file (one shared text per header) change nothing in what each
 // file lists: two spellings of one path are one name, a target of one file can be a
 // prerequisite of the next, and a name listed by an earlier file is listed again.

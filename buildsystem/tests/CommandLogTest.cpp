@@ -1,0 +1,135 @@
+// The command records kept beside outputs, read once per file while it stays the same, and the
+// record file the step loop picks for each output.
+#include "StepLoopSupport.h"
+
+#include "buildsystem/CommandLog.h"
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace dravo::test;
+
+namespace {
+
+QByteArray hashOf(const char *word)
+{
+    return CommandLog::hash({{QString::fromLatin1(word)}});
+}
+
+// The hash of a step's commands is SHA-1 over every word in UTF-8 followed by a zero byte and
+// every command followed by a newline, as sha1sum gives it for those bytes.
+TEST(CommandLog, HashIsSha1OfTheWordsAsSha1sumGivesIt)
+{
+    DRAVO_REQUIRE_TOOL("sha1sum");
+    StepLoopWorld w;
+    const QList<QList<QStringList>> cases = {
+        {},
+        {{}},
+        {{"cc", "-O1", "a.c"}},
+        {{"cc", ""}, {}, {"ld", "-o", "a b.elf"}},
+        {{QString::fromUtf8("caf\xc3\xa9.c"), QString::fromUtf8("\xe2\x82\xac"), QString(QChar(0xD800))}},
+        {{QString(5000, 'x'), QString::fromUtf8("\xf0\x9f\x98\x80"), "tail"}},
+    };
+    for (const QList<QStringList> &commands : cases) {
+        QByteArray bytes;
+        for (const QStringList &command : commands) {
+            for (const QString &word : command)
+                bytes += word.toUtf8() + '\0';
+            bytes += '\n';
+        }
+        writeFile(w.path("bytes"), bytes);
+        const ToolResult sum = runTool("sha1sum", {w.path("bytes")});
+        ASSERT_EQ(sum.exitCode, 0);
+        EXPECT_EQ(CommandLog::hash(commands), sum.out.left(40)) << bytes.left(60).toStdString();
+    }
+}
+
+// A record file read earlier is read again when it changed, even to the same size within the
+// same millisecond; the first line of a name is its record.
+TEST(CommandLog, AChangedFileIsReadAgainAndTheFirstLineOfANameCounts)
+{
+    DRAVO_REQUIRE_TOOL("touch");
+    StepLoopWorld w;
+    QDir().mkpath(w.path("out"));
+    const QString output = w.path("out/x.o");
+    const QString log = CommandLog::pathFor(output);
+    const QByteArray h1 = hashOf("one"), h2 = hashOf("two"), h3 = hashOf("three");
+    struct Case {
+        QByteArray text;
+        const char *time;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {h1 + " x.o\n", "2026-01-01 00:00:00", h1},
+        {h2 + " x.o\n", "2026-01-01 00:00:00.000000001", h2}, // same size, 1 ns later
+        {h3 + " x.o\n" + h1 + " x.o\n", "2026-01-01 00:00:01", h3},
+        {h2 + " y.o\n" + h1 + " x.o\n" + h3 + " x.o\n", "2026-01-01 00:00:02", h1},
+        {h2 + " y.o\n", "2026-01-01 00:00:03", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        writeFile(log, c.text);
+        ASSERT_EQ(runTool("touch", {"-d", c.time, log}).exitCode, 0);
+        EXPECT_EQ(CommandLog::recorded(output), c.expected);
+        EXPECT_EQ(CommandLog::recorded(output), c.expected) << "read from what was kept";
+    }
+}
+
+// Thousands of outputs of one directory each find their own line, also after one of them is
+// recorded again or forgotten.
+TEST(CommandLog, EveryOutputOfALargeDirectoryFindsItsLine)
+{
+    StepLoopWorld w;
+    QDir().mkpath(w.path("out"));
+    const auto output = [&](int i) { return w.path(QStringLiteral("out/f%1.o").arg(i)); };
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += hashOf(QByteArray::number(i).constData()) + " f" + QByteArray::number(i) + ".o\n";
+    writeFile(CommandLog::pathFor(output(0)), text);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(CommandLog::recorded(output(i)), hashOf(QByteArray::number(i).constData())) << i;
+    ASSERT_TRUE(CommandLog::record(output(17), hashOf("changed")));
+    CommandLog::forget(output(18));
+    EXPECT_EQ(CommandLog::recorded(output(17)), hashOf("changed"));
+    EXPECT_TRUE(CommandLog::recorded(output(18)).isEmpty());
+    EXPECT_EQ(CommandLog::recorded(output(19)), hashOf("19"));
+    EXPECT_TRUE(CommandLog::recorded(output(3000)).isEmpty());
+}
+
+// Outputs taken in turn from directories that share the start of their names each read the
+// record file of their own directory: same file name, a different record in each, and none in
+// the directories "n" and "n/b/c"; "nx.o" is in the directory above them all.
+TEST(CommandLog, EachOutputReadsTheRecordsOfItsOwnDirectory)
+{
+    StepLoopWorld w;
+    for (const char *d : {"a", "a/b", "ab", "a/b/c", "n/b", "nb"}) {
+        QDir().mkpath(w.path(d));
+        ASSERT_TRUE(CommandLog::record(w.path(QString::fromLatin1(d) + "/x.o"), hashOf(d)));
+    }
+    QDir().mkpath(w.path("n/b/c"));
+    ASSERT_TRUE(CommandLog::record(w.path("nx.o"), hashOf(".")));
+    // Names that are not plain file names of a directory take the long way.
+    const struct {
+        const char *output;
+        const char *directory; // null: no records there
+    } cases[] = {
+        {"a/x.o", "a"},        {"a/b/x.o", "a/b"}, {"a/x.o", "a"},       {"ab/x.o", "ab"},
+        {"a/x.o", "a"},        {"a/b/c/x.o", "a/b/c"}, {"a/./x.o", "a"}, {"a/b/../x.o", "a"},
+        {"a/b/./x.o", "a/b"},  {"n/x.o", nullptr}, {"n/b/x.o", "n/b"},   {"n/x.o", nullptr},
+        {"nb/x.o", "nb"},      {"n/b/c/x.o", nullptr}, {"n/b/x.o", "n/b"}, {"n/b/c/../x.o", "n/b"},
+        {"n/x.o", nullptr},    {"nx.o", "."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString out = QString::fromLatin1(c.output);
+        const QString path = w.path(out);
+        const QByteArray right = c.directory ? hashOf(c.directory) : hashOf("any");
+        EXPECT_TRUE(w.rules.commandsUpToDate(out, path, [&] { return right; }, nullptr, true));
+        EXPECT_EQ(w.rules.commandsUpToDate(out, path, [&] { return hashOf("other"); }, nullptr, true),
+                  c.directory == nullptr);
+    }
+}
+
+} // namespace
