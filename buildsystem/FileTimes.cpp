@@ -18,8 +18,13 @@ QString resolve(const QString &directory, const QString &name)
     // without a separator at its end; anything else (a resource name, an empty text, ".")
     // takes that way.
     if (!name.isEmpty() && !name.startsWith(QLatin1Char(':')) && !directory.isEmpty()
-        && !directory.endsWith(QLatin1Char('/')))
-        return directory + QLatin1Char('/') + name;
+        && !directory.endsWith(QLatin1Char('/'))) {
+        // One allocation of the final size, not one per operand.
+        QString path;
+        path.reserve(directory.size() + 1 + name.size());
+        path.append(directory).append(QLatin1Char('/')).append(name);
+        return path;
+    }
     return QDir::isAbsolutePath(name) ? name : QDir(directory).filePath(name);
 }
 

@@ -301,7 +301,8 @@ void ProjectElement::checkDoFileStuff()
     if (!expanded.isEmpty() && !expanded.startsWith(QLatin1Char('/')) && !expanded.startsWith(QLatin1Char(':'))) {
         // A relative host name, which QFileInfo keeps as it is written.
         m_expandedFileName = expanded;
-        full = m_directory + QLatin1Char('/') + m_expandedFileName;
+        full.reserve(m_directory.size() + 1 + expanded.size());
+        full.append(m_directory).append(QLatin1Char('/')).append(expanded);
     } else if (Path::isCleanAbsolute(expanded)) {
         m_expandedFileName = expanded;
         full = m_expandedFileName;
@@ -322,7 +323,16 @@ void ProjectElement::checkDoFileStuff()
     // Most builds never ask for it: the file information follows on first use.
     m_fileInfoPath = full;
     m_fileInfoPending = true;
-    const QString fileDirectory = Path::absoluteDirectoryOf(full);
+    // A clean absolute name's directory is the text before its last separator: a view, no copy.
+    QString otherDirectory;
+    QStringView fileDirectory;
+    if (Path::isCleanAbsolute(full)) {
+        const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
+        fileDirectory = slash == 0 ? QStringView(u"/") : QStringView(full).left(slash);
+    } else {
+        otherDirectory = Path::absoluteDirectoryOf(full);
+        fileDirectory = otherDirectory;
+    }
     m_inProjectDirectory = fileDirectory == m_directory;
     m_underProjectDirectory = fileDirectory.startsWith(m_directory);
     m_locationResolved = true;

@@ -81,7 +81,16 @@ QString StandardProjectSystem::getFileType(ProjectElement *element)
     element->checkDoFileStuff();
     const QString name = element->path().fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    // Most extensions are already lower-case ASCII: those are read in place.
+    QStringView extension = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    QString lowered;
+    for (const QChar c : extension) {
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) {
+            lowered = extension.toString().toLower();
+            extension = lowered;
+            break;
+        }
+    }
     const char *asmExtension = Get_ASM_FILE_EXTENSION();
     QString type;
     if (extension == QLatin1String("c")) {
@@ -104,7 +113,7 @@ QString StandardProjectSystem::getFileType(ProjectElement *element)
     } else if (!extension.isEmpty()) {
         // The extensions of the global project system, as the build rules know them.
         ProjectSystem *system = projectSystem ? projectSystem : this;
-        const QString dotted = QLatin1Char('.') + extension;
+        const QString dotted = QLatin1Char('.') + extension.toString();
         if (dotted == system->objectFileExtension())
             type = QStringLiteral("Object file");
         else if (dotted == system->executableFileExtension())

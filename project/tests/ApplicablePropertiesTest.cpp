@@ -237,6 +237,8 @@ TEST_F(ApplicableProperties, FileTypesByNameContentsAndSetting)
             {"link.ld", nullptr, "Linker Script", "Linker Script"},
             {"x.o", nullptr, "", "Object file"},
             {"x.elf", nullptr, "", "Executable"},
+            {"x.ELF", nullptr, "", "Executable"},
+            {"x.CPP", nullptr, "C++", "C++"},
             {"x.a", nullptr, "", "Library"},
             {"map.xml", nullptr, "Memory Map", "Memory Map"},
             {"place.xml", nullptr, "Section Placement", "Section Placement"},

@@ -333,6 +333,7 @@ TEST(ElementLocation, ProjectDirectoriesAndFileNames)
         {"/abs/proj", "/abs/proj/sub/a.c", "/abs/proj", "/abs/proj/sub/a.c", "/abs/proj/sub/a.c", false, true},
         {"/abs/proj", "/abs/proj/sub/../a.c", "/abs/proj", "/abs/proj/a.c", "/abs/proj/a.c", true, true},
         {"/abs/proj", "/abs//proj/./a.c", "/abs/proj", "/abs/proj/a.c", "/abs/proj/a.c", true, true},
+        {"/", "/a.c", "/", "/a.c", "/a.c", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.projectDirectory ? c.projectDirectory : "(none)") + " " + c.fileName);
