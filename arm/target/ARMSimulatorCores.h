@@ -15,6 +15,7 @@
 #include "arm/isa/sim/CM3Simulator.h"
 #include "arm/target/ARMSimulatorMemoryInterface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,8 +65,13 @@ public:
         pollFrom = 0;
     }
     // After anything that may change the plug-in's requests (a write, reset, erase): the next
-    // instruction polls again.
-    void forgetInterruptForecast() { pollFrom = 0; }
+    // instruction polls again, also when the core was told to defer its polls.
+    void forgetInterruptForecast()
+    {
+        pollFrom = 0;
+        if (interruptForecast)
+            interruptPollRequested();
+    }
     // The plug-in's poll, made only from the cycle count its forecast gave on.
     [[gnu::always_inline]] std::uint32_t pollInterrupt(std::uint32_t cycleCount)
     {
@@ -91,6 +97,8 @@ public:
     }
 
 protected:
+    // forgetInterruptForecast's word to a core that defers its polls.
+    virtual void interruptPollRequested() {}
     void match(unsigned address, unsigned value, unsigned size, bool read);
     bool alignedPeekWord(unsigned address, std::uint32_t &value);
     bool unalignedPeekWord(unsigned address, std::uint32_t &value);
@@ -198,7 +206,16 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    int executePollForInterrupt(unsigned cycleCount) override { return int(pollInterrupt(cycleCount)); }
+    // The plug-in's poll; with its forecast, the core is told to make no poll before the count
+    // the forecast gave (the polls it leaves out are those pollInterrupt would answer 0 without
+    // asking the plug-in), so that its run loop runs to that count.
+    int executePollForInterrupt(unsigned cycleCount) override
+    {
+        const std::uint32_t request = pollInterrupt(cycleCount);
+        if (pollFrom > cycleCount)
+            pollAgainAt(cycleCount + std::min(pollFrom - cycleCount, 0x7FFFFFFFu));
+        return int(request);
+    }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
 
@@ -227,6 +244,9 @@ public:
     };
     void keepDataPagesIndirect(const std::vector<DataRange> &reads, bool allReads,
                                const std::vector<DataRange> &writes, bool allWrites);
+
+protected:
+    void interruptPollRequested() override { requestInterruptPoll(); }
 
 private:
     // A fetch outside the plain region in use: asks the plug-in for the plain region holding

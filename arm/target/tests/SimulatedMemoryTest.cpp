@@ -351,3 +351,64 @@ TEST(SimulatedMemory, ForecastPollsEnterAtEveryMultipleOfThePeriod)
             EXPECT_EQ(entries[i], kPeriod * (i + 1)) << "entry " << i;
     }
 }
+
+// A plug-in whose line a write raises (a doorbell outside its RAM, exception 15): the target
+// brings the poll forward, so the entry comes at the instruction after the store, as when every
+// instruction polls. Each way of running (the core's own loop through gowait, single steps)
+// with and without the plug-in's forecasts enters at the same counts, once per ring.
+TEST(SimulatedMemory, LineRaisedByAWriteIsTakenAtTheSameInstructionEveryWay)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore("CortexM3");
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"doorbell.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const QString plugin = QStringLiteral(DRAVO_BINARY_DIR "/plugins/tests/libarmsimdoorbell.so");
+    struct Way
+    {
+        const char *name;
+        bool forecast;
+        bool stepped;
+    };
+    const Way ways[] = {
+        {"every instruction polls, single steps", false, true},
+        {"every instruction polls, run loop", false, false},
+        {"forecasts, single steps", true, true},
+        {"forecasts, run loop", true, false},
+    };
+    std::vector<unsigned> reference;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        SimSession session(core,
+                           QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000;BELL 0x40000000 15;FORECAST %1")
+                               .arg(way.forecast ? 1 : 0),
+                           plugin);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        const unsigned handler = program.symbol("SysTick_Handler") & ~1u;
+        const unsigned finished = program.symbol("finished") & ~1u;
+        t.addBreakpoint(handler, 1, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        t.addBreakpoint(finished, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        std::vector<unsigned> entries;
+        unsigned previousPC = 0;
+        for (;;) {
+            if (way.stepped)
+                t.step();
+            else
+                ASSERT_TRUE(t.gowait(1000));
+            const unsigned pc = session.registers().getPC() & ~1u;
+            if (pc == handler && (!way.stepped || previousPC != handler))
+                entries.push_back(t.cycleCount());
+            previousPC = pc;
+            if (pc == finished || t.cycleCount() > 200000)
+                break;
+        }
+        EXPECT_EQ(session.word(program.symbol("result")), 20u);
+        EXPECT_EQ(entries.size(), 20u);
+        if (reference.empty())
+            reference = entries;
+        else
+            EXPECT_EQ(entries, reference);
+    }
+}
