@@ -16,6 +16,7 @@
 #pragma once
 
 #include "arm/isa/sim/ARMPredecodedInstruction.h"
+#include "arm/isa/ARMRegisters.h"
 
 #include <cstdint>
 #include <memory>
@@ -152,6 +153,39 @@ public:
 private:
     std::unique_ptr<ARMInstructionBlock> m_blocks[kBlocks];
 };
+
+// The register slots of a plain register file (ARMRegisters' layout) that block handlers use in
+// mode: r15 and the FIQ bank's r8-r12 have none; classic r13 and r14 are the mode's bank; on
+// Cortex-M a write of r13 keeps the active stack pointer's own slot in step, so it takes the
+// general handler.
+inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint32_t psrMask)
+{
+    ARMBlockContext context{};
+    for (unsigned n = 0; n < 16; ++n) {
+        std::uint8_t slot = std::uint8_t(n);
+        if (n == 15 || (classic && n >= 8 && n < 13 && mode == ARMRegisters::FIQ))
+            slot = ARMBlockContext::kNone;
+        context.readSlot[n] = context.writeSlot[n] = slot;
+    }
+    if (classic) {
+        // r13 and r14 of the mode's bank (User, System and other values the user bank).
+        unsigned bank = 13;
+        switch (mode) {
+        case ARMRegisters::FIQ: bank = ARMRegisters::r13_fiq; break;
+        case ARMRegisters::IRQ: bank = ARMRegisters::r13_irq; break;
+        case ARMRegisters::Supervisor: bank = ARMRegisters::r13_svc; break;
+        case ARMRegisters::Abort: bank = ARMRegisters::r13_abt; break;
+        case ARMRegisters::Undefined: bank = ARMRegisters::r13_und; break;
+        default: break;
+        }
+        for (unsigned n : {13u, 14u})
+            context.readSlot[n] = context.writeSlot[n] = std::uint8_t(bank + n - 13);
+    } else {
+        context.writeSlot[13] = ARMBlockContext::kNone;
+    }
+    context.psrMask = psrMask;
+    return context;
+}
 
 // Runs block's entries from the first for a simulator that provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address)

@@ -149,33 +149,7 @@ void ARMProgramSimulator::confirm(const Thumb2Loop &loop, ARMPredecodedInstructi
 
 ARMBlockContext ARMProgramSimulator::blockContext(unsigned mode) const
 {
-    ARMBlockContext context{};
-    const bool classic = ARMRegisters::m_ARMnotCM3;
-    for (unsigned n = 0; n < 16; ++n) {
-        std::uint8_t slot = std::uint8_t(n);
-        if (n == 15 || (classic && n >= 8 && n < 13 && mode == ARMRegisters::FIQ))
-            slot = ARMBlockContext::kNone;
-        context.readSlot[n] = context.writeSlot[n] = slot;
-    }
-    if (classic) {
-        // r13 and r14 of the mode's bank (User, System and other values the user bank).
-        unsigned bank = 13;
-        switch (mode) {
-        case ARMRegisters::FIQ: bank = ARMRegisters::r13_fiq; break;
-        case ARMRegisters::IRQ: bank = ARMRegisters::r13_irq; break;
-        case ARMRegisters::Supervisor: bank = ARMRegisters::r13_svc; break;
-        case ARMRegisters::Abort: bank = ARMRegisters::r13_abt; break;
-        case ARMRegisters::Undefined: bank = ARMRegisters::r13_und; break;
-        default: break;
-        }
-        for (unsigned n : {13u, 14u})
-            context.readSlot[n] = context.writeSlot[n] = std::uint8_t(bank + n - 13);
-    } else {
-        // A write of r13 also keeps the active stack pointer's own slot in step.
-        context.writeSlot[13] = ARMBlockContext::kNone;
-    }
-    context.psrMask = m_psrMask;
-    return context;
+    return ARMBlockContextFor(mode, ARMRegisters::m_ARMnotCM3, m_psrMask);
 }
 
 ARMProgramSimulator::Thumb2Loop ARMProgramSimulator::thumb2Loop()

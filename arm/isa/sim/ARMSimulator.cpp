@@ -347,4 +347,5 @@ void ARMSimulator::confirmThumbEntry(ARMPredecodedInstruction &entry)
 void ARMSimulator::forgetConfirmations()
 {
     ARMDecodeCacheConfirmations::forget(decodeCache(), m_decodeMask);
+    m_blocks.clear(); // made from what was confirmed
 }

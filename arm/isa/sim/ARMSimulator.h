@@ -6,6 +6,7 @@
 #pragma once
 
 #include "arm/isa/sim/ARMDecodeCacheConfirm.h"
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
@@ -193,6 +194,10 @@ private:
     std::uint32_t m_pollState = kPollNow;
     bool m_pollDeferred = false;
     ARMDecodeCacheConfirmations m_confirmations;
+    // Runs of confirmed entries (for a Self whose continueAfterStep is the default one), made
+    // from the decode cache over m_blockMemory.
+    ARMInstructionBlocks m_blocks;
+    const void *m_blockMemory = nullptr;
     // The Thumb breakpoint pattern that the confirmations were made with.
     std::uint32_t m_confirmedMask = 0;
     std::uint32_t m_confirmedThumbValue = 0;
@@ -305,6 +310,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
     ARMPredecodedInstruction *const cache = decodeCache();
     // Confirmations hold for the memory and the breakpoint pattern they were made with.
     m_confirmations.useMemory(m_watchedFetch, cache, m_decodeMask);
+    if (m_blockMemory != m_watchedFetch) [[unlikely]] {
+        m_blocks.clear();
+        m_blockMemory = m_watchedFetch;
+    }
     if (m_bkptMask != m_confirmedMask || m_bkptThumbValue != m_confirmedThumbValue) [[unlikely]] {
         forgetConfirmations();
         m_confirmedMask = m_bkptMask;
@@ -394,6 +403,70 @@ template <int Bookkeeping, class Self>
         if (last->kind == ARMPredecodedInstruction::Thumb32)
             m_thumb32FirstHalfword = last->opcode >> 16;
     };
+    // Blocks stand for the steps between two calls of continueAfterStep only where it is the
+    // default one, which always answers true.
+    using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kBlocks =
+        Bookkeeping != 2 && std::is_final_v<Self>
+        && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+    // What the step does around an entry's handler, for the block runner: the step state
+    // (r15, the instruction's address, its first halfword) of the entries that read it or
+    // end the block, the IT state, the counts.
+    struct Host {
+        ARMSimulator &core;
+        unsigned *slot;
+        const std::uint64_t *generationNow;
+        std::uint32_t &countBase;
+        std::uint32_t *&countPage;
+        unsigned &left;
+        const ARMPredecodedInstruction *&last;
+        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
+        {
+            const unsigned address = entry.address;
+            core.m_thisInstructionAddress = address;
+            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
+            slot[ARMRegisters::r15] = next;
+            core.m_nextAddress = next;
+            core.m_instruction = entry.opcode & 0xFFFF;
+        }
+        [[gnu::always_inline]] void leaveIT()
+        {
+            core.m_inITBlock = false;
+            core.m_condition = 14;
+        }
+        [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
+        {
+            entry.handler(core, entry);
+        }
+        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
+                                                   unsigned, std::uint32_t)
+        {
+            core.m_condition = core.nextConditionFromIT();
+            if (core.passes(core.m_condition))
+                entry.handler(core, entry);
+        }
+        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
+        {
+            const std::uint32_t key = entry.address + 1;
+            std::uint32_t offset = key - countBase;
+            if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
+                countPage = core.m_counts.page(key);
+                countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
+                offset = key - countBase;
+            }
+            ++countPage[offset];
+        }
+        [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
+        [[gnu::always_inline]] void ran(unsigned, unsigned completed,
+                                        const ARMPredecodedInstruction &entry)
+        {
+            core.m_cycleCount += completed;
+            left -= completed;
+            last = &entry;
+        }
+    } host{*this, slot, generation, countBase, countPage, left, last};
+    constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
+    const unsigned stateMask = t | kITBits | kModeBits;
     try {
         for (;;) {
             // The instruction's conditions: a confirmed entry, and nothing due before it (the
@@ -405,6 +478,32 @@ template <int Bookkeeping, class Self>
                 || entry.generation != std::uint32_t(*generation)
                 || (m_irqPending | m_fiqPending)) [[unlikely]]
                 break;
+            if constexpr (kBlocks) {
+                // A whole block before the deadline: none of its instructions changes the
+                // state or mode bits, raises a line or stops the core (those end a block), so
+                // none of the checks above could fail inside it.
+                const unsigned state = c & stateMask;
+                ARMInstructionBlock *block = m_blocks.find(address, state, *generation);
+                if (!block && (state & ~kModeBits) == t) [[unlikely]] {
+                    const ARMBlockContext context =
+                        ARMBlockContextFor(state & kModeBits, true, PSRmask());
+                    block = m_blocks.make(address, state, *generation, cache, m_decodeMask, true,
+                                          [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+                                              return ARMSpecialiseForBlock(copy, context,
+                                                                           outsideIT);
+                                          });
+                }
+                if (block && block->length <= left) [[likely]] {
+                    m_stopReason = 0;
+                    if constexpr (Bookkeeping == 1)
+                        runARMInstructionBlock<true>(host, *block);
+                    else
+                        runARMInstructionBlock<false>(host, *block);
+                    if (left == 0 || !m_running) [[unlikely]]
+                        break;
+                    continue;
+                }
+            }
             last = &entry;
             m_stopReason = 0;
             m_thisInstructionAddress = address;

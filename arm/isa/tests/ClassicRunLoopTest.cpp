@@ -88,7 +88,8 @@ struct Case {
     bool trace = true, counts = true; // the bookkeeping of both cores
 };
 
-void compare(const Case &c, const QByteArray &image)
+// loops: the loop iterations (r0) at least made in the run.
+void compare(const Case &c, const QByteArray &image, unsigned loops = 2000)
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
     Core reference(&referenceRAM, ARM::v7A, ARM::CortexA8);
@@ -138,7 +139,7 @@ void compare(const Case &c, const QByteArray &image)
                                                     << made << ")";
     }
     EXPECT_GE(done, 150000u) << c.name;
-    EXPECT_GT(reference.registers().getRegister(R::r0), 2000u) << c.name << ": the loop ran";
+    EXPECT_GT(reference.registers().getRegister(R::r0), loops) << c.name << ": the loop ran";
     if (c.counts) {
         EXPECT_GT(reference.m_counts.value(ARM::IRQVector), 100u) << c.name << ": IRQs were taken";
     }
@@ -164,6 +165,27 @@ TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
     };
     for (const Case &c : cases)
         compare(c, image);
+}
+
+// Long straight runs (some longer than a block, with IT blocks and stores into code ahead) run as
+// whole blocks between polls: every run length and interrupt place falls inside or at the end
+// of one.
+TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/blocks.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"timer, counts alone", [] { return std::make_unique<Timer>(); }, false, true},
+        {"level line, no bookkeeping", [] { return std::make_unique<WindowLine>(); }, false,
+         false},
+        {"line raised between runs, counts alone", [] { return std::make_unique<RaisedLine>(); },
+         false, true},
+    };
+    for (const Case &c : cases)
+        compare(c, image, 1000);
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
