@@ -51,10 +51,10 @@ std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, co
     env.insert("SESSION_REGS", board.registerNames);
     gdb.setProcessEnvironment(env);
     // -icount: qemu's clock follows the instructions run, not the host's time.
-    const QString qemu = QStringLiteral("target remote | exec qemu-system-arm -M ") + board.machine
+    const QString qemu = dravo::test::qemuRemoteTarget(QStringLiteral("-M ") + board.machine
                          + (board.cpu.isEmpty() ? QString() : QStringLiteral(" -cpu ") + board.cpu)
                          + QStringLiteral(" -icount shift=0 -kernel ") + elf
-                         + QStringLiteral(" -S -gdb stdio -nographic -monitor none -serial none");
+                         + QStringLiteral(" -S -gdb stdio -nographic -monitor none -serial none"));
     gdb.start("gdb-multiarch", {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
                                 "set backtrace past-main on", "-ex", qemu, "-x",
                                 QStringLiteral(DRAVO_TEST_DATA "/session/record.py"), elf});

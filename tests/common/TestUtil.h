@@ -27,6 +27,14 @@ ToolResult runTool(const QString &program, const QStringList &args,
 // Full path of a tool on PATH, or an empty string.
 QString findTool(const QString &program);
 
+// gdb's command that connects to qemu-system-arm on a pipe (the options follow the program name).
+// gdb killed on a time-out, or with the whole test, would leave the qemu it started running its
+// guest on at full speed for good; timeout bounds qemu's life to CTest's time-out for a test.
+inline QString qemuRemoteTarget(const QString &options)
+{
+    return QStringLiteral("target remote | exec timeout -s KILL 600 qemu-system-arm ") + options;
+}
+
 #ifdef DRAVO_TEST_DATA
 // A fixture file below the calling library's tests/data directory.
 inline QString dataPath(const QString &relative)

@@ -90,8 +90,8 @@ TEST(ClassicBoardQemu, RtosKernelRunsAsOnQemu)
     QByteArray gdbOut;
     ASSERT_TRUE(run("gdb-multiarch",
                     {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
-                     "target remote | exec qemu-system-arm -M versatilepb -cpu arm926 -kernel "
-                         + elf + " -S -gdb stdio -nographic -monitor none -serial none",
+                     dravo::test::qemuRemoteTarget("-M versatilepb -cpu arm926 -kernel " + elf
+                                                   + " -S -gdb stdio -nographic -monitor none -serial none"),
                      "-x", data + "rtos.gdb", elf},
                     &gdbOut, error))
         << error.toStdString();

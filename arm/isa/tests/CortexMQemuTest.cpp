@@ -125,8 +125,8 @@ void compareWithQemu(const QStringList &sources, const QString &script,
     // which a loaded machine stretches between two reads of the counter.
     ASSERT_TRUE(run("gdb-multiarch",
                     {"-q", "-batch", "-nx", "-ex", "set remotetimeout 60", "-ex",
-                     "target remote | exec qemu-system-arm -M lm3s6965evb -icount shift=0 -kernel " + elf
-                         + " -S -gdb stdio -nographic -monitor none -serial none",
+                     dravo::test::qemuRemoteTarget("-M lm3s6965evb -icount shift=0 -kernel " + elf
+                                                   + " -S -gdb stdio -nographic -monitor none -serial none"),
                      "-x", data + script, elf},
                     &gdbOut, error, 120000))
         << error.toStdString();

@@ -146,11 +146,12 @@ bool SimSession::runToFinished(const SimProgram &program, unsigned maxKiloInstru
 QByteArray runUnderQemu(const SimCore &core, const SimProgram &program, const QStringList &gdbCommands,
                         QString &error)
 {
-    QString qemu = QStringLiteral("target remote | exec qemu-system-arm -M ") + core.qemuMachine;
+    QString options = QStringLiteral("-M ") + core.qemuMachine;
     if (core.qemuCpu)
-        qemu += QStringLiteral(" -cpu ") + core.qemuCpu;
+        options += QStringLiteral(" -cpu ") + core.qemuCpu;
     // -icount: qemu's clock follows the instructions run, not the host's time.
-    qemu += " -icount shift=0 -kernel " + program.elf + " -S -gdb stdio -nographic -monitor none -serial none";
+    options += " -icount shift=0 -kernel " + program.elf + " -S -gdb stdio -nographic -monitor none -serial none";
+    const QString qemu = dravo::test::qemuRemoteTarget(options);
     QStringList args = {"-q", "-batch", "-nx", "-ex", "set pagination off", "-ex", "set confirm off", "-ex",
                         "set remotetimeout 60", "-ex", qemu};
     for (const QString &command : gdbCommands)

@@ -2,7 +2,7 @@
 # formats) and step as session.js, on qemu-system-arm.
 set pagination off
 set confirm off
-target remote | exec qemu-system-arm -M lm3s6965evb -nographic -monitor none -serial none -S -gdb stdio -kernel "@ELF@"
+target remote | exec timeout -s KILL 600 qemu-system-arm -M lm3s6965evb -nographic -monitor none -serial none -S -gdb stdio -kernel "@ELF@"
 break debug.c:37
 break debug.c:16
 continue
