@@ -36,6 +36,27 @@ public:
     static constexpr unsigned kPageBits = 12;
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
 
+    // A run loop's hold on one page of counters, kept in locals: add counts key, moving to key's
+    // page when key lies outside the one held. hold must come before the first add.
+    struct Window {
+        std::uint32_t base = 0;
+        std::uint32_t *page = nullptr;
+        void hold(ARMExecutionCounts &counts, std::uint32_t key)
+        {
+            page = counts.page(key);
+            base = key & ~(kPageSize - 1);
+        }
+        [[gnu::always_inline]] void add(ARMExecutionCounts &counts, std::uint32_t key)
+        {
+            std::uint32_t offset = key - base;
+            if (offset >= kPageSize) [[unlikely]] {
+                hold(counts, key);
+                offset = key - base;
+            }
+            ++page[offset];
+        }
+    };
+
     // The count of key; throws std::out_of_range when it never executed.
     std::uint32_t at(std::uint32_t key) const;
     // 1 when key executed, else 0.

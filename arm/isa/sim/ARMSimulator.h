@@ -383,15 +383,11 @@ template <int Bookkeeping, class Self>
     const ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
-    // The counts page of the keys from countBase on (an empty page for a first instruction that
-    // faults is not seen: only non-zero counts are).
-    std::uint32_t countBase = 0;
-    std::uint32_t *countPage = nullptr;
-    if constexpr (Bookkeeping == 1) {
-        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
-        countPage = m_counts.page(key);
-        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
-    }
+    // The counts page of the run's first key (an empty page for a first instruction that faults
+    // is not seen: only non-zero counts are).
+    ARMExecutionCounts::Window countWindow;
+    if constexpr (Bookkeeping == 1)
+        countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
     unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
@@ -416,8 +412,7 @@ template <int Bookkeeping, class Self>
         ARMSimulator &core;
         unsigned *slot;
         const std::uint64_t *generationNow;
-        std::uint32_t &countBase;
-        std::uint32_t *&countPage;
+        ARMExecutionCounts::Window &counts;
         unsigned &left;
         const ARMPredecodedInstruction *&last;
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
@@ -447,14 +442,7 @@ template <int Bookkeeping, class Self>
         }
         [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
         {
-            const std::uint32_t key = entry.address + 1;
-            std::uint32_t offset = key - countBase;
-            if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
-                countPage = core.m_counts.page(key);
-                countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
-                offset = key - countBase;
-            }
-            ++countPage[offset];
+            counts.add(core.m_counts, entry.address + 1);
         }
         [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
@@ -464,7 +452,7 @@ template <int Bookkeeping, class Self>
             left -= completed;
             last = &entry;
         }
-    } host{*this, slot, generation, countBase, countPage, left, last};
+    } host{*this, slot, generation, countWindow, left, last};
     constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
     const unsigned stateMask = t | kITBits | kModeBits;
     try {
@@ -525,13 +513,7 @@ template <int Bookkeeping, class Self>
             }
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
-                std::uint32_t offset = address + 1 - countBase;
-                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
-                    countPage = m_counts.page(address + 1);
-                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
-                    offset = address + 1 - countBase;
-                }
-                ++countPage[offset];
+                countWindow.add(m_counts, address + 1);
             } else if constexpr (Bookkeeping == 2) {
                 addTrace(true, true);
             }

@@ -412,15 +412,11 @@ template <int Bookkeeping, class Self>
     unsigned *const slot = m_plainSlots;
     ARMPredecodedInstruction *const cache = decodeCache();
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
-    // The counts page of the keys from countBase on (an empty page for a first instruction that
-    // faults is not seen: only non-zero counts are).
-    std::uint32_t countBase = 0;
-    std::uint32_t *countPage = nullptr;
-    if constexpr (Bookkeeping == 1) {
-        const std::uint32_t key = (slot[ARMRegisters::r15] & ~1u) + 1;
-        countPage = m_counts.page(key);
-        countBase = key & ~(ARMExecutionCounts::kPageSize - 1);
-    }
+    // The counts page of the run's first key (an empty page for a first instruction that faults
+    // is not seen: only non-zero counts are).
+    ARMExecutionCounts::Window countWindow;
+    if constexpr (Bookkeeping == 1)
+        countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
     unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half, which no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
@@ -475,13 +471,7 @@ template <int Bookkeeping, class Self>
             }
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
-                std::uint32_t offset = address + 1 - countBase;
-                if (offset >= ARMExecutionCounts::kPageSize) [[unlikely]] {
-                    countPage = m_counts.page(address + 1);
-                    countBase = (address + 1) & ~(ARMExecutionCounts::kPageSize - 1);
-                    offset = address + 1 - countBase;
-                }
-                ++countPage[offset];
+                countWindow.add(m_counts, address + 1);
             } else if constexpr (Bookkeeping == 2) {
                 addTrace(true, true);
             }
