@@ -153,7 +153,17 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    int executePollForInterrupt(unsigned cycleCount) override { return int(pollInterrupt(cycleCount)); }
+    // The plug-in's poll; with its forecast, the core is told to make no poll before the count
+    // the forecast gave while its mode and mask bits stay (the polls it leaves out are those
+    // pollInterrupt would answer 0 without asking the plug-in; a change of the masks polls
+    // at once, so that a line latched or raised while masked is taken where it was before).
+    int executePollForInterrupt(unsigned cycleCount) override
+    {
+        const std::uint32_t request = pollInterrupt(cycleCount);
+        if (pollFrom > cycleCount)
+            pollAgainAt(cycleCount + std::min(pollFrom - cycleCount, 0x7FFFFFFFu));
+        return int(request);
+    }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
 
@@ -165,6 +175,8 @@ public:
     bool accessPhysicalShorts(bool write, unsigned address, unsigned count, std::uint16_t *buffer) override;
     bool accessPhysicalWords(bool write, unsigned address, unsigned count, std::uint32_t *buffer) override;
 
+protected:
+    void interruptPollRequested() override { requestInterruptPoll(); }
 
 private:
     // The plug-in refused a physical execution access: an external abort at address.

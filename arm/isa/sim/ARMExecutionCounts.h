@@ -36,8 +36,9 @@ public:
     static constexpr unsigned kPageBits = 12;
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
 
-    // A run loop's hold on one page of counters, kept in locals: add counts key, moving to key's
-    // page when key lies outside the one held. hold must come before the first add.
+    // A run loop's hold on one page of counters, kept in locals: add counts key (times times),
+    // moving to key's page when key lies outside the one held. hold must come before the first
+    // add.
     struct Window {
         std::uint32_t base = 0;
         std::uint32_t *page = nullptr;
@@ -46,14 +47,15 @@ public:
             page = counts.page(key);
             base = key & ~(kPageSize - 1);
         }
-        [[gnu::always_inline]] void add(ARMExecutionCounts &counts, std::uint32_t key)
+        [[gnu::always_inline]] void add(ARMExecutionCounts &counts, std::uint32_t key,
+                                        std::uint32_t times = 1)
         {
             std::uint32_t offset = key - base;
             if (offset >= kPageSize) [[unlikely]] {
                 hold(counts, key);
                 offset = key - base;
             }
-            ++page[offset];
+            page[offset] += times;
         }
     };
 

@@ -15,11 +15,13 @@
 // the per-instruction step takes it) or outside, and where the IT state is to be reset.
 #pragma once
 
+#include "arm/isa/sim/ARMExecutionCounts.h"
 #include "arm/isa/sim/ARMPredecodedInstruction.h"
 #include "arm/isa/ARMRegisters.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct ARMInstructionBlock {
     static constexpr unsigned kMaxLength = 32;
@@ -37,6 +39,8 @@ struct ARMInstructionBlock {
     std::uint32_t length = 0;            // entries, 1..kMaxLength
     std::uint32_t state = 0;             // the status register under the state mask
     std::uint64_t generation = 0;        // the memory's code generation it was made in
+    // Whole runs not yet added to the execution counts (ARMBlockRunCounts); 0 when it is made.
+    std::uint32_t runs = 0;
     std::uint8_t steps[kMaxLength] = {};
     // For an entry under IT: its condition, and the IT bits of the status register after it
     // (as the step leaves them: the IT state advanced, or 0 after the last).
@@ -87,6 +91,7 @@ public:
     {
         ARMInstructionBlock &block = at(address);
         block.address = 0xFFFFFFFFu;
+        block.runs = 0; // ARMBlockRunCounts::flush comes first where runs are counted
         unsigned length = 0;
         unsigned underIT = 0; // instructions still under the last IT
         unsigned it = 0;      // the IT state (ITSTATE[7:0]) they run in
@@ -152,6 +157,39 @@ public:
 
 private:
     std::unique_ptr<ARMInstructionBlock> m_blocks[kBlocks];
+};
+
+// Execution counts of whole block runs for a run loop with counts on: a whole run of a block
+// adds one to the block's runs, and flush adds the runs to the count of each of its entries, so
+// that a loop of blocks pays one increment per run instead of one per instruction. What a run
+// that ends inside the block (a store into watched code, a fault) completed is counted entry by
+// entry at once. Flush before the counts are read and before a counted block is remade
+// (ARMInstructionBlocks::make; a block that is only forgotten keeps its entries until then).
+class ARMBlockRunCounts
+{
+public:
+    [[gnu::always_inline]] void ran(ARMInstructionBlock &block)
+    {
+        if (block.runs++ == 0) [[unlikely]]
+            m_pending.push_back(&block);
+    }
+    bool pending() const { return !m_pending.empty(); }
+    // Thumb entries are counted at their address + 1.
+    void flush(ARMExecutionCounts &counts)
+    {
+        ARMExecutionCounts::Window window;
+        if (!m_pending.empty())
+            window.hold(counts, m_pending.front()->entries[0].address + 1);
+        for (ARMInstructionBlock *block : m_pending) {
+            for (unsigned i = 0; i < block->length; ++i)
+                window.add(counts, block->entries[i].address + 1, block->runs);
+            block->runs = 0;
+        }
+        m_pending.clear();
+    }
+
+private:
+    std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs are not 0
 };
 
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in

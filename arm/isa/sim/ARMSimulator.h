@@ -90,7 +90,8 @@ public:
     void setInstructionExecuteBkpt(unsigned thumbPattern, unsigned armPattern,
                                    unsigned dontCare) override;
     bool matchInstructionExecuteBkpt(bool thumb, unsigned instruction) override;
-    unsigned PSRmask() override { return 0xFF0FFFFFu; }
+    static constexpr unsigned kPSRMask = 0xFF0FFFFFu;
+    unsigned PSRmask() override { return kPSRMask; }
 
     // ---- Decoder callbacks ----
     void ARMUndefinedInstruction() override;
@@ -198,6 +199,8 @@ private:
     // from the decode cache over m_blockMemory.
     ARMInstructionBlocks m_blocks;
     const void *m_blockMemory = nullptr;
+    // Whole block runs with counts on, added to the counts before runConfirmed returns.
+    ARMBlockRunCounts m_blockRuns;
     // The Thumb breakpoint pattern that the confirmations were made with.
     std::uint32_t m_confirmedMask = 0;
     std::uint32_t m_confirmedThumbValue = 0;
@@ -374,7 +377,8 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
 // change of the CPSR's state or mode bits (or a poll brought forward), an interrupt line
 // raised, the core stopped. Returns the steps made; go is cleared when continueAfterStep
 // ended the run. Bookkeeping: 0 none, 1 counts alone (inline, with the counts page in a
-// local), 2 through addTrace.
+// local; whole blocks counted per run and added to their entries' counts before it returns),
+// 2 through addTrace.
 template <int Bookkeeping, class Self>
 [[gnu::always_inline]] inline unsigned ARMSimulator::runConfirmed(Self &self, unsigned budget,
                                                                   bool &go)
@@ -391,9 +395,16 @@ template <int Bookkeeping, class Self>
     unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
-    // entries; a jump only invalidates its next address).
+    // entries; a jump only invalidates its next address). The block runs counted so far reach
+    // the counts then too.
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
+        if constexpr (Bookkeeping == 1) {
+            if (m_blockRuns.pending())
+                m_blockRuns.flush(m_counts);
+        }
+        if (!last)
+            return;
         m_fetched[m_index] = last->nextUnit;
         m_fetchOk[m_index] = true;
         if (last->kind == ARMPredecodedInstruction::Thumb32)
@@ -405,6 +416,7 @@ template <int Bookkeeping, class Self>
     constexpr bool kBlocks =
         Bookkeeping != 2 && std::is_final_v<Self>
         && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+    constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
     // What the step does around an entry's handler, for the block runner: the step state
     // (r15, the instruction's address, its first halfword) of the entries that read it or
     // end the block, the IT state, the counts.
@@ -415,6 +427,7 @@ template <int Bookkeeping, class Self>
         ARMExecutionCounts::Window &counts;
         unsigned &left;
         const ARMPredecodedInstruction *&last;
+        ARMInstructionBlock *block; // the one running
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
         {
             const unsigned address = entry.address;
@@ -433,17 +446,20 @@ template <int Bookkeeping, class Self>
         {
             entry.handler(core, entry);
         }
+        // nextConditionFromIT, with what it reads and leaves known from the block.
         [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
-                                                   unsigned, std::uint32_t)
+                                                   unsigned condition, std::uint32_t itBits)
         {
-            core.m_condition = core.nextConditionFromIT();
-            if (core.passes(core.m_condition))
+            const unsigned psr = ((slot[ARMRegisters::cpsr] & ~kITBits) | itBits) & kPSRMask;
+            slot[ARMRegisters::cpsr] = psr;
+            core.m_inITBlock = true;
+            core.m_condition = condition;
+            // passes, on the status register just written.
+            if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1
+                               : core.passes(condition))
                 entry.handler(core, entry);
         }
-        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
-        {
-            counts.add(core.m_counts, entry.address + 1);
-        }
+        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
         [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
@@ -451,30 +467,41 @@ template <int Bookkeeping, class Self>
             core.m_cycleCount += completed;
             left -= completed;
             last = &entry;
+            if constexpr (Bookkeeping == 1) {
+                // The entries completed: the whole block once, or those before the end.
+                if (completed == block->length) [[likely]] {
+                    core.m_blockRuns.ran(*block);
+                } else {
+                    for (unsigned i = 0; i < completed; ++i)
+                        counts.add(core.m_counts, block->entries[i].address + 1);
+                }
+            }
         }
-    } host{*this, slot, generation, countWindow, left, last};
-    constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
+    } host{*this, slot, generation, countWindow, left, last, nullptr};
     const unsigned stateMask = t | kITBits | kModeBits;
     try {
         for (;;) {
-            // The instruction's conditions: a confirmed entry, and nothing due before it (the
-            // caller has found them for the first).
+            // Nothing due before the instruction (the caller has found it for the first): the
+            // poll's CPSR bits (or a poll brought forward), an interrupt line.
             const unsigned c = slot[ARMRegisters::cpsr];
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
-            if ((c & (kPollStateBits | t)) != (m_pollState | t) || entry.address != address
-                || entry.generation != std::uint32_t(*generation)
-                || (m_irqPending | m_fiqPending)) [[unlikely]]
+            if ((c & (kPollStateBits | t)) != (m_pollState | t) || (m_irqPending | m_fiqPending))
+                [[unlikely]]
                 break;
             if constexpr (kBlocks) {
                 // A whole block before the deadline: none of its instructions changes the
                 // state or mode bits, raises a line or stops the core (those end a block), so
-                // none of the checks above could fail inside it.
+                // none of the checks above could fail inside it. A block made in the memory's
+                // generation now holds confirmed entries, whatever the decode cache holds now.
                 const unsigned state = c & stateMask;
                 ARMInstructionBlock *block = m_blocks.find(address, state, *generation);
                 if (!block && (state & ~kModeBits) == t) [[unlikely]] {
+                    if constexpr (Bookkeeping == 1) {
+                        if (m_blockRuns.pending())
+                            m_blockRuns.flush(m_counts); // the block remade may hold runs
+                    }
                     const ARMBlockContext context =
-                        ARMBlockContextFor(state & kModeBits, true, PSRmask());
+                        ARMBlockContextFor(state & kModeBits, true, kPSRMask);
                     block = m_blocks.make(address, state, *generation, cache, m_decodeMask, true,
                                           [&](ARMPredecodedInstruction &copy, bool outsideIT) {
                                               return ARMSpecialiseForBlock(copy, context,
@@ -483,15 +510,18 @@ template <int Bookkeeping, class Self>
                 }
                 if (block && block->length <= left) [[likely]] {
                     m_stopReason = 0;
-                    if constexpr (Bookkeeping == 1)
-                        runARMInstructionBlock<true>(host, *block);
-                    else
-                        runARMInstructionBlock<false>(host, *block);
+                    host.block = block;
+                    runARMInstructionBlock<false>(host, *block);
                     if (left == 0 || !m_running) [[unlikely]]
                         break;
                     continue;
                 }
             }
+            // One instruction from its confirmed entry.
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (!(c & t) || entry.address != address
+                || entry.generation != std::uint32_t(*generation)) [[unlikely]]
+                break;
             last = &entry;
             m_stopReason = 0;
             m_thisInstructionAddress = address;
@@ -502,7 +532,7 @@ template <int Bookkeeping, class Self>
             m_nextAddress = next;
             m_instruction = entry.opcode & 0xFFFF;
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
-            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+            if (!(slot[ARMRegisters::cpsr] & kITBits)) [[likely]] {
                 m_inITBlock = false;
                 m_condition = 14;
                 entry.handler(*this, entry);
@@ -537,7 +567,6 @@ template <int Bookkeeping, class Self>
             go = false;
         return budget - left + 1;
     }
-    if (last)
-        finish();
+    finish();
     return budget - left;
 }

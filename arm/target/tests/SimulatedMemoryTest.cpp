@@ -412,3 +412,96 @@ TEST(SimulatedMemory, LineRaisedByAWriteIsTakenAtTheSameInstructionEveryWay)
             EXPECT_EQ(entries, reference);
     }
 }
+
+// The classic core's IRQ line raised by a doorbell write, as on the Cortex-M core above: each
+// way of running, with and without the plug-in's forecasts, enters the IRQ vector at the same
+// counts, once per ring; a ring made while IRQs are masked (MSR on ARMv4T, CPSID on ARMv6) is
+// taken at the unmask (MSR, CPSIE) itself, so that the IRQ returns to the instruction after it.
+// Under the reference plug-in's periodic IRQ the forecast polls enter at the multiples of the
+// period (later only where IRQs are masked there).
+TEST(SimulatedMemory, ClassicCoreTakesRaisedLinesAtTheSameInstructionEveryWay)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const QString doorbell = QStringLiteral(DRAVO_BINARY_DIR "/plugins/tests/libarmsimdoorbell.so");
+    constexpr unsigned kPeriod = 701;
+    struct Way
+    {
+        const char *name;
+        bool periodic; // the reference plug-in's IRQ every kPeriod (forecast), else the doorbell
+        bool forecast;
+        bool stepped;
+    };
+    const Way ways[] = {
+        {"doorbell, every instruction polls, single steps", false, false, true},
+        {"doorbell, every instruction polls, run loop", false, false, false},
+        {"doorbell, forecasts, single steps", false, true, true},
+        {"doorbell, forecasts, run loop", false, true, false},
+        {"periodic, single steps", true, true, true},
+        {"periodic, run loop", true, true, false},
+    };
+    for (const char *name : {"ARM7TDMI", "ARM1136JS"}) {
+        SCOPED_TRACE(name);
+        const SimCore &core = simCore(name);
+        QTemporaryDir dir;
+        const SimProgram program = buildSimProgram(dir, core, {"bellmask.c"});
+        ASSERT_TRUE(program.ok) << program.error.toStdString();
+        const unsigned finished = program.symbol("finished") & ~1u;
+        const unsigned unmasked = program.symbol("unmasked") & ~1u;
+        struct Entry
+        {
+            unsigned count;
+            unsigned returnAddress; // the IRQ's lr - 4
+            bool operator==(const Entry &) const = default;
+        };
+        std::vector<Entry> reference, periodic;
+        for (const Way &way : ways) {
+            SCOPED_TRACE(way.name);
+            const QString parameter =
+                way.periodic ? QStringLiteral("RAM 0 0x100000;RAM 0x40000000 0x1000;IRQ %1").arg(kPeriod)
+                             : QStringLiteral("RAM 0 0x100000;BELL 0x40000000 1;FORECAST %1").arg(way.forecast ? 1 : 0);
+            SimSession session(core, parameter, way.periodic ? armSimMemoryPlugin() : doorbell);
+            session.connect();
+            session.download(program);
+            ARMSimulatorTargetInterface &t = *session.target;
+            t.addBreakpoint(ARM::IRQVector, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+            t.addBreakpoint(finished, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+            std::vector<Entry> entries;
+            unsigned previousPC = 0;
+            for (;;) {
+                if (way.stepped)
+                    t.step();
+                else
+                    ASSERT_TRUE(t.gowait(1000));
+                const unsigned pc = session.registers().getPC() & ~1u;
+                if (pc == ARM::IRQVector && (!way.stepped || previousPC != ARM::IRQVector))
+                    entries.push_back({t.cycleCount(), session.registers().getRegister(ARMRegisters::r14_irq) - 4});
+                previousPC = pc;
+                if (pc == finished || t.cycleCount() > 400000)
+                    break;
+            }
+            EXPECT_EQ(session.registers().getPC() & ~1u, finished);
+            std::vector<Entry> &expected = way.periodic ? periodic : reference;
+            if (expected.empty())
+                expected = entries;
+            else
+                EXPECT_EQ(entries, expected);
+            if (way.periodic) {
+                // One entry per period at most: the first comes after the start-up, which runs
+                // with IRQs masked.
+                ASSERT_GE(entries.size(), 20u);
+                std::size_t exact = 0;
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    if (i > 0)
+                        EXPECT_GT(entries[i].count / kPeriod, entries[i - 1].count / kPeriod) << "entry " << i;
+                    exact += entries[i].count % kPeriod == 0;
+                }
+                EXPECT_GE(exact * 10, entries.size() * 8) << "entries at the multiples of the period";
+                continue;
+            }
+            EXPECT_EQ(session.word(program.symbol("result")), 20u);
+            ASSERT_EQ(entries.size(), 20u);
+            for (std::size_t ring = 2; ring < entries.size(); ring += 3)
+                EXPECT_EQ(entries[ring].returnAddress, unmasked) << "ring " << ring << " is taken at the unmask";
+        }
+    }
+}
