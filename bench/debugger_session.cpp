@@ -2,6 +2,10 @@
 // a breakpoint about ten million instructions away, then 10,000 single steps, each reported
 // stopped before the next. The gdb figures are taken inside gdb (Python's clock around
 // "continue" and around the steps), so qemu's start-up is not counted.
+// Where the run's time goes: nearly all of it in the core's loop. The debugger's start, the
+// target's UI call every 300 instructions and the stop's symbol work and backtrace are under
+// 0.1% of it; the trace and execution counts, on after a reset, are about a third (the run
+// without them is the anchor below).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
@@ -83,6 +87,25 @@ void BM_SimulatorRunToBreakpoint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SimulatorRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same run with the target's trace and execution counts off (both are on after a reset):
+// the anchor for what the run costs beyond the core's own speed.
+void BM_SimulatorRunToBreakpointNoTraceOrCounts(benchmark::State &state)
+{
+    const QString elf = benchProgram();
+    if (elf.isEmpty())
+        return state.SkipWithError("no program");
+    for (auto _ : state) {
+        state.PauseTiming();
+        DebuggerSession s(elf);
+        s.debugger.setBreakpoint(ExpressionContext{}, "reached", QString(), 0, false, false, "Stop", QString());
+        s.debugger.setTraceEnabled(false);
+        s.sim.target->simulator()->m_countEnabled = false;
+        state.ResumeTiming();
+        s.waitStopped(s.debugger.start(QString(), false));
+    }
+}
+BENCHMARK(BM_SimulatorRunToBreakpointNoTraceOrCounts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SimulatorSingleSteps(benchmark::State &state)
 {

@@ -41,9 +41,10 @@ ARMDebugger::~ARMDebugger()
         elfDwarfFiles.release(file);
 }
 
-ARMTargetInterface *ARMDebugger::armTarget() const
+void ARMDebugger::setTargetInterface(TargetInterface *target)
 {
-    return dynamic_cast<ARMTargetInterface *>(m_target);
+    m_target = target;
+    m_armTarget = dynamic_cast<ARMTargetInterface *>(target);
 }
 
 void ARMDebugger::syncSettingsWithProject(ProjectElement *element, const QString &configuration)

@@ -56,7 +56,7 @@ public:
     ~ARMDebugger() override;
 
     // ---- Session and run control --------------------------------------------------------
-    void setTargetInterface(TargetInterface *target) override { m_target = target; }
+    void setTargetInterface(TargetInterface *target) override;
     void setTargetIOServer(TargetIOServer *server) override { m_ioServer = server; }
     int getAddressSizeInBytes() override { return 4; }
     void syncSettingsWithProject(ProjectElement *element, const QString &configuration) override;
@@ -260,8 +260,9 @@ public:
     int getMemory(const QString &space, unsigned address, unsigned length, unsigned char *bytes) override;
     int setMemory(const QString &space, unsigned address, unsigned length, const unsigned char *bytes) override;
 
-    // The ARM side of the target, null when there is none.
-    ARMTargetInterface *armTarget() const;
+    // The ARM side of the target, null when there is none (cast once, when the target is set:
+    // run control asks for it many times a step).
+    ARMTargetInterface *armTarget() const { return m_armTarget; }
     TargetInterface *target() const { return m_target; }
     ARMSymbolEvaluator *evaluator() const { return m_evaluator.get(); }
     // The evaluator over DWARF, pointed at the frame (none: frame 0), its registers and the
@@ -340,6 +341,7 @@ private:
     ARM::ARMInstructionSetArchitecture m_architecture = ARM::ARMInstructionSetArchitecture(0);
     ARM::ARMCoreType m_coreType = ARM::ARMCoreType(0);
     TargetInterface *m_target = nullptr;
+    ARMTargetInterface *m_armTarget = nullptr; // m_target as an ARM target, or null
     TargetIOServer *m_ioServer = nullptr;
     std::set<DebuggerBreakpoint *> m_lastMatched;
 };

@@ -329,7 +329,10 @@ unsigned ARMBaseSimulator::executePeekWord(unsigned address)
 
 [[gnu::always_inline]] inline bool ARMBaseSimulator::continueAfterStep()
 {
-    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+    // After every instruction of a run: the PC straight from a plain file, the test inline.
+    const unsigned *file = plainSlots();
+    const unsigned pc = file ? file[ARMRegisters::r15] : storedPC();
+    if (!target->mayStopAfterStepAt(pc)) [[likely]]
         return m_running;
     return target->checkBreakpointsAfterStep();
 }
@@ -522,7 +525,10 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
 
 [[gnu::always_inline]] inline bool CM3BaseSimulator::continueAfterStep()
 {
-    if (!target->mayStopAfterStepAt(storedPC())) [[likely]]
+    // After every instruction of a run: the PC straight from a plain file, the test inline.
+    const unsigned *file = plainSlots();
+    const unsigned pc = file ? file[ARMRegisters::r15] : storedPC();
+    if (!target->mayStopAfterStepAt(pc)) [[likely]]
         return m_running;
     return target->checkBreakpointsAfterStep();
 }

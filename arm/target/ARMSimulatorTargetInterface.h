@@ -161,7 +161,7 @@ public:
     // False when nothing matched and pc lies outside the span of the execution breakpoints or
     // in a page none of them holds: the run then goes on unless the core stopped. The span test
     // keeps a loop that shares a page with a breakpoint out of the full test.
-    bool mayStopAfterStepAt(unsigned pc)
+    [[gnu::always_inline]] bool mayStopAfterStepAt(unsigned pc)
     {
         return !breakpoints.matchedBreakpoints().empty()
             || (pc >= m_executionLow && pc < m_executionHigh && executionPageMarked(pc));
@@ -183,7 +183,7 @@ private:
     // The pages that hold (part of) an execution breakpoint's range, a bit per 4 KiB page;
     // every page while a range is inverted or empty (it holds nearly everything).
     static constexpr unsigned kExecutionPageBits = 12;
-    bool executionPageMarked(unsigned pc) const
+    [[gnu::always_inline]] bool executionPageMarked(unsigned pc) const
     {
         const unsigned page = pc >> kExecutionPageBits;
         return m_executionEverywhere || ((m_executionPages[page >> 6] >> (page & 63)) & 1);

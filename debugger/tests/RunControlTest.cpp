@@ -4,6 +4,7 @@
 #include "debugger/ARMDebugger.h"
 #include "debugger/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
+#include "target/LoaderTargetInterface.h"
 
 #include <QTemporaryFile>
 
@@ -199,6 +200,58 @@ TEST(RunControl, ClearEndsTheSession)
     s.debugger.setStartupComplete(true);
     EXPECT_TRUE(s.debugger.isStartupComplete());
     EXPECT_EQ(s.target.events.last(), "softwareBreakpoints 1");
+}
+
+// A target with no ARM side: run control has nothing to drive.
+class LoaderOnlyTarget final : public LoaderTargetInterface
+{
+public:
+    LoaderOnlyTarget() : LoaderTargetInterface("loader", nullptr) {}
+    HDataLink *createLink() override { return nullptr; }
+};
+
+TEST(RunControl, RebindingTheTargetMovesRunControlToTheNewOne)
+{
+    // Each row binds a target (0 or 1: a scripted ARM target, 2: one with no ARM side, 3:
+    // none), then starts at 0x100: the go must reach the bound ARM target alone.
+    struct Case {
+        const char *name;
+        std::vector<int> bindings;
+        int goesOnFirst, goesOnSecond;
+    };
+    const Case cases[] = {
+        {"first", {0}, 1, 0},
+        {"first then second", {0, 1}, 1, 1},
+        {"second then first", {1, 0}, 1, 1},
+        {"first then no ARM side", {0, 2}, 1, 0},
+        {"first then none", {0, 3}, 1, 0},
+        {"none then first", {3, 0}, 1, 0},
+        {"no ARM side then second", {2, 1}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterModel model(true);
+        ScriptedARMTarget scripted[2];
+        LoaderOnlyTarget loader;
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        for (const int binding : c.bindings) {
+            TargetInterface *const targets[] = {&scripted[0], &scripted[1], &loader, nullptr};
+            debugger.setTargetInterface(targets[binding]);
+            EXPECT_EQ(debugger.target(), targets[binding]);
+            EXPECT_EQ(debugger.armTarget(), binding < 2 ? &scripted[binding] : nullptr);
+            const bool arm = binding < 2;
+            if (arm) {
+                scripted[binding].registers2()->reset();
+                scripted[binding].onGo.push_back([](ScriptedARMTarget &) {});
+            }
+            EXPECT_FALSE(debugger.start("0x100", false));
+            // The poll reaches the bound target only: its scripted run stops at the first one.
+            EXPECT_EQ(debugger.isStopped(), arm);
+        }
+        EXPECT_EQ(scripted[0].events.count("go"), c.goesOnFirst);
+        EXPECT_EQ(scripted[1].events.count("go"), c.goesOnSecond);
+    }
 }
 
 } // namespace
