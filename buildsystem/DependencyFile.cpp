@@ -140,9 +140,8 @@ QStringList parse(QByteArrayView text, Names &names)
             e.listed = 0;
         names.m_file = 1;
     }
-    QStringList &out = names.m_list;
-    out.clear();
-    out.reserve(16);
+    QStringList out;
+    out.reserve(names.m_expected);
     std::string &word = names.m_word;
     word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
@@ -271,9 +270,10 @@ QStringList parse(QByteArrayView text, Names &names)
         word.push_back(c);
     }
     flush();
-    QStringList list(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
-    out.clear();
-    return list;
+    names.m_expected = std::max<qsizetype>(out.size(), 1);
+    if (out.size() == out.capacity())
+        return out;
+    return QStringList(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
 QStringList read(const QString &path, const QString &directory)

@@ -56,9 +56,9 @@ private:
     quint32 m_file = 0;
     QByteArray m_buffer;
     std::string m_word;
-    // The list being read, reused from file to file; the list returned has its exact size,
-    // since a build keeps the lists it reads.
-    QStringList m_list;
+    // The length of the last list read: the files of one directory mostly list about as many
+    // names, and a build keeps the lists it reads, each best at its exact size.
+    qsizetype m_expected = 16;
 };
 
 // The prerequisites of the file's rules in file order, continuation lines included, each once;
