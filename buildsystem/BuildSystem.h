@@ -336,6 +336,9 @@ private:
     struct Examined {
         FileTime time;
         bool inFileTimes = false;
+        // The text the entry is kept under: what callers keep of the path, so that a path
+        // made only for a lookup is not held.
+        QString name;
     };
     // The entries lie in a deque, so that each stays where it is while others are added.
     std::deque<Examined> m_examinedEntries;
@@ -349,6 +352,7 @@ private:
         Examined *entry = nullptr;
     };
     std::vector<Seen> m_seen;
+    void growSeen();
     bool m_cachingFileTimes = false;
     // The entry of path in m_examined, examining the file on first sight.
     Examined &examine(const QString &path);

@@ -12,6 +12,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,8 +75,11 @@ quint64 wordHash(QByteArrayView word)
 
 void Names::addWord(QByteArrayView word, quint64 hash, quint32 entry)
 {
+    // Offsets and lengths are kept in 32 bits: beyond that a word is found by its name alone.
+    if (m_words.size() + size_t(word.size()) > std::numeric_limits<quint32>::max())
+        return;
     if (2 * (size_t(m_wordCount) + 1) > m_slots.size()) {
-        std::vector<Slot> grown(std::max<size_t>(1024, 2 * m_slots.size()));
+        std::vector<Slot> grown(std::max<size_t>(256, 2 * m_slots.size()));
         const size_t mask = grown.size() - 1;
         for (const Slot &old : m_slots) {
             if (!old.entry)
@@ -90,7 +95,7 @@ void Names::addWord(QByteArrayView word, quint64 hash, quint32 entry)
     size_t i = hash & mask;
     while (m_slots[i].entry)
         i = (i + 1) & mask;
-    m_slots[i] = Slot{hash, m_words.size(), word.size(), entry + 1};
+    m_slots[i] = Slot{quint32(hash), quint32(m_words.size()), quint32(word.size()), entry + 1};
     m_words.append(word.data(), size_t(word.size()));
     ++m_wordCount;
 }
@@ -103,7 +108,7 @@ quint32 Names::entry(QByteArrayView word)
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask; m_slots[i].entry; i = (i + 1) & mask) {
             const Slot &slot = m_slots[i];
-            if (slot.hash == hash && slot.length == word.size()
+            if (slot.hash == quint32(hash) && slot.length == quint64(word.size())
                 && std::memcmp(m_words.data() + slot.offset, word.data(), size_t(word.size())) == 0)
                 return slot.entry - 1;
         }
@@ -136,7 +141,7 @@ QStringList parse(QByteArrayView text, Names &names)
         names.m_file = 1;
     }
     QStringList out;
-    out.reserve(16);
+    out.reserve(names.m_expected);
     std::string &word = names.m_word;
     word.clear();
     bool afterColon = false; // in the prerequisites of the current rule
@@ -265,7 +270,10 @@ QStringList parse(QByteArrayView text, Names &names)
         word.push_back(c);
     }
     flush();
-    return out;
+    names.m_expected = std::max<qsizetype>(out.size(), 1);
+    if (out.size() == out.capacity())
+        return out;
+    return QStringList(std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
 QStringList read(const QString &path, const QString &directory)

@@ -41,9 +41,9 @@ private:
     // The words met so far, by the hash of their bytes (open addressing, a power of two of
     // slots, at most half of them used); each slot holds its word's place in m_words.
     struct Slot {
-        quint64 hash = 0;
-        size_t offset = 0;
-        qsizetype length = 0;
+        quint32 hash = 0; // the low half of the word's hash
+        quint32 offset = 0;
+        quint32 length = 0;
         quint32 entry = 0; // the entry's number + 1; 0 for a free slot
     };
     void addWord(QByteArrayView word, quint64 hash, quint32 entry);
@@ -56,6 +56,9 @@ private:
     quint32 m_file = 0;
     QByteArray m_buffer;
     std::string m_word;
+    // The length of the last list read: the files of one directory mostly list about as many
+    // names, and a build keeps the lists it reads, each best at its exact size.
+    qsizetype m_expected = 16;
 };
 
 // The prerequisites of the file's rules in file order, continuation lines included, each once;

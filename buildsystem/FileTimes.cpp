@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString resolve(const QString &directory, const QString &name)
@@ -34,6 +36,13 @@ QString fileTimeKey(const QString &path)
     return Path::isCleanAbsolute(path) ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The slot of a text in the table of texts met before: by the address of its characters.
+size_t seenSlot(const QString &text, size_t mask)
+{
+    const auto address = reinterpret_cast<quintptr>(text.constData());
+    return (address >> 4 ^ address >> 16) & mask;
+}
+
 } // namespace
 
 const QMap<QString, FileTime> &BuildSystem::fileTimes() const
@@ -51,6 +60,19 @@ void BuildSystem::forgetFileTimes()
     m_seen.clear();
 }
 
+void BuildSystem::growSeen()
+{
+    // Slots move with the table's size: the texts are placed again in a table twice as large.
+    std::vector<Seen> grown(std::max<size_t>(1024, 2 * m_seen.size()));
+    const size_t mask = grown.size() - 1;
+    for (Seen &old : m_seen) {
+        if (!old.entry)
+            continue;
+        grown[seenSlot(old.text, mask)] = std::move(old);
+    }
+    m_seen.swap(grown);
+}
+
 BuildSystem::Examined &BuildSystem::examine(const QString &path)
 {
     if (!m_cachingFileTimes)
@@ -60,18 +82,25 @@ BuildSystem::Examined &BuildSystem::examine(const QString &path)
     Seen *slot = nullptr;
     if (m_cachingFileTimes && owned) {
         if (m_seen.empty())
-            m_seen.resize(4096);
-        const auto address = reinterpret_cast<quintptr>(path.constData());
-        slot = &m_seen[(address >> 4 ^ address >> 16) & (m_seen.size() - 1)];
+            growSeen();
+        slot = &m_seen[seenSlot(path, m_seen.size() - 1)];
         if (slot->entry && slot->text.constData() == path.constData() && slot->text.size() == path.size())
             return *slot->entry;
     }
     Examined *&entry = m_examined[path];
     if (!entry) {
         entry = &m_examinedEntries.emplace_back();
+        entry->name = path;
         FileTime::ofFile(path, entry->time);
+        // The table grows with the files examined (four slots for each), up to 4,096 slots:
+        // a small build touches only the memory it needs.
+        if (slot && m_seen.size() < 4096 && m_seen.size() < 4 * size_t(m_examined.size())) {
+            growSeen();
+            slot = &m_seen[seenSlot(path, m_seen.size() - 1)];
+        }
     }
-    if (slot)
+    // Only the kept text takes a slot: a path made for this lookup alone is not held.
+    if (slot && entry->name.constData() == path.constData())
         *slot = {path, entry};
     return *entry;
 }
@@ -80,7 +109,10 @@ bool BuildSystem::exists(const QString &directory, const QString &name, QString 
                          Builder *builder, bool quiet)
 {
     path = resolve(directory, name);
-    if (const Examined &e = examine(path); !e.time.isNull()) {
+    const Examined &e = examine(path);
+    if (e.name.constData() != path.constData())
+        path = e.name;
+    if (!e.time.isNull()) {
         time = e.time;
         return true;
     }
@@ -93,15 +125,14 @@ bool BuildSystem::upToDate(const QString &directory, const QString &target, cons
                            const QStringList &dependencies, Builder *builder, bool quiet)
 {
     for (const QString &dependency : dependencies) {
-        const QString path = resolve(directory, dependency);
-        Examined &e = examine(path);
+        Examined &e = examine(resolve(directory, dependency));
         if (e.time.isNull()) {
             if (!quiet)
                 builder->message(dependency + QStringLiteral(" does not exist."));
             return false;
         }
         if (!e.inFileTimes) {
-            m_fileTimesRead.append({path, e.time});
+            m_fileTimesRead.append({e.name, e.time});
             e.inFileTimes = true;
         }
         if (e.time > targetTime) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -204,6 +206,44 @@ TEST_F(UpToDate, KeptTimesBelongToTheirOwnPaths)
     rules.forgetFileTimes();
     EXPECT_TRUE(rules.exists(QString(), late, resolved, time, nullptr, true));
     rules.setCachingFileTimes(false);
+}
+
+// Hundreds of files while times are kept, each asked for by a text that lives on, by one made
+// for the call and by a name relative to the tree: every answer is its own file's, with the
+// path exists() reports spelled as that call resolved it, and the times read are kept under
+// the files' absolute paths.
+TEST_F(UpToDate, ManyKeptTimesKeepTheirFilesAndNames)
+{
+    const int count = 700;
+    QStringList kept;
+    for (int i = 0; i < count; ++i) {
+        kept.append(path(QStringLiteral("many/m%1.c").arg(i)));
+        if (i % 3 != 0)
+            writeFile(kept.last(), QByteArray("m"));
+    }
+    FileTime target;
+    ASSERT_TRUE(FileTime::ofFile(path("app.elf"), target));
+    rules.setCachingFileTimes(true);
+    enum Ask { Kept, Fresh, Relative };
+    for (const Ask ask : {Fresh, Kept, Relative, Kept, Fresh}) {
+        for (int i = 0; i < count; ++i) {
+            const QString relative = QStringLiteral("many/m%1.c").arg(i);
+            const QString name = ask == Kept ? kept[i] : ask == Fresh ? path(relative) : relative;
+            QString resolved;
+            FileTime time;
+            ASSERT_EQ(rules.exists(dir.path(), name, resolved, time, nullptr, true), i % 3 != 0) << ask << " " << i;
+            ASSERT_EQ(resolved, kept[i]) << ask << " " << i;
+            RecordingBuilder builder;
+            ASSERT_EQ(rules.upToDate(dir.path(), "app.elf", target, {name}, &builder, true), false) << ask << " " << i;
+        }
+    }
+    rules.setCachingFileTimes(false);
+    QStringList present;
+    for (int i = 0; i < count; ++i)
+        if (i % 3 != 0)
+            present.append(kept[i]);
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(rules.fileTimes().keys(), present);
 }
 
 TEST_F(UpToDate, ExistsResolvesAndExplains)
