@@ -810,3 +810,34 @@ void CM3Simulator::confirmEntry(ARMPredecodedInstruction &entry)
     m_confirmations.confirm(*m_watchedFetch, decodeCache(), m_decodeMask, entry,
                             [](std::uint32_t) { return false; });
 }
+
+bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
+{
+    if (ARMPredecodedMayWriteMemory(entry))
+        return true;
+    if (entry.kind == ARMPredecodedInstruction::Thumb32)
+        return mayAccessData(entry.opcode >> 16);
+    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP and the rest
+    // of row 1011, LDM/STM (1100).
+    const unsigned halfword = entry.opcode & 0xFFFF;
+    return ((0x1BE0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
+}
+
+ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
+{
+    const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
+    // Only the block's own handlers (register and flag operations, IT, branches) run without a
+    // look after them: an entry that reaches memory or keeps its general handler may pend an
+    // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
+    // An entry that reaches memory keeps its general handler, so that the state a fault inside
+    // it reads (the instruction, its address, the registers it restores) is written before it
+    // runs. Whether an entry is specialised does not depend on its IT position.
+    const auto specialised = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+        return !mayReachMemory(copy) && ARMSpecialiseForBlock(copy, context, outsideIT);
+    };
+    return m_blocks.make(address, 0, generation, decodeCache(), m_decodeMask, true, specialised,
+                         [&](const ARMPredecodedInstruction &entry) {
+                             ARMPredecodedInstruction probe = entry;
+                             return !specialised(probe, true);
+                         });
+}

@@ -69,6 +69,54 @@ TEST_P(RunLoopBreakpoints, GoStopsWhereSingleStepsStop)
     EXPECT_EQ(ours, theirs);
 }
 
+// Data breakpoints: go stops right after the access that matches one, also where the access is
+// in the middle of a straight-line run that the core dispatches as one block, as single steps
+// with the matches looked at after each stop.
+TEST_P(RunLoopBreakpoints, GoStopsAfterTheAccessThatMatchesADataBreakpoint)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"watch.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned buffer = program.symbol("buffer"), bytes = program.symbol("bytes");
+    const auto addBreakpoints = [&](ARMSimulatorTargetInterface &t) {
+        t.addBreakpoint(buffer + 12, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakDataWrite, false);
+        t.addBreakpoint(buffer + 20, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakDataRead, false);
+        t.addBreakpoint(bytes + 1, 1, 0, 0xFFFFFFFFu, 0,
+                        ARMTargetInterface::BreakDataRead | ARMTargetInterface::BreakDataWrite, false);
+    };
+    constexpr int kStops = 8;
+    Stops ours;
+    {
+        SimSession session(core);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        addBreakpoints(t);
+        for (int i = 0; i < kStops && t.gowait(1000); ++i)
+            ours.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+    }
+    Stops theirs;
+    {
+        SimSession session(core);
+        session.connect();
+        session.download(program);
+        ARMSimulatorTargetInterface &t = *session.target;
+        addBreakpoints(t);
+        while (theirs.size() < kStops && t.cycleCount() < 1000000) {
+            t.matchedBreakpoints().clear();
+            t.step();
+            if (!t.matchedBreakpoints().empty())
+                theirs.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+        }
+    }
+    // The start-up's clearing and four writes of buffer[3], one read of buffer[5], a write and
+    // a read of bytes[1].
+    EXPECT_EQ(ours.size(), 8u);
+    EXPECT_EQ(ours, theirs);
+}
+
 // A breakpoint added from the UI's events while go runs (the loop already executing in its page)
 // stops the run at its next execution.
 TEST_P(RunLoopBreakpoints, BreakpointAddedDuringTheRunStopsIt)
