@@ -826,18 +826,23 @@ bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
     const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
-    // Only the block's own handlers (register and flag operations, IT, branches) run without a
-    // look after them: an entry that reaches memory or keeps its general handler may pend an
+    // Only the block's own register and flag operations, IT and branches run without a look
+    // after them: an entry that reaches memory or keeps its general handler may pend an
     // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
-    // An entry that reaches memory keeps its general handler, so that the state a fault inside
-    // it reads (the instruction, its address, the registers it restores) is written before it
-    // runs. Whether an entry is specialised does not depend on its IT position.
-    const auto specialised = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
-        return !mayReachMemory(copy) && ARMSpecialiseForBlock(copy, context, outsideIT);
+    // An entry that reaches memory may take a block's handler too, but is announced, so that
+    // the state a fault inside it reads (the instruction, its address, the registers it
+    // restores) is written before it runs. Whether an entry is specialised does not depend on
+    // its IT position.
+    const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+        if (mayReachMemory(copy)) {
+            ARMSpecialiseForBlock(copy, context, outsideIT);
+            return false;
+        }
+        return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
-    return m_blocks.make(address, 0, generation, decodeCache(), m_decodeMask, true, specialised,
+    return m_blocks.make(address, 0, generation, decodeCache(), m_decodeMask, true, prepare,
                          [&](const ARMPredecodedInstruction &entry) {
                              ARMPredecodedInstruction probe = entry;
-                             return !specialised(probe, true);
+                             return !prepare(probe, true);
                          });
 }

@@ -2,9 +2,10 @@
 @ instructions change what the core must do next: a store to ICSR that pends PendSV on every
 @ eighth pass (and writes 0 on the others), an STIR write under IT, a store to the doorbell
 @ word that may raise a line, reads of SYST_CVR, SysTick reprogrammed and switched off and on
-@ under IT, an unaligned LDR.W and an SDIV by 0 (usage faults), and loads, an LDM and a store
-@ that reach the bus-fault region at 0xA000 now and then (bus faults). The fault handler steps
-@ over the 32-bit instruction that raised it. Each handler counts its entries in its own word.
+@ under IT, an unaligned LDR.W, an unaligned LDRD and an SDIV by 0 (usage faults), and loads,
+@ an LDM and stores that reach the bus-fault region at 0xA000 now and then (bus faults; the
+@ LDM's and an STRD's second word). The fault handler steps over the 32-bit instruction that
+@ raised it. Each handler counts its entries in its own word.
     .syntax unified
     .cpu cortex-m3
     .thumb
@@ -90,6 +91,24 @@ loop:
     ldm.w r2!, {r8, r9}
     add r5, r5, r8
     eor r5, r5, r9
+    cmp r3, #27
+    ite eq
+    addeq r2, r6, #34               @ LDRD unaligned on passes 27 mod 64: usage fault
+    addne r2, r6, #32
+    ldrd r10, r11, [r2]
+    eor r5, r5, r10
+    add r5, r5, r11
+    cmp r3, #45
+    ite eq
+    subeq r2, r7, #-4               @ 0x9FFC: the STRD's second word faults
+    addne r2, r6, #40
+    strd r5, r0, [r2]
+    ldr r4, [r2, #4]!               @ write-back
+    add r5, r5, r4
+    sub r2, r2, #4
+    str r5, [r2], #8
+    ldr r4, [r2, #-8]
+    add r5, r5, r4, ror #3
     cmp r3, #34
     ite eq
     moveq r2, r7
