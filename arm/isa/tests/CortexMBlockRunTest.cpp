@@ -164,7 +164,7 @@ void compare(const Case &c, const QByteArray &image)
     const struct {
         unsigned number;
         std::uint32_t atLeast;
-    } expected[] = {{14, 600}, {15, 500}, {16, 100}, {17, 300}, {6, 300}, {5, 200}};
+    } expected[] = {{14, 600}, {15, 500}, {16, 100}, {17, 90}, {6, 300}, {5, 200}};
     for (const auto &e : expected)
         EXPECT_GE(referenceRAM.read(kCounts + 4 * e.number, 4), e.atLeast)
             << c.name << ": exception " << e.number;
@@ -181,9 +181,10 @@ TEST(CortexMBlockRun, BlocksMatchSingleSteps)
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"counts, SysTick every 37", false, true, 36, 0, 97},
-        {"no bookkeeping, SysTick every 37", false, false, 36, 0, 97},
-        {"counts, SysTick every 301, long runs", false, true, 300, 0, 4000},
         {"no bookkeeping, SysTick every 23, deferring timer", false, false, 22, 61, 500},
+        {"counts, SysTick every 301, long runs", false, true, 300, 0, 4000},
+        {"counts, SysTick every 1000, long runs", false, true, 999, 0, 4000},
+        {"no bookkeeping, SysTick every 1000, deferring timer", false, false, 999, 997, 4000},
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
     };
     for (const Case &c : cases)

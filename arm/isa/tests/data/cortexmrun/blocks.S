@@ -3,8 +3,8 @@
 @ eighth pass (and writes 0 on the others), an STIR write under IT, a store to the doorbell
 @ word that may raise a line, reads of SYST_CVR, SysTick reprogrammed and switched off and on
 @ under IT, an unaligned LDR.W, an unaligned LDRD and an SDIV by 0 (usage faults), and loads,
-@ an LDM and stores that reach the bus-fault region at 0xA000 now and then (bus faults; the
-@ LDM's and an STRD's second word). The fault handler steps over the 32-bit instruction that
+@ an LDM, an LDRD and stores that reach the bus-fault region at 0xA000 now and then (bus
+@ faults; the LDM's, the LDRD's and an STRD's second word). The fault handler steps over the 32-bit instruction that
 @ raised it. Each handler counts its entries in its own word.
     .syntax unified
     .cpu cortex-m3
@@ -103,6 +103,14 @@ loop:
     subeq r2, r7, #-4               @ 0x9FFC: the STRD's second word faults
     addne r2, r6, #40
     strd r5, r0, [r2]
+    cmp r3, #50
+    ite eq
+    subeq r2, r7, #-4               @ 0x9FFC: the LDRD's second word faults after its
+    addne r2, r6, #48               @ base write-back and first load, which are undone
+    ldrd r10, r11, [r2], #8
+    eor r5, r5, r10
+    add r5, r5, r11
+    sub r2, r2, #8
     ldr r4, [r2, #4]!               @ write-back
     add r5, r5, r4
     sub r2, r2, #4
@@ -116,8 +124,9 @@ loop:
     str.w r5, [r2, #12]             @ bus fault on passes 34 mod 64
     adds r5, #1
     cmp r3, #11
-    ldr r1, =0xE000E014             @ SYST_RVR, then SYST_CVR on passes 11 mod 64
-    add r2, r3, #20
+    ldr r1, =0xE000E014             @ SYST_RVR, then SYST_CVR on passes 11 mod 64: the
+    ldr r2, [r1]                    @ reload's lowest bit flipped
+    eor r2, r2, #1
     itt eq
     streq r2, [r1]
     streq r2, [r1, #4]
