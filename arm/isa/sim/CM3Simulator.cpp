@@ -840,9 +840,26 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         }
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
-    return m_blocks.make(address, 0, generation, decodeCache(), m_decodeMask, true, prepare,
-                         [&](const ARMPredecodedInstruction &entry) {
-                             ARMPredecodedInstruction probe = entry;
-                             return !prepare(probe, true);
-                         });
+    const ARMPredecodedInstruction *const cache = decodeCache();
+    ARMInstructionBlock *block =
+        m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare,
+                      [&](const ARMPredecodedInstruction &entry) {
+                          ARMPredecodedInstruction probe = entry;
+                          return !prepare(probe, true);
+                      });
+    if (!block)
+        return nullptr;
+    std::uint32_t saves = 0;
+    static_assert(ARMInstructionBlock::kMaxLength <= 32);
+    for (unsigned i = 0; i < block->length; ++i) {
+        const ARMPredecodedInstruction &copy = block->entries[i];
+        const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
+        const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
+        const bool single = wide && (first & 0xFE00) == 0xF800
+                            && copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        if (mayAccessData(first) && !single)
+            saves |= 1u << i;
+    }
+    m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
+    return block;
 }

@@ -283,6 +283,10 @@ private:
     ARMDecodeCacheConfirmations m_confirmations;
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
+    // Per block (by its place in the table): a bit per entry that saves the registers at its
+    // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
+    // handler, which write their registers after their one access).
+    std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -466,19 +470,20 @@ template <int Bookkeeping, class Self>
         unsigned &left;
         const ARMPredecodedInstruction *&last;
         const ARMPredecodedInstruction *entries = nullptr; // of the block under way
-        std::uint32_t base = 0; // the instruction count at its start
+        std::uint32_t base = 0;  // the instruction count at its start
+        std::uint32_t saves = 0; // its entries that save the registers a fault restores
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
         {
             const unsigned address = entry.address;
-            core.m_cycleCount = base + std::uint32_t(&entry - entries);
+            const std::uint32_t index = std::uint32_t(&entry - entries);
+            core.m_cycleCount = base + index;
             core.m_startSaved = false;
             core.m_thisInstructionAddress = address;
-            const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
-            const unsigned next = address + (wide ? 4 : 2);
+            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
             core.m_nextAddress = next;
             core.m_instruction = entry.opcode;
-            if (mayAccessData(wide ? entry.opcode >> 16 : entry.opcode))
+            if ((saves >> index) & 1) [[unlikely]]
                 core.saveInstructionStart();
         }
         [[gnu::always_inline]] void leaveIT()
@@ -551,6 +556,7 @@ template <int Bookkeeping, class Self>
                 if (whole) [[likely]] {
                     host.entries = block->entries;
                     host.base = m_cycleCount;
+                    host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
                     runARMInstructionBlock<Bookkeeping == 1>(host, *block);
                     if (left == 0 || (m_pendingReturn | m_pendingException) != 0
                         || m_maybePending || !m_running) [[unlikely]]

@@ -82,7 +82,7 @@ loop:
     ite eq
     moveq r2, r7
     movne r2, r6
-    ldr.w r4, [r2, #8]              @ bus fault on passes 13 mod 64
+    ldr r4, [r2, #8]!               @ bus fault on passes 13 mod 64 (no write-back then)
     add r5, r5, r4, ror #5
     cmp r3, #21
     ite eq
