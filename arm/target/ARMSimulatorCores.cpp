@@ -69,8 +69,8 @@ bool BaseSimulator::debugPokeWord(unsigned address, std::uint32_t value)
 
 void BaseSimulator::match(unsigned address, unsigned value, unsigned size, bool read)
 {
-    if (!quiet && target->hasDataBreakpoints())
-        target->matchDataBreakpoints(address, value, size, read);
+    if (!quiet && target->hasDataBreakpoints() && target->matchDataBreakpoints(address, value, size, read))
+        dataBreakpointMatched();
 }
 
 bool BaseSimulator::peekByte(unsigned address, std::uint8_t &value)
@@ -531,6 +531,10 @@ unsigned CM3BaseSimulator::executePeekWord(unsigned address)
     if (!target->mayStopAfterStepAt(pc)) [[likely]]
         return m_running;
     return target->checkBreakpointsAfterStep();
+}
+[[gnu::always_inline]] inline bool CM3BaseSimulator::continuesThroughBlock(unsigned first, unsigned last)
+{
+    return !target->mayStopAfterStepIn(first, last);
 }
 unsigned CM3BaseSimulator::runSteps(unsigned maxSteps) { return runStepsAs(*this, maxSteps); }
 

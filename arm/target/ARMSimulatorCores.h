@@ -99,6 +99,8 @@ public:
 protected:
     // forgetInterruptForecast's word to a core that defers its polls.
     virtual void interruptPollRequested() {}
+    // An execution access has matched a data breakpoint: the run stops after the instruction.
+    virtual void dataBreakpointMatched() {}
     void match(unsigned address, unsigned value, unsigned size, bool read);
     bool alignedPeekWord(unsigned address, std::uint32_t &value);
     bool unalignedPeekWord(unsigned address, std::uint32_t &value);
@@ -212,6 +214,9 @@ public:
     // Steps as the target's run loop does: its breakpoint test after each instruction.
     unsigned runSteps(unsigned maxSteps) override;
     bool continueAfterStep() override;
+    // For the core's blocks: continueAfterStep would answer m_running after each instruction
+    // whose next pc lies in [first, last] (no breakpoint matched, none to test there).
+    bool continuesThroughBlock(unsigned first, unsigned last);
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;
@@ -259,6 +264,7 @@ public:
 
 protected:
     void interruptPollRequested() override { requestInterruptPoll(); }
+    void dataBreakpointMatched() override { endRunAfterInstruction(); }
 
 private:
     // A fetch outside the plain region in use: asks the plug-in for the plain region holding

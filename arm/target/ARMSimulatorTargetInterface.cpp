@@ -587,10 +587,10 @@ void ARMSimulatorTargetInterface::clearTemporaryBreakpoints()
     rebuildBreakpointLists();
 }
 
-void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read)
+bool ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read)
 {
     if (address < m_dataLow || address >= m_dataHigh)
-        return;
+        return !breakpoints.matchedBreakpoints().empty();
     const unsigned kind = read ? BreakDataRead : BreakDataWrite;
     for (const DataBreakpoint &d : m_dataBreakpoints) {
         if (!(d.flags & kind))
@@ -624,6 +624,7 @@ void ARMSimulatorTargetInterface::matchDataBreakpoints(unsigned address, unsigne
         }
         breakpoints.matchedBreakpoints().insert(b);
     }
+    return !breakpoints.matchedBreakpoints().empty();
 }
 
 // ---- Interrupts and vector catch -------------------------------------------------------------

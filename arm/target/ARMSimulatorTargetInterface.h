@@ -133,7 +133,8 @@ public:
     void peekMultUint32(unsigned address, unsigned count, unsigned *values) override;
 
     // Records the data breakpoints that an execution access hits in the matched set.
-    void matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read);
+    // Returns whether a breakpoint is matched now (this access's or an earlier one's).
+    bool matchDataBreakpoints(unsigned address, unsigned value, unsigned size, bool read);
     bool hasDataBreakpoints() const { return !m_dataBreakpoints.empty(); }
 
     // ---- State as read -------------------------------------------------------------------
@@ -165,6 +166,14 @@ public:
     {
         return !breakpoints.matchedBreakpoints().empty()
             || (pc >= m_executionLow && pc < m_executionHigh && executionPageMarked(pc));
+    }
+    // mayStopAfterStepAt for any pc in [low, high], a span of less than a page (so on at most
+    // two pages).
+    bool mayStopAfterStepIn(unsigned low, unsigned high)
+    {
+        return !breakpoints.matchedBreakpoints().empty()
+            || (high >= m_executionLow && low < m_executionHigh
+                && (executionPageMarked(low) || executionPageMarked(high)));
     }
     // continueAfterStep's look at the breakpoints.
     bool checkBreakpointsAfterStep();

@@ -83,11 +83,14 @@ public:
     // prepare(copy, outsideIT) may replace a copied entry's handler by one for the block's
     // context (ARMSpecialiseForBlock, whose handlers read no step state); it returns whether the
     // copy's handler is such a one. outsideIT tells whether the entry runs outside IT.
-    // withIT: the status register keeps the IT bits (else an IT ends the block).
-    template <class Prepare>
+    // withIT: the status register keeps the IT bits (else an IT ends the block). checked(entry)
+    // tells which entries are marked Stores, to be checked after they run (by default those
+    // that may write memory; a core whose loads can also have effects a run must see marks more).
+    template <class Prepare, class Checked = bool (*)(const ARMPredecodedInstruction &)>
     ARMInstructionBlock *make(std::uint32_t address, std::uint32_t state, std::uint64_t generation,
                               const ARMPredecodedInstruction *cache, std::uint32_t cacheMask,
-                              bool withIT, Prepare prepare)
+                              bool withIT, Prepare prepare,
+                              Checked checked = &ARMPredecodedMayWriteMemory)
     {
         ARMInstructionBlock &block = at(address);
         block.address = 0xFFFFFFFFu;
@@ -121,7 +124,7 @@ public:
                 step = ARMInstructionBlock::LeaveIT;
                 leave = false;
             }
-            if (ARMPredecodedMayWriteMemory(entry))
+            if (checked(entry))
                 step |= ARMInstructionBlock::Stores;
             ARMPredecodedInstruction &copy = block.entries[length];
             copy = entry;
@@ -225,6 +228,18 @@ inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint
     return context;
 }
 
+// Whether a block leaves after an entry marked Stores: the code generation moved on, or the
+// host, where it has leaveAfterStore, has something to do before the next instruction.
+template <class Host>
+[[gnu::always_inline]] inline bool ARMLeavesBlockAfterStore(Host &host,
+                                                           const ARMInstructionBlock &block)
+{
+    if constexpr (requires { host.leaveAfterStore(); })
+        return host.generation() != block.generation || host.leaveAfterStore();
+    else
+        return host.generation() != block.generation;
+}
+
 // Runs block's entries from the first for a simulator that provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address)
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
@@ -233,12 +248,13 @@ inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint
 //   host.execute(entry)   the instruction outside IT
 //   host.record(entry)    what the step records after it (counts, trace), if anything
 //   host.generation()     the memory's code generation now
+//   host.leaveAfterStore() (optional) true where the block is to end after a Stores entry
 //   host.ran(count, completed, last)  the instructions run (the step's instruction count),
 //                         those completed (the cycle count; one less where the last faulted)
 //                         and the last of them (the state it leaves), also before a fault
 //                         goes on
 // Out of line, so that the loop keeps its few values in registers. Returns at the end of the
-// block or after a store that advanced the generation.
+// block or after a store that advanced the generation (or after which the host leaves).
 template <bool Record, class Host>
 [[gnu::noinline]] void runARMInstructionBlock(Host &host, const ARMInstructionBlock &block)
 {
@@ -260,7 +276,7 @@ template <bool Record, class Host>
                 host.execute(*entry);
                 if constexpr (Record)
                     host.record(*entry);
-                if (host.generation() != block.generation) [[unlikely]] {
+                if (ARMLeavesBlockAfterStore(host, block)) [[unlikely]] {
                     host.enter(*entry);
                     const unsigned count = unsigned(entry - block.entries) + 1;
                     host.ran(count, count, *entry);
@@ -280,7 +296,7 @@ template <bool Record, class Host>
             }
             if constexpr (Record)
                 host.record(*entry);
-            if ((how & ARMInstructionBlock::Stores) && host.generation() != block.generation)
+            if ((how & ARMInstructionBlock::Stores) && ARMLeavesBlockAfterStore(host, block))
                 [[unlikely]] {
                 if (!(how & ARMInstructionBlock::Announce))
                     host.enter(*entry);

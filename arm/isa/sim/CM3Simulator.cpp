@@ -810,3 +810,56 @@ void CM3Simulator::confirmEntry(ARMPredecodedInstruction &entry)
     m_confirmations.confirm(*m_watchedFetch, decodeCache(), m_decodeMask, entry,
                             [](std::uint32_t) { return false; });
 }
+
+bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
+{
+    if (ARMPredecodedMayWriteMemory(entry))
+        return true;
+    if (entry.kind == ARMPredecodedInstruction::Thumb32)
+        return mayAccessData(entry.opcode >> 16);
+    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP and the rest
+    // of row 1011, LDM/STM (1100).
+    const unsigned halfword = entry.opcode & 0xFFFF;
+    return ((0x1BE0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
+}
+
+ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
+{
+    const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
+    // Only the block's own register and flag operations, IT and branches run without a look
+    // after them: an entry that reaches memory or keeps its general handler may pend an
+    // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
+    // An entry that reaches memory may take a block's handler too, but is announced, so that
+    // the state a fault inside it reads (the instruction, its address, the registers it
+    // restores) is written before it runs. Whether an entry is specialised does not depend on
+    // its IT position.
+    const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
+        if (mayReachMemory(copy)) {
+            ARMSpecialiseForBlock(copy, context, outsideIT);
+            return false;
+        }
+        return ARMSpecialiseForBlock(copy, context, outsideIT);
+    };
+    const ARMPredecodedInstruction *const cache = decodeCache();
+    ARMInstructionBlock *block =
+        m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare,
+                      [&](const ARMPredecodedInstruction &entry) {
+                          ARMPredecodedInstruction probe = entry;
+                          return !prepare(probe, true);
+                      });
+    if (!block)
+        return nullptr;
+    std::uint32_t saves = 0;
+    static_assert(ARMInstructionBlock::kMaxLength <= 32);
+    for (unsigned i = 0; i < block->length; ++i) {
+        const ARMPredecodedInstruction &copy = block->entries[i];
+        const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
+        const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
+        const bool single = wide && (first & 0xFE00) == 0xF800
+                            && copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        if (mayAccessData(first) && !single)
+            saves |= 1u << i;
+    }
+    m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
+    return block;
+}

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "arm/isa/sim/ARMDecodeCacheConfirm.h"
+#include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
 #include "arm/isa/sim/ARMPrefetchSimulator.h"
 #include "arm/isa/sim/VFPSimulator.h"
@@ -182,6 +183,9 @@ protected:
     template <class Self> void stepWholeAs(Self &self);
     // runSteps's body, with continueAfterStep called on self.
     template <class Self> unsigned runStepsAs(Self &self, unsigned maxSteps);
+    // A run of confirmed entries (and a block inside it) ends after the instruction under way,
+    // for an owner that has to look at something after it (a data breakpoint matched).
+    void endRunAfterInstruction() { m_maybePending = true; }
     // Whether the interrupt poll is to be asked before the next instruction.
     bool pollDue() const
     {
@@ -265,12 +269,24 @@ private:
     void saveInstructionStart();
     void restoreInstructionStart();
     [[gnu::always_inline]] static constexpr bool mayAccessData(unsigned halfword);
+    // Whether a Thumb entry may read or write memory (every entry the decoder has no callback
+    // for included).
+    static bool mayReachMemory(const ARMPredecodedInstruction &entry);
+    // Makes the block of confirmed entries at address (outside IT) in generation; null where the
+    // entry at address is not confirmed.
+    [[gnu::noinline]] ARMInstructionBlock *makeBlock(unsigned address, std::uint64_t generation);
     // The whole pass of a confirmed Thumb entry without fetching it, leaving the prefetch
     // buffer as the fetches would.
     [[gnu::always_inline]] void runConfirmedEntry(const ARMPredecodedInstruction &entry);
     // Confirms an entry that ran from memory against the watched RAM model.
     void confirmEntry(ARMPredecodedInstruction &entry);
     ARMDecodeCacheConfirmations m_confirmations;
+    ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
+    const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
+    // Per block (by its place in the table): a bit per entry that saves the registers at its
+    // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
+    // handler, which write their registers after their one access).
+    std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -355,6 +371,10 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     // half (left by a single step) leaves the whole-instruction pass.
     allocateDecodeCache();
     m_confirmations.useMemory(m_watchedFetch, decodeCache(), m_decodeMask);
+    if (m_blockMemory != m_watchedFetch) [[unlikely]] {
+        m_blocks.clear();
+        m_blockMemory = m_watchedFetch;
+    }
     ARMPredecodedInstruction *const cache = decodeCache();
     unsigned done = 0;
     while (done < maxSteps && m_running) {
@@ -428,6 +448,79 @@ template <int Bookkeeping, class Self>
         if (last->kind == ARMPredecodedInstruction::Thumb32)
             m_thumb32FirstHalfword = last->opcode >> 16;
     };
+    // Blocks stand for the steps between two calls of continueAfterStep where it is the default
+    // one (always true), or where the owner tells for a block's addresses that it would answer
+    // m_running after each (continuesThroughBlock) and ends the run through
+    // endRunAfterInstruction where an access must be looked at.
+    using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kDefaultContinue =
+        std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>;
+    constexpr bool kBlocks =
+        Bookkeeping != 2 && std::is_final_v<Self>
+        && (kDefaultContinue || requires(Self &s) { s.continuesThroughBlock(0u, 0u); });
+    // What the step does around an entry's handler, for the block runner: the step state of
+    // the entries that read it, may fault or end the block (the instruction's address, r15,
+    // the opcode, the registers a fault restores, the instruction count so far), the IT
+    // state, the counts.
+    struct Host {
+        CM3Simulator &core;
+        unsigned *slot;
+        const std::uint64_t *generationNow;
+        ARMExecutionCounts::Window &counts;
+        unsigned &left;
+        const ARMPredecodedInstruction *&last;
+        const ARMPredecodedInstruction *entries = nullptr; // of the block under way
+        std::uint32_t base = 0;  // the instruction count at its start
+        std::uint32_t saves = 0; // its entries that save the registers a fault restores
+        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
+        {
+            const unsigned address = entry.address;
+            const std::uint32_t index = std::uint32_t(&entry - entries);
+            core.m_cycleCount = base + index;
+            core.m_startSaved = false;
+            core.m_thisInstructionAddress = address;
+            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
+            slot[ARMRegisters::r15] = next;
+            core.m_nextAddress = next;
+            core.m_instruction = entry.opcode;
+            if ((saves >> index) & 1) [[unlikely]]
+                core.saveInstructionStart();
+        }
+        [[gnu::always_inline]] void leaveIT()
+        {
+            core.m_inITBlock = false;
+            core.m_condition = 14;
+        }
+        [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
+        {
+            entry.handler(core, entry);
+        }
+        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
+                                                   unsigned, std::uint32_t)
+        {
+            core.m_condition = core.nextConditionFromIT();
+            if (core.passes(core.m_condition))
+                entry.handler(core, entry);
+        }
+        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
+        {
+            counts.add(core.m_counts, entry.address + 1);
+        }
+        [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
+        // What the per-instruction loop ends the run for after an instruction that cannot
+        // write r15 (no exception return is left pending by one).
+        [[gnu::always_inline]] bool leaveAfterStore() const
+        {
+            return core.m_pendingException != 0 || core.m_maybePending || !core.m_running;
+        }
+        [[gnu::always_inline]] void ran(unsigned, unsigned completed,
+                                        const ARMPredecodedInstruction &entry)
+        {
+            core.m_cycleCount = base + completed;
+            left -= completed;
+            last = &entry;
+        }
+    } host{*this, slot, generation, countWindow, left, last};
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
@@ -443,6 +536,46 @@ template <int Bookkeeping, class Self>
                 if (last)
                     finish();
                 return budget - left;
+            }
+            if constexpr (kBlocks) {
+                // A whole block before the deadlines, outside IT: none of its instructions but
+                // the last writes r15 or changes the state or the masks, and after each that
+                // reaches memory the block ends where the checks below would end the run.
+                ARMInstructionBlock *block = nullptr;
+                if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
+                    block = m_blocks.find(address, 0, *generation);
+                    if (!block) [[unlikely]]
+                        block = makeBlock(address, *generation);
+                }
+                bool whole = block && block->length <= left;
+                if constexpr (!kDefaultContinue) {
+                    if (whole)
+                        whole = self.continuesThroughBlock(
+                            address, block->entries[block->length - 1].address);
+                }
+                if (whole) [[likely]] {
+                    host.entries = block->entries;
+                    host.base = m_cycleCount;
+                    host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
+                    runARMInstructionBlock<Bookkeeping == 1>(host, *block);
+                    if (left == 0 || (m_pendingReturn | m_pendingException) != 0
+                        || m_maybePending || !m_running) [[unlikely]]
+                        break;
+                    if (!self.continueAfterStep()) [[unlikely]] {
+                        go = false;
+                        m_inInstruction = false;
+                        finish();
+                        return budget - left;
+                    }
+                    if constexpr (!kDefaultContinue) {
+                        if (m_pendingException != 0 || m_maybePending || !m_running) {
+                            m_inInstruction = false;
+                            finish();
+                            return budget - left;
+                        }
+                    }
+                    continue;
+                }
             }
             last = &entry;
             m_startSaved = false;
@@ -486,8 +619,7 @@ template <int Bookkeeping, class Self>
                 return budget - left;
             }
             // An owner's own test after the step may have changed what the next one looks at.
-            using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
-            if constexpr (!std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>) {
+            if constexpr (!kDefaultContinue) {
                 if (m_pendingException != 0 || m_maybePending || !m_running) {
                     m_inInstruction = false;
                     finish();

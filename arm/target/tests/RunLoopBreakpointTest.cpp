@@ -35,37 +35,94 @@ TEST_P(RunLoopBreakpoints, GoStopsWhereSingleStepsStop)
         {fib, 1}, {merge + 2 * halfword, 1}, {ackermann, 1}, {range + halfword, 2 * halfword}};
     constexpr int kStops = 60;
 
-    // The run loop: gowait from stop to stop.
+    // With the trace (recorded per instruction) and without (the Cortex-M core then runs
+    // blocks of confirmed entries where no breakpoint lies near them; its code in RAM).
+    for (const bool trace : {true, false}) {
+        SCOPED_TRACE(trace ? "trace on" : "trace off");
+        const QString memory = core.cortexM && !trace ? QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000") : QString();
+        // The run loop: gowait from stop to stop.
+        Stops ours;
+        {
+            SimSession session(core, memory);
+            session.connect();
+            session.download(program);
+            ARMSimulatorTargetInterface &t = *session.target;
+            t.setTraceEnabled(trace);
+            for (const auto &[address, size] : breakpoints)
+                t.addBreakpoint(address, size, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+            for (int i = 0; i < kStops && t.gowait(1000); ++i)
+                ours.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+        }
+        // The reference: single steps, each followed by the same test by hand.
+        Stops theirs;
+        {
+            SimSession session(core, memory);
+            session.connect();
+            session.download(program);
+            ARMSimulatorTargetInterface &t = *session.target;
+            t.setTraceEnabled(trace);
+            while (theirs.size() < kStops && t.cycleCount() < 1000000) {
+                // A run starts with an instruction, also at a breakpoint.
+                t.step();
+                const unsigned pc = session.registers().getPC() & ~1u;
+                bool hit = false;
+                for (const auto &[address, size] : breakpoints)
+                    hit = hit || pc - address < size;
+                if (hit)
+                    theirs.push_back({pc, t.cycleCount()});
+            }
+        }
+        ASSERT_GE(ours.size(), 20u);
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
+// Data breakpoints: go stops right after the access that matches one, also where the access is
+// in the middle of a straight-line run that the core dispatches as one block, as single steps
+// with the matches looked at after each stop.
+TEST_P(RunLoopBreakpoints, GoStopsAfterTheAccessThatMatchesADataBreakpoint)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore(GetParam());
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"blockwatch.c"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned buffer = program.symbol("buffer");
+    // A write of buffer[3] and a read of buffer[5] in every eighth pass.
+    // Without the trace, which the core records per instruction, outside blocks.
+    const auto addBreakpoints = [&](ARMSimulatorTargetInterface &t) {
+        t.setTraceEnabled(false);
+        t.addBreakpoint(buffer + 12, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakDataWrite, false);
+        t.addBreakpoint(buffer + 20, 4, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakDataRead, false);
+    };
+    // The code in RAM, which the core watches, so that it runs from its blocks.
+    const QString memory = core.cortexM ? QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000") : QString();
+    constexpr int kStops = 100;
     Stops ours;
     {
-        SimSession session(core);
+        SimSession session(core, memory);
         session.connect();
         session.download(program);
         ARMSimulatorTargetInterface &t = *session.target;
-        for (const auto &[address, size] : breakpoints)
-            t.addBreakpoint(address, size, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+        addBreakpoints(t);
         for (int i = 0; i < kStops && t.gowait(1000); ++i)
             ours.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
     }
-    // The reference: single steps, each followed by the same test by hand.
     Stops theirs;
     {
-        SimSession session(core);
+        SimSession session(core, memory);
         session.connect();
         session.download(program);
         ARMSimulatorTargetInterface &t = *session.target;
+        addBreakpoints(t);
         while (theirs.size() < kStops && t.cycleCount() < 1000000) {
-            // A run starts with an instruction, also at a breakpoint.
+            t.matchedBreakpoints().clear();
             t.step();
-            const unsigned pc = session.registers().getPC() & ~1u;
-            bool hit = false;
-            for (const auto &[address, size] : breakpoints)
-                hit = hit || pc - address < size;
-            if (hit)
-                theirs.push_back({pc, t.cycleCount()});
+            if (!t.matchedBreakpoints().empty())
+                theirs.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
         }
     }
-    ASSERT_GE(ours.size(), 20u);
+    EXPECT_EQ(ours.size(), std::size_t(kStops));
     EXPECT_EQ(ours, theirs);
 }
 

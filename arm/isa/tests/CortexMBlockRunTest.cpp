@@ -1,0 +1,194 @@
+// The Cortex-M core's blocks (straight-line runs of confirmed entries that runSteps dispatches
+// as one) against single steps, over a program whose long straight-line runs hold, in their
+// middle, stores to ICSR, STIR and SysTick, reads of SYST_CVR, a store that raises a line, and
+// usage and bus faults (one of them in an LDM whose base write-back is undone), with SysTick
+// reaching 0 every few dozen instructions, so that its deadline cuts runs short of a block.
+// After every run of random length the whole state agrees; at the end so do counts, trace and
+// memory.
+#include "arm/isa/sim/CM3Simulator.h"
+#include "arm/isa/sim/SimulatorOverRAM.h"
+
+#include "arm/isa/tests/LockStepSupport.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kCounts = 0x9000; // a word per exception number
+
+// The core over a RAM whose code it may watch, with data through the memory interface: the
+// words from kFaultStart refuse every access (a precise bus fault), and a store of a value
+// whose low 3 bits are 0 to the doorbell word raises external interrupt 0. A deferring core is
+// told of the line at once (requestInterruptPoll) and otherwise polled only at its deadline.
+class BlockCore final : private simdetail::OwnRegisterFile, public CM3Simulator
+{
+public:
+    static constexpr std::uint32_t kDoorbell = 0x8004;
+    static constexpr std::uint32_t kFaultStart = 0xA000, kFaultEnd = 0xA100;
+
+    BlockCore(ARMSimulatorRAM *ram, bool defers)
+        : simdetail::OwnRegisterFile(false), CM3Simulator(&m_file, ARM::v7M, ARM::CortexM3, false),
+          m_ram(ram), m_defers(defers)
+    {
+    }
+    ARMRegisters &registers() { return m_file; }
+
+    void step() override { stepAs(*this); }
+    void stepWholeInstruction() override { stepWholeAs(*this); }
+    unsigned runSteps(unsigned maxSteps) override
+    {
+        enableDirectFetch(m_ram);
+        return runStepsAs(*this, maxSteps);
+    }
+
+    // The SysTick-like timer of the poll: an interrupt every period instructions (0: none).
+    unsigned m_period = 0;
+
+    int executePollForInterrupt(unsigned count) override
+    {
+        if (m_line) {
+            m_line = false;
+            return 16;
+        }
+        if (m_period) {
+            const unsigned phase = count % m_period;
+            if (m_defers)
+                pollAgainAt(phase == 0 ? count + m_period : count - phase + m_period);
+            return phase == 0 ? 17 : 0;
+        }
+        if (m_defers)
+            pollAgainAt(count + 0x1000000u);
+        return 0;
+    }
+    void executePokeWord(unsigned a, unsigned v) override
+    {
+        check(a);
+        m_ram->write(a, v, 4);
+        if (a == kDoorbell && (v & 7) == 0) {
+            m_line = true;
+            if (m_defers)
+                requestInterruptPoll();
+        }
+    }
+    void executePokeByte(unsigned a, unsigned v) override { check(a), m_ram->write(a, v & 0xFF, 1); }
+    void executePokeShort(unsigned a, unsigned v) override { check(a), m_ram->write(a, v & 0xFFFF, 2); }
+    unsigned executePeekByte(unsigned a) override { return check(a), m_ram->read(a, 1); }
+    unsigned executePeekShort(unsigned a) override { return check(a), m_ram->read(a, 2); }
+    unsigned executePeekWord(unsigned a) override { return check(a), m_ram->read(a, 4); }
+    bool executeFetchWord(unsigned a, std::uint32_t &w) override
+    {
+        w = m_ram->read(a, 4);
+        return true;
+    }
+    bool executeFetchShort(unsigned a, std::uint16_t &h) override
+    {
+        h = std::uint16_t(m_ram->read(a, 2));
+        return true;
+    }
+
+private:
+    void check(unsigned a)
+    {
+        if (a - kFaultStart < kFaultEnd - kFaultStart) {
+            recordPreciseBusFault(a);
+            throw MemoryError();
+        }
+    }
+    ARMSimulatorRAM *m_ram;
+    bool m_defers;
+    bool m_line = false;
+};
+
+std::string state(BlockCore &sim)
+{
+    std::ostringstream out;
+    out << locktest::coreStateText(sim) << std::hex << " | stop " << sim.m_stopReason;
+    out << " | exception " << sim.m_pendingException << " handler " << sim.m_handlerMode
+        << " active " << sim.m_activeExceptions << " depth " << sim.m_exceptionDepth
+        << " | ICSR " << sim.readSystemWord(CM3Simulator::ICSR) << " CVR "
+        << sim.readSystemWord(CM3Simulator::SYST_CVR) << " CSR "
+        << sim.readSystemWord(CM3Simulator::SYST_CSR) << " CFSR "
+        << sim.readSystemWord(CM3Simulator::CFSR) << " BFAR "
+        << sim.readSystemWord(CM3Simulator::BFAR) << " ISPR "
+        << sim.readSystemWord(CM3Simulator::NVIC_ISPR);
+    return out.str();
+}
+
+struct Case {
+    const char *name;
+    bool trace, counts;
+    unsigned reload;  // SysTick's, so that it reaches 0 every reload + 1 instructions
+    unsigned period;  // the poll's timer (0: none)
+    unsigned longest; // the longest run asked for
+};
+
+void compare(const Case &c, const QByteArray &image)
+{
+    ARMSimulatorRAM referenceRAM, subjectRAM;
+    BlockCore reference(&referenceRAM, false), subject(&subjectRAM, true);
+    for (auto [sim, ram] : {std::pair{&reference, &referenceRAM}, std::pair{&subject, &subjectRAM}}) {
+        ram->load(0, image.constData(), std::size_t(image.size()));
+        sim->reset();
+        sim->m_traceEnabled = c.trace;
+        sim->m_traceDepth = 64;
+        sim->m_countEnabled = c.counts;
+        sim->m_period = c.period;
+        sim->writeSystemWord(CM3Simulator::SYST_RVR, c.reload);
+        sim->writeSystemWord(CM3Simulator::SYST_CSR, 7); // enabled, TICKINT
+        sim->m_running = true;
+    }
+    std::uint32_t seed = 4711;
+    unsigned done = 0, runs = 0;
+    while (done < 2000000 && subject.m_running) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned made = subject.runSteps(1 + (seed >> 16) % c.longest);
+        for (unsigned i = 0; i < made; ++i)
+            do
+                reference.step();
+            while (reference.m_thumb32Pending && reference.m_running);
+        done += made;
+        ++runs;
+        ASSERT_EQ(state(reference), state(subject)) << c.name << " after " << done
+                                                    << " instructions (run " << runs << " of "
+                                                    << made << ")";
+    }
+    EXPECT_FALSE(subject.m_running) << c.name << ": the program reached its BKPT";
+    EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), 6000u) << c.name;
+    // Each event happened often enough to fall at many places of the runs: PendSV, SysTick,
+    // the doorbell's and STIR's interrupts, usage and bus faults.
+    const struct {
+        unsigned number;
+        std::uint32_t atLeast;
+    } expected[] = {{14, 600}, {15, 500}, {16, 100}, {17, 90}, {6, 300}, {5, 200}};
+    for (const auto &e : expected)
+        EXPECT_GE(referenceRAM.read(kCounts + 4 * e.number, 4), e.atLeast)
+            << c.name << ": exception " << e.number;
+    locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
+                                             kCounts + 0x100, c.name);
+}
+
+TEST(CortexMBlockRun, BlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/blocks.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"counts, SysTick every 37", false, true, 36, 0, 97},
+        {"no bookkeeping, SysTick every 23, deferring timer", false, false, 22, 61, 500},
+        {"counts, SysTick every 301, long runs", false, true, 300, 0, 4000},
+        {"counts, SysTick every 1000, long runs", false, true, 999, 0, 4000},
+        {"no bookkeeping, SysTick every 1000, deferring timer", false, false, 999, 997, 4000},
+        {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
+    };
+    for (const Case &c : cases)
+        compare(c, image);
+}
+
+} // namespace
