@@ -50,11 +50,14 @@ class ARMInstructionBlocks
 public:
     static constexpr unsigned kBlocks = 512;
 
+    // The table slot of the block that starts at address.
+    static unsigned slotOf(std::uint32_t address) { return (address >> 1) & (kBlocks - 1); }
     // The block that starts at address, whatever it holds (a direct-mapped table whose blocks
     // are allocated as they are first made, so that a short run pays for the few it uses).
-    ARMInstructionBlock &at(std::uint32_t address)
+    ARMInstructionBlock &at(std::uint32_t address) { return inSlot(slotOf(address)); }
+    ARMInstructionBlock &inSlot(unsigned slot)
     {
-        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[(address >> 1) & (kBlocks - 1)];
+        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[slot];
         if (!block) [[unlikely]]
             block = std::make_unique<ARMInstructionBlock>();
         return *block;

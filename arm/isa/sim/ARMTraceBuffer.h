@@ -55,6 +55,28 @@ public:
         }
         append(value);
     }
+    // record(valueOf(i), depth) for i = 0 .. n - 1 in turn: a run of instructions traced at once.
+    // Once the trace holds depth entries every value replaces the oldest, so the run is written
+    // in one pass and the start moved once.
+    template <class ValueOf>
+    [[gnu::always_inline]] void recordEach(std::size_t n, std::size_t depth, ValueOf valueOf)
+    {
+        if (m_size == depth && depth != 0) [[likely]] {
+            const std::size_t mask = m_capacity - 1;
+            std::uint32_t *const data = m_data.data();
+            std::size_t at = (m_start + m_size) & mask;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t value = valueOf(i);
+                data[at] = value;
+                data[at + m_capacity] = value;
+                at = (at + 1) & mask;
+            }
+            m_start = (m_start + n) & mask;
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            record(valueOf(i), depth);
+    }
     void clear()
     {
         m_start = 0;
