@@ -37,6 +37,7 @@ struct ARMInstructionBlock {
     std::uint32_t length = 0;            // entries, 1..kMaxLength
     std::uint32_t state = 0;             // the status register under the state mask
     std::uint64_t generation = 0;        // the memory's code generation it was made in
+    std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
     std::uint8_t steps[kMaxLength] = {};
     // For an entry under IT: its condition, and the IT bits of the status register after it
     // (as the step leaves them: the IT state advanced, or 0 after the last).
@@ -138,6 +139,9 @@ public:
         if (length == 0)
             return nullptr;
         block.steps[length - 1] |= ARMInstructionBlock::Announce;
+        block.plain = 0;
+        while (block.steps[block.plain] == ARMInstructionBlock::Plain)
+            ++block.plain;
         block.address = address;
         block.length = length;
         block.state = state;
@@ -213,6 +217,14 @@ template <bool Record, class Host>
     // A block starts outside IT: the first entry's IT state.
     host.leaveIT();
     try {
+        // The leading Plain entries without a look at their steps.
+        for (const ARMPredecodedInstruction *const plainEnd = entry + block.plain;
+             entry != plainEnd; ++entry) {
+            host.execute(*entry);
+            if constexpr (Record)
+                host.record(*entry);
+        }
+        step += block.plain;
         for (; entry != end; ++entry, ++step) {
             const std::uint8_t how = *step;
             if (how == ARMInstructionBlock::Plain) [[likely]] {
@@ -257,9 +269,9 @@ template <bool Record, class Host>
     } catch (...) {
         // The faulting instruction counts as run but not completed and leaves its step state,
         // as a single step's does.
-        if (!(*step & ARMInstructionBlock::Announce))
-            host.enter(*entry);
         const unsigned count = unsigned(entry - block.entries) + 1;
+        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
+            host.enter(*entry);
         host.ran(count, count - 1, *entry);
         throw;
     }
