@@ -277,9 +277,9 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                     return;
                 const ARMPredecodedInstruction *const first = block->entries;
                 if constexpr (Trace)
-                    self.m_trace.recordEach(completed, traceDepth, [first](std::size_t i) {
-                        return first[i].address + 1;
-                    });
+                    self.m_trace.recordRun(
+                        self.m_blockKeys[ARMInstructionBlocks::slotOf(block->address)], completed,
+                        traceDepth);
                 if constexpr (Count) {
                     if (completed == block->length) [[likely]]
                         self.countBlockRun(*block);
@@ -335,6 +335,11 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                                       loop.itMask == kITBits, [&](ARMPredecodedInstruction &copy, bool outsideIT) {
                                           return ARMSpecialiseForBlock(copy, context, outsideIT);
                                       });
+                if (block) {
+                    std::uint32_t *keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
+                    for (unsigned i = 0; i < block->length; ++i)
+                        keys[i] = block->entries[i].address + 1;
+                }
             }
         }
         if (block && block->length <= maxInstructions - done) [[likely]] {

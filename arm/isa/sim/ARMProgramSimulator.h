@@ -158,5 +158,7 @@ private:
     ARMInstructionBlocks m_blocks; // runs of confirmed entries, made as runs reach them
     std::uint32_t m_blockRuns[ARMInstructionBlocks::kBlocks] = {}; // by slot, not yet counted
     std::vector<std::uint16_t> m_blocksWithRuns; // the slots whose runs are not 0
+    // By slot: the trace keys (address + 1) of the block's entries, written as it is made.
+    std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };

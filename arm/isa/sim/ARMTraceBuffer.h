@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class ARMTraceBuffer
@@ -55,27 +56,31 @@ public:
         }
         append(value);
     }
-    // record(valueOf(i), depth) for i = 0 .. n - 1 in turn: a run of instructions traced at once.
-    // Once the trace holds depth entries every value replaces the oldest, so the run is written
-    // in one pass and the start moved once.
-    template <class ValueOf>
-    [[gnu::always_inline]] void recordEach(std::size_t n, std::size_t depth, ValueOf valueOf)
+    // record(values[i], depth) for i = 0 .. n - 1 in turn: a run of instructions traced at
+    // once. Once the trace holds depth entries every value replaces the oldest, so the run is
+    // copied in (twice, as every entry is kept) and the start moved once.
+    [[gnu::always_inline]] void recordRun(const std::uint32_t *values, std::size_t n,
+                                          std::size_t depth)
     {
         if (m_size == depth && depth != 0) [[likely]] {
             const std::size_t mask = m_capacity - 1;
             std::uint32_t *const data = m_data.data();
             std::size_t at = (m_start + m_size) & mask;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t value = valueOf(i);
-                data[at] = value;
-                data[at + m_capacity] = value;
-                at = (at + 1) & mask;
+            if (at + n <= m_capacity) [[likely]] {
+                std::memcpy(data + at, values, n * sizeof *values);
+                std::memcpy(data + at + m_capacity, values, n * sizeof *values);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    data[at] = values[i];
+                    data[at + m_capacity] = values[i];
+                    at = (at + 1) & mask;
+                }
             }
             m_start = (m_start + n) & mask;
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
-            record(valueOf(i), depth);
+            record(values[i], depth);
     }
     void clear()
     {
