@@ -41,6 +41,7 @@ struct ARMInstructionBlock {
     std::uint64_t generation = 0;        // the memory's code generation it was made in
     // Whole runs not yet added to the execution counts (ARMBlockRunCounts); 0 when it is made.
     std::uint32_t runs = 0;
+    std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
     std::uint8_t steps[kMaxLength] = {};
     // For an entry under IT: its condition, and the IT bits of the status register after it
     // (as the step leaves them: the IT state advanced, or 0 after the last).
@@ -54,11 +55,14 @@ class ARMInstructionBlocks
 public:
     static constexpr unsigned kBlocks = 512;
 
+    // The table slot of the block that starts at address.
+    static unsigned slotOf(std::uint32_t address) { return (address >> 1) & (kBlocks - 1); }
     // The block that starts at address, whatever it holds (a direct-mapped table whose blocks
     // are allocated as they are first made, so that a short run pays for the few it uses).
-    ARMInstructionBlock &at(std::uint32_t address)
+    ARMInstructionBlock &at(std::uint32_t address) { return inSlot(slotOf(address)); }
+    ARMInstructionBlock &inSlot(unsigned slot)
     {
-        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[(address >> 1) & (kBlocks - 1)];
+        std::unique_ptr<ARMInstructionBlock> &block = m_blocks[slot];
         if (!block) [[unlikely]]
             block = std::make_unique<ARMInstructionBlock>();
         return *block;
@@ -143,6 +147,9 @@ public:
         if (length == 0)
             return nullptr;
         block.steps[length - 1] |= ARMInstructionBlock::Announce;
+        block.plain = 0;
+        while (block.steps[block.plain] == ARMInstructionBlock::Plain)
+            ++block.plain;
         block.address = address;
         block.length = length;
         block.state = state;
@@ -264,6 +271,14 @@ template <bool Record, class Host>
     // A block starts outside IT: the first entry's IT state.
     host.leaveIT();
     try {
+        // The leading Plain entries without a look at their steps.
+        for (const ARMPredecodedInstruction *const plainEnd = entry + block.plain;
+             entry != plainEnd; ++entry) {
+            host.execute(*entry);
+            if constexpr (Record)
+                host.record(*entry);
+        }
+        step += block.plain;
         for (; entry != end; ++entry, ++step) {
             const std::uint8_t how = *step;
             if (how == ARMInstructionBlock::Plain) [[likely]] {
@@ -308,9 +323,9 @@ template <bool Record, class Host>
     } catch (...) {
         // The faulting instruction counts as run but not completed and leaves its step state,
         // as a single step's does.
-        if (!(*step & ARMInstructionBlock::Announce))
-            host.enter(*entry);
         const unsigned count = unsigned(entry - block.entries) + 1;
+        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
+            host.enter(*entry);
         host.ran(count, count - 1, *entry);
         throw;
     }

@@ -600,6 +600,37 @@ protected:
         }
         pokeSlow(address, value, Size);
     }
+    // The page an aligned access of Size bytes at address reaches inline (as peek and poke
+    // reach it), else null: then the access takes peek or poke.
+    template <unsigned Size> DRAVO_SIM_INLINE const std::uint8_t *directReadPage(unsigned address) const
+    {
+        if (m_directReadPages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
+            return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
+        return nullptr;
+    }
+    template <unsigned Size> DRAVO_SIM_INLINE std::uint8_t *directWritePage(unsigned address) const
+    {
+        if (m_directWritePages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
+            return m_directWritePages[address >> ARMSimulatorRAM::kPageBits];
+        return nullptr;
+    }
+    // The page that holds both words at address and address + 4 where they are aligned and
+    // reached inline (one test for a pair of accesses, LDRD/STRD), else null: then each word
+    // takes peekWord or pokeWord on its own.
+    DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfPair(unsigned address) const
+    {
+        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
+            && !inSystemSpace(address)) [[likely]]
+            return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
+        return nullptr;
+    }
+    DRAVO_SIM_INLINE std::uint8_t *directWritePageOfPair(unsigned address) const
+    {
+        if (m_directWritePages && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
+            && !inSystemSpace(address)) [[likely]]
+            return m_directWritePages[address >> ARMSimulatorRAM::kPageBits];
+        return nullptr;
+    }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }
     DRAVO_SIM_INLINE unsigned peekWord(unsigned address) { return peek<4>(address); }

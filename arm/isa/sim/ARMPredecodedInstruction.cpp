@@ -294,34 +294,98 @@ struct ARMBlockHandlers {
         else
             store<sz>(s, r, t, address);
     }
+    // transfer where the memory is reached inline: false (nothing done) where the access
+    // takes the full path. A handler runs this inline and leaves everything else to an out of
+    // line copy of itself, so that its common path saves no registers.
+    template <unsigned Key>
+    [[gnu::always_inline]] static bool transferDirect(Simulator &s, unsigned *r, unsigned t,
+                                                      unsigned address)
+    {
+        constexpr unsigned size = (Key >> 1) & 3;
+        constexpr unsigned sz = size > 2 ? 2 : size;
+        constexpr unsigned bytes = 1u << sz;
+        if constexpr (Key & 1) {
+            const std::uint8_t *page = s.directReadPage<bytes>(address);
+            if (!page) [[unlikely]]
+                return false;
+            unsigned v = ARMSimulatorRAM::loadFrom<bytes>(page, address);
+            if constexpr ((Key >> 3) != 0 && sz == 0)
+                v = (v ^ 0x80u) - 0x80u;
+            else if constexpr ((Key >> 3) != 0 && sz == 1)
+                v = (v ^ 0x8000u) - 0x8000u;
+            r[t] = v;
+        } else {
+            std::uint8_t *page = s.directWritePage<bytes>(address);
+            if (!page) [[unlikely]]
+                return false;
+            ARMSimulatorRAM::storeTo<bytes>(page, address, r[t]);
+        }
+        return true;
+    }
     // Rt args[0], Rn args[1], the offset (signed, as its bits) args[3].
-    template <unsigned Key> static void offset(Simulator &s, const Entry &e)
+    template <unsigned Key> [[gnu::noinline]] static void offsetFull(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
     }
-    template <unsigned Key> static void postIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key> static void offset(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if (transferDirect<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3])) [[likely]]
+            return;
+        offsetFull<Key>(s, e);
+    }
+    template <unsigned Key> [[gnu::noinline]] static void postIndexedFull(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned base = r[e.args[1]];
         transfer<Key>(s, r, e.args[0], base);
         r[e.args[1]] = base + e.args[3];
     }
-    template <unsigned Key> static void preIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key> static void postIndexed(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        if (transferDirect<Key>(s, r, e.args[0], base)) [[likely]] {
+            r[e.args[1]] = base + e.args[3];
+            return;
+        }
+        postIndexedFull<Key>(s, e);
+    }
+    template <unsigned Key> [[gnu::noinline]] static void preIndexedFull(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned address = r[e.args[1]] + e.args[3];
         transfer<Key>(s, r, e.args[0], address);
         r[e.args[1]] = address;
     }
+    template <unsigned Key> static void preIndexed(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned address = r[e.args[1]] + e.args[3];
+        if (transferDirect<Key>(s, r, e.args[0], address)) [[likely]] {
+            r[e.args[1]] = address;
+            return;
+        }
+        preIndexedFull<Key>(s, e);
+    }
     // Rm args[2] shifted left by args[3].
-    template <unsigned Key> static void registerOffset(Simulator &s, const Entry &e)
+    template <unsigned Key>
+    [[gnu::noinline]] static void registerOffsetFull(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
     }
+    template <unsigned Key> static void registerOffset(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if (transferDirect<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3])))
+            [[likely]]
+            return;
+        registerOffsetFull<Key>(s, e);
+    }
     // LDRD/STRD: Rt args[0], Rn args[1], Rt2 args[2], offset args[3]; Key: P << 2 | W << 1 | L.
-    template <unsigned Key> static void pair(Simulator &s, const Entry &e)
+    template <unsigned Key> [[gnu::noinline]] static void pairFull(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
@@ -337,6 +401,35 @@ struct ARMBlockHandlers {
             s.pokeWord(address, r[e.args[0]]);
             s.pokeWord(address + 4, r[e.args[2]]);
         }
+    }
+    // Both words in one directly reached page: one test, and neither access can fault.
+    template <unsigned Key> static void pair(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
+        const unsigned base = r[e.args[1]];
+        const unsigned moved = base + e.args[3];
+        const unsigned address = P ? moved : base;
+        if constexpr (L) {
+            if (const std::uint8_t *page = s.directReadPageOfPair(address)) [[likely]] {
+                const unsigned first = ARMSimulatorRAM::loadFrom<4>(page, address);
+                const unsigned second = ARMSimulatorRAM::loadFrom<4>(page, address + 4);
+                if (!P || W)
+                    r[e.args[1]] = moved;
+                r[e.args[0]] = first;
+                r[e.args[2]] = second;
+                return;
+            }
+        } else {
+            if (std::uint8_t *page = s.directWritePageOfPair(address)) [[likely]] {
+                if (!P || W)
+                    r[e.args[1]] = moved; // before the registers are read, as pairFull
+                ARMSimulatorRAM::storeTo<4>(page, address, r[e.args[0]]);
+                ARMSimulatorRAM::storeTo<4>(page, address + 4, r[e.args[2]]);
+                return;
+            }
+        }
+        pairFull<Key>(s, e);
     }
     // MLA and MUL without flags: Rd args[0], Rm args[1], Rs args[2], Ra args[3] (MLA).
     template <unsigned Accumulate> static void multiply(Simulator &s, const Entry &e)

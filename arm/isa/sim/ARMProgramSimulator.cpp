@@ -261,12 +261,33 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             slot[ARMRegisters::r15] = next;
             self.m_nextAddress = next;
         }
+        // The block being run, whose completed entries ran records (null between blocks).
+        const ARMInstructionBlock *block = nullptr;
         [[gnu::always_inline]] void ran(unsigned count, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
             done += count;
             cycles += completed;
             last = &entry;
+            if constexpr (Trace || Count) {
+                // What record after each completed entry records, at once: the trace appended
+                // in one pass; counts for a whole run of the block kept as one more run of it
+                // (added to every entry's count when the run loop ends), else per entry.
+                if (!block)
+                    return;
+                const ARMPredecodedInstruction *const first = block->entries;
+                if constexpr (Trace)
+                    self.m_trace.recordRun(
+                        self.m_blockKeys[ARMInstructionBlocks::slotOf(block->address)], completed,
+                        traceDepth);
+                if constexpr (Count) {
+                    if (completed == block->length) [[likely]]
+                        self.countBlockRun(*block);
+                    else
+                        for (unsigned i = 0; i < completed; ++i)
+                            self.m_counts.increment(first[i].address + 1);
+                }
+            }
         }
         [[gnu::always_inline]] void leaveIT()
         {
@@ -307,15 +328,24 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         ARMInstructionBlock *block = m_blocks.find(address, state, generation);
         if (!block) [[unlikely]] {
             if ((state & ~modeBits) == thumb) { // Thumb state outside IT
+                if constexpr (Count)
+                    flushBlockRuns(m_blocks.at(address)); // before it is made anew
                 const ARMBlockContext context = blockContext(state & modeBits);
                 block = m_blocks.make(address, state, generation, loop.cache, loop.cacheMask,
                                       loop.itMask == kITBits, [&](ARMPredecodedInstruction &copy, bool outsideIT) {
                                           return ARMSpecialiseForBlock(copy, context, outsideIT);
                                       });
+                if (block) {
+                    std::uint32_t *keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
+                    for (unsigned i = 0; i < block->length; ++i)
+                        keys[i] = block->entries[i].address + 1;
+                }
             }
         }
         if (block && block->length <= maxInstructions - done) [[likely]] {
-            runARMInstructionBlock<Trace || Count>(host, *block);
+            host.block = block;
+            runARMInstructionBlock<false>(host, *block);
+            host.block = nullptr;
             if (!m_running) [[unlikely]]
                 return;
             continue;
@@ -335,8 +365,41 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
     }
 }
 
+// One more run of the whole block, for its entries' counts.
+[[gnu::always_inline]] inline void ARMProgramSimulator::countBlockRun(const ARMInstructionBlock &block)
+{
+    std::uint32_t &runs = m_blockRuns[ARMInstructionBlocks::slotOf(block.address)];
+    if (runs++ == 0) [[unlikely]]
+        m_blocksWithRuns.push_back(std::uint16_t(ARMInstructionBlocks::slotOf(block.address)));
+}
+
+void ARMProgramSimulator::flushBlockRuns(const ARMInstructionBlock &block)
+{
+    std::uint32_t &runs = m_blockRuns[ARMInstructionBlocks::slotOf(block.address)];
+    if (runs == 0 || block.address == 0xFFFFFFFFu)
+        return;
+    for (unsigned i = 0; i < block.length; ++i) {
+        const std::uint32_t key = block.entries[i].address + 1;
+        m_counts.page(key)[key & (ARMExecutionCounts::kPageSize - 1)] += runs;
+    }
+    runs = 0;
+}
+
+void ARMProgramSimulator::flushAllBlockRuns()
+{
+    for (const std::uint16_t slot : m_blocksWithRuns)
+        if (m_blockRuns[slot])
+            flushBlockRuns(m_blocks.inSlot(slot));
+    m_blocksWithRuns.clear();
+}
+
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
+    // Whole runs of blocks are counted as they end, however the run ends.
+    struct FlushCounts {
+        ARMProgramSimulator &self;
+        ~FlushCounts() { self.flushAllBlockRuns(); }
+    } flushCounts{*this};
     std::uint64_t done = 0;
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);
     const Thumb2Loop loop = thumb2Loop();

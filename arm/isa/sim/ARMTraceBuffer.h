@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class ARMTraceBuffer
@@ -54,6 +55,32 @@ public:
             m_size -= drop;
         }
         append(value);
+    }
+    // record(values[i], depth) for i = 0 .. n - 1 in turn: a run of instructions traced at
+    // once. Once the trace holds depth entries every value replaces the oldest, so the run is
+    // copied in (twice, as every entry is kept) and the start moved once.
+    [[gnu::always_inline]] void recordRun(const std::uint32_t *values, std::size_t n,
+                                          std::size_t depth)
+    {
+        if (m_size == depth && depth != 0) [[likely]] {
+            const std::size_t mask = m_capacity - 1;
+            std::uint32_t *const data = m_data.data();
+            std::size_t at = (m_start + m_size) & mask;
+            if (at + n <= m_capacity) [[likely]] {
+                std::memcpy(data + at, values, n * sizeof *values);
+                std::memcpy(data + at + m_capacity, values, n * sizeof *values);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    data[at] = values[i];
+                    data[at + m_capacity] = values[i];
+                    at = (at + 1) & mask;
+                }
+            }
+            m_start = (m_start + n) & mask;
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            record(values[i], depth);
     }
     void clear()
     {

@@ -895,3 +895,183 @@ TEST(CachedRun, EveryFormBlocksRunGivesWhatStepsGive)
 {
     expectBlocksToRunAsSteps(kFormsProgram, "forms", 10, 200);
 }
+
+namespace {
+
+// Two loops whose blocks share slots of the block table (their code lies 1024 bytes apart), run
+// in turn, so that each block is made anew while its runs are still being counted; the first
+// loop's body is longer than a block, and a store into the second loop rewrites an instruction
+// in mid-block every pass.
+const char *const kSharedSlotsProgram = R"(
+    movs r0, #0
+    movs r4, #0
+    ldr r2, =patch
+    ldr r1, =0x3501          @ adds r5, #1
+    movs r6, #3              @ 0x3501 ^ 0x3502
+outer:
+    movs r3, #0
+first:
+    adds r0, #1
+    adds r0, #2
+    eors r0, r3
+    adds r0, #3
+    lsls r7, r0, #2
+    adds r0, r7
+    adds r0, #4
+    subs r0, #1
+    adds r0, #5
+    eors r0, r4
+    adds r0, #6
+    lsrs r7, r0, #3
+    adds r0, r7
+    adds r0, #7
+    adds r0, #8
+    subs r0, #2
+    adds r0, #9
+    eors r0, r3
+    adds r0, #10
+    lsls r7, r0, #1
+    adds r0, r7
+    adds r0, #11
+    adds r0, #12
+    subs r0, #3
+    adds r0, #13
+    eors r0, r4
+    adds r0, #14
+    lsrs r7, r0, #2
+    adds r0, r7
+    adds r0, #15
+    adds r0, #16
+    subs r0, #4
+    adds r0, #17
+    adds r0, #18
+    adds r3, #1
+    cmp r3, #3
+    bne first
+    b second
+    .ltorg
+    .balign 1024
+second:
+    movs r3, #0
+again:
+    strh r1, [r2]
+    eors r1, r6
+    adds r0, #1
+    adds r0, #2
+patch:
+    adds r5, #1
+    adds r0, r5
+    adds r3, #1
+    cmp r3, #2
+    bne again
+    adds r4, #1
+    cmp r4, #25
+    bne outer
+    bkpt #0
+)";
+
+} // namespace
+
+// Execution counts and the trace of runs from blocks, whatever the trace's depth (none, less
+// than a block, about a block, more than the trace has room for at first), are after every run
+// what single steps give, where blocks are made anew in a slot while counted and a store ends a
+// block in mid-block.
+TEST(CachedRun, CountsAndTraceOfBlockRunsAreThoseOfSingleStepsAtEveryDepth)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c{"armv7-a", ARM::v7A, ARM::CortexA8};
+    const Programme p = build(c.march, kSharedSlotsProgram);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    static constexpr unsigned kLengths[] = {1, 40, 3, 33, 200, 7, 64, 1000};
+    for (const unsigned depth : {0u, 1u, 5u, 31u, 32u, 33u, 100u, 256u, 1000u}) {
+        TwoSimulators two(c, p.image);
+        ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+        for (ARMProgramSimulator *s : {&stepped, &inRuns}) {
+            s->m_traceEnabled = true;
+            s->m_traceDepth = depth;
+        }
+        const std::string name = "depth " + std::to_string(depth);
+        for (unsigned chunk = 0; stepped.m_running && chunk < 400; ++chunk) {
+            const unsigned length = kLengths[chunk % std::size(kLengths)];
+            for (unsigned i = 0; i < length && stepped.m_running; ++i)
+                stepped.stepInstruction();
+            inRuns.run(length);
+            const std::string what = name + " run " + std::to_string(chunk);
+            ASSERT_EQ(inRuns.m_cycleCount, stepped.m_cycleCount) << what;
+            ASSERT_EQ(inRuns.m_trace.toList(), stepped.m_trace.toList()) << what;
+            ASSERT_EQ(inRuns.m_counts.toMap(), stepped.m_counts.toMap()) << what;
+        }
+        EXPECT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
+        // The store rewrote the instruction in mid-block: r5 grew by 1 and 2 in turn.
+        EXPECT_EQ(inRuns.registers().getRegister(R::r5), 75u) << name;
+        EXPECT_EQ(inRuns.registers().getRegister(R::r0), stepped.registers().getRegister(R::r0))
+            << name;
+
+        // One run to the end, from the start again, gives the same counts and trace.
+        ARMSimulatorRAM ram;
+        ram.load(kBase, p.image.data(), p.image.size());
+        ARMProgramSimulator atOnce(c.architecture, c.core, &ram);
+        atOnce.start(kBase | 1, kStack);
+        atOnce.m_traceEnabled = atOnce.m_countEnabled = true;
+        atOnce.m_traceDepth = depth;
+        atOnce.run(1000000);
+        EXPECT_EQ(atOnce.m_trace.toList(), stepped.m_trace.toList()) << name << " at once";
+        EXPECT_EQ(atOnce.m_counts.toMap(), stepped.m_counts.toMap()) << name << " at once";
+    }
+}
+
+// LDRD and STRD in blocks, where both words lie in one page and where they do not (the end of
+// a page, the next one unallocated; a 4 KiB boundary inside a page), with the base written back
+// before and after, give what single steps give: registers and memory alike.
+TEST(CachedRun, DoubleWordAccessesAcrossPageEndsGiveWhatStepsGive)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c{"armv7-a", ARM::v7A, ARM::CortexA8};
+    const Programme p = build(c.march, R"(
+    movs r9, #0
+loop:
+    ldr r2, =0x1FFFC
+    ldrd r0, r1, [r2]          @ the second word in the unallocated next page
+    ldr r2, =0x2FFF8
+    strd r0, r1, [r2, #4]      @ across the end of a page
+    ldrd r3, r4, [r2, #4]
+    ldr r2, =0x10FFC
+    ldrd r5, r6, [r2]          @ across 4 KiB inside a page
+    strd r5, r6, [r2, #-4]!
+    ldrd r7, r8, [r2], #8
+    ldr r2, =0x10800
+    strd r9, r9, [r2, #8]!     @ both words in one page
+    ldrd r10, r11, [r2, #-8]
+    add r0, r1
+    add r0, r3
+    add r0, r4
+    adds r9, #1
+    cmp r9, #4
+    bne loop
+    bkpt #0
+)");
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    TwoSimulators two(c, p.image);
+    for (ARMSimulatorRAM *ram : {&two.firstRam, &two.secondRam}) {
+        ram->write(0x1FFFC, 0xAABBCCDDu, 4);
+        ram->write(0x10000, 0x55555555u, 4); // what a read wrapping inside the page would give
+        ram->write(0x10FFC, 0x01020304u, 4);
+        ram->write(0x11000, 0x05060708u, 4);
+        ram->write(0x10800, 0x0A0B0C0Du, 4);
+        ram->write(0x10804, 0x0E0F1011u, 4);
+    }
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+    while (stepped.m_running)
+        stepped.stepInstruction();
+    inRuns.run(100000);
+    EXPECT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint);
+    for (unsigned n = 0; n <= R::cpsr; ++n)
+        EXPECT_EQ(inRuns.registers().getRegister(R::Register(n)),
+                  stepped.registers().getRegister(R::Register(n)))
+            << "register " << n;
+    for (std::uint32_t a : {0x10000u, 0x10FF8u, 0x10FFCu, 0x11000u, 0x10800u, 0x10804u, 0x10808u,
+                            0x1080Cu, 0x1FFFCu, 0x20000u, 0x2FFFCu, 0x30000u})
+        EXPECT_EQ(two.secondRam.read(a, 4), two.firstRam.read(a, 4)) << std::hex << a;
+    EXPECT_EQ(stepped.registers().getRegister(R::r1), 0u); // the unallocated page reads 0
+    EXPECT_EQ(stepped.registers().getRegister(R::r6), 0x05060708u);
+}
