@@ -190,16 +190,29 @@ public:
         ARMExecutionCounts::Window window;
         if (!m_pending.empty())
             window.hold(counts, m_pending.front()->entries[0].address + 1);
-        for (ARMInstructionBlock *block : m_pending) {
-            for (unsigned i = 0; i < block->length; ++i)
-                window.add(counts, block->entries[i].address + 1, block->runs);
-            block->runs = 0;
-        }
+        for (ARMInstructionBlock *block : m_pending)
+            add(counts, window, *block);
         m_pending.clear();
+    }
+    // One block's runs only, before that block is remade: it stays pending, with none.
+    void flush(ARMExecutionCounts &counts, ARMInstructionBlock &block)
+    {
+        ARMExecutionCounts::Window window;
+        add(counts, window, block);
     }
 
 private:
-    std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs are not 0
+    static void add(ARMExecutionCounts &counts, ARMExecutionCounts::Window &window,
+                    ARMInstructionBlock &block)
+    {
+        if (block.runs == 0)
+            return;
+        for (unsigned i = 0; i < block.length; ++i)
+            window.add(counts, block.entries[i].address + 1, block.runs);
+        block.runs = 0;
+    }
+
+    std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs were not 0
 };
 
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in

@@ -262,7 +262,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             self.m_nextAddress = next;
         }
         // The block being run, whose completed entries ran records (null between blocks).
-        const ARMInstructionBlock *block = nullptr;
+        ARMInstructionBlock *block = nullptr;
         [[gnu::always_inline]] void ran(unsigned count, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
@@ -282,7 +282,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                         traceDepth);
                 if constexpr (Count) {
                     if (completed == block->length) [[likely]]
-                        self.countBlockRun(*block);
+                        self.m_blockRuns.ran(*block);
                     else
                         for (unsigned i = 0; i < completed; ++i)
                             self.m_counts.increment(first[i].address + 1);
@@ -329,7 +329,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         if (!block) [[unlikely]] {
             if ((state & ~modeBits) == thumb) { // Thumb state outside IT
                 if constexpr (Count)
-                    flushBlockRuns(m_blocks.at(address)); // before it is made anew
+                    m_blockRuns.flush(m_counts, m_blocks.at(address)); // before it is made anew
                 const ARMBlockContext context = blockContext(state & modeBits);
                 block = m_blocks.make(address, state, generation, loop.cache, loop.cacheMask,
                                       loop.itMask == kITBits, [&](ARMPredecodedInstruction &copy, bool outsideIT) {
@@ -365,40 +365,12 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
     }
 }
 
-// One more run of the whole block, for its entries' counts.
-[[gnu::always_inline]] inline void ARMProgramSimulator::countBlockRun(const ARMInstructionBlock &block)
-{
-    std::uint32_t &runs = m_blockRuns[ARMInstructionBlocks::slotOf(block.address)];
-    if (runs++ == 0) [[unlikely]]
-        m_blocksWithRuns.push_back(std::uint16_t(ARMInstructionBlocks::slotOf(block.address)));
-}
-
-void ARMProgramSimulator::flushBlockRuns(const ARMInstructionBlock &block)
-{
-    std::uint32_t &runs = m_blockRuns[ARMInstructionBlocks::slotOf(block.address)];
-    if (runs == 0 || block.address == 0xFFFFFFFFu)
-        return;
-    for (unsigned i = 0; i < block.length; ++i) {
-        const std::uint32_t key = block.entries[i].address + 1;
-        m_counts.page(key)[key & (ARMExecutionCounts::kPageSize - 1)] += runs;
-    }
-    runs = 0;
-}
-
-void ARMProgramSimulator::flushAllBlockRuns()
-{
-    for (const std::uint16_t slot : m_blocksWithRuns)
-        if (m_blockRuns[slot])
-            flushBlockRuns(m_blocks.inSlot(slot));
-    m_blocksWithRuns.clear();
-}
-
 std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
 {
     // Whole runs of blocks are counted as they end, however the run ends.
     struct FlushCounts {
         ARMProgramSimulator &self;
-        ~FlushCounts() { self.flushAllBlockRuns(); }
+        ~FlushCounts() { self.m_blockRuns.flush(self.m_counts); }
     } flushCounts{*this};
     std::uint64_t done = 0;
     enableDirectMemoryAccess(m_memory, m_writeLog ? nullptr : m_memory);

@@ -138,11 +138,6 @@ private:
     template <bool Trace, bool Count>
     void runCached(const Thumb2Loop &loop, std::uint64_t &done, std::uint64_t maxInstructions);
     void confirm(const Thumb2Loop &loop, ARMPredecodedInstruction &entry);
-    // Execution counts by whole runs of a block: a run adds one to the block's runs, and the
-    // runs are added to its entries' counts before the block is made anew and when run ends.
-    void countBlockRun(const ARMInstructionBlock &block);
-    void flushBlockRuns(const ARMInstructionBlock &block);
-    void flushAllBlockRuns();
     // The register slots of a block run in this mode (the status register's mode bits on
     // classic cores).
     ARMBlockContext blockContext(unsigned mode) const;
@@ -156,8 +151,9 @@ private:
     std::uint32_t m_nextUnit = 0; // the unit at m_nextAddress, read when the one before it was
     ARMDecodeCacheConfirmations m_confirmations; // of the cache entries against m_memory
     ARMInstructionBlocks m_blocks; // runs of confirmed entries, made as runs reach them
-    std::uint32_t m_blockRuns[ARMInstructionBlocks::kBlocks] = {}; // by slot, not yet counted
-    std::vector<std::uint16_t> m_blocksWithRuns; // the slots whose runs are not 0
+    // Execution counts by whole runs of a block, added to its entries' counts before the block
+    // is made anew and when run ends.
+    ARMBlockRunCounts m_blockRuns;
     // By slot: the trace keys (address + 1) of the block's entries, written as it is made.
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
