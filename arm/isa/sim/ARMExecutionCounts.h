@@ -17,7 +17,7 @@ public:
     ARMExecutionCounts(const ARMExecutionCounts &) = delete;
     ARMExecutionCounts &operator=(const ARMExecutionCounts &) = delete;
 
-    void increment(std::uint32_t key)
+    [[gnu::always_inline]] void increment(std::uint32_t key)
     {
         const std::uint32_t page = key >> kPageBits;
         if (page != m_lastPage)
