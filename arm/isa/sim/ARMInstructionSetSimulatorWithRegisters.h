@@ -147,7 +147,14 @@ public:
     // executes, as nextConditionFromIT would say.
     DRAVO_SIM_INLINE void executeOutsideOrInIT(const ARMPredecodedInstruction &entry)
     {
-        if (!(psrValue() & 0x0600FC00u)) [[likely]] {
+        executeUnderITBits(psrValue() & 0x0600FC00u, entry);
+    }
+    // The same, given the status register's IT bits (for a run loop that reads them from a
+    // plain register file).
+    DRAVO_SIM_INLINE void executeUnderITBits(std::uint32_t itBits,
+                                             const ARMPredecodedInstruction &entry)
+    {
+        if (!itBits) [[likely]] {
             m_inITBlock = false;
             m_condition = 14;
             entry.handler(*this, entry);

@@ -53,16 +53,7 @@ void ARMProgramSimulator::stop(StopReason reason)
 ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop,
                                        const ARMPredecodedInstruction &entry)
 {
-    const unsigned *slot = m_file.slotArray();
-    if (!(slot[ARMRegisters::cpsr] & loop.itMask)) [[likely]] { // outside IT: always executes
-        m_inITBlock = false;
-        m_condition = 14;
-        entry.handler(*this, entry);
-    } else {
-        m_condition = nextConditionFromIT();
-        if (passes(m_condition))
-            entry.handler(*this, entry);
-    }
+    executeUnderITBits(m_file.slotArray()[ARMRegisters::cpsr] & loop.itMask, entry);
 }
 
 // The same, counted and traced.

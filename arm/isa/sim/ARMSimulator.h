@@ -532,15 +532,7 @@ template <int Bookkeeping, class Self>
             m_nextAddress = next;
             m_instruction = entry.opcode & 0xFFFF;
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
-            if (!(slot[ARMRegisters::cpsr] & kITBits)) [[likely]] {
-                m_inITBlock = false;
-                m_condition = 14;
-                entry.handler(*this, entry);
-            } else {
-                m_condition = nextConditionFromIT();
-                if (passes(m_condition))
-                    entry.handler(*this, entry);
-            }
+            executeUnderITBits(slot[ARMRegisters::cpsr] & kITBits, entry);
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
                 countWindow.add(m_counts, address + 1);

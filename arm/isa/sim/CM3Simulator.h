@@ -593,15 +593,7 @@ template <int Bookkeeping, class Self>
             // m_thumb32Pending while it runs, but no instruction looks at it, and an exception
             // entry clears it).
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
-            if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
-                m_inITBlock = false;
-                m_condition = 14;
-                entry.handler(*this, entry);
-            } else {
-                m_condition = nextConditionFromIT();
-                if (passes(m_condition))
-                    entry.handler(*this, entry);
-            }
+            executeUnderITBits(slot[ARMRegisters::cpsr] & 0x0600FC00u, entry);
             ++m_cycleCount;
             if constexpr (Bookkeeping == 1) {
                 countWindow.add(m_counts, address + 1);
