@@ -521,6 +521,30 @@ template <int Bookkeeping, class Self>
             last = &entry;
         }
     } host{*this, slot, generation, countWindow, left, last};
+    // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
+    // end (nothing left, something pending, a stop); kFinished where it ended here because the
+    // owner's test after the step says so.
+    constexpr int kEndStep = 1, kFinished = 2;
+    const auto after = [&]() __attribute__((always_inline)) -> int {
+        if (left == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
+            || !m_running) [[unlikely]]
+            return kEndStep;
+        if (!self.continueAfterStep()) [[unlikely]] {
+            go = false;
+            m_inInstruction = false;
+            finish();
+            return kFinished;
+        }
+        // An owner's own test after the step may have changed what the next one looks at.
+        if constexpr (!kDefaultContinue) {
+            if (m_pendingException != 0 || m_maybePending || !m_running) {
+                m_inInstruction = false;
+                finish();
+                return kFinished;
+            }
+        }
+        return 0;
+    };
     // Between the instructions of the run nothing looks at it: it stays set throughout.
     m_inInstruction = true;
     m_pendingReturn = 0;
@@ -558,21 +582,10 @@ template <int Bookkeeping, class Self>
                     host.base = m_cycleCount;
                     host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
                     runARMInstructionBlock<Bookkeeping == 1>(host, *block);
-                    if (left == 0 || (m_pendingReturn | m_pendingException) != 0
-                        || m_maybePending || !m_running) [[unlikely]]
-                        break;
-                    if (!self.continueAfterStep()) [[unlikely]] {
-                        go = false;
-                        m_inInstruction = false;
-                        finish();
+                    if (const int end = after()) [[unlikely]] {
+                        if (end == kEndStep)
+                            break;
                         return budget - left;
-                    }
-                    if constexpr (!kDefaultContinue) {
-                        if (m_pendingException != 0 || m_maybePending || !m_running) {
-                            m_inInstruction = false;
-                            finish();
-                            return budget - left;
-                        }
                     }
                     continue;
                 }
@@ -601,22 +614,10 @@ template <int Bookkeeping, class Self>
                 addTrace(true, true);
             }
             --left;
-            if (left == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
-                || !m_running) [[unlikely]]
-                break;
-            if (!self.continueAfterStep()) [[unlikely]] {
-                go = false;
-                m_inInstruction = false;
-                finish();
+            if (const int end = after()) [[unlikely]] {
+                if (end == kEndStep)
+                    break;
                 return budget - left;
-            }
-            // An owner's own test after the step may have changed what the next one looks at.
-            if constexpr (!kDefaultContinue) {
-                if (m_pendingException != 0 || m_maybePending || !m_running) {
-                    m_inInstruction = false;
-                    finish();
-                    return budget - left;
-                }
             }
         }
         finish();

@@ -491,8 +491,10 @@ TEST(SimulatedMemory, ClassicCoreTakesRaisedLinesAtTheSameInstructionEveryWay)
                 ASSERT_GE(entries.size(), 20u);
                 std::size_t exact = 0;
                 for (std::size_t i = 0; i < entries.size(); ++i) {
-                    if (i > 0)
-                        EXPECT_GT(entries[i].count / kPeriod, entries[i - 1].count / kPeriod) << "entry " << i;
+                    if (i > 0) {
+                        EXPECT_GT(entries[i].count / kPeriod, entries[i - 1].count / kPeriod)
+                            << "entry " << i;
+                    }
                     exact += entries[i].count % kPeriod == 0;
                 }
                 EXPECT_GE(exact * 10, entries.size() * 8) << "entries at the multiples of the period";
