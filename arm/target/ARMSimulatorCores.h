@@ -82,6 +82,17 @@ public:
             pollFrom = interruptForecast(memory, cycleCount);
         return request;
     }
+    // The same for a core that can defer its polls: with the forecast, deferTo(count) tells it
+    // to make no poll before count (the polls it leaves out are those pollInterrupt would answer
+    // 0 without asking the plug-in), so that its run loop runs to that count.
+    template <class DeferTo>
+    [[gnu::always_inline]] std::uint32_t pollInterrupt(std::uint32_t cycleCount, DeferTo deferTo)
+    {
+        const std::uint32_t request = pollInterrupt(cycleCount);
+        if (pollFrom > cycleCount)
+            deferTo(cycleCount + std::min(pollFrom - cycleCount, 0x7FFFFFFFu));
+        return request;
+    }
 
     // A write reached the plug-in's memory past the core (erase, eraseAll, reset): the watched
     // view of its plain memory, when there is one, learns of it.
@@ -155,16 +166,12 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    // The plug-in's poll; with its forecast, the core is told to make no poll before the count
-    // the forecast gave while its mode and mask bits stay (the polls it leaves out are those
-    // pollInterrupt would answer 0 without asking the plug-in; a change of the masks polls
-    // at once, so that a line latched or raised while masked is taken where it was before).
+    // The plug-in's poll, deferred by its forecast while the mode and mask bits stay (a change
+    // of the masks polls at once, so that a line latched or raised while masked is taken where
+    // it was before).
     int executePollForInterrupt(unsigned cycleCount) override
     {
-        const std::uint32_t request = pollInterrupt(cycleCount);
-        if (pollFrom > cycleCount)
-            pollAgainAt(cycleCount + std::min(pollFrom - cycleCount, 0x7FFFFFFFu));
-        return int(request);
+        return int(pollInterrupt(cycleCount, [this](std::uint32_t at) { pollAgainAt(at); }));
     }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
@@ -223,15 +230,10 @@ public:
     unsigned executePeekByte(unsigned address) override;
     unsigned executePeekShort(unsigned address) override;
     unsigned executePeekWord(unsigned address) override;
-    // The plug-in's poll; with its forecast, the core is told to make no poll before the count
-    // the forecast gave (the polls it leaves out are those pollInterrupt would answer 0 without
-    // asking the plug-in), so that its run loop runs to that count.
+    // The plug-in's poll, deferred by its forecast.
     int executePollForInterrupt(unsigned cycleCount) override
     {
-        const std::uint32_t request = pollInterrupt(cycleCount);
-        if (pollFrom > cycleCount)
-            pollAgainAt(cycleCount + std::min(pollFrom - cycleCount, 0x7FFFFFFFu));
-        return int(request);
+        return int(pollInterrupt(cycleCount, [this](std::uint32_t at) { pollAgainAt(at); }));
     }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override;
     bool executeFetchShort(unsigned address, std::uint16_t &halfword) override;
