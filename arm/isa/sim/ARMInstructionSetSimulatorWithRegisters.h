@@ -164,6 +164,20 @@ public:
         if (passes(m_condition))
             entry.handler(*this, entry);
     }
+    // A block's entry under IT over a plain register file's status slot: what nextConditionFromIT
+    // would read and leave is known from the block, the condition and the IT bits after it.
+    DRAVO_SIM_INLINE void executeUnderKnownIT(unsigned *slot, std::uint32_t psrMask,
+                                              const ARMPredecodedInstruction &entry,
+                                              unsigned condition, std::uint32_t itBits)
+    {
+        const unsigned psr = ((slot[ARMRegisters::cpsr] & ~0x0600FC00u) | itBits) & psrMask;
+        slot[ARMRegisters::cpsr] = psr;
+        m_inITBlock = true;
+        m_condition = condition;
+        // passes, on the status register just written.
+        if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1 : passes(condition))
+            entry.handler(*this, entry);
+    }
 
     // The T bit of the register model in use (5 classic, 24 Cortex-M).
     static unsigned tBit() { return ARMRegisters::m_ARMnotCM3 ? 1u << 5 : 1u << 24; }

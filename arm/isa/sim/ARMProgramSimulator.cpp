@@ -293,14 +293,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
                                                    unsigned condition, std::uint32_t itBits)
         {
-            const unsigned psr = ((slot[ARMRegisters::cpsr] & ~kITBits) | itBits) & self.m_psrMask;
-            slot[ARMRegisters::cpsr] = psr;
-            self.m_inITBlock = true;
-            self.m_condition = condition;
-            // passes, on the status register just written.
-            if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1
-                               : self.passes(condition))
-                entry.handler(self, entry);
+            self.executeUnderKnownIT(slot, self.m_psrMask, entry, condition, itBits);
         }
         [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
         {

@@ -450,14 +450,7 @@ template <int Bookkeeping, class Self>
         [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
                                                    unsigned condition, std::uint32_t itBits)
         {
-            const unsigned psr = ((slot[ARMRegisters::cpsr] & ~kITBits) | itBits) & kPSRMask;
-            slot[ARMRegisters::cpsr] = psr;
-            core.m_inITBlock = true;
-            core.m_condition = condition;
-            // passes, on the status register just written.
-            if (condition < 14 ? (kConditionPasses[condition] >> (psr >> 28)) & 1
-                               : core.passes(condition))
-                entry.handler(core, entry);
+            core.executeUnderKnownIT(slot, kPSRMask, entry, condition, itBits);
         }
         [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
         [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
