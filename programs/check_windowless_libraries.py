@@ -7,10 +7,11 @@ the programs that use it).
 
 Every command-line program and every windowless test tool that the source tree defines must be
 built; `ldd` (the system's own loader, so indirect dependencies count too) must name only the C
-library for its executable, and for the body beside it (<exe>.body.so) none of the display
-libraries, nor the unlinked ones, nor Qt's DOM unless the program is one of its listed users
-(and a listed user that no longer links it fails too, so the list stays exact). A program missing from the build fails the check as well, so the check never passes
-by finding nothing.
+library for its executable (which must define no dynamic symbol), and for the body beside it
+(<exe>.body.so) none of the display libraries, nor the unlinked ones, nor Qt's DOM unless the
+program is one of its listed users (and a listed user that no longer links it fails too, so the
+list stays exact). A program missing from the build fails the check as well, so the check never
+passes by finding nothing.
 
 FIRST_NEEDED (comma-separated library names), when given, is what each body's own list of
 needed libraries (readelf -d) must start with, in that order: the build names the libraries
@@ -49,6 +50,11 @@ for exe in found:
     extra = [lib for lib in own if not os.path.basename(lib).startswith(EXECUTABLE_LIBRARIES)]
     if extra:
         problems.append(f"{name}: the executable maps more than the C library: {' '.join(extra)}")
+    # The body binds deeply only where the executable defines no dynamic symbol (no copy of the
+    # C library's data): nothing of its own can then come first.
+    defined = subprocess.run(["nm", "-D", "--defined-only", exe], capture_output=True, text=True).stdout.split()
+    if defined:
+        problems.append(f"{name}: the executable defines dynamic symbols: {' '.join(defined[2::3])}")
     if not os.path.isfile(body(exe)):
         problems.append(f"{name}: no body {os.path.basename(body(exe))} beside the executable")
         continue
