@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the split of each windowless program into its executable and its body.
 
-    check_program_bodies.py BUILD_DIR
+    check_program_bodies.py [--sanitized] BUILD_DIR
 
 For every program: the usage the executable prints by itself (no arguments) is exactly what the
 body prints for the same start (its entry called directly, as the executable would call it):
@@ -9,6 +9,8 @@ the same standard output, standard error and status, so the two copies of the us
 drift apart. Then, for one program: a start with work to do through a symbolic link in another
 directory finds the body beside the real file, and an executable whose body is missing ends
 with status 127 and says which file it could not load (never a crash, never success).
+--sanitized (a build with the sanitizers, whose bodies only an executable with their runtime
+can load) leaves out the calls of the bodies' entries.
 """
 import os
 import shutil
@@ -30,7 +32,11 @@ ctypes.CDLL(None).fflush(None)
 os._exit(status)
 """
 
-build = os.path.abspath(sys.argv[1])
+args = sys.argv[1:]
+sanitized = "--sanitized" in args
+if sanitized:
+    args.remove("--sanitized")
+build = os.path.abspath(args[0])
 problems = []
 
 
@@ -48,6 +54,8 @@ for exe in found:
         problems.append(f"{name}: no body")
         continue
     alone = run([exe])
+    if sanitized:
+        continue
     through_body = run([sys.executable, "-c", CALL_BODY, body(exe), exe])
     for what, a, b in zip(("status", "stdout", "stderr"), alone, through_body):
         if a != b:

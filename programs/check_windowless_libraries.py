@@ -3,7 +3,7 @@
 a display or GUI library or one it should not map (Qt's compatibility module; Qt's DOM outside
 the programs that use it).
 
-    check_windowless_libraries.py BUILD_DIR SOURCE_DIR [FIRST_NEEDED]
+    check_windowless_libraries.py [--sanitized] BUILD_DIR SOURCE_DIR [FIRST_NEEDED]
 
 Every command-line program and every windowless test tool that the source tree defines must be
 built; `ldd` (the system's own loader, so indirect dependencies count too) must name only the C
@@ -11,7 +11,8 @@ library for its executable (which must define no dynamic symbol), and for the bo
 (<exe>.body.so) none of the display libraries, nor the unlinked ones, nor Qt's DOM unless the
 program is one of its listed users (and a listed user that no longer links it fails too, so the
 list stays exact). A program missing from the build fails the check as well, so the check never
-passes by finding nothing.
+passes by finding nothing. --sanitized (a build with the sanitizers, whose runtime each
+executable links and exports) leaves out the executables' own libraries and symbols.
 
 FIRST_NEEDED (comma-separated library names), when given, is what each body's own list of
 needed libraries (readelf -d) must start with, in that order: the build names the libraries
@@ -26,8 +27,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from windowless import (DISPLAY_LIBRARIES, EXECUTABLE_LIBRARIES, UNLINKED_LIBRARIES, XML_LIBRARY,  # noqa: E402
                         XML_USERS, body, expected_names, programs)
 
-build, source = (os.path.abspath(a) for a in sys.argv[1:3])
-first_needed = [n for n in sys.argv[3].split(",") if n] if len(sys.argv) > 3 else []
+args = sys.argv[1:]
+sanitized = "--sanitized" in args
+if sanitized:
+    args.remove("--sanitized")
+build, source = (os.path.abspath(a) for a in args[0:2])
+first_needed = [n for n in args[2].split(",") if n] if len(args) > 2 else []
 found = programs(build)
 problems = []
 missing = expected_names(source) - {os.path.basename(p) for p in found}
@@ -48,12 +53,12 @@ for exe in found:
     if own is None:
         continue
     extra = [lib for lib in own if not os.path.basename(lib).startswith(EXECUTABLE_LIBRARIES)]
-    if extra:
+    if extra and not sanitized:
         problems.append(f"{name}: the executable maps more than the C library: {' '.join(extra)}")
     # The body binds deeply only where the executable defines no dynamic symbol (no copy of the
     # C library's data): nothing of its own can then come first.
     defined = subprocess.run(["nm", "-D", "--defined-only", exe], capture_output=True, text=True).stdout.split()
-    if defined:
+    if defined and not sanitized:
         problems.append(f"{name}: the executable defines dynamic symbols: {' '.join(defined[2::3])}")
     if not os.path.isfile(body(exe)):
         problems.append(f"{name}: no body {os.path.basename(body(exe))} beside the executable")
