@@ -6,9 +6,11 @@
 For every program: the usage the executable prints by itself (no arguments) is exactly what the
 body prints for the same start (its entry called directly, as the executable would call it):
 the same standard output, standard error and status, so the two copies of the usage cannot
-drift apart. Then, for one program: a start with work to do through a symbolic link in another
-directory finds the body beside the real file, and an executable whose body is missing ends
-with status 127 and says which file it could not load (never a crash, never success).
+drift apart. Then, for one program, starts with work to do (CASES): through a symbolic link or
+the search path the executable finds the body beside its real file, and never one in the
+working directory, beside what argv[0] names, on the search path or the library path; a body
+that is missing, not a shared object or without the entry ends the start with status 127 and
+the program, the body's path and the loader's reason on stderr (never a crash, never success).
 --sanitized (a build with the sanitizers, whose bodies only an executable with their runtime
 can load) leaves out the calls of the bodies' entries.
 """
@@ -63,32 +65,84 @@ for exe in found:
                             f"  executable: {a!r}\n  body:       {b!r}")
     print(f"{name}: usage status {alone[0]}, {len(alone[1]) + len(alone[2])} bytes, same in the body")
 
-# A start with work to do: through a link from elsewhere, and with the body missing.
+def shared_library(path, stem):
+    """The file of the library whose name starts with stem among those path needs (ldd)."""
+    listing = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        parts = line.split()
+        if len(parts) >= 3 and parts[0].startswith(stem) and parts[1] == "=>":
+            return parts[2]
+    return None
+
+
+# Starts with work to do (a copy), each from a fresh folder: "home" holds the executable (a copy,
+# or a link to the built one), "decoy" a working body that must never be loaded for a copy in
+# "home". Each case: name, how "home" is made ("link": a link to the built executable; "copy":
+# a copy alone; or a copy with what to put beside it as its body: "junk", "no entry"), the
+# program's argv[0], the working directory, extra environment, and the outcome: "copied", or the
+# reason the loader gives for a body it could not load (exit status 127, the program and the
+# body's path named, no copy made).
+CASES = [
+    ("through a link from another folder", "link", "home/dravocopy", "scratch", {}, "copied"),
+    ("by name through the search path", "link", "dravocopy", "decoy", {"PATH": "home"}, "copied"),
+    ("body missing", "copy", "home/dravocopy", "scratch", {}, "No such file or directory"),
+    ("a body in the working folder", "copy", "home/dravocopy", "decoy", {}, "No such file or directory"),
+    ("a body beside what argv[0] names", "copy", "decoy/dravocopy", "scratch", {},
+     "No such file or directory"),
+    ("a body on the search and library paths", "copy", "dravocopy", "decoy",
+     {"PATH": "home:decoy", "LD_LIBRARY_PATH": "decoy"}, "No such file or directory"),
+    ("body not a shared object", "junk", "home/dravocopy", "scratch", {}, "invalid ELF header"),
+    ("body without the entry", "no entry", "home/dravocopy", "scratch", {}, "undefined symbol: dravoProgramBody"),
+]
+
 exe = next((p for p in found if os.path.basename(p) == "dravocopy"), None)
+no_entry = shared_library(body(exe), "libz.so") if exe else None
 if exe is None:
     problems.append("dravocopy not built")
+elif no_entry is None:
+    problems.append(f"{body(exe)}: no zlib among its libraries (the library without the entry)")
 else:
-    with tempfile.TemporaryDirectory() as scratch:
-        source = os.path.join(scratch, "in.txt")
-        with open(source, "w") as f:
-            f.write("text\n")
-        link = os.path.join(scratch, "linked")
-        os.symlink(exe, link)
-        status, out, err = run([link, source, os.path.join(scratch, "out.txt")])
-        if status != 0 or not os.path.isfile(os.path.join(scratch, "out.txt")):
-            problems.append(f"through a link: status {status}, stderr {err!r}, no copy made")
-        lonely = os.path.join(scratch, "dravocopy")
-        shutil.copy(exe, lonely)
-        status, out, err = run([lonely, source, os.path.join(scratch, "out2.txt")])
-        missing = os.path.basename(body(exe)).encode()
-        if status != 127 or b"error while loading the program body" not in err or missing not in err:
-            problems.append(f"body missing: status {status}, stderr {err!r} (wanted 127 and the body's name)")
-        if os.path.exists(os.path.join(scratch, "out2.txt")):
-            problems.append("body missing: the copy was made anyway")
-        # Without work to do, the usage needs no body.
-        status, out, err = run([lonely])
-        if status != 0 or b"Usage" not in err:
-            problems.append(f"body missing, no arguments: status {status}, stderr {err!r} (wanted the usage)")
+    for name, home_kind, argv0, cwd, extra, outcome in CASES:
+        with tempfile.TemporaryDirectory() as scratch:
+            home, decoy = os.path.join(scratch, "home"), os.path.join(scratch, "decoy")
+            os.mkdir(home)
+            os.mkdir(decoy)
+            shutil.copy(exe, os.path.join(decoy, "dravocopy"))
+            shutil.copy(body(exe), os.path.join(decoy, os.path.basename(body(exe))))
+            placed = os.path.join(home, "dravocopy")
+            if home_kind == "link":
+                os.symlink(exe, placed)
+            else:
+                shutil.copy(exe, placed)
+                if home_kind == "junk":
+                    with open(body(placed), "w") as f:
+                        f.write("not a shared object\n" * 64)
+                elif home_kind == "no entry":
+                    shutil.copy(no_entry, body(placed))
+            source, target = os.path.join(scratch, "in.txt"), os.path.join(scratch, "out.txt")
+            with open(source, "w") as f:
+                f.write("text\n")
+            env = dict(os.environ)
+            for key, value in extra.items():
+                env[key] = ":".join(os.path.join(scratch, part) for part in value.split(":"))
+            argv = [argv0 if "/" not in argv0 else os.path.join(scratch, argv0), source, target]
+            r = subprocess.run(argv, executable=placed if "PATH" not in extra else None,
+                               cwd=scratch if cwd == "scratch" else os.path.join(scratch, cwd), env=env, capture_output=True)
+            made = os.path.isfile(target)
+            if outcome == "copied":
+                if r.returncode != 0 or not made:
+                    problems.append(f"{name}: status {r.returncode}, stderr {r.stderr!r}, copy made: {made}")
+            else:
+                wanted = f"{argv[0]}: error while loading the program body {body(placed)}: ".encode()
+                if r.returncode != 127 or wanted not in r.stderr or outcome.encode() not in r.stderr or made:
+                    problems.append(f"{name}: status {r.returncode}, stderr {r.stderr!r}, copy made: {made} "
+                                    f"(wanted 127, {wanted!r} and {outcome!r}, no copy)")
+                # Without work to do, the usage needs no body.
+                r = subprocess.run([placed], capture_output=True)
+                if r.returncode != 0 or b"Usage" not in r.stderr:
+                    problems.append(f"{name}, no arguments: status {r.returncode}, stderr {r.stderr!r} "
+                                    "(wanted the usage)")
+        print(f"{name}: {outcome}")
 
 for problem in problems:
     print("FAIL: " + problem)

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -52,27 +55,51 @@ bool deepBinding()
     return others == 0;
 }
 
+// Writes the directory of the executable's own file, with a trailing '/', into dir: the kernel's
+// link /proc/self/exe, which names the file actually run (links resolved), whatever argv[0], the
+// search path or the working directory say. Returns its length, or -1 with errno set.
+int executableDirectory(char *dir, size_t size)
+{
+    const ssize_t length = readlink("/proc/self/exe", dir, size);
+    if (length < 0)
+        return -1;
+    if (size_t(length) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    dir[length] = '\0';
+    char *slash = std::strrchr(dir, '/');
+    if (!slash) {
+        errno = ENOENT;
+        return -1;
+    }
+    slash[1] = '\0';
+    return int(slash + 1 - dir);
+}
+
 } // namespace
 
 int runProgramBody(const char *file, int argc, char **argv)
 {
-    // The loader reads $ORIGIN as the directory of the executable (symbolic links resolved).
-    char path[4096];
-    const int length = std::snprintf(path, sizeof path, "$ORIGIN/%s", file);
-    if (length < 0 || size_t(length) >= sizeof path) {
-        std::fprintf(stderr, "%s: the program body's name is too long\n", argv[0]);
+    char path[PATH_MAX];
+    const int dir = executableDirectory(path, sizeof path);
+    if (dir < 0) {
+        std::fprintf(stderr, "%s: error while loading the program body %s: cannot find the executable "
+                     "(/proc/self/exe): %s\n", argv[0], file, std::strerror(errno));
         return 127;
     }
-    // Lazy binding, as for the libraries an executable names; local, as nothing else uses the
-    // body's symbols.
+    const int length = std::snprintf(path + dir, sizeof path - size_t(dir), "%s", file);
+    if (length < 0 || size_t(dir + length) >= sizeof path) {
+        std::fprintf(stderr, "%s: error while loading the program body %s: the path is too long\n", argv[0],
+                     file);
+        return 127;
+    }
+    // An absolute path: dlopen searches nowhere. Lazy binding, as for the libraries an executable
+    // names; local, as nothing else uses the body's symbols.
     void *body = dlopen(path, RTLD_LAZY | RTLD_LOCAL | (deepBinding() ? RTLD_DEEPBIND : 0));
-    if (!body) {
-        std::fprintf(stderr, "%s: error while loading the program body: %s\n", argv[0], dlerror());
-        return 127;
-    }
-    auto *entry = reinterpret_cast<int (*)(int, char **)>(dlsym(body, "dravoProgramBody"));
+    auto *entry = body ? reinterpret_cast<int (*)(int, char **)>(dlsym(body, "dravoProgramBody")) : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "%s: error while loading the program body: %s\n", argv[0], dlerror());
+        std::fprintf(stderr, "%s: error while loading the program body %s: %s\n", argv[0], path, dlerror());
         return 127;
     }
     // The body stays loaded: its static objects are destroyed at exit, after main returns.

@@ -9,7 +9,8 @@
 // exit status.
 extern "C" int dravoProgramBody(int argc, char **argv);
 
-// Loads the body module <file> from the executable's directory and runs it with the arguments.
-// If it cannot be loaded, prints why on stderr and returns 127, as a missing shared library
-// ends a program.
+// Loads the body module <file> from the directory of the executable's own file (/proc/self/exe,
+// never the search path, argv[0] or the working directory) and runs it with the arguments. If it
+// cannot be loaded, prints the program, the body's path and the loader's reason on stderr and
+// returns 127, as a missing shared library ends a program.
 int runProgramBody(const char *file, int argc, char **argv);
