@@ -11,10 +11,13 @@ the search path the executable finds the body beside its real file, and never on
 working directory, beside what argv[0] names, on the search path or the library path; a body
 that is missing, not a shared object or without the entry ends the start with status 127 and
 the program, the body's path and the loader's reason on stderr (never a crash, never success).
+Last (BINDINGS), the loader's report of the body's lookup scopes: deep binding on a plain start
+and under Valgrind, the global scope first with a preloaded library or the sanitizers.
 --sanitized (a build with the sanitizers, whose bodies only an executable with their runtime
 can load) leaves out the calls of the bodies' entries.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -143,6 +146,43 @@ else:
                     problems.append(f"{name}, no arguments: status {r.returncode}, stderr {r.stderr!r} "
                                     "(wanted the usage)")
         print(f"{name}: {outcome}")
+
+# How the body binds (the loader's own account, LD_DEBUG=scopes): deeply, its libraries first, on
+# a plain start and under Valgrind (whose preloads bind nothing); the global scope first when a
+# library is preloaded, which must still override, and always with the sanitizers. Each case:
+# name, what goes before the program, extra environment (@LIB@: a library the body needs).
+BINDINGS = [
+    ("a plain start", [], {}, not sanitized),
+    ("under Valgrind", ["valgrind", "--tool=none", "-q"], {}, not sanitized),
+    ("with a preloaded library", [], {"LD_PRELOAD": "@LIB@"}, False),
+]
+
+
+def scope_of(stderr, path):
+    """The first object of the body's first lookup scope in the loader's report, or None."""
+    m = re.search(r"object=" + re.escape(path) + r" \[0\]\n\s*\d+:\s*scope 0: (\S+)", stderr)
+    return m.group(1) if m else None
+
+
+if exe is not None and no_entry is not None:
+    with tempfile.TemporaryDirectory() as scratch:
+        source = os.path.join(scratch, "in.txt")
+        with open(source, "w") as f:
+            f.write("text\n")
+        for name, before, extra, deep in BINDINGS:
+            if before and not shutil.which(before[0]):
+                problems.append(f"binding {name}: {before[0]} is missing (scripts/install-deps)")
+                continue
+            env = dict(os.environ, LD_DEBUG="scopes")
+            env.update({k: v.replace("@LIB@", no_entry) for k, v in extra.items()})
+            target = os.path.join(scratch, name.replace(" ", "_"))
+            r = subprocess.run(before + [exe, source, target], env=env, capture_output=True, text=True)
+            first = scope_of(r.stderr, body(exe))
+            wanted = body(exe) if deep else exe
+            if r.returncode != 0 or not os.path.isfile(target) or first != wanted:
+                problems.append(f"binding {name}: status {r.returncode}, the body's first scope starts with "
+                                f"{first}, wanted {wanted} ({'deep' if deep else 'global first'})")
+            print(f"binding {name}: {'deep' if first == body(exe) else 'global first'}")
 
 for problem in problems:
     print("FAIL: " + problem)

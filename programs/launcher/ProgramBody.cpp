@@ -28,13 +28,17 @@ bool startsWith(const char *text, const char *prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// Counts the loaded objects other than the executable, the C library, the loader and the vDSO.
+// Counts the loaded objects other than the executable, the C library, the loader, the vDSO and
+// Valgrind's preloaded helpers (which replace functions by Valgrind's own redirection, never by
+// symbol binding, so they bind nothing whatever the lookup order: under Valgrind the start is
+// the one it measures).
 int countOthers(dl_phdr_info *info, size_t, void *data)
 {
     const char *name = info->dlpi_name ? info->dlpi_name : "";
     const char *slash = std::strrchr(name, '/');
     const char *base = slash ? slash + 1 : name;
-    if (*base && !startsWith(base, "libc.so") && !startsWith(base, "ld-linux") && !startsWith(base, "linux-vdso"))
+    if (*base && !startsWith(base, "libc.so") && !startsWith(base, "ld-linux") && !startsWith(base, "linux-vdso")
+        && !startsWith(base, "vgpreload_"))
         ++*static_cast<int *>(data);
     return 0;
 }
