@@ -12,7 +12,8 @@ working directory, beside what argv[0] names, on the search path or the library 
 that is missing, not a shared object or without the entry ends the start with status 127 and
 the program, the body's path and the loader's reason on stderr (never a crash, never success).
 Last (BINDINGS), the loader's report of the body's lookup scopes: deep binding on a plain start
-and under Valgrind, the global scope first with a preloaded library or the sanitizers.
+and under Valgrind, the global scope first with a preloaded library or the sanitizers (not run
+under Valgrind).
 --sanitized (a build with the sanitizers, whose bodies only an executable with their runtime
 can load) leaves out the calls of the bodies' entries.
 """
@@ -170,6 +171,8 @@ if exe is not None and no_entry is not None:
         with open(source, "w") as f:
             f.write("text\n")
         for name, before, extra, deep in BINDINGS:
+            if before and sanitized:
+                continue  # AddressSanitizer's shadow memory does not run under Valgrind.
             if before and not shutil.which(before[0]):
                 problems.append(f"binding {name}: {before[0]} is missing (scripts/install-deps)")
                 continue
