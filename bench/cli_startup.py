@@ -7,8 +7,9 @@ TIMER is a whole-process timer that takes `-n RUNS --vs 'B' -- A ...`, runs A an
 prints min, median and max of each and of the ratio A/B pair by pair. Each command-line program
 (programs/) and each test tool without a window (tests/tools/) runs with no arguments (it prints
 its usage and exits) beside `make -q` on an empty Makefile, RUNS times (default 21). Also prints
-how many shared libraries each one loads (ldd) and any GUI or window-system library among them,
-then one table of the medians.
+how many shared libraries each one loads (ldd; at start, and with the body that a start with
+work to do loads) and any GUI or window-system library among them, then one table of the
+medians ("libs": at start).
 
 With --vs-build, the program of the same name in OTHER_BUILD_DIR (an earlier build, say) runs
 beside `make -q` too, right after, and then beside this build's program, so the table holds
@@ -25,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs"))
-from windowless import DISPLAY_LIBRARIES, programs  # noqa: E402
+from windowless import DISPLAY_LIBRARIES, body, programs  # noqa: E402
 
 args = sys.argv[1:]
 other = None
@@ -75,8 +76,11 @@ rows = []
 for exe in programs(BUILD):
     name = os.path.basename(exe)
     libs = libraries(exe)
-    shown = [l for l in libs if l.startswith(DISPLAY_LIBRARIES)]
-    print(f"{name}: {len(libs)} shared libraries; display ones: {' '.join(shown) or 'none'}", flush=True)
+    # The body (if the program has one) is loaded by every start with work to do.
+    loaded = libraries(body(exe)) if os.path.isfile(body(exe)) else libs
+    shown = [l for l in sorted(set(libs + loaded)) if l.startswith(DISPLAY_LIBRARIES)]
+    print(f"{name}: {len(libs)} shared libraries at start, {len(loaded)} with the body; "
+          f"display ones: {' '.join(shown) or 'none'}", flush=True)
     out = timed(exe, anchor)
     row = [name, len(libs), "yes" if shown else "no", median(out, "A wall s"), median(out, "B wall s"),
            median(out, "A/B wall")]

@@ -43,7 +43,10 @@ if(NOT DRAVO_SANITIZE AND CMAKE_READELF)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(DRAVO_LINKER_ORDERS_LOOKUPS)
     list(JOIN dravo_lookup_order "$<SEMICOLON>" dravo_lookup_order_joined)
-    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${dravo_lookup_order_joined}>")
+    # The executables, but not the windowless programs' launchers (C library only), which load
+    # their body modules (DRAVO_PROGRAM_BODY) with these libraries.
+    set(dravo_orders_lookups "$<OR:$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAVO_LAUNCHER>>>>,$<BOOL:$<TARGET_PROPERTY:DRAVO_PROGRAM_BODY>>>")
+    add_link_options("$<${dravo_orders_lookups}:${dravo_lookup_order_joined}>")
     list(APPEND DRAVO_FIRST_NEEDED $<TARGET_SONAME_FILE_NAME:Qt6::Core>)
   else()
     set(DRAVO_FIRST_NEEDED)

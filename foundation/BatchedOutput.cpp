@@ -1,31 +1,36 @@
 #include "foundation/BatchedOutput.h"
 
 #include <cstdarg>
+#include <cstdlib>
+
+BatchedOutput::BatchedOutput(std::FILE *stream) : m_stream(stream)
+{
+    m_gather = open_memstream(&m_text, &m_size);
+    if (!m_gather)
+        m_gather = stream;
+}
 
 BatchedOutput::~BatchedOutput()
 {
-    if (!m_text.empty())
-        std::fwrite(m_text.data(), 1, m_text.size(), m_stream);
+    if (m_gather != m_stream) {
+        // Closing the memory stream sets the text and its size.
+        std::fclose(m_gather);
+        if (m_size > 0)
+            std::fwrite(m_text, 1, m_size, m_stream);
+        std::free(m_text);
+    }
     std::fflush(m_stream);
+}
+
+void BatchedOutput::put(const char *text)
+{
+    std::fputs(text, m_gather);
 }
 
 void BatchedOutput::print(const char *format, ...)
 {
-    char small[256];
     va_list args;
     va_start(args, format);
-    const int size = std::vsnprintf(small, sizeof small, format, args);
+    std::vfprintf(m_gather, format, args);
     va_end(args);
-    if (size < 0)
-        return;
-    if (size_t(size) < sizeof small) {
-        m_text.append(small, size_t(size));
-        return;
-    }
-    const size_t at = m_text.size();
-    m_text.resize(at + size_t(size) + 1);
-    va_start(args, format);
-    std::vsnprintf(m_text.data() + at, size_t(size) + 1, format, args);
-    va_end(args);
-    m_text.resize(at + size_t(size));
 }

@@ -1,9 +1,11 @@
 #include "loader/ARMTargetInterfaceFactory.h"
 
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "loader/ARMTargetInterfaces.h"
 #include "target/LoaderTargetInterface.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 TargetInterfaceFactory *programFactory = nullptr;
@@ -12,17 +14,7 @@ TargetInterfaceFactory *programFactory = nullptr;
 ARMTargetInterfaceFactory::ARMTargetInterfaceFactory(TargetInterfaceHelperFunctions *callbacks)
     : m_callbacks(callbacks)
 {
-    infos = {
-        {"ARMSimulatorTargetInterface", "sim", "ARM Simulator", true},
-        {"SerialLoaderTargetInterface", "serial", "Serial Loader", false},
-        {"ARMUSBDravoConnectTargetInterface", "usb", "USB DravoConnect for ARM", true},
-        {"OlimexARMUSBOCDTargetInterface", "olimex_arm_usb_ocd", "Olimex ARM-USB-OCD", true},
-        {"OlimexARMUSBTinyTargetInterface", "olimex_arm_usb_tiny", "Olimex ARM-USB-TINY", true},
-        {"AmontecJTAGkeyTargetInterface", "amontec_jtagkey", "Amontec JTAGkey", true},
-        {"XverveSignalyzerHTargetInterface", "signalyzer_h", "Xverve Signalyzer H", true},
-        {"GenericFT2232TargetInterface", "generic_ft2232", "Generic FT2232 Device", true},
-        {"ARMGenericTargetInterface", "generic", "Generic", true},
-    };
+    infos.assign(std::begin(kARMTargetInterfaces), std::end(kARMTargetInterfaces));
 }
 
 TargetInterface *ARMTargetInterfaceFactory::create(const char *classname)

@@ -4,13 +4,12 @@
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMElfDwarfFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
 #include "foundation/UserData.h"
 #include "loader/ARMTargetInterfaceFactory.h"
+#include "loader/LoaderUsage.h"
 #include "loader/TextProgressBar.h"
 #include "loader/TextTargetIOServerTerminal.h"
 #include "project/ProjectElement.h"
@@ -107,66 +106,8 @@ void System::listFileTypesOption(const char *, const char *)
 
 void System::printUsage(const char *programName)
 {
-    RELEASE_printVersionToStderr(programName ? programName : "Loader");
-    static const char *const lines[] = {
-        "\n",
-        "Usage: dravoload [options] [files...]\n",
-        "\n",
-        "       dravoload [options] [files...] -serve [arguments...]\n",
-        "\n",
-        "Options:\n",
-        "  -break 'symbol'          Stop at symbol\n",
-        "  -config 'config'         Use build configuration 'config'\n",
-        "  -debug                   Do debugging\n",
-        "  -filetype 'type'         Specify the load file type\n",
-        "  -help                    Print options help\n",
-        "  -listfiletypes           List all the supported file types\n",
-        "  -listprops               List target properties of selected target\n",
-        "  -listtargets             List all the supported target interfaces\n",
-        "  -loadaddress 'address'   Specify the address at which to load the load file\n",
-        "  -loader 'config'         Use loader specified by 'config'\n",
-        "  -nodisconnect            Do not disconnect target interface when finished\n",
-        "  -nodownload              Do not carry out download\n",
-        "  -noverify                Do not carry out verification of download\n",
-        "  -rootuserdir 'directory' Set the root user data directory to be 'directory'\n",
-        "  -packagesdir 'directory' Set $(PackagesDir) to be 'directory'\n",
-        "  -project 'name'          Use project 'name' contained within solution file\n",
-        "  -quiet                   Do not output any progress messages\n",
-        "  -script 'file'           Load 'file' containing debug commands\n",
-        "  -serve                   Serve DravoOmbrel debug I/O operations\n",
-        "  -setprop 'prop'='val'    Set a target property 'prop' to 'val'\n",
-        "  -solution 'file'         Use DravoOmbrel solution file 'file'\n",
-        "  -ombreldir 'directory'   Set $(OmbrelDir) to be 'directory'\n",
-        "  -target 'target'         The target interface to use\n",
-        "  -templatesfile 'name'    Get project templates from file 'name'\n",
-        "  -verbose                 Produce verbose output\n",
-        "\n",
-        "Examples\n",
-        "--------\n\n",
-    };
-    BatchedOutput out(stderr);
-    for (const char *line : lines)
-        out.put(line);
     const auto &rows = TargetInterfaceFactory::instance()->infos;
-    auto nameOf = [](const TargetInterfaceInfo &row) {
-        return QByteArray(row.shortname && *row.shortname ? row.shortname : row.classname);
-    };
-    const QByteArray first = rows.empty() ? QByteArray("'target'") : nameOf(rows.front());
-    out.print("  Download a DravoOmbrel project using target interface \"%s\":\n\n", first.constData());
-    out.print("    dravoload -target \"%s\" -solution MySolution.wzp -project MyProject -config \"Debug\"\n\n",
-                 first.constData());
-    out.print("  Download MyApp.s19 using the target settings from a DravoOmbrel project:\n\n");
-    out.print(
-                 "    dravoload -target \"%s\" -solution MySolution.wzp -project MyProject -config \"Release\" "
-                 "MyApp.s19\n\n",
-                 first.constData());
-    for (const TargetInterfaceInfo &row : rows) {
-        if (!row.flag) {
-            out.print("  Download MyApp.hex using target interface \"%s\":\n\n", nameOf(row).constData());
-            out.print("    dravoload -target %s MyApp.hex\n\n", nameOf(row).constData());
-            break;
-        }
-    }
+    printLoaderUsage(programName, rows.data(), rows.size());
 }
 
 namespace {

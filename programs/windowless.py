@@ -23,8 +23,20 @@ XML_LIBRARY = "libQt6Xml"
 XML_USERS = {"dravoload", "session_saver"}
 
 
+# What an executable maps: each windowless program's executable needs the C library only and
+# loads the rest with its body (BODY_SUFFIX, beside it) when it has work to do.
+EXECUTABLE_LIBRARIES = ("linux-vdso.so", "libc.so", "ld-linux")
+BODY_SUFFIX = ".body.so"
+
+
+def body(exe):
+    """The body module of a program's executable."""
+    return exe + BODY_SUFFIX
+
+
 def programs(build):
-    """Each program's executable: <folder>/<name>/<name> of programs/ and tests/tools/, and bin/."""
+    """Each program's executable: <folder>/<name>/<name> of programs/ and tests/tools/, and bin/
+    (not the bodies)."""
     found = {}
     nested = sorted(glob.glob(os.path.join(build, "programs/*/*"))) + sorted(
         glob.glob(os.path.join(build, "tests/tools/*/*")))
@@ -32,7 +44,8 @@ def programs(build):
     paths += sorted(glob.glob(os.path.join(build, "bin/*")))
     for path in paths:
         name = os.path.basename(path)
-        if os.path.isfile(path) and os.access(path, os.X_OK) and name not in WINDOWED and name not in found:
+        if (os.path.isfile(path) and os.access(path, os.X_OK) and not name.endswith(BODY_SUFFIX)
+                and name not in WINDOWED and name not in found):
             found[name] = path
     return sorted(found.values(), key=os.path.basename)
 

@@ -2,24 +2,13 @@
 // Each program supplies one concrete factory, reached through TargetInterfaceFactory::instance().
 #pragma once
 
+#include "target/TargetInterfaceInfo.h"
+
 #include <QString>
 
 #include <vector>
 
 class TargetInterface;
-
-// One kind of target; the texts are string constants.
-struct TargetInterfaceInfo
-{
-    // The target's class name, also the tag name of its element in target definitions.
-    const char *classname;
-    // The short name used on command lines ("serial", "sim", "usb").
-    const char *shortname;
-    // The text shown in menus ("Serial Loader").
-    const char *description;
-    // Carried for the concrete factory's users; the base gives it no meaning.
-    bool flag;
-};
 
 class TargetInterfaceFactory
 {

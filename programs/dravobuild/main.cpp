@@ -2,12 +2,12 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
 #include "foundation/UserData.h"
 #include "programs/buildrunner/CommandLineBuild.h"
+#include "programs/dravobuild/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectTemplates.h"
 #include "properties/EnvironmentSettings.h"
@@ -24,46 +24,6 @@
 namespace {
 
 QString templatesFile = QStringLiteral("$(TargetsDir)/project_templates.xml");
-
-const char *const helpLines[] = {
-    "",
-    "Usage: dravobuild [option] <project>.wzp",
-    "",
-    "  -batch                 batch build",
-    "  -config 'name'         build in 'name' configuration",
-    "  -clean                 remove output files as build occurs",
-    "  -D macro=value         set the value of a dravoworks global macro",
-    "  -echo                  show command lines as they are executed",
-    "  -nostderr              redirect output from stderr to stdout",
-    "  -packagesdir 'name'    set $(PackagesDir) to 'name'",
-    "  -project 'name'        build/batch build 'name' project",
-    "  -rebuild               always do the build step",
-    "  -rootuserdir 'name'    set the root user data directory to 'name'",
-    "  -show                  show command lines but don't execute them",
-    "  -ombreldir 'name'      set $(OmbrelDir) to 'name'",
-    "  -solution 'name'       build/batch build 'name' solution",
-    "  -templatesfile 'name'  get project templates from file 'name'",
-    "  -verbose               show build information",
-    "  -keepgoing             keep building when errors occur",
-    "",
-    "Usage: dravobuild [option] -template 'name' -project 'name'",
-    "       dravobuild [option] -type 'type' -project 'name'",
-    "",
-    "  -template 'name'     create the project from the template 'name'",
-    "  -type     'type'     create the project from the project 'type'",
-    "  -file     'name'     add file 'name' to template-created project",
-    "  -property name=value set project property 'name' to 'value'",
-};
-
-void printHelp()
-{
-    RELEASE_printVersionToStderr("DravoBuild");
-    BatchedOutput out(stderr);
-    for (const char *line : helpLines) {
-        out.put(line);
-        out.put("\n");
-    }
-}
 
 // A setting's text, or the fallback when this program's settings do not declare it.
 QString settingText(const char *key, const QString &fallback)
@@ -289,7 +249,7 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The help needs none of the set-up below.
     if (argc < 2) {

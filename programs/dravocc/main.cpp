@@ -2,13 +2,13 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
 #include "foundation/UserData.h"
 #include "programs/buildrunner/CommandLineBuild.h"
+#include "programs/dravocc/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectTemplates.h"
 #include "project/PropertyValueGroupValue.h"
@@ -32,102 +32,6 @@ ProjectElement *f = nullptr;
 std::unique_ptr<ProjectTemplates> pt;
 const QString templatesFile = QStringLiteral("$(TargetsDir)/project_templates.xml");
 const QString configuration = QStringLiteral("Common");
-
-const char *const helpLines[] = {
-    "  -ansi       enforce ANSI checking",
-    "  -ar         create library from input files",
-    "  -arch=v4T   ARM7TDMI and ARM920T",
-    "  -arch=v5TE  ARM9E, Feroceon and XScale",
-    "  -arch=v6    ARM11",
-    "  -arch=v6M   Cortex-M0 and Cortex-M1",
-    "  -arch=v7A   Cortex-A8 and Cortex-A9",
-    "  -arch=v7M   Cortex-M3",
-    "  -arch=v7EM  Cortex-M4",
-    "  -arch=v7R   Cortex-R4",
-    "  -be         big endian target",
-    "  -c          compile the files, no link/library",
-    "  -dname=val  define the linker symbol 'name' as 'val'",
-    "  -Dname      define the preprocessor macro 'name'",
-    "  -Dname=val  define the preprocessor macro 'name' as 'val'",
-    "  -ename      set program entry symbol to 'name'",
-    "  -E          preprocess file and write to standard output",
-    "  -echo       show command lines as they are executed",
-    "  -exceptions enable C++ exceptions",
-    "  -fpabi=Hard   generate FPU instructions passing fp arguments in FPU registers",
-    "  -fpabi=SoftFP generate FPU instructions passing fp arguments in CPU registers",
-    "  -fpu=VFP      ARM9 and ARM11",
-    "  -fpu=VFPv3-D16 Cortex-R",
-    "  -fpu=VFPv3-D32 Cortex-A",
-    "  -fpu=FPv4-SP-D16 Cortex-M4",
-    "  -Fbin       create an additional binary output file",
-    "  -Fhex       create an additional hex output file",
-    "  -Fsrec      create an additional srec output file",
-    "  -g          generate source-level debugging information",
-    "  -g1         generate backtrace only debugging information",
-    "  -help       show this text",
-    "  -io=d       set I/O implementation to use debug I/O and enable debug I/O",
-    "  -io=t       set I/O implementation to use target I/O",
-    "  -io=t+d     set I/O implementation to use target I/O and enable debug I/O",
-    "  -I-         do not search any standard directories for include files",
-    "  -Idir       add 'dir' to the end of the user include search list",
-    "  -Jdir       add 'dir' to the end of the system include search list",
-    "  -Kname      keep symbol 'name' in the linked output",
-    "  -l-         disable automatic linking of standard libraries",
-    "  -Ldir       set standard library file directory to 'dir'",
-    "  -make       do make style build avoidance",
-    "  -M          display linkage map",
-    "  -n          show command lines but don't execute them",
-    "  -nostderr   redirect output from stderr to stdout",
-    "  -O1         set optimization level to level 1",
-    "  -O2         set optimization level to level 2",
-    "  -O3         set optimization level to level 3",
-    "  -Os         set optimization level to optimize for size",
-    "  -o file     leave output in 'file'",
-    "  -oabi       generate (GCC legacy) oabi code",
-    "  -printf=i   integer",
-    "  -printf=l   long integer",
-    "  -printf=ll  long long integer",
-    "  -printf=f   floating point",
-    "  -printf=wp  width and precision",
-    "  -rtti       enable C++ rtti",
-    "  -Rc name    change the name of the default code section to 'name'",
-    "  -Rd name    change the name of the default data section to 'name'",
-    "  -Rk name    change the name of the default const section to 'name'",
-    "  -Rz name    change the name of the default bss section to 'name'",
-    "  -scanf=i    integer",
-    "  -scanf=l    long integer",
-    "  -scanf=ll   long long integer",
-    "  -scanf=f    floating point",
-    "  -scanf=wp   %[...] and %[^...] character class",
-    "  -sd         treat double as float",
-    "  -Thumb      generate Thumb code",
-    "  -Uname      undefine the preprocessor macro 'name'",
-    "  -v          show command lines as they are executed",
-    "  -w          suppress warnings",
-    "  -we         treat warnings as errors",
-    "  -Wa x       pass 'x' to the assembler",
-    "  -Wc x       pass 'x' to the C compiler",
-    "  -Wl x       pass 'x' to the linker",
-    "  -xa         subsequent files are considered to be archives/libraries",
-    "  -xasm       subsequent files are considered to be assembly code",
-    "  -xc         subsequent files are considered to be C code",
-    "  -xc++       subsequent files are considered to be C++ code",
-    "  -xld        subsequent files are considered to be linker scripts",
-    "  -xo         subsequent files are considered to be object files",
-    "  -yt         use project template 't' if used this MUST be the first option",
-    "  -zp=v       set project property save name 'p' to 'v'",
-};
-
-void printUsage()
-{
-    RELEASE_printVersionToStderr("dravocc");
-    BatchedOutput out(stderr);
-    out.put("\nUsage: dravocc [option] file file ...\n\n");
-    for (const char *line : helpLines) {
-        out.put(line);
-        out.put("\n");
-    }
-}
 
 PropertyClass *property(const char *saveName)
 {
@@ -487,7 +391,7 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The usage needs none of the settings, projects and rules made below.
     if (argc < 2) {

@@ -5,7 +5,8 @@
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
+#include "programs/dravocopy/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,21 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-void printUsage()
-{
-    RELEASE_printVersionToStderr("dravocopy");
-    std::fputs("\n"
-               "Usage: dravocopy [option] source destination\n"
-               "\n"
-               "  -D macro=value         Define macro\n"
-               "  -help                  Print options help\n"
-               "  -expandmacros          Copy file as text file and expand macros\n"
-               "  -makedir               Create destination directory if it doesn't exist\n"
-               "  -verbose               Produce verbose output\n"
-               "\n",
-               stderr);
-}
 
 // Thrown by -help: the usage text has been written and the program ends with status 0.
 struct HelpShown {};
@@ -65,7 +51,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The usage needs none of the set-up below.
     if (argc < 2) {

@@ -7,9 +7,10 @@
 #include "debugger/Elf.h"
 #include "debugger/ElfDump.h"
 #include "foundation/ArgParse.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "programs/dravodump/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -53,33 +54,6 @@ protected:
         (elfFile.isEmpty() ? elfFile : outputFile) = QString::fromLocal8Bit(argument);
     }
 };
-
-void printHelp()
-{
-    static const char *const lines[] = {
-        "usage: dravodump [options] elffile [outputfile]",
-        "",
-        "  -arch=v4t|v5te|v6|v6m|v7m|v7em|v7a|v7r specify architecture for disassembly",
-        "  -cmp elffile2  compare text sections of <elffile> with <elffile2>",
-        "  -dwarf         show dwarf debugging information",
-        "  -disassemble   disassemble",
-        "  -header        show header",
-        "  -mm            create register groups from globals",
-        "  -programs      show programs",
-        "  -sections      show sections",
-        "  -symbols       show symbols",
-        "  -setVFPflags   set Elf header to indicate VFP float format",
-        "  -deTISection   change TI section to ARM",
-        "  -relocations   show relocation sections",
-        "  -ual           disassemble UAL",
-        "  -ThumbSymbols  set bottom address of STT_FUNC symbols in .text section",
-    };
-    BatchedOutput out(stderr);
-    for (const char *line : lines) {
-        out.put(line);
-        out.put("\n");
-    }
-}
 
 // The listing goes to standard output, or is collected and written to the output file when
 // the run ends (also after a failure), through a temporary file renamed into place: an output
@@ -207,7 +181,7 @@ int run(DwarfDumpArgParse &args, Output &output)
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The help needs none of the set-up below.
     if (argc < 2) {

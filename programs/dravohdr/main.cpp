@@ -1,11 +1,11 @@
 // dravohdr: writes the C register header of a memory-map file.
 #include "foundation/ArgParse.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
+#include "programs/dravohdr/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/HeaderGenerator.h"
 #include "project/MemoryMap.h"
 #include "properties/EnvironmentSettings.h"
@@ -57,34 +57,9 @@ private:
     HeaderGenerator::Options &m_options;
 };
 
-void printHelp()
-{
-    RELEASE_printVersionToStderr("dravohdr");
-    static const char *const items[][2] = {
-        {"<inputfile>", "memory map file name"},
-        {"<outputfile>", "header file name"},
-        {"<targetname>", "name of target"},
-        {"<macros>", "macro definitions"},
-        {"-bitband", "peripheral base"},
-        {"-defprefixstring", "definition prefix"},
-        {"-excludebitfield", "exclude bitfield matching regular expression"},
-        {"-fixdefs", "fix any register or bitfield definitions that are not valid C"},
-        {"-nobitfields", "no bitfields"},
-        {"-prependreggroup", "prepend register group name to registers"},
-        {"-regbaseoffs", "include register offsets"},
-        {"-regbasestring", "register base suffix"},
-        {"-regoffsetstring", "register offset suffix"},
-        {"-regstring", "register suffix"},
-    };
-    BatchedOutput out(stderr);
-    out.put("\nUsage: dravohdr <inputfile> <outputfile> [<targetname>] [<macros>] [option]\n\n");
-    for (const auto &item : items)
-        out.print("  %-25s%s\n", item[0], item[1]);
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The help needs none of the set-up below.
     if (argc < 2) {

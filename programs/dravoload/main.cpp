@@ -7,6 +7,7 @@
 #include "foundation/QTxHost.h"
 #include "loader/System.h"
 #include "programs/buildrunner/CommandLineBuild.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
 #include "project/SolutionFile.h"
 #include "toolchain/ARMBuildSystem.h"
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <memory>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // Without arguments the program only shows its usage, which needs none of the set-up below.
     if (argc < 2) {

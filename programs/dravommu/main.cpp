@@ -1,12 +1,12 @@
 // dravommu: writes an ARM MMU first-level translation table, in GNU assembler form, in which
 // the sections of the named memory segments are cacheable.
 #include "foundation/ArgParse.h"
-#include "foundation/BatchedOutput.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
+#include "programs/dravommu/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/MMUTableGenerator.h"
 #include "project/MemoryMap.h"
 #include "properties/EnvironmentSettings.h"
@@ -29,24 +29,9 @@ protected:
     void onArgument(const char *argument) override { arguments.append(QString::fromLocal8Bit(argument)); }
 };
 
-void printHelp()
-{
-    RELEASE_printVersionToStderr("dravommu");
-    static const char *const items[][2] = {
-        {"<inputfile>", "memory map file name"},
-        {"<outputfile>", "C output file name"},
-        {"<segments>", "semicolon seperated cacheable segment name list"},
-        {"<macros>", "semicolon seperated macro definitions list"},
-    };
-    BatchedOutput out(stderr);
-    out.put("\nUsage: dravommu <inputfile> <outputfile> [<segments>] [<macros>]\n\n");
-    for (const auto &item : items)
-        out.print("  %-17s%s\n", item[0], item[1]);
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The help needs none of the set-up below.
     if (argc < 2) {

@@ -9,6 +9,8 @@
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
 #include "foundation/UserData.h"
+#include "programs/dravopack/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 #include "project/SolutionFile.h"
@@ -22,30 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-const char kTitle[] = "Package Maintainer";
-
-void printUsage()
-{
-    RELEASE_printVersionToStderr(kTitle);
-    std::fputs("\n"
-               "Usage:\n"
-               "  dravopack [options] package file...\n"
-               "  dravopack -x package output_directory\n"
-               "  dravopack -f package file_wildcard\n"
-               "  dravopack -wzr project.wzp [output.wzr]\n"
-               "\n"
-               "Options:\n"
-               "  -c          create new package from files\n"
-               "  -d          remove files from package\n"
-               "  -f          output files to stdout\n"
-               "  -r          replace file in package\n"
-               "  -t          list contents of package\n"
-               "  -v          verbose\n"
-               "  -V          show version\n"
-               "  -x          extract files from package\n",
-               stderr);
-}
 
 // Thrown where the program ends at once with the status it carries.
 struct EndProgram {
@@ -162,9 +140,9 @@ int packageSolution(MacroSystem &macros, ErrorReporter &reporter, const QString 
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
-    // The usage needs none of the set-up below.
+    // The usage needs none of the set-up below (the executable shows it without the body).
     if (argc < 2) {
         printUsage();
         return 0;

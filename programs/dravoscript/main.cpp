@@ -4,7 +4,8 @@
 #include "foundation/ArgParse.h"
 #include "foundation/HException.h"
 #include "foundation/QTxHost.h"
-#include "foundation/Release.h"
+#include "programs/dravoscript/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "script/BuiltinScript.h"
 #include "script/DWSysESClass.h"
 #include "script/ESContext.h"
@@ -17,17 +18,6 @@
 #include <memory>
 
 namespace {
-
-void printHelp()
-{
-    RELEASE_printVersionToStderr("DravoScript");
-    std::fputs("\nUsage: dravoscript [options] script\n\n"
-               "  -define 'variable'='value'  Define a global variable\n"
-               "  -help                       Print options help\n"
-               "  -load 'file'                Load a script file\n"
-               "  -verbose                    Produce verbose output\n\n",
-               stderr);
-}
 
 class DravoScriptArgParse : public ArgParse
 {
@@ -56,7 +46,7 @@ protected:
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The help needs none of the set-up below.
     if (argc < 2) {

@@ -1,4 +1,6 @@
 // dravosvd: converts a CMSIS-SVD device description into a memory-map file.
+#include "programs/dravosvd/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 #include "project/MemoryMap.h"
 
 #include <QCoreApplication>
@@ -7,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     unsigned flags = 0;
     QStringList files;
@@ -21,13 +23,7 @@ int main(int argc, char **argv)
             files.append(QString::fromLocal8Bit(argv[i]));
     }
     if (files.size() != 2) {
-        std::fputs("Usage:\n"
-                   "  dravosvd [options] svd_file memory_map_file\n"
-                   "\n"
-                   "Options:\n"
-                   "  -reg-size-bytes          SVD register size definitions are in bytes\n"
-                   "  -ignore-description      Ignore description fields in SVD file\n",
-                   stdout);
+        printUsage();
         return 1;
     }
     // The usage above needs no application object.

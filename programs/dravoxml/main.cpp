@@ -5,6 +5,8 @@
 #include "foundation/Path.h"
 #include "foundation/QTxHost.h"
 #include "foundation/XMLPP2.h"
+#include "programs/dravoxml/Usage.h"
+#include "programs/launcher/ProgramBody.h"
 
 #include <QCoreApplication>
 
@@ -28,11 +30,11 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // The usage needs none of the set-up below.
     if (argc < 3) {
-        std::fprintf(stderr, "%s: <infile> <outfile> [macro1=value;macro2=value;..]\n", argv[0]);
+        printUsage(argv[0]);
         return 1;
     }
     QCoreApplication app(argc, argv);

@@ -7,6 +7,8 @@
 //   accepted. A trailing odd byte or incomplete instruction is left out.
 #include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/ARMInstructionSetDisassembler.h"
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/armdis/Usage.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,18 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-int usage()
-{
-    std::fprintf(stderr, "usage: armdis [--thumb] [--arch ARCH] [--core CORE] [--pre-ual] [--big] "
-                         "ADDRESS FILE\n");
-    return 2;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     bool thumb = false, ual = true, big = false;
     ARM::ARMInstructionSetArchitecture arch = ARM::unknownArchitecture;

@@ -14,26 +14,17 @@
 #include "foundation/MacroSystem.h"
 #include "toolchain/ARMBuildSystem.h"
 
+#include "programs/launcher/ProgramBody.h"
 #include "project/ProjectSystem.h"
 #include "project/SolutionFile.h"
+#include "tests/tools/buildtool/Usage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 
-namespace {
-
-int usage(const char *problem)
-{
-    std::fprintf(stderr, "buildtool: %s\nusage: buildtool SOLUTION [-config NAME] [-rebuild|-clean|-export] [-quiet] [-arm]\n",
-                 problem);
-    return 2;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     if (argc < 2)
         return usage("no solution named");

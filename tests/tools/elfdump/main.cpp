@@ -6,28 +6,26 @@
 #include "debugger/Elf.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/elfdump/Usage.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: elfdump [-raw] [-header] [-dwarf] [-lines] FILE\n");
-        return 2;
-    }
+    if (argc < 2)
+        return usage();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool raw = args.removeAll(QStringLiteral("-raw")) > 0;
     const bool headerOnly = args.removeAll(QStringLiteral("-header")) > 0;
     const bool dwarf = args.removeAll(QStringLiteral("-dwarf")) > 0;
     const bool lines = args.removeAll(QStringLiteral("-lines")) > 0;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: elfdump [-raw] [-header] [-dwarf] [-lines] FILE\n");
-        return 2;
-    }
+    if (args.size() != 1)
+        return usage();
     ElfFile elf(!raw, !raw);
     try {
         elf.load(Path(args.first()));

@@ -1,10 +1,12 @@
 // esrun [--collect-every N] FILE: runs the script file in a fresh context whose global print(...) writes its
 // arguments as text, separated by blanks, with a line end. An uncaught exception prints
 // "uncaught exception" (and its message on standard error) and gives exit code 1; a fatal engine error prints its text and gives 2.
+#include "programs/launcher/ProgramBody.h"
 #include "script/ESClass.h"
 #include "script/ESContext.h"
 #include "script/ESNativeGlobal.h"
 #include "script/ESString.h"
+#include "tests/tools/esrun/Usage.h"
 
 #include <QStringList>
 
@@ -36,7 +38,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     // --collect-every N: the collector runs after every N allocations (tests of the collector).
     long collectEvery = 0;
@@ -45,10 +47,8 @@ int main(int argc, char **argv)
         argv += 2;
         argc -= 2;
     }
-    if (argc != 2 || collectEvery < 0) {
-        std::fprintf(stderr, "usage: esrun [--collect-every N] FILE\n");
-        return 2;
-    }
+    if (argc != 2 || collectEvery < 0)
+        return usage();
     PrintClass printClass;
     std::unique_ptr<ESContext> context(mkexec());
     if (collectEvery > 0)

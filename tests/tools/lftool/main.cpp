@@ -11,6 +11,8 @@
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/lftool/Usage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,13 +22,6 @@
 #include <memory>
 
 namespace {
-
-int usage()
-{
-    std::fprintf(stderr, "usage: lftool dump FILE [TYPE] [LOADADDR]\n"
-                         "       lftool write TYPE OUT ADDR IN.bin [ENTRY]\n");
-    return 2;
-}
 
 uint32_t number(const QString &text)
 {
@@ -88,7 +83,7 @@ int write(const QStringList &args)
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     if (argc < 2)
         return usage();

@@ -1,19 +1,17 @@
 // session_saver FILE COUNT
 // Saves a session to FILE over and over until killed, alternating between COUNT and 2 x COUNT
 // editors (every registered window holding a few texts); prints "saved" after the first save.
+#include "programs/launcher/ProgramBody.h"
 #include "project/tests/SessionSupport.h"
+#include "tests/tools/session_saver/Usage.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
-    auto usage = [] {
-        std::fprintf(stderr, "usage: session_saver FILE COUNT\n");
-        return 2;
-    };
     if (argc != 3)
         return usage();
     QCoreApplication app(argc, argv);

@@ -2,18 +2,18 @@
 // Opens FILE as a settings store, applies the edits in order and ends; the store synchronises
 // when it is destroyed. Prints "NAME=VALUE" for each "get NAME".
 #include "foundation/Settings.h"
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/settings_peer/Usage.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: settings_peer FILE [set NAME VALUE | remove NAME | get NAME | sync]...\n");
-        return 2;
-    }
+    if (argc < 2)
+        return usage();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     Settings store;

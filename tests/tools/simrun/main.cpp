@@ -18,6 +18,8 @@
 #include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/simrun/Usage.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,14 +31,6 @@
 #include <cstring>
 
 namespace {
-
-int usage(const char *why)
-{
-    std::fprintf(stderr, "simrun: %s\nusage: simrun [-core NAME] [-base ADDR] [-entry ADDR] "
-                         "[-sp ADDR] [-max N] [-trace] [-counts] [-tracering] FILE.bin\n",
-                 why);
-    return 2;
-}
 
 bool parseNumber(const char *text, unsigned long long *value)
 {
@@ -128,7 +122,7 @@ int runFromReset(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
 
 } // namespace
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     QString coreName = QStringLiteral("Cortex-M3");
     unsigned long long base = 0, entry = 0, sp = 0;

@@ -3,19 +3,19 @@
 //   order: "NAME START REGISTERS FIELDS" (START in hexadecimal with 0x, counts in decimal, the
 //   registers of arrays counted one by one), then "groups N registers N fields N". On failure
 //   it prints the error and exits with 1.
+#include "programs/launcher/ProgramBody.h"
 #include "project/MemoryMap.h"
+#include "tests/tools/svdtool/Usage.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: svdtool FILE.svd\n");
-        return 2;
-    }
+    if (argc != 2)
+        return usage();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     MemoryMap map;

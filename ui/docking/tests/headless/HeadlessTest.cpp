@@ -74,11 +74,13 @@ QString loadedLibraries(const QString &exe)
 }
 
 // No widget, GUI or window-system library (QtGui included: colours and fonts are texts in the
-// headless libraries) among everything the executable loads.
+// headless libraries) among everything the executable loads, with the body beside it that it
+// loads for a start with work to do (<exe>.body.so).
 void expectNoDisplayLibraries(const QString &exe)
 {
     ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
-    const QString loaded = loadedLibraries(exe);
+    const QString body = exe + QStringLiteral(".body.so");
+    const QString loaded = loadedLibraries(exe) + (QFileInfo::exists(body) ? loadedLibraries(body) : QString());
     ASSERT_TRUE(loaded.contains(QLatin1String("libQt6Core"))) << loaded.toStdString();
     for (const char *library : {"libQt6Gui", "libQt6Widgets", "libQt6XcbQpa", "libxcb", "libX11",
                                 "libwayland", "libGL", "libEGL", "libfontconfig", "libfreetype"})

@@ -1,0 +1,6 @@
+#pragma once
+
+// dravocc's usage, shared by the executable and the body (C library only).
+
+// The version and the usage, on stderr.
+void printUsage();

@@ -1,0 +1,12 @@
+// dravocopy's executable: the usage without any set-up, else the body.
+#include "programs/dravocopy/Usage.h"
+#include "programs/launcher/ProgramBody.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        printUsage();
+        return 0;
+    }
+    return runProgramBody(DRAVO_PROGRAM_BODY_FILE, argc, argv);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// dravommu's usage, shared by the executable and the body (C library only).
+
+// The version and the help, on stderr.
+void printHelp();

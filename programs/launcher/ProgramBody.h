@@ -1,0 +1,16 @@
+#pragma once
+
+// A windowless program is two files: its executable, which needs the C library only and answers
+// at once what needs no set-up (its usage), and its body, a module beside it that holds the
+// program proper with QtCore and the libraries below. Only a start with work to do loads the
+// body, so a start that shows the usage maps none of those libraries.
+
+// The program proper, which the body's main.cpp defines: takes main's arguments and returns the
+// exit status.
+extern "C" int dravoProgramBody(int argc, char **argv);
+
+// Loads the body module <file> from the directory of the executable's own file (/proc/self/exe,
+// never the search path, argv[0] or the working directory) and runs it with the arguments. If it
+// cannot be loaded, prints the program, the body's path and the loader's reason on stderr and
+// returns 127, as a missing shared library ends a program.
+int runProgramBody(const char *file, int argc, char **argv);
