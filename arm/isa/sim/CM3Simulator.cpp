@@ -815,6 +815,9 @@ bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
 {
     if (ARMPredecodedMayWriteMemory(entry))
         return true;
+    // IT shares its opcode row with PUSH/POP but only sets the IT bits.
+    if (ARMPredecodedFlowOf(entry) == ARMPredecodedFlow::IfThen)
+        return false;
     if (entry.kind == ARMPredecodedInstruction::Thumb32)
         return mayAccessData(entry.opcode >> 16);
     // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP and the rest
@@ -823,27 +826,43 @@ bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
     return ((0x1BE0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
 }
 
+void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
+{
+    // What the block's Host::enter writes, with the registers a fault restores (a pair writes
+    // its base before its accesses).
+    const std::uint32_t index = std::uint32_t(&entry - m_blockEntries);
+    if (index >= m_blockLength)
+        return; // not an entry of the block under way
+    m_fullAccess = true;
+    m_cycleCount = m_blockBase + index;
+    m_thisInstructionAddress = entry.address;
+    const unsigned next = entry.address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+    m_plainSlots[ARMRegisters::r15] = next;
+    m_nextAddress = next;
+    m_instruction = entry.opcode;
+    saveInstructionStart();
+}
+
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
     const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
     // Only the block's own register and flag operations, IT and branches run without a look
     // after them: an entry that reaches memory or keeps its general handler may pend an
     // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
-    // An entry that reaches memory may take a block's handler too, but is announced, so that
-    // the state a fault inside it reads (the instruction, its address, the registers it
-    // restores) is written before it runs. Whether an entry is specialised does not depend on
-    // its IT position.
+    // A load or store on a block's handler is not announced: it writes the step state that a
+    // fault or a modelled register reads (the instruction, its address and count, the
+    // registers a fault restores) where its access leaves plain memory (beforeFullAccess),
+    // and its check looks no further where none did. Whether an entry is specialised does not
+    // depend on its IT position.
     const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
-        if (mayReachMemory(copy)) {
-            ARMSpecialiseForBlock(copy, context, outsideIT);
-            return false;
-        }
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
     const ARMPredecodedInstruction *const cache = decodeCache();
     ARMInstructionBlock *block =
         m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare,
                       [&](const ARMPredecodedInstruction &entry) {
+                          if (mayReachMemory(entry))
+                              return true;
                           ARMPredecodedInstruction probe = entry;
                           return !prepare(probe, true);
                       });
@@ -855,9 +874,10 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         const ARMPredecodedInstruction &copy = block->entries[i];
         const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
         const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
-        const bool single = wide && (first & 0xFE00) == 0xF800
-                            && copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
-        if (mayAccessData(first) && !single)
+        const bool specialised =
+            copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        const bool ifThen = ARMPredecodedFlowOf(copy) == ARMPredecodedFlow::IfThen;
+        if (mayAccessData(first) && !specialised && !ifThen)
             saves |= 1u << i;
     }
     m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
