@@ -69,7 +69,8 @@ public:
     }
 
     // The block made at address for the status bits state in generation, or null.
-    ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state, std::uint64_t generation)
+    [[gnu::always_inline]] ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state,
+                                                     std::uint64_t generation)
     {
         ARMInstructionBlock *block = m_blocks[(address >> 1) & (kBlocks - 1)].get();
         if (!block || block->address != address || block->generation != generation
@@ -146,7 +147,9 @@ public:
         }
         if (length == 0)
             return nullptr;
-        block.steps[length - 1] |= ARMInstructionBlock::Announce;
+        // Leaving after the last entry is the block's end: it needs no look after it.
+        block.steps[length - 1] =
+            (block.steps[length - 1] & ~ARMInstructionBlock::Stores) | ARMInstructionBlock::Announce;
         block.plain = 0;
         while (block.steps[block.plain] == ARMInstructionBlock::Plain)
             ++block.plain;

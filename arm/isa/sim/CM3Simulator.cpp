@@ -820,18 +820,24 @@ bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
         return false;
     if (entry.kind == ARMPredecodedInstruction::Thumb32)
         return mayAccessData(entry.opcode >> 16);
-    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP and the rest
-    // of row 1011, LDM/STM (1100).
+    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP (1011 x10x),
+    // LDM/STM (1100).
     const unsigned halfword = entry.opcode & 0xFFFF;
-    return ((0x1BE0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
+    if ((halfword >> 12) == 0xB)
+        return (halfword & 0x0600) == 0x0400;
+    return ((0x13E0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
 }
 
 void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
 {
     // What the block's Host::enter writes, with the registers a fault restores (a pair writes
     // its base before its accesses).
-    const std::uint32_t index = std::uint32_t(&entry - m_blockEntries);
-    if (index >= m_blockLength)
+    if (!m_block)
+        return;
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(&entry) - reinterpret_cast<std::uintptr_t>(m_block->entries);
+    const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
+    if (index >= m_block->length)
         return; // not an entry of the block under way
     m_fullAccess = true;
     m_cycleCount = m_blockBase + index;
@@ -876,8 +882,10 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
         const bool specialised =
             copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
-        const bool ifThen = ARMPredecodedFlowOf(copy) == ARMPredecodedFlow::IfThen;
-        if (mayAccessData(first) && !specialised && !ifThen)
+        // Of row 1011 only PUSH/POP write registers before an access.
+        const bool row1011 = !wide && (first >> 12) == 0xB;
+        const bool stack = !row1011 || (first & 0x0600) == 0x0400;
+        if (mayAccessData(first) && !specialised && stack)
             saves |= 1u << i;
     }
     m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;

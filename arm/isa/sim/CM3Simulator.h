@@ -293,8 +293,7 @@ private:
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
-    const ARMPredecodedInstruction *m_blockEntries = nullptr;
-    std::uint32_t m_blockLength = 0;
+    const ARMInstructionBlock *m_block = nullptr;
     std::uint32_t m_blockBase = 0; // the instruction count at its start
     bool m_fullAccess = false;     // such an access has happened in the block under way
 
@@ -589,16 +588,7 @@ template <int Bookkeeping, class Self>
     m_pendingReturn = 0;
     try {
         for (;;) {
-            // A confirmed entry (the caller has found it for the first): else the loop ends
-            // with nothing left for the step before to do.
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
-            if (entry.address != address || entry.generation != std::uint32_t(*generation))
-                [[unlikely]] {
-                m_inInstruction = false;
-                finish();
-                return budget - left;
-            }
             if constexpr (kBlocks) {
                 // A whole block before the deadlines, outside IT: none of its instructions but
                 // the last writes r15 or changes the state or the masks, and after each that
@@ -625,8 +615,7 @@ template <int Bookkeeping, class Self>
                     host.entries = block->entries;
                     host.base = m_cycleCount;
                     host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    m_blockEntries = block->entries;
-                    m_blockLength = block->length;
+                    m_block = block;
                     m_blockBase = m_cycleCount;
                     m_fullAccess = false;
                     runARMInstructionBlock<false>(host, *block);
@@ -637,6 +626,16 @@ template <int Bookkeeping, class Self>
                     }
                     continue;
                 }
+            }
+            // A confirmed entry (a block made in the memory's generation now holds confirmed
+            // entries; else the caller has found it for the first): else the loop ends with
+            // nothing left for the step before to do.
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (entry.address != address || entry.generation != std::uint32_t(*generation))
+                [[unlikely]] {
+                m_inInstruction = false;
+                finish();
+                return budget - left;
             }
             last = &entry;
             m_startSaved = false;
