@@ -874,7 +874,7 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
                       });
     if (!block)
         return nullptr;
-    std::uint32_t saves = 0;
+    std::uint32_t saves = 0, general = 0;
     static_assert(ARMInstructionBlock::kMaxLength <= 32);
     for (unsigned i = 0; i < block->length; ++i) {
         const ARMPredecodedInstruction &copy = block->entries[i];
@@ -887,7 +887,10 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         const bool stack = !row1011 || (first & 0x0600) == 0x0400;
         if (mayAccessData(first) && !specialised && stack)
             saves |= 1u << i;
+        if (!specialised)
+            general |= 1u << i;
     }
+    m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = general;
     m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
     return block;
 }

@@ -289,6 +289,8 @@ private:
     // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
     // handler, which write their registers after their one access).
     std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
+    // The same, a bit per entry that keeps its general handler.
+    std::uint32_t m_blockGeneral[ARMInstructionBlocks::kBlocks] = {};
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
@@ -488,20 +490,25 @@ template <int Bookkeeping, class Self>
         ARMInstructionBlock *block = nullptr;              // the one under way
         const ARMPredecodedInstruction *entries = nullptr; // its entries
         std::uint32_t base = 0;  // the instruction count at its start
-        std::uint32_t saves = 0; // its entries that save the registers a fault restores
+        std::uint32_t saves = 0;   // its entries that save the registers a fault restores
+        std::uint32_t general = 0; // its entries on their general handlers (saves among them)
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
         {
             const unsigned address = entry.address;
             const std::uint32_t index = std::uint32_t(&entry - entries);
-            core.m_cycleCount = base + index;
-            core.m_startSaved = false;
             core.m_thisInstructionAddress = address;
             const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
             core.m_nextAddress = next;
             core.m_instruction = entry.opcode;
-            if ((saves >> index) & 1) [[unlikely]]
-                core.saveInstructionStart();
+            // A block's handler reads neither the count nor the saved registers (its accesses
+            // that leave plain memory write them, beforeFullAccess).
+            if ((general >> index) & 1) {
+                core.m_cycleCount = base + index;
+                core.m_startSaved = false;
+                if ((saves >> index) & 1) [[unlikely]]
+                    core.saveInstructionStart();
+            }
         }
         [[gnu::always_inline]] void leaveIT()
         {
@@ -615,6 +622,7 @@ template <int Bookkeeping, class Self>
                     host.entries = block->entries;
                     host.base = m_cycleCount;
                     host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
+                    host.general = m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
                     m_block = block;
                     m_blockBase = m_cycleCount;
                     m_fullAccess = false;
