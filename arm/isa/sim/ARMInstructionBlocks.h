@@ -69,7 +69,8 @@ public:
     }
 
     // The block made at address for the status bits state in generation, or null.
-    ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state, std::uint64_t generation)
+    [[gnu::always_inline]] ARMInstructionBlock *find(std::uint32_t address, std::uint32_t state,
+                                                     std::uint64_t generation)
     {
         ARMInstructionBlock *block = m_blocks[(address >> 1) & (kBlocks - 1)].get();
         if (!block || block->address != address || block->generation != generation
@@ -146,7 +147,9 @@ public:
         }
         if (length == 0)
             return nullptr;
-        block.steps[length - 1] |= ARMInstructionBlock::Announce;
+        // Leaving after the last entry is the block's end: it needs no look after it.
+        block.steps[length - 1] =
+            (block.steps[length - 1] & ~ARMInstructionBlock::Stores) | ARMInstructionBlock::Announce;
         block.plain = 0;
         while (block.steps[block.plain] == ARMInstructionBlock::Plain)
             ++block.plain;
@@ -260,6 +263,19 @@ template <class Host>
         return host.generation() != block.generation;
 }
 
+// The same after a Stores entry that was not announced, for a host that tells it apart
+// (leaveAfterUnannouncedStore: a handler whose accesses all reached plain memory inline leaves
+// nothing to look at).
+template <class Host>
+[[gnu::always_inline]] inline bool
+ARMLeavesBlockAfterUnannouncedStore(Host &host, const ARMInstructionBlock &block)
+{
+    if constexpr (requires { host.leaveAfterUnannouncedStore(block); })
+        return host.leaveAfterUnannouncedStore(block);
+    else
+        return ARMLeavesBlockAfterStore(host, block);
+}
+
 // Runs block's entries from the first for a simulator that provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address)
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
@@ -269,6 +285,10 @@ template <class Host>
 //   host.record(entry)    what the step records after it (counts, trace), if anything
 //   host.generation()     the memory's code generation now
 //   host.leaveAfterStore() (optional) true where the block is to end after a Stores entry
+//   host.leaveAfterUnannouncedStore(block) (optional) the whole test after a Stores entry
+//                         that was not announced
+//   host.enterAtFault(entry) (optional) instead of enter for an entry not announced that
+//                         faulted (a host whose handlers announce themselves before they can)
 //   host.ran(count, completed, last)  the instructions run (the step's instruction count),
 //                         those completed (the cycle count; one less where the last faulted)
 //                         and the last of them (the state it leaves), also before a fault
@@ -304,7 +324,7 @@ template <bool Record, class Host>
                 host.execute(*entry);
                 if constexpr (Record)
                     host.record(*entry);
-                if (ARMLeavesBlockAfterStore(host, block)) [[unlikely]] {
+                if (ARMLeavesBlockAfterUnannouncedStore(host, block)) [[unlikely]] {
                     host.enter(*entry);
                     const unsigned count = unsigned(entry - block.entries) + 1;
                     host.ran(count, count, *entry);
@@ -324,8 +344,10 @@ template <bool Record, class Host>
             }
             if constexpr (Record)
                 host.record(*entry);
-            if ((how & ARMInstructionBlock::Stores) && ARMLeavesBlockAfterStore(host, block))
-                [[unlikely]] {
+            if ((how & ARMInstructionBlock::Stores)
+                && ((how & ARMInstructionBlock::Announce)
+                        ? ARMLeavesBlockAfterStore(host, block)
+                        : ARMLeavesBlockAfterUnannouncedStore(host, block))) [[unlikely]] {
                 if (!(how & ARMInstructionBlock::Announce))
                     host.enter(*entry);
                 const unsigned count = unsigned(entry - block.entries) + 1;
@@ -337,8 +359,12 @@ template <bool Record, class Host>
         // The faulting instruction counts as run but not completed and leaves its step state,
         // as a single step's does.
         const unsigned count = unsigned(entry - block.entries) + 1;
-        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
-            host.enter(*entry);
+        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce)) {
+            if constexpr (requires { host.enterAtFault(*entry); })
+                host.enterAtFault(*entry);
+            else
+                host.enter(*entry);
+        }
         host.ran(count, count - 1, *entry);
         throw;
     }

@@ -179,6 +179,12 @@ public:
             entry.handler(*this, entry);
     }
 
+    // Called by a block's load or store handler before its access takes the memory interface
+    // instead of a page reached inline (the only way such a handler can fault or reach anything
+    // but plain memory), before it writes a register: a core that writes the step state of such
+    // entries only where it can be read writes it here.
+    virtual void beforeFullAccess(const ARMPredecodedInstruction &) {}
+
     // The T bit of the register model in use (5 classic, 24 Cortex-M).
     static unsigned tBit() { return ARMRegisters::m_ARMnotCM3 ? 1u << 5 : 1u << 24; }
 

@@ -325,6 +325,7 @@ struct ARMBlockHandlers {
     // Rt args[0], Rn args[1], the offset (signed, as its bits) args[3].
     template <unsigned Key> [[gnu::noinline]] static void offsetFull(Simulator &s, const Entry &e)
     {
+        s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
     }
@@ -337,6 +338,7 @@ struct ARMBlockHandlers {
     }
     template <unsigned Key> [[gnu::noinline]] static void postIndexedFull(Simulator &s, const Entry &e)
     {
+        s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         const unsigned base = r[e.args[1]];
         transfer<Key>(s, r, e.args[0], base);
@@ -354,6 +356,7 @@ struct ARMBlockHandlers {
     }
     template <unsigned Key> [[gnu::noinline]] static void preIndexedFull(Simulator &s, const Entry &e)
     {
+        s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         const unsigned address = r[e.args[1]] + e.args[3];
         transfer<Key>(s, r, e.args[0], address);
@@ -373,6 +376,7 @@ struct ARMBlockHandlers {
     template <unsigned Key>
     [[gnu::noinline]] static void registerOffsetFull(Simulator &s, const Entry &e)
     {
+        s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
     }
@@ -387,6 +391,7 @@ struct ARMBlockHandlers {
     // LDRD/STRD: Rt args[0], Rn args[1], Rt2 args[2], offset args[3]; Key: P << 2 | W << 1 | L.
     template <unsigned Key> [[gnu::noinline]] static void pairFull(Simulator &s, const Entry &e)
     {
+        s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
         const unsigned base = r[e.args[1]];

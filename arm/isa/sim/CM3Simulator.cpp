@@ -815,12 +815,38 @@ bool CM3Simulator::mayReachMemory(const ARMPredecodedInstruction &entry)
 {
     if (ARMPredecodedMayWriteMemory(entry))
         return true;
+    // IT shares its opcode row with PUSH/POP but only sets the IT bits.
+    if (ARMPredecodedFlowOf(entry) == ARMPredecodedFlow::IfThen)
+        return false;
     if (entry.kind == ARMPredecodedInstruction::Thumb32)
         return mayAccessData(entry.opcode >> 16);
-    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP and the rest
-    // of row 1011, LDM/STM (1100).
+    // 16-bit: the literal load (01001), the load/store rows 0101 to 1001, PUSH/POP (1011 x10x),
+    // LDM/STM (1100).
     const unsigned halfword = entry.opcode & 0xFFFF;
-    return ((0x1BE0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
+    if ((halfword >> 12) == 0xB)
+        return (halfword & 0x0600) == 0x0400;
+    return ((0x13E0u >> (halfword >> 12)) & 1) || (halfword & 0xF800) == 0x4800;
+}
+
+void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
+{
+    // What the block's Host::enter writes, with the registers a fault restores (a pair writes
+    // its base before its accesses).
+    if (!m_block)
+        return;
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(&entry) - reinterpret_cast<std::uintptr_t>(m_block->entries);
+    const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
+    if (index >= m_block->length)
+        return; // not an entry of the block under way
+    m_fullAccess = true;
+    m_cycleCount = m_blockBase + index;
+    m_thisInstructionAddress = entry.address;
+    const unsigned next = entry.address + (entry.kind == ARMPredecodedInstruction::Thumb32 ? 4 : 2);
+    m_plainSlots[ARMRegisters::r15] = next;
+    m_nextAddress = next;
+    m_instruction = entry.opcode;
+    saveInstructionStart();
 }
 
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
@@ -829,37 +855,42 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
     // Only the block's own register and flag operations, IT and branches run without a look
     // after them: an entry that reaches memory or keeps its general handler may pend an
     // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
-    // An entry that reaches memory may take a block's handler too, but is announced, so that
-    // the state a fault inside it reads (the instruction, its address, the registers it
-    // restores) is written before it runs. Whether an entry is specialised does not depend on
-    // its IT position.
+    // A load or store on a block's handler is not announced: it writes the step state that a
+    // fault or a modelled register reads (the instruction, its address and count, the
+    // registers a fault restores) where its access leaves plain memory (beforeFullAccess),
+    // and its check looks no further where none did. Whether an entry is specialised does not
+    // depend on its IT position.
     const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
-        if (mayReachMemory(copy)) {
-            ARMSpecialiseForBlock(copy, context, outsideIT);
-            return false;
-        }
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
     const ARMPredecodedInstruction *const cache = decodeCache();
     ARMInstructionBlock *block =
         m_blocks.make(address, 0, generation, cache, m_decodeMask, true, prepare,
                       [&](const ARMPredecodedInstruction &entry) {
+                          if (mayReachMemory(entry))
+                              return true;
                           ARMPredecodedInstruction probe = entry;
                           return !prepare(probe, true);
                       });
     if (!block)
         return nullptr;
-    std::uint32_t saves = 0;
+    std::uint32_t saves = 0, general = 0;
     static_assert(ARMInstructionBlock::kMaxLength <= 32);
     for (unsigned i = 0; i < block->length; ++i) {
         const ARMPredecodedInstruction &copy = block->entries[i];
         const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
         const unsigned first = wide ? copy.opcode >> 16 : copy.opcode;
-        const bool single = wide && (first & 0xFE00) == 0xF800
-                            && copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
-        if (mayAccessData(first) && !single)
+        const bool specialised =
+            copy.handler != cache[(copy.address >> 1) & m_decodeMask].handler;
+        // Of row 1011 only PUSH/POP write registers before an access.
+        const bool row1011 = !wide && (first >> 12) == 0xB;
+        const bool stack = !row1011 || (first & 0x0600) == 0x0400;
+        if (mayAccessData(first) && !specialised && stack)
             saves |= 1u << i;
+        if (!specialised)
+            general |= 1u << i;
     }
+    m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = general;
     m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
     return block;
 }

@@ -134,13 +134,15 @@ public:
     void setTflag(unsigned) override {}
 
     // ---- Hooks ----
+    void beforeFullAccess(const ARMPredecodedInstruction &entry) override;
     void flushPipeline() override { ARMPrefetchSimulator::clear(); }
     void divideByZero() override;
     void reset() override;
     void step() override;
     void stepWholeInstruction() override;
     unsigned runSteps(unsigned maxSteps) override;
-    unsigned PSRmask() override { return 0xFF0FFDFFu; }
+    static constexpr unsigned kPSRMask = 0xFF0FFDFFu;
+    unsigned PSRmask() override { return kPSRMask; }
     // SysTick keeps counting from where it was.
     void instructionCountCleared(std::uint32_t countBefore) override;
 
@@ -287,6 +289,15 @@ private:
     // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
     // handler, which write their registers after their one access).
     std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
+    // The same, a bit per entry that keeps its general handler.
+    std::uint32_t m_blockGeneral[ARMInstructionBlocks::kBlocks] = {};
+    // Whole block runs with counts on, added to the counts before runConfirmed returns.
+    ARMBlockRunCounts m_blockRuns;
+    // The block under way, for its loads and stores that leave plain memory: they write the
+    // step state there (beforeFullAccess) instead of before every run of the entry.
+    const ARMInstructionBlock *m_block = nullptr;
+    std::uint32_t m_blockBase = 0; // the instruction count at its start
+    bool m_fullAccess = false;     // such an access has happened in the block under way
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -442,7 +453,14 @@ template <int Bookkeeping, class Self>
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
     const ARMPredecodedInstruction *last = nullptr;
+    // The block runs counted so far reach the counts then too.
     auto finish = [this, &last] {
+        if constexpr (Bookkeeping == 1) {
+            if (m_blockRuns.pending())
+                m_blockRuns.flush(m_counts);
+        }
+        if (!last)
+            return;
         m_fetched[m_index] = last->nextUnit;
         m_fetchOk[m_index] = true;
         if (last->kind == ARMPredecodedInstruction::Thumb32)
@@ -469,22 +487,28 @@ template <int Bookkeeping, class Self>
         ARMExecutionCounts::Window &counts;
         unsigned &left;
         const ARMPredecodedInstruction *&last;
-        const ARMPredecodedInstruction *entries = nullptr; // of the block under way
+        ARMInstructionBlock *block = nullptr;              // the one under way
+        const ARMPredecodedInstruction *entries = nullptr; // its entries
         std::uint32_t base = 0;  // the instruction count at its start
-        std::uint32_t saves = 0; // its entries that save the registers a fault restores
+        std::uint32_t saves = 0;   // its entries that save the registers a fault restores
+        std::uint32_t general = 0; // its entries on their general handlers (saves among them)
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
         {
             const unsigned address = entry.address;
             const std::uint32_t index = std::uint32_t(&entry - entries);
-            core.m_cycleCount = base + index;
-            core.m_startSaved = false;
             core.m_thisInstructionAddress = address;
             const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
             core.m_nextAddress = next;
             core.m_instruction = entry.opcode;
-            if ((saves >> index) & 1) [[unlikely]]
-                core.saveInstructionStart();
+            // A block's handler reads neither the count nor the saved registers (its accesses
+            // that leave plain memory write them, beforeFullAccess).
+            if ((general >> index) & 1) {
+                core.m_cycleCount = base + index;
+                core.m_startSaved = false;
+                if ((saves >> index) & 1) [[unlikely]]
+                    core.saveInstructionStart();
+            }
         }
         [[gnu::always_inline]] void leaveIT()
         {
@@ -495,17 +519,13 @@ template <int Bookkeeping, class Self>
         {
             entry.handler(core, entry);
         }
+        // nextConditionFromIT, with what it reads and leaves known from the block.
         [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
-                                                   unsigned, std::uint32_t)
+                                                   unsigned condition, std::uint32_t itBits)
         {
-            core.m_condition = core.nextConditionFromIT();
-            if (core.passes(core.m_condition))
-                entry.handler(core, entry);
+            core.executeUnderKnownIT(slot, kPSRMask, entry, condition, itBits);
         }
-        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &entry)
-        {
-            counts.add(core.m_counts, entry.address + 1);
-        }
+        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
         [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
         // What the per-instruction loop ends the run for after an instruction that cannot
         // write r15 (no exception return is left pending by one).
@@ -513,12 +533,37 @@ template <int Bookkeeping, class Self>
         {
             return core.m_pendingException != 0 || core.m_maybePending || !core.m_running;
         }
+        // A load or store on a block's handler announces itself where its access leaves plain
+        // memory (beforeFullAccess): only then can it have done anything the run must see.
+        [[gnu::always_inline]] bool leaveAfterUnannouncedStore(const ARMInstructionBlock &made)
+        {
+            if (!core.m_fullAccess) [[likely]]
+                return false;
+            core.m_fullAccess = false;
+            return generation() != made.generation || leaveAfterStore();
+        }
+        // Only such an access can fault in an entry that was not announced, and it has written
+        // the step state, with the registers its restore needs.
+        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry)
+        {
+            if (!core.m_fullAccess)
+                enter(entry);
+        }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
             core.m_cycleCount = base + completed;
             left -= completed;
             last = &entry;
+            if constexpr (Bookkeeping == 1) {
+                // The entries completed: the whole block once, or those before the end.
+                if (completed == block->length) [[likely]] {
+                    core.m_blockRuns.ran(*block);
+                } else {
+                    for (unsigned i = 0; i < completed; ++i)
+                        counts.add(core.m_counts, block->entries[i].address + 1);
+                }
+            }
         }
     } host{*this, slot, generation, countWindow, left, last};
     // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
@@ -550,17 +595,7 @@ template <int Bookkeeping, class Self>
     m_pendingReturn = 0;
     try {
         for (;;) {
-            // A confirmed entry (the caller has found it for the first): else the loop ends
-            // with nothing left for the step before to do.
             const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
-            if (entry.address != address || entry.generation != std::uint32_t(*generation))
-                [[unlikely]] {
-                m_inInstruction = false;
-                if (last)
-                    finish();
-                return budget - left;
-            }
             if constexpr (kBlocks) {
                 // A whole block before the deadlines, outside IT: none of its instructions but
                 // the last writes r15 or changes the state or the masks, and after each that
@@ -568,8 +603,13 @@ template <int Bookkeeping, class Self>
                 ARMInstructionBlock *block = nullptr;
                 if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
                     block = m_blocks.find(address, 0, *generation);
-                    if (!block) [[unlikely]]
+                    if (!block) [[unlikely]] {
+                        if constexpr (Bookkeeping == 1) {
+                            if (m_blockRuns.pending())
+                                m_blockRuns.flush(m_counts); // the block remade may hold runs
+                        }
                         block = makeBlock(address, *generation);
+                    }
                 }
                 bool whole = block && block->length <= left;
                 if constexpr (!kDefaultContinue) {
@@ -578,10 +618,15 @@ template <int Bookkeeping, class Self>
                             address, block->entries[block->length - 1].address);
                 }
                 if (whole) [[likely]] {
+                    host.block = block;
                     host.entries = block->entries;
                     host.base = m_cycleCount;
                     host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    runARMInstructionBlock<Bookkeeping == 1>(host, *block);
+                    host.general = m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
+                    m_block = block;
+                    m_blockBase = m_cycleCount;
+                    m_fullAccess = false;
+                    runARMInstructionBlock<false>(host, *block);
                     if (const int end = after()) [[unlikely]] {
                         if (end == kEndStep)
                             break;
@@ -589,6 +634,16 @@ template <int Bookkeeping, class Self>
                     }
                     continue;
                 }
+            }
+            // A confirmed entry (a block made in the memory's generation now holds confirmed
+            // entries; else the caller has found it for the first): else the loop ends with
+            // nothing left for the step before to do.
+            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
+            if (entry.address != address || entry.generation != std::uint32_t(*generation))
+                [[unlikely]] {
+                m_inInstruction = false;
+                finish();
+                return budget - left;
             }
             last = &entry;
             m_startSaved = false;

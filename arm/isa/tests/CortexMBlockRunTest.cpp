@@ -1,7 +1,8 @@
 // The Cortex-M core's blocks (straight-line runs of confirmed entries that runSteps dispatches
 // as one) against single steps, over a program whose long straight-line runs hold, in their
-// middle, stores to ICSR, STIR and SysTick, reads of SYST_CVR, a store that raises a line, and
-// usage and bus faults (one of them in an LDM whose base write-back is undone), with SysTick
+// middle, stores to ICSR, STIR and SysTick, reads of SYST_CVR, a store that raises a line (each
+// also through a 32-bit form that runs on a block's own load/store handler), and usage and bus
+// faults (one of them in an LDM whose base write-back is undone), with SysTick
 // reaching 0 every few dozen instructions, so that its deadline cuts runs short of a block.
 // After every run of random length the whole state agrees; at the end so do counts, trace and
 // memory.

@@ -123,6 +123,30 @@ loop:
     movne r2, r6
     str.w r5, [r2, #12]             @ bus fault on passes 34 mod 64
     adds r5, #1
+    @ The same events through 32-bit loads and stores, which run on a block's own handlers:
+    @ ICSR (PendSV on passes 4 mod 8), SYST_CVR read, the doorbell, STIR on passes 9 mod 16.
+    and r3, r0, #7
+    cmp r3, #4
+    ite eq
+    moveq r2, #0x10000000
+    movne r2, #0
+    ldr r1, =0xE000E000
+    str.w r2, [r1, #0xD04]          @ ICSR
+    ldr.w r4, [r1, #0x18]           @ SYST_CVR
+    add r5, r5, r4
+    add r4, r5, r0, lsl #3
+    str.w r4, [r6, #4]              @ the doorbell
+    ror r5, r5, #7
+    and r3, r0, #15
+    cmp r3, #9
+    ite eq
+    moveq r2, #0xF00                @ STIR: external interrupt 1
+    movne r2, #0xF04
+    mov.w r4, #1
+    str.w r4, [r1, r2]
+    ldr.w r4, [r1, #0x18]           @ SYST_CVR again
+    eor r5, r5, r4
+    and r3, r0, #63
     cmp r3, #11
     ldr r1, =0xE000E014             @ SYST_RVR, then SYST_CVR on passes 11 mod 64: the
     ldr r2, [r1]                    @ reload's lowest bit flipped
