@@ -4,27 +4,67 @@
 
 #include <cerrno>
 
+#include <emmintrin.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The ASCII name narrowed into out (sized to it), with the offset of its last "/" (npos when
+// none); false, out unspecified, when the name has a character past ASCII or a NUL.
+bool narrowAscii(QStringView name, std::string &out, size_t &slash)
+{
+    const size_t size = size_t(name.size());
+    out.resize(size);
+    const char16_t *in = name.utf16();
+    char *to = out.data();
+    slash = std::string::npos;
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i separator = _mm_set1_epi8('/');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
+        // Past ASCII: a bit set above the lowest seven of any character.
+        const __m128i wide = _mm_or_si128(low, high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(wide, _mm_set1_epi16(-128)), zero)) != 0xffff)
+            return false;
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), bytes);
+        if (const int slashes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)))
+            slash = i + size_t(31 - __builtin_clz(unsigned(slashes)));
+    }
+    for (; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c == 0 || c >= 0x80)
+            return false;
+        to[i] = char(c);
+        if (c == u'/')
+            slash = i;
+    }
+    return true;
+}
+
+} // namespace
+
 int DirectoryHandles::directoryOf(QStringView path, size_t &last)
 {
     // The name as the system takes it, in one buffer kept from call to call.
-    if (QtPrivate::isAscii(path)) {
-        m_name.resize(size_t(path.size()));
-        const QChar *in = path.data();
-        for (qsizetype i = 0; i < path.size(); ++i)
-            m_name[size_t(i)] = char(in[i].unicode());
-    } else {
+    last = 0;
+    size_t slash;
+    if (!narrowAscii(path, m_name, slash)) {
         const QByteArray encoded = Path::encodedName(path);
         m_name.assign(encoded.constData(), size_t(encoded.size()));
+        if (m_name.find('\0') != std::string::npos)
+            return AT_FDCWD;
+        slash = m_name.rfind('/');
     }
-    last = 0;
     // Only an absolute name with a last name of its own below a directory other than the root.
-    const size_t slash = m_name.rfind('/');
-    if (m_name.empty() || m_name[0] != '/' || slash == std::string::npos || slash == 0 || slash + 1 == m_name.size()
-        || m_name.find('\0') != std::string::npos)
+    if (m_name.empty() || m_name[0] != '/' || slash == std::string::npos || slash == 0 || slash + 1 == m_name.size())
         return AT_FDCWD;
     const QByteArrayView directory(m_name.data(), qsizetype(slash));
     size_t i = m_last;

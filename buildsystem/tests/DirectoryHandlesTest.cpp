@@ -130,6 +130,27 @@ TEST_F(DirectoryHandlesTest, AnswersAsTheWholePathDoes)
     }
 }
 
+// The last separator, a character past ASCII and the end of the name at every place within the
+// sixteen characters taken at a time: each name still reaches its own file.
+TEST_F(DirectoryHandlesTest, SeparatorsAndWideCharactersAtEveryOffset)
+{
+    QStringList names;
+    for (int k = 0; k < 32; ++k) {
+        const QString pad(k, QLatin1Char('a'));
+        names << path("p" + pad + "/f" + pad + ".c") << path("w" + pad + "é/g.c") << path("x/" + pad + "ü" + pad);
+    }
+    for (int i = 0; i < names.size(); i += 2)
+        writeFile(names[i], names[i].toUtf8());
+    for (int round = 0; round < 2; ++round) {
+        DirectoryHandles handles;
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            ASSERT_EQ(handlesSay(handles, names[i]), statSays(names[i]));
+            ASSERT_EQ(handlesRead(handles, names[i]), i % 2 ? QByteArray("<none>") : names[i].toUtf8());
+        }
+    }
+}
+
 // More directories than handles are kept: the files past them are still found, by path.
 TEST_F(DirectoryHandlesTest, MoreDirectoriesThanHandles)
 {
