@@ -3,6 +3,7 @@
 // their macros expanded and the file times of the up-to-date rule.
 #pragma once
 
+#include "buildsystem/DirectoryHandles.h"
 #include "buildsystem/FileTime.h"
 #include "foundation/MacroSystem.h"
 #include "properties/PropertyClass.h"
@@ -317,6 +318,9 @@ protected:
     std::optional<QString> sharedObjectName(ProjectElement *element, const QString &configuration);
     // Whether text is the usual object file name pattern above, with "$" the macro character.
     static bool isObjectNamePattern(const QString &text);
+    // The handles on the directories of the files examined while file times are cached (they
+    // live as long as the times); null otherwise.
+    DirectoryHandles *directoryHandles() { return m_cachingFileTimes ? &m_directories : nullptr; }
 
 private:
     // A pair whose build (or count) is under way; re-entering one is a dependency cycle.
@@ -353,6 +357,8 @@ private:
     };
     std::vector<Seen> m_seen;
     void growSeen();
+    // The directories of the files examined, with the entries' lifetime: a step may replace one.
+    DirectoryHandles m_directories;
     bool m_cachingFileTimes = false;
     // The entry of path in m_examined, examining the file on first sight.
     Examined &examine(const QString &path);

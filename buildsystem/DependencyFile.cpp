@@ -1,5 +1,6 @@
 #include "buildsystem/DependencyFile.h"
 
+#include "buildsystem/DirectoryHandles.h"
 #include "foundation/Path.h"
 
 #include <QFile>
@@ -282,11 +283,12 @@ QStringList read(const QString &path, const QString &directory)
     return read(path, names);
 }
 
-QStringList read(const QString &path, Names &names)
+QStringList read(const QString &path, Names &names, DirectoryHandles *directories)
 {
     // A no-op build reads one of these per compiled file: plain reads into one buffer that
     // stays from file to file, without the file engine's extra calls.
-    const int fd = ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = directories ? directories->openForReading(path)
+                               : ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray &text = names.m_buffer;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class DirectoryHandles;
+
 namespace DependencyFile {
 
 // <absolute directory of object>/<object's name up to its last dot>.d, so "a.o" and "a.test.o"
@@ -29,7 +31,7 @@ public:
 
 private:
     friend QStringList parse(QByteArrayView text, Names &names);
-    friend QStringList read(const QString &path, Names &names);
+    friend QStringList read(const QString &path, Names &names, DirectoryHandles *directories);
     // The entry of a name as written in a file (relative ones joined to the directory); two
     // spellings of one path share an entry.
     quint32 entry(QByteArrayView word);
@@ -67,7 +69,8 @@ private:
 // reads them.
 // Empty when the file cannot be read.
 QStringList read(const QString &path, const QString &directory);
-QStringList read(const QString &path, Names &names);
+// directories, when given, opens the file through a handle on its directory.
+QStringList read(const QString &path, Names &names, DirectoryHandles *directories = nullptr);
 
 // The same from text already read.
 QStringList parse(const QByteArray &text, const QString &directory);

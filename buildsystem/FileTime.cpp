@@ -1,5 +1,7 @@
 #include "buildsystem/FileTime.h"
 
+#include "buildsystem/DirectoryHandles.h"
+
 #include "foundation/Path.h"
 
 #include <sys/stat.h>
@@ -18,6 +20,16 @@ bool FileTime::ofFile(const QString &path, FileTime &time)
 {
     struct stat info;
     if (::stat(Path::encodedName(path).constData(), &info) != 0)
+        return false;
+    time.m_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    time.m_valid = true;
+    return true;
+}
+
+bool FileTime::ofFile(const QString &path, FileTime &time, DirectoryHandles &directories)
+{
+    struct stat info;
+    if (!directories.status(path, info))
         return false;
     time.m_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     time.m_valid = true;

@@ -9,6 +9,8 @@
 #include <compare>
 #include <cstdint>
 
+class DirectoryHandles;
+
 class FileTime
 {
 public:
@@ -18,6 +20,8 @@ public:
     // The modification time of the file at path (symbolic links followed); false when it has
     // none because it does not exist or cannot be examined.
     static bool ofFile(const QString &path, FileTime &time);
+    // The same through handles on the directories looked at before.
+    static bool ofFile(const QString &path, FileTime &time, DirectoryHandles &directories);
 
     // Nanoseconds since 1970-01-01 00:00 UTC.
     int64_t nanoseconds() const { return m_ns; }

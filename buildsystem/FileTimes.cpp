@@ -55,6 +55,7 @@ const QMap<QString, FileTime> &BuildSystem::fileTimes() const
 
 void BuildSystem::forgetFileTimes()
 {
+    m_directories.clear();
     m_examined.clear();
     m_examinedEntries.clear();
     m_seen.clear();
@@ -91,7 +92,11 @@ BuildSystem::Examined &BuildSystem::examine(const QString &path)
     if (!entry) {
         entry = &m_examinedEntries.emplace_back();
         entry->name = path;
-        FileTime::ofFile(path, entry->time);
+        // Through the directories' handles only while they are kept with the entries.
+        if (m_cachingFileTimes)
+            FileTime::ofFile(path, entry->time, m_directories);
+        else
+            FileTime::ofFile(path, entry->time);
         // The table grows with the files examined (four slots for each), up to 4,096 slots:
         // a small build touches only the memory it needs.
         if (slot && m_seen.size() < 4096 && m_seen.size() < 4 * size_t(m_examined.size())) {

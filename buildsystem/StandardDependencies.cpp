@@ -25,7 +25,7 @@ QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projec
 {
     if (!m_dependencyNames || m_dependencyNames->directory() != projectDirectory)
         m_dependencyNames = std::make_unique<DependencyFile::Names>(projectDirectory);
-    return DependencyFile::read(DependencyFile::pathFor(object), *m_dependencyNames);
+    return DependencyFile::read(DependencyFile::pathFor(object), *m_dependencyNames, directoryHandles());
 }
 
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,

@@ -208,6 +208,38 @@ TEST_F(UpToDate, KeptTimesBelongToTheirOwnPaths)
     rules.setCachingFileTimes(false);
 }
 
+// The times read reach fileTimes() across the points where the engine forgets what it read (a
+// step ran, or times are not kept at all): a file read again after it changed has its later
+// time, one read only before keeps its own; kept or not, the same times.
+TEST_F(UpToDate, FileTimesTakeTheLastReadAcrossForgetting)
+{
+    for (const bool caching : {true, false}) {
+        SCOPED_TRACE(caching ? "kept" : "not kept");
+        BuildSystem engine;
+        writeFile(path("f.c"), "f");
+        writeFile(path("g.c"), "g");
+        ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 11:00:00", path("f.c"), path("g.c")}).exitCode, 0);
+        FileTime target, first, later;
+        ASSERT_TRUE(FileTime::ofFile(path("app.elf"), target));
+        ASSERT_TRUE(FileTime::ofFile(path("f.c"), first));
+        engine.setCachingFileTimes(caching);
+        EXPECT_TRUE(engine.upToDate(dir.path(), "app.elf", target, {"f.c", "g.c"}, nullptr, true));
+        engine.stepRan();
+        ASSERT_EQ(runTool("touch", {"-d", "2026-03-01 11:30:00", path("f.c")}).exitCode, 0);
+        ASSERT_TRUE(FileTime::ofFile(path("f.c"), later));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(engine.upToDate(dir.path(), "app.elf", target, {"f.c"}, nullptr, true));
+        // Asked while the last reads are still the engine's, and again once it forgot them.
+        for (int asked = 0; asked < 2; ++asked) {
+            const QMap<QString, FileTime> &times = engine.fileTimes();
+            EXPECT_EQ(times.keys(), QStringList({path("f.c"), path("g.c")})) << asked;
+            EXPECT_EQ(times.value(path("f.c")), later) << asked;
+            EXPECT_EQ(times.value(path("g.c")), first) << asked;
+            engine.setCachingFileTimes(false);
+        }
+    }
+}
+
 // Hundreds of files while times are kept, each asked for by a text that lives on, by one made
 // for the call and by a name relative to the tree: every answer is its own file's, with the
 // path exists() reports spelled as that call resolved it, and the times read are kept under

@@ -1,0 +1,48 @@
+// Handles on the directories of the files a build looks at, so that each file's status or
+// contents is reached from its directory by its last name alone, not by a walk of its whole
+// path every time (a no-op build looks at thousands of files in a few directories).
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <string>
+#include <vector>
+
+struct stat;
+
+class DirectoryHandles
+{
+public:
+    DirectoryHandles() = default;
+    DirectoryHandles(const DirectoryHandles &) = delete;
+    DirectoryHandles &operator=(const DirectoryHandles &) = delete;
+    ~DirectoryHandles() { clear(); }
+
+    // stat(2) of path (symbolic links followed): false when it cannot be examined.
+    bool status(QStringView path, struct stat &info);
+    // open(2) of path for reading (close-on-exec): the descriptor, or -1.
+    int openForReading(QStringView path);
+    // Closes the handles: whoever holds this calls it whenever a directory may have been
+    // replaced (a step ran), since a handle keeps naming the directory it was opened on.
+    void clear();
+
+    // The handles kept at most: past that, files in further directories are reached by path.
+    static constexpr size_t maximumHandles = 64;
+
+private:
+    // Puts path's encoded name in m_name and returns the handle of its directory, with the
+    // offset of the last name in m_name; AT_FDCWD (a walk of the whole name) when there is no
+    // handle for it.
+    int directoryOf(QStringView path, size_t &last);
+
+    std::string m_name;
+    // Few directories: looked through in turn, the one looked up last (most often the next
+    // one's too) first.
+    struct Handle {
+        QByteArray directory;
+        int handle;
+    };
+    std::vector<Handle> m_handles;
+    size_t m_last = 0;
+};
