@@ -344,3 +344,79 @@ template <bool Record, class Host>
     }
     host.ran(block.length, block.length, end[-1]);
 }
+
+// runARMInstructionBlock for a run of blocks that follow one another: after each block that
+// ran to its end, host.next() gives the block to run from the state it left (or null, where
+// the caller's loop decides: no block made for that address and state, the budget, a stop), so
+// that one block leads into the next without a return to the caller between them. The host
+// protocol is runARMInstructionBlock's, with host.generationPointer() (where the memory keeps
+// its code generation) for host.generation(). Returns where runARMInstructionBlock would
+// return in the last block run.
+template <bool Record, class Host>
+[[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
+{
+    const std::uint64_t *const generation = host.generationPointer();
+    do {
+        const ARMPredecodedInstruction *entry = block->entries;
+        const std::uint8_t *step = block->steps;
+        // The last entry is never Plain nor Stores alone (it is Announce): only the general
+        // case below can meet the block's end.
+        const std::uint8_t *const lastStep = step + block->length - 1;
+        host.leaveIT();
+        try {
+            for (;;) {
+                const std::uint8_t how = *step;
+                if (how == ARMInstructionBlock::Plain) [[likely]] {
+                    host.execute(*entry);
+                    if constexpr (Record)
+                        host.record(*entry);
+                    ++entry, ++step;
+                    continue;
+                }
+                if (how == ARMInstructionBlock::Stores) {
+                    host.execute(*entry);
+                    if constexpr (Record)
+                        host.record(*entry);
+                    if (*generation != block->generation) [[unlikely]] {
+                        host.enter(*entry);
+                        const unsigned count = unsigned(entry - block->entries) + 1;
+                        host.ran(count, count, *entry);
+                        return;
+                    }
+                    ++entry, ++step;
+                    continue;
+                }
+                if (how & ARMInstructionBlock::Announce)
+                    host.enter(*entry);
+                if (how & ARMInstructionBlock::UnderIT) {
+                    const unsigned i = unsigned(entry - block->entries);
+                    host.executeUnderIT(*entry, block->conditions[i], block->itBits[i]);
+                } else {
+                    if (how & ARMInstructionBlock::LeaveIT)
+                        host.leaveIT();
+                    host.execute(*entry);
+                }
+                if constexpr (Record)
+                    host.record(*entry);
+                if ((how & ARMInstructionBlock::Stores) && *generation != block->generation)
+                    [[unlikely]] {
+                    if (!(how & ARMInstructionBlock::Announce))
+                        host.enter(*entry);
+                    const unsigned count = unsigned(entry - block->entries) + 1;
+                    host.ran(count, count, *entry);
+                    return;
+                }
+                if (step == lastStep)
+                    break;
+                ++entry, ++step;
+            }
+        } catch (...) {
+            const unsigned count = unsigned(entry - block->entries) + 1;
+            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))
+                host.enter(*entry);
+            host.ran(count, count - 1, *entry);
+            throw;
+        }
+        host.ran(block->length, block->length, *entry);
+    } while ((block = host.next()) != nullptr);
+}

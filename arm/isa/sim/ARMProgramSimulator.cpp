@@ -304,7 +304,23 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                 self.m_counts.increment(entry.address + 1);
         }
         [[gnu::always_inline]] std::uint64_t generation() const { return *loop.generation; }
-    } host{*this, loop, slot, last, done, cycles, traceDepth};
+        [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return loop.generation; }
+        // The block to run next, where one is made for the state the last left and fits the
+        // budget, and the run goes on; else null, and the loop below decides.
+        std::uint32_t stateMask;
+        std::uint64_t maxInstructions;
+        [[gnu::always_inline]] ARMInstructionBlock *next()
+        {
+            if (!self.m_running) [[unlikely]]
+                return block = nullptr;
+            ARMInstructionBlock *found =
+                self.m_blocks.find(slot[ARMRegisters::r15] & ~1u, slot[ARMRegisters::cpsr] & stateMask,
+                                   *loop.generation);
+            if (!found || found->length > maxInstructions - done) [[unlikely]]
+                return block = nullptr;
+            return block = found;
+        }
+    } host{*this, loop, slot, last, done, cycles, traceDepth, nullptr, stateMask, maxInstructions};
     while (done < maxInstructions) {
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const unsigned state = slot[ARMRegisters::cpsr] & stateMask;
@@ -328,7 +344,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         }
         if (block && block->length <= maxInstructions - done) [[likely]] {
             host.block = block;
-            runARMInstructionBlock<false>(host, *block);
+            runARMInstructionBlockChain<false>(host, block);
             host.block = nullptr;
             if (!m_running) [[unlikely]]
                 return;

@@ -124,4 +124,26 @@ TEST(RAMViewBlocking, BlockedPageStaysOutOfDirectWrites)
     EXPECT_EQ(directPage(ram, 0x70000), held.data());
 }
 
+// clear drops every page: afterwards no write reaches a dropped page directly, memory reads 0,
+// and what is written then is held in new pages.
+TEST(RAMClear, NoWriteReachesADroppedPage)
+{
+    ARMSimulatorRAM ram;
+    ram.write(0x10000, 0x11111111u, 4);
+    ram.write(0x2F000, 0x22222222u, 4);
+    ram.watch(0x10100, 4);
+    const std::uint64_t before = ram.codeGeneration();
+    ram.clear();
+    EXPECT_NE(ram.codeGeneration(), before);
+    for (const std::uint32_t address : {0x10000u, 0x10100u, 0x2F000u}) {
+        EXPECT_EQ(directPage(ram, address), nullptr) << std::hex << address;
+        EXPECT_EQ(ram.pageTable()[address >> ARMSimulatorRAM::kPageBits], nullptr) << std::hex << address;
+        EXPECT_EQ(ram.read(address, 4), 0u) << std::hex << address;
+    }
+    ram.write(0x2F000, 0x33333333u, 4);
+    EXPECT_EQ(ram.read(0x2F000, 4), 0x33333333u);
+    EXPECT_EQ(ram.read(0x10000, 4), 0u);
+    EXPECT_EQ(directPage(ram, 0x2F000), ram.pageTable()[2]);
+}
+
 } // namespace
