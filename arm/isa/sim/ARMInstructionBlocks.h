@@ -43,6 +43,8 @@ struct ARMInstructionBlock {
     std::uint32_t runs = 0;
     std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
     std::uint8_t steps[kMaxLength] = {};
+    // The indices of the entries that are not Plain, in order (the last entry is always one).
+    std::uint8_t special[kMaxLength] = {};
     // For an entry under IT: its condition, and the IT bits of the status register after it
     // (as the step leaves them: the IT state advanced, or 0 after the last).
     std::uint8_t conditions[kMaxLength] = {};
@@ -150,6 +152,9 @@ public:
         block.plain = 0;
         while (block.steps[block.plain] == ARMInstructionBlock::Plain)
             ++block.plain;
+        for (unsigned i = 0, k = 0; i < length; ++i)
+            if (block.steps[i] != ARMInstructionBlock::Plain)
+                block.special[k++] = std::uint8_t(i);
         block.address = address;
         block.length = length;
         block.state = state;
@@ -346,50 +351,46 @@ template <bool Record, class Host>
 }
 
 // runARMInstructionBlock for a run of blocks that follow one another: after each block that
-// ran to its end, host.next() gives the block to run from the state it left (or null, where
-// the caller's loop decides: no block made for that address and state, the budget, a stop), so
-// that one block leads into the next without a return to the caller between them. The host
-// protocol is runARMInstructionBlock's, with host.generationPointer() (where the memory keeps
-// its code generation) for host.generation(). Returns where runARMInstructionBlock would
-// return in the last block run.
+// ran to its end, host.next(block) gives the block to run from the state it left (or null,
+// where the caller's loop decides: no block made for that address and state, the budget, a
+// stop), so that one block leads into the next without a return to the caller between them.
+// The host protocol is runARMInstructionBlock's, with host.generationPointer() (where the
+// memory keeps its code generation) for host.generation(). Returns where
+// runARMInstructionBlock would return in the last block run.
 template <bool Record, class Host>
 [[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
 {
     const std::uint64_t *const generation = host.generationPointer();
     do {
         const ARMPredecodedInstruction *entry = block->entries;
-        const std::uint8_t *step = block->steps;
-        // The last entry is never Plain nor Stores alone (it is Announce): only the general
-        // case below can meet the block's end.
-        const std::uint8_t *const lastStep = step + block->length - 1;
+        const std::uint8_t *special = block->special;
         host.leaveIT();
         try {
             for (;;) {
-                const std::uint8_t how = *step;
-                if (how == ARMInstructionBlock::Plain) [[likely]] {
+                // The Plain entries up to the next that is not, without a look at their steps.
+                const unsigned i = *special++;
+                for (const ARMPredecodedInstruction *const stop = block->entries + i; entry != stop;
+                     ++entry) {
                     host.execute(*entry);
                     if constexpr (Record)
                         host.record(*entry);
-                    ++entry, ++step;
-                    continue;
                 }
-                if (how == ARMInstructionBlock::Stores) {
+                const std::uint8_t how = block->steps[i];
+                if (how == ARMInstructionBlock::Stores) { // never the last: that one announces
                     host.execute(*entry);
                     if constexpr (Record)
                         host.record(*entry);
                     if (*generation != block->generation) [[unlikely]] {
                         host.enter(*entry);
-                        const unsigned count = unsigned(entry - block->entries) + 1;
-                        host.ran(count, count, *entry);
+                        host.ran(i + 1, i + 1, *entry);
                         return;
                     }
-                    ++entry, ++step;
+                    ++entry;
                     continue;
                 }
                 if (how & ARMInstructionBlock::Announce)
                     host.enter(*entry);
                 if (how & ARMInstructionBlock::UnderIT) {
-                    const unsigned i = unsigned(entry - block->entries);
                     host.executeUnderIT(*entry, block->conditions[i], block->itBits[i]);
                 } else {
                     if (how & ARMInstructionBlock::LeaveIT)
@@ -402,13 +403,12 @@ template <bool Record, class Host>
                     [[unlikely]] {
                     if (!(how & ARMInstructionBlock::Announce))
                         host.enter(*entry);
-                    const unsigned count = unsigned(entry - block->entries) + 1;
-                    host.ran(count, count, *entry);
+                    host.ran(i + 1, i + 1, *entry);
                     return;
                 }
-                if (step == lastStep)
+                if (i + 1 == block->length)
                     break;
-                ++entry, ++step;
+                ++entry;
             }
         } catch (...) {
             const unsigned count = unsigned(entry - block->entries) + 1;
@@ -418,5 +418,6 @@ template <bool Record, class Host>
             throw;
         }
         host.ran(block->length, block->length, *entry);
-    } while ((block = host.next()) != nullptr);
+        // The block ran to its end: no store changed its code generation.
+    } while ((block = host.next(*block)) != nullptr);
 }
