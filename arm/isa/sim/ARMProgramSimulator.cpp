@@ -268,9 +268,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                     return;
                 const ARMPredecodedInstruction *const first = block->entries;
                 if constexpr (Trace)
-                    self.m_trace.recordRun(
-                        self.m_blockKeys[ARMInstructionBlocks::slotOf(block->address)], completed,
-                        traceDepth);
+                    self.traceBlockRun(block->address, completed, traceDepth);
                 if constexpr (Count) {
                     if (completed == block->length) [[likely]]
                         self.m_blockRuns.ran(*block);
@@ -405,6 +403,14 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     if (m_running && done >= maxInstructions)
         m_stopReason = StoppedAtLimit;
     return done;
+}
+
+// Out of line: inlined where the compiler can bound completed, the copy becomes a string
+// instruction whose start-up costs more than the call.
+void ARMProgramSimulator::traceBlockRun(std::uint32_t address, unsigned completed,
+                                        std::uint32_t depth)
+{
+    m_trace.recordRun(m_blockKeys[ARMInstructionBlocks::slotOf(address)], completed, depth);
 }
 
 void ARMProgramSimulator::logWrite(unsigned address, unsigned value, unsigned size)
