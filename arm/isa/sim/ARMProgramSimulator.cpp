@@ -303,18 +303,18 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         }
         [[gnu::always_inline]] std::uint64_t generation() const { return *loop.generation; }
         [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return loop.generation; }
-        // The block to run after ran, where one is made for the state it left and fits the
-        // budget, and the run goes on; else null, and the loop below decides. ran ran to its
-        // end, so the code generation is still the one it was made in.
+        // The block to run after previous, where one is made for the state previous left and
+        // fits the budget, and the run goes on; else null, and the loop below decides.
+        // previous ran to its end, so the code generation is still the one it was made in.
         std::uint32_t stateMask;
         std::uint64_t maxInstructions;
-        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &ran)
+        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
         {
             if (!self.m_running) [[unlikely]]
                 return block = nullptr;
             ARMInstructionBlock *found =
                 self.m_blocks.find(slot[ARMRegisters::r15] & ~1u, slot[ARMRegisters::cpsr] & stateMask,
-                                   ran.generation);
+                                   previous.generation);
             if (!found || found->length > maxInstructions - done) [[unlikely]]
                 return block = nullptr;
             return block = found;
