@@ -709,7 +709,7 @@ void CM3BaseSimulator::mapPlainMemory(bool writable)
 void CM3BaseSimulator::enableViewPages()
 {
     enableDirectPages(m_allReadsIndirect ? nullptr : m_readPages.data(),
-                      m_viewWritable && !m_allWritesIndirect ? m_view->writePageTable() : nullptr);
+                      m_viewWritable && !m_allWritesIndirect ? m_view->writeTable() : nullptr);
 }
 
 template <class Visit> void CM3BaseSimulator::forEachPage(const DataRange &range, Visit visit)

@@ -43,6 +43,8 @@ struct ARMInstructionBlock {
     std::uint32_t runs = 0;
     std::uint32_t plain = 0;             // the leading entries that run as Plain (< length)
     std::uint8_t steps[kMaxLength] = {};
+    // The indices of the entries that are not Plain, in order (the last entry is always one).
+    std::uint8_t special[kMaxLength] = {};
     // For an entry under IT: its condition, and the IT bits of the status register after it
     // (as the step leaves them: the IT state advanced, or 0 after the last).
     std::uint8_t conditions[kMaxLength] = {};
@@ -153,6 +155,9 @@ public:
         block.plain = 0;
         while (block.steps[block.plain] == ARMInstructionBlock::Plain)
             ++block.plain;
+        for (unsigned i = 0, k = 0; i < length; ++i)
+            if (block.steps[i] != ARMInstructionBlock::Plain)
+                block.special[k++] = std::uint8_t(i);
         block.address = address;
         block.length = length;
         block.state = state;
@@ -369,4 +374,76 @@ template <bool Record, class Host>
         throw;
     }
     host.ran(block.length, block.length, end[-1]);
+}
+
+// runARMInstructionBlock for a run of blocks that follow one another: after each block that
+// ran to its end, host.next(block) gives the block to run from the state it left (or null,
+// where the caller's loop decides: no block made for that address and state, the budget, a
+// stop), so that one block leads into the next without a return to the caller between them.
+// The host protocol is runARMInstructionBlock's, with host.generationPointer() (where the
+// memory keeps its code generation) for host.generation(). Returns where
+// runARMInstructionBlock would return in the last block run.
+template <bool Record, class Host>
+[[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
+{
+    const std::uint64_t *const generation = host.generationPointer();
+    do {
+        const ARMPredecodedInstruction *entry = block->entries;
+        const std::uint8_t *special = block->special;
+        host.leaveIT();
+        try {
+            for (;;) {
+                // The Plain entries up to the next that is not, without a look at their steps.
+                const unsigned i = *special++;
+                for (const ARMPredecodedInstruction *const stop = block->entries + i; entry != stop;
+                     ++entry) {
+                    host.execute(*entry);
+                    if constexpr (Record)
+                        host.record(*entry);
+                }
+                const std::uint8_t how = block->steps[i];
+                if (how == ARMInstructionBlock::Stores) { // never the last: that one announces
+                    host.execute(*entry);
+                    if constexpr (Record)
+                        host.record(*entry);
+                    if (*generation != block->generation) [[unlikely]] {
+                        host.enter(*entry);
+                        host.ran(i + 1, i + 1, *entry);
+                        return;
+                    }
+                    ++entry;
+                    continue;
+                }
+                if (how & ARMInstructionBlock::Announce)
+                    host.enter(*entry);
+                if (how & ARMInstructionBlock::UnderIT) {
+                    host.executeUnderIT(*entry, block->conditions[i], block->itBits[i]);
+                } else {
+                    if (how & ARMInstructionBlock::LeaveIT)
+                        host.leaveIT();
+                    host.execute(*entry);
+                }
+                if constexpr (Record)
+                    host.record(*entry);
+                if ((how & ARMInstructionBlock::Stores) && *generation != block->generation)
+                    [[unlikely]] {
+                    if (!(how & ARMInstructionBlock::Announce))
+                        host.enter(*entry);
+                    host.ran(i + 1, i + 1, *entry);
+                    return;
+                }
+                if (i + 1 == block->length)
+                    break;
+                ++entry;
+            }
+        } catch (...) {
+            const unsigned count = unsigned(entry - block->entries) + 1;
+            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))
+                host.enter(*entry);
+            host.ran(count, count - 1, *entry);
+            throw;
+        }
+        host.ran(block->length, block->length, *entry);
+        // The block ran to its end: no store changed its code generation.
+    } while ((block = host.next(*block)) != nullptr);
 }

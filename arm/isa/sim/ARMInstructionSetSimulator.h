@@ -423,19 +423,19 @@ public:
         m_directReads = reads;
         m_directWrites = writes;
         m_directReadPages = reads ? reads->pageTable() : nullptr;
-        m_directWritePages = writes ? writes->writePageTable() : nullptr;
+        m_directWriteTable = writes ? writes->writeTable() : nullptr;
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
     // For a deriving class whose memory layer holds plain pages of its own: aligned data reads
     // and writes within the non-null pages of the two tables (as ARMSimulatorRAM::pageTable and
-    // writePageTable; either may be null) reach them inline; every other access takes the memory
+    // writeTable; either may be null) reach them inline; every other access takes the memory
     // interface. The tables must outlive their use; their entries may change.
-    void enableDirectPages(ARMSimulatorRAM::PageTable reads, std::uint8_t *const *writes)
+    void enableDirectPages(ARMSimulatorRAM::PageTable reads, ARMSimulatorRAM::WriteTable writes)
     {
         m_directReads = nullptr;
         m_directWrites = nullptr;
         m_directReadPages = reads;
-        m_directWritePages = writes;
+        m_directWriteTable = writes;
         m_directAlignment = 0;
     }
 
@@ -591,8 +591,8 @@ protected:
     }
     template <unsigned Size> DRAVO_SIM_INLINE void poke(unsigned address, unsigned value)
     {
-        if (m_directWritePages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
-            if (std::uint8_t *page = m_directWritePages[address >> ARMSimulatorRAM::kPageBits])
+        if (m_directWriteTable && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+            if (std::uint8_t *page = ARMSimulatorRAM::writePageOf(m_directWriteTable, address))
                 [[likely]] {
                 ARMSimulatorRAM::storeTo<Size>(page, address, value);
                 return;
@@ -610,13 +610,13 @@ protected:
     }
     template <unsigned Size> DRAVO_SIM_INLINE std::uint8_t *directWritePage(unsigned address) const
     {
-        if (m_directWritePages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
-            return m_directWritePages[address >> ARMSimulatorRAM::kPageBits];
+        if (m_directWriteTable && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
+            return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
     // The page that holds both words at address and address + 4 where they are aligned and
-    // reached inline (one test for a pair of accesses, LDRD/STRD), else null: then each word
-    // takes peekWord or pokeWord on its own.
+    // reached inline (one test for a pair of accesses, LDRD/STRD: both words lie in one 4 KiB
+    // write grain), else null: then each word takes peekWord or pokeWord on its own.
     DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfPair(unsigned address) const
     {
         if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
@@ -626,9 +626,10 @@ protected:
     }
     DRAVO_SIM_INLINE std::uint8_t *directWritePageOfPair(unsigned address) const
     {
-        if (m_directWritePages && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
+        static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
+        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
             && !inSystemSpace(address)) [[likely]]
-            return m_directWritePages[address >> ARMSimulatorRAM::kPageBits];
+            return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
@@ -708,7 +709,7 @@ private:
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
     ARMSimulatorRAM::PageTable m_directReadPages = nullptr;  // m_directReads' pages
-    std::uint8_t *const *m_directWritePages = nullptr;        // m_directWrites' writable pages
+    ARMSimulatorRAM::WriteTable m_directWriteTable = nullptr; // m_directWrites' writable grains
     unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };

@@ -268,9 +268,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                     return;
                 const ARMPredecodedInstruction *const first = block->entries;
                 if constexpr (Trace)
-                    self.m_trace.recordRun(
-                        self.m_blockKeys[ARMInstructionBlocks::slotOf(block->address)], completed,
-                        traceDepth);
+                    self.traceBlockRun(block->address, completed, traceDepth);
                 if constexpr (Count) {
                     if (completed == block->length) [[likely]]
                         self.m_blockRuns.ran(*block);
@@ -304,7 +302,24 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
                 self.m_counts.increment(entry.address + 1);
         }
         [[gnu::always_inline]] std::uint64_t generation() const { return *loop.generation; }
-    } host{*this, loop, slot, last, done, cycles, traceDepth};
+        [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return loop.generation; }
+        // The block to run after previous, where one is made for the state previous left and
+        // fits the budget, and the run goes on; else null, and the loop below decides.
+        // previous ran to its end, so the code generation is still the one it was made in.
+        std::uint32_t stateMask;
+        std::uint64_t maxInstructions;
+        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
+        {
+            if (!self.m_running) [[unlikely]]
+                return block = nullptr;
+            ARMInstructionBlock *found =
+                self.m_blocks.find(slot[ARMRegisters::r15] & ~1u, slot[ARMRegisters::cpsr] & stateMask,
+                                   previous.generation);
+            if (!found || found->length > maxInstructions - done) [[unlikely]]
+                return block = nullptr;
+            return block = found;
+        }
+    } host{*this, loop, slot, last, done, cycles, traceDepth, nullptr, stateMask, maxInstructions};
     while (done < maxInstructions) {
         const unsigned address = slot[ARMRegisters::r15] & ~1u;
         const unsigned state = slot[ARMRegisters::cpsr] & stateMask;
@@ -328,7 +343,7 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
         }
         if (block && block->length <= maxInstructions - done) [[likely]] {
             host.block = block;
-            runARMInstructionBlock<false>(host, *block);
+            runARMInstructionBlockChain<false>(host, block);
             host.block = nullptr;
             if (!m_running) [[unlikely]]
                 return;
@@ -388,6 +403,14 @@ std::uint64_t ARMProgramSimulator::run(std::uint64_t maxInstructions)
     if (m_running && done >= maxInstructions)
         m_stopReason = StoppedAtLimit;
     return done;
+}
+
+// Out of line: inlined where the compiler can bound completed, the copy becomes a string
+// instruction whose start-up costs more than the call.
+void ARMProgramSimulator::traceBlockRun(std::uint32_t address, unsigned completed,
+                                        std::uint32_t depth)
+{
+    m_trace.recordRun(m_blockKeys[ARMInstructionBlocks::slotOf(address)], completed, depth);
 }
 
 void ARMProgramSimulator::logWrite(unsigned address, unsigned value, unsigned size)

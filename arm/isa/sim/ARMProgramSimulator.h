@@ -143,6 +143,9 @@ private:
     ARMBlockContext blockContext(unsigned mode) const;
     static constexpr unsigned kITBits = 0x0600FC00u; // IT[1:0] and IT[7:2] of the status register
     void stop(StopReason reason);
+    // The trace of completed entries of the block at address, from its trace keys.
+    [[gnu::noinline]] void traceBlockRun(std::uint32_t address, unsigned completed,
+                                         std::uint32_t depth);
     void logWrite(unsigned address, unsigned value, unsigned size);
 
     ARMRegisters m_file;

@@ -1,13 +1,34 @@
 #include "arm/isa/sim/ARMSimulatorRAM.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+void ARMSimulatorRAM::FreeGrains::operator()(std::uint8_t **table) const
+{
+    std::free(table);
+}
 
 ARMSimulatorRAM::ARMSimulatorRAM()
     : m_pages(std::size_t(1) << (32 - kPageBits), nullptr),
-      m_writePages(m_pages.size(), nullptr),
+      // calloc: the host hands out large zeroed blocks untouched, so that the 8 MiB table
+      // costs only the grains of pages that exist.
+      m_writeGrains(static_cast<std::uint8_t **>(
+          std::calloc(std::size_t(1) << (32 - kWriteGrainBits), sizeof(std::uint8_t *)))),
       m_watches(m_pages.size()),
       m_writeBlocked(m_pages.size(), false)
 {
+    if (!m_writeGrains)
+        throw std::bad_alloc();
+}
+
+void ARMSimulatorRAM::refreshWritePage(unsigned index)
+{
+    std::uint8_t **grains = m_writeGrains.get() + std::size_t(index) * kGrainsPerPage;
+    std::uint8_t *const page = m_writeBlocked[index] ? nullptr : m_pages[index];
+    const WatchBits *bits = m_watches[index].get();
+    for (unsigned g = 0; g < kGrainsPerPage; ++g)
+        grains[g] = bits && bits->grainWatched(g) ? nullptr : page;
 }
 
 ARMSimulatorRAM::~ARMSimulatorRAM() = default;
@@ -41,10 +62,10 @@ bool ARMSimulatorRAM::unwatch(unsigned index, unsigned offset, unsigned size)
         hit |= (word & bit) != 0;
         word &= ~bit;
     }
-    if (std::all_of(std::begin(bits->words), std::end(bits->words), [](std::uint64_t w) { return !w; })) {
+    if (std::all_of(std::begin(bits->words), std::end(bits->words), [](std::uint64_t w) { return !w; }))
         bits.reset();
-        refreshWritePage(index);
-    }
+    if (hit)
+        refreshWritePage(index); // grains whose last watch ended take direct writes again
     return hit;
 }
 
@@ -95,7 +116,7 @@ void ARMSimulatorRAM::watch(std::uint32_t address, unsigned size)
             bits = std::make_unique<WatchBits>();
         const unsigned c = (at & (kPageSize - 1)) >> kWatchChunkBits;
         bits->words[c / 64] |= std::uint64_t(1) << (c % 64);
-        m_writePages[index] = nullptr;
+        m_writeGrains[at >> kWriteGrainBits] = nullptr;
         at = (at | ((1u << kWatchChunkBits) - 1)) + 1; // the next chunk
     }
 }
@@ -123,8 +144,11 @@ void ARMSimulatorRAM::load(std::uint32_t address, const void *data, std::size_t 
 
 void ARMSimulatorRAM::clear()
 {
+    // Only the grains of pages that exist can be non-null.
+    for (std::size_t index = 0; index < m_pages.size(); ++index)
+        if (m_pages[index])
+            std::fill_n(m_writeGrains.get() + index * kGrainsPerPage, kGrainsPerPage, nullptr);
     std::fill(m_pages.begin(), m_pages.end(), nullptr);
-    std::fill(m_writePages.begin(), m_writePages.end(), nullptr);
     for (auto &bits : m_watches)
         bits.reset();
     m_storage.clear();

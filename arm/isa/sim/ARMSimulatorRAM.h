@@ -5,7 +5,8 @@
 // A reader that keeps what it decoded from memory (a simulator running from its decode cache)
 // watches those bytes: a write to a watched 256-byte chunk advances codeGeneration() and ends
 // the chunk's watch, so that everything decoded in an earlier generation is known to be stale.
-// Writes to pages without watched chunks cost nothing more.
+// Writes to 4 KiB grains without watched chunks cost nothing more, so that data next to code
+// (in its page but not its grain) is written as directly as any other.
 #pragma once
 
 #include <bit>
@@ -75,9 +76,18 @@ public:
         std::memcpy(&v, page + (address & (kPageSize - 2)), 2);
         return v;
     }
-    // The pages that writes may reach directly: null where a page is unallocated or has watched
-    // chunks (those writes must take write()). Like pageTable, its entries change, it never moves.
-    std::uint8_t *const *writePageTable() const { return m_writePages.data(); }
+    // The pages that writes may reach directly, by 4 KiB grain (entry address >> kWriteGrainBits):
+    // the grain's page (as pageTable holds it, so that storeTo applies), or null where the page
+    // is unallocated or blocked or the grain has watched chunks (those writes must take write()).
+    // Like pageTable, its entries change, it never moves.
+    static constexpr unsigned kWriteGrainBits = 12;
+    static constexpr unsigned kWriteGrainSize = 1u << kWriteGrainBits;
+    using WriteTable = std::uint8_t *const *;
+    WriteTable writeTable() const { return m_writeGrains.get(); }
+    static std::uint8_t *writePageOf(WriteTable table, std::uint32_t address)
+    {
+        return table[address >> kWriteGrainBits];
+    }
     // A load or store of Size bytes at a Size-aligned address within the page.
     template <unsigned Size>
     static std::uint32_t loadFrom(const std::uint8_t *page, std::uint32_t address)
@@ -156,7 +166,7 @@ public:
         noteWrittenSlow(address, length);
     }
     void forgetWatches();
-    // Keeps a page out of writePageTable whatever its watches (writes the owner must see).
+    // Keeps a page out of writeTable whatever its watches (writes the owner must see).
     void blockDirectWrites(unsigned index, bool blocked);
 
 private:
@@ -165,7 +175,7 @@ private:
     // The page of a write of size bytes (not across the page end) at address.
     std::uint8_t *writablePage(std::uint32_t address, unsigned size)
     {
-        std::uint8_t *page = m_writePages[address >> kPageBits];
+        std::uint8_t *page = m_writeGrains[address >> kWriteGrainBits];
         return page ? page : writablePageSlow(address, size);
     }
     [[gnu::cold]] std::uint8_t *writablePageSlow(std::uint32_t address, unsigned size);
@@ -174,19 +184,30 @@ private:
     // one was watched.
     bool unwatch(unsigned index, unsigned offset, unsigned size);
     [[gnu::cold]] void noteWrittenSlow(std::uint32_t address, std::uint32_t length);
-    void refreshWritePage(unsigned index)
-    {
-        m_writePages[index] = m_watches[index] || m_writeBlocked[index] ? nullptr : m_pages[index];
-    }
+    // The write table's entries of page index, from its page, block and watches.
+    void refreshWritePage(unsigned index);
 
     static constexpr unsigned kChunksPerPage = kPageSize >> kWatchChunkBits;
+    static constexpr unsigned kGrainsPerPage = kPageSize >> kWriteGrainBits;
+    static constexpr unsigned kChunksPerGrain = kWriteGrainSize >> kWatchChunkBits;
     struct WatchBits {
         std::uint64_t words[kChunksPerPage / 64] = {};
+        // Whether grain g (0..kGrainsPerPage - 1) has watched chunks.
+        bool grainWatched(unsigned g) const
+        {
+            static_assert(kChunksPerGrain == 16 && 64 % kChunksPerGrain == 0);
+            return (words[g / 4] >> (g % 4 * kChunksPerGrain)) & 0xFFFFu;
+        }
+    };
+    struct FreeGrains {
+        void operator()(std::uint8_t **table) const;
     };
 
     std::vector<std::uint8_t *> m_pages; // 65536 entries
-    // The same, null where a page has watched chunks: its writes take the slow path.
-    std::vector<std::uint8_t *> m_writePages;
+    // By 4 KiB grain (1 << 20 entries): the page of m_pages, null where the grain has watched
+    // chunks or its page is blocked; its writes take the slow path. Zeroed memory of the host,
+    // touched only where pages exist.
+    std::unique_ptr<std::uint8_t *[], FreeGrains> m_writeGrains;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_storage;
     // The watched chunks of a page, null where it has none (allocated on first watch).
     std::vector<std::unique_ptr<WatchBits>> m_watches;

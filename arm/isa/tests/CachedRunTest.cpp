@@ -766,6 +766,206 @@ target:
 )", "store into the block", 0, 29 * 5 + 67);
 }
 
+// Code in two 4 KiB grains of one page, with data beside it: in the code's grain (a store there
+// takes the slow path and changes no code), and in a grain without code (a plain store). The
+// first loop's last instruction is the last halfword of its grain, and in pass 20 it rewrites
+// the halfword just past it, the first of the next grain, which runs when the loop ends: what
+// the prefetch read after the branch. The second loop ends a watch in the first grain (in pass
+// 5), then rewrites an instruction of its own, ahead of the prefetch (in pass 15): its grain
+// stays watched whatever ends in the other.
+TEST(CachedRun, StoresBesideCodeInItsPageAndJustPastABlockAreSeenByGrain)
+{
+    expectBlocksToRunAsSteps(R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =data            @ in the code's grain
+    ldr r5, =0x3800          @ in the same page, a grain without code
+    ldr r6, =after
+    ldr r1, =0x3040          @ adds r0, #64
+    b loop1
+    .ltorg
+data:
+    .word 0
+    .org 0x1000 - 24         @ loop1's 12 halfwords end the grain
+loop1:
+    adds r3, #1
+    str r3, [r4]
+    ldr r7, [r4]
+    add r0, r7
+    str r3, [r5]
+    ldr r7, [r5]
+    add r0, r7
+    cmp r3, #20
+    it eq
+    strheq r1, [r6]
+    cmp r3, #30
+    bne loop1
+after:
+    adds r0, #1
+    movs r3, #0
+    ldr r4, =loop1
+    ldr r6, =ahead2
+    ldr r1, =0x3080          @ adds r0, #128
+loop2:
+    adds r3, #1
+    cmp r3, #5
+    it eq
+    strheq r3, [r4]          @ into the first grain's code, which does not run again
+    cmp r3, #15
+    it eq
+    strheq r1, [r6]
+    nop
+    nop
+ahead2:
+    adds r0, #2
+    cmp r3, #25
+    bne loop2
+    bkpt #0
+    .ltorg
+)", "grains", 0, 2 * 465 + 64 + 14 * 2 + 11 * 128);
+}
+
+// Blocks that follow one another run as a chain, each found for the state the one before left.
+// A block whose code a store rewrote is made anew, not run from the chain, where the chain
+// reaches it before the run loop does: the block before it ends in a branch that went the
+// other way in the pass after the store. A 32-bit store (whose block handler runs without the
+// step state) into its own block ends the block before the rewritten instruction. A block made
+// in one mode is not run in another (classic r13 is banked): the same loop and subroutine run
+// in Supervisor mode and in System mode.
+TEST(CachedRun, ChainedBlocksAreFoundForTheStateAndCodeThatFollow)
+{
+    struct Program {
+        const char *name;
+        const char *text;
+        unsigned result;
+        std::uint32_t value;
+    };
+    static const Program kPrograms[] = {
+        {"target rewritten", R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =target
+    ldr r1, =0x3040          @ adds r0, #64
+loop:
+    adds r3, #1
+    cmp r3, #30
+    it eq
+    strheq r1, [r4]          @ pass 30
+    subs r2, r3, #30
+    cmp r2, #1
+    bls other                @ passes 30 and 31
+target:
+    adds r0, #2
+    cmp r3, #40
+    bne loop
+    bkpt #0
+other:
+    adds r0, #4
+    b loop
+    .ltorg
+)", 0, 29 * 2 + 2 * 4 + 9 * 64},
+        {"wide store into its block", R"(
+    movs r0, #0
+    movs r3, #0
+    ldr r4, =target
+    ldr r5, =0x30000
+    ldr r1, =0x3040          @ adds r0, #64
+loop:
+    adds r3, #1
+    cmp r3, #30
+    ite eq
+    moveq r2, r4
+    movne r2, r5
+    nop
+    strh.w r1, [r2]
+    adds r0, #1
+    adds r0, #1
+target:
+    adds r0, #2
+    adds r0, #1
+    cmp r3, #30
+    bne loop
+    bkpt #0
+    .ltorg
+)", 0, 29 * 5 + 67},
+        {"mode changed", R"(
+    ldr r0, =0x7000          @ Supervisor mode's r13
+    mov sp, r0
+    movs r6, #0
+    movs r5, #2
+again:
+    movs r3, #0
+loop:
+    bl sub
+    adds r3, #1
+    cmp r3, #20
+    bne loop
+    subs r5, #1
+    beq done
+    cps #0x1f                @ System mode: the user bank's r13
+    ldr r0, =0x6000
+    mov sp, r0
+    b again
+done:
+    bkpt #0
+sub:
+    mov r1, sp
+    add r6, r1
+    bx lr
+    .ltorg
+)", 6, 20 * 0x7000 + 20 * 0x6000},
+    };
+    for (const Program &program : kPrograms) {
+        expectBlocksToRunAsSteps(program.text, program.name, program.result, program.value);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// A run resumed after a BKPT (as a debugger resumes it, past the BKPT) stops at the BKPT again
+// each pass, also where the BKPT is a block of its own that a stop leaves r15 at, so that a
+// block is made for the address after the stop: run to run, what single steps give.
+TEST(CachedRun, RunsResumedAfterABreakpointStopAtItAgain)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const Case c{"armv7-a", ARM::v7A, ARM::CortexA8};
+    const Programme p = build(c.march, R"(
+    movs r0, #0
+    movs r3, #0
+loop:
+    adds r3, #1
+    adds r0, r3
+    cmp r3, #30
+    beq end
+    b stop
+stop:
+    bkpt #0
+    b loop
+end:
+    bkpt #1
+)");
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    TwoSimulators two(c, p.image);
+    ARMProgramSimulator &stepped = two.first, &inRuns = two.second;
+    for (unsigned pass = 0; pass < 40; ++pass) {
+        while (stepped.m_running)
+            stepped.stepInstruction();
+        inRuns.run(100000);
+        const std::string what = "pass " + std::to_string(pass);
+        expectSameState(stepped, inRuns, what);
+        ASSERT_EQ(inRuns.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << what;
+        if (stepped.registers().getRegister(R::r3) == 30)
+            break;
+        for (ARMProgramSimulator *s : {&stepped, &inRuns}) { // on after the BKPT
+            s->registers().setRegister(R::r15, s->m_thisInstructionAddress + 2);
+            s->m_running = true;
+        }
+    }
+    EXPECT_EQ(inRuns.registers().getRegister(R::r3), 30u);
+    EXPECT_EQ(inRuns.registers().getRegister(R::r0), 465u);
+    EXPECT_EQ(inRuns.m_counts.toMap(), stepped.m_counts.toMap());
+}
+
 namespace {
 
 // A host for the block runner that records what the runner asks of it, faulting (throwing
