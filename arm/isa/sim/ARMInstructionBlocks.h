@@ -191,6 +191,18 @@ public:
         if (block.runs++ == 0) [[unlikely]]
             m_pending.push_back(&block);
     }
+    // The entries a run of the block completed: the whole block once, or those before its end
+    // each at once, through the run loop's window on the counts.
+    [[gnu::always_inline]] void ran(ARMInstructionBlock &block, unsigned completed,
+                                    ARMExecutionCounts &counts, ARMExecutionCounts::Window &window)
+    {
+        if (completed == block.length) [[likely]] {
+            ran(block);
+        } else {
+            for (unsigned i = 0; i < completed; ++i)
+                window.add(counts, block.entries[i].address + 1);
+        }
+    }
     bool pending() const { return !m_pending.empty(); }
     // Thumb entries are counted at their address + 1.
     void flush(ARMExecutionCounts &counts)
@@ -281,6 +293,27 @@ ARMLeavesBlockAfterUnannouncedStore(Host &host, const ARMInstructionBlock &block
         return ARMLeavesBlockAfterStore(host, block);
 }
 
+// An entry of a block whose step is not Plain: announced where the step says, then run under
+// IT or outside it, then recorded.
+template <bool Record, class Host>
+[[gnu::always_inline]] inline void ARMRunBlockEntry(Host &host, const ARMInstructionBlock &block,
+                                                    const ARMPredecodedInstruction &entry,
+                                                    std::uint8_t how)
+{
+    if (how & ARMInstructionBlock::Announce)
+        host.enter(entry);
+    if (how & ARMInstructionBlock::UnderIT) {
+        const unsigned i = unsigned(&entry - block.entries);
+        host.executeUnderIT(entry, block.conditions[i], block.itBits[i]);
+    } else {
+        if (how & ARMInstructionBlock::LeaveIT)
+            host.leaveIT();
+        host.execute(entry);
+    }
+    if constexpr (Record)
+        host.record(entry);
+}
+
 // Runs block's entries from the first for a simulator that provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address)
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
@@ -337,18 +370,7 @@ template <bool Record, class Host>
                 }
                 continue;
             }
-            if (how & ARMInstructionBlock::Announce)
-                host.enter(*entry);
-            if (how & ARMInstructionBlock::UnderIT) {
-                const unsigned i = unsigned(entry - block.entries);
-                host.executeUnderIT(*entry, block.conditions[i], block.itBits[i]);
-            } else {
-                if (how & ARMInstructionBlock::LeaveIT)
-                    host.leaveIT();
-                host.execute(*entry);
-            }
-            if constexpr (Record)
-                host.record(*entry);
+            ARMRunBlockEntry<Record>(host, block, *entry, how);
             if ((how & ARMInstructionBlock::Stores)
                 && ((how & ARMInstructionBlock::Announce)
                         ? ARMLeavesBlockAfterStore(host, block)
@@ -414,17 +436,7 @@ template <bool Record, class Host>
                     ++entry;
                     continue;
                 }
-                if (how & ARMInstructionBlock::Announce)
-                    host.enter(*entry);
-                if (how & ARMInstructionBlock::UnderIT) {
-                    host.executeUnderIT(*entry, block->conditions[i], block->itBits[i]);
-                } else {
-                    if (how & ARMInstructionBlock::LeaveIT)
-                        host.leaveIT();
-                    host.execute(*entry);
-                }
-                if constexpr (Record)
-                    host.record(*entry);
+                ARMRunBlockEntry<Record>(host, *block, *entry, how);
                 if ((how & ARMInstructionBlock::Stores) && *generation != block->generation)
                     [[unlikely]] {
                     if (!(how & ARMInstructionBlock::Announce))

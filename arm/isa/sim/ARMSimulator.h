@@ -460,15 +460,8 @@ template <int Bookkeeping, class Self>
             core.m_cycleCount += completed;
             left -= completed;
             last = &entry;
-            if constexpr (Bookkeeping == 1) {
-                // The entries completed: the whole block once, or those before the end.
-                if (completed == block->length) [[likely]] {
-                    core.m_blockRuns.ran(*block);
-                } else {
-                    for (unsigned i = 0; i < completed; ++i)
-                        counts.add(core.m_counts, block->entries[i].address + 1);
-                }
-            }
+            if constexpr (Bookkeeping == 1)
+                core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
     } host{*this, slot, generation, countWindow, left, last, nullptr};
     const unsigned stateMask = t | kITBits | kModeBits;
