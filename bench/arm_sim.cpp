@@ -1,6 +1,6 @@
 // Speed of the instruction-set simulator on fixed workloads (an integer mix, CRC-32 over 1 MiB,
-// memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, with execution counts and trace on
-// and off, beside Unicorn (without and with a per-instruction code hook) and qemu-arm
+// memcpy of 1 MiB, built as ARMv7-A Thumb-2 code), in MIPS, with execution counts and trace on,
+// counts alone on, and both off, beside Unicorn (without and with a per-instruction code hook) and qemu-arm
 // (translated, and one instruction per block) on the same programs. MIPS count the time of the
 // runs alone, not the set-up of memory and simulator (or Unicorn's opening and mapping) around
 // them; qemu-arm is timed as a whole process. The core
@@ -114,7 +114,7 @@ double since(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void Ours(benchmark::State &state, int index, bool bookkeeping)
+void Ours(benchmark::State &state, int index, bool counts, bool trace)
 {
     const Workload &w = workload(int(index));
     if (!w.ok) {
@@ -127,7 +127,8 @@ void Ours(benchmark::State &state, int index, bool bookkeeping)
         prepare(ram, w.image);
         ARMProgramSimulator sim(ARM::v7A, ARM::CortexA8, &ram);
         sim.start(w.entry, kStack);
-        sim.m_traceEnabled = sim.m_countEnabled = bookkeeping;
+        sim.m_countEnabled = counts;
+        sim.m_traceEnabled = trace;
         const auto t0 = Clock::now();
         sim.run(w.instructions + 1);
         seconds += since(t0);
@@ -295,9 +296,12 @@ int main(int argc, char **argv)
 {
     for (int i = 0; i < 3; ++i) {
         const std::string n = kNames[i];
-        benchmark::RegisterBenchmark(("Ours_CountsTraceOn/" + n).c_str(), Ours, i, true)
+        benchmark::RegisterBenchmark(("Ours_CountsTraceOn/" + n).c_str(), Ours, i, true, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Ours_CountsTraceOff/" + n).c_str(), Ours, i, false)
+        // Counts on and the trace off: as the core simulators below run with counts on.
+        benchmark::RegisterBenchmark(("Ours_CountsOn/" + n).c_str(), Ours, i, true, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Ours_CountsTraceOff/" + n).c_str(), Ours, i, false, false)
             ->Unit(benchmark::kMillisecond);
         for (const bool counts : {false, true}) {
             const std::string suffix = counts ? "_CountsOn/" : "/";
