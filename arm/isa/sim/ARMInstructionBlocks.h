@@ -235,6 +235,36 @@ private:
     std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs were not 0
 };
 
+// What a core simulator's block host (runARMInstructionBlock's protocol) holds and does the same
+// way in every core: the core over a plain register file, the memory's code generation, the
+// run loop's window on the counts, its budget and the last entry run; the IT state, the
+// handlers, the code generation. Each core adds enter and ran (and any optional calls).
+template <class Core> struct ARMCoreBlockHost {
+    Core &core;
+    unsigned *slot;
+    const std::uint64_t *generationNow;
+    ARMExecutionCounts::Window &counts;
+    unsigned &left;
+    const ARMPredecodedInstruction *&last;
+    [[gnu::always_inline]] void leaveIT()
+    {
+        core.m_inITBlock = false;
+        core.m_condition = 14;
+    }
+    [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
+    {
+        entry.handler(core, entry);
+    }
+    // nextConditionFromIT, with what it reads and leaves known from the block.
+    [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
+                                               unsigned condition, std::uint32_t itBits)
+    {
+        core.executeUnderKnownIT(slot, Core::kPSRMask, entry, condition, itBits);
+    }
+    [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
+    [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
+};
+
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in
 // mode: r15 and the FIQ bank's r8-r12 have none; classic r13 and r14 are the mode's bank; on
 // Cortex-M a write of r13 keeps the active stack pointer's own slot in step, so it takes the

@@ -420,13 +420,7 @@ template <int Bookkeeping, class Self>
     // What the step does around an entry's handler, for the block runner: the step state
     // (r15, the instruction's address, its first halfword) of the entries that read it or
     // end the block, the IT state, the counts.
-    struct Host {
-        ARMSimulator &core;
-        unsigned *slot;
-        const std::uint64_t *generationNow;
-        ARMExecutionCounts::Window &counts;
-        unsigned &left;
-        const ARMPredecodedInstruction *&last;
+    struct Host : ARMCoreBlockHost<ARMSimulator> {
         ARMInstructionBlock *block; // the one running
         [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
         {
@@ -437,23 +431,6 @@ template <int Bookkeeping, class Self>
             core.m_nextAddress = next;
             core.m_instruction = entry.opcode & 0xFFFF;
         }
-        [[gnu::always_inline]] void leaveIT()
-        {
-            core.m_inITBlock = false;
-            core.m_condition = 14;
-        }
-        [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
-        {
-            entry.handler(core, entry);
-        }
-        // nextConditionFromIT, with what it reads and leaves known from the block.
-        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
-                                                   unsigned condition, std::uint32_t itBits)
-        {
-            core.executeUnderKnownIT(slot, kPSRMask, entry, condition, itBits);
-        }
-        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
-        [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
@@ -463,7 +440,7 @@ template <int Bookkeeping, class Self>
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
-    } host{*this, slot, generation, countWindow, left, last, nullptr};
+    } host{{*this, slot, generation, countWindow, left, last}, nullptr};
     const unsigned stateMask = t | kITBits | kModeBits;
     try {
         for (;;) {

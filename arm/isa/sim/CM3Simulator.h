@@ -480,13 +480,7 @@ template <int Bookkeeping, class Self>
     // the entries that read it, may fault or end the block (the instruction's address, r15,
     // the opcode, the registers a fault restores, the instruction count so far), the IT
     // state, the counts.
-    struct Host {
-        CM3Simulator &core;
-        unsigned *slot;
-        const std::uint64_t *generationNow;
-        ARMExecutionCounts::Window &counts;
-        unsigned &left;
-        const ARMPredecodedInstruction *&last;
+    struct Host : ARMCoreBlockHost<CM3Simulator> {
         ARMInstructionBlock *block = nullptr;              // the one under way
         const ARMPredecodedInstruction *entries = nullptr; // its entries
         std::uint32_t base = 0;  // the instruction count at its start
@@ -510,23 +504,6 @@ template <int Bookkeeping, class Self>
                     core.saveInstructionStart();
             }
         }
-        [[gnu::always_inline]] void leaveIT()
-        {
-            core.m_inITBlock = false;
-            core.m_condition = 14;
-        }
-        [[gnu::always_inline]] void execute(const ARMPredecodedInstruction &entry)
-        {
-            entry.handler(core, entry);
-        }
-        // nextConditionFromIT, with what it reads and leaves known from the block.
-        [[gnu::always_inline]] void executeUnderIT(const ARMPredecodedInstruction &entry,
-                                                   unsigned condition, std::uint32_t itBits)
-        {
-            core.executeUnderKnownIT(slot, kPSRMask, entry, condition, itBits);
-        }
-        [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
-        [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
         // What the per-instruction loop ends the run for after an instruction that cannot
         // write r15 (no exception return is left pending by one).
         [[gnu::always_inline]] bool leaveAfterStore() const
@@ -558,7 +535,7 @@ template <int Bookkeeping, class Self>
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
-    } host{*this, slot, generation, countWindow, left, last};
+    } host{{*this, slot, generation, countWindow, left, last}};
     // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
     // end (nothing left, something pending, a stop); kFinished where it ended here because the
     // owner's test after the step says so.
