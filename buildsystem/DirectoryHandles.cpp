@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@ bool narrowAscii(QStringView name, std::string &out, size_t &slash)
     char *to = out.data();
     slash = std::string::npos;
     size_t i = 0;
+#if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i separator = _mm_set1_epi8('/');
     for (; i + 16 <= size; i += 16) {
@@ -38,6 +41,7 @@ bool narrowAscii(QStringView name, std::string &out, size_t &slash)
         if (const int slashes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)))
             slash = i + size_t(31 - __builtin_clz(unsigned(slashes)));
     }
+#endif
     for (; i < size; ++i) {
         const char16_t c = in[i];
         if (c == 0 || c >= 0x80)
