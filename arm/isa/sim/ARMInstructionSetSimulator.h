@@ -614,23 +614,35 @@ protected:
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
-    // The page that holds both words at address and address + 4 where they are aligned and
-    // reached inline (one test for a pair of accesses, LDRD/STRD: both words lie in one 4 KiB
-    // write grain), else null: then each word takes peekWord or pokeWord on its own.
-    DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfPair(unsigned address) const
+    // The page that holds the words in [address, address + bytes) (bytes a multiple of 4, 4 to
+    // 4096) where address is aligned and they are all reached inline (one test for a run of word
+    // accesses, LDRD/STRD and LDM/STM: the words lie in one 4 KiB write grain, which is either
+    // wholly inside the system control space or wholly outside it), else null: then each word
+    // takes peekWord or pokeWord on its own.
+    DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfWords(unsigned address,
+                                                               unsigned bytes) const
     {
-        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
+        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) + bytes <= 0x1000u
             && !inSystemSpace(address)) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
     }
-    DRAVO_SIM_INLINE std::uint8_t *directWritePageOfPair(unsigned address) const
+    DRAVO_SIM_INLINE std::uint8_t *directWritePageOfWords(unsigned address, unsigned bytes) const
     {
         static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
-        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) <= 0xFF8u
+        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) + bytes <= 0x1000u
             && !inSystemSpace(address)) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
+    }
+    // Both words at address and address + 4 (LDRD/STRD).
+    DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfPair(unsigned address) const
+    {
+        return directReadPageOfWords(address, 8);
+    }
+    DRAVO_SIM_INLINE std::uint8_t *directWritePageOfPair(unsigned address) const
+    {
+        return directWritePageOfWords(address, 8);
     }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }

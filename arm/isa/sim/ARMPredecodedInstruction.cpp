@@ -272,27 +272,30 @@ struct ARMBlockHandlers {
         }
         r[t] = v;
     }
-    template <unsigned Size>
+    // Masked: the value cut to its size first, as the 16-bit forms hand it to the memory
+    // interface (the 32-bit forms hand it whole).
+    template <unsigned Size, bool Masked>
     [[gnu::always_inline]] static void store(Simulator &s, unsigned *r, unsigned t, unsigned address)
     {
         const unsigned v = r[t];
         if constexpr (Size == 0)
-            s.pokeByte(address, v);
+            s.pokeByte(address, Masked ? v & 0xFF : v);
         else if constexpr (Size == 1)
-            s.pokeShort(address, v);
+            s.pokeShort(address, Masked ? v & 0xFFFF : v);
         else
             s.pokeWord(address, v);
     }
-    // Key: S << 3 | size << 1 | L, with size 3 as a word.
+    // Key: masked << 4 | S << 3 | size << 1 | L, with size 3 as a word; masked for the 16-bit
+    // stores.
     template <unsigned Key>
     [[gnu::always_inline]] static void transfer(Simulator &s, unsigned *r, unsigned t, unsigned address)
     {
         constexpr unsigned size = (Key >> 1) & 3;
         constexpr unsigned sz = size > 2 ? 2 : size;
         if constexpr (Key & 1)
-            load<sz, (Key >> 3) != 0 && sz < 2>(s, r, t, address);
+            load<sz, ((Key >> 3) & 1) != 0 && sz < 2>(s, r, t, address);
         else
-            store<sz>(s, r, t, address);
+            store<sz, ((Key >> 4) & 1) != 0>(s, r, t, address);
     }
     // transfer where the memory is reached inline: false (nothing done) where the access
     // takes the full path. A handler runs this inline and leaves everything else to an out of
@@ -309,9 +312,9 @@ struct ARMBlockHandlers {
             if (!page) [[unlikely]]
                 return false;
             unsigned v = ARMSimulatorRAM::loadFrom<bytes>(page, address);
-            if constexpr ((Key >> 3) != 0 && sz == 0)
+            if constexpr (((Key >> 3) & 1) != 0 && sz == 0)
                 v = (v ^ 0x80u) - 0x80u;
-            else if constexpr ((Key >> 3) != 0 && sz == 1)
+            else if constexpr (((Key >> 3) & 1) != 0 && sz == 1)
                 v = (v ^ 0x8000u) - 0x8000u;
             r[t] = v;
         } else {
@@ -435,6 +438,71 @@ struct ARMBlockHandlers {
             }
         }
         pairFull<Key>(s, e);
+    }
+    // A load from an address known when the block is made (the literal pool): Rt args[0], the
+    // address args[3].
+    template <unsigned Key> [[gnu::noinline]] static void absoluteFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        transfer<Key>(s, fileSlots(s), e.args[0], e.args[3]);
+    }
+    template <unsigned Key> static void absolute(Simulator &s, const Entry &e)
+    {
+        if (transferDirect<Key>(s, fileSlots(s), e.args[0], e.args[3])) [[likely]]
+            return;
+        absoluteFull<Key>(s, e);
+    }
+    // LDM/STM, PUSH/POP without the PC: the list args[0], the base's slot args[1] and number
+    // args[2], the bytes transferred args[3], the slots of r13 and r14 args[4] and args[5] (r0
+    // to r12 in their own slots), the base's slot to write back args[6]. Key: L | increment
+    // after << 1 (else decrement before) | W << 2 | base in list << 3 | base written back
+    // through setReg << 4 (Cortex-M r13, whose stack pointer slot follows it).
+    template <unsigned Key> [[gnu::noinline]] static void multipleFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
+        s.ARMLoadStoreMultipleInstruction(!up, up, false, W, L, e.args[2], e.args[0]);
+    }
+    // All words in one directly reached page: one test, and no access can fault; the registers
+    // change in the general order (the base written back first unless listed).
+    template <unsigned Key> static void multiple(Simulator &s, const Entry &e)
+    {
+        constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
+        constexpr bool listed = (Key >> 3) & 1, viaSetReg = (Key >> 4) & 1;
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        const unsigned bytes = e.args[3];
+        const unsigned start = up ? base : base - bytes;
+        const unsigned after = up ? base + bytes : base - bytes;
+        using Page = std::conditional_t<L, const std::uint8_t *, std::uint8_t *>;
+        Page page;
+        if constexpr (L)
+            page = s.directReadPageOfWords(start, bytes);
+        else
+            page = s.directWritePageOfWords(start, bytes);
+        if (!page) [[unlikely]] {
+            multipleFull<Key>(s, e);
+            return;
+        }
+        const auto writeBack = [&] {
+            if constexpr (viaSetReg)
+                s.setReg(e.args[2], after);
+            else
+                r[e.args[6]] = after;
+        };
+        if constexpr (W && !listed)
+            writeBack();
+        unsigned address = start;
+        for (unsigned list = e.args[0]; list; list &= list - 1, address += 4) {
+            const unsigned n = unsigned(std::countr_zero(list));
+            const unsigned slot = n < 13 ? n : e.args[4 + (n - 13)];
+            if constexpr (L)
+                r[slot] = ARMSimulatorRAM::loadFrom<4>(page, address);
+            else
+                ARMSimulatorRAM::storeTo<4>(page, address, r[slot]);
+        }
+        if constexpr (W && listed && !L)
+            writeBack();
     }
     // MLA and MUL without flags: Rd args[0], Rm args[1], Rs args[2], Ra args[3] (MLA).
     template <unsigned Accumulate> static void multiply(Simulator &s, const Entry &e)
@@ -1080,10 +1148,12 @@ DRAVO_BLOCK_TABLE(kBlockAddSubtract, 8, addSubtract);
 DRAVO_BLOCK_TABLE(kBlockDataProcessingRegister, 32, dataProcessingRegister);
 DRAVO_BLOCK_TABLE(kBlockSpecial, 3, special);
 DRAVO_BLOCK_TABLE(kBlockExtend, 4, extend);
-DRAVO_BLOCK_TABLE(kBlockOffset, 16, offset);
+DRAVO_BLOCK_TABLE(kBlockOffset, 32, offset);
 DRAVO_BLOCK_TABLE(kBlockPostIndexed, 16, postIndexed);
 DRAVO_BLOCK_TABLE(kBlockPreIndexed, 16, preIndexed);
-DRAVO_BLOCK_TABLE(kBlockRegisterOffset, 16, registerOffset);
+DRAVO_BLOCK_TABLE(kBlockRegisterOffset, 32, registerOffset);
+DRAVO_BLOCK_TABLE(kBlockAbsolute, 16, absolute);
+DRAVO_BLOCK_TABLE(kBlockMultiple, 32, multiple);
 DRAVO_BLOCK_TABLE(kBlockPair, 8, pair);
 DRAVO_BLOCK_TABLE(kBlockMultiply, 2, multiply);
 DRAVO_BLOCK_TABLE(kBlockMultiplyLong, 2, multiplyLong);
@@ -1210,6 +1280,77 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const std::uint32_t offset = a[1] ? 4 * a[7] : 0u - 4 * a[7];
         const auto t = [&](unsigned n) { return a[3] ? write(n) : read(n); };
         install(kBlockPair[a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]), offset);
+        return;
+    }
+    // The 16-bit single loads and stores: r0..r7 (and SP as the base), the stored value cut
+    // to its size.
+    case Callback::ThumbLoadStoreWordByteImmediateOffset: { // B, L, imm5, Rn, Rd
+        const unsigned key = a[0] ? (a[1] ? 1u : 16u) : 4u | a[1];
+        install(kBlockOffset[key], a[4] & 7, a[3] & 7, any, a[0] ? a[2] : 4 * a[2]);
+        return;
+    }
+    case Callback::ThumbLoadStoreHalfWordImmediateOffset: // L, imm5, Rn, Rd
+        install(kBlockOffset[a[0] ? 2u | 1u : 16u | 2u], a[3] & 7, a[2] & 7, any, 2 * a[1]);
+        return;
+    case Callback::ThumbLoadStoreToFromStack: // L, Rd, imm8
+        install(kBlockOffset[4 | a[0]], a[1] & 7, read(13), any, 4 * a[2]);
+        return;
+    case Callback::ThumbLoadStoreRegisterOffset: { // op, Rm, Rn, Rd
+        // STR, STRH, STRB, LDRSB, LDR, LDRH, LDRB, LDRSH as masked << 4 | S << 3 | size << 1 | L.
+        static constexpr std::uint8_t kKeys[8] = {4, 16 | 2, 16 | 0, 8 | 1, 4 | 1, 2 | 1, 1, 8 | 2 | 1};
+        install(kBlockRegisterOffset[kKeys[a[0] & 7]], a[3] & 7, a[2] & 7, a[1] & 7, 0);
+        return;
+    }
+    case Callback::ThumbLoadFromLiteralPool: // Rd, imm8
+        install(kBlockAbsolute[4 | 1], a[0] & 7, any, any, pc + 4 * a[1]);
+        return;
+    case Callback::Thumb2LoadStoreFormat1: // S, U, size, L, Rt, imm12: loads only
+        if (a[3])
+            install(kBlockAbsolute[a[0] << 3 | (a[2] & 3) << 1 | 1], write(a[4]), any, any,
+                    a[1] ? pc + a[5] : pc - a[5]);
+        return;
+    // LDM/STM and PUSH/POP as ARMLoadStoreMultipleInstruction takes them: P, U, W, L, Rn, the
+    // list; not with the PC, or with r0..r12 outside their own slots.
+    case Callback::ThumbPushPopRegisterList: // L, R, list
+    case Callback::ThumbLoadStoreMultiple:   // L, Rn, list
+    case Callback::Thumb2LoadStoreMultiple: { // DB, IA, W, L, Rn, PC, LR, list
+        bool P, U, W, L;
+        unsigned n, list;
+        if (Callback(e.callback) == Callback::ThumbPushPopRegisterList) {
+            L = a[0];
+            P = !L, U = L, W = true, n = 13;
+            list = (a[2] & 0xFF) | (a[1] ? (L ? 0x8000u : 0x4000u) : 0);
+        } else if (Callback(e.callback) == Callback::ThumbLoadStoreMultiple) {
+            L = a[0], n = a[1] & 7, list = a[2] & 0xFF;
+            P = false, U = true, W = !(L && (list & (1u << n)));
+        } else {
+            if (a[0] == a[1])
+                return;
+            P = a[0], U = a[1], W = a[2], L = a[3], n = a[4] & 15;
+            list = (a[7] & 0x1FFF) | (a[5] ? 0x8000u : 0) | (a[6] ? 0x4000u : 0);
+        }
+        if (list == 0 || (list & 0x8000u) || P == U)
+            return;
+        for (unsigned r = 0; r < 13; ++r)
+            if ((list >> r) & 1 && (L ? write(r) : read(r)) != r)
+                return;
+        const auto slot = [&](unsigned r) { return L ? write(r) : read(r); };
+        if (((list >> 13) & 1 && slot(13) == none) || ((list >> 14) & 1 && slot(14) == none)
+            || read(n) == none)
+            return;
+        const bool listed = (list >> n) & 1;
+        const bool viaSetReg = W && write(n) == none;
+        if (viaSetReg && n != 13)
+            return;
+        e.handler = kBlockMultiple[unsigned(L) | unsigned(U) << 1 | unsigned(W) << 2
+                                   | unsigned(listed) << 3 | unsigned(viaSetReg) << 4];
+        e.args[0] = list;
+        e.args[1] = read(n);
+        e.args[2] = n;
+        e.args[3] = 4 * unsigned(std::popcount(list));
+        e.args[4] = slot(13);
+        e.args[5] = slot(14);
+        e.args[6] = W ? write(n) : 0;
         return;
     }
     case Callback::ARM_MLA: // S, Rd, Ra, Rs, Rm
