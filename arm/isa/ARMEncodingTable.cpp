@@ -420,30 +420,41 @@ public:
     RowIndex(std::span<const EncodingRow> rows, KeyField high, KeyField low)
         : m_rows(rows), m_high(high), m_low(low)
     {
-        // Buckets are filled in key order, so each one's rows follow the previous bucket's.
+        // A bucket holds the rows whose pattern agrees with its key bits, ordinary rows first
+        // and each kind in table order. Each row reaches exactly its buckets: the key bits its
+        // pattern leaves free take every value (a count, then a fill, so that the buckets lie
+        // one after another in key order).
         const std::uint32_t buckets = 1u << (high.width + low.width);
+        std::vector<std::uint16_t> order;
+        order.reserve(rows.size());
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].fallback == (pass == 1))
+                    order.push_back(static_cast<std::uint16_t>(i));
+        const auto forEachBucket = [&](const EncodingRow &r, auto visit) {
+            const std::uint32_t fixed = keyOf(r.pattern.mask);
+            const std::uint32_t value = keyOf(r.pattern.value) & fixed;
+            const std::uint32_t free = (buckets - 1) & ~fixed;
+            std::uint32_t x = 0;
+            do {
+                visit(value | x);
+                x = (x - free) & free; // the next combination of the free bits
+            } while (x != 0);
+        };
         m_start.assign(buckets + 1, 0);
-        const std::uint32_t keyMask = fieldMask(high) | fieldMask(low);
-        for (std::uint32_t key = 0; key < buckets; ++key) {
-            const std::uint32_t bits = keyBits(key);
-            for (int pass = 0; pass < 2; ++pass)
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    const EncodingRow &r = rows[i];
-                    if (r.fallback != (pass == 1))
-                        continue;
-                    const std::uint32_t common = r.pattern.mask & keyMask;
-                    if ((bits & common) == (r.pattern.value & common))
-                        m_entries.push_back(static_cast<std::uint16_t>(i));
-                }
-            m_start[key + 1] = static_cast<std::uint32_t>(m_entries.size());
-        }
+        for (std::uint16_t i : order)
+            forEachBucket(rows[i], [&](std::uint32_t key) { ++m_start[key + 1]; });
+        for (std::uint32_t key = 0; key < buckets; ++key)
+            m_start[key + 1] += m_start[key];
+        m_entries.resize(m_start[buckets]);
+        std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
+        for (std::uint16_t i : order)
+            forEachBucket(rows[i], [&](std::uint32_t key) { m_entries[next[key]++] = i; });
     }
 
     const EncodingRow *find(std::uint32_t opcode) const
     {
-        const std::uint32_t key = ((opcode >> m_high.shift) & ((1u << m_high.width) - 1))
-                                      << m_low.width
-                                  | ((opcode >> m_low.shift) & ((1u << m_low.width) - 1));
+        const std::uint32_t key = keyOf(opcode);
         for (std::uint32_t i = m_start[key]; i < m_start[key + 1]; ++i) {
             const EncodingRow &r = m_rows[m_entries[i]];
             if (r.matches(opcode))
@@ -453,15 +464,11 @@ public:
     }
 
 private:
-    static std::uint32_t fieldMask(KeyField f)
+    // The key of the opcode bits (find's key; the two fields do not overlap).
+    std::uint32_t keyOf(std::uint32_t opcode) const
     {
-        return f.width == 0 ? 0 : ((1u << f.width) - 1) << f.shift;
-    }
-    std::uint32_t keyBits(std::uint32_t key) const
-    {
-        const std::uint32_t low = key & ((1u << m_low.width) - 1);
-        const std::uint32_t high = key >> m_low.width;
-        return high << m_high.shift | low << m_low.shift;
+        return ((opcode >> m_high.shift) & ((1u << m_high.width) - 1)) << m_low.width
+               | ((opcode >> m_low.shift) & ((1u << m_low.width) - 1));
     }
 
     std::span<const EncodingRow> m_rows;
