@@ -622,7 +622,7 @@ protected:
     DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfWords(unsigned address,
                                                                unsigned bytes) const
     {
-        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) + bytes <= 0x1000u
+        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
             && !inSystemSpace(address)) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
@@ -630,7 +630,7 @@ protected:
     DRAVO_SIM_INLINE std::uint8_t *directWritePageOfWords(unsigned address, unsigned bytes) const
     {
         static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
-        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) + bytes <= 0x1000u
+        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
             && !inSystemSpace(address)) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
