@@ -268,7 +268,7 @@ template <class Core> struct ARMCoreBlockHost {
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in
 // mode: r15 and the FIQ bank's r8-r12 have none; classic r13 and r14 are the mode's bank; on
 // Cortex-M a write of r13 keeps the active stack pointer's own slot in step, so it takes the
-// general handler.
+// general handler. Only the Cortex-M register model goes with a system control space.
 inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint32_t psrMask)
 {
     ARMBlockContext context{};
@@ -295,6 +295,7 @@ inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint
         context.writeSlot[13] = ARMBlockContext::kNone;
     }
     context.psrMask = psrMask;
+    context.systemSpace = !classic;
     return context;
 }
 

@@ -574,7 +574,7 @@ protected:
     // program's accesses to it before any memory layer does.
     DRAVO_SIM_INLINE bool inSystemSpace(unsigned address) const
     {
-        return m_modelsSystemSpace && (address & 0xFFFFF000u) == 0xE000E000u;
+        return m_modelsSystemSpace && inSystemSpaceGrain(address);
     }
     // Aligned accesses to allocated pages of the RAM (outside the system control space) are
     // one combined test and the load or store; everything else (unaligned or page-crossing
@@ -601,16 +601,28 @@ protected:
         pokeSlow(address, value, Size);
     }
     // The page an aligned access of Size bytes at address reaches inline (as peek and poke
-    // reach it), else null: then the access takes peek or poke.
-    template <unsigned Size> DRAVO_SIM_INLINE const std::uint8_t *directReadPage(unsigned address) const
+    // reach it), else null: then the access takes peek or poke. For a caller that knows whether
+    // the simulator models a system control space (a block's handler, from its context):
+    // SystemSpace keeps that grain out whether or not it does (its accesses then take peek and
+    // poke, which tell), and the test costs no look at the flag; without it, the caller knows
+    // that the simulator models none.
+    DRAVO_SIM_INLINE static bool inSystemSpaceGrain(unsigned address)
     {
-        if (m_directReadPages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
+        return (address & 0xFFFFF000u) == 0xE000E000u;
+    }
+    template <unsigned Size, bool SystemSpace>
+    DRAVO_SIM_INLINE const std::uint8_t *directReadPage(unsigned address) const
+    {
+        if (m_directReadPages && !(address & (Size - 1))
+            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
     }
-    template <unsigned Size> DRAVO_SIM_INLINE std::uint8_t *directWritePage(unsigned address) const
+    template <unsigned Size, bool SystemSpace>
+    DRAVO_SIM_INLINE std::uint8_t *directWritePage(unsigned address) const
     {
-        if (m_directWriteTable && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]]
+        if (m_directWriteTable && !(address & (Size - 1))
+            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
@@ -618,31 +630,24 @@ protected:
     // 4096) where address is aligned and they are all reached inline (one test for a run of word
     // accesses, LDRD/STRD and LDM/STM: the words lie in one 4 KiB write grain, which is either
     // wholly inside the system control space or wholly outside it), else null: then each word
-    // takes peekWord or pokeWord on its own.
+    // takes peekWord or pokeWord on its own. SystemSpace as for directReadPage.
+    template <bool SystemSpace>
     DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfWords(unsigned address,
                                                                unsigned bytes) const
     {
         if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
-            && !inSystemSpace(address)) [[likely]]
+            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
     }
+    template <bool SystemSpace>
     DRAVO_SIM_INLINE std::uint8_t *directWritePageOfWords(unsigned address, unsigned bytes) const
     {
         static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
         if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
-            && !inSystemSpace(address)) [[likely]]
+            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
-    }
-    // Both words at address and address + 4 (LDRD/STRD).
-    DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfPair(unsigned address) const
-    {
-        return directReadPageOfWords(address, 8);
-    }
-    DRAVO_SIM_INLINE std::uint8_t *directWritePageOfPair(unsigned address) const
-    {
-        return directWritePageOfWords(address, 8);
     }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }

@@ -299,8 +299,10 @@ struct ARMBlockHandlers {
     }
     // transfer where the memory is reached inline: false (nothing done) where the access
     // takes the full path. A handler runs this inline and leaves everything else to an out of
-    // line copy of itself, so that its common path saves no registers.
-    template <unsigned Key>
+    // line copy of itself, so that its common path saves no registers. Space: the simulator may
+    // model a system control space (directReadPage's SystemSpace); every handler that reaches
+    // memory inline takes it, from the block's context.
+    template <unsigned Key, bool Space>
     [[gnu::always_inline]] static bool transferDirect(Simulator &s, unsigned *r, unsigned t,
                                                       unsigned address)
     {
@@ -308,7 +310,7 @@ struct ARMBlockHandlers {
         constexpr unsigned sz = size > 2 ? 2 : size;
         constexpr unsigned bytes = 1u << sz;
         if constexpr (Key & 1) {
-            const std::uint8_t *page = s.directReadPage<bytes>(address);
+            const std::uint8_t *page = s.template directReadPage<bytes, Space>(address);
             if (!page) [[unlikely]]
                 return false;
             unsigned v = ARMSimulatorRAM::loadFrom<bytes>(page, address);
@@ -318,7 +320,7 @@ struct ARMBlockHandlers {
                 v = (v ^ 0x8000u) - 0x8000u;
             r[t] = v;
         } else {
-            std::uint8_t *page = s.directWritePage<bytes>(address);
+            std::uint8_t *page = s.template directWritePage<bytes, Space>(address);
             if (!page) [[unlikely]]
                 return false;
             ARMSimulatorRAM::storeTo<bytes>(page, address, r[t]);
@@ -332,10 +334,10 @@ struct ARMBlockHandlers {
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
     }
-    template <unsigned Key> static void offset(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void offset(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
-        if (transferDirect<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3])) [[likely]]
+        if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + e.args[3])) [[likely]]
             return;
         offsetFull<Key>(s, e);
     }
@@ -347,11 +349,11 @@ struct ARMBlockHandlers {
         transfer<Key>(s, r, e.args[0], base);
         r[e.args[1]] = base + e.args[3];
     }
-    template <unsigned Key> static void postIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void postIndexed(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned base = r[e.args[1]];
-        if (transferDirect<Key>(s, r, e.args[0], base)) [[likely]] {
+        if (transferDirect<Key, Space>(s, r, e.args[0], base)) [[likely]] {
             r[e.args[1]] = base + e.args[3];
             return;
         }
@@ -365,11 +367,11 @@ struct ARMBlockHandlers {
         transfer<Key>(s, r, e.args[0], address);
         r[e.args[1]] = address;
     }
-    template <unsigned Key> static void preIndexed(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void preIndexed(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         const unsigned address = r[e.args[1]] + e.args[3];
-        if (transferDirect<Key>(s, r, e.args[0], address)) [[likely]] {
+        if (transferDirect<Key, Space>(s, r, e.args[0], address)) [[likely]] {
             r[e.args[1]] = address;
             return;
         }
@@ -383,10 +385,10 @@ struct ARMBlockHandlers {
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
     }
-    template <unsigned Key> static void registerOffset(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void registerOffset(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
-        if (transferDirect<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3])))
+        if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3])))
             [[likely]]
             return;
         registerOffsetFull<Key>(s, e);
@@ -411,7 +413,7 @@ struct ARMBlockHandlers {
         }
     }
     // Both words in one directly reached page: one test, and neither access can fault.
-    template <unsigned Key> static void pair(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void pair(Simulator &s, const Entry &e)
     {
         unsigned *r = fileSlots(s);
         constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
@@ -419,7 +421,7 @@ struct ARMBlockHandlers {
         const unsigned moved = base + e.args[3];
         const unsigned address = P ? moved : base;
         if constexpr (L) {
-            if (const std::uint8_t *page = s.directReadPageOfPair(address)) [[likely]] {
+            if (const std::uint8_t *page = s.template directReadPageOfWords<Space>(address, 8)) [[likely]] {
                 const unsigned first = ARMSimulatorRAM::loadFrom<4>(page, address);
                 const unsigned second = ARMSimulatorRAM::loadFrom<4>(page, address + 4);
                 if (!P || W)
@@ -429,7 +431,7 @@ struct ARMBlockHandlers {
                 return;
             }
         } else {
-            if (std::uint8_t *page = s.directWritePageOfPair(address)) [[likely]] {
+            if (std::uint8_t *page = s.template directWritePageOfWords<Space>(address, 8)) [[likely]] {
                 if (!P || W)
                     r[e.args[1]] = moved; // before the registers are read, as pairFull
                 ARMSimulatorRAM::storeTo<4>(page, address, r[e.args[0]]);
@@ -446,9 +448,9 @@ struct ARMBlockHandlers {
         s.beforeFullAccess(e);
         transfer<Key>(s, fileSlots(s), e.args[0], e.args[3]);
     }
-    template <unsigned Key> static void absolute(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void absolute(Simulator &s, const Entry &e)
     {
-        if (transferDirect<Key>(s, fileSlots(s), e.args[0], e.args[3])) [[likely]]
+        if (transferDirect<Key, Space>(s, fileSlots(s), e.args[0], e.args[3])) [[likely]]
             return;
         absoluteFull<Key>(s, e);
     }
@@ -465,7 +467,7 @@ struct ARMBlockHandlers {
     }
     // All words in one directly reached page: one test, and no access can fault; the registers
     // change in the general order (the base written back first unless listed).
-    template <unsigned Key> static void multiple(Simulator &s, const Entry &e)
+    template <unsigned Key, bool Space> static void multiple(Simulator &s, const Entry &e)
     {
         constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
         constexpr bool listed = (Key >> 3) & 1, viaSetReg = (Key >> 4) & 1;
@@ -477,9 +479,9 @@ struct ARMBlockHandlers {
         using Page = std::conditional_t<L, const std::uint8_t *, std::uint8_t *>;
         Page page;
         if constexpr (L)
-            page = s.directReadPageOfWords(start, bytes);
+            page = s.template directReadPageOfWords<Space>(start, bytes);
         else
-            page = s.directWritePageOfWords(start, bytes);
+            page = s.template directWritePageOfWords<Space>(start, bytes);
         if (!page) [[unlikely]] {
             multipleFull<Key>(s, e);
             return;
@@ -1140,6 +1142,15 @@ namespace {
     constexpr auto name = byOperation<count>([](auto k) -> Entry::Handler {                      \
         return &ARMBlockHandlers::handler<decltype(k)::value>;                                   \
     })
+// The memory handlers by whether the simulator may model a system control space.
+#define DRAVO_BLOCK_MEMORY_TABLE(name, count, handler)                                            \
+    constexpr std::array<std::array<Entry::Handler, count>, 2> name = {                           \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, false>;                         \
+        }),                                                                                       \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, true>;                          \
+        })}
 DRAVO_BLOCK_TABLE(kBlockShifted, 256, shiftedRegister);
 DRAVO_BLOCK_TABLE(kBlockModified, 64, modifiedImmediate);
 DRAVO_BLOCK_TABLE(kBlockImmediate8, 8, immediate8);
@@ -1148,13 +1159,13 @@ DRAVO_BLOCK_TABLE(kBlockAddSubtract, 8, addSubtract);
 DRAVO_BLOCK_TABLE(kBlockDataProcessingRegister, 32, dataProcessingRegister);
 DRAVO_BLOCK_TABLE(kBlockSpecial, 3, special);
 DRAVO_BLOCK_TABLE(kBlockExtend, 4, extend);
-DRAVO_BLOCK_TABLE(kBlockOffset, 32, offset);
-DRAVO_BLOCK_TABLE(kBlockPostIndexed, 16, postIndexed);
-DRAVO_BLOCK_TABLE(kBlockPreIndexed, 16, preIndexed);
-DRAVO_BLOCK_TABLE(kBlockRegisterOffset, 32, registerOffset);
-DRAVO_BLOCK_TABLE(kBlockAbsolute, 16, absolute);
-DRAVO_BLOCK_TABLE(kBlockMultiple, 32, multiple);
-DRAVO_BLOCK_TABLE(kBlockPair, 8, pair);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockOffset, 32, offset);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPostIndexed, 16, postIndexed);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPreIndexed, 16, preIndexed);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockRegisterOffset, 32, registerOffset);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockAbsolute, 16, absolute);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockMultiple, 32, multiple);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPair, 8, pair);
 DRAVO_BLOCK_TABLE(kBlockMultiply, 2, multiply);
 DRAVO_BLOCK_TABLE(kBlockMultiplyLong, 2, multiplyLong);
 DRAVO_BLOCK_TABLE(kBlockMove16, 2, move16);
@@ -1162,6 +1173,7 @@ DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
 DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
 DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
 #undef DRAVO_BLOCK_TABLE
+#undef DRAVO_BLOCK_MEMORY_TABLE
 
 } // namespace
 
@@ -1176,6 +1188,7 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
     const auto read = [&](unsigned n) { return context.readSlot[n & 15]; };
     const auto write = [&](unsigned n) { return context.writeSlot[n & 15]; };
     const unsigned flags = outsideIT ? 1 : 0;
+    const unsigned space = context.systemSpace ? 1 : 0;
     // Installs handler with destination d, operands n and m (slots), value v; false where a
     // register has no slot.
     const auto install = [&](Entry::Handler handler, unsigned d, unsigned n, unsigned m,
@@ -1254,7 +1267,7 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const unsigned key = a[0] << 3 | (a[1] & 3) << 1 | a[2];
         const std::uint32_t offset =
             Callback(e.callback) == Callback::Thumb2LoadStoreFormat3 ? 0u - a[5] : a[5];
-        install(kBlockOffset[key], a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
+        install(kBlockOffset[space][key], a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
         return;
     }
     case Callback::Thumb2LoadStoreFormat5: // S, size, L, Rn, Rt, U, imm8
@@ -1263,14 +1276,14 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const std::uint32_t offset = a[5] ? a[6] : 0u - a[6];
         if (write(a[3]) == none)
             return;
-        install(Callback(e.callback) == Callback::Thumb2LoadStoreFormat5 ? kBlockPostIndexed[key]
-                                                                          : kBlockPreIndexed[key],
+        install(Callback(e.callback) == Callback::Thumb2LoadStoreFormat5 ? kBlockPostIndexed[space][key]
+                                                                          : kBlockPreIndexed[space][key],
                 a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
         return;
     }
     case Callback::Thumb2LoadStoreFormat7: { // S, size, L, Rn, Rt, shift, Rm
         const unsigned key = a[0] << 3 | (a[1] & 3) << 1 | a[2];
-        install(kBlockRegisterOffset[key], a[2] ? write(a[4]) : read(a[4]), read(a[3]),
+        install(kBlockRegisterOffset[space][key], a[2] ? write(a[4]) : read(a[4]), read(a[3]),
                 read(a[6]), a[5] & 3);
         return;
     }
@@ -1279,34 +1292,34 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
             return;
         const std::uint32_t offset = a[1] ? 4 * a[7] : 0u - 4 * a[7];
         const auto t = [&](unsigned n) { return a[3] ? write(n) : read(n); };
-        install(kBlockPair[a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]), offset);
+        install(kBlockPair[space][a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]), offset);
         return;
     }
     // The 16-bit single loads and stores: r0..r7 (and SP as the base), the stored value cut
     // to its size.
     case Callback::ThumbLoadStoreWordByteImmediateOffset: { // B, L, imm5, Rn, Rd
         const unsigned key = a[0] ? (a[1] ? 1u : 16u) : 4u | a[1];
-        install(kBlockOffset[key], a[4] & 7, a[3] & 7, any, a[0] ? a[2] : 4 * a[2]);
+        install(kBlockOffset[space][key], a[4] & 7, a[3] & 7, any, a[0] ? a[2] : 4 * a[2]);
         return;
     }
     case Callback::ThumbLoadStoreHalfWordImmediateOffset: // L, imm5, Rn, Rd
-        install(kBlockOffset[a[0] ? 2u | 1u : 16u | 2u], a[3] & 7, a[2] & 7, any, 2 * a[1]);
+        install(kBlockOffset[space][a[0] ? 2u | 1u : 16u | 2u], a[3] & 7, a[2] & 7, any, 2 * a[1]);
         return;
     case Callback::ThumbLoadStoreToFromStack: // L, Rd, imm8
-        install(kBlockOffset[4 | a[0]], a[1] & 7, read(13), any, 4 * a[2]);
+        install(kBlockOffset[space][4 | a[0]], a[1] & 7, read(13), any, 4 * a[2]);
         return;
     case Callback::ThumbLoadStoreRegisterOffset: { // op, Rm, Rn, Rd
         // STR, STRH, STRB, LDRSB, LDR, LDRH, LDRB, LDRSH as masked << 4 | S << 3 | size << 1 | L.
         static constexpr std::uint8_t kKeys[8] = {4, 16 | 2, 16 | 0, 8 | 1, 4 | 1, 2 | 1, 1, 8 | 2 | 1};
-        install(kBlockRegisterOffset[kKeys[a[0] & 7]], a[3] & 7, a[2] & 7, a[1] & 7, 0);
+        install(kBlockRegisterOffset[space][kKeys[a[0] & 7]], a[3] & 7, a[2] & 7, a[1] & 7, 0);
         return;
     }
     case Callback::ThumbLoadFromLiteralPool: // Rd, imm8
-        install(kBlockAbsolute[4 | 1], a[0] & 7, any, any, pc + 4 * a[1]);
+        install(kBlockAbsolute[space][4 | 1], a[0] & 7, any, any, pc + 4 * a[1]);
         return;
     case Callback::Thumb2LoadStoreFormat1: // S, U, size, L, Rt, imm12: loads only
         if (a[3])
-            install(kBlockAbsolute[a[0] << 3 | (a[2] & 3) << 1 | 1], write(a[4]), any, any,
+            install(kBlockAbsolute[space][a[0] << 3 | (a[2] & 3) << 1 | 1], write(a[4]), any, any,
                     a[1] ? pc + a[5] : pc - a[5]);
         return;
     // LDM/STM and PUSH/POP as ARMLoadStoreMultipleInstruction takes them: P, U, W, L, Rn, the
@@ -1342,7 +1355,7 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const bool viaSetReg = W && write(n) == none;
         if (viaSetReg && n != 13)
             return;
-        e.handler = kBlockMultiple[unsigned(L) | unsigned(U) << 1 | unsigned(W) << 2
+        e.handler = kBlockMultiple[space][unsigned(L) | unsigned(U) << 1 | unsigned(W) << 2
                                    | unsigned(listed) << 3 | unsigned(viaSetReg) << 4];
         e.args[0] = list;
         e.args[1] = read(n);

@@ -72,8 +72,9 @@ template <class Core> struct Machine {
             ARM::ARMCoreType coreType)
         : sim(&ram, architecture, coreType)
     {
-        // Memory the loops reach holds a pattern (the page at 0x500000 stays unwritten).
-        for (std::uint32_t page : {0x10000u, 0x20000u, 0x30000u})
+        // Memory the loops reach holds a pattern (the page at 0x500000 stays unwritten), the
+        // RAM under the Cortex-M core's system control space too.
+        for (std::uint32_t page : {0x10000u, 0x20000u, 0x30000u, 0xE000E000u})
             for (std::uint32_t a = page - 0x200; a < page + 0x1100; a += 4)
                 ram.write(a, a * 0x9E3779B9u, 4);
         ram.load(0, image.constData(), std::size_t(image.size()));
@@ -133,7 +134,7 @@ void compare(const Case &c, const QByteArray &image, ARM::ARMInstructionSetArchi
     EXPECT_FALSE(subject.sim.m_running) << name << ": the loop reached its BKPT";
     EXPECT_GT(done, 100u * 8) << name;
     EXPECT_EQ(reference.sim.m_counts.toMap(), subject.sim.m_counts.toMap()) << name;
-    for (std::uint32_t page : {0u, 0x10000u, 0x20000u, 0x30000u, 0x500000u})
+    for (std::uint32_t page : {0u, 0x10000u, 0x20000u, 0x30000u, 0x500000u, 0xE000E000u})
         for (std::uint32_t a = page == 0 ? 0 : page - 0x200; a < page + 0x1100; a += 4)
             ASSERT_EQ(reference.ram.read(a, 4), subject.ram.read(a, 4))
                 << name << " at 0x" << std::hex << a;
@@ -185,7 +186,7 @@ const Case kCases[] = {
      {0, 0x1FFE0, 0x10FE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"the system control space and the word below it",
      "ldm r1, {r0, r3, r4}\nldr r5, [r1]\nldr.w r6, [r1, #8]\nldrd r3, r4, [r2, #-8]\n"
-     "ldr r0, [r2, #-4]",
+     "ldr r0, [r2, #-4]\nstr r7, [r1, #8]\nadds r5, r3",
      {0, 0xE000E010, 0xE000E000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
