@@ -421,7 +421,8 @@ struct ARMBlockHandlers {
         const unsigned moved = base + e.args[3];
         const unsigned address = P ? moved : base;
         if constexpr (L) {
-            if (const std::uint8_t *page = s.template directReadPageOfWords<Space>(address, 8)) [[likely]] {
+            const std::uint8_t *page = s.template directReadPageOfWords<Space>(address, 8);
+            if (page) [[likely]] {
                 const unsigned first = ARMSimulatorRAM::loadFrom<4>(page, address);
                 const unsigned second = ARMSimulatorRAM::loadFrom<4>(page, address + 4);
                 if (!P || W)
@@ -431,7 +432,8 @@ struct ARMBlockHandlers {
                 return;
             }
         } else {
-            if (std::uint8_t *page = s.template directWritePageOfWords<Space>(address, 8)) [[likely]] {
+            std::uint8_t *page = s.template directWritePageOfWords<Space>(address, 8);
+            if (page) [[likely]] {
                 if (!P || W)
                     r[e.args[1]] = moved; // before the registers are read, as pairFull
                 ARMSimulatorRAM::storeTo<4>(page, address, r[e.args[0]]);
@@ -1276,9 +1278,10 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         const std::uint32_t offset = a[5] ? a[6] : 0u - a[6];
         if (write(a[3]) == none)
             return;
-        install(Callback(e.callback) == Callback::Thumb2LoadStoreFormat5 ? kBlockPostIndexed[space][key]
-                                                                          : kBlockPreIndexed[space][key],
-                a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
+        const auto &table = Callback(e.callback) == Callback::Thumb2LoadStoreFormat5
+                                ? kBlockPostIndexed[space]
+                                : kBlockPreIndexed[space];
+        install(table[key], a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
         return;
     }
     case Callback::Thumb2LoadStoreFormat7: { // S, size, L, Rn, Rt, shift, Rm
@@ -1292,7 +1295,8 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
             return;
         const std::uint32_t offset = a[1] ? 4 * a[7] : 0u - 4 * a[7];
         const auto t = [&](unsigned n) { return a[3] ? write(n) : read(n); };
-        install(kBlockPair[space][a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]), offset);
+        install(kBlockPair[space][a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]),
+                offset);
         return;
     }
     // The 16-bit single loads and stores: r0..r7 (and SP as the base), the stored value cut
@@ -1310,7 +1314,8 @@ bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsid
         return;
     case Callback::ThumbLoadStoreRegisterOffset: { // op, Rm, Rn, Rd
         // STR, STRH, STRB, LDRSB, LDR, LDRH, LDRB, LDRSH as masked << 4 | S << 3 | size << 1 | L.
-        static constexpr std::uint8_t kKeys[8] = {4, 16 | 2, 16 | 0, 8 | 1, 4 | 1, 2 | 1, 1, 8 | 2 | 1};
+        static constexpr std::uint8_t kKeys[8] = {4,     16 | 2, 16 | 0, 8 | 1,
+                                                  4 | 1, 2 | 1,  1,      8 | 2 | 1};
         install(kBlockRegisterOffset[space][kKeys[a[0] & 7]], a[3] & 7, a[2] & 7, a[1] & 7, 0);
         return;
     }

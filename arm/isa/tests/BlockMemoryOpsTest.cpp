@@ -1,8 +1,9 @@
 // The loads and stores that blocks run on their own handlers (single transfers of every size
 // and addressing form, the literal pool, LDRD/STRD, LDM/STM, PUSH/POP), each in a loop whose
 // addresses walk over 4 KiB grain and 64 KiB page ends, unaligned words, memory never written,
-// the program's own code and (on Cortex-M) the system control space, on both core simulators:
-// runs of blocks against single steps, compared after every run and, at the end, in memory.
+// the program's own code and (on Cortex-M) the system control space, on both core simulators
+// (the classic one in modes with banked registers too): runs of blocks against single steps,
+// compared after every run and, at the end, in memory.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
 #include "arm/isa/tests/LockStepSupport.h"
@@ -68,8 +69,10 @@ QByteArray assemble(const char *body, QString &error)
 template <class Core> struct Machine {
     ARMSimulatorRAM ram;
     SimulatorOverRAM<Core> sim;
+    // mode: the classic core's (its banked r13, r14 and, in FIQ mode, r8..r12 start apart
+    // from the user bank's).
     Machine(const QByteArray &image, const Case &c, ARM::ARMInstructionSetArchitecture architecture,
-            ARM::ARMCoreType coreType)
+            ARM::ARMCoreType coreType, unsigned mode)
         : sim(&ram, architecture, coreType)
     {
         // Memory the loops reach holds a pattern (the page at 0x500000 stays unwritten), the
@@ -80,11 +83,18 @@ template <class Core> struct Machine {
         ram.load(0, image.constData(), std::size_t(image.size()));
         sim.reset();
         ARMRegisters &r = sim.registers();
-        if constexpr (std::is_same_v<Core, ARMSimulator>) {
-            r.setRegister(ARMRegisters::cpsr, 0x1F | 0x20); // System mode, Thumb
-            r.setRegister(ARMRegisters::r15, kEntry);
-        }
         r.setRegister(ARMRegisters::r13, kStack);
+        if constexpr (std::is_same_v<Core, ARMSimulator>) {
+            r.setRegister(ARMRegisters::cpsr, mode | 0x20); // Thumb
+            r.setRegister(ARMRegisters::r15, kEntry);
+            for (auto sp : {ARMRegisters::r13_fiq, ARMRegisters::r13_svc, ARMRegisters::r13_irq})
+                r.setRegister(sp, kStack);
+            for (auto lr : {ARMRegisters::r14_fiq, ARMRegisters::r14_svc, ARMRegisters::r14_irq})
+                r.setRegister(lr, 0x1400u + lr);
+            for (unsigned n = 8; n < 13; ++n)
+                r.setRegister(ARMRegisters::Register(ARMRegisters::r8_fiq + n - 8),
+                              c.registers[n] + 0x100);
+        }
         if constexpr (std::is_same_v<Core, CM3Simulator>)
             r.setRegister(ARMRegisters::sp_main, kStack);
         for (unsigned n = 0; n < 13; ++n)
@@ -106,10 +116,11 @@ template <class Core> struct Machine {
 
 template <class Core>
 void compare(const Case &c, const QByteArray &image, ARM::ARMInstructionSetArchitecture architecture,
-             ARM::ARMCoreType coreType, const char *core)
+             ARM::ARMCoreType coreType, unsigned mode, const char *core)
 {
     const std::string name = std::string(core) + ", " + c.name;
-    Machine<Core> reference(image, c, architecture, coreType), subject(image, c, architecture, coreType);
+    Machine<Core> reference(image, c, architecture, coreType, mode),
+        subject(image, c, architecture, coreType, mode);
     if constexpr (std::is_same_v<Core, CM3Simulator>) {
         // SysTick counts so that reading its control register (COUNTFLAG) tells when it was read.
         for (Machine<Core> *m : {&reference, &subject}) {
@@ -203,8 +214,15 @@ TEST(BlockMemoryOps, BlocksMatchSingleSteps)
             ASSERT_GT(at, 0) << c.name;
             withCode.registers[1] = withCode.registers[2] = std::uint32_t(at);
         }
-        compare<CM3Simulator>(withCode, image, ARM::v7M, ARM::CortexM3, "Cortex-M3");
-        compare<ARMSimulator>(withCode, image, ARM::v7A, ARM::CortexA8, "Cortex-A8");
+        compare<CM3Simulator>(withCode, image, ARM::v7M, ARM::CortexM3, 0, "Cortex-M3");
+        const struct {
+            unsigned mode;
+            const char *name;
+        } modes[] = {{ARMRegisters::System, "Cortex-A8 in System mode"},
+                     {ARMRegisters::Supervisor, "Cortex-A8 in Supervisor mode"},
+                     {ARMRegisters::FIQ, "Cortex-A8 in FIQ mode"}};
+        for (const auto &m : modes)
+            compare<ARMSimulator>(withCode, image, ARM::v7A, ARM::CortexA8, m.mode, m.name);
     }
 }
 
