@@ -1,8 +1,9 @@
 // The loads and stores that blocks run on their own handlers (single transfers of every size
-// and addressing form, the literal pool, LDRD/STRD, LDM/STM, PUSH/POP), each in a loop whose
-// addresses walk over 4 KiB grain and 64 KiB page ends, unaligned words, memory never written,
-// the program's own code and (on Cortex-M) the system control space, on both core simulators
-// (the classic one in modes with banked registers too): runs of blocks against single steps,
+// and addressing form, the literal pool, LDRD/STRD, LDM/STM, PUSH/POP) and the Cortex-M core's
+// exception frames, each in a loop whose addresses walk over 4 KiB grain and 64 KiB page ends,
+// unaligned words, memory never written, the program's own code and (on Cortex-M) the system
+// control space, on both core simulators (the classic one in modes with banked registers too):
+// runs of blocks over the page pointers against single steps through the memory interface,
 // compared after every run and, at the end, in memory.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 
@@ -23,13 +24,16 @@ constexpr std::uint32_t kEntry = 0x40;
 constexpr std::uint32_t kStack = 0x20010; // 16 bytes above a 64 KiB page end
 
 // The loop body between the loop's label and its count (r7, which the body leaves alone), as
-// assembly, and the registers it starts with (r0..r6, r8..r12; SP kStack); atCode: r1 and r2
-// start at the data word in the code's chunk instead.
+// assembly, and the registers it starts with (r0..r6, r8..r12; SP sp); atCode: r1 and r2
+// start at the data word in the code's chunk instead. SVC (Cortex-M only) enters a handler
+// that counts in r6 and returns.
 struct Case {
     const char *name;
     const char *body;
     std::uint32_t registers[13];
     bool atCode = false;
+    std::uint32_t sp = kStack;
+    bool cortexMOnly = false;
 };
 
 // entry: r7 = 100; loop: body; r0, r3..r6 added into r8..r12 (so that every value loaded
@@ -44,11 +48,13 @@ QByteArray assemble(const char *body, QString &error)
     if (!file.open(QIODevice::WriteOnly))
         return error = "cannot write " + source, QByteArray();
     file.write(QByteArray(".syntax unified\n.thumb\n.text\n.global entry\n"
-                          "vectors: .word 0x20010, entry + 1\n.balign 64\n"
+                          "vectors: .word 0x20010, entry + 1\n.space 36\n.word handler + 1\n"
+                          ".balign 64\n"
                           "entry: movs r7, #100\nloop:\n")
                + body
-               + "\nadd r8, r0\nadd r9, r3\nadd r10, r4\nadd r11, r5\nadd r12, r6\nsubs r7, #1\nbne loop\nbkpt #0\n.balign 4\ncode_word: .word 0x55AA55AA\n"
-                 ".ltorg\n");
+               + "\nadd r8, r0\nadd r9, r3\nadd r10, r4\nadd r11, r5\nadd r12, r6\n"
+                 "subs r7, #1\nbne loop\nbkpt #0\n.balign 4\ncode_word: .word 0x55AA55AA\n"
+                 ".ltorg\nhandler: adds r6, #1\nbx lr\n");
     file.close();
     const auto run = [&error](const QString &tool, const QStringList &args) {
         const dravo::test::ToolResult r = dravo::test::runTool(tool, args);
@@ -76,19 +82,22 @@ template <class Core> struct Machine {
         : sim(&ram, architecture, coreType)
     {
         // Memory the loops reach holds a pattern (the page at 0x500000 stays unwritten), the
-        // RAM under the Cortex-M core's system control space too.
-        for (std::uint32_t page : {0x10000u, 0x20000u, 0x30000u, 0xE000E000u})
+        // RAM under the Cortex-M core's SysTick registers too (not under VTOR and the
+        // priorities, which the core reads from that RAM).
+        for (std::uint32_t page : {0x10000u, 0x20000u, 0x30000u})
             for (std::uint32_t a = page - 0x200; a < page + 0x1100; a += 4)
                 ram.write(a, a * 0x9E3779B9u, 4);
+        for (std::uint32_t a = 0xE000DE00u; a < 0xE000E100u; a += 4)
+            ram.write(a, a * 0x9E3779B9u, 4);
         ram.load(0, image.constData(), std::size_t(image.size()));
         sim.reset();
         ARMRegisters &r = sim.registers();
-        r.setRegister(ARMRegisters::r13, kStack);
+        r.setRegister(ARMRegisters::r13, c.sp);
         if constexpr (std::is_same_v<Core, ARMSimulator>) {
             r.setRegister(ARMRegisters::cpsr, mode | 0x20); // Thumb
             r.setRegister(ARMRegisters::r15, kEntry);
             for (auto sp : {ARMRegisters::r13_fiq, ARMRegisters::r13_svc, ARMRegisters::r13_irq})
-                r.setRegister(sp, kStack);
+                r.setRegister(sp, c.sp);
             for (auto lr : {ARMRegisters::r14_fiq, ARMRegisters::r14_svc, ARMRegisters::r14_irq})
                 r.setRegister(lr, 0x1400u + lr);
             for (unsigned n = 8; n < 13; ++n)
@@ -96,7 +105,7 @@ template <class Core> struct Machine {
                               c.registers[n] + 0x100);
         }
         if constexpr (std::is_same_v<Core, CM3Simulator>)
-            r.setRegister(ARMRegisters::sp_main, kStack);
+            r.setRegister(ARMRegisters::sp_main, c.sp);
         for (unsigned n = 0; n < 13; ++n)
             if (n != 7)
                 r.setRegister(ARMRegisters::Register(n), c.registers[n]);
@@ -121,6 +130,10 @@ void compare(const Case &c, const QByteArray &image, ARM::ARMInstructionSetArchi
     const std::string name = std::string(core) + ", " + c.name;
     Machine<Core> reference(image, c, architecture, coreType, mode),
         subject(image, c, architecture, coreType, mode);
+    // The reference reaches memory through the memory interface alone (a range that faults,
+    // far away, turns the direct paths off).
+    reference.sim.m_faultStart = 0xF0000000u;
+    reference.sim.m_faultEnd = 0xF0000004u;
     if constexpr (std::is_same_v<Core, CM3Simulator>) {
         // SysTick counts so that reading its control register (COUNTFLAG) tells when it was read.
         for (Machine<Core> *m : {&reference, &subject}) {
@@ -199,6 +212,15 @@ const Case kCases[] = {
      "ldm r1, {r0, r3, r4}\nldr r5, [r1]\nldr.w r6, [r1, #8]\nldrd r3, r4, [r2, #-8]\n"
      "ldr r0, [r2, #-4]\nstr r7, [r1, #8]\nadds r5, r3",
      {0, 0xE000E010, 0xE000E000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    // Exception frames stacked and unstacked where they lie in one page, across a grain's and
+    // a page's end, with the pad word, and in the program's own code's grain.
+    {"SVC frames within a page", "svc #0\nadds r0, #1\nstr r0, [sp, #-4]", {}, false,
+     0x20800, true},
+    {"SVC frames across a grain's end", "svc #0\npush {r0}\nsvc #0\npop {r3}", {}, false,
+     0x21010, true},
+    {"SVC frames across a page's end, with the pad word", "svc #0\nadds r0, #1", {}, false,
+     0x20014, true},
+    {"SVC frames in the code's grain", "svc #0\nadds r0, #1", {}, false, 0x800, true},
 };
 
 TEST(BlockMemoryOps, BlocksMatchSingleSteps)
@@ -215,6 +237,8 @@ TEST(BlockMemoryOps, BlocksMatchSingleSteps)
             withCode.registers[1] = withCode.registers[2] = std::uint32_t(at);
         }
         compare<CM3Simulator>(withCode, image, ARM::v7M, ARM::CortexM3, 0, "Cortex-M3");
+        if (c.cortexMOnly)
+            continue;
         const struct {
             unsigned mode;
             const char *name;
