@@ -124,8 +124,9 @@ template <class Core> struct Machine {
 };
 
 template <class Core>
-void compare(const Case &c, const QByteArray &image, ARM::ARMInstructionSetArchitecture architecture,
-             ARM::ARMCoreType coreType, unsigned mode, const char *core)
+void compare(const Case &c, const QByteArray &image,
+             ARM::ARMInstructionSetArchitecture architecture, ARM::ARMCoreType coreType,
+             unsigned mode, const char *core)
 {
     const std::string name = std::string(core) + ", " + c.name;
     Machine<Core> reference(image, c, architecture, coreType, mode),
