@@ -223,6 +223,9 @@ public:
         forgetFileTimes();
     }
     void forgetFileTimes();
+    // Makes room for the files about `steps` build steps examine (each step's output and input,
+    // the headers they share), so that the tables of times are not rebuilt as they fill up.
+    void expectExaminedFiles(int steps);
     // After a step ran: its command may have written files, and the step runner may have let
     // the user edit settings.
     void stepRan()
@@ -356,7 +359,8 @@ private:
         Examined *entry = nullptr;
     };
     std::vector<Seen> m_seen;
-    void growSeen();
+    // Twice as many slots, or size when that is more (a power of two, at least 1,024).
+    void growSeen(size_t size = 0);
     // The directories of the files examined, with the entries' lifetime: a step may replace one.
     DirectoryHandles m_directories;
     bool m_cachingFileTimes = false;
