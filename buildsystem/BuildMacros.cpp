@@ -221,9 +221,14 @@ std::optional<QString> BuildSystem::sharedObjectName(ProjectElement *element, co
     const QString *const intDir = &m_sharedObjectNameParts->first;
     const QString *const obj = &m_sharedObjectNameParts->second;
     element->checkDoFileStuff();
-    const QString fileName = element->path().fileName();
+    QStringView fileName = element->path().fileNameView();
+    QString resourceName;
+    if (fileName.isNull()) {
+        resourceName = element->path().fileName();
+        fileName = resourceName;
+    }
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QStringView name = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
+    const QStringView name = fileName.left(dot < 0 ? fileName.size() : dot);
     // An expansion that grows past the expander's bound stops with a warning: leave that to it.
     if (intDir->size() + name.size() + obj->size() + 1 > MacroSystem::maxLength)
         return std::nullopt;
