@@ -79,7 +79,9 @@ void Names::reserve(qsizetype names)
     if (names <= 0)
         return;
     m_byName.reserve(names);
-    m_entries.reserve(size_t(names));
+    // The hash takes between names and twice as many before it grows; the list is given room
+    // for twice as many (what it does not fill stays untouched).
+    m_entries.reserve(2 * size_t(names));
     // The slots stay at most half used, as addWord() grows them.
     size_t slotCount = 256;
     while (slotCount < 2 * (size_t(names) + 1))

@@ -66,8 +66,9 @@ void BuildSystem::expectExaminedFiles(int steps)
     if (steps <= 0)
         return;
     // A compile examines its output and its input, and the headers its dependency file lists
-    // are mostly shared with the other files of the project.
-    const qsizetype files = 3 * qsizetype(steps) + 64;
+    // are mostly shared with the other files of the project. (A hash reserved for n files
+    // takes between n and 2n before it grows.)
+    const qsizetype files = 2 * qsizetype(steps) + 64;
     m_examined.reserve(files);
     m_fileTimesRead.reserve(m_fileTimesRead.size() + files);
     // The texts' table as it would grow while the files are examined (see examine()).
