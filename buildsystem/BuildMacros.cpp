@@ -249,13 +249,21 @@ QString BuildSystem::settingFor(ProjectElement *element, const PropertyClass *pr
         level = level->parent();
     if (m_keptSettingsEpoch != m_settingsEpoch || m_keptSettingsConfiguration != configuration) {
         m_keptSettings.clear();
+        for (RecentSetting &recent : m_recentSettings)
+            recent.level = nullptr;
         m_keptSettingsEpoch = m_settingsEpoch;
         m_keptSettingsConfiguration = configuration;
     }
+    const auto address = [](const void *p) { return reinterpret_cast<quintptr>(p); };
+    RecentSetting &recent =
+        m_recentSettings[(address(property) >> 4 ^ address(level) >> 6) & (m_recentSettings.size() - 1)];
+    if (recent.level == level && recent.property == property)
+        return recent.value;
     const std::pair<ProjectElement *, const PropertyClass *> key{level, property};
     auto known = m_keptSettings.constFind(key);
     if (known == m_keptSettings.cend())
         known = m_keptSettings.insert(key, projectSystem->settingFor(level, property, configuration));
+    recent = {level, property, *known};
     return *known;
 }
 

@@ -16,8 +16,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -400,6 +401,15 @@ private:
     std::optional<std::pair<QString, QString>> m_sharedObjectNameParts;
     // The settings settingFor() kept, by the level whose walk gives them and the property.
     QHash<std::pair<ProjectElement *, const PropertyClass *>, QString> m_keptSettings;
+    // The settings asked for last, in front of m_keptSettings: the files of a folder ask for the
+    // same few properties of the same level in turn. A slot by the level and the property; a
+    // null level is a free slot.
+    struct RecentSetting {
+        ProjectElement *level = nullptr;
+        const PropertyClass *property = nullptr;
+        QString value;
+    };
+    std::array<RecentSetting, 64> m_recentSettings;
     quint64 m_keptSettingsEpoch = ~quint64(0);
     QString m_keptSettingsConfiguration;
     // While set, every name the expansions of macros() look up is appended.
