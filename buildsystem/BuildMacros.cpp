@@ -221,9 +221,14 @@ std::optional<QString> BuildSystem::sharedObjectName(ProjectElement *element, co
     const QString *const intDir = &m_sharedObjectNameParts->first;
     const QString *const obj = &m_sharedObjectNameParts->second;
     element->checkDoFileStuff();
-    const QString fileName = element->path().fileName();
+    QStringView fileName = element->path().fileNameView();
+    QString resourceName;
+    if (fileName.isNull()) {
+        resourceName = element->path().fileName();
+        fileName = resourceName;
+    }
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QStringView name = QStringView(fileName).left(dot < 0 ? fileName.size() : dot);
+    const QStringView name = fileName.left(dot < 0 ? fileName.size() : dot);
     // An expansion that grows past the expander's bound stops with a warning: leave that to it.
     if (intDir->size() + name.size() + obj->size() + 1 > MacroSystem::maxLength)
         return std::nullopt;
@@ -244,13 +249,21 @@ QString BuildSystem::settingFor(ProjectElement *element, const PropertyClass *pr
         level = level->parent();
     if (m_keptSettingsEpoch != m_settingsEpoch || m_keptSettingsConfiguration != configuration) {
         m_keptSettings.clear();
+        for (RecentSetting &recent : m_recentSettings)
+            recent.level = nullptr;
         m_keptSettingsEpoch = m_settingsEpoch;
         m_keptSettingsConfiguration = configuration;
     }
+    const auto address = [](const void *p) { return reinterpret_cast<quintptr>(p); };
+    RecentSetting &recent =
+        m_recentSettings[(address(property) >> 4 ^ address(level) >> 6) & (m_recentSettings.size() - 1)];
+    if (recent.level == level && recent.property == property)
+        return recent.value;
     const std::pair<ProjectElement *, const PropertyClass *> key{level, property};
     auto known = m_keptSettings.constFind(key);
     if (known == m_keptSettings.cend())
         known = m_keptSettings.insert(key, projectSystem->settingFor(level, property, configuration));
+    recent = {level, property, *known};
     return *known;
 }
 

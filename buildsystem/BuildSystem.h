@@ -16,8 +16,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -223,6 +224,9 @@ public:
         forgetFileTimes();
     }
     void forgetFileTimes();
+    // Makes room for the files about `steps` build steps examine (each step's output and input,
+    // the headers they share), so that the tables of times are not rebuilt as they fill up.
+    void expectExaminedFiles(int steps);
     // After a step ran: its command may have written files, and the step runner may have let
     // the user edit settings.
     void stepRan()
@@ -356,7 +360,8 @@ private:
         Examined *entry = nullptr;
     };
     std::vector<Seen> m_seen;
-    void growSeen();
+    // Twice as many slots, or size when that is more (a power of two, at least 1,024).
+    void growSeen(size_t size = 0);
     // The directories of the files examined, with the entries' lifetime: a step may replace one.
     DirectoryHandles m_directories;
     bool m_cachingFileTimes = false;
@@ -396,6 +401,15 @@ private:
     std::optional<std::pair<QString, QString>> m_sharedObjectNameParts;
     // The settings settingFor() kept, by the level whose walk gives them and the property.
     QHash<std::pair<ProjectElement *, const PropertyClass *>, QString> m_keptSettings;
+    // The settings asked for last, in front of m_keptSettings: the files of a folder ask for the
+    // same few properties of the same level in turn. A slot by the level and the property; a
+    // null level is a free slot.
+    struct RecentSetting {
+        ProjectElement *level = nullptr;
+        const PropertyClass *property = nullptr;
+        QString value;
+    };
+    std::array<RecentSetting, 64> m_recentSettings;
     quint64 m_keptSettingsEpoch = ~quint64(0);
     QString m_keptSettingsConfiguration;
     // While set, every name the expansions of macros() look up is appended.

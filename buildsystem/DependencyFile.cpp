@@ -74,6 +74,22 @@ quint64 wordHash(QByteArrayView word)
 
 } // namespace
 
+void Names::reserve(qsizetype names)
+{
+    if (names <= 0)
+        return;
+    m_byName.reserve(names);
+    // The hash takes between names and twice as many before it grows; the list is given room
+    // for twice as many (what it does not fill stays untouched).
+    m_entries.reserve(2 * size_t(names));
+    // The slots stay at most half used, as addWord() grows them.
+    size_t slotCount = 256;
+    while (slotCount < 2 * (size_t(names) + 1))
+        slotCount *= 2;
+    if (m_wordCount == 0 && m_slots.size() < slotCount)
+        m_slots.assign(slotCount, Slot{});
+}
+
 void Names::addWord(QByteArrayView word, quint64 hash, quint32 entry)
 {
     // Offsets and lengths are kept in 32 bits: beyond that a word is found by its name alone.

@@ -28,6 +28,9 @@ public:
     const QString &directory() const { return m_directory; }
     // How many distinct names are kept.
     qsizetype size() const { return qsizetype(m_entries.size()); }
+    // Makes room for about `names` distinct names, so that the tables are not rebuilt as they
+    // fill up to that many.
+    void reserve(qsizetype names);
 
 private:
     friend QStringList parse(QByteArrayView text, Names &names);

@@ -61,10 +61,28 @@ void BuildSystem::forgetFileTimes()
     m_seen.clear();
 }
 
-void BuildSystem::growSeen()
+void BuildSystem::expectExaminedFiles(int steps)
 {
-    // Slots move with the table's size: the texts are placed again in a table twice as large.
-    std::vector<Seen> grown(std::max<size_t>(1024, 2 * m_seen.size()));
+    if (steps <= 0)
+        return;
+    // A compile examines its output and its input, and the headers its dependency file lists
+    // are mostly shared with the other files of the project. (A hash reserved for n files
+    // takes between n and 2n before it grows.)
+    const qsizetype files = 2 * qsizetype(steps) + 64;
+    m_examined.reserve(files);
+    m_fileTimesRead.reserve(m_fileTimesRead.size() + files);
+    // The texts' table as it would grow while the files are examined (see examine()).
+    size_t slotCount = 1024;
+    while (slotCount < 4096 && slotCount < 4 * size_t(files))
+        slotCount *= 2;
+    if (m_cachingFileTimes && m_seen.size() < slotCount)
+        growSeen(slotCount);
+}
+
+void BuildSystem::growSeen(size_t size)
+{
+    // Slots move with the table's size: the texts are placed again in the larger table.
+    std::vector<Seen> grown(std::max<size_t>({1024, 2 * m_seen.size(), size}));
     const size_t mask = grown.size() - 1;
     for (Seen &old : m_seen) {
         if (!old.entry)

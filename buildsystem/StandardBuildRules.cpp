@@ -78,11 +78,21 @@ StandardBuildSystem::BuildAction StandardBuildSystem::computeBuildAction(Project
     if (setting(element, build_exclude_from_build, configuration) == u"Yes")
         return ExcludedFromBuild;
     if (ProjectElement *project = projectSystem->projectContaining(element)) {
-        const QString projectType = projectSystem->getProjectType(project);
-        if (projectType == u"Staging")
-            return Stage;
-        if (projectType == u"Combining")
-            return NoAction;
+        // A project's action follows its type alone (see above), and is kept for the project's
+        // other files.
+        if (project->isProject()) {
+            const BuildAction projectAction = buildAction(project, configuration);
+            if (projectAction == Stage)
+                return Stage;
+            if (projectAction == Combine)
+                return NoAction;
+        } else {
+            const QString projectType = projectSystem->getProjectType(project);
+            if (projectType == u"Staging")
+                return Stage;
+            if (projectType == u"Combining")
+                return NoAction;
+        }
     }
     const QString type = projectSystem->getFileType(element);
     if (type == u"C")

@@ -320,6 +320,9 @@ private:
     // The names the dependency files of the project being built list (for the time of one
     // platformBuild).
     std::unique_ptr<DependencyFile::Names> m_dependencyNames;
+    // The steps of the project being built (for the time of one platformBuild): the files
+    // its dependency files name are about as many, with the headers they share.
+    int m_expectedSteps = 0;
     QString computeOutput(BuildAction action, ProjectElement *element, const QString &configuration, bool absolute);
     // A relative output joined to the project directory.
     QString absoluteOutput(ProjectElement *element, const QString &text);

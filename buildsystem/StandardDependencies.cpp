@@ -23,8 +23,10 @@ bool readableFile(const QString &path)
 QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projectDirectory, const QString &,
                                                            const QString &object)
 {
-    if (!m_dependencyNames || m_dependencyNames->directory() != projectDirectory)
+    if (!m_dependencyNames || m_dependencyNames->directory() != projectDirectory) {
         m_dependencyNames = std::make_unique<DependencyFile::Names>(projectDirectory);
+        m_dependencyNames->reserve(m_expectedSteps > 0 ? qsizetype(m_expectedSteps) + 64 : 0);
+    }
     return DependencyFile::read(DependencyFile::pathFor(object), *m_dependencyNames, directoryHandles());
 }
 

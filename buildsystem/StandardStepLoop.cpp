@@ -158,9 +158,12 @@ bool StandardBuildSystem::platformBuild(ProjectElement *element, const QString &
         const int count = countJobs(element, configuration, flags);
         if (builder)
             builder->setTotalSteps(element, count);
+        m_expectedSteps = count;
+        expectExaminedFiles(count);
     }
     const bool result = platformBuild1(element, configuration, builder, flags);
     m_dependencyNames.reset();
+    m_expectedSteps = 0;
     setCachingFileTimes(false);
     setCachingStepMacros(false);
     return result;

@@ -252,6 +252,15 @@ QString Path::fileName() const
     return d->text.mid(d->text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QStringView Path::fileNameView() const
+{
+    d->makeOsFormReady();
+    if (d->text.startsWith(QLatin1Char(':')))
+        return {};
+    const QStringView text(d->text);
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString Path::baseName() const
 {
     return d->fileInfo().baseName();

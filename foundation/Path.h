@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 #include <string>
@@ -88,6 +89,9 @@ public:
     // File information through one cached QFileInfo per shared data.
     QString filePath() const;
     QString fileName() const;
+    // fileName() as a view into this path's text, valid while the path is neither changed nor
+    // destroyed; null for a resource name (':' first), whose name only fileName() gives.
+    QStringView fileNameView() const;
     QString baseName() const;
     QString extension(bool complete) const;
     QString dirPath(bool absolute) const;

@@ -116,9 +116,12 @@ ProjectElement::Kind ProjectElement::kindOfTag(const char *tag)
 {
     if (!tag)
         return Unknown;
-    for (int kind = Solution; kind <= File; ++kind)
-        if (std::strcmp(tag, tagNameBytes(kind)) == 0)
+    // A solution file holds mostly one tag: the first letter passes over the others at once.
+    for (int kind = Solution; kind <= File; ++kind) {
+        const char *name = tagNameBytes(kind);
+        if (tag[0] == name[0] && std::strcmp(tag, name) == 0)
             return Kind(kind);
+    }
     return Unknown;
 }
 

@@ -79,10 +79,15 @@ QString StandardProjectSystem::getFileType(ProjectElement *element)
     if (!element->fileType().isEmpty())
         return element->fileType();
     element->checkDoFileStuff();
-    const QString name = element->path().fileName();
+    QStringView name = element->path().fileNameView();
+    QString resourceName;
+    if (name.isNull()) {
+        resourceName = element->path().fileName();
+        name = resourceName;
+    }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     // Most extensions are already lower-case ASCII: those are read in place.
-    QStringView extension = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    QStringView extension = dot < 0 ? QStringView() : name.mid(dot + 1);
     QString lowered;
     for (const QChar c : extension) {
         if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) {

@@ -132,6 +132,35 @@ TEST(DependencyFile, NamesKeptAcrossFilesListWhatEachFileLists)
     EXPECT_TRUE(DependencyFile::read(w.path("missing.d"), keptOnDisk).isEmpty());
 }
 
+// Room made for fewer names than the files list, or for many more, changes nothing either: the
+// tables grow past the room as they would from empty.
+TEST(DependencyFile, NamesListTheSameWhateverRoomIsMade)
+{
+    QList<QByteArray> texts;
+    for (int f = 0; f < 40; ++f) {
+        QByteArray text = QByteArray("o") + QByteArray::number(f) + ".o:";
+        for (int k = 0; k < 20; ++k) {
+            const int h = (f * 37 + k * 11) % 500;
+            // Every third header also under its absolute spelling: one name for both.
+            text += (h % 3 ? " inc/h" : " /p/inc/h") + QByteArray::number(h) + ".h";
+        }
+        texts.append(text + "\n");
+    }
+    for (const qsizetype room : {qsizetype(0), qsizetype(1), qsizetype(64), qsizetype(5000)}) {
+        SCOPED_TRACE(room);
+        DependencyFile::Names kept("/p");
+        kept.reserve(room);
+        QSet<QString> distinct;
+        for (const QByteArray &text : std::as_const(texts)) {
+            const QStringList fresh = DependencyFile::parse(text, "/p");
+            distinct.unite(QSet<QString>(fresh.cbegin(), fresh.cend()));
+            ASSERT_EQ(DependencyFile::parse(text, kept), fresh) << text.left(40).toStdString();
+        }
+        EXPECT_GT(distinct.size(), 256) << "more names than the least room holds";
+        EXPECT_EQ(kept.size(), distinct.size());
+    }
+}
+
 // Objects, their dependency files and headers; make and the engine decide from the same files
 // which objects a header change makes out of date.
 TEST(DependencyFile, AgreesWithMake)

@@ -206,6 +206,58 @@ TEST_F(StepLoop, DependencyFilesOfNamesWithSeveralDots)
 }
 
 // Dependency files are read once: the lists of up-to-date steps are kept for the next build.
+// A project of hundreds of files, each naming its own header and three of forty shared ones:
+// more names and files than the tables first have room for. The no-op build runs nothing and
+// says every object is up to date; a shared header that changes rebuilds exactly the files
+// that name it.
+TEST_F(StepLoop, ManyFilesStayUpToDateUntilASharedHeaderChanges)
+{
+    const int count = 200;
+    QByteArray xml = R"(<solution Name="S">
+  <configuration Name="Debug"/>
+  <project Name="app" project_type="Executable" project_directory="app">
+)";
+    QStringList compiles, objects, users;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray text = "#include \"own" + n + ".h\"\n";
+        bool usesSeven = false;
+        for (int k = 0; k < 3; ++k) {
+            const int h = (i * 7 + k * 13) % 40;
+            usesSeven |= h == 7;
+            text += "#include \"shared" + QByteArray::number(h) + ".h\"\n";
+        }
+        w.write("app/f" + n + ".c", text + "int f" + n + ";\n");
+        w.write("app/own" + n + ".h", "int o;\n");
+        xml += "    <file file_name=\"f" + n + ".c\"/>\n";
+        compiles.append("cc app/Debug/f" + n + ".o f" + n + ".c");
+        objects.append("Debug/f" + n + ".o");
+        if (usesSeven)
+            users.append(compiles.last());
+    }
+    for (int h = 0; h < 40; ++h)
+        w.write("app/shared" + QByteArray::number(h) + ".h", "int s;\n");
+    w.load(xml + "  </project>\n</solution>\n");
+    const QString link = "ld app/Debug/app.elf " + objects.join(' ');
+
+    ASSERT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), compiles + QStringList{link});
+    ageProducts();
+
+    EXPECT_EQ(w.build(), BuildSystem::UpToDate);
+    EXPECT_TRUE(w.runs().isEmpty());
+    QStringList upToDate;
+    for (const QString &object : std::as_const(objects))
+        upToDate.append("success '" + object + "' is up to date");
+    upToDate.append("success 'Debug/app.elf' is up to date");
+    EXPECT_EQ(w.builder.callsStartingWith("success "), upToDate);
+
+    ASSERT_FALSE(users.isEmpty());
+    w.age("app/shared7.h", -5);
+    EXPECT_EQ(w.build(), BuildSystem::Complete);
+    EXPECT_EQ(w.runs(), users + QStringList{link});
+}
+
 TEST_F(StepLoop, DependencyCache)
 {
     w.load(twoFiles);

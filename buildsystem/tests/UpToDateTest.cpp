@@ -243,7 +243,8 @@ TEST_F(UpToDate, FileTimesTakeTheLastReadAcrossForgetting)
 // Hundreds of files while times are kept, each asked for by a text that lives on, by one made
 // for the call and by a name relative to the tree: every answer is its own file's, with the
 // path exists() reports spelled as that call resolved it, and the times read are kept under
-// the files' absolute paths.
+// the files' absolute paths. Room made beforehand for fewer files or for all of them changes
+// none of it.
 TEST_F(UpToDate, ManyKeptTimesKeepTheirFilesAndNames)
 {
     const int count = 700;
@@ -255,21 +256,27 @@ TEST_F(UpToDate, ManyKeptTimesKeepTheirFilesAndNames)
     }
     FileTime target;
     ASSERT_TRUE(FileTime::ofFile(path("app.elf"), target));
-    rules.setCachingFileTimes(true);
-    enum Ask { Kept, Fresh, Relative };
-    for (const Ask ask : {Fresh, Kept, Relative, Kept, Fresh}) {
-        for (int i = 0; i < count; ++i) {
-            const QString relative = QStringLiteral("many/m%1.c").arg(i);
-            const QString name = ask == Kept ? kept[i] : ask == Fresh ? path(relative) : relative;
-            QString resolved;
-            FileTime time;
-            ASSERT_EQ(rules.exists(dir.path(), name, resolved, time, nullptr, true), i % 3 != 0) << ask << " " << i;
-            ASSERT_EQ(resolved, kept[i]) << ask << " " << i;
-            RecordingBuilder builder;
-            ASSERT_EQ(rules.upToDate(dir.path(), "app.elf", target, {name}, &builder, true), false) << ask << " " << i;
+    for (const int steps : {0, 10, count}) {
+        SCOPED_TRACE(steps);
+        rules.setCachingFileTimes(true);
+        rules.expectExaminedFiles(steps);
+        enum Ask { Kept, Fresh, Relative };
+        for (const Ask ask : {Fresh, Kept, Relative, Kept, Fresh}) {
+            for (int i = 0; i < count; ++i) {
+                const QString relative = QStringLiteral("many/m%1.c").arg(i);
+                const QString name = ask == Kept ? kept[i] : ask == Fresh ? path(relative) : relative;
+                QString resolved;
+                FileTime time;
+                ASSERT_EQ(rules.exists(dir.path(), name, resolved, time, nullptr, true), i % 3 != 0)
+                    << ask << " " << i;
+                ASSERT_EQ(resolved, kept[i]) << ask << " " << i;
+                RecordingBuilder builder;
+                ASSERT_EQ(rules.upToDate(dir.path(), "app.elf", target, {name}, &builder, true), false)
+                    << ask << " " << i;
+            }
         }
+        rules.setCachingFileTimes(false);
     }
-    rules.setCachingFileTimes(false);
     QStringList present;
     for (int i = 0; i < count; ++i)
         if (i % 3 != 0)

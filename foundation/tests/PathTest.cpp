@@ -79,6 +79,15 @@ TEST(PathClean, CleanAbsoluteTextsAgreeWithQt)
     }
     for (const char *text : {"a.c", "dir/a.b.c", "/x/", "./a", "../", "..", ".", "a//b", ":res/x.c", ":x"})
         EXPECT_EQ(Path(text).fileName(), QFileInfo(Path(text).osPathQString()).fileName()) << text;
+    // The view says what fileName() says, except where only fileName() can answer.
+    for (const char *text : {"/", "/a/b.c", "/x/.hidden/f", "/x/a.", "", "a/b", "./a", "/a//b", "/a/", "/a/./b",
+                             "/a/..", "a.c", "..", "a//b", ":/res", ":res/x.c", ":x"}) {
+        const Path path{QString::fromUtf8(text)};
+        const QStringView view = path.fileNameView();
+        EXPECT_EQ(view.isNull(), *text == ':') << text;
+        if (!view.isNull())
+            EXPECT_EQ(view.toString(), path.fileName()) << text;
+    }
 }
 
 TEST(PathValue, ComparisonSharingAndCopyOnWrite)

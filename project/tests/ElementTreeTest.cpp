@@ -21,11 +21,13 @@ TEST(ElementKinds, TagsGiveKindsAndBack)
         int kind;
     } cases[] = {
         {"solution", 0}, {"configuration", 1}, {"project", 2}, {"folder", 3}, {"file", 4},
-        {"import", -1}, {"Solution", -1}, {"", -1},
+        {"import", -1}, {"Solution", -1}, {"", -1}, {"fil", -1}, {"files", -1}, {"f", -1},
+        {"folders", -1}, {"projec", -1}, {"configurations", -1},
     };
     for (const auto &c : cases) {
         ProjectElement e(QString::fromLatin1(c.tag));
         EXPECT_EQ(e.kind(), c.kind) << c.tag;
+        EXPECT_EQ(int(ProjectElement::kindOfTag(c.tag)), c.kind) << c.tag;
         EXPECT_EQ(e.getTagName(), c.kind < 0 ? QString() : QString::fromLatin1(c.tag)) << c.tag;
     }
     EXPECT_TRUE(ProjectElement::getTagName(5).isNull());
