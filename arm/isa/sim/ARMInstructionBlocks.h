@@ -263,6 +263,7 @@ template <class Core> struct ARMCoreBlockHost {
     }
     [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
     [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
+    [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return generationNow; }
 };
 
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in
@@ -432,13 +433,26 @@ template <bool Record, class Host>
 // ran to its end, host.next(block) gives the block to run from the state it left (or null,
 // where the caller's loop decides: no block made for that address and state, the budget, a
 // stop), so that one block leads into the next without a return to the caller between them.
-// The host protocol is runARMInstructionBlock's, with host.generationPointer() (where the
-// memory keeps its code generation) for host.generation(). Returns where
-// runARMInstructionBlock would return in the last block run.
+// The host protocol is runARMInstructionBlock's (its optional calls included), with
+// host.generationPointer() (where the memory keeps its code generation) for host.generation().
+// Returns where runARMInstructionBlock would return in the last block run.
 template <bool Record, class Host>
 [[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
 {
     const std::uint64_t *const generation = host.generationPointer();
+    // Whether the block under way ends after a Stores entry, announced or not: as
+    // ARMLeavesBlockAfterStore and ARMLeavesBlockAfterUnannouncedStore decide, with the code
+    // generation read through the pointer kept here.
+    const auto leaves = [&](bool announced) __attribute__((always_inline)) {
+        if constexpr (requires { host.leaveAfterUnannouncedStore(*block); }) {
+            if (!announced)
+                return host.leaveAfterUnannouncedStore(*block);
+        }
+        if constexpr (requires { host.leaveAfterStore(); })
+            return *generation != block->generation || host.leaveAfterStore();
+        else
+            return *generation != block->generation;
+    };
     do {
         const ARMPredecodedInstruction *entry = block->entries;
         const std::uint8_t *special = block->special;
@@ -458,7 +472,7 @@ template <bool Record, class Host>
                     host.execute(*entry);
                     if constexpr (Record)
                         host.record(*entry);
-                    if (*generation != block->generation) [[unlikely]] {
+                    if (leaves(false)) [[unlikely]] {
                         host.enter(*entry);
                         host.ran(i + 1, i + 1, *entry);
                         return;
@@ -467,8 +481,8 @@ template <bool Record, class Host>
                     continue;
                 }
                 ARMRunBlockEntry<Record>(host, *block, *entry, how);
-                if ((how & ARMInstructionBlock::Stores) && *generation != block->generation)
-                    [[unlikely]] {
+                if ((how & ARMInstructionBlock::Stores)
+                    && leaves((how & ARMInstructionBlock::Announce) != 0)) [[unlikely]] {
                     if (!(how & ARMInstructionBlock::Announce))
                         host.enter(*entry);
                     host.ran(i + 1, i + 1, *entry);
@@ -480,8 +494,12 @@ template <bool Record, class Host>
             }
         } catch (...) {
             const unsigned count = unsigned(entry - block->entries) + 1;
-            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))
-                host.enter(*entry);
+            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce)) {
+                if constexpr (requires { host.enterAtFault(*entry); })
+                    host.enterAtFault(*entry);
+                else
+                    host.enter(*entry);
+            }
             host.ran(count, count - 1, *entry);
             throw;
         }

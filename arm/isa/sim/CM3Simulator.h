@@ -529,13 +529,52 @@ template <int Bookkeeping, class Self>
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
-            core.m_cycleCount = base + completed;
+            base += completed;
+            core.m_cycleCount = base;
             left -= completed;
             last = &entry;
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
+        // The block made as the one under way, from the instruction count start on.
+        [[gnu::always_inline]] void begin(ARMInstructionBlock &made, std::uint32_t start)
+        {
+            const unsigned place = ARMInstructionBlocks::slotOf(made.address);
+            block = &made;
+            entries = made.entries;
+            base = start;
+            saves = core.m_blockSaves[place];
+            general = core.m_blockGeneral[place];
+            core.m_block = &made;
+            core.m_blockBase = start;
+            core.m_fullAccess = false;
+        }
+        // The block to run after previous, which ran to its end: where the loop below would
+        // run the block made for the state previous left, without a step between them (the
+        // budget fits it, nothing is pending or stopped, the IT state is outside IT, and
+        // continueAfterStep would answer true after each of its instructions but the last).
+        // Else null, and the loop decides as after any block.
+        Self *self = nullptr;
+        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
+        {
+            if ((core.m_pendingReturn | core.m_pendingException) != 0 || core.m_maybePending
+                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
+                return nullptr;
+            const unsigned address = slot[ARMRegisters::r15] & ~1u;
+            ARMInstructionBlock *found = core.m_blocks.find(address, 0, previous.generation);
+            if (!found || found->length > left) [[unlikely]]
+                return nullptr;
+            if constexpr (!kDefaultContinue) {
+                // previous's last instruction leaves the pc at address, inside the span.
+                if (!self->continuesThroughBlock(
+                        address, found->entries[found->length - 1].address)) [[unlikely]]
+                    return nullptr;
+            }
+            begin(*found, base);
+            return found;
+        }
     } host{{*this, slot, generation, countWindow, left, last}};
+    host.self = &self;
     // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
     // end (nothing left, something pending, a stop); kFinished where it ended here because the
     // owner's test after the step says so.
@@ -588,15 +627,8 @@ template <int Bookkeeping, class Self>
                             address, block->entries[block->length - 1].address);
                 }
                 if (whole) [[likely]] {
-                    host.block = block;
-                    host.entries = block->entries;
-                    host.base = m_cycleCount;
-                    host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    host.general = m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    m_block = block;
-                    m_blockBase = m_cycleCount;
-                    m_fullAccess = false;
-                    runARMInstructionBlock<false>(host, *block);
+                    host.begin(*block, m_cycleCount);
+                    runARMInstructionBlockChain<false>(host, block);
                     if (const int end = after()) [[unlikely]] {
                         if (end == kEndStep)
                             break;
