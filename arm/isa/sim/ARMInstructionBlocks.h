@@ -32,8 +32,17 @@ struct ARMInstructionBlock {
     // leaves; the other entries' handlers read none of it, and the state is written for them
     // only where the block stops after them or they fault. LeaveIT: the IT state is set to
     // outside IT first. UnderIT: the condition comes from the IT bits. Stores: the entry may
-    // write memory, so the code generation is checked after it.
-    enum Step : std::uint8_t { Plain = 0, Announce = 1, LeaveIT = 2, UnderIT = 4, Stores = 8 };
+    // write memory, so the code generation is checked after it. Own0, Own1: the simulator's
+    // that made the block, set only on entries that announce; its enter(entry, how) reads them.
+    enum Step : std::uint8_t {
+        Plain = 0,
+        Announce = 1,
+        LeaveIT = 2,
+        UnderIT = 4,
+        Stores = 8,
+        Own0 = 16,
+        Own1 = 32,
+    };
 
     std::uint32_t address = 0xFFFFFFFFu; // of the first instruction
     std::uint32_t length = 0;            // entries, 1..kMaxLength
@@ -324,6 +333,34 @@ ARMLeavesBlockAfterUnannouncedStore(Host &host, const ARMInstructionBlock &block
         return ARMLeavesBlockAfterStore(host, block);
 }
 
+// The step state of an entry: host.enter(entry, how) where the host takes the entry's step,
+// else host.enter(entry).
+template <class Host>
+[[gnu::always_inline]] inline void ARMEnterBlockEntry(Host &host,
+                                                     const ARMPredecodedInstruction &entry,
+                                                     std::uint8_t how)
+{
+    if constexpr (requires { host.enter(entry, how); })
+        host.enter(entry, how);
+    else
+        host.enter(entry);
+}
+
+// The step state of an entry not announced that faulted: host.enterAtFault (with the step
+// where it takes one) where the host has it, else ARMEnterBlockEntry.
+template <class Host>
+[[gnu::always_inline]] inline void ARMEnterBlockEntryAtFault(Host &host,
+                                                            const ARMPredecodedInstruction &entry,
+                                                            std::uint8_t how)
+{
+    if constexpr (requires { host.enterAtFault(entry, how); })
+        host.enterAtFault(entry, how);
+    else if constexpr (requires { host.enterAtFault(entry); })
+        host.enterAtFault(entry);
+    else
+        ARMEnterBlockEntry(host, entry, how);
+}
+
 // An entry of a block whose step is not Plain: announced where the step says, then run under
 // IT or outside it, then recorded.
 template <bool Record, class Host>
@@ -332,7 +369,7 @@ template <bool Record, class Host>
                                                     std::uint8_t how)
 {
     if (how & ARMInstructionBlock::Announce)
-        host.enter(entry);
+        ARMEnterBlockEntry(host, entry, how);
     if (how & ARMInstructionBlock::UnderIT) {
         const unsigned i = unsigned(&entry - block.entries);
         host.executeUnderIT(entry, block.conditions[i], block.itBits[i]);
@@ -346,7 +383,9 @@ template <bool Record, class Host>
 }
 
 // Runs block's entries from the first for a simulator that provides, inline:
-//   host.enter(entry)     the step's state before the instruction (r15, its address)
+//   host.enter(entry)     the step's state before the instruction (r15, its address); or
+//                         host.enter(entry, how), given the entry's step
+
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
 //   host.executeUnderIT(entry, condition, itBits)  the instruction under IT, with the
 //                         condition the IT bits give it and the IT bits it leaves
@@ -357,7 +396,8 @@ template <bool Record, class Host>
 //   host.leaveAfterUnannouncedStore(block) (optional) the whole test after a Stores entry
 //                         that was not announced
 //   host.enterAtFault(entry) (optional) instead of enter for an entry not announced that
-//                         faulted (a host whose handlers announce themselves before they can)
+//                         faulted (a host whose handlers announce themselves before they can);
+//                         or host.enterAtFault(entry, how)
 //   host.ran(count, completed, last)  the instructions run (the step's instruction count),
 //                         those completed (the cycle count; one less where the last faulted)
 //                         and the last of them (the state it leaves), also before a fault
@@ -394,7 +434,7 @@ template <bool Record, class Host>
                 if constexpr (Record)
                     host.record(*entry);
                 if (ARMLeavesBlockAfterUnannouncedStore(host, block)) [[unlikely]] {
-                    host.enter(*entry);
+                    ARMEnterBlockEntry(host, *entry, how);
                     const unsigned count = unsigned(entry - block.entries) + 1;
                     host.ran(count, count, *entry);
                     return;
@@ -407,7 +447,7 @@ template <bool Record, class Host>
                         ? ARMLeavesBlockAfterStore(host, block)
                         : ARMLeavesBlockAfterUnannouncedStore(host, block))) [[unlikely]] {
                 if (!(how & ARMInstructionBlock::Announce))
-                    host.enter(*entry);
+                    ARMEnterBlockEntry(host, *entry, how);
                 const unsigned count = unsigned(entry - block.entries) + 1;
                 host.ran(count, count, *entry);
                 return;
@@ -417,12 +457,8 @@ template <bool Record, class Host>
         // The faulting instruction counts as run but not completed and leaves its step state,
         // as a single step's does.
         const unsigned count = unsigned(entry - block.entries) + 1;
-        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce)) {
-            if constexpr (requires { host.enterAtFault(*entry); })
-                host.enterAtFault(*entry);
-            else
-                host.enter(*entry);
-        }
+        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
+            ARMEnterBlockEntryAtFault(host, *entry, block.steps[count - 1]);
         host.ran(count, count - 1, *entry);
         throw;
     }
@@ -473,7 +509,7 @@ template <bool Record, class Host>
                     if constexpr (Record)
                         host.record(*entry);
                     if (leaves(false)) [[unlikely]] {
-                        host.enter(*entry);
+                        ARMEnterBlockEntry(host, *entry, how);
                         host.ran(i + 1, i + 1, *entry);
                         return;
                     }
@@ -484,7 +520,7 @@ template <bool Record, class Host>
                 if ((how & ARMInstructionBlock::Stores)
                     && leaves((how & ARMInstructionBlock::Announce) != 0)) [[unlikely]] {
                     if (!(how & ARMInstructionBlock::Announce))
-                        host.enter(*entry);
+                        ARMEnterBlockEntry(host, *entry, how);
                     host.ran(i + 1, i + 1, *entry);
                     return;
                 }
@@ -494,12 +530,8 @@ template <bool Record, class Host>
             }
         } catch (...) {
             const unsigned count = unsigned(entry - block->entries) + 1;
-            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce)) {
-                if constexpr (requires { host.enterAtFault(*entry); })
-                    host.enterAtFault(*entry);
-                else
-                    host.enter(*entry);
-            }
+            if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))
+                ARMEnterBlockEntryAtFault(host, *entry, block->steps[count - 1]);
             host.ran(count, count - 1, *entry);
             throw;
         }

@@ -874,8 +874,6 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
                       });
     if (!block)
         return nullptr;
-    std::uint32_t saves = 0, general = 0;
-    static_assert(ARMInstructionBlock::kMaxLength <= 32);
     for (unsigned i = 0; i < block->length; ++i) {
         const ARMPredecodedInstruction &copy = block->entries[i];
         const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
@@ -885,12 +883,11 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         // Of row 1011 only PUSH/POP write registers before an access.
         const bool row1011 = !wide && (first >> 12) == 0xB;
         const bool stack = !row1011 || (first & 0x0600) == 0x0400;
-        if (mayAccessData(first) && !specialised && stack)
-            saves |= 1u << i;
+        // An entry on its general handler is announced (its copy was not specialised).
         if (!specialised)
-            general |= 1u << i;
+            block->steps[i] |= kGeneralStep;
+        if (mayAccessData(first) && !specialised && stack)
+            block->steps[i] |= kSavesStep;
     }
-    m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = general;
-    m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
     return block;
 }

@@ -285,18 +285,19 @@ private:
     ARMDecodeCacheConfirmations m_confirmations;
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
-    // Per block (by its place in the table): a bit per entry that saves the registers at its
-    // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
-    // handler, which write their registers after their one access).
-    std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
-    // The same, a bit per entry that keeps its general handler.
-    std::uint32_t m_blockGeneral[ARMInstructionBlocks::kBlocks] = {};
+    // The steps' own bits of a block's entries (makeBlock): the entry keeps its general
+    // handler, which may read the instruction count and the registers a fault restores; it
+    // saves those registers at its start (mayAccessData, but for single loads and stores on a
+    // block's handler, which write their registers after their one access).
+    static constexpr std::uint8_t kGeneralStep = ARMInstructionBlock::Own0;
+    static constexpr std::uint8_t kSavesStep = ARMInstructionBlock::Own1;
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
     const ARMInstructionBlock *m_block = nullptr;
-    std::uint32_t m_blockBase = 0; // the instruction count at its start
+    std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
+                                   // the one under way)
     bool m_fullAccess = false;     // such an access has happened in the block under way
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
@@ -481,15 +482,10 @@ template <int Bookkeeping, class Self>
     // the opcode, the registers a fault restores, the instruction count so far), the IT
     // state, the counts.
     struct Host : ARMCoreBlockHost<CM3Simulator> {
-        ARMInstructionBlock *block = nullptr;              // the one under way
-        const ARMPredecodedInstruction *entries = nullptr; // its entries
-        std::uint32_t base = 0;  // the instruction count at its start
-        std::uint32_t saves = 0;   // its entries that save the registers a fault restores
-        std::uint32_t general = 0; // its entries on their general handlers (saves among them)
-        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
+        ARMInstructionBlock *block = nullptr; // the one under way
+        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry, std::uint8_t how)
         {
             const unsigned address = entry.address;
-            const std::uint32_t index = std::uint32_t(&entry - entries);
             core.m_thisInstructionAddress = address;
             const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
@@ -497,10 +493,10 @@ template <int Bookkeeping, class Self>
             core.m_instruction = entry.opcode;
             // A block's handler reads neither the count nor the saved registers (its accesses
             // that leave plain memory write them, beforeFullAccess).
-            if ((general >> index) & 1) {
-                core.m_cycleCount = base + index;
+            if (how & kGeneralStep) {
+                core.m_cycleCount = core.m_blockBase + std::uint32_t(&entry - block->entries);
                 core.m_startSaved = false;
-                if ((saves >> index) & 1) [[unlikely]]
+                if (how & kSavesStep) [[unlikely]]
                     core.saveInstructionStart();
             }
         }
@@ -521,32 +517,27 @@ template <int Bookkeeping, class Self>
         }
         // Only such an access can fault in an entry that was not announced, and it has written
         // the step state, with the registers its restore needs.
-        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry)
+        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry,
+                                                 std::uint8_t how)
         {
             if (!core.m_fullAccess)
-                enter(entry);
+                enter(entry, how);
         }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
-            base += completed;
-            core.m_cycleCount = base;
+            core.m_blockBase += completed;
+            core.m_cycleCount = core.m_blockBase;
             left -= completed;
             last = &entry;
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
-        // The block made as the one under way, from the instruction count start on.
-        [[gnu::always_inline]] void begin(ARMInstructionBlock &made, std::uint32_t start)
+        // The block made as the one under way, from the instruction count m_blockBase on.
+        [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
         {
-            const unsigned place = ARMInstructionBlocks::slotOf(made.address);
             block = &made;
-            entries = made.entries;
-            base = start;
-            saves = core.m_blockSaves[place];
-            general = core.m_blockGeneral[place];
             core.m_block = &made;
-            core.m_blockBase = start;
             core.m_fullAccess = false;
         }
         // The block to run after previous, which ran to its end: where the loop below would
@@ -570,7 +561,7 @@ template <int Bookkeeping, class Self>
                         address, found->entries[found->length - 1].address)) [[unlikely]]
                     return nullptr;
             }
-            begin(*found, base);
+            begin(*found);
             return found;
         }
     } host{{*this, slot, generation, countWindow, left, last}};
@@ -627,7 +618,8 @@ template <int Bookkeeping, class Self>
                             address, block->entries[block->length - 1].address);
                 }
                 if (whole) [[likely]] {
-                    host.begin(*block, m_cycleCount);
+                    m_blockBase = m_cycleCount;
+                    host.begin(*block);
                     runARMInstructionBlockChain<false>(host, block);
                     if (const int end = after()) [[unlikely]] {
                         if (end == kEndStep)
