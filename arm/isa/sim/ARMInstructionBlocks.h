@@ -213,6 +213,16 @@ public:
         }
     }
     bool pending() const { return !m_pending.empty(); }
+    // Flushes the runs into the counts on its way out of a scope.
+    struct FlushOnExit {
+        ARMBlockRunCounts &runs;
+        ARMExecutionCounts &counts;
+        ~FlushOnExit()
+        {
+            if (runs.pending())
+                runs.flush(counts);
+        }
+    };
     // Thumb entries are counted at their address + 1.
     void flush(ARMExecutionCounts &counts)
     {

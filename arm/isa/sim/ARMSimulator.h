@@ -322,6 +322,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
         m_confirmedMask = m_bkptMask;
         m_confirmedThumbValue = m_bkptThumbValue;
     }
+    // Whole block runs that runConfirmed keeps counting across its calls (only with the default
+    // continueAfterStep, which looks at nothing) reach the counts as the run ends, however it
+    // ends.
+    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     const std::uint32_t cacheMask = m_decodeMask;
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
@@ -396,13 +400,9 @@ template <int Bookkeeping, class Self>
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries; a jump only invalidates its next address). The block runs counted so far reach
-    // the counts then too.
+    // the counts when runCachedAs ends.
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
-        if constexpr (Bookkeeping == 1) {
-            if (m_blockRuns.pending())
-                m_blockRuns.flush(m_counts);
-        }
         if (!last)
             return;
         m_fetched[m_index] = last->nextUnit;

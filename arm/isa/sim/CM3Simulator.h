@@ -255,6 +255,11 @@ private:
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
     std::uint32_t m_nvicPending[kNvicWords] = {};
     std::uint32_t m_nvicActive[kNvicWords] = {};
+    // Bit w: word w of the pending (active) set holds a bit, so that the scans of a set look at
+    // those words alone. Kept by nvicSetsChanged after every change of either set.
+    static_assert(kNvicWords <= 32);
+    std::uint32_t m_nvicPendingWords = 0, m_nvicActiveWords = 0;
+    void nvicSetsChanged();
     // Set whenever something may be pending, and when a run of confirmed entries is to end
     // after its instruction (a new SysTick deadline, a poll brought forward); cleared when a
     // look finds nothing.
@@ -387,6 +392,9 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
         m_blocks.clear();
         m_blockMemory = m_watchedFetch;
     }
+    // Whole block runs that runConfirmed keeps counting across its calls reach the counts as the
+    // run ends, however it ends.
+    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     ARMPredecodedInstruction *const cache = decodeCache();
     unsigned done = 0;
     while (done < maxSteps && m_running) {
@@ -454,9 +462,14 @@ template <int Bookkeeping, class Self>
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
     const ARMPredecodedInstruction *last = nullptr;
-    // The block runs counted so far reach the counts then too.
+    // The block runs counted so far reach the counts then too where an owner's own test after
+    // the step may look at them (else when runStepsAs ends: nothing between reads them, and
+    // the per-instruction counts of the steps between add to the same counts).
+    using OwnerContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kFlushEachRun =
+        Bookkeeping == 1 && !std::is_same_v<decltype(&Self::continueAfterStep), OwnerContinue>;
     auto finish = [this, &last] {
-        if constexpr (Bookkeeping == 1) {
+        if constexpr (kFlushEachRun) {
             if (m_blockRuns.pending())
                 m_blockRuns.flush(m_counts);
         }
