@@ -170,8 +170,13 @@ void CM3Simulator::executeException(unsigned number)
         m_registers->getRegister(ARMRegisters::r12), m_registers->getRegister(ARMRegisters::r14),
         returnAddress,                               xpsr,
     };
-    for (unsigned i = 0; i < 8; ++i)
-        executePokeWord(frame + 4 * i, words[i]);
+    if (std::uint8_t *page = frameWritePage(frame)) {
+        for (unsigned i = 0; i < 8; ++i)
+            ARMSimulatorRAM::storeTo<4>(page, frame + 4 * i, words[i]);
+    } else {
+        for (unsigned i = 0; i < 8; ++i)
+            executePokeWord(frame + 4 * i, words[i]);
+    }
     for (auto r : {ARMRegisters::r0, ARMRegisters::r1, ARMRegisters::r2, ARMRegisters::r12})
         m_registers->setRegister(r, 0xFEFEFEFEu);
 
@@ -238,7 +243,12 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     m_maybePending = true;
 
     const unsigned frame = m_registers->getRegister(stack);
-    const unsigned xpsr = executePeekWord(frame + 28);
+    const std::uint8_t *const page = frameReadPage(frame);
+    const auto word = [&](unsigned offset) {
+        return page ? ARMSimulatorRAM::loadFrom<4>(page, frame + offset)
+                    : executePeekWord(frame + offset);
+    };
+    const unsigned xpsr = word(28);
     const unsigned after = frame + 0x20 + (m_stkAlign && (xpsr & (1u << 9)) ? 4 : 0);
     m_registers->setRegister(stack, after);
     m_registers->setRegister(ARMRegisters::r13, after);
@@ -246,8 +256,8 @@ void CM3Simulator::returnFromException(unsigned excReturn)
                                               ARMRegisters::r2, ARMRegisters::r3,
                                               ARMRegisters::r12, ARMRegisters::r14};
     for (unsigned i = 0; i < 6; ++i)
-        m_registers->setRegister(popped[i], executePeekWord(frame + 4 * i));
-    const unsigned pc = executePeekWord(frame + 24) & ~1u;
+        m_registers->setRegister(popped[i], word(4 * i));
+    const unsigned pc = word(24) & ~1u;
     ARMInstructionSetSimulatorWithRegisters::setRegister(15, pc, true);
     setCPSR(xpsr);
 }

@@ -271,6 +271,18 @@ private:
     bool m_inInstruction = false;
     std::uint32_t m_pendingReturn = 0;
     unsigned peekOrZero(unsigned address);
+    // The page that holds the eight words of an exception frame at address where a load
+    // (store) instruction would reach all of them inline, as the memory layer holds them; else
+    // null, and each word takes executePeekWord (executePokeWord).
+    const std::uint8_t *frameReadPage(unsigned address) const
+    {
+        return (address & 0xFFFu) <= 0x1000u - 32 ? directReadPage<4>(address) : nullptr;
+    }
+    std::uint8_t *frameWritePage(unsigned address) const
+    {
+        static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
+        return (address & 0xFFFu) <= 0x1000u - 32 ? directWritePage<4>(address) : nullptr;
+    }
     // step's entry of a polled or pending exception.
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
