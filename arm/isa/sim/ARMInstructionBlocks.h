@@ -32,8 +32,17 @@ struct ARMInstructionBlock {
     // leaves; the other entries' handlers read none of it, and the state is written for them
     // only where the block stops after them or they fault. LeaveIT: the IT state is set to
     // outside IT first. UnderIT: the condition comes from the IT bits. Stores: the entry may
-    // write memory, so the code generation is checked after it.
-    enum Step : std::uint8_t { Plain = 0, Announce = 1, LeaveIT = 2, UnderIT = 4, Stores = 8 };
+    // write memory, so the code generation is checked after it. Own0, Own1: the simulator's
+    // that made the block, set only on entries that announce; its enter(entry, how) reads them.
+    enum Step : std::uint8_t {
+        Plain = 0,
+        Announce = 1,
+        LeaveIT = 2,
+        UnderIT = 4,
+        Stores = 8,
+        Own0 = 16,
+        Own1 = 32,
+    };
 
     std::uint32_t address = 0xFFFFFFFFu; // of the first instruction
     std::uint32_t length = 0;            // entries, 1..kMaxLength
@@ -204,6 +213,16 @@ public:
         }
     }
     bool pending() const { return !m_pending.empty(); }
+    // Flushes the runs into the counts on its way out of a scope.
+    struct FlushOnExit {
+        ARMBlockRunCounts &runs;
+        ARMExecutionCounts &counts;
+        ~FlushOnExit()
+        {
+            if (runs.pending())
+                runs.flush(counts);
+        }
+    };
     // Thumb entries are counted at their address + 1.
     void flush(ARMExecutionCounts &counts)
     {
@@ -263,6 +282,7 @@ template <class Core> struct ARMCoreBlockHost {
     }
     [[gnu::always_inline]] void record(const ARMPredecodedInstruction &) {}
     [[gnu::always_inline]] std::uint64_t generation() const { return *generationNow; }
+    [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return generationNow; }
 };
 
 // The register slots of a plain register file (ARMRegisters' layout) that block handlers use in
@@ -324,6 +344,34 @@ ARMLeavesBlockAfterUnannouncedStore(Host &host, const ARMInstructionBlock &block
         return ARMLeavesBlockAfterStore(host, block);
 }
 
+// The step state of an entry: host.enter(entry, how) where the host takes the entry's step,
+// else host.enter(entry).
+template <class Host>
+[[gnu::always_inline]] inline void ARMEnterBlockEntry(Host &host,
+                                                     const ARMPredecodedInstruction &entry,
+                                                     std::uint8_t how)
+{
+    if constexpr (requires { host.enter(entry, how); })
+        host.enter(entry, how);
+    else
+        host.enter(entry);
+}
+
+// The step state of an entry not announced that faulted: host.enterAtFault (with the step
+// where it takes one) where the host has it, else ARMEnterBlockEntry.
+template <class Host>
+[[gnu::always_inline]] inline void ARMEnterBlockEntryAtFault(Host &host,
+                                                            const ARMPredecodedInstruction &entry,
+                                                            std::uint8_t how)
+{
+    if constexpr (requires { host.enterAtFault(entry, how); })
+        host.enterAtFault(entry, how);
+    else if constexpr (requires { host.enterAtFault(entry); })
+        host.enterAtFault(entry);
+    else
+        ARMEnterBlockEntry(host, entry, how);
+}
+
 // An entry of a block whose step is not Plain: announced where the step says, then run under
 // IT or outside it, then recorded.
 template <bool Record, class Host>
@@ -332,7 +380,7 @@ template <bool Record, class Host>
                                                     std::uint8_t how)
 {
     if (how & ARMInstructionBlock::Announce)
-        host.enter(entry);
+        ARMEnterBlockEntry(host, entry, how);
     if (how & ARMInstructionBlock::UnderIT) {
         const unsigned i = unsigned(&entry - block.entries);
         host.executeUnderIT(entry, block.conditions[i], block.itBits[i]);
@@ -346,7 +394,9 @@ template <bool Record, class Host>
 }
 
 // Runs block's entries from the first for a simulator that provides, inline:
-//   host.enter(entry)     the step's state before the instruction (r15, its address)
+//   host.enter(entry)     the step's state before the instruction (r15, its address); or
+//                         host.enter(entry, how), given the entry's step
+
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
 //   host.executeUnderIT(entry, condition, itBits)  the instruction under IT, with the
 //                         condition the IT bits give it and the IT bits it leaves
@@ -357,7 +407,8 @@ template <bool Record, class Host>
 //   host.leaveAfterUnannouncedStore(block) (optional) the whole test after a Stores entry
 //                         that was not announced
 //   host.enterAtFault(entry) (optional) instead of enter for an entry not announced that
-//                         faulted (a host whose handlers announce themselves before they can)
+//                         faulted (a host whose handlers announce themselves before they can);
+//                         or host.enterAtFault(entry, how)
 //   host.ran(count, completed, last)  the instructions run (the step's instruction count),
 //                         those completed (the cycle count; one less where the last faulted)
 //                         and the last of them (the state it leaves), also before a fault
@@ -394,7 +445,7 @@ template <bool Record, class Host>
                 if constexpr (Record)
                     host.record(*entry);
                 if (ARMLeavesBlockAfterUnannouncedStore(host, block)) [[unlikely]] {
-                    host.enter(*entry);
+                    ARMEnterBlockEntry(host, *entry, how);
                     const unsigned count = unsigned(entry - block.entries) + 1;
                     host.ran(count, count, *entry);
                     return;
@@ -407,7 +458,7 @@ template <bool Record, class Host>
                         ? ARMLeavesBlockAfterStore(host, block)
                         : ARMLeavesBlockAfterUnannouncedStore(host, block))) [[unlikely]] {
                 if (!(how & ARMInstructionBlock::Announce))
-                    host.enter(*entry);
+                    ARMEnterBlockEntry(host, *entry, how);
                 const unsigned count = unsigned(entry - block.entries) + 1;
                 host.ran(count, count, *entry);
                 return;
@@ -417,12 +468,8 @@ template <bool Record, class Host>
         // The faulting instruction counts as run but not completed and leaves its step state,
         // as a single step's does.
         const unsigned count = unsigned(entry - block.entries) + 1;
-        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce)) {
-            if constexpr (requires { host.enterAtFault(*entry); })
-                host.enterAtFault(*entry);
-            else
-                host.enter(*entry);
-        }
+        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
+            ARMEnterBlockEntryAtFault(host, *entry, block.steps[count - 1]);
         host.ran(count, count - 1, *entry);
         throw;
     }
@@ -433,13 +480,26 @@ template <bool Record, class Host>
 // ran to its end, host.next(block) gives the block to run from the state it left (or null,
 // where the caller's loop decides: no block made for that address and state, the budget, a
 // stop), so that one block leads into the next without a return to the caller between them.
-// The host protocol is runARMInstructionBlock's, with host.generationPointer() (where the
-// memory keeps its code generation) for host.generation(). Returns where
-// runARMInstructionBlock would return in the last block run.
+// The host protocol is runARMInstructionBlock's (its optional calls included), with
+// host.generationPointer() (where the memory keeps its code generation) for host.generation().
+// Returns where runARMInstructionBlock would return in the last block run.
 template <bool Record, class Host>
 [[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
 {
     const std::uint64_t *const generation = host.generationPointer();
+    // Whether the block under way ends after a Stores entry, announced or not: as
+    // ARMLeavesBlockAfterStore and ARMLeavesBlockAfterUnannouncedStore decide, with the code
+    // generation read through the pointer kept here.
+    const auto leaves = [&](bool announced) __attribute__((always_inline)) {
+        if constexpr (requires { host.leaveAfterUnannouncedStore(*block); }) {
+            if (!announced)
+                return host.leaveAfterUnannouncedStore(*block);
+        }
+        if constexpr (requires { host.leaveAfterStore(); })
+            return *generation != block->generation || host.leaveAfterStore();
+        else
+            return *generation != block->generation;
+    };
     do {
         const ARMPredecodedInstruction *entry = block->entries;
         const std::uint8_t *special = block->special;
@@ -459,8 +519,8 @@ template <bool Record, class Host>
                     host.execute(*entry);
                     if constexpr (Record)
                         host.record(*entry);
-                    if (*generation != block->generation) [[unlikely]] {
-                        host.enter(*entry);
+                    if (leaves(false)) [[unlikely]] {
+                        ARMEnterBlockEntry(host, *entry, how);
                         host.ran(i + 1, i + 1, *entry);
                         return;
                     }
@@ -468,10 +528,10 @@ template <bool Record, class Host>
                     continue;
                 }
                 ARMRunBlockEntry<Record>(host, *block, *entry, how);
-                if ((how & ARMInstructionBlock::Stores) && *generation != block->generation)
-                    [[unlikely]] {
+                if ((how & ARMInstructionBlock::Stores)
+                    && leaves((how & ARMInstructionBlock::Announce) != 0)) [[unlikely]] {
                     if (!(how & ARMInstructionBlock::Announce))
-                        host.enter(*entry);
+                        ARMEnterBlockEntry(host, *entry, how);
                     host.ran(i + 1, i + 1, *entry);
                     return;
                 }
@@ -482,7 +542,7 @@ template <bool Record, class Host>
         } catch (...) {
             const unsigned count = unsigned(entry - block->entries) + 1;
             if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))
-                host.enter(*entry);
+                ARMEnterBlockEntryAtFault(host, *entry, block->steps[count - 1]);
             host.ran(count, count - 1, *entry);
             throw;
         }

@@ -322,6 +322,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
         m_confirmedMask = m_bkptMask;
         m_confirmedThumbValue = m_bkptThumbValue;
     }
+    // Whole block runs that runConfirmed keeps counting across its calls (only with the default
+    // continueAfterStep, which looks at nothing) reach the counts as the run ends, however it
+    // ends.
+    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     const std::uint32_t cacheMask = m_decodeMask;
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
@@ -396,13 +400,9 @@ template <int Bookkeeping, class Self>
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries; a jump only invalidates its next address). The block runs counted so far reach
-    // the counts then too.
+    // the counts when runCachedAs ends.
     const ARMPredecodedInstruction *last = nullptr;
     auto finish = [this, &last] {
-        if constexpr (Bookkeeping == 1) {
-            if (m_blockRuns.pending())
-                m_blockRuns.flush(m_counts);
-        }
         if (!last)
             return;
         m_fetched[m_index] = last->nextUnit;
@@ -440,7 +440,26 @@ template <int Bookkeeping, class Self>
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
-    } host{{*this, slot, generation, countWindow, left, last}, nullptr};
+        // The block to run after previous, which ran to its end: where the loop below would
+        // run the block made for the state previous left, without a step between them (the
+        // core runs, the budget fits it, no poll is due and no line raised). Else null, and
+        // the loop decides as after any block.
+        unsigned stateMask;
+        unsigned t;
+        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
+        {
+            const unsigned c = slot[ARMRegisters::cpsr];
+            if (!core.m_running || (c & (kPollStateBits | t)) != (core.m_pollState | t)
+                || (core.m_irqPending | core.m_fiqPending)) [[unlikely]]
+                return nullptr;
+            ARMInstructionBlock *found =
+                core.m_blocks.find(slot[ARMRegisters::r15] & ~1u, c & stateMask, previous.generation);
+            if (!found || found->length > left) [[unlikely]]
+                return nullptr;
+            core.m_stopReason = 0;
+            return block = found;
+        }
+    } host{{*this, slot, generation, countWindow, left, last}, nullptr, t | kITBits | kModeBits, t};
     const unsigned stateMask = t | kITBits | kModeBits;
     try {
         for (;;) {
@@ -474,7 +493,7 @@ template <int Bookkeeping, class Self>
                 if (block && block->length <= left) [[likely]] {
                     m_stopReason = 0;
                     host.block = block;
-                    runARMInstructionBlock<false>(host, *block);
+                    runARMInstructionBlockChain<false>(host, block);
                     if (left == 0 || !m_running) [[unlikely]]
                         break;
                     continue;

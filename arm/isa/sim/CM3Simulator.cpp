@@ -147,6 +147,7 @@ void CM3Simulator::executeException(unsigned number)
         if (number >= 16 && number < 16 + kExternalInterrupts) {
             setExternalBit(m_nvicPending, number, false);
             setExternalBit(m_nvicActive, number, true);
+            nvicSetsChanged();
         }
         break;
     }
@@ -230,8 +231,10 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     m_exclusiveOpen = false;
     const unsigned number = x & 0x1FF;
     m_activeExceptions &= ~(1u << (number & 31));
-    if (number >= 16 && number < 16 + kExternalInterrupts)
+    if (number >= 16 && number < 16 + kExternalInterrupts) {
         setExternalBit(m_nvicActive, number, false);
+        nvicSetsChanged();
+    }
     if (const unsigned bit = activeBit(number))
         writeSystemRegister(SHCSR, peekOrZero(SHCSR) & ~bit);
     if (number != 2)
@@ -341,10 +344,12 @@ int CM3Simulator::executionPriority()
     for (unsigned n = 2; n < 16; ++n)
         if (m_activeExceptions & (1u << n))
             priority = std::min(priority, groupPriority(exceptionPriority(n)));
-    for (unsigned w = 0; w < kNvicWords; ++w)
+    for (std::uint32_t words = m_nvicActiveWords; words; words &= words - 1) {
+        const unsigned w = unsigned(std::countr_zero(words));
         for (std::uint32_t bits = m_nvicActive[w]; bits; bits &= bits - 1)
             priority = std::min(priority, groupPriority(exceptionPriority(
                                               16 + 32 * w + unsigned(std::countr_zero(bits)))));
+    }
     const unsigned basepri = getCFBPByte(8);
     if (basepri != 0)
         priority = std::min(priority, groupPriority(int(basepri)));
@@ -374,18 +379,31 @@ void CM3Simulator::takePendingException()
         consider(14, exceptionPriority(14));
     if (m_pendSysTick)
         consider(15, exceptionPriority(15));
-    for (unsigned w = 0; w < kNvicWords; ++w)
+    for (std::uint32_t words = m_nvicPendingWords; words; words &= words - 1) {
+        const unsigned w = unsigned(std::countr_zero(words));
         for (std::uint32_t bits = m_nvicPending[w] & m_nvicEnabled[w] & ~m_nvicActive[w]; bits;
              bits &= bits - 1) {
             const unsigned n = 16 + 32 * w + unsigned(std::countr_zero(bits));
             consider(n, exceptionPriority(n));
         }
+    }
     if (best == 0) {
         m_maybePending = false;
         return;
     }
     if (groupPriority(bestPriority) < executionPriority())
         executeException(best);
+}
+
+void CM3Simulator::nvicSetsChanged()
+{
+    m_nvicPendingWords = m_nvicActiveWords = 0;
+    for (unsigned w = 0; w < kNvicWords; ++w) {
+        if (m_nvicPending[w])
+            m_nvicPendingWords |= 1u << w;
+        if (m_nvicActive[w])
+            m_nvicActiveWords |= 1u << w;
+    }
 }
 
 void CM3Simulator::syncSysTick()
@@ -526,6 +544,7 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
         if (i >= kNvicWords)
             return;
         set[i] = on ? set[i] | bits : set[i] & ~bits;
+        nvicSetsChanged();
         m_maybePending = true;
     };
     if (word >= NVIC_ISER && word < NVIC_ISER + 0x40)
@@ -591,6 +610,7 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
             const unsigned n = 16 + (value & 0x1FF);
             if (n < 16 + kExternalInterrupts) {
                 setExternalBit(m_nvicPending, n, true);
+                nvicSetsChanged();
                 m_maybePending = true;
             }
         }
@@ -652,6 +672,7 @@ void CM3Simulator::reset()
     std::fill(std::begin(m_nvicEnabled), std::end(m_nvicEnabled), 0u);
     std::fill(std::begin(m_nvicPending), std::end(m_nvicPending), 0u);
     std::fill(std::begin(m_nvicActive), std::end(m_nvicActive), 0u);
+    nvicSetsChanged();
     m_maybePending = false;
     m_pollDeferred = false;
     if (m_architecture == ARM::v6M)
@@ -888,8 +909,6 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
                       });
     if (!block)
         return nullptr;
-    std::uint32_t saves = 0, general = 0;
-    static_assert(ARMInstructionBlock::kMaxLength <= 32);
     for (unsigned i = 0; i < block->length; ++i) {
         const ARMPredecodedInstruction &copy = block->entries[i];
         const bool wide = copy.kind == ARMPredecodedInstruction::Thumb32;
@@ -899,12 +918,11 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
         // Of row 1011 only PUSH/POP write registers before an access.
         const bool row1011 = !wide && (first >> 12) == 0xB;
         const bool stack = !row1011 || (first & 0x0600) == 0x0400;
-        if (mayAccessData(first) && !specialised && stack)
-            saves |= 1u << i;
+        // An entry on its general handler is announced (its copy was not specialised).
         if (!specialised)
-            general |= 1u << i;
+            block->steps[i] |= kGeneralStep;
+        if (mayAccessData(first) && !specialised && stack)
+            block->steps[i] |= kSavesStep;
     }
-    m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = general;
-    m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)] = saves;
     return block;
 }

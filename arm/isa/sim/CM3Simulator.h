@@ -255,6 +255,11 @@ private:
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
     std::uint32_t m_nvicPending[kNvicWords] = {};
     std::uint32_t m_nvicActive[kNvicWords] = {};
+    // Bit w: word w of the pending (active) set holds a bit, so that the scans of a set look at
+    // those words alone. Kept by nvicSetsChanged after every change of either set.
+    static_assert(kNvicWords <= 32);
+    std::uint32_t m_nvicPendingWords = 0, m_nvicActiveWords = 0;
+    void nvicSetsChanged();
     // Set whenever something may be pending, and when a run of confirmed entries is to end
     // after its instruction (a new SysTick deadline, a poll brought forward); cleared when a
     // look finds nothing.
@@ -285,18 +290,19 @@ private:
     ARMDecodeCacheConfirmations m_confirmations;
     ARMInstructionBlocks m_blocks;              // runs of confirmed entries, made as runs reach them
     const ARMSimulatorRAM *m_blockMemory = nullptr; // the memory they were made over
-    // Per block (by its place in the table): a bit per entry that saves the registers at its
-    // start for a fault's restore (mayAccessData, but for single loads and stores on a block's
-    // handler, which write their registers after their one access).
-    std::uint32_t m_blockSaves[ARMInstructionBlocks::kBlocks] = {};
-    // The same, a bit per entry that keeps its general handler.
-    std::uint32_t m_blockGeneral[ARMInstructionBlocks::kBlocks] = {};
+    // The steps' own bits of a block's entries (makeBlock): the entry keeps its general
+    // handler, which may read the instruction count and the registers a fault restores; it
+    // saves those registers at its start (mayAccessData, but for single loads and stores on a
+    // block's handler, which write their registers after their one access).
+    static constexpr std::uint8_t kGeneralStep = ARMInstructionBlock::Own0;
+    static constexpr std::uint8_t kSavesStep = ARMInstructionBlock::Own1;
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
     const ARMInstructionBlock *m_block = nullptr;
-    std::uint32_t m_blockBase = 0; // the instruction count at its start
+    std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
+                                   // the one under way)
     bool m_fullAccess = false;     // such an access has happened in the block under way
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
@@ -386,6 +392,9 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
         m_blocks.clear();
         m_blockMemory = m_watchedFetch;
     }
+    // Whole block runs that runConfirmed keeps counting across its calls reach the counts as the
+    // run ends, however it ends.
+    const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
     ARMPredecodedInstruction *const cache = decodeCache();
     unsigned done = 0;
     while (done < maxSteps && m_running) {
@@ -453,9 +462,14 @@ template <int Bookkeeping, class Self>
     // for the last instruction when the run ends (no instruction changes the buffer's index or
     // entries).
     const ARMPredecodedInstruction *last = nullptr;
-    // The block runs counted so far reach the counts then too.
+    // The block runs counted so far reach the counts then too where an owner's own test after
+    // the step may look at them (else when runStepsAs ends: nothing between reads them, and
+    // the per-instruction counts of the steps between add to the same counts).
+    using OwnerContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kFlushEachRun =
+        Bookkeeping == 1 && !std::is_same_v<decltype(&Self::continueAfterStep), OwnerContinue>;
     auto finish = [this, &last] {
-        if constexpr (Bookkeeping == 1) {
+        if constexpr (kFlushEachRun) {
             if (m_blockRuns.pending())
                 m_blockRuns.flush(m_counts);
         }
@@ -481,15 +495,10 @@ template <int Bookkeeping, class Self>
     // the opcode, the registers a fault restores, the instruction count so far), the IT
     // state, the counts.
     struct Host : ARMCoreBlockHost<CM3Simulator> {
-        ARMInstructionBlock *block = nullptr;              // the one under way
-        const ARMPredecodedInstruction *entries = nullptr; // its entries
-        std::uint32_t base = 0;  // the instruction count at its start
-        std::uint32_t saves = 0;   // its entries that save the registers a fault restores
-        std::uint32_t general = 0; // its entries on their general handlers (saves among them)
-        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
+        ARMInstructionBlock *block = nullptr; // the one under way
+        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry, std::uint8_t how)
         {
             const unsigned address = entry.address;
-            const std::uint32_t index = std::uint32_t(&entry - entries);
             core.m_thisInstructionAddress = address;
             const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
             slot[ARMRegisters::r15] = next;
@@ -497,10 +506,10 @@ template <int Bookkeeping, class Self>
             core.m_instruction = entry.opcode;
             // A block's handler reads neither the count nor the saved registers (its accesses
             // that leave plain memory write them, beforeFullAccess).
-            if ((general >> index) & 1) {
-                core.m_cycleCount = base + index;
+            if (how & kGeneralStep) {
+                core.m_cycleCount = core.m_blockBase + std::uint32_t(&entry - block->entries);
                 core.m_startSaved = false;
-                if ((saves >> index) & 1) [[unlikely]]
+                if (how & kSavesStep) [[unlikely]]
                     core.saveInstructionStart();
             }
         }
@@ -521,21 +530,55 @@ template <int Bookkeeping, class Self>
         }
         // Only such an access can fault in an entry that was not announced, and it has written
         // the step state, with the registers its restore needs.
-        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry)
+        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry,
+                                                 std::uint8_t how)
         {
             if (!core.m_fullAccess)
-                enter(entry);
+                enter(entry, how);
         }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
         {
-            core.m_cycleCount = base + completed;
+            core.m_blockBase += completed;
+            core.m_cycleCount = core.m_blockBase;
             left -= completed;
             last = &entry;
             if constexpr (Bookkeeping == 1)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
         }
+        // The block made as the one under way, from the instruction count m_blockBase on.
+        [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
+        {
+            block = &made;
+            core.m_block = &made;
+            core.m_fullAccess = false;
+        }
+        // The block to run after previous, which ran to its end: where the loop below would
+        // run the block made for the state previous left, without a step between them (the
+        // budget fits it, nothing is pending or stopped, the IT state is outside IT, and
+        // continueAfterStep would answer true after each of its instructions but the last).
+        // Else null, and the loop decides as after any block.
+        Self *self = nullptr;
+        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
+        {
+            if ((core.m_pendingReturn | core.m_pendingException) != 0 || core.m_maybePending
+                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
+                return nullptr;
+            const unsigned address = slot[ARMRegisters::r15] & ~1u;
+            ARMInstructionBlock *found = core.m_blocks.find(address, 0, previous.generation);
+            if (!found || found->length > left) [[unlikely]]
+                return nullptr;
+            if constexpr (!kDefaultContinue) {
+                // previous's last instruction leaves the pc at address, inside the span.
+                if (!self->continuesThroughBlock(
+                        address, found->entries[found->length - 1].address)) [[unlikely]]
+                    return nullptr;
+            }
+            begin(*found);
+            return found;
+        }
     } host{{*this, slot, generation, countWindow, left, last}};
+    host.self = &self;
     // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
     // end (nothing left, something pending, a stop); kFinished where it ended here because the
     // owner's test after the step says so.
@@ -588,15 +631,9 @@ template <int Bookkeeping, class Self>
                             address, block->entries[block->length - 1].address);
                 }
                 if (whole) [[likely]] {
-                    host.block = block;
-                    host.entries = block->entries;
-                    host.base = m_cycleCount;
-                    host.saves = m_blockSaves[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    host.general = m_blockGeneral[(address >> 1) & (ARMInstructionBlocks::kBlocks - 1)];
-                    m_block = block;
                     m_blockBase = m_cycleCount;
-                    m_fullAccess = false;
-                    runARMInstructionBlock<false>(host, *block);
+                    host.begin(*block);
+                    runARMInstructionBlockChain<false>(host, block);
                     if (const int end = after()) [[unlikely]] {
                         if (end == kEndStep)
                             break;

@@ -188,6 +188,28 @@ TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
         compare(c, image, 1000);
 }
 
+// Short blocks that lead into one another run as a chain inside one run: the poll's deadline,
+// a line raised between runs, IRQs masked for a few instructions and the end of the run's
+// budget fall at every place of the chain, and each is met at the instruction a single step
+// meets it.
+TEST(ClassicRunLoop, ChainedBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/chains.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"timer, counts alone", [] { return std::make_unique<Timer>(); }, false, true},
+        {"level line, no bookkeeping", [] { return std::make_unique<WindowLine>(); }, false,
+         false},
+        {"line raised between runs, counts alone", [] { return std::make_unique<RaisedLine>(); },
+         false, true},
+    };
+    for (const Case &c : cases)
+        compare(c, image, 5000);
+}
+
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
 // on at the vector in ARM state, one instruction a step, with no half left pending.
 TEST(ClassicRunLoop, ExceptionInA32BitThumbInstructionEndsIt)

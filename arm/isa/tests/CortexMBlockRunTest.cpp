@@ -17,6 +17,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,7 +129,18 @@ struct Case {
     unsigned longest; // the longest run asked for
 };
 
-void compare(const Case &c, const QByteArray &image)
+// What a program's run must have done: its final r0, and how often at least each exception
+// was taken.
+struct Expected {
+    std::uint32_t r0;
+    struct Taken {
+        unsigned number;
+        std::uint32_t atLeast;
+    };
+    std::vector<Taken> taken;
+};
+
+void compare(const Case &c, const QByteArray &image, const Expected &expected)
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
     BlockCore reference(&referenceRAM, false), subject(&subjectRAM, true);
@@ -159,14 +171,8 @@ void compare(const Case &c, const QByteArray &image)
                                                     << made << ")";
     }
     EXPECT_FALSE(subject.m_running) << c.name << ": the program reached its BKPT";
-    EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), 6000u) << c.name;
-    // Each event happened often enough to fall at many places of the runs: PendSV, SysTick,
-    // the doorbell's and STIR's interrupts, usage and bus faults.
-    const struct {
-        unsigned number;
-        std::uint32_t atLeast;
-    } expected[] = {{14, 600}, {15, 500}, {16, 100}, {17, 90}, {6, 300}, {5, 200}};
-    for (const auto &e : expected)
+    EXPECT_EQ(reference.registers().getRegister(ARMRegisters::r0), expected.r0) << c.name;
+    for (const Expected::Taken &e : expected.taken)
         EXPECT_GE(referenceRAM.read(kCounts + 4 * e.number, 4), e.atLeast)
             << c.name << ": exception " << e.number;
     locktest::expectSameCountsTraceAndMemory(reference, subject, referenceRAM, subjectRAM,
@@ -188,8 +194,34 @@ TEST(CortexMBlockRun, BlocksMatchSingleSteps)
         {"no bookkeeping, SysTick every 1000, deferring timer", false, false, 999, 997, 4000},
         {"trace and counts, SysTick every 37", true, true, 36, 0, 97},
     };
+    // Each event happened often enough to fall at many places of the runs: PendSV, SysTick,
+    // the doorbell's and STIR's interrupts, usage and bus faults.
+    const Expected expected{6000, {{14, 600}, {15, 500}, {16, 100}, {17, 90}, {6, 300}, {5, 200}}};
     for (const Case &c : cases)
-        compare(c, image);
+        compare(c, image, expected);
+}
+
+// Short blocks that lead into one another run as a chain inside one run: SysTick's deadline,
+// the poll's, PendSV pended by a store in mid-block and the end of the run's budget fall at
+// every place of the chain, and each is met at the instruction a single step meets it.
+TEST(CortexMBlockRun, ChainedBlocksMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/chains.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"counts, SysTick every 17, short runs", false, true, 16, 0, 13},
+        {"counts, SysTick every 29", false, true, 28, 0, 97},
+        {"no bookkeeping, SysTick every 53, deferring timer every 41", false, false, 52, 41, 300},
+        {"counts, SysTick every 1000, long runs", false, true, 999, 0, 5000},
+        {"counts, deferring timer every 19, SysTick every 211", false, true, 210, 19, 700},
+    };
+    // 5000 passes; PendSV on every fourth.
+    const Expected expected{5000, {{14, 1200}, {15, 100}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
 }
 
 } // namespace

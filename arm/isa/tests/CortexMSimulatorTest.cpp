@@ -73,39 +73,69 @@ TEST(CortexMSimulator, ResetFromTheVectorTable)
     EXPECT_EQ(m0.word(CM::CCR), 0x208u);
 }
 
+// The frame wholly inside a 4 KiB grain of the RAM, across two grains and at the end of one,
+// entered and left by single steps and by runs.
 TEST(CortexMSimulator, SvcStacksTheFrameAndBxLrRestoresIt)
 {
-    CortexM m;
-    m.code({0xDF00, 0xBF00}); // SVC #0 ; NOP
-    m.handler(11, {0x4770});  // BX LR
-    const unsigned values[] = {0x10, 0x11, 0x12, 0x13};
-    for (unsigned i = 0; i < 4; ++i)
-        m.r().setRegister(R::Register(i), values[i]);
-    m.r().setRegister(R::r12, 0x1C);
-    m.r().setRegister(R::r14, 0x0E0E0E0E);
-    m.r().setRegister(R::cpsr, 0x81000000); // N set
-    m.sim.step();
-    const unsigned frame = kStack - 0x20;
-    const unsigned expected[8] = {0x10, 0x11, 0x12, 0x13, 0x1C, 0x0E0E0E0E, kCode + 2, 0x81000000};
-    for (unsigned i = 0; i < 8; ++i)
-        EXPECT_EQ(m.word(frame + 4 * i), expected[i]) << i;
-    EXPECT_EQ(m.reg(13), frame);
-    EXPECT_EQ(m.reg(14), 0xFFFFFFF9u);
-    EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 11u);
-    EXPECT_EQ(m.reg(15), kHandler + 0xB0);
-    EXPECT_EQ(m.reg(0), 0xFEFEFEFEu);
-    EXPECT_EQ(m.reg(3), 0x13u);
-    EXPECT_EQ(m.sim.m_handlerMode, 1u);
-    EXPECT_EQ(m.word(CM::SHCSR), 1u << 7); // SVCALLACT
-    m.sim.step(); // BX LR
-    EXPECT_EQ(m.word(CM::SHCSR), 0u);
-    EXPECT_EQ(m.reg(15), kCode + 2);
-    EXPECT_EQ(m.reg(13), kStack);
-    EXPECT_EQ(m.reg(0), 0x10u);
-    EXPECT_EQ(m.reg(14), 0x0E0E0E0Eu);
-    EXPECT_EQ(m.reg(R::cpsr), 0x81000000u);
-    EXPECT_EQ(m.sim.m_handlerMode, 0u);
-    EXPECT_EQ(m.sim.m_activeExceptions, 0u);
+    const struct {
+        const char *name;
+        unsigned stack;
+        bool run;
+    } cases[] = {
+        {"frame inside a grain, steps", kStack, false},
+        {"frame inside a grain, runs", kStack, true},
+        {"frame across two grains, steps", kStack + 0x10, false},
+        {"frame across two grains, runs", kStack + 0x10, true},
+        {"frame at a grain's start, runs", kStack + 0x20, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CortexM m;
+        const auto step = [&] {
+            if (c.run)
+                m.sim.runSteps(1);
+            else
+                m.sim.step();
+        };
+        m.r().setRegister(R::r13, c.stack);
+        m.r().setRegister(R::sp_main, c.stack);
+        m.ram.write(c.stack - 0x40, 0, 4); // the stack's page allocated, as a program's would be
+        m.code({0xDF00, 0xBF00}); // SVC #0 ; NOP
+        m.handler(11, {0x4770});  // BX LR
+        const unsigned values[] = {0x10, 0x11, 0x12, 0x13};
+        for (unsigned i = 0; i < 4; ++i)
+            m.r().setRegister(R::Register(i), values[i]);
+        m.r().setRegister(R::r12, 0x1C);
+        m.r().setRegister(R::r14, 0x0E0E0E0E);
+        m.r().setRegister(R::cpsr, 0x81000000); // N set
+        step();
+        const unsigned frame = c.stack - 0x20;
+        const unsigned expected[8] = {0x10, 0x11, 0x12, 0x13, 0x1C, 0x0E0E0E0E, kCode + 2, 0x81000000};
+        for (unsigned i = 0; i < 8; ++i)
+            EXPECT_EQ(m.word(frame + 4 * i), expected[i]) << i;
+        EXPECT_EQ(m.reg(13), frame);
+        EXPECT_EQ(m.reg(14), 0xFFFFFFF9u);
+        EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, 11u);
+        EXPECT_EQ(m.reg(15), kHandler + 0xB0);
+        EXPECT_EQ(m.reg(0), 0xFEFEFEFEu);
+        EXPECT_EQ(m.reg(3), 0x13u);
+        EXPECT_EQ(m.sim.m_handlerMode, 1u);
+        EXPECT_EQ(m.word(CM::SHCSR), 1u << 7); // SVCALLACT
+        // The handler's return reads the frame back, changed in its words but the last two.
+        for (unsigned i = 0; i < 6; ++i)
+            m.ram.write(frame + 4 * i, 0x40 + i, 4);
+        step(); // BX LR
+        EXPECT_EQ(m.word(CM::SHCSR), 0u);
+        EXPECT_EQ(m.reg(15), kCode + 2);
+        EXPECT_EQ(m.reg(13), c.stack);
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(m.reg(i), 0x40 + i) << i;
+        EXPECT_EQ(m.reg(12), 0x44u);
+        EXPECT_EQ(m.reg(14), 0x45u);
+        EXPECT_EQ(m.reg(R::cpsr), 0x81000000u);
+        EXPECT_EQ(m.sim.m_handlerMode, 0u);
+        EXPECT_EQ(m.sim.m_activeExceptions, 0u);
+    }
 }
 
 TEST(CortexMSimulator, ExcReturnValuesByModeAndStack)

@@ -158,6 +158,54 @@ TEST_P(RunLoopBreakpoints, BreakpointAddedDuringTheRunStopsIt)
     EXPECT_TRUE(t.isStopped());
 }
 
+// The Cortex-M core runs a loop's blocks as a chain where no breakpoint lies in their page: a
+// breakpoint in the middle of a block of another page that the loop enters now and then, or in
+// the middle of a block of the chain's own page, stops go where single steps stop.
+TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const SimCore &core = simCore("CortexM3");
+    QTemporaryDir dir;
+    const SimProgram program = buildSimProgram(dir, core, {"chainpages.S"});
+    ASSERT_TRUE(program.ok) << program.error.toStdString();
+    const unsigned inside = program.symbol("inside") & ~1u, later = program.symbol("later") & ~1u,
+                   detour = program.symbol("detour") & ~1u, chained = program.symbol("chained") & ~1u;
+    ASSERT_NE(chained >> 12, detour >> 12) << "the two parts lie in different pages";
+    // The code in RAM, which the core watches, so that it runs from its blocks; no trace.
+    const QString memory = QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000");
+    const struct {
+        const char *name;
+        unsigned address;
+    } cases[] = {{"in the other page", later}, {"in the chain's page", inside}};
+    constexpr int kStops = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stops = [&](bool single) {
+            Stops found;
+            SimSession session(core, memory);
+            session.connect();
+            session.download(program);
+            ARMSimulatorTargetInterface &t = *session.target;
+            t.setTraceEnabled(false);
+            if (!single) {
+                t.addBreakpoint(c.address, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
+                for (int i = 0; i < kStops && t.gowait(1000); ++i)
+                    found.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+                return found;
+            }
+            while (found.size() < kStops && t.cycleCount() < 1000000) {
+                t.step();
+                if ((session.registers().getPC() & ~1u) == c.address)
+                    found.push_back({c.address, t.cycleCount()});
+            }
+            return found;
+        };
+        const Stops ours = stops(false);
+        EXPECT_EQ(ours.size(), std::size_t(kStops));
+        EXPECT_EQ(ours, stops(true));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, RunLoopBreakpoints, ::testing::Values("CortexM3", "ARM7TDMI"),
                          [](const auto &info) { return std::string(info.param); });
 
