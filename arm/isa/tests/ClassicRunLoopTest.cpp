@@ -167,15 +167,13 @@ TEST(ClassicRunLoop, CachedRunsAndDeferredPollsMatchSingleSteps)
         compare(c, image);
 }
 
-// Long straight runs (some longer than a block, with IT blocks and stores into code ahead) run as
-// whole blocks between polls: every run length and interrupt place falls inside or at the end
-// of one.
-TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
+// The timer, a level line and a line raised between runs over the image built from source, for
+// at least loops iterations of its loop.
+void compareWithEachLine(const char *source, unsigned loops)
 {
-    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
     const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/blocks.S"}, error);
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {source}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"timer, counts alone", [] { return std::make_unique<Timer>(); }, false, true},
@@ -185,7 +183,16 @@ TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
          false, true},
     };
     for (const Case &c : cases)
-        compare(c, image, 1000);
+        compare(c, image, loops);
+}
+
+// Long straight runs (some longer than a block, with IT blocks and stores into code ahead) run as
+// whole blocks between polls: every run length and interrupt place falls inside or at the end
+// of one.
+TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    compareWithEachLine("classicrun/blocks.S", 1000);
 }
 
 // Short blocks that lead into one another run as a chain inside one run: the poll's deadline,
@@ -195,19 +202,7 @@ TEST(ClassicRunLoop, BlockHeavyRunsMatchSingleSteps)
 TEST(ClassicRunLoop, ChainedBlocksMatchSingleSteps)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
-    QString error;
-    const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"classicrun/chains.S"}, error);
-    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
-    const Case cases[] = {
-        {"timer, counts alone", [] { return std::make_unique<Timer>(); }, false, true},
-        {"level line, no bookkeeping", [] { return std::make_unique<WindowLine>(); }, false,
-         false},
-        {"line raised between runs, counts alone", [] { return std::make_unique<RaisedLine>(); },
-         false, true},
-    };
-    for (const Case &c : cases)
-        compare(c, image, 5000);
+    compareWithEachLine("classicrun/chains.S", 5000);
 }
 
 // An abort or an undefined instruction inside a 32-bit Thumb instruction ends it: the core goes
