@@ -254,10 +254,11 @@ private:
     std::vector<ARMInstructionBlock *> m_pending; // the blocks whose runs were not 0
 };
 
-// What a core simulator's block host (runARMInstructionBlock's protocol) holds and does the same
-// way in every core: the core over a plain register file, the memory's code generation, the
-// run loop's window on the counts, its budget and the last entry run; the IT state, the
-// handlers, the code generation. Each core adds enter and ran (and any optional calls).
+// What a core simulator's block host (runARMInstructionBlockChain's protocol) holds and does
+// the same way in every core: the core over a plain register file, the memory's code
+// generation, the run loop's window on the counts, its budget and the last entry run; the IT
+// state, the handlers, the code generation. Each core adds enter, ran and next (and any
+// optional calls).
 template <class Core> struct ARMCoreBlockHost {
     Core &core;
     unsigned *slot;
@@ -319,31 +320,6 @@ inline ARMBlockContext ARMBlockContextFor(unsigned mode, bool classic, std::uint
     return context;
 }
 
-// Whether a block leaves after an entry marked Stores: the code generation moved on, or the
-// host, where it has leaveAfterStore, has something to do before the next instruction.
-template <class Host>
-[[gnu::always_inline]] inline bool ARMLeavesBlockAfterStore(Host &host,
-                                                           const ARMInstructionBlock &block)
-{
-    if constexpr (requires { host.leaveAfterStore(); })
-        return host.generation() != block.generation || host.leaveAfterStore();
-    else
-        return host.generation() != block.generation;
-}
-
-// The same after a Stores entry that was not announced, for a host that tells it apart
-// (leaveAfterUnannouncedStore: a handler whose accesses all reached plain memory inline leaves
-// nothing to look at).
-template <class Host>
-[[gnu::always_inline]] inline bool
-ARMLeavesBlockAfterUnannouncedStore(Host &host, const ARMInstructionBlock &block)
-{
-    if constexpr (requires { host.leaveAfterUnannouncedStore(block); })
-        return host.leaveAfterUnannouncedStore(block);
-    else
-        return ARMLeavesBlockAfterStore(host, block);
-}
-
 // The step state of an entry: host.enter(entry, how) where the host takes the entry's step,
 // else host.enter(entry).
 template <class Host>
@@ -393,103 +369,42 @@ template <bool Record, class Host>
         host.record(entry);
 }
 
-// Runs block's entries from the first for a simulator that provides, inline:
+// Runs block's entries from the first, and after each block that ran to its end the block
+// host.next(block) gives to run from the state it left (or null, where the caller's loop
+// decides: no block made for that address and state, the budget, a stop), so that one block
+// leads into the next without a return to the caller between them. For a simulator that
+// provides, inline:
 //   host.enter(entry)     the step's state before the instruction (r15, its address); or
 //                         host.enter(entry, how), given the entry's step
-
 //   host.leaveIT()        the IT state outside IT (m_inITBlock false, condition 14)
 //   host.executeUnderIT(entry, condition, itBits)  the instruction under IT, with the
 //                         condition the IT bits give it and the IT bits it leaves
 //   host.execute(entry)   the instruction outside IT
 //   host.record(entry)    what the step records after it (counts, trace), if anything
-//   host.generation()     the memory's code generation now
+//   host.generationPointer()  where the memory keeps its code generation
 //   host.leaveAfterStore() (optional) true where the block is to end after a Stores entry
 //   host.leaveAfterUnannouncedStore(block) (optional) the whole test after a Stores entry
 //                         that was not announced
 //   host.enterAtFault(entry) (optional) instead of enter for an entry not announced that
 //                         faulted (a host whose handlers announce themselves before they can);
 //                         or host.enterAtFault(entry, how)
-//   host.ran(count, completed, last)  the instructions run (the step's instruction count),
-//                         those completed (the cycle count; one less where the last faulted)
-//                         and the last of them (the state it leaves), also before a fault
-//                         goes on
+//   host.ran(count, completed, last)  the instructions run in the block (the step's
+//                         instruction count), those completed (the cycle count; one less where
+//                         the last faulted) and the last of them (the state it leaves), also
+//                         before a fault goes on
+//   host.next(block)      the block to run next, or null
 // Out of line, so that the loop keeps its few values in registers. Returns at the end of the
-// block or after a store that advanced the generation (or after which the host leaves).
-template <bool Record, class Host>
-[[gnu::noinline]] void runARMInstructionBlock(Host &host, const ARMInstructionBlock &block)
-{
-    const ARMPredecodedInstruction *entry = block.entries;
-    const ARMPredecodedInstruction *const end = entry + block.length;
-    const std::uint8_t *step = block.steps;
-    // A block starts outside IT: the first entry's IT state.
-    host.leaveIT();
-    try {
-        // The leading Plain entries without a look at their steps.
-        for (const ARMPredecodedInstruction *const plainEnd = entry + block.plain;
-             entry != plainEnd; ++entry) {
-            host.execute(*entry);
-            if constexpr (Record)
-                host.record(*entry);
-        }
-        step += block.plain;
-        for (; entry != end; ++entry, ++step) {
-            const std::uint8_t how = *step;
-            if (how == ARMInstructionBlock::Plain) [[likely]] {
-                host.execute(*entry);
-                if constexpr (Record)
-                    host.record(*entry);
-                continue;
-            }
-            if (how == ARMInstructionBlock::Stores) {
-                host.execute(*entry);
-                if constexpr (Record)
-                    host.record(*entry);
-                if (ARMLeavesBlockAfterUnannouncedStore(host, block)) [[unlikely]] {
-                    ARMEnterBlockEntry(host, *entry, how);
-                    const unsigned count = unsigned(entry - block.entries) + 1;
-                    host.ran(count, count, *entry);
-                    return;
-                }
-                continue;
-            }
-            ARMRunBlockEntry<Record>(host, block, *entry, how);
-            if ((how & ARMInstructionBlock::Stores)
-                && ((how & ARMInstructionBlock::Announce)
-                        ? ARMLeavesBlockAfterStore(host, block)
-                        : ARMLeavesBlockAfterUnannouncedStore(host, block))) [[unlikely]] {
-                if (!(how & ARMInstructionBlock::Announce))
-                    ARMEnterBlockEntry(host, *entry, how);
-                const unsigned count = unsigned(entry - block.entries) + 1;
-                host.ran(count, count, *entry);
-                return;
-            }
-        }
-    } catch (...) {
-        // The faulting instruction counts as run but not completed and leaves its step state,
-        // as a single step's does.
-        const unsigned count = unsigned(entry - block.entries) + 1;
-        if (!(block.steps[count - 1] & ARMInstructionBlock::Announce))
-            ARMEnterBlockEntryAtFault(host, *entry, block.steps[count - 1]);
-        host.ran(count, count - 1, *entry);
-        throw;
-    }
-    host.ran(block.length, block.length, end[-1]);
-}
-
-// runARMInstructionBlock for a run of blocks that follow one another: after each block that
-// ran to its end, host.next(block) gives the block to run from the state it left (or null,
-// where the caller's loop decides: no block made for that address and state, the budget, a
-// stop), so that one block leads into the next without a return to the caller between them.
-// The host protocol is runARMInstructionBlock's (its optional calls included), with
-// host.generationPointer() (where the memory keeps its code generation) for host.generation().
-// Returns where runARMInstructionBlock would return in the last block run.
+// last block run or after a store that advanced the generation (or after which the host
+// leaves).
 template <bool Record, class Host>
 [[gnu::noinline]] void runARMInstructionBlockChain(Host &host, const ARMInstructionBlock *block)
 {
     const std::uint64_t *const generation = host.generationPointer();
-    // Whether the block under way ends after a Stores entry, announced or not: as
-    // ARMLeavesBlockAfterStore and ARMLeavesBlockAfterUnannouncedStore decide, with the code
-    // generation read through the pointer kept here.
+    // Whether the block under way ends after a Stores entry, announced or not: the code
+    // generation moved on, or the host, where it has leaveAfterStore, has something to do before
+    // the next instruction; after one not announced, leaveAfterUnannouncedStore decides where
+    // the host tells the two apart (a handler whose accesses all reached plain memory inline
+    // leaves nothing to look at).
     const auto leaves = [&](bool announced) __attribute__((always_inline)) {
         if constexpr (requires { host.leaveAfterUnannouncedStore(*block); }) {
             if (!announced)

@@ -301,7 +301,6 @@ ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             if constexpr (Count)
                 self.m_counts.increment(entry.address + 1);
         }
-        [[gnu::always_inline]] std::uint64_t generation() const { return *loop.generation; }
         [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return loop.generation; }
         // The block to run after previous, where one is made for the state previous left and
         // fits the budget, and the run goes on; else null, and the loop below decides.

@@ -417,6 +417,7 @@ template <int Bookkeeping, class Self>
         Bookkeeping != 2 && std::is_final_v<Self>
         && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
     constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
+    const unsigned stateMask = t | kITBits | kModeBits;
     // What the step does around an entry's handler, for the block runner: the step state
     // (r15, the instruction's address, its first halfword) of the entries that read it or
     // end the block, the IT state, the counts.
@@ -459,8 +460,7 @@ template <int Bookkeeping, class Self>
             core.m_stopReason = 0;
             return block = found;
         }
-    } host{{*this, slot, generation, countWindow, left, last}, nullptr, t | kITBits | kModeBits, t};
-    const unsigned stateMask = t | kITBits | kModeBits;
+    } host{{*this, slot, generation, countWindow, left, last}, nullptr, stateMask, t};
     try {
         for (;;) {
             // Nothing due before the instruction (the caller has found it for the first): the

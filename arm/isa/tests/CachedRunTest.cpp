@@ -992,7 +992,9 @@ struct RecordingHost {
                         + std::to_string(bits));
     }
     void record(const ARMPredecodedInstruction &e) { calls.push_back("record " + at(e)); }
-    std::uint64_t generation() const { return codeGeneration; }
+    const std::uint64_t *generationPointer() const { return &codeGeneration; }
+    // One block at a time: the caller's loop decides what runs after it.
+    ARMInstructionBlock *next(const ARMInstructionBlock &) { return nullptr; }
     void ran(unsigned count, unsigned completed, const ARMPredecodedInstruction &last)
     {
         calls.push_back("ran " + std::to_string(count) + " " + std::to_string(completed) + " "
@@ -1054,7 +1056,7 @@ TEST(BlockRunner, FaultsStoresAndTheLastEntryLeaveTheStepState)
         host.storeAt = c.storeAt;
         bool faulted = false;
         try {
-            runARMInstructionBlock<false>(host, *block);
+            runARMInstructionBlockChain<false>(host, block);
         } catch (const MemoryError &) {
             faulted = true;
         }
