@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 namespace {
-constexpr unsigned kPendSVSet = 1u << 28, kPendSTSet = 1u << 26;
 // ITSTATE in the xPSR: bits 26:25 and 15:10.
 constexpr unsigned kITBits = 0x0600FC00u;
 } // namespace
