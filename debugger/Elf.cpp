@@ -59,7 +59,9 @@ QString ElfSection::string(int offset) const
 
 QString ElfSection::name() const
 {
-    ElfSection *names = file->getSection(file->header->e_shstrndx);
+    // e_shstrndx 0 (SHN_UNDEF) means the file has no name table, whatever section 0 holds.
+    ElfSection *names = file->header->e_shstrndx == SHN_UNDEF ? nullptr
+                                                              : file->getSection(file->header->e_shstrndx);
     if (!names || names->header->sh_type != SHT_STRTAB)
         return QString();
     return names->string(int(header->sh_name));
@@ -263,6 +265,29 @@ void ElfFile::validate(const QString &name) const
     const uint16_t shstrndx = r.u16();
     if (!r.ok())
         invalid(name);
+    // The header and the tables put into host order in place must not share a byte: a second
+    // turn would undo the first, and what is read after it would not be what was checked here.
+    // The texts read by name (section names, symbol names) must lie outside them too.
+    struct Span {
+        uint64_t begin, end;
+    };
+    std::vector<Span> turned;
+    auto addTurned = [&](Span s) {
+        if (s.begin == s.end)
+            return;
+        for (const Span &t : turned)
+            if (s.begin < t.end && t.begin < s.end)
+                invalid(name);
+        turned.push_back(s);
+    };
+    auto outsideTurned = [&](Span s) {
+        for (const Span &t : turned)
+            if (s.begin < s.end && s.begin < t.end && t.begin < s.end)
+                invalid(name);
+    };
+    addTurned({0, 52});
+    addTurned({phoff, phoff + uint64_t(phnum) * 32});
+    addTurned({shoff, shoff + uint64_t(shnum) * 40});
     if (phnum && (phoff % 4 || !r.contains(phoff, uint64_t(phnum) * 32)))
         invalid(name);
     if (shnum && (shoff % 4 || !r.contains(shoff, uint64_t(shnum) * 40)))
@@ -301,6 +326,7 @@ void ElfFile::validate(const QString &name) const
     const Shdr &names = table[shstrndx];
     if (names.type != SHT_STRTAB)
         invalid(name);
+    outsideTurned({names.offset, uint64_t(names.offset) + names.size});
     auto sectionName = [&](const Shdr &s) -> QByteArray {
         const char *text = reinterpret_cast<const char *>(image) + names.offset + s.name;
         return QByteArray(text, qsizetype(strnlen(text, names.size - s.name)));
@@ -328,10 +354,12 @@ void ElfFile::validate(const QString &name) const
         invalid(name);
     if (count == 0)
         return;
+    addTurned({symtab->offset, symtab->offset + uint64_t(count) * 16});
     // Symbol names are read as C texts: the table must end in a zero byte.
     if (!strtab || strtab->type != SHT_STRTAB || strtab->size == 0
         || image[strtab->offset + strtab->size - 1] != 0)
         invalid(name);
+    outsideTurned({strtab->offset, uint64_t(strtab->offset) + strtab->size});
     for (uint32_t j = 0; j < count; ++j) {
         r.seek(symtab->offset + 16 * j);
         if (r.u32() >= strtab->size || !r.ok())
@@ -355,7 +383,7 @@ void ElfFile::loadSections()
 
 void ElfFile::mapSections()
 {
-    ElfSection *names = getSection(header->e_shstrndx);
+    ElfSection *names = header->e_shstrndx == SHN_UNDEF ? nullptr : getSection(header->e_shstrndx);
     if (names && names->header->sh_type == SHT_STRTAB) {
         for (ElfSection *s : sections)
             sectionsByName[s->name()] = s;

@@ -1,6 +1,6 @@
 // Broken files are refused with the reader's messages, never modelled: a 64-bit host binary,
-// truncations, tables and strings outside the file, a symbol table the reader cannot step
-// through or name.
+// truncations, tables and strings outside the file or over one another, a symbol table the
+// reader cannot step through or name.
 #include "debugger/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/HException.h"
@@ -124,6 +124,17 @@ TEST(ElfBadInputTest, BrokenTablesAndStringsAreInvalid)
              const uint32_t sh = sectionHeader(b, ".strtab");
              b[get32(b, sh + 16) + get32(b, sh + 20) - 1] = 'z';
          }},
+        {"program table over the section table",
+         [](QByteArray &b) {
+             put32(b, 28, get32(b, 32));
+             put16(b, 44, 1);
+         }},
+        {"section name table over the section table",
+         [](QByteArray &b) {
+             const uint32_t names = get32(b, 32) + 40 * get16(b, 50);
+             put32(b, names + 16, get32(b, 32));
+             put32(b, names + 20, 40u * get16(b, 48));
+         }},
         {"64-bit class byte", [](QByteArray &b) { b[4] = 2; }},
         {"magic", [](QByteArray &b) { b[1] = 'e'; }},
     };
@@ -137,6 +148,32 @@ TEST(ElfBadInputTest, BrokenTablesAndStringsAreInvalid)
         writeFile(path, bytes);
         EXPECT_EQ(loadError(path), "invalid ELF file: " + path);
     }
+}
+
+// e_shstrndx 0 means no name table even when section 0 is a string table: the sections then
+// have no names, and a symbol table the reader did not check is never read.
+TEST(ElfBadInputTest, NameTableIndexZeroNamesNothing)
+{
+    const QString file = build(program());
+    ASSERT_FALSE(file.isEmpty());
+    QByteArray bytes = readAll(file);
+    const uint32_t shoff = get32(bytes, 32);
+    const uint32_t names = shoff + 40 * get16(bytes, 50);
+    const uint32_t symbols = get32(bytes, sectionHeader(bytes, ".symtab") + 16);
+    put32(bytes, shoff + 4, Elf::SHT_STRTAB);
+    put32(bytes, shoff + 16, get32(bytes, names + 16));
+    put32(bytes, shoff + 20, get32(bytes, names + 20));
+    put16(bytes, 50, 0);
+    put32(bytes, symbols + 16, 0x7FFFFFF0); // the first symbol's name lies far outside
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unnamed.elf");
+    writeFile(path, bytes);
+    ElfFile elf(true, true);
+    elf.load(Path(path));
+    EXPECT_GT(elf.sectionCount(), 2);
+    EXPECT_EQ(elf.getSection(QStringLiteral(".symtab")), nullptr);
+    EXPECT_TRUE(elf.getSection(1)->name().isEmpty());
+    EXPECT_TRUE(elf.symbolsByName.empty());
 }
 
 TEST(ElfBadInputTest, TruncatedFilesAreInvalidAtEveryCut)
