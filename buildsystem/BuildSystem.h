@@ -353,13 +353,10 @@ private:
     QHash<QString, Examined *> m_examined;
     // The entries of texts met before, by the address of their characters: the dependency
     // lists share one text per header, so most lookups need neither a hash of the characters
-    // nor a comparison of them. Each slot holds a reference to its text, which keeps those
-    // characters where they are (and unchanged) while the slot names them.
-    struct Seen {
-        QString text;
-        Examined *entry = nullptr;
-    };
-    std::vector<Seen> m_seen;
+    // nor a comparison of them. A slot names an entry whose own name is the text met: that
+    // name keeps the characters where they are (and, being shared, unchanged) for as long as
+    // the entry lives, and the slots are cleared with the entries.
+    std::vector<Examined *> m_seen;
     // Twice as many slots, or size when that is more (a power of two, at least 1,024).
     void growSeen(size_t size = 0);
     // The directories of the files examined, with the entries' lifetime: a step may replace one.

@@ -70,7 +70,9 @@ void BuildSystem::expectExaminedFiles(int steps)
     // takes between n and 2n before it grows.)
     const qsizetype files = 2 * qsizetype(steps) + 64;
     m_examined.reserve(files);
-    m_fileTimesRead.reserve(m_fileTimesRead.size() + files);
+    // The times read take the inputs, and then the outputs once more when a link or an archive
+    // step reads them: a list that grows past its reservation copies itself at twice the size.
+    m_fileTimesRead.reserve(m_fileTimesRead.size() + files + steps);
     // The texts' table as it would grow while the files are examined (see examine()).
     size_t slotCount = 1024;
     while (slotCount < 4096 && slotCount < 4 * size_t(files))
@@ -82,12 +84,11 @@ void BuildSystem::expectExaminedFiles(int steps)
 void BuildSystem::growSeen(size_t size)
 {
     // Slots move with the table's size: the texts are placed again in the larger table.
-    std::vector<Seen> grown(std::max<size_t>({1024, 2 * m_seen.size(), size}));
+    std::vector<Examined *> grown(std::max<size_t>({1024, 2 * m_seen.size(), size}));
     const size_t mask = grown.size() - 1;
-    for (Seen &old : m_seen) {
-        if (!old.entry)
-            continue;
-        grown[seenSlot(old.text, mask)] = std::move(old);
+    for (Examined *old : m_seen) {
+        if (old)
+            grown[seenSlot(old->name, mask)] = old;
     }
     m_seen.swap(grown);
 }
@@ -98,13 +99,13 @@ BuildSystem::Examined &BuildSystem::examine(const QString &path)
         forgetFileTimes();
     // Texts of their own (not static or borrowed characters) are looked up by address first.
     const bool owned = path.data_ptr().isMutable();
-    Seen *slot = nullptr;
+    Examined **slot = nullptr;
     if (m_cachingFileTimes && owned) {
         if (m_seen.empty())
             growSeen();
         slot = &m_seen[seenSlot(path, m_seen.size() - 1)];
-        if (slot->entry && slot->text.constData() == path.constData() && slot->text.size() == path.size())
-            return *slot->entry;
+        if (*slot && (*slot)->name.constData() == path.constData() && (*slot)->name.size() == path.size())
+            return **slot;
     }
     Examined *&entry = m_examined[path];
     if (!entry) {
@@ -124,7 +125,7 @@ BuildSystem::Examined &BuildSystem::examine(const QString &path)
     }
     // Only the kept text takes a slot: a path made for this lookup alone is not held.
     if (slot && entry->name.constData() == path.constData())
-        *slot = {path, entry};
+        *slot = entry;
     return *entry;
 }
 
