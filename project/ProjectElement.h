@@ -199,33 +199,34 @@ private:
     ProjectElement *m_lastChild = nullptr;
     std::vector<ProjectElement *> m_folders;
     QMap<QString, ProjectElement *> m_configurations;
+    // The kind and the flags side by side: a loaded tree holds one element per file.
     int m_kind;
-    QMap<QString, QString> m_attributes;
     bool m_modified = false;
+    bool m_inTransaction = false;
+    bool m_locationResolved = false;
+    // While pending, m_fileInfoPath is what m_fileInfo is to be set to when next asked for.
+    bool m_fileInfoPending = false;
+    bool m_inProjectDirectory = false;
+    bool m_underProjectDirectory = false;
+    bool m_imported = false;
+    QMap<QString, QString> m_attributes;
     QMap<QString, QDateTime> m_changeTimes;
     // The elements alive whose m_changeTimes is not empty.
     static inline qsizetype s_elementsWithChangeTimes = 0;
     QMap<QString, QString> m_pending;
     std::set<QString> m_removed;
     std::vector<ChildChange> m_childChanges;
-    bool m_inTransaction = false;
     // The element this one was first removed from in the open transaction: a rollback puts it
     // back there even when it was moved elsewhere meanwhile.
     ProjectElement *m_takenFrom = nullptr;
-    bool m_locationResolved = false;
     // Made when the location is set or resolved; until then path() is the shared empty path.
     std::optional<Path> m_path;
     // Made on first use: most elements of a loaded tree never need one.
     std::optional<QFileInfo> m_fileInfo;
-    // While pending, the path m_fileInfo is to be set to when next asked for.
     QString m_fileInfoPath;
-    bool m_fileInfoPending = false;
     QString m_directory;
     QString m_expandedFileName;
-    bool m_inProjectDirectory = false;
-    bool m_underProjectDirectory = false;
     QString m_fileType;
-    bool m_imported = false;
     QMap<QString, ProjectElement *> m_projects;
     QMap<QString, QStringList> m_inheritance;
     QDateTime m_loadTime;
