@@ -83,6 +83,16 @@ void Pool::clear()
     m_capacity = 0;
 }
 
+void Pool::freeReleasedBlocks()
+{
+    while (Block *block = s_releasedChunks) {
+        s_releasedChunks = block->next;
+        ASAN_UNPOISON_MEMORY_REGION(block->data, block->size);
+        delete[] block->data;
+        delete block;
+    }
+}
+
 Pool *Pool::setCurrentPool(Pool *pool)
 {
     Pool *previous = s_currentPool;

@@ -29,6 +29,10 @@ public:
     // Releases every block; the pool is empty and usable again. Pointers into it are dead.
     void clear();
 
+    // Gives every released block back to the heap, for the allocations that follow (a program
+    // that parses nothing more after its start): pools then take new blocks when they need one.
+    static void freeReleasedBlocks();
+
     // Makes pool (may be null) the pool that PoolObject allocations come from; returns the
     // previous one so that the caller can put it back.
     static Pool *setCurrentPool(Pool *pool);

@@ -125,6 +125,40 @@ TEST(Pool, ReleasedBlocksAreReusedFirstFit)
     EXPECT_EQ(c.usedBytes(), 9008u);
 }
 
+// Freeing the released blocks empties the list and leaves the pools in use as they are: a
+// pool holding blocks keeps them, a cleared one takes a new block, and released blocks after
+// that are taken again first as before.
+TEST(Pool, FreedReleasedBlocksLeaveThePoolsWorking)
+{
+    Pool holding;
+    char *kept = static_cast<char *>(holding.allocate(16));
+    std::memset(kept, 0x5A, 16);
+    {
+        Pool a;
+        a.allocate(100);
+        a.allocate(30000);
+    }
+    ASSERT_GE(Pool::releasedBlockCount(), 2u);
+    Pool::freeReleasedBlocks();
+    EXPECT_EQ(Pool::releasedBlockCount(), 0u);
+    Pool::freeReleasedBlocks();
+    EXPECT_EQ(Pool::releasedBlockCount(), 0u) << "an empty list stays empty";
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(kept[i], 0x5A) << "a block in use is not freed";
+    EXPECT_EQ(holding.blockCount(), 1u);
+
+    Pool fresh;
+    char *p = static_cast<char *>(fresh.allocate(Pool::BlockSize));
+    std::memset(p, 1, Pool::BlockSize);
+    EXPECT_EQ(fresh.blockCount(), 1u);
+    EXPECT_EQ(fresh.capacityBytes(), Pool::BlockSize);
+    const void *block = fresh.headBlockData();
+    fresh.clear();
+    EXPECT_EQ(Pool::releasedBlockCount(), 1u);
+    Pool again;
+    EXPECT_EQ(again.allocate(8), block) << "released after the freeing: taken again first";
+}
+
 #ifdef DRAVO_ASAN
 // Storage that a pool does not hand out is poisoned: reading a node of a destroyed document,
 // storage of a cleared pool, or the bytes after an allocation is reported where it happens.

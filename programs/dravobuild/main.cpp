@@ -3,6 +3,7 @@
 #include "buildsystem/DravoBuildBuilder.h"
 #include "foundation/ArgParse.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/Pool.h"
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
 #include "programs/buildrunner/CommandLineBuild.h"
@@ -225,6 +226,9 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
         }
         projects.loadedSolution();
     }
+
+    // The solution's documents are gone: the build's own allocations take their blocks' memory.
+    Pool::freeReleasedBlocks();
 
     const QStringList configurations = projects.configurations(element, 4);
     if (!configurations.contains(args.config))
