@@ -90,6 +90,18 @@ void Names::reserve(qsizetype names)
         m_slots.assign(slotCount, Slot{});
 }
 
+void Names::know(const QString &name)
+{
+    // A text that entry() makes for a word (or none) finds this entry: the same text, the same
+    // file, whatever the spelling in the files was.
+    const qsizetype before = m_byName.size();
+    quint32 &entry = m_byName[name];
+    if (m_byName.size() == before)
+        return;
+    entry = quint32(m_entries.size());
+    m_entries.push_back({name, 0});
+}
+
 void Names::addWord(QByteArrayView word, quint64 hash, quint32 entry)
 {
     // Offsets and lengths are kept in 32 bits: beyond that a word is found by its name alone.

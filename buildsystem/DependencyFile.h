@@ -31,6 +31,9 @@ public:
     // Makes room for about `names` distinct names, so that the tables are not rebuilt as they
     // fill up to that many.
     void reserve(qsizetype names);
+    // Takes the text as the entry of that name when none is kept yet, so that the lists naming
+    // the file share the caller's text rather than a copy of their own.
+    void know(const QString &name);
 
 private:
     friend QStringList parse(QByteArrayView text, Names &names);

@@ -320,6 +320,8 @@ private:
     // The names the dependency files of the project being built list (for the time of one
     // platformBuild).
     std::unique_ptr<DependencyFile::Names> m_dependencyNames;
+    // Those names, made anew for another project directory.
+    DependencyFile::Names &dependencyNames(const QString &projectDirectory);
     // The steps of the project being built (for the time of one platformBuild): the files
     // its dependency files name are about as many, with the headers they share.
     int m_expectedSteps = 0;

@@ -20,14 +20,20 @@ bool readableFile(const QString &path)
 
 } // namespace
 
-QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projectDirectory, const QString &,
-                                                           const QString &object)
+DependencyFile::Names &StandardBuildSystem::dependencyNames(const QString &projectDirectory)
 {
     if (!m_dependencyNames || m_dependencyNames->directory() != projectDirectory) {
         m_dependencyNames = std::make_unique<DependencyFile::Names>(projectDirectory);
         m_dependencyNames->reserve(m_expectedSteps > 0 ? qsizetype(m_expectedSteps) + 64 : 0);
     }
-    return DependencyFile::read(DependencyFile::pathFor(object), *m_dependencyNames, directoryHandles());
+    return *m_dependencyNames;
+}
+
+QStringList StandardBuildSystem::getObjectFileDependencies(const QString &projectDirectory, const QString &,
+                                                           const QString &object)
+{
+    return DependencyFile::read(DependencyFile::pathFor(object), dependencyNames(projectDirectory),
+                                directoryHandles());
 }
 
 void StandardBuildSystem::getDependencies(ProjectElement *element, const QString &configuration,

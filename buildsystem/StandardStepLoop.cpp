@@ -4,6 +4,7 @@
 
 #include "buildsystem/Builder.h"
 #include "buildsystem/CommandLog.h"
+#include "buildsystem/DependencyFile.h"
 #include "foundation/Path.h"
 #include "foundation/TextUtils.h"
 #include "project/ProjectElement.h"
@@ -273,8 +274,12 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
         };
         if (exists(currentProjectDirectory, out, outputPath, outputTime, builder, quiet || !builder) && !force) {
             QStringList dependencies = dependencyCache.value(outputPath);
-            if (dependencies.isEmpty())
+            if (dependencies.isEmpty()) {
+                // The dependency file names the source first: its list then shares the element's
+                // own text of the path instead of keeping a copy.
+                dependencyNames(currentProjectDirectory).know(element->path().osPathQString());
                 dependencies = getObjectFileDependencies(currentProjectDirectory, input, outputPath);
+            }
             if (dependencies.isEmpty())
                 dependencies = {Path(element->path()).canonicalPathQString()};
             if (upToDate(currentProjectDirectory, out, outputTime, dependencies, builder, quiet || !builder)

@@ -161,6 +161,47 @@ TEST(DependencyFile, NamesListTheSameWhateverRoomIsMade)
     }
 }
 
+// A text made known beforehand (a source's own path) is the text the lists hold wherever a
+// file names that path, under any spelling that reads as it; the lists are what they are
+// without it, and texts naming other paths (or a file that names none) change nothing.
+TEST(DependencyFile, KnownTextsAreSharedAndListTheSame)
+{
+    const struct {
+        QString known;
+        QByteArray text;
+        qsizetype shared; // the index of the known text in the list; -1 when not listed
+    } cases[] = {
+        {"/p/a.c", "a.o: /p/a.c inc/x.h\\\n /abs/y.h\n", 0},
+        {"/p/a.c", "a.o: a.c inc/x.h\n", 0},
+        {"/p/a.c", "a.o: inc/x.h /p/a.c /p/a.c\n", 1},
+        {"/p/with space.c", "w.o: with\\ space.c\n", 0},
+        {"/p/a.c", "b.o: b.c inc/x.h\n", -1},
+        {"/p/./a.c", "a.o: a.c ./a.c\n", 1},
+        {"relative.c", "r.o: relative.c\n", -1},
+        {"/p/a.c", "", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QStringList fresh = DependencyFile::parse(c.text, "/p");
+        DependencyFile::Names kept("/p");
+        kept.know(c.known);
+        kept.know(QString(c.known.constData(), c.known.size())); // a copy of its own: the first stays
+        const QStringList listed = DependencyFile::parse(c.text, kept);
+        EXPECT_EQ(listed, fresh);
+        if (c.shared >= 0) {
+            ASSERT_LT(c.shared, listed.size());
+            EXPECT_EQ(listed.at(c.shared).constData(), c.known.constData()) << "the known text itself";
+        }
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            if (i != c.shared) {
+                EXPECT_NE(listed.at(i).constData(), c.known.constData());
+            }
+        }
+        // A second file naming the path lists the same text again.
+        EXPECT_EQ(DependencyFile::parse(c.text, kept), fresh);
+    }
+}
+
 // Objects, their dependency files and headers; make and the engine decide from the same files
 // which objects a header change makes out of date.
 TEST(DependencyFile, AgreesWithMake)
