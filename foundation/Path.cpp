@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The 8-bit text of a path as the operating system takes it (the locale's encoding), and back.
@@ -402,19 +406,43 @@ bool Path::isCleanAbsolute(QStringView path)
         return true;
     if (path[n - 1] == u'/')
         return false;
-    // Every component starts after a separator: none may be empty, "." or "..".
-    for (qsizetype i = 0; i < n; ++i) {
-        if (path[i] != u'/')
-            continue;
+    const char16_t *const s = path.utf16();
+    // Whether the component after the separator at i is empty, "." or "..".
+    const auto badAfter = [s, n](qsizetype i) {
         const qsizetype rest = n - i - 1;
-        if (rest == 0 || path[i + 1] == u'/')
-            return false;
-        if (path[i + 1] == u'.') {
-            if (rest == 1 || path[i + 2] == u'/')
-                return false;
-            if (path[i + 2] == u'.' && (rest == 2 || path[i + 3] == u'/'))
+        if (rest == 0 || s[i + 1] == u'/')
+            return true;
+        if (s[i + 1] == u'.') {
+            if (rest == 1 || s[i + 2] == u'/')
+                return true;
+            if (s[i + 2] == u'.' && (rest == 2 || s[i + 3] == u'/'))
+                return true;
+        }
+        return false;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time while the one after them is there too: only a separator that
+    // a separator or a dot follows needs a closer look.
+    const __m128i separator = _mm_set1_epi16(u'/');
+    const __m128i dot = _mm_set1_epi16(u'.');
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 1));
+        const __m128i suspect = _mm_and_si128(_mm_cmpeq_epi16(here, separator),
+                                              _mm_or_si128(_mm_cmpeq_epi16(next, separator), _mm_cmpeq_epi16(next, dot)));
+        // Two bits for each character.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(suspect)); mask; mask &= mask - 1) {
+            const int bit = __builtin_ctz(mask);
+            mask &= mask - 1;
+            if (badAfter(i + bit / 2))
                 return false;
         }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] == u'/' && badAfter(i))
+            return false;
     }
     return true;
 }

@@ -53,6 +53,32 @@ TEST(PathNormalise, TableOfTexts)
     }
 }
 
+// Long texts too, with each kind of component at every place: absolute, with no empty, "." or
+// ".." component (what Qt's cleaning leaves as it is), wherever it falls among the characters.
+TEST(PathClean, CleanAbsoluteAtEveryPlaceAgreesWithQt)
+{
+    const char *const parts[] = {"//", "/./", "/../", "/.", "/..", "/", "/.x", "/..x", "/...", "/x.", "/x./",
+                                 "/.x/", "/é/", "/\\/"};
+    for (const char *part : parts) {
+        for (int before = 0; before <= 40; ++before) {
+            for (const int after : {0, 1, 2, 3, 7, 8, 9, 17}) {
+                const QString path = QLatin1Char('/') + QString(before, u'a') + QString::fromUtf8(part)
+                    + QString(after, u'b');
+                bool clean = true;
+                for (const QString &component : path.mid(1).split(u'/'))
+                    clean = clean && !component.isEmpty() && component != u"." && component != u"..";
+                ASSERT_EQ(Path::isCleanAbsolute(path), clean) << path.toStdString();
+                if (clean)
+                    ASSERT_EQ(QDir::cleanPath(path), path) << path.toStdString();
+                // The same text as part of a longer one: only the view's characters count.
+                const QString longer = QStringLiteral("x") + path + QStringLiteral("//./");
+                ASSERT_EQ(Path::isCleanAbsolute(QStringView(longer).mid(1, path.size())), clean)
+                    << path.toStdString();
+            }
+        }
+    }
+}
+
 // The shortcut must agree with Qt's cleaning and absolute paths wherever it answers yes, and
 // absoluteDirectoryOf with QFileInfo everywhere.
 TEST(PathClean, CleanAbsoluteTextsAgreeWithQt)
