@@ -284,6 +284,41 @@ def check_big_solution():
         # Make's own view afterwards: everything is newer than the header again.
         for obj in deps:
             os.utime(os.path.join(work, obj))
+    # Sources touched, and a source that now includes another header (its dependency file
+    # changes): each time the objects make names out of date are the ones rebuilt, and the old
+    # header no longer counts for the changed source while the new one does.
+    later = int(os.path.getmtime(os.path.join(work, "big.wzp"))) + 7200
+    for obj in deps:
+        os.utime(os.path.join(work, obj), (later, later))
+    changed = ("core/core_8.c", "include/group9.h")
+    steps = (
+        ("one source", ["core/core_5.c"], None),
+        ("sources of two projects", ["util/util_3.c", "app/app_7.c"], None),
+        ("a source including another header", [changed[0]], changed),
+        ("the header it includes now", [changed[1]], None),
+        ("the header it included before", ["include/group0.h"], None),
+    )
+    for label, touched, rewrite in steps:
+        if rewrite:
+            source, header = rewrite
+            write(os.path.join(work, source),
+                  f'#include "{os.path.basename(header)}"\nint core_8(int x) {{ return x + GROUP9 + COMMON; }}\n')
+            deps["core/THUMB Debug/core_8.o"] = (source, ["include/common.h", header])
+            rules = ["all: " + " ".join(o.replace(" ", "\\ ") for o in deps)]
+            for obj, (src, headers) in deps.items():
+                rules.append(f"{obj.replace(' ', chr(92) + ' ')}: {src} {' '.join(headers)}\n\t@echo {obj}")
+            write(os.path.join(work, "Makefile"), "\n".join(rules) + "\n")
+        later += 10
+        for path in touched:
+            os.utime(os.path.join(work, path), (later, later))
+        make = subprocess.run(["make", "-n", "-s"], cwd=work, capture_output=True, text=True)
+        expected = sorted(os.path.basename(l)[:-2] + ".c" for l in make.stdout.split("\n") if l.endswith(".o"))
+        code, out, err = run(args, work)
+        got = sorted(l.strip()[len("Compiling "):] for l in out.split("\n") if l.strip().startswith("Compiling "))
+        if code != 0 or not expected or got != expected:
+            fail(f"{label}: rebuilt {got[:8]}, make names {expected[:8]} (status {code})")
+        for obj in deps:
+            os.utime(os.path.join(work, obj), (later + 5, later + 5))
     shutil.rmtree(work)
 
 
