@@ -883,17 +883,40 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     saveInstructionStart();
 }
 
+void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
+{
+    // An entry of the block under way that runs without a check after it (Plain) ends the
+    // block where its access left something the run must look at, as the check would; the
+    // entry is checked from then on, so that a load or store that keeps reaching such memory
+    // pays for the check and not for the block's end each time.
+    if (!m_fullAccess || !m_block)
+        return;
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(&entry) - reinterpret_cast<std::uintptr_t>(m_block->entries);
+    const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
+    if (index >= m_block->length || m_block->steps[index] != ARMInstructionBlock::Plain)
+        return;
+    m_fullAccess = false;
+    if (m_watchedFetch->codeGeneration() == m_block->generation && m_pendingException == 0
+        && !m_maybePending && m_running) [[likely]]
+        return;
+    m_block->steps[index] = ARMInstructionBlock::Stores;
+    ARMInstructionBlocks::index(*m_block);
+    throw ARMBlockEndsAfterEntry();
+}
+
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
     const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
-    // Only the block's own register and flag operations, IT and branches run without a look
-    // after them: an entry that reaches memory or keeps its general handler may pend an
-    // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
-    // A load or store on a block's handler is not announced: it writes the step state that a
-    // fault or a modelled register reads (the instruction, its address and count, the
-    // registers a fault restores) where its access leaves plain memory (beforeFullAccess),
-    // and its check looks no further where none did. Whether an entry is specialised does not
-    // depend on its IT position.
+    // Only the block's own register and flag operations, IT, branches and loads and stores on
+    // a block's handler run without a look after them: an entry that reaches memory or keeps
+    // its general handler may pend an exception, stop the core, reprogram SysTick or match a
+    // data breakpoint, and is checked. A load or store on a block's handler is not announced:
+    // it writes the step state that a fault or a modelled register reads (the instruction,
+    // its address and count, the registers a fault restores) where its access leaves plain
+    // memory (beforeFullAccess), and where that left something to look at it ends the block
+    // (afterFullAccess), or its check does (under IT or after it). Whether an entry is
+    // specialised does not depend on its IT position.
     const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
@@ -922,6 +945,11 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
             block->steps[i] |= kGeneralStep;
         if (mayAccessData(first) && !specialised && stack)
             block->steps[i] |= kSavesStep;
+        // A load or store on a block's handler needs no check after it where its access stays
+        // in plain memory: where it leaves it, afterFullAccess ends the block if it must.
+        if (specialised && block->steps[i] == ARMInstructionBlock::Stores)
+            block->steps[i] = ARMInstructionBlock::Plain;
     }
+    ARMInstructionBlocks::index(*block);
     return block;
 }

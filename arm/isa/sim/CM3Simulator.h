@@ -135,6 +135,7 @@ public:
 
     // ---- Hooks ----
     void beforeFullAccess(const ARMPredecodedInstruction &entry) override;
+    void afterFullAccess(const ARMPredecodedInstruction &entry) override;
     void flushPipeline() override { ARMPrefetchSimulator::clear(); }
     void divideByZero() override;
     void reset() override;
@@ -300,7 +301,7 @@ private:
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
-    const ARMInstructionBlock *m_block = nullptr;
+    ARMInstructionBlock *m_block = nullptr;
     std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
                                    // the one under way)
     bool m_fullAccess = false;     // such an access has happened in the block under way
