@@ -276,6 +276,18 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
+    // A slot of the register file, reached directly where its accesses are the plain ones.
+    unsigned fileRegister(ARMRegisters::Register r) const
+    {
+        return m_plainSlots ? m_plainSlots[r] : m_registers->getRegister(r);
+    }
+    void setFileRegister(ARMRegisters::Register r, unsigned value)
+    {
+        if (m_plainSlots)
+            m_plainSlots[r] = value;
+        else
+            m_registers->setRegister(r, value);
+    }
     [[gnu::always_inline]] static constexpr bool mayAccessData(unsigned halfword);
     // Whether a Thumb entry may read or write memory (every entry the decoder has no callback
     // for included).
