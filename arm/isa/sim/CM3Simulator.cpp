@@ -894,8 +894,15 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
     const std::uintptr_t offset =
         reinterpret_cast<std::uintptr_t>(&entry) - reinterpret_cast<std::uintptr_t>(m_block->entries);
     const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
-    if (index >= m_block->length || m_block->steps[index] != ARMInstructionBlock::Plain)
+    if (index >= m_block->length)
         return;
+    const std::uint8_t how = m_block->steps[index];
+    if (how != ARMInstructionBlock::Plain) {
+        // A checked entry's check looks at m_fullAccess; after an announced one nothing does.
+        if (how & ARMInstructionBlock::Announce)
+            m_fullAccess = false;
+        return;
+    }
     m_fullAccess = false;
     if (m_watchedFetch->codeGeneration() == m_block->generation && m_pendingException == 0
         && !m_maybePending && m_running) [[likely]]

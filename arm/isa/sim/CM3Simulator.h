@@ -316,7 +316,7 @@ private:
     ARMInstructionBlock *m_block = nullptr;
     std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
                                    // the one under way)
-    bool m_fullAccess = false;     // such an access has happened in the block under way
+    bool m_fullAccess = false;     // such an access has happened in the entry under way
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -548,6 +548,7 @@ template <int Bookkeeping, class Self>
         {
             if (!core.m_fullAccess)
                 enter(entry, how);
+            core.m_fullAccess = false;
         }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
@@ -562,9 +563,10 @@ template <int Bookkeeping, class Self>
         // The block made as the one under way, from the instruction count m_blockBase on.
         [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
         {
+            // m_fullAccess is false between entries (each access that sets it is looked at
+            // after its entry, or at its fault).
             block = &made;
             core.m_block = &made;
-            core.m_fullAccess = false;
         }
         // The block to run after previous, which ran to its end: where the loop below would
         // run the block made for the state previous left, without a step between them (the
@@ -699,6 +701,7 @@ template <int Bookkeeping, class Self>
     } catch (const MemoryError &) {
         finish();
         --left; // the step ends with the fault's entry
+        m_fullAccess = false; // also where an announced entry's access faulted
         m_inInstruction = false;
         m_pendingReturn = 0;
         restoreInstructionStart();
@@ -706,6 +709,7 @@ template <int Bookkeeping, class Self>
     } catch (const ExceptionRaised &) {
         finish();
         --left;
+        m_fullAccess = false;
         m_pendingReturn = 0;
     }
     endStep();
