@@ -61,6 +61,10 @@ struct ARMInstructionBlock {
     ARMPredecodedInstruction entries[kMaxLength];
 };
 
+// Thrown by a handler of a block's entry that has completed and ends the block after itself
+// (runARMInstructionBlockChain).
+struct ARMBlockEndsAfterEntry {};
+
 class ARMInstructionBlocks
 {
 public:
@@ -161,17 +165,23 @@ public:
         // Leaving after the last entry is the block's end: it needs no look after it.
         block.steps[length - 1] =
             (block.steps[length - 1] & ~ARMInstructionBlock::Stores) | ARMInstructionBlock::Announce;
-        block.plain = 0;
-        while (block.steps[block.plain] == ARMInstructionBlock::Plain)
-            ++block.plain;
-        for (unsigned i = 0, k = 0; i < length; ++i)
-            if (block.steps[i] != ARMInstructionBlock::Plain)
-                block.special[k++] = std::uint8_t(i);
-        block.address = address;
         block.length = length;
+        index(block);
+        block.address = address;
         block.state = state;
         block.generation = generation;
         return &block;
+    }
+
+    // The block's plain and special from its steps, again after a change of its steps.
+    static void index(ARMInstructionBlock &block)
+    {
+        block.plain = 0;
+        while (block.steps[block.plain] == ARMInstructionBlock::Plain)
+            ++block.plain;
+        for (unsigned i = 0, k = 0; i < block.length; ++i)
+            if (block.steps[i] != ARMInstructionBlock::Plain)
+                block.special[k++] = std::uint8_t(i);
     }
 
     // Every block forgotten.
@@ -393,6 +403,9 @@ template <bool Record, class Host>
 //                         the last faulted) and the last of them (the state it leaves), also
 //                         before a fault goes on
 //   host.next(block)      the block to run next, or null
+// A handler may also end the block after its own entry, once that has completed, by throwing
+// ARMBlockEndsAfterEntry (a Plain entry whose access left something the run must look at):
+// the block then ends there as after a Stores entry that leaves.
 // Out of line, so that the loop keeps its few values in registers. Returns at the end of the
 // last block run or after a store that advanced the generation (or after which the host
 // leaves).
@@ -454,6 +467,11 @@ template <bool Record, class Host>
                     break;
                 ++entry;
             }
+        } catch (const ARMBlockEndsAfterEntry &) {
+            const unsigned count = unsigned(entry - block->entries) + 1;
+            ARMEnterBlockEntry(host, *entry, block->steps[count - 1]);
+            host.ran(count, count, *entry);
+            return;
         } catch (...) {
             const unsigned count = unsigned(entry - block->entries) + 1;
             if (!(block->steps[count - 1] & ARMInstructionBlock::Announce))

@@ -422,8 +422,8 @@ public:
     {
         m_directReads = reads;
         m_directWrites = writes;
-        m_directReadPages = reads ? reads->pageTable() : nullptr;
-        m_directWriteTable = writes ? writes->writeTable() : nullptr;
+        m_directReadPages = reads ? reads->pageTable() : ARMSimulatorRAM::noPages();
+        m_directWriteTable = writes ? writes->writeTable() : ARMSimulatorRAM::noWriteGrains();
         m_directAlignment = unalignedThroughInterface ? 3 : 0;
     }
     // For a deriving class whose memory layer holds plain pages of its own: aligned data reads
@@ -434,8 +434,8 @@ public:
     {
         m_directReads = nullptr;
         m_directWrites = nullptr;
-        m_directReadPages = reads;
-        m_directWriteTable = writes;
+        m_directReadPages = reads ? reads : ARMSimulatorRAM::noPages();
+        m_directWriteTable = writes ? writes : ARMSimulatorRAM::noWriteGrains();
         m_directAlignment = 0;
     }
 
@@ -582,7 +582,7 @@ protected:
     // is out of line, so that handlers compile without saving registers for those calls.
     template <unsigned Size> DRAVO_SIM_INLINE unsigned peek(unsigned address)
     {
-        if (m_directReadPages && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+        if (!(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
             if (const std::uint8_t *page = m_directReadPages[address >> ARMSimulatorRAM::kPageBits])
                 [[likely]]
                 return ARMSimulatorRAM::loadFrom<Size>(page, address);
@@ -591,7 +591,7 @@ protected:
     }
     template <unsigned Size> DRAVO_SIM_INLINE void poke(unsigned address, unsigned value)
     {
-        if (m_directWriteTable && !(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
+        if (!(address & (Size - 1)) && !inSystemSpace(address)) [[likely]] {
             if (std::uint8_t *page = ARMSimulatorRAM::writePageOf(m_directWriteTable, address))
                 [[likely]] {
                 ARMSimulatorRAM::storeTo<Size>(page, address, value);
@@ -613,16 +613,14 @@ protected:
     template <unsigned Size, bool SystemSpace>
     DRAVO_SIM_INLINE const std::uint8_t *directReadPage(unsigned address) const
     {
-        if (m_directReadPages && !(address & (Size - 1))
-            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
+        if (!(address & (Size - 1)) && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
     }
     template <unsigned Size, bool SystemSpace>
     DRAVO_SIM_INLINE std::uint8_t *directWritePage(unsigned address) const
     {
-        if (m_directWriteTable && !(address & (Size - 1))
-            && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
+        if (!(address & (Size - 1)) && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
@@ -635,7 +633,7 @@ protected:
     DRAVO_SIM_INLINE const std::uint8_t *directReadPageOfWords(unsigned address,
                                                                unsigned bytes) const
     {
-        if (m_directReadPages && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
+        if (!(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
             && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return m_directReadPages[address >> ARMSimulatorRAM::kPageBits];
         return nullptr;
@@ -644,7 +642,7 @@ protected:
     DRAVO_SIM_INLINE std::uint8_t *directWritePageOfWords(unsigned address, unsigned bytes) const
     {
         static_assert(ARMSimulatorRAM::kWriteGrainSize == 0x1000u);
-        if (m_directWriteTable && !(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
+        if (!(address & 3) && (address & 0xFFFu) <= 0x1000u - bytes
             && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
@@ -725,8 +723,9 @@ private:
     std::uint32_t m_directPCLimit = 0xFFFFFFFFu;
     ARMSimulatorRAM *m_directReads = nullptr;
     ARMSimulatorRAM *m_directWrites = nullptr;
-    ARMSimulatorRAM::PageTable m_directReadPages = nullptr;  // m_directReads' pages
-    ARMSimulatorRAM::WriteTable m_directWriteTable = nullptr; // m_directWrites' writable grains
+    // m_directReads' pages and m_directWrites' writable grains, or tables without any page.
+    ARMSimulatorRAM::PageTable m_directReadPages = ARMSimulatorRAM::noPages();
+    ARMSimulatorRAM::WriteTable m_directWriteTable = ARMSimulatorRAM::noWriteGrains();
     unsigned m_directAlignment = 0; // 3: unaligned accesses take the memory interface
     unsigned m_directPsrMask = 0;
 };

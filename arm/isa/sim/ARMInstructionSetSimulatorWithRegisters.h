@@ -184,6 +184,9 @@ public:
     // but plain memory), before it writes a register: a core that writes the step state of such
     // entries only where it can be read writes it here.
     virtual void beforeFullAccess(const ARMPredecodedInstruction &) {}
+    // Called by the same handler once such an access has completed the instruction (it may
+    // end the block after the entry, ARMBlockEndsAfterEntry).
+    virtual void afterFullAccess(const ARMPredecodedInstruction &) {}
 
     // The T bit of the register model in use (5 classic, 24 Cortex-M).
     static unsigned tBit() { return ARMRegisters::m_ARMnotCM3 ? 1u << 5 : 1u << 24; }

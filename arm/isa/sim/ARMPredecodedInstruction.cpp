@@ -333,6 +333,7 @@ struct ARMBlockHandlers {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
+        s.afterFullAccess(e);
     }
     template <unsigned Key, bool Space> static void offset(Simulator &s, const Entry &e)
     {
@@ -348,6 +349,7 @@ struct ARMBlockHandlers {
         const unsigned base = r[e.args[1]];
         transfer<Key>(s, r, e.args[0], base);
         r[e.args[1]] = base + e.args[3];
+        s.afterFullAccess(e);
     }
     template <unsigned Key, bool Space> static void postIndexed(Simulator &s, const Entry &e)
     {
@@ -366,6 +368,7 @@ struct ARMBlockHandlers {
         const unsigned address = r[e.args[1]] + e.args[3];
         transfer<Key>(s, r, e.args[0], address);
         r[e.args[1]] = address;
+        s.afterFullAccess(e);
     }
     template <unsigned Key, bool Space> static void preIndexed(Simulator &s, const Entry &e)
     {
@@ -384,6 +387,7 @@ struct ARMBlockHandlers {
         s.beforeFullAccess(e);
         unsigned *r = fileSlots(s);
         transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
+        s.afterFullAccess(e);
     }
     template <unsigned Key, bool Space> static void registerOffset(Simulator &s, const Entry &e)
     {
@@ -411,6 +415,7 @@ struct ARMBlockHandlers {
             s.pokeWord(address, r[e.args[0]]);
             s.pokeWord(address + 4, r[e.args[2]]);
         }
+        s.afterFullAccess(e);
     }
     // Both words in one directly reached page: one test, and neither access can fault.
     template <unsigned Key, bool Space> static void pair(Simulator &s, const Entry &e)
@@ -449,6 +454,7 @@ struct ARMBlockHandlers {
     {
         s.beforeFullAccess(e);
         transfer<Key>(s, fileSlots(s), e.args[0], e.args[3]);
+        s.afterFullAccess(e);
     }
     template <unsigned Key, bool Space> static void absolute(Simulator &s, const Entry &e)
     {
@@ -466,6 +472,7 @@ struct ARMBlockHandlers {
         s.beforeFullAccess(e);
         constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
         s.ARMLoadStoreMultipleInstruction(!up, up, false, W, L, e.args[2], e.args[0]);
+        s.afterFullAccess(e);
     }
     // All words in one directly reached page: one test, and no access can fault; the registers
     // change in the general order (the base written back first unless listed).

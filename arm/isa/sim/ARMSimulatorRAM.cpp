@@ -9,6 +9,17 @@ void ARMSimulatorRAM::FreeGrains::operator()(std::uint8_t **table) const
     std::free(table);
 }
 
+namespace {
+// Zero-initialised and never written: they stay in untouched memory of the host, and a lookup
+// maps no more than the zero page under the entry it reads.
+std::uint8_t *gNoPages[std::size_t(1) << (32 - ARMSimulatorRAM::kPageBits)];
+std::uint8_t *gNoWriteGrains[std::size_t(1) << (32 - ARMSimulatorRAM::kWriteGrainBits)];
+} // namespace
+
+ARMSimulatorRAM::PageTable ARMSimulatorRAM::noPages() { return gNoPages; }
+
+ARMSimulatorRAM::WriteTable ARMSimulatorRAM::noWriteGrains() { return gNoWriteGrains; }
+
 ARMSimulatorRAM::ARMSimulatorRAM()
     : m_pages(std::size_t(1) << (32 - kPageBits), nullptr),
       // calloc: the host hands out large zeroed blocks untouched, so that the 8 MiB table

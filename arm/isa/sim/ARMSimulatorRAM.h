@@ -88,6 +88,10 @@ public:
     {
         return table[address >> kWriteGrainBits];
     }
+    // A page table and a write table without any page (all their entries null, for ever), for
+    // a reader that looks up every access without a test whether it has tables at all.
+    static PageTable noPages();
+    static WriteTable noWriteGrains();
     // A load or store of Size bytes at a Size-aligned address within the page.
     template <unsigned Size>
     static std::uint32_t loadFrom(const std::uint8_t *page, std::uint32_t address)

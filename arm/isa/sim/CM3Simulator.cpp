@@ -158,15 +158,15 @@ void CM3Simulator::executeException(unsigned number)
     // pad word so that the return can undo it.
     const bool onProcess = processStackSelected() && m_handlerMode == 0;
     const ARMRegisters::Register stack = onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main;
-    const unsigned sp = m_registers->getRegister(stack);
+    const unsigned sp = fileRegister(stack);
     const bool pad = m_stkAlign && (sp & 4);
     const unsigned xpsr = getCPSR() | (pad ? 1u << 9 : 0u);
     const unsigned frame = (sp - 0x20) & ~(pad ? 4u : 0u);
-    m_registers->setRegister(stack, frame);
+    setFileRegister(stack, frame);
     const unsigned words[8] = {
-        m_registers->getRegister(ARMRegisters::r0),  m_registers->getRegister(ARMRegisters::r1),
-        m_registers->getRegister(ARMRegisters::r2),  m_registers->getRegister(ARMRegisters::r3),
-        m_registers->getRegister(ARMRegisters::r12), m_registers->getRegister(ARMRegisters::r14),
+        fileRegister(ARMRegisters::r0),  fileRegister(ARMRegisters::r1),
+        fileRegister(ARMRegisters::r2),  fileRegister(ARMRegisters::r3),
+        fileRegister(ARMRegisters::r12), fileRegister(ARMRegisters::r14),
         returnAddress,                               xpsr,
     };
     // Where the frame lies in plain memory reached inline (as the program's stores reach it),
@@ -179,13 +179,13 @@ void CM3Simulator::executeException(unsigned number)
             executePokeWord(frame + 4 * i, words[i]);
     }
     for (auto r : {ARMRegisters::r0, ARMRegisters::r1, ARMRegisters::r2, ARMRegisters::r12})
-        m_registers->setRegister(r, 0xFEFEFEFEu);
+        setFileRegister(r, 0xFEFEFEFEu);
 
     const unsigned excReturn =
         m_handlerMode == 1 ? 0xFFFFFFF1u : (processStackSelected() ? 0xFFFFFFFDu : 0xFFFFFFF9u);
     setCfbp(cfbp() & ~(2u << 24));
-    m_registers->setRegister(ARMRegisters::r13, m_registers->getRegister(ARMRegisters::sp_main));
-    m_registers->setRegister(ARMRegisters::r14, excReturn);
+    setFileRegister(ARMRegisters::r13, fileRegister(ARMRegisters::sp_main));
+    setFileRegister(ARMRegisters::r14, excReturn);
 
     const unsigned handler = executePeekWord(peekOrZero(VTOR) + 4 * number);
     ARMInstructionSetSimulatorWithRegisters::setRegister(15, handler & ~1u, true);
@@ -207,8 +207,8 @@ void CM3Simulator::executeException(unsigned number)
 void CM3Simulator::returnFromException(unsigned excReturn)
 {
     const bool onProcess = processStackSelected() && m_handlerMode == 0;
-    m_registers->setRegister(onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main,
-                             m_registers->getRegister(ARMRegisters::r13));
+    setFileRegister(onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main,
+                    fileRegister(ARMRegisters::r13));
     const unsigned x = getCPSR();
     ARMRegisters::Register stack;
     switch (excReturn & 0xF) {
@@ -243,7 +243,7 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     // Whatever waited for this exception's priority may now be taken.
     m_maybePending = true;
 
-    const unsigned frame = m_registers->getRegister(stack);
+    const unsigned frame = fileRegister(stack);
     // The frame's words, read inline where it lies in plain memory reached so (no word of it
     // can fault), else through the memory interface in this order.
     const std::uint8_t *page = directReadPageOfWords<true>(frame, 32);
@@ -253,13 +253,13 @@ void CM3Simulator::returnFromException(unsigned excReturn)
     };
     const unsigned xpsr = stacked(28);
     const unsigned after = frame + 0x20 + (m_stkAlign && (xpsr & (1u << 9)) ? 4 : 0);
-    m_registers->setRegister(stack, after);
-    m_registers->setRegister(ARMRegisters::r13, after);
+    setFileRegister(stack, after);
+    setFileRegister(ARMRegisters::r13, after);
     const ARMRegisters::Register popped[6] = {ARMRegisters::r0, ARMRegisters::r1,
                                               ARMRegisters::r2, ARMRegisters::r3,
                                               ARMRegisters::r12, ARMRegisters::r14};
     for (unsigned i = 0; i < 6; ++i)
-        m_registers->setRegister(popped[i], stacked(4 * i));
+        setFileRegister(popped[i], stacked(4 * i));
     const unsigned pc = stacked(24) & ~1u;
     ARMInstructionSetSimulatorWithRegisters::setRegister(15, pc, true);
     setCPSR(xpsr);
@@ -883,17 +883,47 @@ void CM3Simulator::beforeFullAccess(const ARMPredecodedInstruction &entry)
     saveInstructionStart();
 }
 
+void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
+{
+    // An entry of the block under way that runs without a check after it (Plain) ends the
+    // block where its access left something the run must look at, as the check would; the
+    // entry is checked from then on, so that a load or store that keeps reaching such memory
+    // pays for the check and not for the block's end each time.
+    if (!m_fullAccess || !m_block)
+        return;
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(&entry) - reinterpret_cast<std::uintptr_t>(m_block->entries);
+    const std::uintptr_t index = offset / sizeof(ARMPredecodedInstruction);
+    if (index >= m_block->length)
+        return;
+    const std::uint8_t how = m_block->steps[index];
+    if (how != ARMInstructionBlock::Plain) {
+        // A checked entry's check looks at m_fullAccess; after an announced one nothing does.
+        if (how & ARMInstructionBlock::Announce)
+            m_fullAccess = false;
+        return;
+    }
+    m_fullAccess = false;
+    if (m_watchedFetch->codeGeneration() == m_block->generation && m_pendingException == 0
+        && !m_maybePending && m_running) [[likely]]
+        return;
+    m_block->steps[index] = ARMInstructionBlock::Stores;
+    ARMInstructionBlocks::index(*m_block);
+    throw ARMBlockEndsAfterEntry();
+}
+
 ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t generation)
 {
     const ARMBlockContext context = ARMBlockContextFor(0, false, PSRmask());
-    // Only the block's own register and flag operations, IT and branches run without a look
-    // after them: an entry that reaches memory or keeps its general handler may pend an
-    // exception, stop the core, reprogram SysTick or match a data breakpoint, and is checked.
-    // A load or store on a block's handler is not announced: it writes the step state that a
-    // fault or a modelled register reads (the instruction, its address and count, the
-    // registers a fault restores) where its access leaves plain memory (beforeFullAccess),
-    // and its check looks no further where none did. Whether an entry is specialised does not
-    // depend on its IT position.
+    // Only the block's own register and flag operations, IT, branches and loads and stores on
+    // a block's handler run without a look after them: an entry that reaches memory or keeps
+    // its general handler may pend an exception, stop the core, reprogram SysTick or match a
+    // data breakpoint, and is checked. A load or store on a block's handler is not announced:
+    // it writes the step state that a fault or a modelled register reads (the instruction,
+    // its address and count, the registers a fault restores) where its access leaves plain
+    // memory (beforeFullAccess), and where that left something to look at it ends the block
+    // (afterFullAccess), or its check does (under IT or after it). Whether an entry is
+    // specialised does not depend on its IT position.
     const auto prepare = [&](ARMPredecodedInstruction &copy, bool outsideIT) {
         return ARMSpecialiseForBlock(copy, context, outsideIT);
     };
@@ -922,6 +952,11 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
             block->steps[i] |= kGeneralStep;
         if (mayAccessData(first) && !specialised && stack)
             block->steps[i] |= kSavesStep;
+        // A load or store on a block's handler needs no check after it where its access stays
+        // in plain memory: where it leaves it, afterFullAccess ends the block if it must.
+        if (specialised && block->steps[i] == ARMInstructionBlock::Stores)
+            block->steps[i] = ARMInstructionBlock::Plain;
     }
+    ARMInstructionBlocks::index(*block);
     return block;
 }

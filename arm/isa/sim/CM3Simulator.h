@@ -135,6 +135,7 @@ public:
 
     // ---- Hooks ----
     void beforeFullAccess(const ARMPredecodedInstruction &entry) override;
+    void afterFullAccess(const ARMPredecodedInstruction &entry) override;
     void flushPipeline() override { ARMPrefetchSimulator::clear(); }
     void divideByZero() override;
     void reset() override;
@@ -275,6 +276,18 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
+    // A slot of the register file, reached directly where its accesses are the plain ones.
+    unsigned fileRegister(ARMRegisters::Register r) const
+    {
+        return m_plainSlots ? m_plainSlots[r] : m_registers->getRegister(r);
+    }
+    void setFileRegister(ARMRegisters::Register r, unsigned value)
+    {
+        if (m_plainSlots)
+            m_plainSlots[r] = value;
+        else
+            m_registers->setRegister(r, value);
+    }
     [[gnu::always_inline]] static constexpr bool mayAccessData(unsigned halfword);
     // Whether a Thumb entry may read or write memory (every entry the decoder has no callback
     // for included).
@@ -300,10 +313,10 @@ private:
     ARMBlockRunCounts m_blockRuns;
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
-    const ARMInstructionBlock *m_block = nullptr;
+    ARMInstructionBlock *m_block = nullptr;
     std::uint32_t m_blockBase = 0; // the instruction count at its start (of the chain's blocks,
                                    // the one under way)
-    bool m_fullAccess = false;     // such an access has happened in the block under way
+    bool m_fullAccess = false;     // such an access has happened in the entry under way
 
     bool m_thumb2; // the architecture has 32-bit Thumb instructions
     unsigned *m_plainSlots = nullptr;
@@ -535,6 +548,7 @@ template <int Bookkeeping, class Self>
         {
             if (!core.m_fullAccess)
                 enter(entry, how);
+            core.m_fullAccess = false;
         }
         [[gnu::always_inline]] void ran(unsigned, unsigned completed,
                                         const ARMPredecodedInstruction &entry)
@@ -549,9 +563,10 @@ template <int Bookkeeping, class Self>
         // The block made as the one under way, from the instruction count m_blockBase on.
         [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
         {
+            // m_fullAccess is false between entries (each access that sets it is looked at
+            // after its entry, or at its fault).
             block = &made;
             core.m_block = &made;
-            core.m_fullAccess = false;
         }
         // The block to run after previous, which ran to its end: where the loop below would
         // run the block made for the state previous left, without a step between them (the
@@ -686,6 +701,7 @@ template <int Bookkeeping, class Self>
     } catch (const MemoryError &) {
         finish();
         --left; // the step ends with the fault's entry
+        m_fullAccess = false; // also where an announced entry's access faulted
         m_inInstruction = false;
         m_pendingReturn = 0;
         restoreInstructionStart();
@@ -693,6 +709,7 @@ template <int Bookkeeping, class Self>
     } catch (const ExceptionRaised &) {
         finish();
         --left;
+        m_fullAccess = false;
         m_pendingReturn = 0;
     }
     endStep();

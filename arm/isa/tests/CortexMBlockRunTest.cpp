@@ -4,6 +4,8 @@
 // also through a 32-bit form that runs on a block's own load/store handler), and usage and bus
 // faults (one of them in an LDM whose base write-back is undone), with SysTick
 // reaching 0 every few dozen instructions, so that its deadline cuts runs short of a block.
+// Over data reached inline too: loads in the middle of runs that reach a device (which raises
+// a line or refuses them), the system control space or a page end.
 // After every run of random length the whole state agrees; at the end so do counts, trace and
 // memory.
 #include "arm/isa/sim/CM3Simulator.h"
@@ -27,16 +29,22 @@ constexpr std::uint32_t kCounts = 0x9000; // a word per exception number
 // words from kFaultStart refuse every access (a precise bus fault), and a store of a value
 // whose low 3 bits are 0 to the doorbell word raises external interrupt 0. A deferring core is
 // told of the line at once (requestInterruptPoll) and otherwise polled only at its deadline.
+// The device at kDevice: its first two words read as the number of their reads so far, and
+// every eighth such read raises external interrupt 0; the next four refuse every access. With
+// directData, runSteps reaches the RAM's first two 64 KiB pages inline (not the device's).
 class BlockCore final : private simdetail::OwnRegisterFile, public CM3Simulator
 {
 public:
     static constexpr std::uint32_t kDoorbell = 0x8004;
     static constexpr std::uint32_t kFaultStart = 0xA000, kFaultEnd = 0xA100;
+    static constexpr std::uint32_t kDevice = 0x20000;
 
-    BlockCore(ARMSimulatorRAM *ram, bool defers)
+    BlockCore(ARMSimulatorRAM *ram, bool defers, bool directData = false)
         : simdetail::OwnRegisterFile(false), CM3Simulator(&m_file, ARM::v7M, ARM::CortexM3, false),
-          m_ram(ram), m_defers(defers)
+          m_ram(ram), m_defers(defers), m_directData(directData)
     {
+        if (directData)
+            m_readPages.assign(0x10000, nullptr);
     }
     ARMRegisters &registers() { return m_file; }
 
@@ -45,6 +53,12 @@ public:
     unsigned runSteps(unsigned maxSteps) override
     {
         enableDirectFetch(m_ram);
+        if (m_directData) {
+            // The RAM's table holds pages as they are allocated.
+            for (unsigned page : {0u, 1u})
+                m_readPages[page] = m_ram->pageTable()[page];
+            enableDirectPages(m_readPages.data(), m_ram->writeTable());
+        }
         return runStepsAs(*this, maxSteps);
     }
 
@@ -81,7 +95,19 @@ public:
     void executePokeShort(unsigned a, unsigned v) override { check(a), m_ram->write(a, v & 0xFFFF, 2); }
     unsigned executePeekByte(unsigned a) override { return check(a), m_ram->read(a, 1); }
     unsigned executePeekShort(unsigned a) override { return check(a), m_ram->read(a, 2); }
-    unsigned executePeekWord(unsigned a) override { return check(a), m_ram->read(a, 4); }
+    unsigned executePeekWord(unsigned a) override
+    {
+        check(a);
+        if (a == kDevice || a == kDevice + 4) {
+            if (++m_deviceReads % 8 == 0) {
+                m_line = true;
+                if (m_defers)
+                    requestInterruptPoll();
+            }
+            return m_deviceReads;
+        }
+        return m_ram->read(a, 4);
+    }
     bool executeFetchWord(unsigned a, std::uint32_t &w) override
     {
         w = m_ram->read(a, 4);
@@ -96,14 +122,17 @@ public:
 private:
     void check(unsigned a)
     {
-        if (a - kFaultStart < kFaultEnd - kFaultStart) {
+        if (a - kFaultStart < kFaultEnd - kFaultStart || a - (kDevice + 16) < 16) {
             recordPreciseBusFault(a);
             throw MemoryError();
         }
     }
     ARMSimulatorRAM *m_ram;
     bool m_defers;
+    bool m_directData;
+    std::vector<std::uint8_t *> m_readPages; // directData: the table runSteps reads through
     bool m_line = false;
+    std::uint32_t m_deviceReads = 0;
 };
 
 std::string state(BlockCore &sim)
@@ -127,6 +156,7 @@ struct Case {
     unsigned reload;  // SysTick's, so that it reaches 0 every reload + 1 instructions
     unsigned period;  // the poll's timer (0: none)
     unsigned longest; // the longest run asked for
+    bool directData = false; // the subject's data reached inline (BlockCore)
 };
 
 // What a program's run must have done: its final r0, and how often at least each exception
@@ -143,7 +173,7 @@ struct Expected {
 void compare(const Case &c, const QByteArray &image, const Expected &expected)
 {
     ARMSimulatorRAM referenceRAM, subjectRAM;
-    BlockCore reference(&referenceRAM, false), subject(&subjectRAM, true);
+    BlockCore reference(&referenceRAM, false), subject(&subjectRAM, true, c.directData);
     for (auto [sim, ram] : {std::pair{&reference, &referenceRAM}, std::pair{&subject, &subjectRAM}}) {
         ram->load(0, image.constData(), std::size_t(image.size()));
         sim->reset();
@@ -220,6 +250,32 @@ TEST(CortexMBlockRun, ChainedBlocksMatchSingleSteps)
     };
     // 5000 passes; PendSV on every fourth.
     const Expected expected{5000, {{14, 1200}, {15, 100}}};
+    for (const Case &c : cases)
+        compare(c, image, expected);
+}
+
+// Loads that run unchecked in the middle of a block over data reached inline: where one
+// reaches the device (and raises a line there, or faults), the system control space or a page
+// end, the block ends, or goes on, exactly where single steps do, and no load is run twice (the
+// device counts its reads).
+TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    QString error;
+    const QByteArray image = locktest::buildFlatImage(
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/loads.S"}, error);
+    ASSERT_FALSE(image.isEmpty()) << error.toStdString();
+    const Case cases[] = {
+        {"inline data, counts, SysTick every 37", false, true, 36, 0, 97, true},
+        {"inline data, no bookkeeping, SysTick every 1000, deferring timer", false, false, 999,
+         997, 4000, true},
+        {"inline data, counts, SysTick every 1000, long runs", false, true, 999, 0, 4000, true},
+        {"inline data, trace and counts, SysTick every 29", true, true, 28, 0, 97, true},
+        {"data through the interface, counts, SysTick every 301", false, true, 300, 0, 4000},
+    };
+    // 6000 passes of three or four device reads: its line about every third pass; bus faults on
+    // four passes of every sixteen.
+    const Expected expected{6000, {{16, 1000}, {5, 1400}, {15, 100}}};
     for (const Case &c : cases)
         compare(c, image, expected);
 }
