@@ -214,7 +214,8 @@ TEST(CortexMBlockRun, BlocksMatchSingleSteps)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
     const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/blocks.S"}, error);
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/blocks.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"counts, SysTick every 37", false, true, 36, 0, 97},
@@ -263,7 +264,8 @@ TEST(CortexMBlockRun, LoadsInMidBlockMatchSingleSteps)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
     const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/loads.S"}, error);
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/loads.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"inline data, counts, SysTick every 37", false, true, 36, 0, 97, true},

@@ -196,7 +196,8 @@ TEST(CortexMRunEvents, LineRaisedByAStoreIsTakenAfterIt)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
     const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/events.S"}, error);
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/events.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     ARMSimulatorRAM referenceRAM, subjectRAM;
     DoorbellCore reference(&referenceRAM, false), subject(&subjectRAM, true);
@@ -231,7 +232,8 @@ TEST(CortexMRunEvents, RunsToTheNextDeadlineMatchSingleSteps)
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
     QString error;
     const QByteArray image = locktest::buildFlatImage(
-        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"}, {"cortexmrun/events.S"}, error);
+        {"-nostdlib", "-Wl,-Ttext=0", "-Wl,-e,entry"},
+        {"cortexmrun/handlers.S", "cortexmrun/events.S"}, error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();
     const Case cases[] = {
         {"trace and counts, idle poll", true, true, Poll::Idle},

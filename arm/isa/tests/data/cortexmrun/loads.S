@@ -3,23 +3,12 @@
 @ whose read raises external interrupt 0 on every eighth read, from a device range that refuses
 @ some of its reads (precise bus faults), from SYST_CVR, and across the 64 KiB page end at
 @ 0x10000 (an unaligned word and halfword, an LDM and an LDRD). The fault handler steps over the
-@ 32-bit instruction that raised it. Each handler counts its entries in its own word.
+@ 32-bit instruction that raised it. Each handler (handlers.S) counts its entries in its
+@ own word.
     .syntax unified
     .cpu cortex-m3
     .thumb
     .text
-    .global vectors
-vectors:
-    .word 0x00F00000, entry + 1
-    .word count + 1, fault + 1      @ NMI, HardFault
-    .word fault + 1, fault + 1      @ MemManage, BusFault
-    .word fault + 1                 @ UsageFault
-    .fill 4, 4, 0
-    .word count + 1                 @ SVCall
-    .fill 2, 4, 0
-    .word count + 1, count + 1      @ PendSV, SysTick
-    .word count + 1, count + 1      @ external interrupts 0 and 1
-
     .balign 64
     .thumb_func
     .global entry
@@ -70,33 +59,4 @@ loop:
     cmp r0, r4
     blo loop
     bkpt #0
-    .ltorg
-
-    @ Counts the entry of the exception in IPSR in its word at 0x9000 + 4 * number.
-    .balign 16
-    .thumb_func
-count:
-    mrs r3, ipsr
-    lsls r3, r3, #2
-    ldr r2, =0x9000
-    ldr r1, [r2, r3]
-    adds r1, #1
-    str r1, [r2, r3]
-    bx lr
-    .ltorg
-
-    @ Counts the fault, then returns past the 32-bit instruction that raised it.
-    .balign 16
-    .thumb_func
-fault:
-    mrs r3, ipsr
-    lsls r3, r3, #2
-    ldr r2, =0x9000
-    ldr r1, [r2, r3]
-    adds r1, #1
-    str r1, [r2, r3]
-    ldr r1, [sp, #24]
-    adds r1, #4
-    str r1, [sp, #24]
-    bx lr
     .ltorg
