@@ -904,8 +904,7 @@ void CM3Simulator::afterFullAccess(const ARMPredecodedInstruction &entry)
         return;
     }
     m_fullAccess = false;
-    if (m_watchedFetch->codeGeneration() == m_block->generation && m_pendingException == 0
-        && !m_maybePending && m_running) [[likely]]
+    if (m_watchedFetch->codeGeneration() == m_block->generation && !endsRunAfterStore()) [[likely]]
         return;
     m_block->steps[index] = ARMInstructionBlock::Stores;
     ARMInstructionBlocks::index(*m_block);

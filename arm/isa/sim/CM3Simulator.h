@@ -276,6 +276,9 @@ private:
     [[gnu::noinline]] void enterPendingException(int polled);
     void saveInstructionStart();
     void restoreInstructionStart();
+    // What the per-instruction loop ends the run for after an instruction that cannot write
+    // r15 (no exception return is left pending by one).
+    bool endsRunAfterStore() const { return m_pendingException != 0 || m_maybePending || !m_running; }
     // A slot of the register file, reached directly where its accesses are the plain ones.
     unsigned fileRegister(ARMRegisters::Register r) const
     {
@@ -526,12 +529,7 @@ template <int Bookkeeping, class Self>
                     core.saveInstructionStart();
             }
         }
-        // What the per-instruction loop ends the run for after an instruction that cannot
-        // write r15 (no exception return is left pending by one).
-        [[gnu::always_inline]] bool leaveAfterStore() const
-        {
-            return core.m_pendingException != 0 || core.m_maybePending || !core.m_running;
-        }
+        [[gnu::always_inline]] bool leaveAfterStore() const { return core.endsRunAfterStore(); }
         // A load or store on a block's handler announces itself where its access leaves plain
         // memory (beforeFullAccess): only then can it have done anything the run must see.
         [[gnu::always_inline]] bool leaveAfterUnannouncedStore(const ARMInstructionBlock &made)
