@@ -36,6 +36,21 @@ void SourceBrowserCParser::parseMethodsAndVariables(SourceBrowserContainer *cont
             break;
         }
         getToken();
+        // A lone word before a declaration keyword at file or namespace level is a macro such
+        // as _BEGIN_STD_C or __BEGIN_DECLS, not the start of this declaration: drop it and
+        // read the declaration that the keyword begins.
+        if (tokenStack.size() == 1 && tokenStack.first().kind == Identifier &&
+            (container == &database->root || container->phylum == SourceBrowserObject::NamespacePhylum) &&
+            (token == Typedef || token == Struct || token == Class || token == Enum || token == Extern ||
+             token == Static || token == Namespace || token == Template)) {
+            tokenStack.clear();
+            declStartLine = line();
+            if (isGenericToken())
+                parseGenericToken(container);
+            else
+                parseTopLevelToken(container);
+            return;
+        }
         if (operatorName) {
             if (token == EndOfInput || (token == '(' && frontKind() != Operator))
                 break;

@@ -81,7 +81,11 @@ bool SourceBrowserCParser::parseFile(const Path &file)
 {
     lineIterator = std::make_unique<CodeEditLineIterator>(file);
     path = file.canonicalPathQString();
-    database->removeReferences(path);
+    // Only a parse puts a file's name into entries, and every parse ends by storing the file's
+    // counts: a file without them has nothing to withdraw, which spares a walk over the whole
+    // database for each file when a project is read for the first time.
+    if (database->metrics.contains(path))
+        database->removeReferences(path);
     if (log)
         log->beginGroup(QStringLiteral("Parsing ") + file.fileName(), SourceBrowserLog::TimeStamped);
     metrics = Metrics();

@@ -2,6 +2,8 @@
 
 #include "foundation/Path.h"
 
+#include <algorithm>
+
 SourceBrowserContainer::~SourceBrowserContainer()
 {
     clear();
@@ -52,6 +54,8 @@ void SourceBrowserContainer::addObject(SourceBrowserObject *object)
         auto *method = static_cast<SourceBrowserMethod *>(object);
         methodEntries.append(method);
         methodsBySignature.insert(method->asString(0), method);
+        methodsByName.insert(method->name, method);
+        methodOrder.insert(method, nextMethodOrder++);
         break;
     }
     case VariablePhylum:
@@ -134,11 +138,10 @@ void SourceBrowserContainer::removeVariableEntry(SourceBrowserVariable *variable
 
 QList<SourceBrowserMethod *> SourceBrowserContainer::findMethods(const QString &methodName) const
 {
-    QList<SourceBrowserMethod *> found;
-    for (SourceBrowserMethod *method : methodEntries) {
-        if (method->name == methodName)
-            found.append(method);
-    }
+    QList<SourceBrowserMethod *> found = methodsByName.values(methodName);
+    std::sort(found.begin(), found.end(), [this](const SourceBrowserMethod *a, const SourceBrowserMethod *b) {
+        return methodOrder.value(a) < methodOrder.value(b);
+    });
     return found;
 }
 
@@ -147,13 +150,31 @@ SourceBrowserMethod *SourceBrowserContainer::findMethodWithArgs(const QString &s
     return methodsBySignature.value(signature);
 }
 
+// The first equal method in list order: equal methods share their name.
 SourceBrowserMethod *SourceBrowserContainer::getMethod(const SourceBrowserObject *object) const
 {
-    for (SourceBrowserMethod *method : methodEntries) {
-        if (method->isEqual(object))
-            return method;
+    SourceBrowserMethod *first = nullptr;
+    quint64 firstOrder = 0;
+    for (auto it = methodsByName.constFind(object->name); it != methodsByName.cend() && it.key() == object->name; ++it) {
+        SourceBrowserMethod *method = it.value();
+        const quint64 order = methodOrder.value(method);
+        if ((!first || order < firstOrder) && method->isEqual(object)) {
+            first = method;
+            firstOrder = order;
+        }
     }
-    return nullptr;
+    return first;
+}
+
+void SourceBrowserContainer::unindexMethod(SourceBrowserMethod *method)
+{
+    for (auto it = methodsByName.find(method->name); it != methodsByName.end() && it.key() == method->name; ++it) {
+        if (it.value() == method) {
+            methodsByName.erase(it);
+            break;
+        }
+    }
+    methodOrder.remove(method);
 }
 
 void SourceBrowserContainer::removeMethod(const SourceBrowserObject *object)
@@ -163,6 +184,7 @@ void SourceBrowserContainer::removeMethod(const SourceBrowserObject *object)
         return;
     SourceBrowserMethod *method = found.value();
     methodsBySignature.erase(found);
+    unindexMethod(method);
     methodEntries.removeOne(method);
     delete method;
 }
@@ -176,6 +198,7 @@ void SourceBrowserContainer::removeMethodEntry(SourceBrowserMethod *method)
             break;
         }
     }
+    unindexMethod(method);
     methodEntries.removeOne(method);
     delete method;
 }
@@ -340,6 +363,8 @@ void SourceBrowserContainer::clear()
     qDeleteAll(variableList);
     variableList.clear();
     methodsBySignature.clear();
+    methodsByName.clear();
+    methodOrder.clear();
     qDeleteAll(methodEntries);
     methodEntries.clear();
     unlinkAll(structTable);

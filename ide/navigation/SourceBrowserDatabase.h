@@ -5,6 +5,7 @@
 #include "ide/navigation/SourceBrowserObject.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiHash>
@@ -81,6 +82,7 @@ private:
     static void link(SourceBrowserObject *object) { ++object->links; }
     static void unlink(SourceBrowserObject *object);
     void removeMethodEntry(SourceBrowserMethod *method);
+    void unindexMethod(SourceBrowserMethod *method);
     void removeVariableEntry(SourceBrowserVariable *variable);
     template <typename T>
     static void unlinkAll(QMultiHash<QString, T *> &table);
@@ -90,6 +92,11 @@ private:
     QMultiHash<QString, SourceBrowserVariable *> typedefTable;
     QList<SourceBrowserMethod *> methodEntries;
     QMultiHash<QString, SourceBrowserMethod *> methodsBySignature;
+    // The methods by name, so that matching a declaration does not walk every method of the
+    // file level; `methodOrder` keeps each method's place in `methodEntries`.
+    QMultiHash<QString, SourceBrowserMethod *> methodsByName;
+    QHash<const SourceBrowserMethod *, quint64> methodOrder;
+    quint64 nextMethodOrder = 0;
     QMultiHash<QString, SourceBrowserContainer *> structTable;
     QMultiHash<QString, SourceBrowserContainer *> classTable;
     QMultiHash<QString, SourceBrowserContainer *> scopeTable;
