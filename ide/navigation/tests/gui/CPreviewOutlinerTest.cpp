@@ -152,3 +152,42 @@ TEST_F(CPreviewOutlinerTest, SettingsOff)
 }
 
 } // namespace
+
+#include "ui/toolkit/listview/OmbrelListView.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+// The outline as the window shows it, rendered to a picture in the build tree
+// (outline-rows.png) to be looked at; each row carries its kind's 16-pixel icon.
+TEST_F(CPreviewOutlinerTest, RowsRenderWithTheirIcons)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/render.c");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#include <stdio.h>\n#include \"board.h\"\n#define LED 5\n// FIXME: debounce\n"
+               "typedef struct {\n  int pin;\n} Led;\nclass Blinker {\npublic:\n  void toggle();\n"
+               "private:\n  int state;\n};\nint Blinker::toggle() { }\nint main(void) { return 0; }\n");
+    file.close();
+    OmbrelListView view(nullptr);
+    view.resize(320, 420);
+    view.setSorting(-1); // source order, as the outline window shows it
+    CPreviewOutliner outliner(&view, nullptr);
+    SourceBrowserDatabase database;
+    SourceBrowserCParser parser(&database, nullptr, &outliner);
+    parser.parseFile(Path(path));
+    view.expandAll();
+    const QImage image = view.grab().toImage();
+    image.save(QStringLiteral(DRAVO_BINARY_DIR "/outline-rows.png"));
+    ASSERT_GE(view.topLevelItemCount(), 5);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), QStringLiteral("#includes"));
+    for (int i = 0; i < view.topLevelItemCount(); ++i) {
+        auto *row = static_cast<OmbrelListViewItem *>(view.topLevelItem(i));
+        EXPECT_EQ(row->pixmap(0).width(), 16) << row->text(0).toStdString();
+    }
+}
+
+} // namespace
