@@ -180,6 +180,22 @@ void TextLogWidget::appendStringList(const QStringList &pieces)
     endUpdate(changes);
 }
 
+void TextLogWidget::appendTerminalText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    int changes = CaretToEnd;
+    if (m_ensureCaretOnAppend && m_viewingEnd)
+        changes |= EnsureCaretVisible;
+    beginUpdate();
+    const int lines = m_buffer.lineCount();
+    if (m_buffer.appendTerminalText(text))
+        changes |= ScrollBarsChanged;
+    if (m_buffer.lineCount() != lines)
+        changes |= LinesAdded | ScrollBarsChanged;
+    endUpdate(changes);
+}
+
 void TextLogWidget::appendLine(const QString &text)
 {
     beginUpdate();

@@ -48,6 +48,9 @@ public:
     virtual void append(const QString &text);
     void appendStringList(const QStringList &pieces);
     void appendLine(const QString &text);
+    // A terminal's output: carriage returns, backspaces and bells act as on a terminal
+    // (TextLogBuffer::appendTerminalText).
+    void appendTerminalText(const QString &text);
     // Adds text to the last line; an ESC[2J in it clears the log first and only what follows
     // the last one is kept.
     void appendText(QString text);
