@@ -195,4 +195,45 @@ TEST_F(ShippedDefinition, ToolBarCommandsHaveToolAndStatusTips)
     }
 }
 
+// The icons of one tool bar draw at one size, whatever larger pictures a command's icon also
+// has, and the run and pause commands are drawn in colour, not as the grey of a disabled one.
+TEST_F(ShippedDefinition, ToolBarIconsShareOneSizeAndEnabledOnesLookEnabled)
+{
+    const auto saturation = [](const QPixmap &pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = QColor::fromRgba(image.pixel(x, y));
+                if (c.alpha() < 128)
+                    continue;
+                sum += c.hsvSaturationF();
+                ++count;
+            }
+        return count ? sum / count : 0.0;
+    };
+    for (const QString &name : builder.toolBars()) {
+        QToolBar bar;
+        ASSERT_TRUE(builder.populate(&bar, name));
+        SCOPED_TRACE(name.toStdString());
+        QSize drawn;
+        for (QAction *action : bar.actions()) {
+            if (action->icon().isNull())
+                continue;
+            const QSize size = action->icon().actualSize(bar.iconSize());
+            if (!drawn.isValid())
+                drawn = size;
+            EXPECT_EQ(size, drawn) << action->objectName().toStdString();
+        }
+    }
+    for (const char *name : {"Debug.Go", "Debug.Break", "Debug.Continue", "Debug.StartActive", "BuildAndRun", "ScriptRun"}) {
+        SCOPED_TRACE(name);
+        const QIcon icon = table->command(name)->icon();
+        const double normal = saturation(icon.pixmap(QSize(16, 16), QIcon::Normal));
+        EXPECT_GT(normal, 0.4) << "an enabled command in colour";
+        EXPECT_LT(saturation(icon.pixmap(QSize(16, 16), QIcon::Disabled)), normal / 2);
+    }
+}
+
 } // namespace
