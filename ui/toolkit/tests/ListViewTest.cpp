@@ -657,6 +657,49 @@ TEST(AdornedItem, AdornmentsMoveToTheCurrentRowAndSizeFromTheRow)
     EXPECT_TRUE(button.isNull());
 }
 
+// The drop-down button of a row of the usual height shows its whole arrow: rows of 6, 4 and 2
+// dark pixels, not the dash the arrow fitted into the button's contents would be.
+TEST(AdornedItem, DropDownButtonShowsTheWholeArrow)
+{
+    struct Editable : AdornedListViewItem {
+        using AdornedListViewItem::AdornedListViewItem;
+        void showAdornments() override
+        {
+            createComboDropdown();
+            positionAdornments();
+        }
+    };
+    QWidget window;
+    OmbrelListView view(&window);
+    view.setColumnCount(2);
+    view.resize(300, 200);
+    view.header()->resizeSection(0, 100);
+    QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [&view](QTreeWidgetItem *current) {
+        QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
+    });
+    auto *item = new Editable(&view, nullptr, texts({"name", "value"}));
+    window.show();
+    QApplication::processEvents();
+    view.setCurrentItem(item);
+    ASSERT_TRUE(item->button());
+    EXPECT_LE(item->button()->width(), 16) << "a small button, as the row is";
+    const QImage image = item->button()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    QList<int> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 60;
+        if (dark > 0)
+            runs.append(qRound(dark / scale));
+    }
+    QList<int> expected;
+    for (int width : {6, 4, 2})
+        for (int i = 0; i < qRound(scale); ++i)
+            expected.append(width);
+    EXPECT_EQ(runs, expected);
+}
+
 TEST(AdornedItem, ButtonImages)
 {
     const QImage arrow = AdornedListViewItem::dropDownPixmap().toImage();
