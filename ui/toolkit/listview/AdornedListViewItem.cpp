@@ -264,6 +264,13 @@ void AdornedListViewItem::paintCell(QPainter *painter, const QPalette &palette, 
     OmbrelListViewItem::paintCell(painter, palette, column, width, alignment);
 }
 
+QString AdornedListViewItem::displayText(int column) const
+{
+    if (column == 1 && m_lineEdit && !m_lineEdit->isHidden())
+        return QString();
+    return OmbrelListViewItem::displayText(column);
+}
+
 bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_button && watched == m_button) {

@@ -2,6 +2,7 @@
 // heights, comparison and renditions, batch updates, expand and collapse, and cell painting
 // probed pixel by pixel against colours worked out here.
 #include "ui/toolkit/listview/AdornedListViewItem.h"
+#include "foundation/gui/TextUtilsGui.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
@@ -12,6 +13,8 @@
 #include "WidgetSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QtMath>
 
 #include <QApplication>
 #include <QDialog>
@@ -587,6 +590,36 @@ TEST(ListViewPaint, RulesAndCheckBox)
     EXPECT_GT(countColour(off, QColor(0, 0, 200)), 0);
 }
 
+// In row mode too a long name ends in an ellipsis within its column (it used to be cut off at
+// the column's edge); a monospaced text is not shortened.
+TEST(ListViewPaint, RowModeShortensTextUnlessMonospace)
+{
+    OmbrelListView view;
+    view.setColumnCount(2);
+    const QString name = QStringLiteral("a_rather_long_symbol_name_that_will_not_fit_in_its_column");
+    auto *item = new OmbrelListViewItem(&view, QStringList{name, name});
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        const QImage painted = paintCell(item, column, 90);
+        // The same row with the text an ellipsis shortens it to, at the room the row leaves.
+        QImage best;
+        for (int room = 60; room <= 90 && best.isNull(); ++room) {
+            const QString elided = qEllipsifyText(name, view.fontMetrics(), room);
+            auto *shortened = new OmbrelListViewItem(&view, QStringList{elided, elided});
+            if (paintCell(shortened, column, 90) == painted)
+                best = painted;
+            delete shortened;
+        }
+        EXPECT_FALSE(best.isNull()) << "the cell shows the name shortened with an ellipsis";
+    }
+    item->setMonospace(true);
+    QFont mono = view.itemFont(0, false, false, true);
+    const QImage clipped = paintCell(item, 0, 90);
+    auto *plain = new OmbrelListViewItem(&view, QStringList{qEllipsifyText(name, QFontMetrics(mono), 60), QString()});
+    plain->setMonospace(true);
+    EXPECT_NE(paintCell(plain, 0, 90), clipped) << "monospaced text runs on";
+}
+
 TEST(ListViewPaint, CellModeShortensTextUnlessMonospace)
 {
     OmbrelListView view;
@@ -698,6 +731,52 @@ TEST(AdornedItem, DropDownButtonShowsTheWholeArrow)
         for (int i = 0; i < qRound(scale); ++i)
             expected.append(width);
     EXPECT_EQ(runs, expected);
+}
+
+// The inline editor hides the row's own value text wherever it stands, also with a font
+// larger than the usual one (QT_FONT_DPI=144 makes 10-point text 20 pixels high): no ink of
+// the value drawn under the empty editor shows in the value cell.
+TEST(AdornedItem, InlineEditCoversTheRowsText)
+{
+    struct Editable : AdornedListViewItem {
+        using AdornedListViewItem::AdornedListViewItem;
+        void showAdornments() override
+        {
+            createInlineEdit();
+            positionAdornments();
+        }
+    };
+    for (const qreal points : {9.0, 15.0}) {
+        SCOPED_TRACE(points);
+        QWidget window;
+        OmbrelListView view(&window);
+        QFont font = view.font();
+        font.setPointSizeF(points);
+        view.setFont(font);
+        view.setColumnCount(2);
+        view.resize(320, 200);
+        view.header()->resizeSection(0, 100);
+        QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [&view](QTreeWidgetItem *current) {
+            QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
+        });
+        auto *item = new Editable(&view, nullptr, texts({"name", "Wyjgq Wyjgq Wyjgq"}));
+        window.show();
+        QApplication::processEvents();
+        view.setCurrentItem(item);
+        QApplication::processEvents();
+        ASSERT_TRUE(item->lineEdit());
+        ASSERT_TRUE(item->lineEdit()->text().isEmpty());
+        const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+        const QRect row = view.visualItemRect(item);
+        const QRect cell(view.header()->sectionViewportPosition(1), row.top(), view.header()->sectionSize(1), row.height());
+        int ink = 0;
+        for (int y = qCeil(cell.top() * scale); y < qFloor((cell.bottom() + 1) * scale); ++y)
+            for (int x = qCeil(cell.left() * scale); x < qFloor((cell.right() + 1) * scale); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, 0) << "the row's value shows beside or through the editor " << item->lineEdit()->geometry().top()
+                          << "+" << item->lineEdit()->height() << " in row " << row.top() << "+" << row.height();
+    }
 }
 
 TEST(AdornedItem, ButtonImages)
