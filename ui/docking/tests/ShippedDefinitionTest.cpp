@@ -6,9 +6,13 @@
 #include "properties/PropertyClass.h"
 #include "ui/docking/Actions.h"
 #include "ui/docking/WindowsWindow.h"
+#include "ui/docking/tests/RenderSupport.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/styles/OmbrelMacStyle.h"
+#include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+#include "ui/toolkit/styles/OmbrelStyle.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +23,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QToolBar>
 
 #include <memory>
@@ -234,6 +240,46 @@ TEST_F(ShippedDefinition, ToolBarIconsShareOneSizeAndEnabledOnesLookEnabled)
         EXPECT_GT(normal, 0.4) << "an enabled command in colour";
         EXPECT_LT(saturation(icon.pixmap(QSize(16, 16), QIcon::Disabled)), normal / 2);
     }
+}
+
+// Pictures of the menu bar with its File menu open and of the shipped tool bars, in each look:
+// <build>/ui/docking/renders/shipped-<look>.png.
+TEST_F(ShippedDefinition, RendersTheMenuBarAndToolBarsInEachLook)
+{
+    const QString previous = QApplication::style()->name();
+    for (const char *look : {"qt", "office2007", "mac"}) {
+        SCOPED_TRACE(look);
+        QStyle *style = QByteArray(look) == "office2007" ? new OmbrelOffice2007Style
+                        : QByteArray(look) == "mac"      ? static_cast<QStyle *>(new OmbrelMacStyle)
+                                                         : new OmbrelStyle;
+        QApplication::setStyle(style);
+        QWidget sheet;
+        sheet.resize(760, 560);
+        auto *bar = new QMenuBar(&sheet);
+        ASSERT_TRUE(builder.populate(bar, QStringLiteral("MainMenuBar")));
+        bar->setGeometry(0, 0, 760, bar->sizeHint().height());
+        int y = bar->height() + 4;
+        for (const QString &name : builder.toolBars()) {
+            auto *tools = new QToolBar(&sheet);
+            ASSERT_TRUE(builder.populate(tools, name));
+            tools->setGeometry(0, y, 760, tools->sizeHint().height());
+            y += tools->height() + 2;
+        }
+        QMenu *file = bar->actions().first()->menu();
+        ASSERT_TRUE(file);
+        sheet.show();
+        file->adjustSize();
+        QApplication::processEvents();
+        QImage image(sheet.size() * sheet.devicePixelRatio(), QImage::Format_ARGB32);
+        image.setDevicePixelRatio(sheet.devicePixelRatio());
+        image.fill(Qt::white);
+        sheet.render(&image);
+        QPainter painter(&image);
+        file->render(&painter, QPoint(4, y + 4));
+        painter.end();
+        EXPECT_TRUE(image.save(dravo::test::renderDir() + QStringLiteral("/shipped-%1.png").arg(QLatin1String(look))));
+    }
+    QApplication::setStyle(previous);
 }
 
 } // namespace
