@@ -204,13 +204,16 @@ void TextLogWidget::append(const QString &text)
     appendStringList(text.split(QLatin1Char('\n')));
 }
 
+int TextLogWidget::appendChanges() const
+{
+    return m_ensureCaretOnAppend && m_viewingEnd ? CaretToEnd | EnsureCaretVisible : int(CaretToEnd);
+}
+
 void TextLogWidget::appendStringList(const QStringList &pieces)
 {
     if (pieces.isEmpty())
         return;
-    int changes = CaretToEnd;
-    if (m_ensureCaretOnAppend && m_viewingEnd)
-        changes |= EnsureCaretVisible;
+    const int changes = appendChanges();
     beginUpdate();
     appendText(pieces.first());
     for (qsizetype i = 1; i < pieces.size(); ++i)
@@ -222,9 +225,7 @@ void TextLogWidget::appendTerminalText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    int changes = CaretToEnd;
-    if (m_ensureCaretOnAppend && m_viewingEnd)
-        changes |= EnsureCaretVisible;
+    int changes = appendChanges();
     beginUpdate();
     const int lines = m_buffer.lineCount();
     if (m_buffer.appendTerminalText(text))

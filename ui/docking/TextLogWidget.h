@@ -54,6 +54,8 @@ public:
     // Adds text to the last line; an ESC[2J in it clears the log first and only what follows
     // the last one is kept.
     void appendText(QString text);
+    // The update an append asks for: the caret to the end, shown when the end was in view.
+    int appendChanges() const;
     void setForegroundColor(int index);
     void setBackgroundColor(int index);
     void setBold(bool on);

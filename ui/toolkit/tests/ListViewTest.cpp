@@ -690,30 +690,55 @@ TEST(AdornedItem, AdornmentsMoveToTheCurrentRowAndSizeFromTheRow)
     EXPECT_TRUE(button.isNull());
 }
 
+// A two-column property list whose current row shows the adornments it is made with: the
+// inline editor, the drop-down button, or both.
+struct PropertyList
+{
+    struct Row : AdornedListViewItem {
+        Row(QTreeWidget *view, const QStringList &texts, bool edit, bool dropDown)
+            : AdornedListViewItem(view, nullptr, texts), edit(edit), dropDown(dropDown)
+        {
+        }
+        void showAdornments() override
+        {
+            if (edit)
+                createInlineEdit();
+            if (dropDown)
+                createComboDropdown();
+            positionAdornments();
+        }
+        bool edit, dropDown;
+    };
+    PropertyList(const QStringList &texts, bool edit, bool dropDown, qreal points = 0) : view(&window)
+    {
+        if (points > 0) {
+            QFont font = view.font();
+            font.setPointSizeF(points);
+            view.setFont(font);
+        }
+        view.setColumnCount(2);
+        view.resize(320, 200);
+        view.header()->resizeSection(0, 100);
+        QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [this](QTreeWidgetItem *current) {
+            QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
+        });
+        row = new Row(&view, texts, edit, dropDown);
+        window.show();
+        QApplication::processEvents();
+        view.setCurrentItem(row);
+        QApplication::processEvents();
+    }
+    QWidget window;
+    OmbrelListView view;
+    Row *row = nullptr;
+};
+
 // The drop-down button of a row of the usual height shows its whole arrow: rows of 6, 4 and 2
 // dark pixels, not the dash the arrow fitted into the button's contents would be.
 TEST(AdornedItem, DropDownButtonShowsTheWholeArrow)
 {
-    struct Editable : AdornedListViewItem {
-        using AdornedListViewItem::AdornedListViewItem;
-        void showAdornments() override
-        {
-            createComboDropdown();
-            positionAdornments();
-        }
-    };
-    QWidget window;
-    OmbrelListView view(&window);
-    view.setColumnCount(2);
-    view.resize(300, 200);
-    view.header()->resizeSection(0, 100);
-    QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [&view](QTreeWidgetItem *current) {
-        QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
-    });
-    auto *item = new Editable(&view, nullptr, texts({"name", "value"}));
-    window.show();
-    QApplication::processEvents();
-    view.setCurrentItem(item);
+    PropertyList list(texts({"name", "value"}), false, true);
+    auto *item = list.row;
     ASSERT_TRUE(item->button());
     EXPECT_LE(item->button()->width(), 16) << "a small button, as the row is";
     const QImage image = item->button()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -738,32 +763,11 @@ TEST(AdornedItem, DropDownButtonShowsTheWholeArrow)
 // the value drawn under the empty editor shows in the value cell.
 TEST(AdornedItem, InlineEditCoversTheRowsText)
 {
-    struct Editable : AdornedListViewItem {
-        using AdornedListViewItem::AdornedListViewItem;
-        void showAdornments() override
-        {
-            createInlineEdit();
-            positionAdornments();
-        }
-    };
     for (const qreal points : {9.0, 15.0}) {
         SCOPED_TRACE(points);
-        QWidget window;
-        OmbrelListView view(&window);
-        QFont font = view.font();
-        font.setPointSizeF(points);
-        view.setFont(font);
-        view.setColumnCount(2);
-        view.resize(320, 200);
-        view.header()->resizeSection(0, 100);
-        QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [&view](QTreeWidgetItem *current) {
-            QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
-        });
-        auto *item = new Editable(&view, nullptr, texts({"name", "Wyjgq Wyjgq Wyjgq"}));
-        window.show();
-        QApplication::processEvents();
-        view.setCurrentItem(item);
-        QApplication::processEvents();
+        PropertyList list(texts({"name", "Wyjgq Wyjgq Wyjgq"}), true, false, points);
+        auto *item = list.row;
+        OmbrelListView &view = list.view;
         ASSERT_TRUE(item->lineEdit());
         ASSERT_TRUE(item->lineEdit()->text().isEmpty());
         const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
