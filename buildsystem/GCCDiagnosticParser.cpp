@@ -30,12 +30,15 @@ bool readPlace(const QString &workingDirectory, const QByteArray &text, diagnost
 // True when the line is the linker's own: the generator is "ld", or the line opens with the
 // name of a linker program ("/usr/bin/arm-none-eabi-ld: ", "ld.bfd: "), as when the GNU rules
 // link through the compiler driver and the driver's ld writes on the same stream.
+const QRegularExpression &linkerName()
+{
+    static const QRegularExpression program(QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?: "));
+    return program;
+}
+
 bool linkerLine(const QString &generator, const QString &line)
 {
-    if (generator == QLatin1String("ld"))
-        return true;
-    static const QRegularExpression program(QStringLiteral("^(?:\\S*/)?(?:\\S*-)?ld(?:\\.\\w+)?: "));
-    return program.match(line).hasMatch();
+    return generator == QLatin1String("ld") || linkerName().match(line).hasMatch();
 }
 
 // The location of a line without a source position is no place to open when it names a
@@ -64,6 +67,14 @@ void locateNamedScript(const QString &workingDirectory, const QString &message, 
     }
 }
 
+// A line of the linker, or one it writes without its name, opening with an object file's name
+// ("main.o: in function `main':", "libc.a(lib_a-exit.o): in function `exit':").
+bool linkerOrItsPlace(const QString &generator, const QString &line)
+{
+    static const QRegularExpression objectPlace(QStringLiteral("^\\S+\\.(?:o|obj|a\\([^)]*\\)): in function `"));
+    return linkerLine(generator, line) || objectPlace.match(line).hasMatch();
+}
+
 } // namespace
 
 bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &generator, const QString &line,
@@ -82,6 +93,22 @@ bool GCCDiagnosticParser::parse(const QString &workingDirectory, const QString &
     }
     dropProgramLocation(r);
     const bool fromLinker = linkerLine(generator, line);
+    // The compiler driver's summary of a failed link repeats what the linker has reported: no
+    // diagnostic of its own.
+    static const QRegularExpression linkSummary(
+        QStringLiteral("^(?:\\S*/)?collect2(?:\\.exe)?: error: \\S*ld(?:\\.\\w+)? returned [0-9]+ exit status$"));
+    if (linkSummary.match(line).hasMatch()) {
+        bookmark = Bookmark();
+        return false;
+    }
+    // After the linker's own name ("/usr/bin/arm-none-eabi-ld: main.c:(.text+0xa): ...") comes
+    // the place of the message, as on the lines it writes without its name.
+    if (const QRegularExpressionMatch m = linkerName().match(line); m.hasMatch() && r.location.isEmpty()) {
+        diagnostics::LineReading rest;
+        rest.readLocation(workingDirectory, line.mid(m.capturedLength()).toUtf8());
+        if (!rest.location.isEmpty())
+            r = rest;
+    }
 
     bool otherForms = true;
     // A keyword makes a diagnostic of its level, also without a location (as in the standard
@@ -149,6 +176,6 @@ bool GCCDiagnosticParser::filterOut(const QString &, const QString &generator, c
     static const QRegularExpression excerpt(QStringLiteral("^\\s*[0-9]*\\s+\\|"));
     return line.contains(QLatin1String(": In function '")) || line.contains(QLatin1String(": At top level:"))
         || excerpt.match(line).hasMatch()
-        || (generator == QLatin1String("ld") && line.contains(QLatin1String(": in function `"))
+        || (linkerOrItsPlace(generator, line) && line.contains(QLatin1String("in function `"))
             && line.endsWith(QLatin1String("':")));
 }

@@ -270,7 +270,12 @@ TEST(DiagnosticFilter, GCCDropsContextLinesAndSourceExcerpts)
         {"ld", "ld: main.o: in function `main':", true},
         {"ld", "b.c:(.text+0x0): multiple definition of `dup'; a.o:a.c:(.text+0x0): first defined here", false},
         {"ld", "ld: cannot find -lfoo: No such file or directory", false},
-        {"gcc", "/usr/bin/ld: b.o: in function `dup':", false},
+        // Linking through the compiler driver: the linker's lines reach the log under the
+        // driver's name, with and without the linker's own.
+        {"arm-none-eabi-gcc", "/usr/bin/arm-none-eabi-ld: b.o: in function `dup':", true},
+        {"gcc", "main.o: in function `main':", true},
+        {"gcc", "libc.a(lib_a-exit.o): in function `exit':", true},
+        {"gcc", "main.c: in function `main' is not a context line", false},
     };
     for (const LinkerCase &c : linkerCases) {
         SCOPED_TRACE(c.line);

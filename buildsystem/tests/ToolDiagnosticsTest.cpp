@@ -238,8 +238,8 @@ TEST_F(ToolDiagnostics, LinkerThroughTheDriver)
     compile({"a.c"});
     check(findTool("arm-none-eabi-gcc"), {"-nostartfiles", "a.o", "-lnosuchlib", "-o", "out.elf"},
           {
+              // The driver's "collect2: error: ld returned 1 exit status" repeats the failure.
               {"", -1, -1, Bookmark::Error, "cannot find -lnosuchlib: No such file or directory"},
-              {"", -1, -1, Bookmark::Error, "ld returned 1 exit status"},
           });
 }
 

@@ -89,10 +89,11 @@ void LoadFileDisassemblyCodeEdit::generate(bool reportErrors)
         setLineMappings(nullptr);
         m_mappings = std::make_unique<FileMappings>();
         QStringList lines;
+        const bool thumb = loadFileViewHost && loadFileViewHost->thumbCode(sections);
         for (const LoadFileSectionInterface *section : sections.sections()) {
             if (loadFileViewHost)
-                loadFileViewHost->disassemble(section->address(), section->length(), section->data(false), lines,
-                                              m_mappings.get());
+                loadFileViewHost->disassemble(section->address(), section->length(), section->data(false), thumb,
+                                              lines, m_mappings.get());
         }
         m_mappings->create();
         setLineMappings(m_mappings.get());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class FileMappings;
+class LoadFileSections;
 class Path;
 class QWidget;
 
@@ -24,10 +25,13 @@ public:
     virtual void focusWindow(QWidget *window) = 0;
     // Takes a new document window into the main window and shows it.
     virtual void addWindow(QWidget *window) = 0;
-    // Disassembles the bytes as code placed at the address: appends the listing lines and
-    // records each line's address in the mappings (when given). A window without a
-    // disassembler appends nothing.
-    virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
+    // Whether the load file's code is Thumb code rather than ARM code (the active project's
+    // core, else what the file itself tells); asked once per listing.
+    virtual bool thumbCode(const LoadFileSections &sections) = 0;
+    // Disassembles the bytes as code placed at the address, Thumb or ARM code: appends the
+    // listing lines and records each line's address in the mappings (when given). A window
+    // without a disassembler appends nothing.
+    virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, bool thumb, QStringList &lines,
                              FileMappings *mappings) = 0;
 };
 

@@ -31,11 +31,16 @@ struct MainWindowViewHost : LoadFileViewHost
             ombrelWindow->addWindow(window);
     }
     // Only the ARM main window has a disassembler.
-    void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
+    bool thumbCode(const LoadFileSections &sections) override
+    {
+        auto *arm = qobject_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
+        return arm && arm->thumbCode(sections);
+    }
+    void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, bool thumb, QStringList &lines,
                      FileMappings *mappings) override
     {
         if (auto *arm = qobject_cast<ARMDravoOmbrelWindow *>(ombrelWindow))
-            arm->disassemble(address, length, bytes, lines, mappings);
+            arm->disassemble(address, length, bytes, thumb, lines, mappings);
     }
 } mainWindowViewHost;
 

@@ -16,6 +16,8 @@
 class ESClass;
 class ESContext;
 class FileMappings;
+class LoadFileSections;
+class ProjectElement;
 class QTabWidget;
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler
@@ -71,11 +73,28 @@ class ARMDravoOmbrelWindow : public DravoOmbrelWindow
 public:
     explicit ARMDravoOmbrelWindow(QWidget *parent = nullptr);
 
+    // The project whose settings say what the load files it makes hold, with its build
+    // configuration; none at first.
+    void setActiveProject(ProjectElement *project, const QString &configuration);
+    ProjectElement *activeProjectElement() const { return m_activeProject; }
+
+    // Whether a load file's code is Thumb code: the active project's processor is a Cortex-M
+    // one (architecture v6M, v7M or v7EM, from its core or its architecture setting); without
+    // an active project that tells, the file begins with a Cortex-M vector table (an initial
+    // stack pointer, then a reset vector with bit 0 set pointing into the file). ARM otherwise.
+    virtual bool thumbCode(const LoadFileSections &sections) const;
+
     // Disassembles the bytes as code placed at the address, appends the listing lines to lines
     // and records each line (1-based number in the list) with its address in the mappings
-    // (when given). The bytes are ARM code: each line shows the address, the little-endian word
-    // and the instruction's text ("00008000  E0810002  add r0, r1, r2"); trailing bytes short of
-    // a word are shown in hexadecimal.
-    virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
+    // (when given). ARM code: each line shows the address, the little-endian word and the
+    // instruction's text ("00008000  E0810002  add r0, r1, r2"). Thumb code: the halfword, or
+    // both halfwords of a 32-bit instruction ("00000100  4802  ldr r0, [pc, #8]",
+    // "00000102  F000F80A  bl 0x11a"). Trailing bytes short of an instruction are shown in
+    // hexadecimal.
+    virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, bool thumb, QStringList &lines,
                              FileMappings *mappings);
+
+private:
+    ProjectElement *m_activeProject = nullptr; // not owned: the solution's
+    QString m_activeConfiguration;
 };

@@ -115,7 +115,7 @@ void TargetIOServerTerminal::addOutput(const QString &text)
     } else {
         deleteChars(int(m_input.first().size()), false);
     }
-    append(text);
+    appendTerminalText(text);
     appendStringList(m_input);
     endUpdate(follow ? EnsureCaretVisible | CaretToEnd : CaretToEnd);
 }

@@ -288,6 +288,26 @@ void drawShape(QPainter &p, int w, int h, const QString &shape, const QColor &co
         p.setPen(QPen(dark, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(color);
         p.drawPolygon(tri);
+    } else if (shape == QLatin1String("play") || shape == QLatin1String("pause")) {
+        // Run and pause: filled in their colour with a lighter top, so that an enabled command
+        // never looks like a disabled one.
+        const qreal d = s * 0.4;
+        QLinearGradient g(0, c.y() - d, 0, c.y() + d);
+        g.setColorAt(0, color.lighter(140));
+        g.setColorAt(1, color);
+        p.setPen(QPen(dark, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(g);
+        if (shape == QLatin1String("play")) {
+            QPolygonF tri;
+            tri << QPointF(c.x() - d * 0.7, c.y() - d) << QPointF(c.x() + d * 0.9, c.y())
+                << QPointF(c.x() - d * 0.7, c.y() + d);
+            p.drawPolygon(tri);
+        } else {
+            const qreal bar = s * 0.26;
+            const qreal gap = s * 0.14;
+            p.drawRoundedRect(QRectF(c.x() - gap / 2 - bar, c.y() - d, bar, 2 * d), s / 20.0, s / 20.0);
+            p.drawRoundedRect(QRectF(c.x() + gap / 2, c.y() - d, bar, 2 * d), s / 20.0, s / 20.0);
+        }
     } else if (shape == QLatin1String("flag")) {
         p.setPen(QPen(QColor(0x55, 0x57, 0x53), std::max(1.0, s / 12.0)));
         p.drawLine(QPointF(s * 0.25, s * 0.1), QPointF(s * 0.25, s * 0.92));

@@ -16,6 +16,9 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 FindDialogRunner findDialogRunner = nullptr;
 
 using namespace TextLogEscapes;
@@ -43,6 +46,41 @@ int floorDiv(int a, int b)
 QColor complement(const QColor &c)
 {
     return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
+}
+
+// Relative luminance and contrast ratio as the usual accessibility rules define them.
+double luminance(const QColor &c)
+{
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text colour that can be read on the background: one with too little contrast (bright
+// cyan, green or yellow on white, as compilers colour their notes) is moved towards black on a
+// light background, towards white on a dark one, until the contrast is that of body text.
+QColor readableOn(const QColor &foreground, const QColor &background)
+{
+    if (!foreground.isValid() || !background.isValid() || contrast(foreground, background) >= 3.0)
+        return foreground;
+    const QColor target = luminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor mixed = foreground;
+    for (int step = 1; step <= 20 && contrast(mixed, background) < 4.5; ++step) {
+        const double t = step / 20.0;
+        mixed = QColor::fromRgbF(float(foreground.redF() * (1 - t) + target.redF() * t),
+                                 float(foreground.greenF() * (1 - t) + target.greenF() * t),
+                                 float(foreground.blueF() * (1 - t) + target.blueF() * t));
+    }
+    return mixed;
 }
 
 } // namespace
@@ -166,17 +204,34 @@ void TextLogWidget::append(const QString &text)
     appendStringList(text.split(QLatin1Char('\n')));
 }
 
+int TextLogWidget::appendChanges() const
+{
+    return m_ensureCaretOnAppend && m_viewingEnd ? CaretToEnd | EnsureCaretVisible : int(CaretToEnd);
+}
+
 void TextLogWidget::appendStringList(const QStringList &pieces)
 {
     if (pieces.isEmpty())
         return;
-    int changes = CaretToEnd;
-    if (m_ensureCaretOnAppend && m_viewingEnd)
-        changes |= EnsureCaretVisible;
+    const int changes = appendChanges();
     beginUpdate();
     appendText(pieces.first());
     for (qsizetype i = 1; i < pieces.size(); ++i)
         appendLine(pieces[i]);
+    endUpdate(changes);
+}
+
+void TextLogWidget::appendTerminalText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    int changes = appendChanges();
+    beginUpdate();
+    const int lines = m_buffer.lineCount();
+    if (m_buffer.appendTerminalText(text))
+        changes |= ScrollBarsChanged;
+    if (m_buffer.lineCount() != lines)
+        changes |= LinesAdded | ScrollBarsChanged;
     endUpdate(changes);
 }
 
@@ -695,7 +750,7 @@ void TextLogWidget::setPainterAttributes(QPainter *painter, const TextLogDisplay
     const QColor cellBackground = m_palette[0][attributes.background()];
     const QColor selectionBackground = selectionBackgroundColor();
     if (!selected) {
-        painter->setPen(foreground);
+        painter->setPen(readableOn(foreground, cellBackground));
         background = cellBackground;
     } else if (selectionBackground.isValid()) {
         background = selectionBackground;

@@ -48,9 +48,14 @@ public:
     virtual void append(const QString &text);
     void appendStringList(const QStringList &pieces);
     void appendLine(const QString &text);
+    // A terminal's output: carriage returns, backspaces and bells act as on a terminal
+    // (TextLogBuffer::appendTerminalText).
+    void appendTerminalText(const QString &text);
     // Adds text to the last line; an ESC[2J in it clears the log first and only what follows
     // the last one is kept.
     void appendText(QString text);
+    // The update an append asks for: the caret to the end, shown when the end was in view.
+    int appendChanges() const;
     void setForegroundColor(int index);
     void setBackgroundColor(int index);
     void setBold(bool on);

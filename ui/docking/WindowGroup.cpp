@@ -443,7 +443,8 @@ void WindowGroup::dockWidget(QWidget *widget, int flags)
 
 QToolButton *WindowGroup::makeTabButton(QWidget *widget)
 {
-    auto *button = new WindowGroupButton(widget, m_tabStrip, "tool-no-background");
+    // Not a badge: the style paints the tab's on state, so that every look shows the active tab.
+    auto *button = new WindowGroupButton(widget, m_tabStrip, "window-group-tab");
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setTextLabel(captionOf(widget), true);

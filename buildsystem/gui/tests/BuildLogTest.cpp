@@ -192,6 +192,55 @@ TEST_F(LogFixture, ToolOutputBecomesCountedTrackedDiagnostics)
     EXPECT_TRUE(log.diagnostics().empty());
 }
 
+// A compile error in a header and a link with two undefined references, as the GNU ARM tools
+// write them: the counts are the diagnostics the tools report, their context lines ("In file
+// included from", "In function", ld's "in function") and the driver's summary of the failed
+// link count nothing, and both undefined references are placed in main.c.
+TEST_F(LogFixture, CountsTheDiagnosticsOfTheGnuToolsOnly)
+{
+    const QString gcc = findTool(QStringLiteral("arm-none-eabi-gcc"));
+    ASSERT_FALSE(gcc.isEmpty()) << "arm-none-eabi-gcc is needed";
+    QTemporaryDir dir;
+    writeFile(dir.filePath("util.h"), "static inline int helper(int x) { return x + undeclared_thing; }\n");
+    writeFile(dir.filePath("bad.c"), "#include \"util.h\"\nint f(void) { return helper(2); }\n");
+    writeFile(dir.filePath("main.c"), "extern int foo(void);\nextern int bar(void);\n"
+                                      "int main(void) { return foo() + bar(); }\n");
+    const QStringList cpu{"-mcpu=cortex-m3", "-mthumb"};
+    const ToolResult compile = runTool(gcc, cpu + QStringList{"-c", "bad.c", "-o", "bad.o"}, {}, 120000, dir.path());
+    ASSERT_NE(compile.exitCode, 0);
+    ASSERT_EQ(runTool(gcc, cpu + QStringList{"-c", "main.c", "-o", "main.o"}, {}, 120000, dir.path()).exitCode, 0);
+    const ToolResult link = runTool(gcc, cpu + QStringList{"--specs=nosys.specs", "main.o", "-o", "app.elf"}, {},
+                                    120000, dir.path());
+    ASSERT_NE(link.exitCode, 0);
+    ASSERT_TRUE(link.err.contains("in function `main':")) << link.err.constData();
+    ASSERT_TRUE(link.err.contains("collect2: error: ld returned 1 exit status")) << link.err.constData();
+
+    log.setParser(new GCCDiagnosticParser);
+    log.setWorkingDirectory(dir.path());
+    BuildLogItem *build = log.beginGroup("Build", 0);
+    const auto feed = [&](const QString &generator, const QByteArray &err) {
+        log.setGenerator(generator);
+        for (const QByteArray &line : err.split('\n'))
+            if (!line.isEmpty())
+                log.processOutput(QString::fromUtf8(line), true);
+    };
+    feed("arm-none-eabi-gcc", compile.err);
+    feed("arm-none-eabi-gcc", link.err);
+    EXPECT_EQ(build->m_errors, 3) << (compile.err + link.err).constData();
+    EXPECT_EQ(build->m_warnings, 0);
+    EXPECT_EQ(build->m_notes, 1) << "gcc's note on undeclared identifiers";
+    QStringList undefined;
+    for (const auto &d : log.diagnostics()) {
+        if (!d.bookmark.title().contains("undefined reference"))
+            continue;
+        EXPECT_EQ(QFileInfo(d.bookmark.url()).fileName(), "main.c") << d.bookmark.title().toStdString();
+        undefined.append(d.bookmark.title());
+    }
+    EXPECT_EQ(undefined.size(), 2);
+    // The summary stays in the list as text.
+    EXPECT_TRUE(log.outputLog()->text().contains("collect2: error: ld returned 1 exit status"));
+}
+
 // Results W, E1, E2: by severity the errors come first; in list order the arrival order.
 TEST_F(LogFixture, NavigationBySeverityAndEndNotices)
 {

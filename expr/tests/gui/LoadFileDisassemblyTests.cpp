@@ -3,16 +3,23 @@
 #include "expr/FileMappings.h"
 #include "foundation/Release.h"
 #include "ide/mainwindow/OmbrelWindow.h"
+#include "expr/loadfile/LoadFile.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectBuildServices.h"
 #include "ui/docking/OmbrelMessageBox.h"
 
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QHash>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -21,7 +28,7 @@ namespace {
 class FakeDisassemblerWindow : public ARMDravoOmbrelWindow
 {
 public:
-    void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, QStringList &lines,
+    void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, bool, QStringList &lines,
                      FileMappings *mappings) override
     {
         calls.append({address, length});
@@ -210,11 +217,127 @@ TEST_F(LoadFileDisassembly, MainWindowListsInstructionsWithTheirAddresses)
     QStringList lines;
     FileMappings m;
     const uint8_t bytes[] = {0x00, 0x00, 0xa0, 0xe3, 0x1e, 0xff};
-    arm.disassemble(0x20000000, sizeof bytes, bytes, lines, &m);
+    arm.disassemble(0x20000000, sizeof bytes, bytes, false, lines, &m);
     m.create();
     EXPECT_EQ(lines, QStringList({QStringLiteral("20000000  E3A00000  mov r0, #0"), QStringLiteral("20000004  1E FF")}));
     unsigned line = 0;
     EXPECT_TRUE(m.PCToLineNumber(0x20000004, line));
+    EXPECT_EQ(line, 2u);
+}
+
+// A Cortex-M program (the bundled blinky, built with the GNU ARM tools) opened as an Intel hex
+// load file lists its code as Thumb: the instructions of its reset handler are those
+// arm-none-eabi-objdump reads from the ELF file, and the vector table's first word is no ARM
+// instruction. An ARM program's load file stays ARM code.
+TEST(LoadFileView, CortexMLoadFileOpensAsThumbCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/examples/blinky/");
+    const QString elf = dir.filePath("blinky.elf"), hex = dir.filePath("blinky.hex");
+    auto r = dravo::test::runTool("arm-none-eabi-gcc", {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostdlib", "-ffreestanding",
+                                                        "-T", source + "blinky.ld", "-o", elf, source + "startup.c",
+                                                        source + "main.c"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    r = dravo::test::runTool("arm-none-eabi-objcopy", {"-O", "ihex", elf, hex});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const auto dump = dravo::test::runTool("arm-none-eabi-objdump", {"-d", "--no-show-raw-insn", elf});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.constData();
+
+    ARMDravoOmbrelWindow window;
+    FileType *type = window.fileTypes().getFileType(Path(hex));
+    ASSERT_TRUE(type);
+    ASSERT_TRUE(type->disassemble(Path(hex), nullptr));
+    auto *view = qobject_cast<LoadFileDisassemblyCodeEdit *>(window.findOpenFile(Path(hex), CodeEdit::DisassemblyKind));
+    ASSERT_TRUE(view);
+    QHash<uint32_t, QString> listed; // address -> mnemonic
+    for (const QString &line : view->lines()) {
+        const QStringList f = line.simplified().split(u' ');
+        if (f.size() >= 3)
+            listed.insert(f[0].toUInt(nullptr, 16), f[2]);
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_NE(listed.value(0), QStringLiteral("andcs")) << "the stack pointer word read as ARM";
+
+    // objdump's reading of the reset handler: "     104:\tldr\tr0, [pc, #24]".
+    const QString text = QString::fromUtf8(dump.out);
+    const qsizetype start = text.indexOf(QStringLiteral("<Reset_Handler>:"));
+    ASSERT_GE(start, 0) << dump.out.constData();
+    const QRegularExpression row(QStringLiteral("^\\s*([0-9a-f]+):\\s+(\\S+)"), QRegularExpression::MultilineOption);
+    int compared = 0;
+    for (auto it = row.globalMatch(text.mid(start)); it.hasNext() && compared < 6;) {
+        const auto m = it.next();
+        const uint32_t address = m.captured(1).toUInt(nullptr, 16);
+        SCOPED_TRACE(m.captured(0).toStdString());
+        ASSERT_TRUE(listed.contains(address)) << "an instruction starts there";
+        QString mnemonic = m.captured(2);
+        mnemonic.remove(QRegularExpression(QStringLiteral("\\.[nw]$")));
+        EXPECT_EQ(listed.value(address).remove(QRegularExpression(QStringLiteral("\\.[nw]$"))), mnemonic);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 6);
+
+    // ARM code without a vector table stays ARM: "mov r0, #0".
+    const QString bin = dir.filePath("arm.bin");
+    dravo::test::writeFile(bin, QByteArray::fromHex("0000a0e30110a0e3"));
+    const QString armHex = dir.filePath("arm.hex");
+    r = dravo::test::runTool("srec_cat", {bin, "-binary", "-offset", "0x8000", "-o", armHex, "-intel"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_TRUE(type->disassemble(Path(armHex), nullptr));
+    auto *armView = qobject_cast<LoadFileDisassemblyCodeEdit *>(window.findOpenFile(Path(armHex), CodeEdit::DisassemblyKind));
+    ASSERT_TRUE(armView);
+    EXPECT_TRUE(armView->lines().contains(QStringLiteral("00008000  E3A00000  mov r0, #0")))
+        << armView->lines().join(u'\n').toStdString();
+}
+
+// The active project's processor decides before the file's own cues: a classic core lists a
+// file with a vector table as ARM code, a Cortex-M core a file without one as Thumb code.
+TEST(LoadFileView, TheActiveProjectsProcessorDecidesTheInstructionSet)
+{
+    struct Architecture : ProjectBuildServices
+    {
+        QString arch;
+        QString getArch(ProjectElement *, const QString &) override { return arch; }
+    } services;
+    setProjectBuildServices(&services);
+    ProjectElement project(QStringLiteral("project"));
+    const uint8_t vectors[] = {0x00, 0x50, 0x00, 0x20, 0x09, 0x00, 0x00, 0x00, 0x01, 0x20, 0x70, 0x47};
+    const uint8_t arm[] = {0x00, 0x00, 0xa0, 0xe3, 0x1e, 0xff, 0x2f, 0xe1};
+    LoadFileSections withTable, without;
+    withTable.add(new StandardLoadFileSection("flash", 0, sizeof vectors, vectors));
+    without.add(new StandardLoadFileSection("flash", 0x8000, sizeof arm, arm));
+    ARMDravoOmbrelWindow window;
+    EXPECT_TRUE(window.thumbCode(withTable)) << "no active project: the vector table tells";
+    EXPECT_FALSE(window.thumbCode(without));
+    window.setActiveProject(&project, QStringLiteral("Debug"));
+    for (const auto &[arch, table, plain] : {std::tuple{"v4T", false, false}, std::tuple{"v7M", true, true},
+                                              std::tuple{"v6M", true, true}, std::tuple{"v7A", false, false},
+                                              std::tuple{"", true, false}}) {
+        SCOPED_TRACE(arch);
+        services.arch = QString::fromLatin1(arch);
+        EXPECT_EQ(window.thumbCode(withTable), table);
+        EXPECT_EQ(window.thumbCode(without), plain);
+    }
+    window.setActiveProject(nullptr, QString());
+    setProjectBuildServices(nullptr);
+}
+
+// Thumb listings: 16- and 32-bit instructions with their halfwords, a lone trailing byte.
+TEST_F(LoadFileDisassembly, MainWindowListsThumbInstructions)
+{
+    ARMDravoOmbrelWindow arm;
+    QStringList lines;
+    FileMappings m;
+    // movs r0, #1; bl (32-bit); trailing byte.
+    const uint8_t bytes[] = {0x01, 0x20, 0x00, 0xf0, 0x02, 0xf8, 0xaa};
+    arm.disassemble(0x100, sizeof bytes, bytes, true, lines, &m);
+    m.create();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("00000100  2001  movs"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("00000102  F000F802  bl"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("00000106  AA"));
+    unsigned line = 0;
+    EXPECT_TRUE(m.PCToLineNumber(0x102, line));
     EXPECT_EQ(line, 2u);
 }
 

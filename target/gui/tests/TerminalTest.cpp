@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 void press(QWidget *w, int key, const QString &text = {})
@@ -129,6 +131,37 @@ TEST(Terminal, SystemColoursReplaceAnsiBlackAndWhite)
         // The middle of the second cell of the first line: a blank on ANSI black.
         const QPoint p(t.characterWidth() * 3 / 2 + t.contentsRect().left(), t.lineSpacing() / 2 + t.contentsRect().top());
         EXPECT_EQ(QColor(image.pixel(p)), black) << QColor(image.pixel(p)).name().toStdString();
+    }
+}
+
+// Carriage return, backspace and bell as a terminal shows them: progress lines overwrite one
+// another, a backspace moves back one character (over attribute changes), a bell shows nothing;
+// typed input still follows the output.
+TEST(Terminal, CarriageReturnBackspaceAndBellActAsOnATerminal)
+{
+    const struct {
+        std::vector<const char *> outputs;
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {{"10%\r", "20%\r", "100%\n"}, "", "100%\n"},
+        {{"abcdef\rXY"}, "", "XYcdef"},
+        {{"Loading... \r", "Done        \n"}, "", "Done        \n"},
+        {{"ab\bc"}, "", "ac"},
+        {{"abc\b\b\bxyz!"}, "", "xyz!"},
+        {{"\b\bok"}, "", "ok"},
+        {{"\x1b[31mred\x1b[0m\b\bXY"}, "", "\x1b[31mrXY\x1b[0m"},
+        {{"ding\a dong\a\n"}, "", "ding dong\n"},
+        {{"one\r\ntwo\n"}, "", "one\ntwo\n"},
+        {{"50%\r", "60%\r"}, "ab", "60%ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        TargetIOServerTerminal t;
+        t.input(QLatin1String(c.typed));
+        for (const char *output : c.outputs)
+            t.addOutput(QLatin1String(output));
+        EXPECT_EQ(t.text(), QLatin1String(c.shown));
     }
 }
 

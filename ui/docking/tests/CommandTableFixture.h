@@ -1,4 +1,4 @@
-// The GUI definition with the command catalogue, environment settings over fresh stores, and a
+// The shipped GUI definition (with the command catalogue), environment settings over fresh stores, and a
 // main-window stand-in as the command table's parent. A fixture made with installActions also
 // makes the table the global `actions` while it lives, as the main window does.
 #pragma once
@@ -27,9 +27,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        builder = loadDefinition(QDir(dir.path()), QStringLiteral("<include filename=\"" DRAVO_SOURCE_DIR
-                                                                  "/ui/docking/data/commands.xml\" no_root=\"yes\"/>"));
-        ASSERT_TRUE(builder);
+        builder = std::make_unique<GUIBuilder>();
+        ASSERT_TRUE(builder->load(QStringLiteral(DRAVO_SOURCE_DIR "/ui/toolkit/data/ombrel.xml")))
+            << builder->errorText().toStdString();
+        guiBuilder = builder.get();
         setRootUserDataDir(dir.filePath(QStringLiteral("user")));
         settings = std::make_unique<EnvironmentSettings>();
         environment = settings.get();

@@ -1,11 +1,15 @@
 // Renders the docking widgets into PNG files under <build>/ui/docking/renders for a look at
-// them: the main window's groups in two perspectives, one group with tabs, a context strip and
-// document buttons, an empty group, the editors menu's panel; and probes a dock window's
-// erased background.
+// them, in each of the IDE's looks (Qt's own Windows look under the base style, Office 2007,
+// Mac): the main window's groups in two perspectives, one group with tabs, a context strip and
+// document buttons, an empty group, the editors menu's panel; probes that a group's active tab
+// stands out from the others, and a dock window's erased background.
 #include "ui/docking/WindowGroup.h"
 
 #include "ui/docking/OmbrelSplitter.h"
 #include "ui/docking/tests/DockingFixture.h"
+#include "ui/toolkit/styles/OmbrelMacStyle.h"
+#include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+#include "ui/toolkit/styles/OmbrelStyle.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
@@ -14,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QWidgetAction>
 
 namespace {
@@ -38,22 +43,42 @@ QImage grab(QWidget *widget)
     return image;
 }
 
-void save(QWidget *widget, const QString &name)
+// The looks, by the suffix of their pictures.
+QStyle *makeStyle(const std::string &look)
 {
-    EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + ".png")) << name.toStdString();
+    if (look == "office2007")
+        return new OmbrelOffice2007Style;
+    if (look == "mac")
+        return new OmbrelMacStyle;
+    return new OmbrelStyle;
 }
 
-class DockingRenderTest : public DockingFixture
+class DockingRenderTest : public DockingFixture, public ::testing::WithParamInterface<std::string>
 {
 protected:
     void SetUp() override
     {
+        m_previousStyle = QApplication::style()->name();
+        QApplication::setStyle(makeStyle(GetParam()));
         DockingFixture::SetUp();
         buildMainWindow();
     }
+    void TearDown() override
+    {
+        DockingFixture::TearDown();
+        QApplication::setStyle(m_previousStyle);
+    }
+    void save(QWidget *widget, const QString &name)
+    {
+        const QString file = renderDir() + "/" + name + "-" + QString::fromStdString(GetParam()) + ".png";
+        EXPECT_TRUE(grab(widget).save(file)) << file.toStdString();
+    }
+
+private:
+    QString m_previousStyle;
 };
 
-TEST_F(DockingRenderTest, MainWindowInStandardAndDebug)
+TEST_P(DockingRenderTest, MainWindowInStandardAndDebug)
 {
     switchPerspective("Standard");
     save(main, "docking-standard");
@@ -61,7 +86,7 @@ TEST_F(DockingRenderTest, MainWindowInStandardAndDebug)
     save(main, "docking-debug");
 }
 
-TEST_F(DockingRenderTest, GroupsInTheirStates)
+TEST_P(DockingRenderTest, GroupsInTheirStates)
 {
     // Groups of their own, outside the main window's splitters, at a size of their own.
     WindowGroup tabs(nullptr, "Render Tabs", "Tabs");
@@ -71,6 +96,33 @@ TEST_F(DockingRenderTest, GroupsInTheirStates)
     window("Output")->toolbar()->addWidget(new QLabel("Tool bar strip"));
     g->resize(420, 220);
     save(g, "group-tabs");
+
+    // The active tab stands out: around its face (away from the letter or icon in the middle)
+    // its pixels differ from those of an inactive tab.
+    QList<QToolButton *> tabButtons;
+    for (auto *button : g->findChildren<WindowGroupButton *>())
+        if (button->isVisible() && button->width() > 0)
+            tabButtons.append(button);
+    ASSERT_EQ(tabButtons.size(), 3);
+    QToolButton *active = nullptr;
+    QToolButton *inactive = nullptr;
+    for (QToolButton *button : tabButtons)
+        (button->isChecked() ? active : inactive) = button;
+    ASSERT_TRUE(active && inactive);
+    const QImage on = active->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage off = inactive->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(on.size(), off.size());
+    int band = 0;
+    int differ = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x) {
+            const int edge = std::min({x, y, on.width() - 1 - x, on.height() - 1 - y});
+            if (edge > 3 * on.devicePixelRatio())
+                continue;
+            ++band;
+            differ += on.pixel(x, y) != off.pixel(x, y);
+        }
+    EXPECT_GT(differ, band / 4) << differ << " of " << band << " edge pixels differ";
 
     WindowGroup editors(nullptr, "Render Editors", "Editors");
     WindowGroup *edit = &editors;
@@ -98,7 +150,7 @@ TEST_F(DockingRenderTest, GroupsInTheirStates)
     save(panel, "group-editors-menu");
 }
 
-TEST_F(DockingRenderTest, ADockWindowErasesToItsBackground)
+TEST_P(DockingRenderTest, ADockWindowErasesToItsBackground)
 {
     dravo::test::LayoutDockWindow standalone("OutputWindow", "&Output", nullptr);
     OmbrelDockWindow *w = &standalone;
@@ -110,5 +162,8 @@ TEST_F(DockingRenderTest, ADockWindowErasesToItsBackground)
     EXPECT_EQ(QColor(image.pixel(100, 110)), expected);
     EXPECT_EQ(QColor(image.pixel(3, 100)), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, DockingRenderTest, ::testing::Values("qt", "office2007", "mac"),
+                         [](const auto &info) { return info.param; });
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -128,6 +131,47 @@ TEST(TextLogWidget, CellsPaintInThePaletteColoursTheSequencesChoose)
     // The margins and the rest of a row are the background.
     EXPECT_EQ(image.pixelColor(0, 0), base);
     EXPECT_EQ(count(image, log.cell(0, 30), base), log.characterWidth() * log.lineSpacing());
+}
+
+// gcc's notes come in bold cyan: on the light background of the log they are drawn in a
+// darker cyan that can be read (a contrast ratio of 4.5 at least), still cyan; colours that can
+// be read already (bright red) are drawn as the sequence chose them, and on a dark background
+// bright cyan stays as it is.
+TEST(TextLogWidget, ColoursTooFaintForTheBackgroundAreDeepened)
+{
+    const auto ratio = [](const QColor &a, const QColor &b) {
+        const auto lum = [](const QColor &c) {
+            const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double x = lum(a), y = lum(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    const auto inkOf = [](const QImage &image, const QRect &cell, const QColor &background) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).rgb() != background.rgb())
+                    return image.pixelColor(x, y);
+        return QColor();
+    };
+    ProbedLog log;
+    log.show();
+    const QColor base = log.palette().color(QPalette::Base);
+    ASSERT_GT(base.lightness(), 200);
+    log.append("m.c:3:5: " + ESC + "[01;36m" + ESC + "[Knote:" + ESC + "[m" + ESC + "[K declared here\n" + ESC +
+               "[1;31mBRT" + ESC + "[0m\n");
+    QImage image = log.picture();
+    const QColor note = inkOf(image, log.cell(0, 9), base);
+    ASSERT_TRUE(note.isValid());
+    EXPECT_GE(ratio(note, base), 4.5) << note.name().toStdString();
+    EXPECT_LT(note.red(), note.green());
+    EXPECT_EQ(note.green(), note.blue()) << "still cyan";
+    EXPECT_EQ(inkOf(image, log.cell(1, 0), base), QColor(255, 0, 0));
+
+    log.setPaletteColor(0, false, Qt::black);
+    log.update();
+    image = log.picture();
+    EXPECT_EQ(inkOf(image, log.cell(0, 9), Qt::black), QColor(0, 255, 255));
 }
 
 TEST(TextLogWidget, SelectionInColourAndInInverseVideo)

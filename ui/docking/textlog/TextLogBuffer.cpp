@@ -268,14 +268,93 @@ bool TextLogBuffer::appendToLastLine(QStringView text)
     return false;
 }
 
+bool TextLogBuffer::appendTerminalText(QStringView text)
+{
+    bool grew = false;
+    // An erase of the display goes as in plain appends; what follows it is written afresh.
+    if (const qsizetype after = afterLastEraseDisplay(text); after >= 0) {
+        grew = appendText(text.left(after));
+        m_writeAt = -1;
+        text = text.mid(after);
+    }
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start)
+            grew |= writeToLastLine(text.mid(start, end - start));
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n')) {
+            flush(i);
+            startLine();
+        } else if (c == QLatin1Char('\r')) {
+            flush(i);
+            m_writeAt = 0;
+        } else if (c == QLatin1Char('\b')) {
+            flush(i);
+            // Back over one character, and over the escape sequences before it.
+            const QString &line = lastLine().text;
+            const qsizetype at = m_writeAt < 0 ? line.size() : m_writeAt;
+            qsizetype previous = -1;
+            for (qsizetype j = 0; j < at;)
+                if (const int length = line[j] == escape ? sequenceLength(line, j) : 0) {
+                    j += length;
+                } else {
+                    previous = j;
+                    ++j;
+                }
+            if (previous >= 0)
+                m_writeAt = previous;
+        } else if (c == QChar(7)) {
+            flush(i);
+        }
+    }
+    flush(text.size());
+    return grew;
+}
+
+bool TextLogBuffer::writeToLastLine(QStringView text)
+{
+    if (m_lines.isEmpty())
+        startLine();
+    if (m_writeAt < 0)
+        return appendToLastLine(text);
+    QString &line = m_lines.last().text;
+    for (qsizetype i = 0; i < text.size();) {
+        if (const int length = text[i] == escape ? sequenceLength(text, i) : 0) {
+            line.insert(m_writeAt, text.mid(i, length));
+            m_writeAt += length;
+            i += length;
+            continue;
+        }
+        // Attributes set where the character stands stay in force.
+        while (m_writeAt < line.size() && line[m_writeAt] == escape)
+            if (const int length = sequenceLength(line, m_writeAt))
+                m_writeAt += length;
+            else
+                break;
+        if (m_writeAt >= line.size()) {
+            m_writeAt = -1;
+            return appendToLastLine(text.mid(i));
+        }
+        line[m_writeAt++] = text[i++];
+    }
+    if (m_writeAt >= line.size())
+        m_writeAt = -1;
+    return appendToLastLine(QStringView());
+}
+
 void TextLogBuffer::startLine()
 {
+    m_writeAt = -1;
     m_lines.append(TextLogLine{QString(), attributesAtEnd()});
 }
 
 void TextLogBuffer::removeAll()
 {
     m_lines.clear();
+    m_writeAt = -1;
     m_caret = TextLogPosition();
     m_widest = 0;
 }
@@ -287,12 +366,15 @@ void TextLogBuffer::deleteChars(int count, bool countLineBreaks)
     while (m_lines.size() > 1 && m_lines.constLast().text.size() < count) {
         count -= int(m_lines.constLast().text.size()) + (countLineBreaks ? 1 : 0);
         m_lines.removeLast();
+        m_writeAt = -1;
     }
     if (count > 0) {
         TextLogLine &line = m_lines.last();
         line.text.chop(std::min<qsizetype>(count, line.text.size()));
         line.columns = screenColumns(line.text);
     }
+    if (m_writeAt > m_lines.constLast().text.size())
+        m_writeAt = -1;
 }
 
 void TextLogBuffer::deleteLines(int count)

@@ -117,6 +117,11 @@ public:
     // new line), the new line keeps the attributes the old last line began with, and only the
     // text after the last ESC[2J is added.
     bool appendText(QStringView text);
+    // Adds a terminal's output to the last line: a carriage return moves the writing position
+    // to the line's start and a backspace one character back, so that what follows overwrites
+    // the line from there; a bell is dropped; a line feed starts a new line. True when the
+    // widest-line value grew. Plain appends always add at the end of the line.
+    bool appendTerminalText(QStringView text);
     // Run in place of the plain reset when text erases the display (the widget's clear()).
     void setEraseHandler(std::function<void()> handler) { m_eraseHandler = std::move(handler); }
     // A new empty last line carrying the attributes in force at the end of the current one.
@@ -166,6 +171,10 @@ public:
 
 private:
     bool appendToLastLine(QStringView text);
+    bool writeToLastLine(QStringView text);
+
+    // Where terminal output goes on the last line: an index into its text, or -1 for its end.
+    qsizetype m_writeAt = -1;
 
     QList<TextLogLine> m_lines;
     std::function<void()> m_eraseHandler;

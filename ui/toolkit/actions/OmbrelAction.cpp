@@ -117,8 +117,12 @@ void OmbrelAction::initText(const char *name)
     const auto message = [&base](const char *suffix) {
         return guiBuilder ? guiBuilder->message(base + QLatin1String(suffix)) : QString();
     };
-    setIconText(message(".text"));
-    setMenuText(message(".menu"));
+    const QString text = message(".text");
+    setIconText(text);
+    // Without a menu entry the menu shows the text, its mnemonic marker applied: Qt's own
+    // fallback would double the marker and show it.
+    const QString menu = message(".menu");
+    setMenuText(menu.isEmpty() ? text : menu);
     const QString status = message(".status");
     if (status.isEmpty()) {
         setStatusTip(message(".tip"));
@@ -226,7 +230,7 @@ bool OmbrelAction::addTo(QWidget *container)
         button->setCheckable(isCheckable());
         button->setChecked(isCheckable() && isChecked());
         button->setEnabled(isEnabled());
-        button->setToolTip(actionText());
+        button->setToolTip(toolTip());
         button->setAutoRaise(true);
         connectPlace(button);
         panel->addWidget(button);
@@ -292,7 +296,7 @@ QToolButton *OmbrelAction::addWithLabelTo(QWidget *container, bool big)
     button->setCheckable(isCheckable());
     button->setChecked(isCheckable() && isChecked());
     button->setEnabled(isEnabled());
-    button->setToolTip(actionText());
+    button->setToolTip(toolTip());
     button->setAutoRaise(true);
     connectPlace(button);
     if (auto *panel = qobject_cast<FluentPanel *>(container))

@@ -51,8 +51,12 @@ PropertyAction::PropertyAction(PropertyValue *value, const QString &text, const 
 void PropertyAction::init(bool setText)
 {
     setToggleAction(true);
-    if (setText)
+    if (setText) {
         setActionText(shortText(m_value));
+        // Menus show the setting's text too, unless the catalogue gives the command its own.
+        if (menuText().isEmpty())
+            setMenuText(shortText(m_value));
+    }
     setStatusTip(longText(m_value));
     // The write-back stores the state in its canonical form ("true" becomes "Yes").
     const bool on = m_value->toBool();

@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 ExternalToolMaker externalToolMaker;
 QList<Tool *> internalToolActions;
 QList<Tool *> userToolActions;
@@ -101,6 +103,30 @@ bool GUIBuilder::reentered(const QString &name) const
     return true;
 }
 
+namespace {
+
+void fitIconSize(QToolBar *bar)
+{
+    // One icon size per tool bar, that of its smallest pictures: a command whose icon also has
+    // large pictures (the debug commands) would otherwise draw larger than its neighbours at the
+    // style's tool-bar size, which the small pictures do not grow to.
+    QSize size;
+    for (const QAction *action : bar->actions()) {
+        const QList<QSize> sizes = action->icon().availableSizes();
+        if (sizes.isEmpty())
+            continue;
+        const QSize smallest = *std::min_element(sizes.cbegin(), sizes.cend(), [](const QSize &a, const QSize &b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
+        if (!size.isValid() || smallest.width() * smallest.height() < size.width() * size.height())
+            size = smallest;
+    }
+    if (size.isValid())
+        bar->setIconSize(size);
+}
+
+} // namespace
+
 bool GUIBuilder::iterateAndPopulate(QWidget *widget, const QString &name)
 {
     if (reentered(name))
@@ -115,6 +141,8 @@ bool GUIBuilder::iterateAndPopulate(QWidget *widget, const QString &name)
         m_populating.append(name);
         iterateAndPopulate(widget, definition.firstChild());
         m_populating.removeLast();
+        if (auto *bar = qobject_cast<QToolBar *>(widget))
+            fitIconSize(bar);
     }
     if (toolBar)
         toolBar->decorateToolBar();

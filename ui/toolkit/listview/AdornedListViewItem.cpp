@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace {
@@ -17,6 +19,39 @@ namespace {
 const char *const dropDownXpm[] = {"10 3 2 1", "# c None", ". c #000000",
                                    "##......##", "###....###", "####..####"};
 const char *const ellipsisXpm[] = {"10 2 2 1", "# c None", ". c #000000", "..##..##..", "..##..##.."};
+
+// The row's small button: the style paints its face, the image goes on it at its own size,
+// centred. Drawn as the button's icon it would be fitted into the contents rectangle left
+// inside the style's margins, which at a small row squeezes the arrow into a dash.
+class AdornmentButton : public QToolButton
+{
+public:
+    AdornmentButton(const QPixmap &image, QWidget *parent) : QToolButton(parent), m_image(image) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.icon = QIcon();
+        option.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        QRect target(QPoint(), m_image.deviceIndependentSize().toSize().boundedTo(size()));
+        target.moveCenter(rect().center());
+        if (isDown())
+            target.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                             style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+        // At a scale above 1 each image pixel becomes a block of device pixels, edges kept sharp.
+        const qreal scale = devicePixelRatioF();
+        QPixmap image = m_image.scaled(target.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        image.setDevicePixelRatio(scale);
+        painter.drawPixmap(target.topLeft(), image);
+    }
+
+private:
+    QPixmap m_image;
+};
 
 } // namespace
 
@@ -94,7 +129,7 @@ void AdornedListViewItem::editProperty()
 
 QToolButton *AdornedListViewItem::makeButton(const QPixmap &image)
 {
-    auto *button = new QToolButton(treeWidget()->viewport());
+    auto *button = new AdornmentButton(image, treeWidget()->viewport());
     button->setObjectName(QStringLiteral("edit-toolbutton:flat"));
     button->setIcon(QIcon(image));
     button->setIconSize(image.size());
@@ -227,6 +262,13 @@ void AdornedListViewItem::paintCell(QPainter *painter, const QPalette &palette, 
 {
     positionAdornments();
     OmbrelListViewItem::paintCell(painter, palette, column, width, alignment);
+}
+
+QString AdornedListViewItem::displayText(int column) const
+{
+    if (column == 1 && m_lineEdit && !m_lineEdit->isHidden())
+        return QString();
+    return OmbrelListViewItem::displayText(column);
 }
 
 bool AdornedListViewItem::eventFilter(QObject *watched, QEvent *event)

@@ -62,6 +62,9 @@ public:
     static QPixmap ellipsisPixmap();
 
     void paintCell(QPainter *painter, const QPalette &palette, int column, int width, int alignment) override;
+    // While the inline editor shows the value, the value cell paints no text of its own: the
+    // editor is a pixel lower than the row, and the text would show below it.
+    QString displayText(int column) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected slots:

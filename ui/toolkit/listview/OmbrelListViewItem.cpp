@@ -726,7 +726,7 @@ void OmbrelListViewItem::paintCellMode(QPainter *painter, const QPalette &palett
         x += pixmapWidth(pm) + 5;
         textWidth -= pixmapWidth(pm) + 5;
     }
-    const QString t = m_monospace ? text(column) : qEllipsifyText(text(column), fm, textWidth);
+    const QString t = m_monospace ? displayText(column) : qEllipsifyText(displayText(column), fm, textWidth);
     const QPalette viewPalette = tree ? tree->palette() : palette;
     if (m_rendition == Caption) {
         painter->fillRect(QRect(QPoint(0, 0), QPoint(textWidth - 1, h - 1)),
@@ -817,8 +817,11 @@ void OmbrelListViewItem::paintRowMode(QPainter *painter, const QPalette &palette
     if (view)
         painter->setFont(view->itemFont(column, m_bold, m_underline, m_monospace));
     const QFontMetrics fm = painter->fontMetrics();
-    const QString t = text(column);
-    const int tw = fm.horizontalAdvance(t);
+    const QString t = displayText(column);
+    // A text longer than the room left in the cell ends in an ellipsis, as in cell mode; a
+    // monospaced one (addresses, code) runs to the cell's end.
+    const QString shown = m_monospace ? t : qEllipsifyText(t, fm, fullWidth - x - 2);
+    const int tw = fm.horizontalAdvance(shown);
     if (const int textBackground = textBackgroundStyle(column)) {
         const OmbrelLinearGradient g(textBackground);
         g.drawGradientDown(painter, QRect(QPoint(x - 2, 1), QPoint(x + tw + 2, h - 2)));
@@ -837,10 +840,10 @@ void OmbrelListViewItem::paintRowMode(QPainter *painter, const QPalette &palette
     const int vcenter = Qt::AlignVCenter | Qt::TextSingleLine;
     if (alignment & Qt::AlignRight) {
         const int flags = column == 0 ? Qt::AlignLeft : (alignment & Qt::AlignHorizontal_Mask);
-        painter->drawText(QRect(QPoint(x, 0), QPoint(x + width - 5, h - 1)), flags | vcenter, t);
+        painter->drawText(QRect(QPoint(x, 0), QPoint(x + width - 5, h - 1)), flags | vcenter, shown);
     } else if (column > 0) {
         painter->drawText(QRect(QPoint(x, 0), QPoint(x + width - 1, h - 1)), (alignment & Qt::AlignHorizontal_Mask) | vcenter,
-                          t);
+                          shown);
     } else if (m_selectionStart >= 0 && m_selectionLength >= 1) {
         const QString parts[3] = {t.left(m_selectionStart), t.mid(m_selectionStart, m_selectionLength),
                                   t.mid(m_selectionStart + m_selectionLength)};
@@ -872,7 +875,7 @@ void OmbrelListViewItem::paintRowMode(QPainter *painter, const QPalette &palette
             }
         }
     } else {
-        painter->drawText(QRect(QPoint(x, 0), QPoint(x + width - 1, h - 1)), Qt::AlignLeft | vcenter, t);
+        painter->drawText(QRect(QPoint(x, 0), QPoint(x + width - 1, h - 1)), Qt::AlignLeft | vcenter, shown);
     }
     if (view) {
         painter->setPen(OmbrelListView::ruleColor());

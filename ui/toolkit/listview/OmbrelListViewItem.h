@@ -100,6 +100,8 @@ public:
     int textBackgroundStyle(int column) const;
     virtual QPixmap badge(int column, int index) const;
     virtual QColor textColor(int column);
+    // The text the cell paints: the column's text, unless a row shows it some other way.
+    virtual QString displayText(int column) const { return text(column); }
     // The row colour of alternating rows, else the base colour.
     QColor backgroundColor();
     void updateBackgroundColor();

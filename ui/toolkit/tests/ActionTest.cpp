@@ -32,6 +32,7 @@ const QByteArray catalogue = R"(<ombrel><messagescheme>
   <item name="EmptyKey"><text>E</text><key></key></item>
   <item name="Qualified:flat"><text>Q</text></item>
   <item name="Qualified"><text>Not this one</text></item>
+  <item name="Mnemonic"><text>Cu&amp;t</text></item>
 </messagescheme></ombrel>)";
 
 TEST(OmbrelAction, CatalogueTexts)
@@ -47,7 +48,7 @@ TEST(OmbrelAction, CatalogueTexts)
     const Case cases[] = {
         {"Full", "Full text", "&Build", "Full tip", "Full status", QKeySequence("Ctrl+B"), QKeySequence("F7")},
         // No status: the tip becomes the status tip and the tool tip stays Qt's default.
-        // No menu entry: the menu shows the text (Qt's fallback, as for any action).
+        // No menu entry: the menu shows the text.
         {"TipOnly", "T", "T", "T", "Only a tip", QKeySequence("Ctrl+Q"), QKeySequence("Ctrl+W")},
         // A status without a tip: the tool tip is set null, so Qt's default (the text) shows.
         {"StatusOnly", "S", "S", "S", "Only a status", QKeySequence("Ctrl+Q"), QKeySequence("Ctrl+W")},
@@ -56,6 +57,8 @@ TEST(OmbrelAction, CatalogueTexts)
         {"Missing", "", "", "", "", QKeySequence("Ctrl+Q"), QKeySequence("Ctrl+W")},
         // The name is used as passed, colon and all.
         {"Qualified:flat", "Q", "Q", "Q", "", QKeySequence("Ctrl+Q"), QKeySequence("Ctrl+W")},
+        // A text with a mnemonic and no menu entry: the menu marks the letter, tips drop it.
+        {"Mnemonic", "Cu&t", "Cu&t", "Cut", "", QKeySequence("Ctrl+Q"), QKeySequence("Ctrl+W")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // heights, comparison and renditions, batch updates, expand and collapse, and cell painting
 // probed pixel by pixel against colours worked out here.
 #include "ui/toolkit/listview/AdornedListViewItem.h"
+#include "foundation/gui/TextUtilsGui.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
@@ -12,6 +13,8 @@
 #include "WidgetSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QtMath>
 
 #include <QApplication>
 #include <QDialog>
@@ -587,6 +590,36 @@ TEST(ListViewPaint, RulesAndCheckBox)
     EXPECT_GT(countColour(off, QColor(0, 0, 200)), 0);
 }
 
+// In row mode too a long name ends in an ellipsis within its column (it used to be cut off at
+// the column's edge); a monospaced text is not shortened.
+TEST(ListViewPaint, RowModeShortensTextUnlessMonospace)
+{
+    OmbrelListView view;
+    view.setColumnCount(2);
+    const QString name = QStringLiteral("a_rather_long_symbol_name_that_will_not_fit_in_its_column");
+    auto *item = new OmbrelListViewItem(&view, QStringList{name, name});
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        const QImage painted = paintCell(item, column, 90);
+        // The same row with the text an ellipsis shortens it to, at the room the row leaves.
+        QImage best;
+        for (int room = 60; room <= 90 && best.isNull(); ++room) {
+            const QString elided = qEllipsifyText(name, view.fontMetrics(), room);
+            auto *shortened = new OmbrelListViewItem(&view, QStringList{elided, elided});
+            if (paintCell(shortened, column, 90) == painted)
+                best = painted;
+            delete shortened;
+        }
+        EXPECT_FALSE(best.isNull()) << "the cell shows the name shortened with an ellipsis";
+    }
+    item->setMonospace(true);
+    QFont mono = view.itemFont(0, false, false, true);
+    const QImage clipped = paintCell(item, 0, 90);
+    auto *plain = new OmbrelListViewItem(&view, QStringList{qEllipsifyText(name, QFontMetrics(mono), 60), QString()});
+    plain->setMonospace(true);
+    EXPECT_NE(paintCell(plain, 0, 90), clipped) << "monospaced text runs on";
+}
+
 TEST(ListViewPaint, CellModeShortensTextUnlessMonospace)
 {
     OmbrelListView view;
@@ -655,6 +688,99 @@ TEST(AdornedItem, AdornmentsMoveToTheCurrentRowAndSizeFromTheRow)
     EXPECT_FALSE(first->lineEdit());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(button.isNull());
+}
+
+// A two-column property list whose current row shows the adornments it is made with: the
+// inline editor, the drop-down button, or both.
+struct PropertyList
+{
+    struct Row : AdornedListViewItem {
+        Row(QTreeWidget *view, const QStringList &texts, bool edit, bool dropDown)
+            : AdornedListViewItem(view, nullptr, texts), edit(edit), dropDown(dropDown)
+        {
+        }
+        void showAdornments() override
+        {
+            if (edit)
+                createInlineEdit();
+            if (dropDown)
+                createComboDropdown();
+            positionAdornments();
+        }
+        bool edit, dropDown;
+    };
+    PropertyList(const QStringList &texts, bool edit, bool dropDown, qreal points = 0) : view(&window)
+    {
+        if (points > 0) {
+            QFont font = view.font();
+            font.setPointSizeF(points);
+            view.setFont(font);
+        }
+        view.setColumnCount(2);
+        view.resize(320, 200);
+        view.header()->resizeSection(0, 100);
+        QObject::connect(&view, &QTreeWidget::currentItemChanged, &view, [this](QTreeWidgetItem *current) {
+            QMetaObject::invokeMethod(&view, "updateAdornments", Q_ARG(QTreeWidgetItem *, current));
+        });
+        row = new Row(&view, texts, edit, dropDown);
+        window.show();
+        QApplication::processEvents();
+        view.setCurrentItem(row);
+        QApplication::processEvents();
+    }
+    QWidget window;
+    OmbrelListView view;
+    Row *row = nullptr;
+};
+
+// The drop-down button of a row of the usual height shows its whole arrow: rows of 6, 4 and 2
+// dark pixels, not the dash the arrow fitted into the button's contents would be.
+TEST(AdornedItem, DropDownButtonShowsTheWholeArrow)
+{
+    PropertyList list(texts({"name", "value"}), false, true);
+    auto *item = list.row;
+    ASSERT_TRUE(item->button());
+    EXPECT_LE(item->button()->width(), 16) << "a small button, as the row is";
+    const QImage image = item->button()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    QList<int> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 60;
+        if (dark > 0)
+            runs.append(qRound(dark / scale));
+    }
+    QList<int> expected;
+    for (int width : {6, 4, 2})
+        for (int i = 0; i < qRound(scale); ++i)
+            expected.append(width);
+    EXPECT_EQ(runs, expected);
+}
+
+// The inline editor hides the row's own value text wherever it stands, also with a font
+// larger than the usual one (QT_FONT_DPI=144 makes 10-point text 20 pixels high): no ink of
+// the value drawn under the empty editor shows in the value cell.
+TEST(AdornedItem, InlineEditCoversTheRowsText)
+{
+    for (const qreal points : {9.0, 15.0}) {
+        SCOPED_TRACE(points);
+        PropertyList list(texts({"name", "Wyjgq Wyjgq Wyjgq"}), true, false, points);
+        auto *item = list.row;
+        OmbrelListView &view = list.view;
+        ASSERT_TRUE(item->lineEdit());
+        ASSERT_TRUE(item->lineEdit()->text().isEmpty());
+        const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = image.devicePixelRatio();
+        const QRect row = view.visualItemRect(item);
+        const QRect cell(view.header()->sectionViewportPosition(1), row.top(), view.header()->sectionSize(1), row.height());
+        int ink = 0;
+        for (int y = qCeil(cell.top() * scale); y < qFloor((cell.bottom() + 1) * scale); ++y)
+            for (int x = qCeil(cell.left() * scale); x < qFloor((cell.right() + 1) * scale); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, 0) << "the row's value shows beside or through the editor " << item->lineEdit()->geometry().top()
+                          << "+" << item->lineEdit()->height() << " in row " << row.top() << "+" << row.height();
+    }
 }
 
 TEST(AdornedItem, ButtonImages)

@@ -66,7 +66,7 @@ TEST(OmbrelWindow, DisassemblesSectionsAsArmCode)
                              0x00, 0x00, 0x00, 0x0A, 0xAA, 0xBB};
     QStringList lines{QStringLiteral("earlier line")};
     FileMappings mappings;
-    window.disassemble(0x8000, sizeof bytes, bytes, lines, &mappings);
+    window.disassemble(0x8000, sizeof bytes, bytes, false, lines, &mappings);
     mappings.create();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("earlier line"), QStringLiteral("00008000  E0810002  add r0, r1, r2"),
                                   QStringLiteral("00008004  E12FFF1E  bx lr"),
