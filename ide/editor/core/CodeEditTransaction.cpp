@@ -14,15 +14,30 @@ QString describe(const char *word, const QString &text)
 
 } // namespace
 
+CodeEditInsertAction::CodeEditInsertAction(const QString &text, CodeBufferPosition begin, CodeBufferPosition end)
+    : m_text(text), m_begin(begin)
+{
+    Q_ASSERT_X(end == this->end(), "CodeEditInsertAction", "end is not the position after the text");
+    (void)end;
+}
+
+CodeBufferPosition CodeEditInsertAction::end() const
+{
+    const qsizetype lastBreak = m_text.lastIndexOf(QLatin1Char('\n'));
+    if (lastBreak < 0)
+        return {m_begin.line, m_begin.column + int(m_text.size())};
+    return {m_begin.line + int(m_text.count(QLatin1Char('\n'))), int(m_text.size() - lastBreak - 1)};
+}
+
 void CodeEditInsertAction::redo(CodeEditCore *e)
 {
     e->insertText(m_begin, m_text, false);
-    e->setCaret(m_end, false);
+    e->setCaret(end(), false);
 }
 
 void CodeEditInsertAction::undo(CodeEditCore *e)
 {
-    e->deleteText(m_begin, m_end, false);
+    e->deleteText(m_begin, end(), false);
     e->setCaret(m_begin, false);
 }
 
@@ -67,8 +82,21 @@ QString CodeEditReplaceAction::description() const
 
 CodeEditTransaction::~CodeEditTransaction()
 {
-    for (CodeEditAction *a : std::as_const(m_actions))
-        delete a;
+    delete m_first;
+    if (m_more)
+        for (CodeEditAction *a : *m_more)
+            delete a;
+}
+
+void CodeEditTransaction::append(CodeEditAction *action)
+{
+    if (!m_first) {
+        m_first = action;
+        return;
+    }
+    if (!m_more)
+        m_more = std::make_unique<std::vector<CodeEditAction *>>();
+    m_more->push_back(action);
 }
 
 QString CodeEditTransaction::description() const
@@ -91,19 +119,20 @@ QString CodeEditTransaction::description(int icon)
 
 void CodeEditTransaction::takeActions(CodeEditTransaction &other)
 {
-    for (CodeEditAction *a : std::as_const(other.m_actions))
-        m_actions.append(a);
-    other.m_actions.clear();
+    for (qsizetype i = 0; i < other.size(); ++i)
+        append(other.action(i));
+    other.m_first = nullptr;
+    other.m_more.reset();
 }
 
 void CodeEditTransaction::undo(CodeEditCore *editor)
 {
-    for (qsizetype i = m_actions.size() - 1; i >= 0; --i)
-        m_actions.at(i)->undo(editor);
+    for (qsizetype i = size() - 1; i >= 0; --i)
+        action(i)->undo(editor);
 }
 
 void CodeEditTransaction::redo(CodeEditCore *editor)
 {
-    for (CodeEditAction *a : std::as_const(m_actions))
-        a->redo(editor);
+    for (qsizetype i = 0; i < size(); ++i)
+        action(i)->redo(editor);
 }

@@ -5,7 +5,8 @@
 #include "ide/editor/core/CodeBuffer.h"
 
 #include <QString>
-#include <QVarLengthArray>
+#include <memory>
+#include <vector>
 
 class CodeEditCore;
 
@@ -32,16 +33,19 @@ public:
 class CodeEditInsertAction : public CodeEditAction
 {
 public:
-    CodeEditInsertAction(const QString &text, CodeBufferPosition begin, CodeBufferPosition end)
-        : m_text(text), m_begin(begin), m_end(end) {}
+    // end is the position just after the text inserted at begin; it follows from the two and
+    // is not stored (one action per typed key adds up).
+    CodeEditInsertAction(const QString &text, CodeBufferPosition begin, CodeBufferPosition end);
     void undo(CodeEditCore *editor) override;
     void redo(CodeEditCore *editor) override;
     QString description() const override;
     const QString &text() const { return m_text; }
+    CodeBufferPosition begin() const { return m_begin; }
+    CodeBufferPosition end() const;
 
 private:
     QString m_text;
-    CodeBufferPosition m_begin, m_end;
+    CodeBufferPosition m_begin;
 };
 
 class CodeEditDeleteAction : public CodeEditAction
@@ -74,7 +78,7 @@ private:
 };
 
 // Owns its actions. Kept small: an editor may hold a million of them (one per typed key in
-// the "Individual Characters" undo mode), so one action is stored without a heap list.
+// the "Individual Characters" undo mode), so the first action is held without a list.
 class CodeEditTransaction
 {
 public:
@@ -86,13 +90,15 @@ public:
     CodeEditIcon icon() const { return m_icon; }
     QString description() const;
     static QString description(int icon);
-    const QVarLengthArray<CodeEditAction *, 1> &actions() const { return m_actions; }
+    // The actions in the order they were recorded.
+    qsizetype size() const { return m_first ? 1 + (m_more ? qsizetype(m_more->size()) : 0) : 0; }
+    CodeEditAction *action(qsizetype i) const { return i == 0 ? m_first : (*m_more)[size_t(i - 1)]; }
     CodeBufferPosition caretBegin() const { return m_caretBegin; }
     CodeBufferPosition caretEnd() const { return m_caretEnd; }
     void setCaretBegin(const CodeBufferPosition &p) { m_caretBegin = p; }
     void setCaretEnd(const CodeBufferPosition &p) { m_caretEnd = p; }
-    bool isEmpty() const { return m_actions.isEmpty(); }
-    void append(CodeEditAction *action) { m_actions.append(action); }
+    bool isEmpty() const { return !m_first; }
+    void append(CodeEditAction *action);
     // Moves every action of the other transaction, in order, to the end of this one.
     void takeActions(CodeEditTransaction &other);
     void undo(CodeEditCore *editor);
@@ -102,7 +108,8 @@ public:
     void setSerial(quint64 serial) { m_serial = serial; }
 
 private:
-    QVarLengthArray<CodeEditAction *, 1> m_actions;
+    CodeEditAction *m_first = nullptr;
+    std::unique_ptr<std::vector<CodeEditAction *>> m_more;
     quint64 m_serial = 0;
     CodeBufferPosition m_caretBegin, m_caretEnd;
     CodeEditIcon m_icon;

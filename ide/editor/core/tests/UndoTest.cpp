@@ -35,7 +35,7 @@ TEST(UpdateBatch, NestedBatchesMakeOneStepOfTheOutermostKindAndFinishOnce)
     e.endUpdate();
     EXPECT_EQ(e.finished, 1);
     ASSERT_EQ(e.undoActions().size(), 1);
-    EXPECT_EQ(e.undoActions().first()->actions().size(), 3);
+    EXPECT_EQ(e.undoActions().first()->size(), 3);
     EXPECT_EQ(e.undoActions().first()->description(), QStringLiteral("Cut"));
     EXPECT_EQ(e.text(), QStringLiteral("1bc2"));
     e.undo();
