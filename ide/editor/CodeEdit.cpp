@@ -6,6 +6,7 @@
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -20,6 +21,9 @@
 #include <vector>
 
 CodeEditColorScheme CodeEdit::s_colorScheme;
+CodeEdit::CutCopyAction CodeEdit::s_cutAction = CodeEdit::CutCopyLine;
+CodeEdit::CutCopyAction CodeEdit::s_copyAction = CodeEdit::CutCopyLine;
+bool CodeEdit::s_allowDragDropEditing = false;
 QRegularExpression CodeEdit::s_highlightFind;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
@@ -127,6 +131,45 @@ CodeEdit::~CodeEdit() = default;
 bool CodeEdit::isSaved() const
 {
     return !m_path.isEmpty() && m_path.exists();
+}
+
+Bookmark CodeEdit::bookmark() const
+{
+    return Bookmark(m_path, caret().line + 1, -1, m_buffer.text(caret().line).trimmed());
+}
+
+void CodeEdit::refreshModState()
+{
+    if (m_path.isEmpty() || !m_path.exists())
+        return;
+    // Writable for this process and not stripped of every write bit: a file made read-only on
+    // purpose counts as read-only also for a superuser, whom the kernel would let write it.
+    const QFileInfo info(m_path.osPathQString());
+    const bool writeBits = info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    setModState(info.isWritable() && writeBits ? Writable : ReadOnlyFile, false);
+}
+
+void CodeEdit::toggleReadOnly()
+{
+    if (!isSaved())
+        return;
+    QFile file(m_path.osPathQString());
+    QFileDevice::Permissions p = file.permissions();
+    if (p & QFileDevice::WriteOwner)
+        p &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    else
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    file.setPermissions(p);
+    refreshModState();
+    emit finished();
+}
+
+void CodeEdit::setAllowDragDropEditing(bool on)
+{
+    if (on == s_allowDragDropEditing)
+        return;
+    s_allowDragDropEditing = on;
+    update();
 }
 
 void CodeEdit::setText(const QStringList &lines)

@@ -3,6 +3,7 @@
 // keys, the wheel and focus, and printing page by page.
 #pragma once
 
+#include "foundation/Bookmark.h"
 #include "foundation/Path.h"
 #include "ide/editor/CodeEditColorScheme.h"
 #include "ide/editor/PrintInterface.h"
@@ -46,6 +47,21 @@ public:
     void setFilename(const Path &path) { m_path = path; }
     virtual Kind editorKind() const { return TextKind; }
     bool isSaved() const override;
+
+    // What cut and copy do without a selection (the clipboard commands read it). Stored in
+    // "Text Editor/Cut Action" and "Copy Action" by number: append only.
+    enum CutCopyAction : int { CutCopyNothing = 0, CutCopyLine = 1, CutCopyWord = 2 };
+    static void setCutAction(CutCopyAction a) { s_cutAction = a; }
+    static void setCopyAction(CutCopyAction a) { s_copyAction = a; }
+    static CutCopyAction cutAction() { return s_cutAction; }
+    static CutCopyAction copyAction() { return s_copyAction; }
+    void setAllowDragDropEditing(bool on);
+    static bool allowDragDropEditing() { return s_allowDragDropEditing; }
+
+    // The document as a location: the file, the caret line (1-based) and its trimmed text.
+    Bookmark bookmark() const;
+    // From the file's permission bits when it exists: writable (0) or read-only file (1).
+    void refreshModState();
 
     // The lines of the text (the document's whole text as a list).
     QStringList lines() const { return getAllText(); }
@@ -231,6 +247,11 @@ public slots:
     void decreaseTextSize();
     void restoreTextSize();
     void print() {}
+    // Flips the owner's write permission of the document's file (all write bits off when the
+    // owner may write); failures to read or change the mode are ignored.
+    void toggleReadOnly();
+    void caretOn() { setCaretVisible(true, caret()); }
+    void caretOff() { setCaretVisible(false, caret()); }
     void linesChanged();
     void blinkSlot();
 
@@ -329,6 +350,8 @@ private:
     QMap<int, QByteArray> m_viKeyMap;
 
     static CodeEditColorScheme s_colorScheme;
+    static CutCopyAction s_cutAction, s_copyAction;
+    static bool s_allowDragDropEditing;
     static QRegularExpression s_highlightFind;
     static QColor s_bookmarkColor, s_executionFocusedColor, s_executionNonFocusedColor, s_breakpointColor;
 };
