@@ -151,30 +151,35 @@ const QString &tenMegabytes()
     return text;
 }
 
-void BM_Open10MBToFirstPaint(benchmark::State &state)
+// A shown widget of the editor's size gets the text and paints it once.
+template <typename Widget, typename Open>
+void openToFirstPaint(benchmark::State &state, Open open)
 {
     const QString &text = tenMegabytes();
     for (auto _ : state) {
-        CodeEdit edit;
+        Widget edit;
         edit.resize(900, 700);
         edit.show();
-        edit.setText(text);
-        edit.repaint();
+        open(edit, text);
     }
     state.counters["bytes"] = double(text.size());
+}
+
+void BM_Open10MBToFirstPaint(benchmark::State &state)
+{
+    openToFirstPaint<CodeEdit>(state, [](CodeEdit &e, const QString &text) {
+        e.setText(text);
+        e.repaint();
+    });
 }
 BENCHMARK(BM_Open10MBToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Open10MBToFirstPaint_QPlainTextEdit(benchmark::State &state)
 {
-    const QString &text = tenMegabytes();
-    for (auto _ : state) {
-        QPlainTextEdit edit;
-        edit.resize(900, 700);
-        edit.show();
-        edit.setPlainText(text);
-        edit.viewport()->repaint();
-    }
+    openToFirstPaint<QPlainTextEdit>(state, [](QPlainTextEdit &e, const QString &text) {
+        e.setPlainText(text);
+        e.viewport()->repaint();
+    });
 }
 BENCHMARK(BM_Open10MBToFirstPaint_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(3);
 

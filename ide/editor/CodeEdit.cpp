@@ -798,13 +798,16 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
 
     // The text and its colouring stream.
     const QString expanded = expandedText(line ? line->text : QString(), m_viewWhitespace);
+    // Decoded at once: measuring with a proportional font below parses into the same buffer.
     const ushort *stream = drawingStream(expanded, line);
+    const std::vector<CodeEditRun> runs = CodeEditStream::runs(stream);
+    const bool parserHighlight = CodeEditStream::highlightsLine(stream);
 
     // Row highlights.
     const QRect textRow(margin, top, width() - margin, m_lineHeight);
     if (line && L == caret().line && !selecting() && m_highlightCursorLine)
         p->fillRect(textRow, caretLineColor());
-    if (CodeEditStream::highlightsLine(stream))
+    if (parserHighlight)
         p->fillRect(textRow, parserHighlightColor());
     const bool bookmarked = line && (line->mark & QCodeLine::Bookmark);
     const bool executing = line && L == m_executionLine;
@@ -876,7 +879,7 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
 
     // Text, run by run.
     int x = margin - leftColumn() * m_charWidth;
-    for (const CodeEditRun &run : CodeEditStream::runs(stream)) {
+    for (const CodeEditRun &run : runs) {
         const CodeEditTextStyle style = textStyle(CodeEditParser::SyntaxElement(run.style));
         const int flags = style.fontFlags | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
         const QFont &font = m_fonts[flags & 7];

@@ -403,3 +403,47 @@ TEST(Printing, PagesOfSixtyLinesAndThePdfThatPdfinfoReads)
 }
 
 } // namespace
+
+namespace {
+
+// The whitespace view draws a tab at column 0 (tab size 4) as U+00BB and three blanks, and
+// each blank as U+00B7: the same pixels as that text drawn plainly.
+TEST(Paint, WhitespaceViewDrawsTheMarks)
+{
+    ShownEditor shown(QStringLiteral("\tab c"));
+    shown.edit->viewWhitespace();
+    ShownEditor plain(QString(QChar(0x00BB)) + QStringLiteral("   ab") + QChar(0x00B7) + QStringLiteral("c"));
+    const QRect text(shown.edit->marginWidth(), 0, 200, shown.edit->lineHeight());
+    EXPECT_EQ(shown.grab().copy(text), plain.grab().copy(text));
+    EXPECT_NE(shown.grab().copy(text), ShownEditor(QStringLiteral("    ab c")).grab().copy(text));
+}
+
+// With a proportional font the conversions measure the line's text: compared with the font's
+// own metrics of each prefix.
+TEST(Geometry, ProportionalFontMeasuresTheLine)
+{
+    ShownEditor s(QStringLiteral("Wide iiii MMMM text"));
+    CodeEdit *e = s.edit;
+    e->setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    ASSERT_FALSE(e->fixedPitch());
+    const QFontMetrics m(e->fontVariant(0));
+    const QString line = e->buffer().text(0);
+    for (int column : {0, 1, 4, 5, 9, 14, 19}) {
+        int cell = -1;
+        EXPECT_EQ(e->screenPositionToPointX({0, column}, &cell), m.horizontalAdvance(line.left(column))) << column;
+        if (column < line.size())
+            EXPECT_EQ(cell, m.horizontalAdvance(line.at(column))) << column;
+        else
+            EXPECT_EQ(cell, 0);
+    }
+    // A point in the right half of "M" (column 10) puts the caret after it, the left half before.
+    const int x10 = e->marginWidth() + m.horizontalAdvance(line.left(10));
+    const int w = m.horizontalAdvance(QLatin1Char('M'));
+    EXPECT_EQ(e->pointToCursorPosition(QPoint(x10 + w / 2 + 1, 2)).column, 11);
+    EXPECT_EQ(e->pointToCursorPosition(QPoint(x10 + 1, 2)).column, 10);
+    // Past the end: one column per blank's width.
+    const int end = e->marginWidth() + m.horizontalAdvance(line);
+    EXPECT_EQ(e->pointToCursorPosition(QPoint(end + 3 * m.horizontalAdvance(QLatin1Char(' ')) + 1, 2)).column, 19 + 3);
+}
+
+} // namespace
