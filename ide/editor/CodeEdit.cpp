@@ -1050,6 +1050,14 @@ bool CodeEdit::focusNextPrevChild(bool)
 
 bool CodeEdit::event(QEvent *e)
 {
+    // The keys the editor uses come to it before the window's shortcuts see them.
+    if (e->type() == QEvent::ShortcutOverride) {
+        if (keyUse(static_cast<QKeyEvent *>(e)) != KeyIgnored) {
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
     // Tab and Backtab are editing keys here, never focus moves.
     if (e->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent *>(e));
@@ -1080,59 +1088,65 @@ int CodeEdit::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
     return code;
 }
 
+QByteArray CodeEdit::boundSlot(int code) const
+{
+    // A binding counts when the command exists in this editor (the commands of later parts bind
+    // themselves by adding their slots).
+    const auto bound = m_standardKeyMap.constFind(code);
+    if (bound == m_standardKeyMap.constEnd())
+        return QByteArray();
+    const QByteArray signature = QMetaObject::normalizedSignature(bound.value() + "()");
+    return metaObject()->indexOfMethod(signature.constData()) >= 0 ? bound.value() : QByteArray();
+}
+
+CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!boundSlot(keyCode(event->key(), mods)).isEmpty())
+        return KeyBound;
+    const int digit = event->key() - Qt::Key_0;
+    if (pendingArgument() != 0 && digit >= 0 && digit <= 9 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return KeyDigit;
+    const QString text = event->text();
+    const bool shift = mods & Qt::ShiftModifier, control = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+    const ushort ascii = text.isEmpty() || text.at(0).unicode() > 127 ? 0 : text.at(0).unicode();
+    if (!text.isEmpty() && (ascii == 0 || ascii > 31))
+        return KeyTypes;
+    if (text == QStringLiteral(" ") && shift && control)
+        return KeyTypes;
+    if (text.isEmpty() || (control && !alt) || (alt && !control) || (event->key() >= 0x01000000 && event->key() <= 0x01FFFFFF))
+        return KeyIgnored;
+    // Characters typed with Control and Alt together, as some keyboards make them.
+    return KeyTypes;
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const int code = keyCode(event->key(), mods);
-    const QString text = event->text();
-
-    // The key map, when the bound command exists in this editor (the commands of later parts
-    // bind themselves by adding their slots).
-    const auto bound = m_standardKeyMap.constFind(code);
-    if (bound != m_standardKeyMap.constEnd()) {
-        const QByteArray signature = QMetaObject::normalizedSignature(bound.value() + "()");
-        if (metaObject()->indexOfMethod(signature.constData()) >= 0) {
-            QMetaObject::invokeMethod(this, bound.value().constData(), Qt::DirectConnection);
-            event->accept();
-            setArgument(0);
-            if (selecting())
-                update();
-            return;
-        }
+    switch (keyUse(event)) {
+    case KeyBound: {
+        const QByteArray slot = boundSlot(keyCode(event->key(), mods));
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
+        event->accept();
+        setArgument(0);
+        break;
     }
-
-    // Digits after a repeat count extend it.
-    const int digit = event->key() - Qt::Key_0;
-    if (pendingArgument() != 0 && digit >= 0 && digit <= 9 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        setArgument(pendingArgument() * 10 + digit);
+    case KeyDigit:
+        setArgument(pendingArgument() * 10 + (event->key() - Qt::Key_0));
         event->accept();
         return;
-    }
-
-    const bool shift = mods & Qt::ShiftModifier, control = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
-    const ushort ascii = text.isEmpty() || text.at(0).unicode() > 127 ? 0 : text.at(0).unicode();
-    bool types = false;
-    if (!text.isEmpty() && (ascii == 0 || ascii > 31))
-        types = true;
-    else if (text == QStringLiteral(" ") && shift && control)
-        types = true;
-    else if (text.isEmpty() || (control && !alt) || (alt && !control)
-             || (event->key() >= 0x01000000 && event->key() <= 0x01FFFFFF))
-        types = false;
-    else
-        types = true;
-    if (!types) {
+    case KeyIgnored:
         event->ignore();
         return;
-    }
-    if (!okToModify()) {
+    case KeyTypes:
         event->accept();
-        return;
+        if (!okToModify())
+            return;
+        if (m_settings.hideCursorWhenTyping && m_mouseInside)
+            setCursor(Qt::BlankCursor);
+        typeKey(event->text(), (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));
+        break;
     }
-    if (m_settings.hideCursorWhenTyping && m_mouseInside)
-        setCursor(Qt::BlankCursor);
-    typeKey(text, shift && control);
-    event->accept();
     if (selecting())
         update();
 }

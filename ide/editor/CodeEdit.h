@@ -299,6 +299,11 @@ protected:
     void overwriteChanging(bool done) override;
 
 private:
+    // What the key handler does with a key: run its bound command, add a digit to the repeat
+    // count, type its text, or leave it to the window.
+    enum KeyUse { KeyBound, KeyDigit, KeyTypes, KeyIgnored };
+    KeyUse keyUse(const QKeyEvent *event) const;
+    QByteArray boundSlot(int code) const;
     void setFonts();
     void updateWindowSize();
     void fillKeyMaps();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -119,6 +121,37 @@ TEST_F(Typing, OverwriteRepeatCountAndSpecialKeys)
     QApplication::sendEvent(edit, &altGr);
     EXPECT_TRUE(altGr.isAccepted());
     EXPECT_EQ(edit->text().mid(27, 1), QStringLiteral("@"));
+}
+
+// The window's shortcut for a key the editor binds or types does not take the key away.
+TEST_F(Typing, EditorKeysComeBeforeWindowShortcuts)
+{
+    int undoShortcut = 0, quitShortcut = 0;
+    auto *undo = new QAction(window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(undo, &QAction::triggered, window, [&] { ++undoShortcut; });
+    window->addAction(undo);
+    auto *quit = new QAction(window);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, window, [&] { ++quitShortcut; });
+    window->addAction(quit);
+    // The display's own keyboard (xdotool), so that Control makes the control characters the
+    // X server really sends.
+    auto press = [](const char *keys) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << "xdotool is missing or failed";
+    };
+    press("a");
+    press("b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("ab"); }, 5000));
+    press("ctrl+z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text().isEmpty(); }, 5000));
+    EXPECT_EQ(undoShortcut, 0);
+    press("ctrl+q");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quitShortcut == 1; }, 5000));
+    EXPECT_EQ(edit->text(), QString());
 }
 
 TEST_F(Typing, ReadOnlyFilesAndCommandAvailability)
