@@ -355,6 +355,19 @@ const ushort *CodeEdit::drawingStream(const QString &expanded, const QCodeLine *
     return buffer.data();
 }
 
+std::vector<CodeEdit::FontRun> CodeEdit::fontRuns(QCodeLine *line, QString &expanded)
+{
+    m_buffer.syncHighlighting();
+    expanded = expandedText(line->text, false);
+    std::vector<FontRun> out;
+    for (const CodeEditRun &run : CodeEditStream::runs(drawingStream(expanded, line))) {
+        const int flags = textStyle(CodeEditParser::SyntaxElement(run.style)).fontFlags
+            | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
+        out.push_back(FontRun{run.start, run.length, flags & 7});
+    }
+    return out;
+}
+
 int CodeEdit::screenPositionToPointX(const CodeEditScreenPosition &position, int *cellWidth)
 {
     if (m_fixedPitch) {
@@ -368,13 +381,9 @@ int CodeEdit::screenPositionToPointX(const CodeEditScreenPosition &position, int
     int remaining = position.column;
     QFont last = m_fonts[0];
     if (line) {
-        m_buffer.syncHighlighting();
-        const QString expanded = expandedText(line->text, false);
-        const ushort *stream = drawingStream(expanded, line);
-        for (const CodeEditRun &run : CodeEditStream::runs(stream)) {
-            const int flags = textStyle(CodeEditParser::SyntaxElement(run.style)).fontFlags
-                | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
-            last = m_fonts[flags & 7];
+        QString expanded;
+        for (const FontRun &run : fontRuns(line, expanded)) {
+            last = m_fonts[run.font];
             const QFontMetrics metrics(last);
             const QString piece = expanded.mid(run.start, run.length);
             if (remaining < run.length) {
@@ -418,13 +427,9 @@ CodeBufferPosition CodeEdit::pointToCursorPosition(const QPoint &point)
     int column = 0;
     QFont last = m_fonts[0];
     if (QCodeLine *codeLine = m_buffer.line(line)) {
-        m_buffer.syncHighlighting();
-        const QString expanded = expandedText(codeLine->text, false);
-        const ushort *stream = drawingStream(expanded, codeLine);
-        for (const CodeEditRun &run : CodeEditStream::runs(stream)) {
-            const int flags = textStyle(CodeEditParser::SyntaxElement(run.style)).fontFlags
-                | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
-            last = m_fonts[flags & 7];
+        QString expanded;
+        for (const FontRun &run : fontRuns(codeLine, expanded)) {
+            last = m_fonts[run.font];
             const QFontMetrics metrics(last);
             for (int i = 0; i < run.length; ++i) {
                 const int w = metrics.horizontalAdvance(expanded.at(run.start + i));

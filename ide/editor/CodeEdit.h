@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QFrame;
 class QScrollBar;
@@ -304,6 +305,11 @@ private:
     enum KeyUse { KeyBound, KeyDigit, KeyTypes, KeyIgnored };
     KeyUse keyUse(const QKeyEvent *event) const;
     QByteArray boundSlot(int code) const;
+    // The runs of a line for measuring: its expanded text and, per run, the font variant.
+    struct FontRun {
+        int start, length, font;
+    };
+    std::vector<FontRun> fontRuns(QCodeLine *line, QString &expanded);
     void setFonts();
     void updateWindowSize();
     void fillKeyMaps();

@@ -1028,24 +1028,29 @@ void CodeEditCore::wordRight(int flags)
     endUpdate(flags);
 }
 
-void CodeEditCore::wordLeft(int flags)
+bool CodeEditCore::wordLeftStart(int &line, int &col, QString &t) const
 {
-    beginUpdate(flags);
-    int line = m_caret.line, col = m_caret.column;
-    QString t = m_buffer.text(line);
-    bool move = true;
+    line = m_caret.line;
+    col = m_caret.column;
+    t = m_buffer.text(line);
     if (col == 0) {
-        if (line == 0) {
-            move = false;
-        } else {
-            --line;
-            t = m_buffer.text(line);
-            col = int(t.size());
-        }
+        if (line == 0)
+            return false;
+        --line;
+        t = m_buffer.text(line);
+        col = int(t.size());
     } else {
         col = std::min(col, int(t.size()));
     }
-    if (move) {
+    return true;
+}
+
+void CodeEditCore::wordLeft(int flags)
+{
+    beginUpdate(flags);
+    int line, col;
+    QString t;
+    if (wordLeftStart(line, col, t)) {
         while (col > 0 && t.at(col - 1).isSpace())
             --col;
         if (col > 0) {
@@ -1065,21 +1070,9 @@ void CodeEditCore::wordLeft(int flags)
 void CodeEditCore::wordLeftEnd(int flags)
 {
     beginUpdate(flags);
-    int line = m_caret.line, col = m_caret.column;
-    QString t = m_buffer.text(line);
-    bool move = true;
-    if (col == 0) {
-        if (line == 0) {
-            move = false;
-        } else {
-            --line;
-            t = m_buffer.text(line);
-            col = int(t.size());
-        }
-    } else {
-        col = std::min(col, int(t.size()));
-    }
-    if (move) {
+    int line, col;
+    QString t;
+    if (wordLeftStart(line, col, t)) {
         auto backOverSpace = [&] {
             while (col > 0 && t.at(col - 1).isSpace())
                 --col;
@@ -1089,14 +1082,11 @@ void CodeEditCore::wordLeftEnd(int flags)
             if (isWordChar(c)) {
                 while (col > 0 && isWordChar(t.at(col - 1)))
                     --col;
-                backOverSpace();
-            } else if (c.isSpace()) {
-                backOverSpace();
-            } else {
+            } else if (!c.isSpace()) {
                 while (col > 0 && !t.at(col - 1).isSpace() && !isWordChar(t.at(col - 1)))
                     --col;
-                backOverSpace();
             }
+            backOverSpace();
         }
         setCaret({line, col > 0 ? col - 1 : 0}, false);
     }
@@ -1148,28 +1138,30 @@ void CodeEditCore::collapse(bool toStart)
     endUpdate(Deselect);
 }
 
-void CodeEditCore::charLeft()
+// The counted character motions: n runs, each recorded and in a batch of its own; with a
+// selection a run only collapses it.
+void CodeEditCore::countedCharMove(bool left, int flags)
 {
     const int n = argument();
     for (int i = 0; i < n; ++i) {
-        recordCommand(Edit::CharLeft);
+        recordCommand(left ? Edit::CharLeft : Edit::CharRight);
         if (selecting())
-            collapse(true);
+            collapse(left);
+        else if (left)
+            charLeft(flags);
         else
-            charLeft(Wrap);
+            charRight(flags);
     }
+}
+
+void CodeEditCore::charLeft()
+{
+    countedCharMove(true, Wrap);
 }
 
 void CodeEditCore::charLeftNoWrap()
 {
-    const int n = argument();
-    for (int i = 0; i < n; ++i) {
-        recordCommand(Edit::CharLeft);
-        if (selecting())
-            collapse(true);
-        else
-            charLeft(0);
-    }
+    countedCharMove(true, 0);
 }
 
 void CodeEditCore::charLeftExtend()
@@ -1180,26 +1172,12 @@ void CodeEditCore::charLeftExtend()
 
 void CodeEditCore::charRight()
 {
-    const int n = argument();
-    for (int i = 0; i < n; ++i) {
-        recordCommand(Edit::CharRight);
-        if (selecting())
-            collapse(false);
-        else
-            charRight(Wrap);
-    }
+    countedCharMove(false, Wrap);
 }
 
 void CodeEditCore::charRightNoWrap()
 {
-    const int n = argument();
-    for (int i = 0; i < n; ++i) {
-        recordCommand(Edit::CharRight);
-        if (selecting())
-            collapse(false);
-        else
-            charRight(0);
-    }
+    countedCharMove(false, 0);
 }
 
 void CodeEditCore::charRightExtend()

@@ -288,6 +288,9 @@ protected:
 private:
     void dropSelection();
     void collapse(bool toStart);
+    void countedCharMove(bool left, int flags);
+    // Step 1 of the word-left rules: the line and column to start from, false at (0, 0).
+    bool wordLeftStart(int &line, int &col, QString &text) const;
     void windowEdge(bool top, int flags, int value);
     quint64 headId() const;
     int lineLength(int line) const { return int(m_buffer.text(line).size()); }
