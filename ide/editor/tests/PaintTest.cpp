@@ -347,14 +347,8 @@ TEST(Printing, PagesOfSixtyLinesAndThePdfThatPdfinfoReads)
     PrintParameters parameters;
     parameters.painter = &painter;
     e.initParameters(parameters);
-    QFontMetrics fm(e.printFont());
-    parameters.bottom = 0;
-    e.beginPrinting(parameters);
-    const int lh = (parameters.bottom + 1) / std::max(1, e.linesPerPage());
-    ASSERT_GT(lh, 0);
     PrintParameters sixty = parameters;
-    e.beginPrinting(sixty);
-    // Line height of the print fonts on this painter, from one page of 1 line.
+    // The print line height on this painter: the smallest area that holds two lines, halved.
     const int printLine = [&] {
         PrintParameters one = parameters;
         for (int b = 1; b < 400; ++b) {
