@@ -3,6 +3,8 @@
 #include "foundation/gui/QTxHostGui.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/gui/PropertyValueGui.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>
@@ -678,7 +680,12 @@ void CodeEdit::decreaseTextSize()
 
 void CodeEdit::restoreTextSize()
 {
-    setFont(monospaceFont(10));
+    // The user's "Text Editor/Font"; a ten-point fixed font when there is none.
+    const QFont fallback = monospaceFont(10);
+    if (environment && environment->textEditorFont)
+        setFont(propertyFont(*environment->textEditorFont, fallback));
+    else
+        setFont(fallback);
 }
 
 // ---------------------------------------------------------------------------------------------

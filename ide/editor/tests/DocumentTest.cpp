@@ -64,3 +64,32 @@ TEST(Document, BookmarkOfTheCaretLine)
 }
 
 } // namespace
+
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/gui/PropertyValueGui.h"
+
+// Restoring the text size applies the user's editor font, or the ten-point fixed font when
+// the program has no settings.
+TEST(Document, RestoreTextSizeAppliesTheEditorFontSetting)
+{
+    CodeEdit plain(nullptr);
+    plain.increaseTextSize();
+    plain.restoreTextSize();
+    EXPECT_EQ(plain.font().pointSize(), 10);
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    setRootUserDataDir(root.path());
+    EnvironmentSettings settings;
+    environment = &settings;
+    settings.createEntries();
+    ASSERT_TRUE(settings.textEditorFont);
+    QFont chosen = plain.font();
+    chosen.setPointSize(17);
+    setPropertyFont(*settings.textEditorFont, chosen);
+    CodeEdit editor(nullptr);
+    editor.restoreTextSize();
+    environment = nullptr;
+    EXPECT_EQ(editor.font().pointSize(), 17);
+}
