@@ -1,44 +1,1228 @@
 #include "ide/editor/CodeEdit.h"
 
+#include "foundation/gui/QTxHostGui.h"
+#include "foundation/gui/TextUtilsGui.h"
+#include "foundation/images/ImageGetters.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/gui/PropertyValueGui.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <vector>
+
+CodeEditColorScheme CodeEdit::s_colorScheme;
+CodeEdit::CutCopyAction CodeEdit::s_cutAction = CodeEdit::CutCopyLine;
+CodeEdit::CutCopyAction CodeEdit::s_copyAction = CodeEdit::CutCopyLine;
+bool CodeEdit::s_allowDragDropEditing = false;
+QRegularExpression CodeEdit::s_highlightFind;
+QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
+QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
+QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
+QColor CodeEdit::s_breakpointColor(QStringLiteral("#FFC0C0"));
+
+namespace {
+
+constexpr ushort RightGuillemet = 0x00BB;
+constexpr ushort MiddleDot = 0x00B7;
+
+// The drawing buffer shared by all editors and by printing: the colouring stream of the line
+// being drawn; 1024 code units at start, grown to 4 x L + 10 for a line of L expanded
+// characters, never shrunk.
+std::vector<ushort> &drawingBuffer()
+{
+    static std::vector<ushort> buffer(1024);
+    return buffer;
+}
+
+// The small navy triangle pointing right that marks breakpoint state 0.
+const QPixmap &navyTriangle()
+{
+    static const QPixmap picture = [] {
+        QImage image(7, 5, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x00, 0x00, 0x80));
+        const QPoint points[] = {{0, 0}, {6, 2}, {0, 4}};
+        p.drawPolygon(points, 3);
+        p.end();
+        return QPixmap::fromImage(image);
+    }();
+    return picture;
+}
+
+} // namespace
+
+QChar &switchCase(QChar &c)
+{
+    if (c == c.toUpper())
+        c = c.toLower();
+    else
+        c = c.toUpper();
+    return c;
+}
+
+QString repeat(const QChar &c, int n)
+{
+    if (n < 1)
+        return QString();
+    return QString(n, c);
+}
 
 CodeEdit::CodeEdit(QWidget *parent, const Path &path)
     : QWidget(parent), m_path(path)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setObjectName(QStringLiteral("$code-edit"));
+    // The editor paints every pixel: nothing is erased before a paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
+    if (s_colorScheme.name.isEmpty())
+        s_colorScheme = colorSchemes().first();
+    m_mainFont = monospaceFont(10);
+    QWidget::setFont(m_mainFont);
+    m_printFont = m_mainFont;
+    m_printFont.setPointSize(8);
+    setFonts();
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    m_marginFont = monospaceFont(8);
+    m_digitWidth = QFontMetrics(m_marginFont).horizontalAdvance(QLatin1Char('0'));
+
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    m_vbar->setCursor(Qt::ArrowCursor);
+    m_vbar->setFixedWidth(extent);
+    m_vbar->setMinimum(0);
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_hbar->setCursor(Qt::ArrowCursor);
+    m_hbar->setFixedHeight(extent);
+    m_hbar->setRange(0, 1000);
+    m_hbar->setPageStep(50);
+    m_corner = new QFrame(this);
+    m_corner->setCursor(Qt::ArrowCursor);
+    m_corner->setFixedSize(extent, extent);
+    m_corner->setAutoFillBackground(true);
+    m_vbar->setFocusPolicy(Qt::NoFocus);
+    m_hbar->setFocusPolicy(Qt::NoFocus);
+
+    connect(m_vbar, &QScrollBar::valueChanged, this, [this](int v) { setTopLine(v); });
+    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int v) { setLeftColumn(v); });
+    m_blinkTimer.setSingleShot(true);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &CodeEdit::blinkSlot);
+    connect(this, &CodeEdit::numberOfLinesChanged, this, [this] { linesChanged(); });
+    fillKeyMaps();
+    setUpScrollBars();
+}
+
+CodeEdit::~CodeEdit() = default;
+
+bool CodeEdit::isSaved() const
+{
+    return !m_path.isEmpty() && m_path.exists();
+}
+
+Bookmark CodeEdit::bookmark() const
+{
+    return Bookmark(m_path, caret().line + 1, -1, m_buffer.text(caret().line).trimmed());
+}
+
+void CodeEdit::refreshModState()
+{
+    if (m_path.isEmpty() || !m_path.exists())
+        return;
+    // Writable for this process and not stripped of every write bit: a file made read-only on
+    // purpose counts as read-only also for a superuser, whom the kernel would let write it.
+    const QFileInfo info(m_path.osPathQString());
+    const bool writeBits = info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    setModState(info.isWritable() && writeBits ? Writable : ReadOnlyFile, false);
+}
+
+void CodeEdit::toggleReadOnly()
+{
+    if (!isSaved())
+        return;
+    QFile file(m_path.osPathQString());
+    QFileDevice::Permissions p = file.permissions();
+    if (p & QFileDevice::WriteOwner)
+        p &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    else
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    file.setPermissions(p);
+    refreshModState();
+    emit finished();
+}
+
+void CodeEdit::setAllowDragDropEditing(bool on)
+{
+    if (on == s_allowDragDropEditing)
+        return;
+    s_allowDragDropEditing = on;
+    update();
 }
 
 void CodeEdit::setText(const QStringList &lines)
 {
-    m_lines = lines;
+    CodeEditCore::setText(lines);
+    linesChanged();
     updateGeometry();
-    update();
 }
 
 void CodeEdit::clear()
 {
-    m_lines.clear();
+    CodeEditCore::clear();
+    linesChanged();
     updateGeometry();
-    update();
 }
 
 QSize CodeEdit::sizeHint() const
 {
-    return QSize(fontMetrics().averageCharWidth() * 60, fontMetrics().lineSpacing() * 20);
+    return QSize(m_charWidth * 60 + 30, m_lineHeight * 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour scheme
+
+void CodeEdit::setColorScheme(const CodeEditColorScheme &scheme)
+{
+    s_colorScheme.background = scheme.background;
+    s_colorScheme.selection = scheme.selection;
+    s_colorScheme.styles = scheme.styles;
+}
+
+CodeEditTextStyle CodeEdit::textStyle(CodeEditParser::SyntaxElement element)
+{
+    return s_colorScheme.styles.at(std::clamp(int(element), 0, CodeEditParser::syntaxElementCount - 1));
+}
+
+void CodeEdit::setTextStyle(CodeEditParser::SyntaxElement element, const CodeEditTextStyle &style)
+{
+    if (element >= 0 && element < CodeEditParser::syntaxElementCount)
+        s_colorScheme.styles[element] = style;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simple settings
+
+void CodeEdit::setIconGutterWidth(int width)
+{
+    if (width == m_iconGutterWidth)
+        return;
+    m_iconGutterWidth = width;
+    updateWindowSize();
+    update();
+}
+
+void CodeEdit::setLineNumberMode(LineNumberMode mode)
+{
+    if (m_lineNumberMode == Addresses || m_lineNumberMode == mode)
+        return;
+    m_lineNumberMode = mode;
+    updateWindowSize();
+    update();
+}
+
+void CodeEdit::setShowDiagosticIcons(bool on)
+{
+    if (on == m_showDiagnosticIcons)
+        return;
+    m_showDiagnosticIcons = on;
+    update();
+}
+
+void CodeEdit::setExecutionLine(int line)
+{
+    m_executionLine = line;
+    update();
+}
+
+void CodeEdit::setTabSize(int size)
+{
+    if (size == m_settings.tabSize)
+        return;
+    m_settings.tabSize = size;
+    update();
+}
+
+void CodeEdit::increaseTabSize()
+{
+    if (tabSize() < 16)
+        setTabSize(tabSize() + 1);
+}
+
+void CodeEdit::decreaseTabSize()
+{
+    if (tabSize() > 2)
+        setTabSize(tabSize() - 1);
+}
+
+void CodeEdit::viewWhitespace()
+{
+    m_viewWhitespace = !m_viewWhitespace;
+    update();
+}
+
+void CodeEdit::setParser(CodeEditParser *parser)
+{
+    m_buffer.setParser(parser);
+    update();
+}
+
+void CodeEdit::setSyntaxChecker(void *checker)
+{
+    m_syntaxChecker = checker;
+    setHasSyntaxChecker(checker != nullptr);
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+int CodeEdit::marginWidth() const
+{
+    const int g = m_iconGutterWidth;
+    if (g <= 0)
+        return 0;
+    switch (m_lineNumberMode) {
+    case NoNumbers:
+        return g;
+    case Addresses:
+        return g + addressWidth() * m_digitWidth + 5;
+    default: {
+        const int count = lineCount();
+        const int n = count < 1000 ? 3 : count <= 9999 ? 4 : 5;
+        return g + n * m_digitWidth + 5;
+    }
+    }
+}
+
+int CodeEdit::editorWidth() const
+{
+    return width() + 1 - marginWidth() - (m_vbar && m_vbar->isVisible() ? m_vbar->width() : 0);
+}
+
+int CodeEdit::editorHeight() const
+{
+    return height() + 1 - (m_hbar && m_hbar->isVisible() ? m_hbar->height() : 0);
+}
+
+QString CodeEdit::expandedText(const QString &text, bool markWhitespace) const
+{
+    if (!text.contains(QLatin1Char('\t')) && !markWhitespace)
+        return text;
+    const int tab = std::max(1, tabSize());
+    QString out;
+    out.reserve(text.size() + 16);
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t')) {
+            out += markWhitespace ? QChar(RightGuillemet) : QChar(u' ');
+            while (out.size() % tab)
+                out += QLatin1Char(' ');
+        } else if (c == QLatin1Char(' ') && markWhitespace) {
+            out += QChar(MiddleDot);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const ushort *CodeEdit::drawingStream(const QString &expanded, const QCodeLine *line)
+{
+    std::vector<ushort> &buffer = drawingBuffer();
+    const size_t needed = size_t(expanded.size()) * 4 + 10;
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    if (parser() && line) {
+        parser()->setState(std::max(0, line->state));
+        int nesting = 0;
+        parser()->parse(reinterpret_cast<const ushort *>(expanded.utf16()), buffer.data(), nesting);
+    } else {
+        std::copy(expanded.utf16(), expanded.utf16() + expanded.size(), buffer.begin());
+        buffer[expanded.size()] = 0;
+    }
+    return buffer.data();
+}
+
+std::vector<CodeEdit::FontRun> CodeEdit::fontRuns(QCodeLine *line, QString &expanded)
+{
+    m_buffer.syncHighlighting();
+    expanded = expandedText(line->text, false);
+    std::vector<FontRun> out;
+    for (const CodeEditRun &run : CodeEditStream::runs(drawingStream(expanded, line))) {
+        const int flags = textStyle(CodeEditParser::SyntaxElement(run.style)).fontFlags
+            | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
+        out.push_back(FontRun{run.start, run.length, flags & 7});
+    }
+    return out;
+}
+
+int CodeEdit::screenPositionToPointX(const CodeEditScreenPosition &position, int *cellWidth)
+{
+    if (m_fixedPitch) {
+        if (cellWidth)
+            *cellWidth = m_charWidth;
+        return (position.column - leftColumn()) * m_charWidth;
+    }
+    // Proportional: measure the expanded line run by run with each run's font.
+    QCodeLine *line = m_buffer.line(position.line);
+    int x = 0;
+    int remaining = position.column;
+    QFont last = m_fonts[0];
+    if (line) {
+        QString expanded;
+        for (const FontRun &run : fontRuns(line, expanded)) {
+            last = m_fonts[run.font];
+            const QFontMetrics metrics(last);
+            const QString piece = expanded.mid(run.start, run.length);
+            if (remaining < run.length) {
+                x += metrics.horizontalAdvance(piece.left(remaining));
+                if (cellWidth)
+                    *cellWidth = metrics.horizontalAdvance(piece.at(remaining));
+                return x - leftColumn() * m_charWidth;
+            }
+            x += metrics.horizontalAdvance(piece);
+            remaining -= run.length;
+        }
+    }
+    x += remaining * QFontMetrics(last).horizontalAdvance(QLatin1Char(' '));
+    if (cellWidth)
+        *cellWidth = 0;
+    return x - leftColumn() * m_charWidth;
+}
+
+int CodeEdit::screenPositionToPointY(const CodeEditScreenPosition &position) const
+{
+    return (position.line - topLine()) * m_lineHeight;
+}
+
+CodeBufferPosition CodeEdit::pointToBufferPosition(const QPoint &point) const
+{
+    const int y = point.y() < 0 ? point.y() - 16 : point.y();
+    const int line = y / m_lineHeight + topLine();
+    const int column = (point.x() - marginWidth() - 1) / m_charWidth + leftColumn();
+    return bufferPositionOf({line, column});
+}
+
+CodeBufferPosition CodeEdit::pointToCursorPosition(const QPoint &point)
+{
+    const int y = point.y() < 0 ? point.y() - 16 : point.y();
+    const int line = y / m_lineHeight + topLine();
+    if (m_fixedPitch) {
+        const int column = (point.x() + m_charWidth / 2 - marginWidth() - 1) / m_charWidth + leftColumn();
+        return bufferPositionOf({line, std::max(0, column)});
+    }
+    int x = marginWidth() - leftColumn() * m_charWidth;
+    int column = 0;
+    QFont last = m_fonts[0];
+    if (QCodeLine *codeLine = m_buffer.line(line)) {
+        QString expanded;
+        for (const FontRun &run : fontRuns(codeLine, expanded)) {
+            last = m_fonts[run.font];
+            const QFontMetrics metrics(last);
+            for (int i = 0; i < run.length; ++i) {
+                const int w = metrics.horizontalAdvance(expanded.at(run.start + i));
+                if (x + w > point.x())
+                    return bufferPositionOf({line, column + (point.x() >= x + w / 2 ? 1 : 0)});
+                x += w;
+                ++column;
+            }
+        }
+    }
+    const int blank = std::max(1, QFontMetrics(last).horizontalAdvance(QLatin1Char(' ')));
+    if (point.x() > x)
+        column += (point.x() - x) / blank;
+    return bufferPositionOf({line, column});
+}
+
+int CodeEdit::caretPointX() const
+{
+    // The view rule asks for the caret's pixel column; the conversion parses only when the font
+    // is proportional.
+    return const_cast<CodeEdit *>(this)->screenPositionToPointX(screenPositionOf(caret()));
+}
+
+void CodeEdit::updateWindowSize()
+{
+    const int lines = (height() - m_hbar->height()) / std::max(1, m_lineHeight);
+    const int columns = (width() - m_vbar->width() - marginWidth()) / std::max(1, m_charWidth);
+    setWindowSize(lines, columns);
+    setUpScrollBars();
+}
+
+void CodeEdit::setUpScrollBars()
+{
+    const bool h = m_settings.horizontalScrollBar, v = m_settings.verticalScrollBar;
+    const int e = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (h)
+        m_hbar->setGeometry(0, height() - e, width() - (v ? e + 2 : 0), e);
+    if (v) {
+        m_vbar->setGeometry(width() - e, 0, e, height() + 1 - (h ? e : 0));
+        QSignalBlocker block(m_vbar);
+        m_vbar->setMaximum(std::max(0, lineCount() - linesInWindow()));
+        m_vbar->setPageStep(linesInWindow());
+    }
+    if (h && v) {
+        m_corner->move(width() - e, height() - e);
+        m_corner->show();
+    } else {
+        m_corner->hide();
+    }
+    m_hbar->setVisible(h);
+    m_vbar->setVisible(v);
+}
+
+void CodeEdit::linesChanged()
+{
+    QSignalBlocker block(m_vbar);
+    m_vbar->setMaximum(std::max(0, lineCount() - linesInWindow()));
+}
+
+void CodeEdit::notifyLinesChanged(int line, int delta)
+{
+    emit numberOfLinesChanged(line, delta);
+}
+
+void CodeEdit::setTopLine(int line)
+{
+    CodeEditCore::setTopLine(line);
+}
+
+void CodeEdit::setLeftColumn(int column)
+{
+    CodeEditCore::setLeftColumn(column);
+}
+
+void CodeEdit::verticalScrolled()
+{
+    QSignalBlocker block(m_vbar);
+    m_vbar->setValue(topLine());
+}
+
+void CodeEdit::horizontalScrolled()
+{
+    QSignalBlocker block(m_hbar);
+    m_hbar->setValue(leftColumn());
+}
+
+void CodeEdit::caretMoved(const CodeBufferPosition &from)
+{
+    // The rows of the old and new caret (the caret-line highlight and the line numbers follow
+    // it), or only the two caret cells when the line stayed.
+    auto row = [this](int line) { return QRect(0, (line - topLine()) * m_lineHeight, width(), m_lineHeight); };
+    if (from.line != caret().line) {
+        update(row(from.line));
+        update(row(caret().line));
+    } else {
+        update(caretRect(from));
+        update(caretRect(caret()));
+    }
+    if (m_caretWanted) {
+        m_caretDrawn = true;
+        restartBlink();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caret
+
+int CodeEdit::caretStyle() const
+{
+    return overwrite() ? m_settings.overwriteCaretStyle : m_settings.insertCaretStyle;
+}
+
+QRect CodeEdit::caretRect(const CodeBufferPosition &position)
+{
+    int cell = 0;
+    const CodeEditScreenPosition s = screenPositionOf(position);
+    const int x = screenPositionToPointX(s, &cell) + marginWidth();
+    const int y = (position.line - topLine()) * m_lineHeight;
+    if (cell <= 0)
+        cell = m_charWidth;
+    return QRect(x, y, std::max(cell, 2), m_lineHeight);
+}
+
+void CodeEdit::restartBlink()
+{
+    const int flash = QApplication::cursorFlashTime();
+    if ((caretStyle() & CodeEditSettings::Blinks) && flash > 0)
+        m_blinkTimer.start(flash / 2);
+    else
+        m_blinkTimer.stop();
+}
+
+bool CodeEdit::setCaretVisible(bool on, const CodeBufferPosition &position)
+{
+    const bool was = m_caretWanted;
+    m_caretWanted = on;
+    if (on) {
+        m_caretDrawn = true;
+        restartBlink();
+        update(caretRect(caret()));
+    } else {
+        m_blinkTimer.stop();
+        if (m_caretDrawn)
+            update(caretRect(position));
+        m_caretDrawn = false;
+    }
+    return was;
+}
+
+void CodeEdit::blinkSlot()
+{
+    if (!m_caretWanted)
+        return;
+    restartBlink();
+    m_caretDrawn = !m_caretDrawn;
+    update(caretRect(caret()));
+}
+
+void CodeEdit::overwriteChanging(bool done)
+{
+    if (!done) {
+        update(caretRect(caret()));
+        return;
+    }
+    if (m_caretWanted)
+        setCaretVisible(true, caret());
+    update(caretRect(caret()));
+}
+
+void CodeEdit::flipCaret(QPainter *p, const CodeBufferPosition &position)
+{
+    int cell = 0;
+    const CodeEditScreenPosition s = screenPositionOf(position);
+    const int x = screenPositionToPointX(s, &cell) + marginWidth();
+    const int y = (position.line - topLine()) * m_lineHeight;
+    if (cell <= 0)
+        cell = m_charWidth;
+    p->save();
+    p->setClipRect(QRect(marginWidth(), 0, width() - marginWidth(), height()));
+    // Exclusive-or with text ^ base: drawn twice it restores the picture.
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor c = QColor::fromRgb((palette().color(QPalette::Text).rgb() ^ palette().color(QPalette::Base).rgb()) | 0xFF000000u);
+    switch (caretStyle() & 3) {
+    case CodeEditSettings::VerticalBar:
+        p->fillRect(QRect(x, y, 2, m_lineHeight), c);
+        break;
+    case CodeEditSettings::Block:
+        p->fillRect(QRect(x, y, cell, m_lineHeight), c);
+        break;
+    default:
+        p->fillRect(QRect(x, y + m_ascent + 2, cell, 2), c);
+        break;
+    }
+    p->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+void CodeEdit::setFonts()
+{
+    for (int i = 0; i < 8; ++i) {
+        QFont f = m_mainFont;
+        f.setWeight((i & 1) ? QFont::Bold : QFont::Normal);
+        f.setItalic(i & 2);
+        f.setUnderline(i & 4);
+        m_fonts[i] = f;
+    }
+    m_lineHeight = 1;
+    m_ascent = 0;
+    for (int i : {0, 1, 2, 4}) {
+        const QFontMetrics m(m_fonts[i]);
+        m_lineHeight = std::max(m_lineHeight, m.lineSpacing());
+        m_ascent = std::max(m_ascent, m.ascent());
+    }
+    m_fixedPitch = QFontInfo(m_mainFont).fixedPitch();
+    m_charWidth = std::max(1, QFontMetrics(m_mainFont).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void CodeEdit::setFont(const QFont &font)
+{
+    m_mainFont = font;
+    QWidget::setFont(font);
+    setFonts();
+    updateWindowSize();
+    update();
+}
+
+void CodeEdit::increaseTextSize()
+{
+    QFont f = m_mainFont;
+    if (f.pointSize() <= 35) {
+        f.setPointSize(f.pointSize() + 1);
+        setFont(f);
+    }
+}
+
+void CodeEdit::decreaseTextSize()
+{
+    QFont f = m_mainFont;
+    if (f.pointSize() > 6) {
+        f.setPointSize(f.pointSize() - 1);
+        setFont(f);
+    }
+}
+
+void CodeEdit::restoreTextSize()
+{
+    // The user's "Text Editor/Font"; a ten-point fixed font when there is none.
+    const QFont fallback = monospaceFont(10);
+    if (environment && environment->textEditorFont)
+        setFont(propertyFont(*environment->textEditorFont, fallback));
+    else
+        setFont(fallback);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+QColor CodeEdit::textAreaBackground() const
+{
+    return s_colorScheme.background.isValid() ? s_colorScheme.background : palette().color(QPalette::Base);
+}
+
+QPixmap *CodeEdit::bookmarkPixmap(int fill)
+{
+    if (fill == 0)
+        return nullptr;
+    return OmbrelLinearGradient::toolbuttonPixmap(fill);
+}
+
+void CodeEdit::drawMarginPixmap(QPainter *p, int line, const QPixmap *pixmap)
+{
+    if (!pixmap || pixmap->isNull())
+        return;
+    const QSize size = pixmap->deviceIndependentSize().toSize();
+    const int x = (m_iconGutterWidth - size.width()) / 2;
+    const int y = (line - topLine()) * m_lineHeight + (m_lineHeight - size.height()) / 2;
+    p->drawPixmap(x, y, *pixmap);
 }
 
 void CodeEdit::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setPen(palette().color(QPalette::Text));
-    const int h = fontMetrics().lineSpacing();
-    const int first = std::max(0, event->rect().top() / h);
-    const int last = std::min<int>(int(m_lines.size()) - 1, event->rect().bottom() / h);
-    for (int i = first; i <= last; ++i)
-        p.drawText(4, i * h + fontMetrics().ascent(), m_lines.at(i));
+    drawContents(&p, event->rect());
+}
+
+void CodeEdit::drawContents(QPainter *p, const QRect &area)
+{
+    if (lineCount() < topLine() + linesInWindow())
+        aboutToDrawEOF();
+    // Qt's backing store already paints off-screen and shows the result in one copy.
+    const int margin = marginWidth();
+    const QPalette &pal = palette();
+    if (margin > 0) {
+        p->fillRect(QRect(0, 0, std::max(0, margin - 2), height()), pal.color(QPalette::Midlight));
+        p->fillRect(QRect(margin - 2, 0, 2, height()), pal.color(QPalette::Base));
+    }
+    const int firstRow = std::max(0, area.top() / m_lineHeight);
+    const int lastRow = std::min(linesInWindow(), area.bottom() / m_lineHeight);
+    // Rows of the paint area only, at most lines in window plus the one partly shown.
+    QCodeLine *line = m_buffer.getLine(topLine() + firstRow);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        drawLine(p, topLine() + row, line);
+        line = line ? m_buffer.getNextLine() : nullptr;
+    }
+    const int below = (lastRow + 1) * m_lineHeight;
+    if (below < height()) {
+        const int from = std::max(0, m_iconGutterWidth);
+        p->fillRect(QRect(from, below, width() - from, height() - below), textAreaBackground());
+    }
+    for (int column : std::as_const(m_settings.columnGuides)) {
+        const int x = margin + (column - leftColumn()) * m_charWidth;
+        p->fillRect(QRect(x, 0, 1, height()), pal.color(QPalette::Midlight));
+    }
+    if (m_caretWanted && m_caretDrawn)
+        flipCaret(p, caret());
+}
+
+void CodeEdit::drawSelectionLine(QPainter *p, int line, const QColor &color)
+{
+    const CodeEditSelection s = selection();
+    const CodeBufferPosition start = s.start(), end = s.end();
+    int x1 = 0, x2 = editorWidth();
+    if (line == start.line)
+        x1 = std::max(0, screenPositionToPointX(screenPositionOf(start)));
+    if (line == end.line)
+        x2 = std::max(0, screenPositionToPointX(screenPositionOf(end)));
+    p->fillRect(QRect(marginWidth() + x1, (line - topLine()) * m_lineHeight, x2 - x1, m_lineHeight), color);
+}
+
+void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
+{
+    m_buffer.syncHighlighting();
+    const int state = breakpointState(L, line);
+    const int margin = marginWidth();
+    const int top = (L - topLine()) * m_lineHeight;
+    const QPalette &pal = palette();
+    p->fillRect(QRect(margin, top, width() - margin, m_lineHeight), textAreaBackground());
+    if (margin > 0)
+        p->fillRect(QRect(0, top, std::max(0, margin - 4), m_lineHeight), pal.color(QPalette::Midlight));
+
+    // Numbers.
+    if (line && m_lineNumberMode != NoNumbers && margin > 0) {
+        QString number;
+        bool strong = false;
+        if (m_lineNumberMode == Addresses) {
+            if (line->address == -1) {
+                const int address = lineAddress(L);
+                if (address != -1)
+                    line->address = address;
+            }
+            if (line->address != -1) {
+                p->setFont(m_marginFont);
+                p->setPen(pal.color(QPalette::Dark));
+                p->drawText(margin - (addressWidth() + 1) * m_digitWidth, top + m_ascent,
+                            QStringLiteral("%1").arg(uint(line->address), addressWidth(), 16, QLatin1Char('0')).toUpper());
+            }
+        } else {
+            int anchorLine = -1;
+            if (selecting()) {
+                const CodeBufferPosition a0 = anchor(0);
+                anchorLine = (a0.column == 0 && a0.line > caret().line) ? a0.line - 1 : a0.line;
+            }
+            strong = L == caret().line || L == anchorLine;
+            const int every = m_lineNumberMode == AllLines ? 1 : m_lineNumberMode == Every5Lines ? 5 : m_lineNumberMode == Every10Lines ? 10 : 0;
+            if (strong || (every && (L + 1) % every == 0))
+                number = QString::number(L + 1);
+            if (!number.isEmpty()) {
+                p->setFont(m_marginFont);
+                p->setPen(pal.color(strong ? QPalette::Shadow : QPalette::Dark));
+                p->drawText(margin - int(number.size()) * m_digitWidth - 7, top + m_ascent, number);
+            }
+        }
+    }
+
+    // The text and its colouring stream.
+    const QString expanded = expandedText(line ? line->text : QString(), m_viewWhitespace);
+    // Decoded at once: measuring with a proportional font below parses into the same buffer.
+    const ushort *stream = drawingStream(expanded, line);
+    const std::vector<CodeEditRun> runs = CodeEditStream::runs(stream);
+    const bool parserHighlight = CodeEditStream::highlightsLine(stream);
+
+    // Row highlights.
+    const QRect textRow(margin, top, width() - margin, m_lineHeight);
+    if (line && L == caret().line && !selecting() && m_highlightCursorLine)
+        p->fillRect(textRow, caretLineColor());
+    if (parserHighlight)
+        p->fillRect(textRow, parserHighlightColor());
+    const bool bookmarked = line && (line->mark & QCodeLine::Bookmark);
+    const bool executing = line && L == m_executionLine;
+    const QColor execution = executionColor(hasFocus());
+    if (margin > 0) {
+        if (bookmarked && m_highlightBookmarkLine)
+            p->fillRect(textRow, s_bookmarkColor);
+        if (state == BreakpointActive && m_highlightBreakpointLine)
+            p->fillRect(textRow, s_breakpointColor);
+        if (executing && m_highlightExecutionLine)
+            p->fillRect(textRow, execution);
+    } else {
+        if (bookmarked)
+            p->fillRect(QRect(0, top, width(), m_lineHeight), s_bookmarkColor);
+        if (state == BreakpointActive)
+            p->fillRect(textRow, s_breakpointColor);
+        if (executing)
+            p->fillRect(textRow, execution);
+    }
+
+    // Gutter pictures.
+    if (margin > 0 && line) {
+        const int fill = int((line->mark & QCodeLine::BookmarkFillMask) >> QCodeLine::BookmarkFillShift);
+        if (bookmarked && fill)
+            drawMarginPixmap(p, L, bookmarkPixmap(fill));
+        switch (state) {
+        case BreakpointActive: drawMarginPixmap(p, L, getBreakpointActivePixmap()); break;
+        case BreakpointInactive: drawMarginPixmap(p, L, getBreakpointInactivePixmap()); break;
+        case BreakpointInvalid: drawMarginPixmap(p, L, getBreakpointInvalidPixmap()); break;
+        case BreakpointMarker:
+            if (m_lineNumberMode != Addresses)
+                drawMarginPixmap(p, L, &navyTriangle());
+            break;
+        default: break;
+        }
+        if (m_showDiagnosticIcons) {
+            if (line->mark & QCodeLine::BuildError)
+                drawMarginPixmap(p, L, getSmallErrorIconPixmap());
+            else if (line->mark & QCodeLine::BuildWarning)
+                drawMarginPixmap(p, L, getSmallWarningIconPixmap());
+        }
+        if (executing)
+            drawMarginPixmap(p, L, getExecutionArrowPixmap());
+    }
+
+    p->save();
+    p->setClipRect(QRect(margin, 0, width() - margin, height()), Qt::IntersectClip);
+
+    // Find matches.
+    if (line && s_highlightFind.isValid() && !s_highlightFind.pattern().isEmpty()) {
+        int from = 0;
+        while (from <= expanded.size()) {
+            const QRegularExpressionMatch m = s_highlightFind.match(expanded, from);
+            if (!m.hasMatch())
+                break;
+            if (m.capturedLength() > 0) {
+                const int x1 = screenPositionToPointX({L, int(m.capturedStart())});
+                const int x2 = screenPositionToPointX({L, int(m.capturedEnd())});
+                p->fillRect(QRect(margin + x1, top, x2 - x1, m_lineHeight), findMatchColor());
+            }
+            from = int(m.capturedStart()) + 1;
+        }
+    }
+
+    // Selection background.
+    const bool selected = selecting() && L >= std::min(anchor(0).line, anchor(1).line) && L <= std::max(anchor(0).line, anchor(1).line);
+    if (selected && s_colorScheme.selection.isValid())
+        drawSelectionLine(p, L, s_colorScheme.selection);
+
+    // Text, run by run.
+    int x = margin - leftColumn() * m_charWidth;
+    for (const CodeEditRun &run : runs) {
+        const CodeEditTextStyle style = textStyle(CodeEditParser::SyntaxElement(run.style));
+        const int flags = style.fontFlags | ((run.attributes & CodeEditParser::Bold) ? 1 : 0);
+        const QFont &font = m_fonts[flags & 7];
+        const QString piece = expanded.mid(run.start, run.length);
+        p->setFont(font);
+        const int w = m_fixedPitch ? run.length * m_charWidth : QFontMetrics(font).horizontalAdvance(piece);
+        if (x + w >= margin && x < width()) {
+            if (style.background.isValid())
+                p->fillRect(QRect(x, top, w, m_lineHeight), style.background);
+            if (run.attributes & CodeEditParser::WavyUnderline) {
+                static const int waves[] = {-1, -2, -3, -2};
+                p->setPen(Qt::red);
+                for (int i = 0; i < w; ++i)
+                    p->drawPoint(x + i, top + m_lineHeight + waves[i % 4]);
+            }
+            p->setPen(style.color.isValid() ? style.color : QColor(Qt::black));
+            p->drawText(x, top + m_ascent, piece);
+        }
+        x += w;
+    }
+    p->setFont(m_mainFont);
+
+    // Selection without a colour: inverted.
+    if (selected && !s_colorScheme.selection.isValid()) {
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        drawSelectionLine(p, L, Qt::white);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    p->restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void CodeEdit::initParameters(PrintParameters &parameters)
+{
+    QPainter *p = parameters.painter;
+    p->setFont(m_printFont);
+    m_printLineHeight = p->fontMetrics().lineSpacing();
+    m_printAscent = p->fontMetrics().ascent();
+    for (int i = 0; i < 8; ++i) {
+        QFont f = m_printFont;
+        f.setWeight((i & 1) ? QFont::Bold : QFont::Normal);
+        f.setItalic(i & 2);
+        f.setUnderline(i & 4);
+        m_printFonts[i] = f;
+        p->setFont(f);
+        m_printLineHeight = std::max(m_printLineHeight, p->fontMetrics().lineSpacing());
+        m_printAscent = std::max(m_printAscent, p->fontMetrics().ascent());
+    }
+}
+
+void CodeEdit::beginPrinting(const PrintParameters &parameters)
+{
+    m_printParameters = parameters;
+    m_linesPerPage = std::max(1, (parameters.bottom - parameters.top + 1) / std::max(1, m_printLineHeight));
+}
+
+int CodeEdit::totalPages()
+{
+    return (lineCount() + m_linesPerPage - 1) / m_linesPerPage;
+}
+
+void CodeEdit::render(int page)
+{
+    QPainter *p = m_printParameters.painter;
+    if (!p)
+        return;
+    for (int i = 0; i < m_linesPerPage; ++i) {
+        const int L = page * m_linesPerPage + i;
+        const QCodeLine *line = m_buffer.line(L);
+        if (!line)
+            break;
+        // Tabs expanded, marked only when whitespace is shown; blanks never marked. Parsed from
+        // the stored start state without a sync.
+        QString expanded = expandedText(line->text, false);
+        if (m_viewWhitespace) {
+            const QString marked = expandedText(line->text, true);
+            for (int k = 0; k < marked.size(); ++k)
+                if (marked.at(k) == QChar(RightGuillemet))
+                    expanded[k] = marked.at(k);
+        }
+        const ushort *stream = drawingStream(expanded, line);
+        int x = 0;
+        for (const CodeEditRun &run : CodeEditStream::runs(stream)) {
+            const CodeEditTextStyle style = textStyle(CodeEditParser::SyntaxElement(run.style));
+            p->setFont(m_printFonts[style.fontFlags & 7]);
+            p->setPen(style.color.isValid() ? style.color : QColor(Qt::black));
+            const QString piece = expanded.mid(run.start, run.length);
+            p->drawText(x, i * m_printLineHeight + m_printAscent, piece);
+            x += p->fontMetrics().horizontalAdvance(piece);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void CodeEdit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateWindowSize();
+}
+
+void CodeEdit::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    setCaretVisible(true, caret());
+    update();
+    emit editorFocused();
+}
+
+void CodeEdit::focusOutEvent(QFocusEvent *event)
+{
+    setArgument(0);
+    QWidget::focusOutEvent(event);
+    setCaretVisible(false, caret());
+    update();
+}
+
+void CodeEdit::enterEvent(QEnterEvent *event)
+{
+    m_mouseInside = true;
+    QWidget::enterEvent(event);
+}
+
+void CodeEdit::leaveEvent(QEvent *event)
+{
+    m_mouseInside = false;
+    QWidget::leaveEvent(event);
+}
+
+void CodeEdit::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    if (mods == Qt::AltModifier) {
+        event->accept();
+        if (delta >= 0)
+            pageUp();
+        else
+            pageDown();
+    } else if (mods == Qt::ControlModifier) {
+        event->accept();
+        if (delta >= 0)
+            increaseTextSize();
+        else
+            decreaseTextSize();
+    } else if (mods) {
+        QWidget::wheelEvent(event);
+    } else {
+        m_wheelRemainder += delta;
+        const int perStep = std::max(1, QTx::wheelScrollLines());
+        const int lines = perStep * m_wheelRemainder / 120;
+        if (lines != 0) {
+            m_wheelRemainder -= lines * 120 / perStep;
+            setTopLine(topLine() - lines);
+        }
+        event->accept();
+    }
+}
+
+bool CodeEdit::focusNextPrevChild(bool)
+{
+    setFocus();
+    return true;
+}
+
+bool CodeEdit::event(QEvent *e)
+{
+    // The keys the editor uses come to it before the window's shortcuts see them.
+    if (e->type() == QEvent::ShortcutOverride) {
+        if (keyUse(static_cast<QKeyEvent *>(e)) != KeyIgnored) {
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    // Tab and Backtab are editing keys here, never focus moves.
+    if (e->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent *>(e));
+        return e->isAccepted();
+    }
+    return QWidget::event(e);
+}
+
+void CodeEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty() && okToModify()) {
+        beginUpdate(0, IconMacro);
+        insertText(caret(), event->commitString(), true);
+        endUpdate();
+    }
+    event->accept();
+}
+
+int CodeEdit::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    int code = qtKey;
+    if (modifiers & Qt::ShiftModifier)
+        code += 0x200000;
+    if (modifiers & Qt::ControlModifier)
+        code += 0x400000;
+    if (modifiers & Qt::AltModifier)
+        code += 0x800000;
+    return code;
+}
+
+QByteArray CodeEdit::boundSlot(int code) const
+{
+    // A binding counts when the command exists in this editor (the commands of later parts bind
+    // themselves by adding their slots).
+    const auto bound = m_standardKeyMap.constFind(code);
+    if (bound == m_standardKeyMap.constEnd())
+        return QByteArray();
+    const QByteArray signature = QMetaObject::normalizedSignature(bound.value() + "()");
+    return metaObject()->indexOfMethod(signature.constData()) >= 0 ? bound.value() : QByteArray();
+}
+
+CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!boundSlot(keyCode(event->key(), mods)).isEmpty())
+        return KeyBound;
+    const int digit = event->key() - Qt::Key_0;
+    if (pendingArgument() != 0 && digit >= 0 && digit <= 9 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return KeyDigit;
+    const QString text = event->text();
+    const bool shift = mods & Qt::ShiftModifier, control = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+    const ushort ascii = text.isEmpty() || text.at(0).unicode() > 127 ? 0 : text.at(0).unicode();
+    if (!text.isEmpty() && (ascii == 0 || ascii > 31))
+        return KeyTypes;
+    if (text == QStringLiteral(" ") && shift && control)
+        return KeyTypes;
+    if (text.isEmpty() || (control && !alt) || (alt && !control) || (event->key() >= 0x01000000 && event->key() <= 0x01FFFFFF))
+        return KeyIgnored;
+    // Characters typed with Control and Alt together, as some keyboards make them.
+    return KeyTypes;
+}
+
+void CodeEdit::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    switch (keyUse(event)) {
+    case KeyBound: {
+        const QByteArray slot = boundSlot(keyCode(event->key(), mods));
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection);
+        event->accept();
+        setArgument(0);
+        break;
+    }
+    case KeyDigit:
+        setArgument(pendingArgument() * 10 + (event->key() - Qt::Key_0));
+        event->accept();
+        return;
+    case KeyIgnored:
+        event->ignore();
+        return;
+    case KeyTypes:
+        event->accept();
+        if (!okToModify())
+            return;
+        if (m_settings.hideCursorWhenTyping && m_mouseInside)
+            setCursor(Qt::BlankCursor);
+        typeKey(event->text(), (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));
+        break;
+    }
+    if (selecting())
+        update();
+}
+
+void CodeEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    QWidget::keyReleaseEvent(event);
+}
+
+void CodeEdit::fillKeyMaps()
+{
+    constexpr int S = 0x200000, C = 0x400000, A = 0x800000;
+    const struct {
+        int key;
+        const char *slot;
+    } standard[] = {
+        {Qt::Key_Left, "charLeft"}, {S + Qt::Key_Left, "charLeftExtend"}, {C + Qt::Key_Left, "wordLeft"}, {C + S + Qt::Key_Left, "wordLeftExtend"},
+        {Qt::Key_Right, "charRight"}, {S + Qt::Key_Right, "charRightExtend"}, {C + Qt::Key_Right, "wordRight"}, {C + S + Qt::Key_Right, "wordRightExtend"},
+        {Qt::Key_Up, "lineUp"}, {S + Qt::Key_Up, "lineUpExtend"}, {C + Qt::Key_Up, "scrollDown"}, {A + Qt::Key_Up, "lineUpChunk"},
+        {Qt::Key_Down, "lineDown"}, {S + Qt::Key_Down, "lineDownExtend"}, {C + Qt::Key_Down, "scrollUp"}, {A + Qt::Key_Down, "lineDownChunk"},
+        {Qt::Key_Home, "lineStartToggle"}, {S + Qt::Key_Home, "lineStartToggleExtend"}, {C + Qt::Key_Home, "documentStart"}, {C + S + Qt::Key_Home, "documentStartExtend"},
+        {Qt::Key_End, "lineEnd"}, {S + Qt::Key_End, "lineEndExtend"}, {C + Qt::Key_End, "documentEnd"}, {C + S + Qt::Key_End, "documentEndExtend"},
+        {Qt::Key_PageUp, "pageUp"}, {S + Qt::Key_PageUp, "pageUpExtend"}, {A + Qt::Key_PageUp, "topOfWindow"}, {A + S + Qt::Key_PageUp, "topOfWindowExtend"},
+        {Qt::Key_PageDown, "pageDown"}, {S + Qt::Key_PageDown, "pageDownExtend"}, {A + Qt::Key_PageDown, "bottomOfWindow"}, {A + S + Qt::Key_PageDown, "bottomOfWindowExtend"},
+        {Qt::Key_Return, "enter"}, {Qt::Key_Enter, "enter"},
+        {C + Qt::Key_Return, "breakLine"}, {C + Qt::Key_Enter, "breakLine"},
+        {C + S + Qt::Key_Return, "insertLineAbove"}, {C + S + Qt::Key_Enter, "insertLineAbove"},
+        {S + Qt::Key_Return, "insertLineBelow"}, {S + Qt::Key_Enter, "insertLineBelow"},
+        {C + Qt::Key_A, "selectAll"}, {C + Qt::Key_E, "viMode"}, {C + Qt::Key_F8, "selectLine"},
+        {Qt::Key_Insert, "overwriteToggle"},
+        {Qt::Key_Backspace, "deleteBack"}, {S + Qt::Key_Backspace, "deleteBack"}, {Qt::Key_Delete, "deleteForward"},
+        {C + Qt::Key_Backspace, "deleteWordLeft"}, {C + Qt::Key_Delete, "deleteWordRight"},
+        {A + S + Qt::Key_Right, "lineIndent"}, {A + S + Qt::Key_Left, "lineOutdent"},
+        {Qt::Key_Tab, "tab"}, {Qt::Key_Backtab, "backtab"}, {S + Qt::Key_Tab, "backtab"}, {S + Qt::Key_Backtab, "backtab"},
+        {C + Qt::Key_B, "selectBlock"},
+        {Qt::Key_F3, "findNext"}, {S + Qt::Key_F3, "findPrev"}, {C + Qt::Key_F3, "findNextSelected"}, {C + S + Qt::Key_F3, "findPrevSelected"},
+        {C + Qt::Key_G, "gotoLine"}, {C + Qt::Key_I, "findIncremental"},
+        {C + Qt::Key_PageDown, "findNextFunction"}, {C + Qt::Key_PageUp, "findPrevFunction"},
+        {C + Qt::Key_BracketRight, "matchDelimiter"}, {C + 0x1D, "matchDelimiter"}, {C + S + Qt::Key_BracketRight, "matchDelimiterExtend"},
+        {C + Qt::Key_Insert, "copy"}, {C + Qt::Key_C, "copy"},
+        {S + Qt::Key_Delete, "cut"}, {C + Qt::Key_X, "cut"},
+        {S + Qt::Key_Insert, "paste"}, {C + Qt::Key_V, "paste"},
+        {C + S + Qt::Key_X, "cutAppend"},
+        {C + Qt::Key_Z, "undo"}, {C + Qt::Key_Y, "redo"},
+        {C + S + Qt::Key_Delete, "cutMarked"},
+        {C + S + Qt::Key_Semicolon, "columnize"},
+    };
+    for (const auto &e : standard)
+        m_standardKeyMap.insert(e.key, QByteArray(e.slot));
+    const struct {
+        int key;
+        const char *slot;
+    } vi[] = {
+        {Qt::Key_Left, "charLeft"}, {Qt::Key_Space, "charRight"}, {Qt::Key_Right, "charRight"},
+        {Qt::Key_Down, "lineDown"}, {Qt::Key_J, "lineDown"}, {Qt::Key_Up, "lineUp"}, {Qt::Key_K, "lineUp"},
+        {Qt::Key_0, "lineStart"}, {Qt::Key_AsciiCircum, "lineStartFirstNonSpace"}, {S + Qt::Key_G, "gotoLine"},
+        {C + Qt::Key_F, "pageDown"}, {C + S + Qt::Key_F, "pageDownExtend"}, {C + Qt::Key_B, "pageUp"}, {C + S + Qt::Key_B, "pageUpExtend"},
+        {Qt::Key_H, "charLeftNoWrap"}, {Qt::Key_L, "charRightNoWrap"}, {Qt::Key_B, "wordLeft"}, {Qt::Key_W, "wordRight"},
+        {Qt::Key_U, "undo"}, {Qt::Key_X, "deleteForward"}, {S + Qt::Key_H, "topOfWindow"}, {S + Qt::Key_L, "bottomOfWindow"},
+        {S + Qt::Key_4, "lineEnd"}, {C + Qt::Key_Home, "documentStart"}, {C + S + Qt::Key_Home, "documentStartExtend"},
+        {Qt::Key_End, "lineEnd"}, {S + Qt::Key_End, "lineEndExtend"}, {C + Qt::Key_End, "documentEnd"},
+        {C + S + Qt::Key_End, "documentEndExtend"}, {Qt::Key_PageUp, "pageUp"}, {S + Qt::Key_PageUp, "pageUpExtend"},
+        {Qt::Key_A, "wordLeftEnd"}, {S + Qt::Key_A, "wordLeftEndExtend"},
+    };
+    for (const auto &e : vi)
+        m_viKeyMap.insert(e.key, QByteArray(e.slot));
 }

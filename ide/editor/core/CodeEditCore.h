@@ -1,0 +1,329 @@
+// The editor without its window: the text in a line store, the caret and selection, update
+// batches with undo and redo, the editing primitives, typing, and the caret motion and selection
+// commands. The editor widget (CodeEdit) derives from it and supplies pixels, painting and
+// signals through the virtual hooks at the end; on its own it models a window of linesInWindow
+// lines and columnsInWindow one-pixel columns, which is what the model tests drive.
+#pragma once
+
+#include "ide/editor/core/CodeBuffer.h"
+#include "ide/editor/core/CodeEditSettings.h"
+#include "ide/editor/core/CodeEditTransaction.h"
+#include "ide/editor/core/Edit.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CodeEditCore : public Edit
+{
+public:
+    // Flags of an update batch.
+    enum UpdateFlag : int {
+        RepaintAll = 2,
+        Wrap = 4,        // read only by charLeft(int) and charRight(int)
+        Extend = 8,      // anchor 0 takes the caret at the outermost open, anchor 1 at a close
+        Deselect = 16,   // an existing selection is dropped at the outermost open and at a close
+        KeepView = 32,   // the outermost close does not scroll the caret into view
+        Silent = 64,     // the outermost close does not emit finished
+        Scrolled = 128,
+        Centre = 512,    // scrolling a far caret into view centres it
+        ClosePopup = 1024,
+    };
+
+    CodeEditCore();
+    ~CodeEditCore() override;
+    CodeEditCore(const CodeEditCore &) = delete;
+    CodeEditCore &operator=(const CodeEditCore &) = delete;
+
+    QCodeBuffer &buffer() { return m_buffer; }
+    const QCodeBuffer &buffer() const { return m_buffer; }
+    CodeEditSettings &settings() { return m_settings; }
+    const CodeEditSettings &settings() const { return m_settings; }
+
+    // --- View state (the window's size in lines and columns, scroll position) ---
+    int topLine() const { return m_topLine; }
+    int leftColumn() const { return m_leftColumn; }
+    int linesInWindow() const { return m_linesInWindow; }
+    int columnsInWindow() const { return m_columnsInWindow; }
+    void setWindowSize(int lines, int columns);
+    virtual void setTopLine(int line);
+    virtual void setLeftColumn(int column);
+    void scrollWindow(int lines);
+    void scrollUp() { scrollWindow(1); }
+    void scrollDown() { scrollWindow(-1); }
+    void scrollTop();
+    void scrollMiddle();
+    void scrollBottom();
+    bool isOnPage(int line) const { return line >= m_topLine && line < m_topLine + m_linesInWindow; }
+    bool lineVisible(const CodeBufferPosition &p) const { return isOnPage(p.line); }
+    bool atTop() const { return m_topLine == 0; }
+    bool atBottom() const { return m_topLine >= lineCount() - m_linesInWindow - 1; }
+    // Scrolls the position into view; true when it was not in view (testOnly: only tells).
+    bool testCaretVisible(const CodeBufferPosition &position, bool centre, bool testOnly);
+    void ensureCaretVisible(bool centre);
+    static bool marginsEnabled() { return s_marginsEnabled; }
+    static void setMarginsEnabled(bool on) { s_marginsEnabled = on; }
+    static int topMargin() { return s_topMargin; }
+    static int bottomMargin() { return s_bottomMargin; }
+    static void setTopMargin(int n) { s_topMargin = n; }
+    static void setBottomMargin(int n) { s_bottomMargin = n; }
+    static void setLeftMargin(int n) { s_leftMargin = n; }
+    static void setRightMargin(int n) { s_rightMargin = n; }
+
+    // --- Positions ---
+    CodeEditScreenPosition screenPositionOf(const CodeBufferPosition &position) const;
+    CodeBufferPosition bufferPositionOf(const CodeEditScreenPosition &position) const;
+    int tabSize() const { return m_settings.tabSize; }
+
+    // --- Update batches and undo ---
+    void beginUpdate(int flags, CodeEditIcon icon);
+    void beginUpdate() { beginUpdate(0, IconMacro); }
+    void beginUpdate(int flags) { beginUpdate(flags, IconMacro); }
+    void beginUpdate(CodeEditIcon icon) { beginUpdate(0, icon); }
+    void beginUpdate(bool centre) { beginUpdate(centre ? Centre : 0, IconMacro); }
+    void endUpdate(int flags = 0);
+    int updateDepth() const { return m_depth; }
+    void setMatesHighlighted(bool on) { m_matesHighlighted = on; }
+
+    virtual void undo();
+    virtual void redo();
+    virtual void undoAll();
+    virtual void redoAll();
+    // Most recent step first; the lists own their transactions.
+    const QList<CodeEditTransaction *> &undoActions() const { return m_undoList; }
+    const QList<CodeEditTransaction *> &redoActions() const { return m_redoList; }
+    bool canUndo() const { return !m_undoList.isEmpty(); }
+    bool canRedo() const { return !m_redoList.isEmpty(); }
+    void clearUndoList();
+    void clearRedoList();
+    void clearUndoRedoList();
+    static CodeEditSettings::UndoMode undoMode() { return s_undoMode; }
+    static void setUndoMode(CodeEditSettings::UndoMode mode) { s_undoMode = mode; }
+    bool modified() const override;
+    void resetModified() override;
+    bool isAvailable(Command command) const override;
+
+    // --- Text ---
+    int lineCount() const { return m_buffer.count(); }
+    QChar charAt(const CodeBufferPosition &position) const;
+    QChar charAtCaret() const { return charAt(m_caret); }
+    QChar charBeforeCaret() const;
+    bool caretAtFileStart() const { return m_caret == CodeBufferPosition(0, 0); }
+    static bool isWordChar(const QChar &c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+    QString getText(CodeBufferPosition from, CodeBufferPosition to) const { return m_buffer.text(from, to); }
+    QString text() const;
+    QStringList getAllText() const;
+    // Replaces the text without recording it: undo lists, caret and modified state stay.
+    virtual void setText(const QStringList &lines);
+    void setText(const QString &text);
+    virtual void clear();
+    bool needsParsing();
+    int sequenceNumber() const { return m_sequence; }
+
+    // --- Modification state ---
+    bool isReadOnly() const { return m_modState != Writable; }
+    bool canEdit() const;
+    bool okToModify();
+    void setModState(ModState state, bool force);
+    static bool overwrite() { return s_overwrite; }
+    void setOverwrite(bool on);
+    void overwriteToggle() { setOverwrite(!overwrite()); }
+    virtual bool isSaved() const { return false; }
+    bool canCheckSyntax() const { return m_hasSyntaxChecker; }
+
+    // --- Editing primitives (record: the change becomes an action of the open step) ---
+    void insertText(const CodeBufferPosition &position, const QString &text, bool record);
+    void deleteText(const CodeBufferPosition &from, const CodeBufferPosition &to, bool record);
+    void replaceText(const CodeBufferPosition &position, const QString &oldText, const QString &newText, bool record);
+    void sync(const CodeBufferPosition &position);
+    void fillVirtualSpace(const CodeBufferPosition &position);
+    void deleteText(const CodeEditSelection &selection);
+    void deleteSelectedText();
+
+    // --- Editing operations ---
+    void insertText(const QString &text);
+    void insertText(char c) { insertText(QString(QLatin1Char(c))); }
+    void insertHardTab() { insertText(QStringLiteral("\t")); }
+    void insertText(int line, const QStringList &strings);
+    void typing(const QString &text);
+    void replaceCharAtCaret(const QChar &c);
+    virtual void deleteBack();
+    virtual void deleteForward();
+    void del();
+    virtual void enter();
+    virtual void breakLine();
+    virtual void insertLineAbove();
+    virtual void insertLineBelow();
+    virtual void tab();
+    virtual void backtab();
+    // Encloses the selection in the two texts; the selection stays on the enclosed text.
+    void surround(const QString &before, const QString &after);
+    // A key's text typed at the caret with the undo-mode merging of typed keys (shiftControl:
+    // Shift and Control were held). Returns false when the document may not be modified.
+    bool typeKey(const QString &text, bool shiftControl);
+
+    // --- Caret and selection ---
+    CodeBufferPosition caret() const { return m_caret; }
+    CodeBufferPosition preferredPosition() const { return m_preferred; }
+    void setCaret(const CodeBufferPosition &position, bool allowVirtual);
+    void setCaretX(int column, bool allowVirtual) { setCaret({m_caret.line, column}, allowVirtual); }
+    void setCaretY(int line, bool allowVirtual) { setCaret({line, m_caret.column}, allowVirtual); }
+    void moveCaret(int column, int line);
+    void moveCaretBy(int lines, int columns) { setCaret({m_caret.line + lines, m_caret.column + columns}, false); }
+    void setAnchor(int which, const CodeBufferPosition &position) { m_anchor[which ? 1 : 0] = position; }
+    CodeBufferPosition anchor(int which) const { return m_anchor[which ? 1 : 0]; }
+    void swapAnchors();
+    void limitCursor();
+    void downLine();
+    CodeBufferPosition lineStartPos(int column) const { return {m_caret.line, column}; }
+    CodeBufferPosition lineEndPos(int offset) const { return {m_caret.line, int(m_buffer.text(m_caret.line).size()) + offset}; }
+    CodeBufferPosition fileStartPos() const { return {0, 0}; }
+    CodeBufferPosition fileEndPos() const;
+    // The repeat count: returns it (1 when none) and resets it.
+    int argument();
+    void setArgument(int n) { m_argument = n; }
+    int pendingArgument() const { return m_argument; }
+
+    // The motions in a batch opened and closed with the flags.
+    void charLeft(int flags);
+    void charRight(int flags);
+    void lineUp(int flags);
+    void lineDown(int flags);
+    void pageUp(int flags);
+    void pageDown(int flags);
+    void wordLeft(int flags);
+    void wordRight(int flags);
+    void wordLeftEnd(int flags);
+    void wordRightEnd(int) {}
+    void lineStartToggle(int flags);
+    void documentStart(int flags);
+    void documentEnd(int flags);
+    void lineEnd(int flags);
+
+    // The motion commands.
+    void charLeft();
+    void charLeftNoWrap();
+    void charLeftExtend();
+    void charRight();
+    void charRightNoWrap();
+    void charRightExtend();
+    void wordLeft();
+    void wordLeftExtend();
+    void wordLeftEnd();
+    void wordLeftEndExtend();
+    void wordRight();
+    void wordRightExtend();
+    void wordRightEnd();
+    void wordRightEndExtend();
+    void lineUp();
+    void lineUpExtend();
+    void lineUpChunk();
+    void lineDown();
+    void lineDownExtend();
+    void lineDownChunk();
+    void pageUp();
+    void pageUpExtend();
+    void pageDown();
+    void pageDownExtend();
+    void topOfWindow();
+    void topOfWindowExtend();
+    void bottomOfWindow();
+    void bottomOfWindowExtend();
+    void documentStart();
+    void documentStartExtend();
+    void documentEnd();
+    void documentEndExtend();
+    void lineStartToggle();
+    void lineStartToggleExtend();
+    void lineEnd();
+    void lineEndExtend();
+    void lineStart();
+    void lineStartFirstNonSpace();
+    void textStart();
+    void lineNextEnd();
+
+    // Selection.
+    bool selecting() const;
+    CodeEditSelection selection() const { return {m_anchor[0], m_anchor[1]}; }
+    bool isInSelection(const CodeBufferPosition &position) const;
+    CodeEditSelection wholeLineSelection() const;
+    QString getSelectedText() const { return m_buffer.text(selection()); }
+    QString currentWord() const;
+    QString getCurrentText(bool *isWord = nullptr) const;
+    void deselect();
+    void setSelection(const CodeEditSelection &selection);
+    void makeWholeLineSelection();
+    void selectAll();
+    void selectLine();
+    void selectWord() { selectWord(true); }
+    void selectWord(bool skip);
+
+protected:
+    // --- Hooks for the widget; the model's defaults do nothing or count one pixel a column ---
+    virtual void repaintAll() {}
+    // The caret moved within a batch that asked for no full repaint.
+    virtual void caretMoved(const CodeBufferPosition & /*from*/) {}
+    virtual void verticalScrolled() {}
+    virtual void horizontalScrolled() {}
+    // Pixel x of the caret relative to the text area, the character width, the text area width.
+    virtual int caretPointX() const;
+    virtual int characterWidth() const { return 1; }
+    virtual int textAreaWidth() const { return m_columnsInWindow * characterWidth(); }
+    virtual void notifyFinished() {}
+    virtual void notifyMessage(const QString &) {}
+    virtual void notifyLinesChanged(int /*line*/, int /*delta*/) {}
+    virtual void notifyReadOnlyFileEdit() {}
+    virtual void recordCommand(int /*value*/, const QString & /*text*/ = QString()) {}
+    virtual void closePopup() {}
+    virtual void overwriteChanging(bool /*done*/) {}
+    virtual void checkIndent(bool) {}
+    void setHasSyntaxChecker(bool on) { m_hasSyntaxChecker = on; }
+
+    QCodeBuffer m_buffer;
+    CodeEditSettings m_settings;
+    bool m_needsParsing = true;
+
+private:
+    void dropSelection();
+    void collapse(bool toStart);
+    void countedCharMove(bool left, int flags);
+    // Step 1 of the word-left rules: the line and column to start from, false at (0, 0).
+    bool wordLeftStart(int &line, int &col, QString &text) const;
+    void windowEdge(bool top, int flags, int value);
+    quint64 headId() const;
+    int lineLength(int line) const { return int(m_buffer.text(line).size()); }
+
+    CodeBufferPosition m_caret{0, 0};
+    CodeBufferPosition m_preferred{0, 0};
+    CodeBufferPosition m_anchor[2] = {{-1, -1}, {-1, -1}};
+    int m_topLine = 0;
+    int m_leftColumn = 0;
+    int m_linesInWindow = 1;
+    int m_columnsInWindow = 999;
+    int m_argument = 0;
+    int m_sequence = 0;
+    bool m_hasSyntaxChecker = false;
+
+    int m_depth = 0;
+    int m_batchFlags = 0;
+    CodeBufferPosition m_caretAtBatchStart{0, 0};
+    std::unique_ptr<CodeEditTransaction> m_open;
+    bool m_caretAtTopFence = false;
+    bool m_caretAtBottomFence = false;
+    bool m_matesHighlighted = false;
+
+    QList<CodeEditTransaction *> m_undoList;
+    QList<CodeEditTransaction *> m_redoList;
+    // The save point: the serial number of the step at the head of the undo list when the text
+    // was loaded, saved or reset (0: the list was empty). Numbers, not addresses, so that a new
+    // step made at the address of a deleted one is never taken for the save point.
+    quint64 m_savePoint = 0;
+    quint64 m_nextSerial = 1;
+
+    static CodeEditSettings::UndoMode s_undoMode;
+    static bool s_overwrite;
+    static bool s_marginsEnabled;
+    static int s_topMargin, s_bottomMargin, s_leftMargin, s_rightMargin;
+};

@@ -1,0 +1,226 @@
+// The line store: insertion, deletion, ranges, neighbours, the walk and the lazy colouring sync.
+#include "ide/editor/core/CodeBuffer.h"
+#include "ide/editor/core/tests/ModelSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QCodeBuffer bufferOf(const QStringList &lines)
+{
+    QCodeBuffer b;
+    for (const QString &l : lines)
+        b.append(l);
+    return b;
+}
+
+QStringList linesOf(const QCodeBuffer &b)
+{
+    QStringList out;
+    for (const QCodeLine &l : b.lines())
+        out.append(l.text);
+    return out;
+}
+
+struct InsertCase {
+    const char *name;
+    QStringList before;
+    CodeBufferPosition at;
+    QString text;
+    QStringList after;
+    CodeBufferPosition result;
+};
+
+TEST(CodeBuffer, InsertTextSplitsAtLineFeedsAndReturnsThePositionAfter)
+{
+    const InsertCase cases[] = {
+        {"one char", {"abcd"}, {0, 2}, "X", {"abXcd"}, {0, 3}},
+        {"beyond the end goes after the last char", {"abcd"}, {0, 10}, "X", {"abcdX"}, {0, 11}},
+        {"line feed splits", {"a", "b", "abcdef"}, {2, 3}, "\n", {"a", "b", "abc", "def"}, {3, 0}},
+        {"middle pieces", {"xy"}, {0, 1}, "1\n2\n3", {"x1", "2", "3y"}, {2, 1}},
+        {"trailing line feed gives an empty last piece", {"xy"}, {0, 2}, "z\n", {"xyz", ""}, {1, 0}},
+        {"carriage return is a character", {"xy"}, {0, 1}, "\r", {"x\ry"}, {0, 2}},
+        {"at count appends", {"a"}, {1, 0}, "b\nc", {"a", "b", "c"}, {2, 1}},
+        {"one piece at count appends a line", {"a"}, {1, 0}, "b", {"a", "b"}, {1, 1}},
+        {"empty text", {"ab"}, {0, 1}, "", {"ab"}, {0, 1}},
+    };
+    for (const InsertCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QCodeBuffer b = bufferOf(c.before);
+        EXPECT_EQ(b.insertText(c.at, c.text), c.result);
+        EXPECT_EQ(linesOf(b), c.after);
+        EXPECT_TRUE(b.needsSync());
+    }
+}
+
+TEST(CodeBuffer, MarksStayOnTheirLinesAcrossSplitsAndJoins)
+{
+    QCodeBuffer b = bufferOf({"l0", "l1", "abcdef", "l3", "l4"});
+    b.setData(2, QCodeLine::Bookmark | 0x50000);
+    b.setData(3, QCodeLine::Bookmark);
+    b.insertText({2, 3}, QStringLiteral("\n"));
+    EXPECT_EQ(b.data(2), QCodeLine::Bookmark | 0x50000u);
+    EXPECT_EQ(b.data(3), 0u);
+    EXPECT_EQ(b.data(4), quint32(QCodeLine::Bookmark));
+    // Deleting from (1, 2) to (4, 1) joins line 1 with line 4 and drops the marks of 2..4.
+    b.deleteText({1, 2}, {4, 1});
+    EXPECT_EQ(linesOf(b), QStringList({"l0", "l13", "l4"}));
+    EXPECT_EQ(b.data(1), 0u);
+    EXPECT_EQ(b.data(2), 0u);
+    EXPECT_EQ(b.data(99), 0u);
+    b.setData(99, 1);
+}
+
+TEST(CodeBuffer, DeleteTextJoinsLinesAndStopsAtTheLastLine)
+{
+    struct Case {
+        const char *name;
+        QStringList before;
+        CodeBufferPosition from, to;
+        QStringList after;
+    } cases[] = {
+        {"one line", {"abcdef"}, {0, 1}, {0, 4}, {"aef"}},
+        {"join", {"ab", "cd", "ef", "gh"}, {1, 2}, {3, 1}, {"ab", "cdh"}},
+        {"whole line with its break", {"ab", "cd", "ef"}, {1, 0}, {2, 0}, {"ab", "ef"}},
+        {"end past the last line", {"ab", "cd"}, {0, 1}, {5, 0}, {"a"}},
+        {"columns beyond the end", {"ab", "cd"}, {0, 9}, {1, 1}, {"abd"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QCodeBuffer b = bufferOf(c.before);
+        b.deleteText(c.from, c.to);
+        EXPECT_EQ(linesOf(b), c.after);
+    }
+}
+
+TEST(CodeBuffer, RangesAndNeighbours)
+{
+    QCodeBuffer b = bufferOf({"abc", "de", "fgh", "1234567"});
+    EXPECT_TRUE(b.text(CodeBufferPosition(1, 1), CodeBufferPosition(1, 1)).isNull());
+    EXPECT_EQ(b.text(CodeBufferPosition(0, 2), CodeBufferPosition(2, 1)), QStringLiteral("c\nde\nf"));
+    EXPECT_EQ(b.text(CodeBufferPosition(0, 1), CodeBufferPosition(0, 9)), QStringLiteral("bc"));
+    EXPECT_EQ(b.text(CodeEditSelection({2, 1}, {0, 2})), QStringLiteral("c\nde\nf"));
+    EXPECT_TRUE(b.text(7).isNull());
+    EXPECT_EQ(b.line(-1), nullptr);
+
+    b = bufferOf({"l0", "l1", "1234567", "x", "abcd"});
+    EXPECT_EQ(b.before({3, 0}, true), CodeBufferPosition(2, 7));
+    EXPECT_EQ(b.before({0, 0}, true), CodeBufferPosition(0, 0));
+    EXPECT_EQ(b.before({0, 0}, false), CodeBufferPosition(0, -1));
+    EXPECT_EQ(b.before({2, 3}, true), CodeBufferPosition(2, 2));
+    EXPECT_EQ(b.after({4, 4}, true), CodeBufferPosition(5, 0));
+    EXPECT_EQ(b.after({4, 4}, false), CodeBufferPosition(4, 5));
+    EXPECT_EQ(b.after({4, 2}, true), CodeBufferPosition(4, 3));
+}
+
+TEST(CodeBuffer, SetTextAppendsAtCountAndCountsChanges)
+{
+    QCodeBuffer b;
+    EXPECT_EQ(b.changeCount(), 0);
+    b.append(QStringLiteral("a"));
+    EXPECT_EQ(b.changeCount(), 0);
+    EXPECT_FALSE(b.needsSync());
+    b.setText(1, QStringLiteral("b"));
+    b.insertText({0, 1}, QStringLiteral("x\ny"));
+    b.deleteText({0, 0}, {0, 1});
+    EXPECT_EQ(b.changeCount(), 3);
+    EXPECT_EQ(linesOf(b), QStringList({"x", "y", "b"}));
+    const QList<QCodeLine> copy = b.lines();
+    b.setText(0, QStringLiteral("changed"));
+    EXPECT_EQ(copy.first().text, QStringLiteral("x"));
+}
+
+TEST(CodeBuffer, SequentialWalk)
+{
+    QCodeBuffer empty;
+    EXPECT_EQ(empty.getFirstLine(), nullptr);
+    EXPECT_EQ(empty.getNextLine(), nullptr);
+    QCodeBuffer b = bufferOf({"a", "b", "c"});
+    EXPECT_EQ(b.getFirstLine()->text, QStringLiteral("a"));
+    EXPECT_EQ(b.getPrevLine(), nullptr);
+    EXPECT_EQ(b.getNextLine()->text, QStringLiteral("b"));
+    EXPECT_EQ(b.getNextLine()->text, QStringLiteral("c"));
+    EXPECT_EQ(b.getNextLine(), nullptr);
+    EXPECT_EQ(b.getNextLine(), nullptr);
+    EXPECT_EQ(b.getPrevLine()->text, QStringLiteral("c"));
+    EXPECT_EQ(b.getLine(-1), nullptr);
+    EXPECT_EQ(b.getNextLine()->text, QStringLiteral("b"));
+}
+
+TEST(CodeBuffer, SyncParsesOnlyChangedLinesUntilTheStatesAgree)
+{
+    QStringList lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.append(QStringLiteral("int v%1;").arg(i));
+    QCodeBuffer b = bufferOf(lines);
+    BlockCommentParser parser;
+    b.setParser(&parser);
+    b.syncHighlighting();
+    EXPECT_EQ(parser.parses, 1000);
+    EXPECT_EQ(b.line(999)->state, 0);
+
+    // A change that does not spread: line 4 once for line 5's start state, line 5, stop.
+    parser.parses = 0;
+    b.setText(5, QStringLiteral("int changed;"));
+    b.syncHighlighting();
+    EXPECT_EQ(parser.parses, 2);
+    b.syncHighlighting();
+    EXPECT_EQ(parser.parses, 2);
+
+    // Opening a block comment re-colours every following line; closing it later stops there.
+    parser.parses = 0;
+    b.setText(5, QStringLiteral("int a; /* open"));
+    b.setText(700, QStringLiteral("*/ int v;"));
+    b.syncHighlighting();
+    EXPECT_EQ(parser.parses, 1 + (700 - 5 + 1));
+    EXPECT_EQ(b.line(6)->state, 1);
+    EXPECT_EQ(b.line(700)->state, 1);
+    EXPECT_EQ(b.line(701)->state, 0);
+
+    // Two separate changed regions are both found.
+    parser.parses = 0;
+    b.setText(100, QStringLiteral("x"));
+    b.setText(900, QStringLiteral("y"));
+    b.syncHighlighting();
+    EXPECT_EQ(parser.parses, 4);
+}
+
+TEST(CodeBuffer, SyntaxLineGivesTheStreamFromTheStoredState)
+{
+    QCodeBuffer b = bufferOf({"int a; /* x", "still */ int b"});
+    EXPECT_EQ(CodeEditStream::plainText(b.syntaxLine(0)), QStringLiteral("int a; /* x"));
+    EXPECT_EQ(b.syntaxLine(2), nullptr);
+    BlockCommentParser parser;
+    b.setParser(&parser);
+    const std::vector<CodeEditRun> runs = CodeEditStream::runs(b.syntaxLine(1));
+    const std::vector<CodeEditRun> expected = {
+        {0, 8, CodeEditParser::Comment, 0},
+        {8, 1, CodeEditParser::Text, 0},
+        {9, 3, CodeEditParser::Keyword, 0},
+        {12, 2, CodeEditParser::Text, 0},
+    };
+    EXPECT_EQ(runs, expected);
+    EXPECT_GE(QCodeBuffer::parseBufferSize(), 1024);
+
+    // A long line grows the shared buffer to 4 x L + 10 before the sync parses it.
+    b.setText(0, QString(5000, QLatin1Char('a')));
+    b.syncHighlighting();
+    EXPECT_EQ(QCodeBuffer::parseBufferSize(), 4 * 5000 + 10);
+}
+
+TEST(CodeEditStream, SwitchesAndAttributes)
+{
+    const ushort s[] = {0xFDD0, 0x0410, 'a', 0xFDD0, 3, 'b', 'c', 0xFDD0, 0x0210, 'd', 0xFDD0, 0x0211,
+                        0xFDD0, 0x77, 'e', 0};
+    EXPECT_TRUE(CodeEditStream::highlightsLine(s));
+    const std::vector<CodeEditRun> expected = {
+        {0, 1, 0, 0x400},
+        {1, 2, 3, 0x400},
+        {3, 1, 3, 0x600},
+        {4, 1, 3, 0x400},
+    };
+    EXPECT_EQ(CodeEditStream::runs(s), expected);
+    EXPECT_EQ(CodeEditStream::plainText(s), QStringLiteral("abcde"));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The document side of the editor: read-only toggling against the file's mode as stat(1)
+// reports it, the bookmark of the caret's place and the availability of Check Syntax.
+#include "ide/editor/CodeEdit.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString modeOf(const QString &path)
+{
+    const dravo::test::ToolResult r = dravo::test::runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path});
+    EXPECT_EQ(r.exitCode, 0);
+    return QString::fromLatin1(r.out).trimmed();
+}
+
+TEST(Document, ToggleReadOnlyFlipsTheWriteBitsAndTheModificationState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    dravo::test::writeFile(path, "int a;\n");
+    ASSERT_EQ(dravo::test::runTool(QStringLiteral("chmod"), {QStringLiteral("664"), path}).exitCode, 0);
+    CodeEdit e(nullptr, Path(path));
+    EXPECT_TRUE(e.isSaved());
+    e.toggleReadOnly();
+    EXPECT_EQ(modeOf(path), QStringLiteral("444"));
+    EXPECT_EQ(e.modState(), Edit::ReadOnlyFile);
+    EXPECT_TRUE(e.isReadOnly());
+    e.toggleReadOnly();
+    EXPECT_EQ(modeOf(path), QStringLiteral("644"));
+    EXPECT_EQ(e.modState(), Edit::Writable);
+    EXPECT_TRUE(e.isAvailable(118));
+
+    // A locked view stays locked.
+    e.setModState(Edit::Locked, true);
+    e.toggleReadOnly();
+    EXPECT_EQ(e.modState(), Edit::Locked);
+    e.toggleReadOnly();
+
+    CodeEdit unnamed;
+    unnamed.toggleReadOnly();
+    EXPECT_FALSE(unnamed.isSaved());
+    EXPECT_FALSE(unnamed.isAvailable(118));
+}
+
+TEST(Document, BookmarkOfTheCaretLine)
+{
+    CodeEdit e(nullptr, Path(QStringLiteral("/p/main.c")));
+    e.setText(QStringLiteral("first\n   second line  \nthird"));
+    e.setCaret({1, 4}, false);
+    const Bookmark b = e.bookmark();
+    EXPECT_EQ(b.line(), 2);
+    EXPECT_EQ(b.column(), -1);
+    EXPECT_EQ(b.title(), QStringLiteral("second line"));
+    EXPECT_TRUE(b.url().endsWith(QStringLiteral("main.c")));
+    int checker = 0;
+    EXPECT_FALSE(e.isAvailable(119));
+    e.setSyntaxChecker(&checker);
+    EXPECT_TRUE(e.isAvailable(119));
+    EXPECT_TRUE(e.property("canCheckSyntax").toBool());
+}
+
+} // namespace
+
+#include "foundation/UserData.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/gui/PropertyValueGui.h"
+
+// Restoring the text size applies the user's editor font, or the ten-point fixed font when
+// the program has no settings.
+TEST(Document, RestoreTextSizeAppliesTheEditorFontSetting)
+{
+    CodeEdit plain(nullptr);
+    plain.increaseTextSize();
+    plain.restoreTextSize();
+    EXPECT_EQ(plain.font().pointSize(), 10);
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    setRootUserDataDir(root.path());
+    EnvironmentSettings settings;
+    environment = &settings;
+    settings.createEntries();
+    ASSERT_TRUE(settings.textEditorFont);
+    QFont chosen = plain.font();
+    chosen.setPointSize(17);
+    setPropertyFont(*settings.textEditorFont, chosen);
+    CodeEdit editor(nullptr);
+    editor.restoreTextSize();
+    environment = nullptr;
+    EXPECT_EQ(editor.font().pointSize(), 17);
+}

@@ -1,0 +1,195 @@
+// Typing and keys on a real editor window on a virtual display with a window manager: the key
+// map, the typing rules, undo, overwrite, the repeat count, Tab kept in the editor, focus and
+// command availability.
+#include "ide/editor/CodeEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class Typing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = new QWidget;
+        auto *layout = new QVBoxLayout(window);
+        edit = new CodeEdit(window);
+        other = new QLineEdit(window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window->resize(500, 400);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(edit->hasFocus());
+    }
+    void TearDown() override { delete window; }
+
+    QWidget *window = nullptr;
+    CodeEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+};
+
+TEST_F(Typing, KeysTypeMoveSelectAndUndo)
+{
+    QTest::keyClicks(edit, QStringLiteral("int x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("int x"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("y"));
+    EXPECT_EQ(edit->text(), QStringLiteral("int x\ny"));
+    EXPECT_EQ(edit->caret(), CodeBufferPosition(1, 1));
+
+    // Tab is typed and never moves the focus out of the editor.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("int x\ny\t"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("int x\ny"));
+
+    // Shift+Up selects, "(" wraps the selection, Ctrl+Z takes it back.
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(edit->caret(), CodeBufferPosition(0, 0));
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit->getSelectedText(), QStringLiteral("int"));
+    QTest::keyClicks(edit, QStringLiteral("("));
+    EXPECT_EQ(edit->text(), QStringLiteral("(int) x\ny"));
+    EXPECT_EQ(edit->getSelectedText(), QStringLiteral("int"));
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("int x\ny"));
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("(int) x\ny"));
+
+    // A typed letter replaces the selection; End and Delete.
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(edit, QStringLiteral("z"));
+    EXPECT_EQ(edit->text(), QStringLiteral("z\ny"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("\ny"));
+}
+
+TEST_F(Typing, OverwriteRepeatCountAndSpecialKeys)
+{
+    edit->setText(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"));
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_TRUE(CodeEditCore::overwrite());
+    EXPECT_EQ(edit->caretStyle(), 5);
+    QTest::keyClicks(edit, QStringLiteral("XY"));
+    EXPECT_EQ(edit->text().left(4), QStringLiteral("XYcd"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("!"));
+    EXPECT_TRUE(edit->text().endsWith(QStringLiteral("9!")));
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_FALSE(CodeEditCore::overwrite());
+
+    // Digits after a repeat count extend it; the next bound command uses it.
+    QTest::keyClick(edit, Qt::Key_Home);
+    edit->setArgument(2);
+    QTest::keyClick(edit, Qt::Key_5);
+    EXPECT_EQ(edit->pendingArgument(), 25);
+    QTest::keyClick(edit, Qt::Key_Right);
+    EXPECT_EQ(edit->caret().column, 25);
+    EXPECT_EQ(edit->pendingArgument(), 0);
+    // Without a repeat count digits are typed.
+    QTest::keyClick(edit, Qt::Key_7);
+    EXPECT_EQ(edit->text().mid(25, 1), QStringLiteral("7"));
+
+    // Shift+Ctrl+Space types a middle dot; Ctrl with an unbound letter is left to the window.
+    QTest::keyClick(edit, Qt::Key_Space, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(edit->text().mid(26, 1), QString(QChar(0x00B7)));
+    const QString before = edit->text();
+    QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"));
+    QApplication::sendEvent(edit, &ctrlQ);
+    EXPECT_FALSE(ctrlQ.isAccepted());
+    EXPECT_EQ(edit->text(), before);
+    // Ctrl+Alt with a character types it (keyboards that make characters with AltGr).
+    QKeyEvent altGr(QEvent::KeyPress, Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"));
+    QApplication::sendEvent(edit, &altGr);
+    EXPECT_TRUE(altGr.isAccepted());
+    EXPECT_EQ(edit->text().mid(27, 1), QStringLiteral("@"));
+}
+
+// The window's shortcut for a key the editor binds or types does not take the key away.
+TEST_F(Typing, EditorKeysComeBeforeWindowShortcuts)
+{
+    int undoShortcut = 0, quitShortcut = 0;
+    auto *undo = new QAction(window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(undo, &QAction::triggered, window, [&] { ++undoShortcut; });
+    window->addAction(undo);
+    auto *quit = new QAction(window);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, window, [&] { ++quitShortcut; });
+    window->addAction(quit);
+    // The display's own keyboard (xdotool), so that Control makes the control characters the
+    // X server really sends.
+    auto press = [](const char *keys) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << "xdotool is missing or failed";
+    };
+    press("a");
+    press("b");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("ab"); }, 5000));
+    press("ctrl+z");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->text().isEmpty(); }, 5000));
+    EXPECT_EQ(undoShortcut, 0);
+    press("ctrl+q");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quitShortcut == 1; }, 5000));
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(Typing, ReadOnlyFilesAndCommandAvailability)
+{
+    edit->setText(QStringLiteral("const"));
+    QSignalSpy readOnly(edit, &CodeEdit::readOnlyFileEdit);
+    edit->setModState(Edit::ReadOnlyFile);
+    edit->settings().editReadOnly = false;
+    QTest::keyClicks(edit, QStringLiteral("q"));
+    EXPECT_EQ(edit->text(), QStringLiteral("const"));
+    EXPECT_GE(readOnly.count(), 1);
+    EXPECT_FALSE(edit->isAvailable(30)); // paste
+    EXPECT_TRUE(edit->isAvailable(17));  // copy
+    EXPECT_FALSE(edit->isAvailable(39));
+    EXPECT_FALSE(edit->property("canUndo").toBool());
+    edit->settings().editReadOnly = true;
+    QTest::keyClicks(edit, QStringLiteral("q"));
+    EXPECT_EQ(edit->text(), QStringLiteral("qconst"));
+    EXPECT_TRUE(edit->isAvailable(39));
+    EXPECT_TRUE(edit->property("canUndo").toBool());
+    EXPECT_TRUE(edit->property("modified").toBool());
+}
+
+TEST_F(Typing, FocusShowsAndHidesTheCaret)
+{
+    QSignalSpy focused(edit, &CodeEdit::editorFocused);
+    EXPECT_TRUE(edit->caretVisible());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->caretVisible());
+    edit->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->caretVisible());
+    EXPECT_EQ(focused.count(), 1);
+    // The blink timer flips the drawn caret without touching the text.
+    const bool drawn = edit->caretDrawn();
+    edit->blinkSlot();
+    EXPECT_NE(edit->caretDrawn(), drawn);
+}
+
+} // namespace
