@@ -386,7 +386,7 @@ public:
 
     int callDepth = 0;
     // Cells of data space the context may allot in all its areas together.
-    std::int64_t cellLimit = std::int64_t(1) << 24;
+    std::int64_t cellLimit = std::int64_t(1) << 22;
     std::int64_t cellsUsed = 0;
     std::int64_t stepLimit = 0;
     std::int64_t steps = 0;
