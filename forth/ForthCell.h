@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
 class pcode;
 class PMemory;
@@ -23,7 +25,7 @@ public:
     X(long v) : value(v), kind(XKind::lit) {}
     X(long long v) : value(v), kind(XKind::lit) {}
     X(double v) : fval(v), kind(XKind::flt) {}
-    X(const QString &s) : value(0), kind(XKind::str), text(s) {}
+    X(const QString &s) : value(0), kind(XKind::str) { new (&text) QString(s); }
     X(unsigned index, PMemory *area) : seg(area), value(std::int64_t(index)), kind(XKind::data_addr) {}
 
     // A code address (execution token) of a word.
@@ -35,7 +37,12 @@ public:
         return x;
     }
 
-    std::int64_t lit() const;     // -24 "unrelocated literal required"
+    std::int64_t lit() const      // -24 "unrelocated literal required"
+    {
+        if (kind != XKind::lit)
+            notLiteral();
+        return value;
+    }
     double flt() const;           // -24 "float required"
     QString str() const;          // -24 "string required"
     pcode *getCFA() const;        // -9 "not a code address"
@@ -52,18 +59,90 @@ public:
     // The cell index of a data address.
     std::uint32_t index() const { return std::uint32_t(value); }
 
-    X operator+(X b) const;
-    X operator-(X b) const;
-    X operator*(X b) const;
-    X operator/(X b) const;
-    X operator%(X b) const;
-    X operator&(X b) const;
-    X operator|(X b) const;
-    X operator^(X b) const;
-    bool operator==(const X &b) const;
+    // The text lives only in string cells, so that copying and dropping any other cell never
+    // touches a string.
+    X(const X &o) : seg(o.seg), value(o.value), kind(o.kind)
+    {
+        if (kind == XKind::str)
+            new (&text) QString(o.text);
+    }
+    X(X &&o) noexcept : seg(o.seg), value(o.value), kind(o.kind)
+    {
+        if (kind == XKind::str)
+            new (&text) QString(std::move(o.text));
+    }
+    ~X()
+    {
+        if (kind == XKind::str)
+            text.~QString();
+    }
+    X &operator=(const X &o)
+    {
+        if (this == &o)
+            return *this;
+        if (o.kind == XKind::str) {
+            if (kind == XKind::str)
+                text = o.text;
+            else
+                new (&text) QString(o.text);
+        } else if (kind == XKind::str) {
+            text.~QString();
+        }
+        seg = o.seg;
+        value = o.value;
+        kind = o.kind;
+        return *this;
+    }
+    X &operator=(X &&o) noexcept
+    {
+        if (kind == XKind::str)
+            text.~QString();
+        seg = o.seg;
+        value = o.value;
+        kind = o.kind;
+        if (kind == XKind::str)
+            new (&text) QString(std::move(o.text));
+        return *this;
+    }
+
+    // The operators take their right operand by reference; integers take the inline path.
+    X operator+(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return X((long long)(std::int64_t)(std::uint64_t(value) + std::uint64_t(b.value)));
+        return addOther(b);
+    }
+    X operator-(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return X((long long)(std::int64_t)(std::uint64_t(value) - std::uint64_t(b.value)));
+        return subtractOther(b);
+    }
+    X operator*(const X &b) const;
+    X operator/(const X &b) const;
+    X operator%(const X &b) const;
+    X operator&(const X &b) const;
+    X operator|(const X &b) const;
+    X operator^(const X &b) const;
+    bool operator==(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value == b.value;
+        return equalOther(b);
+    }
     bool operator!=(const X &b) const { return !(*this == b); }
-    bool operator<(const X &b) const;
-    bool operator>(const X &b) const;
+    bool operator<(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value < b.value;
+        return lessOther(b);
+    }
+    bool operator>(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value > b.value;
+        return b.lessOther(*this);
+    }
     bool operator<=(const X &b) const { return !(*this > b); }
     bool operator>=(const X &b) const { return !(*this < b); }
 
@@ -79,10 +158,17 @@ public:
         double fval;
     };
     XKind kind = XKind::none;
-    QString text;
+    union {
+        QString text; // constructed in string cells only
+    };
 
 private:
-    X bitwise(X b, int op) const;
+    [[noreturn]] static void notLiteral();
+    X addOther(const X &b) const;
+    X subtractOther(const X &b) const;
+    bool equalOther(const X &b) const;
+    bool lessOther(const X &b) const;
+    X bitwise(const X &b, int op) const;
 };
 
 // The printable text of a cell: a string's text, a float as "%g", a data address as

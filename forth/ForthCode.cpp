@@ -23,11 +23,6 @@ X moved(const X &address, std::int64_t n)
     return X(unsigned(std::uint32_t(address.value) + std::uint32_t(n)), address.seg);
 }
 
-std::int64_t wrappingAdd(std::int64_t a, std::int64_t b)
-{
-    return std::int64_t(std::uint64_t(a) + std::uint64_t(b));
-}
-
 std::int64_t wrappingSub(std::int64_t a, std::int64_t b)
 {
     return std::int64_t(std::uint64_t(a) - std::uint64_t(b));
@@ -37,11 +32,9 @@ std::int64_t wrappingSub(std::int64_t a, std::int64_t b)
 
 // ---- cells ----
 
-std::int64_t X::lit() const
+void X::notLiteral()
 {
-    if (kind != XKind::lit)
-        throw ForthException(-24, QStringLiteral("unrelocated literal required"));
-    return value;
+    throw ForthException(-24, QStringLiteral("unrelocated literal required"));
 }
 
 double X::flt() const
@@ -82,10 +75,8 @@ void X::store(X x) const
     data_segment()->store(int(index()), x);
 }
 
-X X::operator+(X b) const
+X X::addOther(const X &b) const
 {
-    if (kind == XKind::lit && b.kind == XKind::lit)
-        return X((long long)wrappingAdd(value, b.value));
     if (kind == XKind::data_addr && b.kind == XKind::lit)
         return moved(*this, b.value);
     if (kind == XKind::lit && b.kind == XKind::data_addr)
@@ -93,10 +84,8 @@ X X::operator+(X b) const
     throw invalidCombination();
 }
 
-X X::operator-(X b) const
+X X::subtractOther(const X &b) const
 {
-    if (kind == XKind::lit && b.kind == XKind::lit)
-        return X((long long)wrappingSub(value, b.value));
     if (kind == XKind::data_addr && b.kind == XKind::lit)
         return moved(*this, -b.value);
     if (sameArea(*this, b))
@@ -104,14 +93,14 @@ X X::operator-(X b) const
     throw invalidCombination();
 }
 
-X X::operator*(X b) const
+X X::operator*(const X &b) const
 {
     const std::int64_t x = lit();
     const std::int64_t y = b.lit();
     return X((long long)std::int64_t(std::uint64_t(x) * std::uint64_t(y)));
 }
 
-X X::operator/(X b) const
+X X::operator/(const X &b) const
 {
     const std::int64_t x = lit();
     const std::int64_t y = b.lit();
@@ -122,7 +111,7 @@ X X::operator/(X b) const
     return X((long long)(x / y));
 }
 
-X X::operator%(X b) const
+X X::operator%(const X &b) const
 {
     const std::int64_t x = lit();
     const std::int64_t y = b.lit();
@@ -133,7 +122,7 @@ X X::operator%(X b) const
     return X((long long)(x % y));
 }
 
-X X::bitwise(X b, int op) const
+X X::bitwise(const X &b, int op) const
 {
     auto apply = [op](std::int64_t x, std::int64_t y) -> std::int64_t {
         return op == 0 ? (x & y) : op == 1 ? (x | y) : (x ^ y);
@@ -147,45 +136,32 @@ X X::bitwise(X b, int op) const
     throw invalidCombination();
 }
 
-X X::operator&(X b) const
+X X::operator&(const X &b) const
 {
     return bitwise(b, 0);
 }
 
-X X::operator|(X b) const
+X X::operator|(const X &b) const
 {
     return bitwise(b, 1);
 }
 
-X X::operator^(X b) const
+X X::operator^(const X &b) const
 {
     return bitwise(b, 2);
 }
 
-bool X::operator==(const X &b) const
+bool X::equalOther(const X &b) const
 {
-    if (kind == XKind::lit && b.kind == XKind::lit)
-        return value == b.value;
     if (sameArea(*this, b))
         return index() == b.index();
     return false;
 }
 
-bool X::operator<(const X &b) const
+bool X::lessOther(const X &b) const
 {
-    if (kind == XKind::lit && b.kind == XKind::lit)
-        return value < b.value;
     if (sameArea(*this, b))
         return index() < b.index();
-    throw invalidCombination();
-}
-
-bool X::operator>(const X &b) const
-{
-    if (kind == XKind::lit && b.kind == XKind::lit)
-        return value > b.value;
-    if (sameArea(*this, b))
-        return index() > b.index();
     throw invalidCombination();
 }
 
@@ -335,6 +311,23 @@ void create_data_area(FSContext *context)
         return;
     context->chargeCells(256);
     context->dataSpace = context->make<PIMemory>(QStringLiteral("(ANON#%1)").arg(++areas));
+}
+
+// ---- stacks ----
+
+void Stack::overflow()
+{
+    throw ForthException(-4);
+}
+
+void Stack::underflow()
+{
+    throw ForthException(-3);
+}
+
+void Stack::outside()
+{
+    throw ForthException(-24);
 }
 
 // ---- control stack ----

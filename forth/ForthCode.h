@@ -50,6 +50,9 @@ public:
     QString name;
     pcode *next = nullptr;
     FSCoordinate where;
+    // What the run loop executes for this element: the element itself, or for a compiled call
+    // the code it calls, when running that directly has the same effect (one dispatch less).
+    pcode *runner = this;
 };
 
 // A place in a code list that branches jump to; executing it does nothing.
@@ -184,23 +187,24 @@ class Stack
 public:
     static constexpr int capacity = 512;
 
-    void push(const X &x)
+    [[gnu::always_inline]] void push(const X &x)
     {
         if (m_depth >= capacity)
-            throw ForthException(-4);
+            overflow();
         m_cells[std::size_t(m_depth++)] = x;
     }
-    void push(X &&x)
+    [[gnu::always_inline]] void push(X &&x)
     {
         if (m_depth >= capacity)
-            throw ForthException(-4);
+            overflow();
         m_cells[std::size_t(m_depth++)] = std::move(x);
     }
-    X pop()
+    // The cell's place keeps its kind and number; a string moves out with the cell.
+    [[gnu::always_inline]] X pop()
     {
         if (m_depth <= 0)
-            throw ForthException(-3);
-        return m_cells[std::size_t(--m_depth)];
+            underflow();
+        return std::move(m_cells[std::size_t(--m_depth)]);
     }
     int depth() const { return m_depth; }
     // Callers pass a recorded depth from 0 to 512; cells above the old depth show what was
@@ -210,11 +214,15 @@ public:
     X &pick(int n)
     {
         if (n < 0 || n >= m_depth)
-            throw ForthException(-24);
+            outside();
         return m_cells[std::size_t(m_depth - 1 - n)];
     }
 
 private:
+    [[noreturn]] static void overflow();  // -4
+    [[noreturn]] static void underflow(); // -3
+    [[noreturn]] static void outside();   // -24
+
     std::array<X, capacity> m_cells;
     int m_depth = 0;
 };
@@ -416,7 +424,7 @@ inline void runCode(FSContext *context, pcode *start)
     context->ip = start;
     while (pcode *p = context->ip) {
         context->ip = p->next;
-        p->execute(context);
+        p->runner->execute(context);
     }
     context->ip = saved;
 }

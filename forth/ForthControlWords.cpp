@@ -7,8 +7,31 @@ using namespace forthwords;
 
 PCall::PCall(pcode *t) : target(t)
 {
-    if (auto *definition = dynamic_cast<PCFA *>(t))
-        m_primitive = definition->primitive;
+    auto *definition = dynamic_cast<PCFA *>(t);
+    if (!definition || t->next)
+        return;
+    m_primitive = definition->primitive;
+    // A definition is in no code list, so running it is running the list that begins at it.
+    runner = m_primitive ? m_primitive : definition;
+    const std::type_info &type = typeid(*definition);
+    if (!m_primitive
+        && (type == typeid(PColonChild) || type == typeid(PColonNonameChild) || type == typeid(PDoesChild)
+            || type == typeid(PPrivateCFA)))
+        m_list = definition;
+}
+
+void PCall::runTarget(FSContext *context)
+{
+    if (m_list) {
+        // A colon definition: its list runs here, as its execute would run it.
+        NestingGuard nesting(context);
+        context->countStep();
+        runCode(context, m_list->first);
+    } else if (target->next == nullptr) {
+        target->execute(context);
+    } else {
+        context->call(target);
+    }
 }
 
 void PPostponeRun::execute(FSContext *context)
@@ -47,7 +70,7 @@ void PQuestionDoRun::execute(FSContext *context)
     const std::int64_t index = context->dataStack.pop().lit();
     const std::int64_t limit = context->dataStack.pop().lit();
     if (index == limit) {
-        context->ip = doSys->leaveLabel;
+        context->ip = doSys->leaveLabel->next;
         return;
     }
     openFrame(context, index, limit, next);
@@ -62,7 +85,7 @@ void PLoopRun::execute(FSContext *context)
     const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + 1);
     if (index < frame.limit) {
         frame.index = index;
-        context->ip = frame.restart;
+        context->ip = frame.restart->next;
     } else {
         context->loops.pop_back();
     }
@@ -78,7 +101,7 @@ void PPlusLoopRun::execute(FSContext *context)
     const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + std::uint64_t(n));
     if ((n >= 0 && index < frame.limit) || (n < 0 && index > frame.limit)) {
         frame.index = index;
-        context->ip = frame.restart;
+        context->ip = frame.restart->next;
     } else {
         context->loops.pop_back();
     }
@@ -88,7 +111,7 @@ void PLeaveRun::execute(FSContext *context)
 {
     if (!context->loops.empty())
         context->loops.pop_back();
-    context->ip = doSys->leaveLabel;
+    context->ip = doSys->leaveLabel->next;
 }
 
 void PIRun::execute(FSContext *context)
@@ -105,7 +128,7 @@ void POfBranch::execute(FSContext *context)
     if (selector == value)
         return;
     context->dataStack.push(std::move(selector));
-    context->ip = target;
+    context->ip = target->next;
 }
 
 // ---- compile-time words ----

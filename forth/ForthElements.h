@@ -1,5 +1,6 @@
 // The run-time elements that compiled code is made of: branches, calls, literals, the DO-loop
 // and CASE run-times, and the few primitives that the compiling words place themselves.
+// Branch targets are labels, which do nothing: a jump goes on at the element after its label.
 #pragma once
 
 #include "forth/ForthCode.h"
@@ -11,7 +12,7 @@ public:
     void execute(FSContext *context) override
     {
         context->countStep();
-        context->ip = target;
+        context->ip = target->next;
     }
     pcode *target;
 };
@@ -25,7 +26,7 @@ public:
     {
         context->countStep();
         if (context->dataStack.pop().lit() == 0)
-            context->ip = target;
+            context->ip = target->next;
     }
     pcode *target;
 };
@@ -37,19 +38,18 @@ public:
     explicit PCall(pcode *t);
     void execute(FSContext *context) override
     {
-        if (m_primitive) {
-            // A built-in word's list is its one primitive: the same run without the nesting.
-            m_primitive->execute(context);
-        } else if (target->next == nullptr) {
-            target->execute(context);
-        } else {
-            context->call(target);
-        }
+        // A built-in word's list is its one primitive: the same run without the nesting.
+        if (m_primitive)
+            return m_primitive->execute(context);
+        runTarget(context);
     }
     pcode *target;
 
 private:
+    void runTarget(FSContext *context);
+
     pcode *m_primitive = nullptr;
+    PCFA *m_list = nullptr; // a definition whose execute is PCFA's own
 };
 
 class PLiteralChild : public pcode

@@ -111,9 +111,10 @@ FORTH_PRIMITIVE(PCharPlus)
 FORTH_PRIMITIVE(PCount)
 {
     Stack &s = ds(context);
-    const QString text = s.pop().str();
-    s.push(X(text));
-    s.push(X((long long)text.size()));
+    X text = s.pop();
+    const qsizetype length = text.is_str() ? text.text.size() : text.str().size(); // str() throws
+    s.push(std::move(text));
+    s.push(X((long long)length));
 }
 
 FORTH_PRIMITIVE(PCommaComma)
