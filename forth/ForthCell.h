@@ -81,10 +81,12 @@ public:
         if (this == &o)
             return *this;
         if (o.kind == XKind::str) {
-            if (kind == XKind::str)
-                text = o.text;
-            else
+            if (kind == XKind::str) {
+                QString shared(o.text);
+                text.swap(shared);
+            } else {
                 new (&text) QString(o.text);
+            }
         } else if (kind == XKind::str) {
             text.~QString();
         }

@@ -417,6 +417,13 @@ void FSContext::chargeCells(std::int64_t cells)
     cellsUsed += cells;
 }
 
+void FSContext::chargeCharacters(std::int64_t characters)
+{
+    if (characters > stringLimit - charactersUsed)
+        throw ForthException(-17, QStringLiteral("strings built beyond %1 characters").arg(stringLimit));
+    charactersUsed += characters;
+}
+
 int getFSState(FSContext *context)
 {
     return int(context->state);

@@ -206,6 +206,25 @@ public:
             underflow();
         return std::move(m_cells[std::size_t(--m_depth)]);
     }
+    // The two top cells when both are integers, else null: the arithmetic words' fast path,
+    // which leaves the result in the lower one and drops the top with dropInteger.
+    [[gnu::always_inline]] X *topIntegers()
+    {
+        if (m_depth < 2)
+            return nullptr;
+        X *p = &m_cells[std::size_t(m_depth - 2)];
+        return p[0].kind == XKind::lit && p[1].kind == XKind::lit ? p : nullptr;
+    }
+    // Drops a top cell known to be an integer.
+    void dropInteger() { --m_depth; }
+    // Pops an integer: -3 on an empty stack, -24 for another kind (the cell is gone then).
+    [[gnu::always_inline]] std::int64_t popInteger()
+    {
+        if (m_depth <= 0)
+            underflow();
+        X &x = m_cells[std::size_t(--m_depth)];
+        return x.lit();
+    }
     int depth() const { return m_depth; }
     // Callers pass a recorded depth from 0 to 512; cells above the old depth show what was
     // last stored there.
@@ -362,6 +381,8 @@ public:
 
     // Charges new cells of data space against cellLimit: -9 "data space exhausted" past it.
     void chargeCells(std::int64_t cells);
+    // Charges the characters of a string a word builds against stringLimit: -17 past it.
+    void chargeCharacters(std::int64_t characters);
     // Counts steps of the run against stepLimit (0: no limit): -28 when it is used up.
     void countStep()
     {
@@ -396,6 +417,11 @@ public:
     // Cells of data space the context may allot in all its areas together.
     std::int64_t cellLimit = std::int64_t(1) << 22;
     std::int64_t cellsUsed = 0;
+    // Characters the words that build strings (,, STRING-ARG SPACES HTML-ESCAPE) may make in
+    // the context's life: strings are shared, not counted when dropped, so this bounds what a
+    // loop of concatenations can hold.
+    std::int64_t stringLimit = std::int64_t(1) << 27;
+    std::int64_t charactersUsed = 0;
     std::int64_t stepLimit = 0;
     std::int64_t steps = 0;
 

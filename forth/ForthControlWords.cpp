@@ -14,10 +14,18 @@ PCall::PCall(pcode *t) : target(t)
     // A definition is in no code list, so running it is running the list that begins at it.
     runner = m_primitive ? m_primitive : definition;
     const std::type_info &type = typeid(*definition);
-    if (!m_primitive
-        && (type == typeid(PColonChild) || type == typeid(PColonNonameChild) || type == typeid(PDoesChild)
-            || type == typeid(PPrivateCFA)))
-        m_list = definition;
+    if (m_primitive
+        || !(type == typeid(PColonChild) || type == typeid(PColonNonameChild) || type == typeid(PDoesChild)
+             || type == typeid(PPrivateCFA)))
+        return;
+    m_list = definition;
+    // A sealed list never changes: an empty one does nothing, and one literal (a variable, a
+    // word made by CREATE and sealed since) is run as that literal.
+    static PLabel nothing;
+    if (definition->closed && !definition->first)
+        runner = &nothing;
+    else if (definition->closed && definition->first == definition->last && typeid(*definition->first) == typeid(PLiteralChild))
+        runner = definition->first;
 }
 
 void PCall::runTarget(FSContext *context)
@@ -60,15 +68,15 @@ ForthException noLoop()
 
 void PDoRun::execute(FSContext *context)
 {
-    const std::int64_t index = context->dataStack.pop().lit();
-    const std::int64_t limit = context->dataStack.pop().lit();
+    const std::int64_t index = context->dataStack.popInteger();
+    const std::int64_t limit = context->dataStack.popInteger();
     openFrame(context, index, limit, next);
 }
 
 void PQuestionDoRun::execute(FSContext *context)
 {
-    const std::int64_t index = context->dataStack.pop().lit();
-    const std::int64_t limit = context->dataStack.pop().lit();
+    const std::int64_t index = context->dataStack.popInteger();
+    const std::int64_t limit = context->dataStack.popInteger();
     if (index == limit) {
         context->ip = doSys->leaveLabel->next;
         return;
@@ -96,7 +104,7 @@ void PPlusLoopRun::execute(FSContext *context)
     context->countStep();
     if (context->loops.empty())
         throw noLoop();
-    const std::int64_t n = context->dataStack.pop().lit();
+    const std::int64_t n = context->dataStack.popInteger();
     Loop &frame = context->loops.back();
     const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + std::uint64_t(n));
     if ((n >= 0 && index < frame.limit) || (n < 0 && index > frame.limit)) {

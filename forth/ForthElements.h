@@ -25,7 +25,7 @@ public:
     void execute(FSContext *context) override
     {
         context->countStep();
-        if (context->dataStack.pop().lit() == 0)
+        if (context->dataStack.popInteger() == 0)
             context->ip = target->next;
     }
     pcode *target;

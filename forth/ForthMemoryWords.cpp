@@ -126,6 +126,7 @@ FORTH_PRIMITIVE(PCommaComma)
     const QString b = dot(x2);
     if (a.size() + b.size() > maxString)
         throw ForthException(-17, QStringLiteral("a string of more than %1 characters").arg(maxString));
+    context->chargeCharacters(a.size() + b.size());
     s.push(X(a + b));
 }
 
@@ -184,8 +185,9 @@ FORTH_PRIMITIVE(PSpace)
 
 FORTH_PRIMITIVE(PSpaces)
 {
-    const std::int64_t n = ds(context).pop().lit();
-    ds(context).push(X(QString(int(std::clamp<std::int64_t>(n, 0, 500)), QLatin1Char(' '))));
+    const int n = int(std::clamp<std::int64_t>(ds(context).pop().lit(), 0, 500));
+    context->chargeCharacters(n);
+    ds(context).push(X(QString(n, QLatin1Char(' '))));
 }
 
 FORTH_PRIMITIVE(PHTMLEscape)
@@ -198,6 +200,9 @@ FORTH_PRIMITIVE(PHTMLEscape)
         else
             result += QString::asprintf("%%%02x", unsigned(c.unicode()));
     }
+    if (result.size() > maxString)
+        throw ForthException(-17, QStringLiteral("a string of more than %1 characters").arg(maxString));
+    context->chargeCharacters(result.size());
     ds(context).push(X(result));
 }
 
@@ -211,9 +216,10 @@ FORTH_PRIMITIVE(PStringArg)
         ds(context).push(X(format));
         return;
     }
-    const QString result = format.arg(value);
-    if (result.size() > maxString)
+    if (format.size() + value.size() > maxString)
         throw ForthException(-17, QStringLiteral("a string of more than %1 characters").arg(maxString));
+    const QString result = format.arg(value);
+    context->chargeCharacters(result.size());
     ds(context).push(X(result));
 }
 

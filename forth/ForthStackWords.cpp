@@ -9,11 +9,13 @@ namespace {
 
 // ---- stack and return-stack words ----
 
+// Pushing a copy of the top has the effect of popping and pushing twice, failures included.
 FORTH_PRIMITIVE(PDup)
 {
-    X x = ds(context).pop();
-    ds(context).push(x);
-    ds(context).push(std::move(x));
+    Stack &s = ds(context);
+    if (s.depth() < 1)
+        s.pop();
+    s.push(X(s.pick(0)));
 }
 
 FORTH_PRIMITIVE(POver)
@@ -196,7 +198,35 @@ std::int64_t wrap(std::uint64_t v)
     return std::int64_t(v);
 }
 
-#define FORTH_BINARY(Class, expression)                                                            \
+
+// Two integers on top take the fast path (x and y their values, the result replaces them);
+// everything else goes through the cell operators with their kind rules.
+#define FORTH_BINARY(Class, integers, expression)                                                  \
+    FORTH_PRIMITIVE(Class)                                                                         \
+    {                                                                                              \
+        Stack &s = ds(context);                                                                    \
+        if (X *p = s.topIntegers()) {                                                              \
+            const std::int64_t x = p[0].value;                                                     \
+            const std::int64_t y = p[1].value;                                                     \
+            p[0].value = (integers);                                                               \
+            s.dropInteger();                                                                       \
+            return;                                                                                \
+        }                                                                                          \
+        X b = s.pop();                                                                             \
+        X a = s.pop();                                                                             \
+        s.push(expression);                                                                        \
+    }
+
+FORTH_BINARY(PPlus, wrap(std::uint64_t(x) + std::uint64_t(y)), a + b)
+FORTH_BINARY(PMinus, wrap(std::uint64_t(x) - std::uint64_t(y)), a - b)
+FORTH_BINARY(PAnd, x &y, a &b)
+FORTH_BINARY(POr, x | y, a | b)
+FORTH_BINARY(PXor, x ^ y, a ^ b)
+FORTH_BINARY(PMax, x < y ? y : x, a < b ? b : a)
+FORTH_BINARY(PMin, x > y ? y : x, a > b ? b : a)
+FORTH_BINARY(PStar, wrap(std::uint64_t(x) * std::uint64_t(y)), a * b)
+
+#define FORTH_DIVIDE(Class, expression)                                                            \
     FORTH_PRIMITIVE(Class)                                                                         \
     {                                                                                              \
         Stack &s = ds(context);                                                                    \
@@ -205,23 +235,8 @@ std::int64_t wrap(std::uint64_t v)
         s.push(expression);                                                                        \
     }
 
-FORTH_BINARY(PPlus, a + b)
-FORTH_BINARY(PMinus, a - b)
-FORTH_BINARY(PSlash, a / b)
-FORTH_BINARY(PMod, a % b)
-FORTH_BINARY(PAnd, a &b)
-FORTH_BINARY(POr, a | b)
-FORTH_BINARY(PXor, a ^ b)
-FORTH_BINARY(PMax, a < b ? b : a)
-FORTH_BINARY(PMin, a > b ? b : a)
-
-FORTH_PRIMITIVE(PStar)
-{
-    Stack &s = ds(context);
-    X b = s.pop();
-    X a = s.pop();
-    s.push(X((long long)wrap(std::uint64_t(a.lit()) * std::uint64_t(b.lit()))));
-}
+FORTH_DIVIDE(PSlash, a / b)
+FORTH_DIVIDE(PMod, a % b)
 
 FORTH_PRIMITIVE(PSlashMod)
 {
@@ -330,20 +345,27 @@ FORTH_PRIMITIVE(PRShift)
 
 // ---- comparisons ----
 
-#define FORTH_COMPARE(Class, expression)                                                           \
+#define FORTH_COMPARE(Class, integers, expression)                                                 \
     FORTH_PRIMITIVE(Class)                                                                         \
     {                                                                                              \
         Stack &s = ds(context);                                                                    \
+        if (X *p = s.topIntegers()) {                                                              \
+            const std::int64_t x = p[0].value;                                                     \
+            const std::int64_t y = p[1].value;                                                     \
+            p[0].value = (integers) ? -1 : 0;                                                      \
+            s.dropInteger();                                                                       \
+            return;                                                                                \
+        }                                                                                          \
         X b = s.pop();                                                                             \
         X a = s.pop();                                                                             \
         pushFlag(context, expression);                                                             \
     }
 
-FORTH_COMPARE(PLessThan, a < b)
-FORTH_COMPARE(PGreaterThan, a > b)
-FORTH_COMPARE(PGreaterEqual, !(a < b))
-FORTH_COMPARE(PEquals, a == b)
-FORTH_COMPARE(PNotEquals, !(a == b))
+FORTH_COMPARE(PLessThan, x < y, a < b)
+FORTH_COMPARE(PGreaterThan, x > y, a > b)
+FORTH_COMPARE(PGreaterEqual, !(x < y), !(a < b))
+FORTH_COMPARE(PEquals, x == y, a == b)
+FORTH_COMPARE(PNotEquals, x != y, !(a == b))
 
 #define FORTH_COMPARE_ZERO(Class, expression)                                                      \
     FORTH_PRIMITIVE(Class)                                                                         \

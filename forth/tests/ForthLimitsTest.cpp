@@ -65,6 +65,15 @@ TEST(ForthLimits, ExhaustionRaisesTheErrors)
     }
 }
 
+TEST(ForthLimits, StringsBuiltInALoop)
+{
+    // Strings are shared, so many large ones fit on the stacks; what words build is bounded.
+    ForthRun forth;
+    forth.context->stringLimit = 1 << 20;
+    EXPECT_EQ(forth.run(QStringLiteral(": F S\" ab\" 14 0 DO DUP ,, LOOP BEGIN DUP DUP ,, NIP AGAIN ; F")).left(77),
+              "error: string buffer overflow: strings built beyond 1048576 characters | abab");
+}
+
 TEST(ForthLimits, RecursionMatchesGforth)
 {
     // gforth reports the same overflow for the same line.
