@@ -101,6 +101,25 @@ StringSource::StringSource(const QByteArray &text)
 
 // ---- parsing ----
 
+namespace {
+
+// The parse position in the current line, kept inside it.
+qsizetype parsePosition(const FSContext *context, const Source *source)
+{
+    return qsizetype(std::clamp<std::int64_t>(context->in, 0, source->buffer.size()));
+}
+
+// Steps over the delimiter that ended a parse (when one did) and records where parsing stands.
+void endParse(FSContext *context, Source *source, qsizetype i)
+{
+    if (i < source->buffer.size())
+        ++i;
+    context->in = i;
+    source->pos = int(i);
+}
+
+} // namespace
+
 QString parseWord(FSContext *context, char delimiter, bool recordPosition, bool keepCase)
 {
     Source *source = context->source;
@@ -108,7 +127,7 @@ QString parseWord(FSContext *context, char delimiter, bool recordPosition, bool 
         return QString();
     const QByteArray &b = source->buffer;
     const qsizetype n = b.size();
-    qsizetype i = qsizetype(std::clamp<std::int64_t>(context->in, 0, n));
+    qsizetype i = parsePosition(context, source);
     qsizetype start;
     if (delimiter == ' ') {
         while (i < n && isBlank(b[i]))
@@ -129,10 +148,7 @@ QString parseWord(FSContext *context, char delimiter, bool recordPosition, bool 
             ++i;
     }
     QByteArray word = b.mid(start, i - start);
-    if (i < n)
-        ++i;
-    context->in = i;
-    source->pos = int(i);
+    endParse(context, source, i);
     return keepCase ? QString::fromLatin1(word) : upperCased(word);
 }
 
@@ -143,7 +159,7 @@ QString parseTo(FSContext *context, char delimiter)
         return QString();
     const QByteArray &b = source->buffer;
     const qsizetype n = b.size();
-    qsizetype i = qsizetype(std::clamp<std::int64_t>(context->in, 0, n));
+    qsizetype i = parsePosition(context, source);
     const qsizetype start = i;
     if (delimiter == ' ') {
         while (i < n && !isBlank(b[i]))
@@ -153,10 +169,7 @@ QString parseTo(FSContext *context, char delimiter)
             ++i;
     }
     const QByteArray text = b.mid(start, i - start);
-    if (i < n)
-        ++i;
-    context->in = i;
-    source->pos = int(i);
+    endParse(context, source, i);
     return QString::fromLatin1(text);
 }
 

@@ -249,6 +249,9 @@ TEST(ForthWords, DefiningWords)
     EXPECT_NE(forth.context->forthList->find(QStringLiteral("MK-DOES>")), nullptr);
     forth.eval(QStringLiteral(": DUP 1 ;"));
     EXPECT_TRUE(forth.sink.messages.contains("redefining built-in DUP in vocabulary FORTH"));
+    EXPECT_EQ(forth.run(QStringLiteral("DUP")), "1"); // later look-ups find the new entry
+    forth.eval(QStringLiteral("WORDLIST SET-CURRENT : A ; : A ;"));
+    EXPECT_TRUE(forth.sink.messages.contains("redefining built-in A in vocabulary ANON-WORDLIST"));
 }
 
 TEST(ForthWords, SearchOrder)
