@@ -1,0 +1,1 @@
+\ Nothing: the start of the process alone.

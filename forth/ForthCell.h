@@ -1,0 +1,179 @@
+// The tagged Forth cell: every value on the stacks, in the data areas and in compiled literals.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+class pcode;
+class PMemory;
+
+// The stored tags; 5 is not used.
+enum class XKind : std::uint8_t { none = 0, data_addr = 1, code_addr = 2, lit = 3, flt = 4, str = 6 };
+
+// A cell knows what it holds. Addresses are symbolic (a data area and a cell index), so they
+// combine with integers only in the ways the operators below allow; everything else raises a
+// ForthException (-24 or -9). Integer arithmetic is 64-bit and wraps; index arithmetic on
+// addresses is 32-bit.
+class X
+{
+public:
+    X() : value(0) {}
+    X(int v) : value(v), kind(XKind::lit) {}
+    X(long v) : value(v), kind(XKind::lit) {}
+    X(long long v) : value(v), kind(XKind::lit) {}
+    X(double v) : fval(v), kind(XKind::flt) {}
+    X(const QString &s) : value(0), kind(XKind::str) { new (&text) QString(s); }
+    X(unsigned index, PMemory *area) : seg(area), value(std::int64_t(index)), kind(XKind::data_addr) {}
+
+    // A code address (execution token) of a word.
+    static X codeAddress(pcode *word)
+    {
+        X x;
+        x.code = word;
+        x.kind = XKind::code_addr;
+        return x;
+    }
+
+    std::int64_t lit() const      // -24 "unrelocated literal required"
+    {
+        if (kind != XKind::lit)
+            notLiteral();
+        return value;
+    }
+    double flt() const;           // -24 "float required"
+    QString str() const;          // -24 "string required"
+    pcode *getCFA() const;        // -9 "not a code address"
+    PMemory *data_segment() const; // -9 "not a data address"
+    X fetch() const;              // -9; outside the allotted region -9 with its own message
+    void store(X x) const;
+
+    bool is_data_addr() const { return kind == XKind::data_addr; }
+    bool is_code_addr() const { return kind == XKind::code_addr; }
+    bool is_lit() const { return kind == XKind::lit; }
+    bool is_flt() const { return kind == XKind::flt; }
+    bool is_str() const { return kind == XKind::str; }
+
+    // The cell index of a data address.
+    std::uint32_t index() const { return std::uint32_t(value); }
+
+    // The text lives only in string cells, so that copying and dropping any other cell never
+    // touches a string.
+    X(const X &o) : seg(o.seg), value(o.value), kind(o.kind)
+    {
+        if (kind == XKind::str)
+            new (&text) QString(o.text);
+    }
+    X(X &&o) noexcept : seg(o.seg), value(o.value), kind(o.kind)
+    {
+        if (kind == XKind::str)
+            new (&text) QString(std::move(o.text));
+    }
+    ~X()
+    {
+        if (kind == XKind::str)
+            text.~QString();
+    }
+    X &operator=(const X &o)
+    {
+        if (this == &o)
+            return *this;
+        if (o.kind == XKind::str) {
+            if (kind == XKind::str) {
+                QString shared(o.text);
+                text.swap(shared);
+            } else {
+                new (&text) QString(o.text);
+            }
+        } else if (kind == XKind::str) {
+            text.~QString();
+        }
+        seg = o.seg;
+        value = o.value;
+        kind = o.kind;
+        return *this;
+    }
+    X &operator=(X &&o) noexcept
+    {
+        if (kind == XKind::str)
+            text.~QString();
+        seg = o.seg;
+        value = o.value;
+        kind = o.kind;
+        if (kind == XKind::str)
+            new (&text) QString(std::move(o.text));
+        return *this;
+    }
+
+    // The operators take their right operand by reference; integers take the inline path.
+    X operator+(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return X((long long)(std::int64_t)(std::uint64_t(value) + std::uint64_t(b.value)));
+        return addOther(b);
+    }
+    X operator-(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return X((long long)(std::int64_t)(std::uint64_t(value) - std::uint64_t(b.value)));
+        return subtractOther(b);
+    }
+    X operator*(const X &b) const;
+    X operator/(const X &b) const;
+    X operator%(const X &b) const;
+    X operator&(const X &b) const;
+    X operator|(const X &b) const;
+    X operator^(const X &b) const;
+    bool operator==(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value == b.value;
+        return equalOther(b);
+    }
+    bool operator!=(const X &b) const { return !(*this == b); }
+    bool operator<(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value < b.value;
+        return lessOther(b);
+    }
+    bool operator>(const X &b) const
+    {
+        if (kind == XKind::lit && b.kind == XKind::lit)
+            return value > b.value;
+        return b.lessOther(*this);
+    }
+    bool operator<=(const X &b) const { return !(*this > b); }
+    bool operator>=(const X &b) const { return !(*this < b); }
+
+    // The fields. A data address uses seg and value (the index), a code address code, an
+    // integer value, a float fval, a string text; seg and code share their place, and so do
+    // value and fval.
+    union {
+        PMemory *seg;
+        pcode *code = nullptr;
+    };
+    union {
+        std::int64_t value;
+        double fval;
+    };
+    XKind kind = XKind::none;
+    union {
+        QString text; // constructed in string cells only
+    };
+
+private:
+    [[noreturn]] static void notLiteral();
+    X addOther(const X &b) const;
+    X subtractOther(const X &b) const;
+    bool equalOther(const X &b) const;
+    bool lessOther(const X &b) const;
+    X bitwise(const X &b, int op) const;
+};
+
+// The printable text of a cell: a string's text, a float as "%g", a data address as
+// "#<DATA-ADDRESS NAME+index>", a code address as "#<CODE-ADDRESS NAME>", an integer (or an
+// empty cell) in decimal.
+QString dot(const X &x);

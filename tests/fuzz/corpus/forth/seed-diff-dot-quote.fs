@@ -1,0 +1,3 @@
+\ Text printed by a compiled ." followed by a number.
+: HI ." Hi" ;
+HI 5 . HI HI

@@ -1,0 +1,2 @@
+\ The stack display.
+1 2 3 .S DROP DROP DROP 4 .

@@ -1,0 +1,3 @@
+: R RECURSE ; R
+1 2 3 4 5 6 7 8 9
+: F BEGIN 1 AGAIN ; F
