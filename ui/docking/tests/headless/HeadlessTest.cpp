@@ -122,7 +122,7 @@ TEST(Headless, CommandLineProgramsNeedNoDisplay)
 TEST(Headless, TestToolsWithoutAWindowNeedNoDisplay)
 {
     DRAVO_REQUIRE_TOOL("ldd");
-    const QStringList windowed = {"listviewsheet", "stylegallery", "widgetsheet"};
+    const QStringList windowed = {"editorsheet", "listviewsheet", "stylegallery", "widgetsheet"};
     const QDir sources(QStringLiteral(DRAVO_SOURCE_DIR "/tests/tools"));
     const QStringList names = sources.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     int checked = 0;
