@@ -215,6 +215,7 @@ XMLElement *MemoryMap::mkXMLElement(const char *tagName)
 
 void MemoryMap::warning(const QString &message)
 {
+    ++m_problems;
     qWarning("%s", qUtf8Printable(message));
 }
 
@@ -283,6 +284,7 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_path.clear();
     m_importedFiles.clear();
     m_svdElementsMade = 0;
+    m_problems = 0;
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
     if (!r)
@@ -304,6 +306,7 @@ bool MemoryMap::loadFromString(const char *text)
     m_path.clear();
     m_importedFiles.clear();
     m_svdElementsMade = 0;
+    m_problems = 0;
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     finishLoad();
     return true;
@@ -335,6 +338,8 @@ void MemoryMap::processImports()
                 rootElement->replaceChild(q, r);
                 r->setImportLink(q);
                 m_importedFiles.insert(r, QFileInfo(resolvePath(file)).absoluteFilePath());
+            } else {
+                warning(QStringLiteral("import of %1 failed: %2").arg(file, QString::fromUtf8(errorText())));
             }
             setDocType(mainDocType);
             setVersion(mainVersion);
@@ -342,7 +347,8 @@ void MemoryMap::processImports()
         } else if (q && std::strcmp(q->tagName(), "ImportSVD") == 0) {
             rootElement->removeChild(q);
             const char *name = q->attribute("filename");
-            loadSVD(resolveSVDPath(QString::fromUtf8(name ? name : "")), nullptr, rootElement, 0);
+            if (!loadSVD(resolveSVDPath(QString::fromUtf8(name ? name : "")), nullptr, rootElement, 0))
+                warning(QStringLiteral("import of SVD file failed: %1").arg(m_svdError));
         }
         node = next;
     }

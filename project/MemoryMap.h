@@ -140,8 +140,12 @@ public:
     ~MemoryMap() override;
 
     XMLElement *mkXMLElement(const char *tagName) override;
-    // Preprocessor warnings go to the Qt warning channel as plain text.
+    // Preprocessor warnings go to the Qt warning channel as plain text, and mark the map as not
+    // completely loaded.
     void warning(const QString &message) override;
+    // Whether the last load read everything the map names: no preprocessor warning (a missing or
+    // unreadable include), no failed import. A generator writes nothing from an incomplete map.
+    bool complete() const { return m_problems == 0; }
 
     // Reads a map with its imports and resolves addresses and sizes. False when the file cannot
     // be read or parsed (errorText() says why; the map then has no root); failed imports do not
@@ -216,6 +220,7 @@ private:
 
     bool m_preprocess = false;
     bool m_loadingReadOnly = false;
+    int m_problems = 0;
     QString m_macros;
     QString m_fileName;
     QString m_documentType;

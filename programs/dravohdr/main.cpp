@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -76,6 +77,13 @@ int dravoProgramBody(int argc, char **argv)
     HeaderGenerator::Options options;
     MyArgParse parser(options);
     parser.parse(argc - 1, argv + 1, 1);
+    if (!options.excludeBitfield.isEmpty()) {
+        const QRegularExpression pattern(options.excludeBitfield);
+        if (!pattern.isValid())
+            reporter.error() << "invalid pattern '" << options.excludeBitfield.toLocal8Bit().constData()
+                             << "' for -excludebitfield: " << pattern.errorString().toLocal8Bit().constData()
+                             << " at offset " << pattern.patternErrorOffset() << std::endl;
+    }
     if (reporter.errorCount > 0)
         return 1;
     if (parser.arguments.size() < 2) {
@@ -96,6 +104,12 @@ int dravoProgramBody(int argc, char **argv)
     const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
     if (!map.load(input, mapMacros, true)) {
         std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
+        return 1;
+    }
+    // What was written from part of a map would pass for the whole device: nothing is.
+    if (!map.complete()) {
+        std::fprintf(stderr, "%s: %s did not load completely; nothing written\n", argv[0],
+                     input.toLocal8Bit().constData());
         return 1;
     }
 

@@ -69,6 +69,12 @@ int dravoProgramBody(int argc, char **argv)
         std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
         return 1;
     }
+    // What was written from part of a map would pass for the whole device: nothing is.
+    if (!map.complete()) {
+        std::fprintf(stderr, "%s: %s did not load completely; nothing written\n", argv[0],
+                     input.toLocal8Bit().constData());
+        return 1;
+    }
 
     MMUTableGenerator generator;
     if (parser.arguments.size() >= 3)
