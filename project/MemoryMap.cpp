@@ -203,7 +203,11 @@ MemoryMapElement *MemoryMapElement::nextSiblingMemoryMapElement() const
 // ---------------------------------------------------------------------------------------------
 // The document
 
-MemoryMap::MemoryMap() = default;
+MemoryMap::MemoryMap()
+{
+    // Each file read is refused beyond the limit as it is parsed; finishLoad checks the whole.
+    setMaxDepth(maxDepth);
+}
 
 MemoryMap::~MemoryMap() = default;
 
@@ -292,8 +296,7 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     m_fileName = fileName;
     m_path = QFileInfo(resolvePath(fileName)).absoluteFilePath();
-    finishLoad();
-    return true;
+    return finishLoad();
 }
 
 bool MemoryMap::loadFromString(const char *text)
@@ -308,14 +311,41 @@ bool MemoryMap::loadFromString(const char *text)
     m_svdElementsMade = 0;
     m_problems = 0;
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
-    finishLoad();
-    return true;
+    return finishLoad();
 }
 
-void MemoryMap::finishLoad()
+bool MemoryMap::finishLoad()
 {
     processImports();
+    // Includes and imports put whole files below elements: the depth of the result is known
+    // only now.
+    struct Level
+    {
+        const XMLNode *node;
+        int depth;
+    };
+    std::vector<Level> stack{{getRoot(), 1}};
+    while (!stack.empty()) {
+        const Level level = stack.back();
+        stack.pop_back();
+        if (level.depth > maxDepth) {
+            // Named, as the line may be one of an included file.
+            const auto *element = static_cast<const XMLElement *>(level.node);
+            const char *name = element->attribute("name");
+            char text[256];
+            std::snprintf(text, sizeof text, "the map nests its elements deeper than %d levels (<%.64s name=\"%.64s\">)",
+                          maxDepth, element->tagName() ? element->tagName() : "", name ? name : "");
+            setError("%s", text);
+            setErrorLine(level.node->line());
+            setRoot(nullptr);
+            return false;
+        }
+        for (const XMLNode *c = level.node->firstChild(); c; c = c->nextSibling())
+            if (c->isElement())
+                stack.push_back({c, level.depth + 1});
+    }
     fixupAddresses(getRoot(), 0);
+    return true;
 }
 
 void MemoryMap::processImports()

@@ -136,6 +136,10 @@ public:
         IgnoreDescriptions = 2,     // write no "description" attributes
     };
 
+    // A map nests its elements at most this deep, imports and includes counted in: a deeper map
+    // fails to load (every walk over a map may then recurse).
+    static constexpr int maxDepth = 256;
+
     MemoryMap();
     ~MemoryMap() override;
 
@@ -216,7 +220,9 @@ private:
     QString resolvePath(const QString &name) const;
     // The SVD file an "ImportSVD" names: beside the map first, else in the working directory.
     QString resolveSVDPath(const QString &name) const;
-    void finishLoad();
+    // Imports, then addresses; false (with the error text) when the result nests deeper than
+    // maxDepth.
+    bool finishLoad();
 
     bool m_preprocess = false;
     bool m_loadingReadOnly = false;
