@@ -217,6 +217,12 @@ XMLElement *MemoryMap::mkXMLElement(const char *tagName)
     return new MemoryMapElement(tagName, m_loadingReadOnly);
 }
 
+void MemoryMap::importFailed(const QString &message)
+{
+    ++m_problems;
+    m_importFailures.append(message);
+}
+
 void MemoryMap::warning(const QString &message)
 {
     ++m_problems;
@@ -289,6 +295,7 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_importedFiles.clear();
     m_svdElementsMade = 0;
     m_problems = 0;
+    m_importFailures.clear();
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
     if (!r)
@@ -310,6 +317,7 @@ bool MemoryMap::loadFromString(const char *text)
     m_importedFiles.clear();
     m_svdElementsMade = 0;
     m_problems = 0;
+    m_importFailures.clear();
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     return finishLoad();
 }
@@ -369,7 +377,7 @@ void MemoryMap::processImports()
                 r->setImportLink(q);
                 m_importedFiles.insert(r, QFileInfo(resolvePath(file)).absoluteFilePath());
             } else {
-                warning(QStringLiteral("import of %1 failed: %2").arg(file, QString::fromUtf8(errorText())));
+                importFailed(QStringLiteral("import of %1 failed: %2").arg(file, QString::fromUtf8(errorText())));
             }
             setDocType(mainDocType);
             setVersion(mainVersion);
@@ -378,7 +386,7 @@ void MemoryMap::processImports()
             rootElement->removeChild(q);
             const char *name = q->attribute("filename");
             if (!loadSVD(resolveSVDPath(QString::fromUtf8(name ? name : "")), nullptr, rootElement, 0))
-                warning(QStringLiteral("import of SVD file failed: %1").arg(m_svdError));
+                importFailed(QStringLiteral("import of SVD file failed: %1").arg(m_svdError));
         }
         node = next;
     }

@@ -150,6 +150,9 @@ public:
     // Whether the last load read everything the map names: no preprocessor warning (a missing or
     // unreadable include), no failed import. A generator writes nothing from an incomplete map.
     bool complete() const { return m_problems == 0; }
+    // Why imports of the last load failed, one text each (an import that fails is left out of
+    // the map without a warning: the IDE shows the map as far as it goes).
+    const QStringList &importFailures() const { return m_importFailures; }
 
     // Reads a map with its imports and resolves addresses and sizes. False when the file cannot
     // be read or parsed (errorText() says why; the map then has no root); failed imports do not
@@ -227,6 +230,8 @@ private:
     bool m_preprocess = false;
     bool m_loadingReadOnly = false;
     int m_problems = 0;
+    QStringList m_importFailures;
+    void importFailed(const QString &message);
     QString m_macros;
     QString m_fileName;
     QString m_documentType;

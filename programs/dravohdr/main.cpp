@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +78,20 @@ int dravoProgramBody(int argc, char **argv)
     HeaderGenerator::Options options;
     MyArgParse parser(options);
     parser.parse(argc - 1, argv + 1, 1);
+    // The prefix and suffixes are written into names: they must keep them C identifiers.
+    const struct {
+        const char *option;
+        const QString &text;
+    } parts[] = {{"-defprefixstring", options.defPrefixString}, {"-regstring", options.regString},
+                 {"-regbasestring", options.regBaseString}, {"-regoffsetstring", options.regOffsetString}};
+    for (const auto &part : parts) {
+        QString fixed = part.text;
+        HeaderGenerator::makeIdentifier(fixed);
+        const bool leadingDigit = part.text != fixed && fixed == QLatin1Char('_') + part.text;
+        if (part.text != fixed && !(leadingDigit && std::strcmp(part.option, "-defprefixstring") != 0))
+            reporter.error() << part.option << " '" << part.text.toLocal8Bit().constData()
+                             << "' would make names that are no C identifiers" << std::endl;
+    }
     if (!options.excludeBitfield.isEmpty()) {
         const QRegularExpression pattern(options.excludeBitfield);
         if (!pattern.isValid())
@@ -108,6 +123,8 @@ int dravoProgramBody(int argc, char **argv)
     }
     // What was written from part of a map would pass for the whole device: nothing is.
     if (!map.complete()) {
+        for (const QString &failure : map.importFailures())
+            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         std::fprintf(stderr, "%s: %s did not load completely; nothing written\n", argv[0],
                      input.toLocal8Bit().constData());
         return 1;

@@ -71,6 +71,8 @@ int dravoProgramBody(int argc, char **argv)
     }
     // What was written from part of a map would pass for the whole device: nothing is.
     if (!map.complete()) {
+        for (const QString &failure : map.importFailures())
+            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         std::fprintf(stderr, "%s: %s did not load completely; nothing written\n", argv[0],
                      input.toLocal8Bit().constData());
         return 1;
