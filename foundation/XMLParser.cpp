@@ -464,8 +464,15 @@ void XMLParser::run(const char *text, const char *end)
         if (step == Continue)
             step = whole([this] { return characterData(); });
     }
-    if (m_strict && m_document && m_error == NoError && !m_noRoot)
-        strictEnd(step);
+    if (m_strict && m_document && m_error == NoError) {
+        if (m_noRoot) {
+            // The lenient reading gives up at a declaration value without quotes: no root.
+            m_mismatch = "malformed XML declaration: a value without quotes";
+            m_error = NoRoot;
+        } else {
+            strictEnd(step);
+        }
+    }
     m_stack.clear();
 }
 
