@@ -306,6 +306,18 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     return finishLoad();
 }
 
+QString MemoryMap::loadForGenerating(const QString &fileName, const QString &macros, const QString &program)
+{
+    if (!load(fileName, macros, true))
+        return QStringLiteral("load error %1 at %2\n").arg(QString::fromLocal8Bit(errorText())).arg(errorLine());
+    if (complete())
+        return QString();
+    QString lines;
+    for (const QString &failure : std::as_const(m_importFailures))
+        lines += failure + QLatin1Char('\n');
+    return lines + QStringLiteral("%1: %2 did not load completely; nothing written\n").arg(program, fileName);
+}
+
 bool MemoryMap::loadFromString(const char *text)
 {
     if (!XMLDocument::loadFromString(text) || !getRoot()) {

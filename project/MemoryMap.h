@@ -158,6 +158,12 @@ public:
     // be read or parsed (errorText() says why; the map then has no root); failed imports do not
     // fail the load.
     bool load(const QString &fileName, const QString &macros, bool preprocess);
+    // load with preprocessing for a generator (dravohdr, dravommu) that writes nothing from a
+    // map that did not load completely, since that would pass for the whole device. Returns
+    // the lines to show on refusing the map ("load error <text> at <line>", or the failed
+    // imports and "<program>: <file> did not load completely; nothing written"), each with its
+    // line end; empty when the map loaded completely.
+    QString loadForGenerating(const QString &fileName, const QString &macros, const QString &program);
     // The same from text in memory (no preprocessing); relative imports are taken against the
     // working directory.
     bool loadFromString(const char *text);

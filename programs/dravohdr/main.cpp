@@ -117,16 +117,9 @@ int dravoProgramBody(int argc, char **argv)
 
     MemoryMap map;
     const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
-    if (!map.load(input, mapMacros, true)) {
-        std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
-        return 1;
-    }
-    // What was written from part of a map would pass for the whole device: nothing is.
-    if (!map.complete()) {
-        for (const QString &failure : map.importFailures())
-            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-        std::fprintf(stderr, "%s: %s did not load completely; nothing written\n", argv[0],
-                     input.toLocal8Bit().constData());
+    const QString refused = map.loadForGenerating(input, mapMacros, QString::fromLocal8Bit(argv[0]));
+    if (!refused.isEmpty()) {
+        std::fputs(refused.toLocal8Bit().constData(), stderr);
         return 1;
     }
 
