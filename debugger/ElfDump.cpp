@@ -145,7 +145,11 @@ void disassemble(const ElfFile &elf, FILE *out, ARM::ARMInstructionSetArchitectu
 {
     if (ual)
         std::fputs("\t.syntax unified\n", out);
-    const Endian::EndianType order = elf.endian();
+    // A BE8 image (ARMv6 and later big-endian) holds its instructions little-endian and only its
+    // data big-endian; BE32 (the older form) holds both big-endian.
+    static constexpr uint32_t EF_ARM_BE8 = 0x00800000;
+    const bool be8 = elf.endian() == Endian::Big && elf.header && (elf.header->e_flags & EF_ARM_BE8);
+    const Endian::EndianType order = be8 ? Endian::Little : elf.endian();
     for (const ElfSection *section : elf.sections) {
         if (!isCodeSection(section))
             continue;

@@ -96,15 +96,39 @@ FileCopier::Result FileCopier::copyExpandingMacros(const QString &source, const 
         return CantRead;
     in.close();
 
-    QStringDecoder decode(QStringConverter::System);
-    const QStringList lines = splitLines(decode(bytes));
+    // Every byte that no macro replaces is copied as it stands: text that is UTF-8 is read as
+    // UTF-8 (a byte-order mark kept), any other as Latin-1, which maps each byte to a character
+    // and back, whatever the locale.
+    const auto flags = QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringConverter::Utf8, flags);
+    QString decoded = utf8(bytes);
+    const bool isUtf8 = !utf8.hasError();
+    if (!isUtf8)
+        decoded = QString::fromLatin1(bytes);
+    const QStringList lines = splitLines(decoded);
     QString text;
     for (const QString &line : lines) {
         text += macroSystem ? macroSystem->replaceMacros(macros, line, false, false) : line;
         text += QLatin1Char('\n');
     }
-    QStringEncoder encode(QStringConverter::System);
-    const QByteArray out = encode(text);
+    // A value that Latin-1 cannot hold goes into a Latin-1 text as UTF-8.
+    QByteArray out;
+    if (isUtf8) {
+        out = QStringEncoder(QStringConverter::Utf8, flags)(text);
+    } else {
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();) {
+            if (text.at(i).unicode() < 0x100) {
+                out += char(text.at(i++).unicode());
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && text.at(end).unicode() >= 0x100)
+                ++end;
+            out += QStringView(text).mid(i, end - i).toUtf8();
+            i = end;
+        }
+    }
 
     struct stat st;
     if (statFile(destination, st, true) && S_ISDIR(st.st_mode))

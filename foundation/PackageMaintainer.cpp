@@ -254,11 +254,19 @@ int PackageMaintainer::update(Mode mode, Archive2 &input, const QString &outputN
         }
     }
     if (mode != Remove) {
+        // The package being written may lie among the files to pack (a directory packed into
+        // itself): it is skipped, else each run would pack the old package into the new one.
+        struct stat package;
+        const bool packageExists = ::stat(local(outputName).constData(), &package) == 0;
         for (const QString &entry : std::as_const(m_fileList)) {
             const QByteArray name = local(entry);
             // Only regular files: opening a FIFO would wait for a writer.
             struct stat st;
             bool readable = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+            if (readable && packageExists && st.st_dev == package.st_dev && st.st_ino == package.st_ino) {
+                m_reporter.warning() << name.constData() << ": file is the archive; not packed" << std::endl;
+                continue;
+            }
             if (readable) {
                 FILE *file = std::fopen(name.constData(), "rb");
                 readable = file && ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);

@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <strings.h>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -352,12 +353,94 @@ bool XMLDocument::loadFromString(const char *text)
     return loadFromBuffer(text, text ? std::strlen(text) : 0);
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at p (at most end - p bytes), or 0 when it is malformed: an
+// overlong form, a surrogate, a value beyond U+10FFFF or a sequence cut short.
+std::size_t utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    if (c < 0x80)
+        return 1;
+    std::size_t length;
+    uint32_t min;
+    uint32_t value;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2, min = 0x80, value = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3, min = 0x800, value = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4, min = 0x10000, value = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (std::size_t(end - p) < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+int linesBefore(const char *text, std::size_t offset)
+{
+    int lines = 0;
+    for (const char *p = text, *end = text + offset; (p = static_cast<const char *>(std::memchr(p, '\n', end - p)));
+         ++p)
+        ++lines;
+    return lines;
+}
+
+bool isUtf8Name(const char *encoding)
+{
+    return !encoding || !*encoding || strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+}
+
+} // namespace
+
+bool XMLDocument::checkUtf8(const char *text, std::size_t length)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = begin + length;
+    for (const unsigned char *p = begin; p < end;) {
+        // ASCII runs go fast.
+        if (*p < 0x80 && *p) {
+            ++p;
+            continue;
+        }
+        const std::size_t n = *p ? utf8SequenceLength(p, end) : 0;
+        if (n == 0) {
+            char message[64];
+            std::snprintf(message, sizeof message, "%s at offset %zu", *p ? "invalid UTF-8" : "a zero byte",
+                          std::size_t(p - begin));
+            setError("%s", message);
+            m_errorLine = linesBefore(text, std::size_t(p - begin));
+            return false;
+        }
+        p += n;
+    }
+    return true;
+}
+
 bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
 {
+    // A strict load reads the whole text: a zero byte is no end of it but an error (a binary
+    // file), as is any byte that is not UTF-8 when the text declares no other encoding.
+    const std::size_t fullLength = length;
     if (const void *zero = length ? std::memchr(text, '\0', length) : nullptr)
         length = static_cast<const char *>(zero) - text;
+    if (m_strict && length < fullLength) {
+        checkUtf8(text, fullLength);
+        return false;
+    }
     Pool *previous = Pool::setCurrentPool(this);
     XMLParser parser(m_keepText);
+    parser.setStrict(m_strict);
+    parser.setMaxDepth(m_maxDepth);
     try {
         m_root = parser.parse(this, text, text + length);
     } catch (...) {
@@ -365,8 +448,13 @@ bool XMLDocument::loadFromBuffer(const char *text, std::size_t length)
         throw;
     }
     Pool::setCurrentPool(previous);
-    if (parser.error() == XMLParser::NoError)
+    if (parser.error() == XMLParser::NoError) {
+        if (m_strict && isUtf8Name(m_encoding) && !checkUtf8(text, length)) {
+            m_root = nullptr;
+            return false;
+        }
         return true;
+    }
     setError("%s", parser.errorMessage().c_str());
     m_errorLine = parser.line();
     return false;
@@ -420,9 +508,11 @@ static bool hasTextChild(const XMLNode *node)
 // added blanks or newlines, so that text is never altered; data files (no text nodes) get one
 // element per line, indented by depth. The walk keeps its own stack, so deeply nested documents
 // cannot exhaust the call stack.
-void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned depth,
-                            bool inlineContent) const
+bool XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned depth, bool inlineContent,
+                            const Flush &flush) const
 {
+    // What is collected before it goes to the file.
+    static constexpr std::size_t flushSize = std::size_t(1) << 20;
     struct Open
     {
         const XMLElement *element;
@@ -491,6 +581,8 @@ void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned dept
 
     start(node, depth, inlineContent);
     while (!stack.empty()) {
+        if (flush && out.size() >= flushSize && !flush(out))
+            return false;
         Open &open = stack.back();
         if (const XMLNode *child = open.next) {
             open.next = child->nextSibling();
@@ -509,9 +601,10 @@ void XMLDocument::writeNode(std::string &out, const XMLNode *node, unsigned dept
             out += '\n';
         stack.pop_back();
     }
+    return true;
 }
 
-void XMLDocument::writeDocument(std::string &out)
+bool XMLDocument::writeDocument(std::string &out, const Flush &flush)
 {
     // Declaration values are written as they stand, in double quotes unless the value holds one
     // (as one read from single quotes may): then in single quotes, which it cannot hold.
@@ -537,8 +630,7 @@ void XMLDocument::writeDocument(std::string &out)
         out += m_docType;
         out += ">\n";
     }
-    if (m_root)
-        writeNode(out, m_root, 0, false);
+    return !m_root || writeNode(out, m_root, 0, false, flush);
 }
 
 std::string XMLDocument::toBytes(unsigned indentWidth)
@@ -560,9 +652,19 @@ std::string XMLDocument::toBytes(const XMLNode *node, unsigned depth, unsigned i
 
 bool XMLDocument::save(const char *path, unsigned indentWidth)
 {
-    const std::string bytes = toBytes(indentWidth);
+    m_indentWidth = indentWidth;
     QTx::SafeSaveFile file(QFile::decodeName(path));
-    if (!file.open() || !file.write(bytes.data(), qint64(bytes.size())) || !file.commit()) {
+    bool ok = file.open();
+    if (ok) {
+        const Flush flush = [&file](std::string &out) {
+            const bool written = file.write(out.data(), qint64(out.size()));
+            out.clear();
+            return written;
+        };
+        std::string out;
+        ok = writeDocument(out, flush) && flush(out) && file.commit();
+    }
+    if (!ok) {
         setError("couldn't write %s", path);
         return false;
     }
@@ -571,8 +673,14 @@ bool XMLDocument::save(const char *path, unsigned indentWidth)
 
 bool XMLDocument::save(FILE *file, unsigned indentWidth)
 {
-    const std::string bytes = toBytes(indentWidth);
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    m_indentWidth = indentWidth;
+    const Flush flush = [file](std::string &out) {
+        const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        out.clear();
+        return written;
+    };
+    std::string out;
+    return writeDocument(out, flush) && flush(out);
 }
 
 void XMLDocument::save(FILE *file, const XMLNode *node, unsigned depth)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class XMLElement;
@@ -222,7 +223,17 @@ public:
     // Parses length bytes (up to the first zero byte, if any).
     bool loadFromBuffer(const char *text, std::size_t length);
 
-    // Writes the document; the file is replaced only once it is completely written.
+    // Strict loading for documents that are copied: what a lenient load drops silently
+    // (elements left open, a second root, text outside the root, bytes that are not UTF-8, an
+    // undefined entity) fails the load, and declared entities are expanded.
+    void setStrict(bool strict) { m_strict = strict; }
+    bool strict() const { return m_strict; }
+    // Loads fail on elements nested deeper than this (0: no limit).
+    void setMaxDepth(int depth) { m_maxDepth = depth; }
+    int maxDepth() const { return m_maxDepth; }
+
+    // Writes the document, streamed to the file; the file is replaced only once it is
+    // completely written.
     bool save(const char *path, unsigned indentWidth);
     bool save(FILE *file, unsigned indentWidth);
     void save(FILE *file, const XMLNode *node, unsigned depth);
@@ -261,8 +272,14 @@ protected:
 private:
     friend class XMLParser;
 
-    void writeDocument(std::string &out);
-    void writeNode(std::string &out, const XMLNode *node, unsigned depth, bool inlineContent) const;
+    // A flush hands what out holds so far to the writer's file and empties it; false ends the
+    // writing. Without one, out collects everything.
+    using Flush = std::function<bool(std::string &)>;
+    bool writeDocument(std::string &out, const Flush &flush = {});
+    bool writeNode(std::string &out, const XMLNode *node, unsigned depth, bool inlineContent,
+                   const Flush &flush = {}) const;
+    // Strict loading: the first byte of [text, text + length) that is no UTF-8, as an error.
+    bool checkUtf8(const char *text, std::size_t length);
 
     unsigned m_indentWidth = 0;
     bool m_keepText;
@@ -270,6 +287,8 @@ private:
     const char *m_version = nullptr;
     const char *m_encoding = nullptr;
     XMLNode *m_root = nullptr;
+    bool m_strict = false;
+    int m_maxDepth = 0;
     char m_errorText[ErrorTextSize] = {};
     int m_errorLine = 0;
 };

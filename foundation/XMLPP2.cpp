@@ -185,6 +185,7 @@ bool XMLPP2::load(const QString &path, const QString &macros, bool expandAll)
         return false;
     CurrentPool current(this);
     m_includeCount = 0;
+    m_includedBytes = 0;
     m_fragmentPlacements = 0;
     m_loopElements = 0;
     m_loopBudgetWarned = false;
@@ -433,6 +434,15 @@ XMLNode *XMLPP2::include(XMLElement *e, const QString &path, const MacroMap &mac
         return failed();
     }
     ++m_includeCount;
+    // The include count bounds the files, not what they hold: a few hundred includes of a big
+    // file would otherwise fill the memory.
+    const qint64 size = QFileInfo(name).size();
+    if (m_includedBytes + quint64(size) > maxIncludedBytes) {
+        warning(prefix + QStringLiteral("included files exceed %1 MiB at include file ").arg(maxIncludedBytes >> 20)
+                + name);
+        return failed();
+    }
+    m_includedBytes += quint64(size);
 
     XMLNode *ownRoot = root();
     const bool ok = loadFile(name);
@@ -582,14 +592,20 @@ void XMLPP2::processConditionals(XMLNode *node, const QString &path, MacroMap ma
                 warning(prefix + QStringLiteral("missing name in <define>"));
             } else if (e->hasAttribute("value")) {
                 macros.insert(name, attribute(e, "value"));
-            } else if (e->hasAttribute("expression")) {
-                const quint32 v = quint32(parser->getUInteger(expand(macros, attribute(e, "expression")), ok));
+            } else if (e->hasAttribute("expression") || e->hasAttribute("hex_expression")) {
+                const bool hex = !e->hasAttribute("expression");
+                const char *kind = hex ? "hex_expression" : "expression";
+                const QString expression = expand(macros, attribute(e, kind));
+                const quint32 v = quint32(parser->getUInteger(expression, ok));
                 if (ok)
-                    macros.insert(name, QString::number(v));
-            } else if (e->hasAttribute("hex_expression")) {
-                const quint32 v = quint32(parser->getUInteger(expand(macros, attribute(e, "hex_expression")), ok));
-                if (ok)
-                    macros.insert(name, upperHex(v));
+                    macros.insert(name, hex ? upperHex(v) : QString::number(v));
+                else
+                    // A definition that silently defines nothing would leave every later use
+                    // of the name unexpanded.
+                    warning(prefix
+                            + QStringLiteral("cannot evaluate %1=\"%2\" in <define name=\"%3\"> in file %4 line:%5")
+                                  .arg(QLatin1String(kind), expression, name, path)
+                                  .arg(e->line() + 1));
             } else {
                 warning(prefix + QStringLiteral("missing value or expression in <define>"));
             }

@@ -22,6 +22,8 @@ public:
     // One load reads at most this many include files; a file that includes itself twice would
     // otherwise read 2^32 files within the nesting bound.
     static constexpr int maxIncludes = 4096;
+    // The include files of one load hold at most this many bytes in all.
+    static constexpr quint64 maxIncludedBytes = quint64(128) << 20;
     // A for or foreach element stamps out its children at most this many times; more (or a for
     // that never ends) is cut short with a warning.
     static constexpr unsigned maxLoopIterations = 65536;
@@ -91,6 +93,7 @@ private:
 
     int m_includeDepth = 0;
     int m_includeCount = 0;
+    quint64 m_includedBytes = 0;
     int m_fragmentDepth = 0;
     int m_fragmentPlacements = 0;
     quint64 m_loopElements = 0;

@@ -239,6 +239,13 @@ std::string XMLParser::errorMessage() const
         return "bad tagName";
     case Unreadable:
         return "the text could not be read to its end";
+    case JunkAfterRoot:
+        return "junk after the root element";
+    case UndefinedEntity:
+    case TooLarge:
+    case TooDeep:
+    case PrematureEnd:
+    case NoRoot:
     default:
         return m_mismatch;
     }
@@ -433,10 +440,15 @@ void XMLParser::run(const char *text, const char *end)
     m_complete = !m_supply;
     m_deferring = false;
     m_events.clear();
+    m_entities.clear();
+    m_expanded = 0;
 
     // How far the parser goes between two reports of its progress.
     static constexpr std::ptrdiff_t passedStep = 8 << 20;
     const char *reported = text;
+    // A UTF-8 byte-order mark is no content.
+    if (m_end - m_cursor >= 3 && std::memcmp(m_cursor, "\xEF\xBB\xBF", 3) == 0)
+        m_cursor += 3;
     Step step = whole([this] {
         skipWhitespace();
         return Continue;
@@ -450,12 +462,47 @@ void XMLParser::run(const char *text, const char *end)
         }
         step = whole([this, markup] { return markupStep(markup); });
         if (step == Continue)
-            step = whole([this] {
-                characterData();
-                return Continue;
-            });
+            step = whole([this] { return characterData(); });
+    }
+    if (m_strict && m_document && m_error == NoError) {
+        if (m_noRoot) {
+            // The lenient reading gives up at a declaration value without quotes: no root.
+            m_mismatch = "malformed XML declaration: a value without quotes";
+            m_error = NoRoot;
+        } else {
+            strictEnd(step);
+        }
     }
     m_stack.clear();
+}
+
+// What the lenient reading passes over at the end of the text: elements left open, text where
+// the root element belongs, no root element at all.
+void XMLParser::strictEnd(Step step)
+{
+    if (!m_stack.empty()) {
+        // The line of the last character there is.
+        const char *last = m_end;
+        while (last > m_text && isWhitespace(last[-1]))
+            --last;
+        m_cursor = last > m_text ? last - 1 : m_text;
+        // The line counter may have passed it (trailing text): counted again.
+        m_line = 0;
+        for (const char *p = m_text; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(m_cursor - p))));
+             ++p)
+            ++m_line;
+        m_linePosition = m_cursor;
+        const Open &open = m_stack.back();
+        m_mismatch = "premature end of document: <" + std::string(open.tag, std::min<std::size_t>(open.tagLength, 100))
+            + "> is not closed";
+        m_error = PrematureEnd;
+    } else if (step == Continue && m_cursor < m_end) {
+        m_mismatch = "no root element: text where a start tag belongs";
+        m_error = NoRoot;
+    } else if (!m_result) {
+        m_mismatch = "premature end of document: no root element";
+        m_error = NoRoot;
+    }
 }
 
 XMLParser::Step XMLParser::markupStep(const char *markup)
@@ -482,8 +529,15 @@ XMLParser::Step XMLParser::processingInstruction()
     ++m_cursor;
     readName();
     skipWhitespace();
-    if (!nameMatches("xml"))
+    if (!nameMatches("xml")) {
+        // The lenient reading takes the rest as character data; the model holds no processing
+        // instructions, so the strict one passes over it.
+        if (m_strict && m_document) {
+            const char *close = findSequence(m_cursor, m_end, "?>", 2);
+            m_cursor = close ? close + 2 : m_end;
+        }
         return Continue;
+    }
     while (m_cursor < m_end && *m_cursor != '?') {
         const char *before = m_cursor;
         readName();
@@ -566,6 +620,20 @@ XMLParser::Step XMLParser::declaration(const char *markup)
         const char *name = m_start;
         const std::size_t nameLength = m_tokenEnd - m_start;
         skipWhitespace();
+        if (m_strict && m_document) {
+            // An external identifier (SYSTEM "uri", PUBLIC "id" "uri") is passed over, the
+            // internal subset read for its entities.
+            while (m_cursor < m_end && isNameChar(*m_cursor)) {
+                readName();
+                skipWhitespace();
+                while (quotedValue())
+                    skipWhitespace();
+            }
+            if (peek() == '[') {
+                internalSubset();
+                skipWhitespace();
+            }
+        }
         if (peek() == '>') {
             if (m_document)
                 m_document->m_docType = XMLNode::mkString(name, nameLength);
@@ -608,6 +676,15 @@ XMLParser::Step XMLParser::endTag()
 
 XMLParser::Step XMLParser::startTag(const char *markup)
 {
+    if (m_document && m_stack.empty() && m_result && m_strict) {
+        m_cursor = markup;
+        return fail(JunkAfterRoot);
+    }
+    if (m_document && m_maxDepth > 0 && m_stack.size() >= std::size_t(m_maxDepth)) {
+        m_cursor = markup;
+        m_mismatch = "elements nested deeper than " + std::to_string(m_maxDepth) + " levels";
+        return fail(TooDeep);
+    }
     readName();
     const std::size_t tagLength = m_tokenEnd - m_start;
     XMLElement *element = nullptr;
@@ -657,30 +734,158 @@ XMLParser::Step XMLParser::startTag(const char *markup)
             skipWhitespace();
             continue;
         }
-        char *decoded = decode(m_start, valueEnd, false);
+        char *decoded = m_strict ? decodeStrict(m_start, valueEnd, false) : decode(m_start, valueEnd, false);
+        if (!decoded)
+            return Stop;
         skipWhitespace();
         element->setAttribute(XMLNode::mkString(name, nameLength), decoded);
     }
     return Continue;
 }
 
-void XMLParser::characterData()
+XMLParser::Step XMLParser::characterData()
 {
     const char *text = m_cursor;
     const char *next = static_cast<const char *>(std::memchr(text, '<', m_end - text));
     if (!next)
         next = m_end;
+    if (m_strict && m_document && m_stack.empty()) {
+        for (const char *p = text; p < next; ++p) {
+            if (!isWhitespace(*p)) {
+                m_cursor = p;
+                if (m_result)
+                    return fail(JunkAfterRoot);
+                m_mismatch = "no root element: text where a start tag belongs";
+                return fail(NoRoot);
+            }
+        }
+    }
     if (m_sink) {
         // Text that ends before the end of what is there is whole, and the only event of its
         // piece: it need not wait. Text cut short is read again.
         if (!m_stack.empty() && (next < m_end || !m_deferring))
             m_sink->text(text, next);
     } else if (m_keepText && !m_stack.empty()) {
-        auto *node = new XMLData(decode(text, next, true));
+        char *decoded = m_strict ? decodeStrict(text, next, true) : decode(text, next, true);
+        if (!decoded) {
+            m_cursor = text;
+            return Stop;
+        }
+        auto *node = new XMLData(decoded);
         node->m_line = lineAt(text);
         append(node);
     }
     m_cursor = next;
+    return Continue;
+}
+
+XMLParser::Step XMLParser::internalSubset()
+{
+    ++m_cursor; // '['
+    // Passes over a markup declaration, quoted values included, up to and past its '>'.
+    auto skipDeclaration = [this] {
+        while (m_cursor < m_end && *m_cursor != '>') {
+            if (!quotedValue())
+                ++m_cursor;
+        }
+        if (m_cursor < m_end)
+            ++m_cursor;
+    };
+    while (m_cursor < m_end) {
+        skipWhitespace();
+        if (peek() == ']') {
+            ++m_cursor;
+            return Continue;
+        }
+        if (m_end - m_cursor >= 4 && std::memcmp(m_cursor, "<!--", 4) == 0) {
+            const char *close = findSequence(m_cursor + 4, m_end, "-->", 3);
+            m_cursor = close ? close + 3 : m_end;
+        } else if (m_end - m_cursor >= 8 && std::memcmp(m_cursor, "<!ENTITY", 8) == 0) {
+            m_cursor += 8;
+            skipWhitespace();
+            if (peek() != '%') {
+                readName();
+                std::string name(m_start, m_tokenEnd);
+                skipWhitespace();
+                // Only internal entities have a replacement text; the first declaration holds.
+                if (const char *valueEnd = quotedValue()) {
+                    const bool known = std::any_of(m_entities.begin(), m_entities.end(),
+                                                   [&](const auto &e) { return e.first == name; });
+                    if (!known && !name.empty())
+                        m_entities.emplace_back(std::move(name), std::string(m_start, valueEnd));
+                }
+            }
+            skipDeclaration();
+        } else if (peek() == '<' || peek() == '%') {
+            skipDeclaration();
+        } else {
+            ++m_cursor;
+        }
+    }
+    return Continue;
+}
+
+bool XMLParser::expandInto(std::string &out, const char *begin, const char *end, bool removeCarriageReturns,
+                           int depth)
+{
+    for (const char *p = begin; p < end;) {
+        const char c = *p;
+        if (c == '\r' && removeCarriageReturns) {
+            ++p;
+            continue;
+        }
+        if (c != '&') {
+            out += c;
+            ++p;
+            continue;
+        }
+        char decoded[8];
+        if (char *next = decodeReference(p, end, decoded)) {
+            out.append(decoded, std::size_t(next - decoded));
+            continue;
+        }
+        // &name; that is no predefined entity: a declared one, or an error. A '&' that starts
+        // no reference stays as it is.
+        const char *q = p + 1;
+        while (q < end && isNameChar(*q))
+            ++q;
+        if (q == p + 1 || q >= end || *q != ';') {
+            out += c;
+            ++p;
+            continue;
+        }
+        const std::string name(p + 1, q);
+        p = q + 1;
+        const auto entity = std::find_if(m_entities.begin(), m_entities.end(),
+                                         [&](const auto &e) { return e.first == name; });
+        if (entity == m_entities.end()) {
+            m_mismatch = "undefined entity &" + name.substr(0, 100) + ";";
+            m_error = UndefinedEntity;
+            return false;
+        }
+        m_expanded += entity->second.size();
+        if (depth >= 16 || m_expanded > maxEntityExpansion) {
+            m_mismatch = depth >= 16 ? "entity &" + name.substr(0, 100) + "; refers to itself"
+                                     : "entity references expand beyond " + std::to_string(maxEntityExpansion >> 20)
+                                         + " MiB";
+            m_error = TooLarge;
+            return false;
+        }
+        const std::string value = entity->second;
+        if (!expandInto(out, value.data(), value.data() + value.size(), removeCarriageReturns, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+char *XMLParser::decodeStrict(const char *begin, const char *end, bool removeCarriageReturns)
+{
+    if (!std::memchr(begin, '&', std::size_t(end - begin)))
+        return decode(begin, end, removeCarriageReturns);
+    std::string out;
+    if (!expandInto(out, begin, end, removeCarriageReturns, 0))
+        return nullptr;
+    return XMLNode::mkString(out.data(), out.size());
 }
 
 void XMLFileStream::unreadable(const char *path)

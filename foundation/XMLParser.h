@@ -49,9 +49,32 @@ public:
 class XMLParser
 {
 public:
-    enum Error { NoError = 0, BadName = 1, TagMismatch = 2, Unreadable = 3 };
+    enum Error {
+        NoError = 0,
+        BadName = 1,
+        TagMismatch = 2,
+        Unreadable = 3,
+        // Strict reading only (setStrict):
+        PrematureEnd = 4,    // elements still open at the end of the text
+        JunkAfterRoot = 5,   // an element or text after the root element
+        NoRoot = 6,          // no root element (an empty text, or text where a start tag belongs)
+        TooDeep = 7,         // elements nested deeper than the limit
+        UndefinedEntity = 8, // &name; naming no predefined or declared entity
+        TooLarge = 9,        // entity references that expand beyond the limit
+    };
 
     explicit XMLParser(bool keepText) : m_keepText(keepText) {}
+
+    // Strict reading (documents that are copied, where a lenient reading would lose content
+    // silently): what the lenient reading drops or keeps as text is an error instead, and
+    // general entities declared in the DOCTYPE's internal subset are expanded. Applies to
+    // parse(XMLDocument *, ...) only.
+    void setStrict(bool strict) { m_strict = strict; }
+    // Elements nested deeper than this are an error (TooDeep); 0: no limit. Applies to
+    // parse(XMLDocument *, ...) only.
+    void setMaxDepth(int depth) { m_maxDepth = depth; }
+    // The most bytes the entity references of one document may expand to.
+    static constexpr std::size_t maxEntityExpansion = std::size_t(16) << 20;
 
     // Parses [text, end) into nodes made in the current pool; returns the root (the last
     // top-level element closed), or null. Elements still open at the end are dropped.
@@ -109,7 +132,7 @@ private:
     Step declaration(const char *markup);
     Step endTag();
     Step startTag(const char *markup);
-    void characterData();
+    Step characterData();
 
     void run(const char *text, const char *end);
     Step markupStep(const char *markup);
@@ -120,6 +143,13 @@ private:
     void append(XMLNode *node);
     void closeElement();
     Step fail(Error error);
+    // Strict reading: the internal subset after "<!DOCTYPE name", its entity declarations kept.
+    Step internalSubset();
+    void strictEnd(Step step);
+    // Decodes a value or text, expanding declared entities when there are any; null (with the
+    // error set) for an undefined entity or an expansion beyond the limit.
+    char *decodeStrict(const char *begin, const char *end, bool removeCarriageReturns);
+    bool expandInto(std::string &out, const char *begin, const char *end, bool removeCarriageReturns, int depth);
 
     XMLDocument *m_document = nullptr;
     XMLEventSink *m_sink = nullptr;   // set while streaming; then m_document is null
@@ -147,6 +177,11 @@ private:
     const char *m_linePosition = nullptr; // newlines are counted up to and including this byte
     int m_error = NoError;
     std::string m_mismatch;
+    bool m_strict = false;
+    int m_maxDepth = 0;
+    // Declared general entities, name and replacement text as written, and the bytes expanded.
+    std::vector<std::pair<std::string, std::string>> m_entities;
+    std::size_t m_expanded = 0;
     bool m_noRoot = false;
     XMLNode *m_result = nullptr;
     std::vector<Open> m_stack;

@@ -187,6 +187,33 @@ if exe is not None and no_entry is not None:
                                 f"{first}, wanted {wanted} ({'deep' if deep else 'global first'})")
             print(f"binding {name}: {'deep' if first == body(exe) else 'global first'}")
 
+# Out of memory (an address-space limit of 4 GiB; the input a sparse file of 16 GiB, which the
+# reader asks memory for at once): "<program>: out of memory" and status 1, the output file left
+# as it was, never std::terminate's abort (status 134). Not with the sanitizers, whose shadow
+# memory needs more address space than the limit.
+xml = next((p for p in found if os.path.basename(p) == "dravoxml"), None)
+if xml is None:
+    problems.append("dravoxml not built")
+elif not sanitized:
+    import resource
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+
+    with tempfile.TemporaryDirectory() as scratch:
+        source, target = os.path.join(scratch, "huge.xml"), os.path.join(scratch, "out.xml")
+        with open(source, "wb") as f:
+            f.write(b"<a>")
+            f.truncate(16 << 30)
+        with open(target, "w") as f:
+            f.write("earlier\n")
+        r = subprocess.run([xml, source, target], capture_output=True, preexec_fn=limited)
+        kept = open(target).read() == "earlier\n"
+        if r.returncode != 1 or r.stderr != xml.encode() + b": out of memory\n" or not kept:
+            problems.append(f"out of memory: status {r.returncode}, stderr {r.stderr!r}, output kept: {kept} "
+                            "(wanted 1, '<program>: out of memory', kept)")
+        print(f"out of memory: status {r.returncode}")
+
 for problem in problems:
     print("FAIL: " + problem)
 sys.exit(1 if problems else 0)

@@ -57,27 +57,49 @@ void HeaderGenerator::writeHeader(QTextStream &out, const MemoryMapElement *root
     if (!targetName.isNull())
         out << "// " << targetName << " register and bit definitions.\n//\n";
     out << noticeLines(year) << '\n';
-    const QString guard = QFileInfo(outputFile).baseName();
+    QString guard = QFileInfo(outputFile).baseName();
+    makeIdentifier(guard);
     out << "#ifndef " << guard << "_h\n#define " << guard << "_h\n\n";
     if (root)
         writeRegisters(out, root, m_options.regBaseOffs, m_options.noBitfields);
     out << "\n#endif\n";
 }
 
-void HeaderGenerator::fixDefinition(QString &name) const
+void HeaderGenerator::fixDefinition(QString &name)
 {
-    if (!m_options.fixDefs)
-        return;
-    if (!name.isEmpty() && name.at(0).isNumber())
-        name.prepend(QLatin1Char('_'));
-    name.remove(QLatin1Char('['));
-    name.remove(QLatin1Char(']'));
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (m_options.fixDefs) {
+        if (!name.isEmpty() && name.at(0).isNumber())
+            name.prepend(QLatin1Char('_'));
+        name.remove(QLatin1Char('['));
+        name.remove(QLatin1Char(']'));
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        name.replace(QLatin1Char(':'), QLatin1Char('_'));
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    // Whatever is left must be a C identifier: a name is written into the header unquoted, so
+    // anything else would not compile or, worse, would be code ("X */ #define ...").
+    const QString original = name;
+    makeIdentifier(name);
+    if (name != original && !m_options.fixDefs && !m_renamed.contains(original)) {
+        m_renamed.insert(original);
+        m_warnings.append(QStringLiteral("warning: \"%1\" is not a C identifier; written as %2").arg(original, name));
+    }
 }
 
-QString HeaderGenerator::getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group) const
+void HeaderGenerator::makeIdentifier(QString &name)
+{
+    // Empty names stay empty: the caller writes none (an absent aka) or, for a register, the
+    // prefix and suffix alone, which the options make an identifier.
+    for (QChar &c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            c = QLatin1Char('_');
+    }
+    if (!name.isEmpty() && name.at(0).isDigit())
+        name.prepend(QLatin1Char('_'));
+}
+
+QString HeaderGenerator::getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group)
 {
     QString name;
     if (m_options.prependRegGroup && group)
@@ -99,8 +121,11 @@ void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *e
             writeRegisters(out, e->firstChildMemoryMapElement(), regBaseOffs, noBitfields);
             break;
         case MemoryMapElement::RegisterGroup:
-            if (regBaseOffs && e->hasAddress())
-                out << "\n#define " << P << text(e->name()) << m_options.regBaseString << ' ' << hex(e->address()) << '\n';
+            if (regBaseOffs && e->hasAddress()) {
+                QString G = text(e->name());
+                fixDefinition(G);
+                out << "\n#define " << P << G << m_options.regBaseString << ' ' << hex(e->address()) << '\n';
+            }
             writeRegisters(out, e->firstChildMemoryMapElement(), regBaseOffs, noBitfields);
             break;
         case MemoryMapElement::Register: {
@@ -136,9 +161,12 @@ void HeaderGenerator::writeRegisters(QTextStream &out, const MemoryMapElement *e
                 writeBitfields(out, e, group);
             break;
         }
-        case MemoryMapElement::Vector:
-            out << "#define " << text(e->name()) << ' ' << text(e->addressAsString()) << '\n';
+        case MemoryMapElement::Vector: {
+            QString V = text(e->name());
+            fixDefinition(V);
+            out << "#define " << V << ' ' << text(e->addressAsString()) << '\n';
             break;
+        }
         default:
             break;
         }
@@ -167,8 +195,9 @@ void HeaderGenerator::writeBitfields(QTextStream &out, const MemoryMapElement *r
         m_definedBitfields.insert(N);
         QString FA;
         if (reg->hasAttribute("aka")) {
-            FA = text(reg->attribute("aka")) + QLatin1Char('_') + F;
-            fixDefinition(FA);
+            QString A = text(reg->attribute("aka"));
+            fixDefinition(A);
+            FA = A + QLatin1Char('_') + F;
         }
         const uint32_t w = f->size();
         const uint32_t b = f->address();

@@ -46,10 +46,13 @@ public:
     void writeHeader(QTextStream &out, const MemoryMapElement *root, const QString &outputFile,
                      const QString &targetName, int year);
 
-    // Only with fixDefs: a leading digit gets "_" before it, "[" and "]" go, and "-", ":" and
-    // "/" become "_".
-    void fixDefinition(QString &name) const;
-    QString getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group) const;
+    // Makes the name a C identifier. With fixDefs first: a leading digit gets "_" before it, "["
+    // and "]" go, and "-", ":" and "/" become "_". Then (always) every other character that
+    // cannot stand in an identifier becomes "_" and a leading digit gets "_" before it; without
+    // fixDefs a name so changed is reported once among the warnings.
+    void fixDefinition(QString &name);
+    static void makeIdentifier(QString &name);
+    QString getRegisterName(const MemoryMapElement *reg, const MemoryMapElement *group);
     // The definitions of element and its following siblings, children included.
     void writeRegisters(QTextStream &out, const MemoryMapElement *element, bool regBaseOffs, bool noBitfields);
     void writeBitfields(QTextStream &out, const MemoryMapElement *reg, const MemoryMapElement *group);
@@ -64,4 +67,6 @@ private:
     QSet<QString> m_definedRegisters;
     QSet<QString> m_definedBitfields;
     QStringList m_warnings;
+    // The names reported as changed.
+    QSet<QString> m_renamed;
 };

@@ -203,7 +203,11 @@ MemoryMapElement *MemoryMapElement::nextSiblingMemoryMapElement() const
 // ---------------------------------------------------------------------------------------------
 // The document
 
-MemoryMap::MemoryMap() = default;
+MemoryMap::MemoryMap()
+{
+    // Each file read is refused beyond the limit as it is parsed; finishLoad checks the whole.
+    setMaxDepth(maxDepth);
+}
 
 MemoryMap::~MemoryMap() = default;
 
@@ -213,8 +217,15 @@ XMLElement *MemoryMap::mkXMLElement(const char *tagName)
     return new MemoryMapElement(tagName, m_loadingReadOnly);
 }
 
+void MemoryMap::importFailed(const QString &message)
+{
+    ++m_problems;
+    m_importFailures.append(message);
+}
+
 void MemoryMap::warning(const QString &message)
 {
+    ++m_problems;
     qWarning("%s", qUtf8Printable(message));
 }
 
@@ -283,6 +294,8 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_path.clear();
     m_importedFiles.clear();
     m_svdElementsMade = 0;
+    m_problems = 0;
+    m_importFailures.clear();
     MemoryMapElement *r = load1(fileName);
     setRoot(r);
     if (!r)
@@ -290,8 +303,19 @@ bool MemoryMap::load(const QString &fileName, const QString &macros, bool prepro
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
     m_fileName = fileName;
     m_path = QFileInfo(resolvePath(fileName)).absoluteFilePath();
-    finishLoad();
-    return true;
+    return finishLoad();
+}
+
+QString MemoryMap::loadForGenerating(const QString &fileName, const QString &macros, const QString &program)
+{
+    if (!load(fileName, macros, true))
+        return QStringLiteral("load error %1 at %2\n").arg(QString::fromLocal8Bit(errorText())).arg(errorLine());
+    if (complete())
+        return QString();
+    QString lines;
+    for (const QString &failure : std::as_const(m_importFailures))
+        lines += failure + QLatin1Char('\n');
+    return lines + QStringLiteral("%1: %2 did not load completely; nothing written\n").arg(program, fileName);
 }
 
 bool MemoryMap::loadFromString(const char *text)
@@ -304,15 +328,44 @@ bool MemoryMap::loadFromString(const char *text)
     m_path.clear();
     m_importedFiles.clear();
     m_svdElementsMade = 0;
+    m_problems = 0;
+    m_importFailures.clear();
     m_documentType = docType() ? QString::fromUtf8(docType()) : QString();
-    finishLoad();
-    return true;
+    return finishLoad();
 }
 
-void MemoryMap::finishLoad()
+bool MemoryMap::finishLoad()
 {
     processImports();
+    // Includes and imports put whole files below elements: the depth of the result is known
+    // only now.
+    struct Level
+    {
+        const XMLNode *node;
+        int depth;
+    };
+    std::vector<Level> stack{{getRoot(), 1}};
+    while (!stack.empty()) {
+        const Level level = stack.back();
+        stack.pop_back();
+        if (level.depth > maxDepth) {
+            // Named, as the line may be one of an included file.
+            const auto *element = static_cast<const XMLElement *>(level.node);
+            const char *name = element->attribute("name");
+            char text[256];
+            std::snprintf(text, sizeof text, "the map nests its elements deeper than %d levels (<%.64s name=\"%.64s\">)",
+                          maxDepth, element->tagName() ? element->tagName() : "", name ? name : "");
+            setError("%s", text);
+            setErrorLine(level.node->line());
+            setRoot(nullptr);
+            return false;
+        }
+        for (const XMLNode *c = level.node->firstChild(); c; c = c->nextSibling())
+            if (c->isElement())
+                stack.push_back({c, level.depth + 1});
+    }
     fixupAddresses(getRoot(), 0);
+    return true;
 }
 
 void MemoryMap::processImports()
@@ -335,6 +388,8 @@ void MemoryMap::processImports()
                 rootElement->replaceChild(q, r);
                 r->setImportLink(q);
                 m_importedFiles.insert(r, QFileInfo(resolvePath(file)).absoluteFilePath());
+            } else {
+                importFailed(QStringLiteral("import of %1 failed: %2").arg(file, QString::fromUtf8(errorText())));
             }
             setDocType(mainDocType);
             setVersion(mainVersion);
@@ -342,7 +397,8 @@ void MemoryMap::processImports()
         } else if (q && std::strcmp(q->tagName(), "ImportSVD") == 0) {
             rootElement->removeChild(q);
             const char *name = q->attribute("filename");
-            loadSVD(resolveSVDPath(QString::fromUtf8(name ? name : "")), nullptr, rootElement, 0);
+            if (!loadSVD(resolveSVDPath(QString::fromUtf8(name ? name : "")), nullptr, rootElement, 0))
+                importFailed(QStringLiteral("import of SVD file failed: %1").arg(m_svdError));
         }
         node = next;
     }

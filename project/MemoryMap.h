@@ -136,17 +136,34 @@ public:
         IgnoreDescriptions = 2,     // write no "description" attributes
     };
 
+    // A map nests its elements at most this deep, imports and includes counted in: a deeper map
+    // fails to load (every walk over a map may then recurse).
+    static constexpr int maxDepth = 256;
+
     MemoryMap();
     ~MemoryMap() override;
 
     XMLElement *mkXMLElement(const char *tagName) override;
-    // Preprocessor warnings go to the Qt warning channel as plain text.
+    // Preprocessor warnings go to the Qt warning channel as plain text, and mark the map as not
+    // completely loaded.
     void warning(const QString &message) override;
+    // Whether the last load read everything the map names: no preprocessor warning (a missing or
+    // unreadable include), no failed import. A generator writes nothing from an incomplete map.
+    bool complete() const { return m_problems == 0; }
+    // Why imports of the last load failed, one text each (an import that fails is left out of
+    // the map without a warning: the IDE shows the map as far as it goes).
+    const QStringList &importFailures() const { return m_importFailures; }
 
     // Reads a map with its imports and resolves addresses and sizes. False when the file cannot
     // be read or parsed (errorText() says why; the map then has no root); failed imports do not
     // fail the load.
     bool load(const QString &fileName, const QString &macros, bool preprocess);
+    // load with preprocessing for a generator (dravohdr, dravommu) that writes nothing from a
+    // map that did not load completely, since that would pass for the whole device. Returns
+    // the lines to show on refusing the map ("load error <text> at <line>", or the failed
+    // imports and "<program>: <file> did not load completely; nothing written"), each with its
+    // line end; empty when the map loaded completely.
+    QString loadForGenerating(const QString &fileName, const QString &macros, const QString &program);
     // The same from text in memory (no preprocessing); relative imports are taken against the
     // working directory.
     bool loadFromString(const char *text);
@@ -212,10 +229,15 @@ private:
     QString resolvePath(const QString &name) const;
     // The SVD file an "ImportSVD" names: beside the map first, else in the working directory.
     QString resolveSVDPath(const QString &name) const;
-    void finishLoad();
+    // Imports, then addresses; false (with the error text) when the result nests deeper than
+    // maxDepth.
+    bool finishLoad();
 
     bool m_preprocess = false;
     bool m_loadingReadOnly = false;
+    int m_problems = 0;
+    QStringList m_importFailures;
+    void importFailed(const QString &message);
     QString m_macros;
     QString m_fileName;
     QString m_documentType;

@@ -382,8 +382,19 @@ struct Array
         const Text dimText = node->field(RDim, base);
         if (dimText.empty())
             return;
-        // A "dim" that is no number makes no element at all.
-        dim = numberOrZero(dimText);
+        // A "dim" that is no number, or none from 1 up, fails the import: an array read as no
+        // element at all would pass for a device without it.
+        const std::optional<uint64_t> value = svd::scaledInteger(dimText);
+        if (!value || *value == 0) {
+            std::string what = "the array \"";
+            what += node->field(RName);
+            what += "\" has the dim \"";
+            what += dimText.substr(0, 64);
+            what += "\", which is no number from 1 to ";
+            appendDecimal(what, svd::maxArrayElements);
+            throw SVDLimitExceeded{node->line, QByteArray::fromStdString(what)};
+        }
+        dim = *value;
         if (dim > svd::maxArrayElements) {
             std::string what = "the array \"";
             what += node->field(RName);
@@ -527,8 +538,8 @@ public:
             return;
         }
         if (depth >= svd::maxDepth) {
-            fail(line, "the elements nest deeper than " + QByteArray::number(qulonglong(svd::maxDepth))
-                           + " levels");
+            fail(line, "the element <" + QByteArray(tag.data(), qsizetype(std::min<std::size_t>(tag.size(), 64)))
+                           + "> nests deeper than " + QByteArray::number(qulonglong(svd::maxDepth)) + " levels");
             m_frames.push_back({Role::Ignored});
             return;
         }

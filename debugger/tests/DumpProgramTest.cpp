@@ -443,10 +443,9 @@ QStringList mnemonics(const QStringList &texts)
     return result;
 }
 
-TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
+// The instructions of each function in dravodump's UAL listing of file are objdump -d's.
+void expectObjdumpsInstructions(const QString &file)
 {
-    const QString file = build(GetParam());
-    ASSERT_FALSE(file.isEmpty());
     const fixtures::Run r = dump({"-disassemble", "-ual", file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(r.out.startsWith("\t.syntax unified\n"));
@@ -506,6 +505,13 @@ TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
                 << ", objdump " << all[at + i].toStdString();
         at += 2 * n;
     }
+}
+
+TEST_P(DumpFixtureTest, DisassemblyHasObjdumpsInstructions)
+{
+    const QString file = build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    expectObjdumpsInstructions(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DumpFixtureTest, ::testing::ValuesIn(allFixtures()), fixtureLabel<::testing::TestParamInfo<Fixture>>);
@@ -725,9 +731,9 @@ TEST_F(DumpCopyTest, OutputFileIsTheLastPositionalAndMayNameTheInput)
     EXPECT_TRUE(readAll(elf).contains(" main "));
 }
 
-// Architecture names are matched exactly: "v7m" and "v4t" name no architecture, which
-// disassembles as no -arch does; "v4T" knows no Thumb-2, "v7M" does.
-TEST_F(DumpCopyTest, ArchitectureNamesMatchExactly)
+// An architecture is named as "-arch v7m" or "-arch=v7m", in any case; an unknown name is refused
+// with the list of known ones. "v4T" knows no Thumb-2, "v7M" does.
+TEST_F(DumpCopyTest, ArchitectureNamesInEitherFormAndAnyCase)
 {
     const QString file = build(fixture("cortex-m3-O2"));
     ASSERT_FALSE(file.isEmpty());
@@ -736,10 +742,37 @@ TEST_F(DumpCopyTest, ArchitectureNamesMatchExactly)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     };
-    const QByteArray none = listing({});
-    EXPECT_EQ(listing({"-arch", "v7m"}), none);
-    EXPECT_EQ(listing({"-arch", "v4t"}), none);
-    EXPECT_NE(listing({"-arch", "v4T"}), listing({"-arch", "v7M"}));
+    const QByteArray v7m = listing({"-arch", "v7M"});
+    EXPECT_EQ(listing({"-arch", "v7m"}), v7m);
+    EXPECT_EQ(listing({"-arch=v7m"}), v7m);
+    EXPECT_EQ(listing({"-arch=V7M"}), v7m);
+    EXPECT_EQ(listing({"-arch", "v4t"}), listing({"-arch=v4T"}));
+    EXPECT_NE(listing({"-arch", "v4t"}), v7m);
+
+    const fixtures::Run r = dump({"-disassemble", "-arch", "v7", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.endsWith("dravodump: unknown architecture 'v7' for -arch; one of v4t, v5te, v6, v6t2, v6m, "
+                               "v7m, v7em, v7r, v7a\n"))
+        << r.err.toStdString();
+}
+
+// A BE8 executable (ARMv6 and later big-endian, as the linker's --be8 makes it) holds its code
+// little-endian: the listing shows objdump's instructions, not byte-swapped words.
+TEST_F(DumpCopyTest, BigEndianBe8CodeIsReadLittleEndian)
+{
+    const QString elf = dir.filePath("be8.elf");
+    for (const QStringList &flags : {QStringList{"-marm"}, QStringList{"-mthumb"}}) {
+        const fixtures::Run built = run("arm-none-eabi-gcc",
+                                        QStringList{"-mbig-endian", "-mcpu=cortex-r4", "-O1", "-nostdlib",
+                                                    "-Wl,--be8", "-Wl,-e,helper_scale"}
+                                            + flags
+                                            + QStringList{QStringLiteral(DRAVO_TEST_DATA "/helpers.c"),
+                                                          "-o", elf});
+        ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+        ASSERT_TRUE(output("arm-none-eabi-readelf", {"-h", elf}).contains("BE8"));
+        expectObjdumpsInstructions(elf);
+    }
 }
 
 } // namespace

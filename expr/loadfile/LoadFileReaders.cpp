@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -46,6 +48,7 @@ public:
     {
         if (n == 0)
             return;
+        checkOverlap(address, bytes, n);
         // 64-bit end: a section ending at 4 GiB is not continued by bytes at address 0.
         if (!m_current || uint64_t(m_current->address()) + m_current->length() != address) {
             close();
@@ -54,9 +57,77 @@ public:
             m_current->reserve(uint32_t(std::min<uint64_t>(m_textLeft / 2 + n, 0xFFFFFFFFu)));
         }
         std::memcpy(m_current->expand(n), bytes, n);
+        claim(address, n);
     }
 
 private:
+    // The addresses written so far, as runs of one section: start -> end (exclusive) and the
+    // section with the run's offset in it. Adjacent runs of one section are one entry.
+    struct Run {
+        uint64_t end;
+        const ExpandingLoadFileSection *section;
+        uint32_t offset;
+    };
+
+    // A byte given twice with two values cannot be loaded both ways: the first such address is
+    // an error, as srec_cat reports it. The same value given again is no conflict.
+    void checkOverlap(uint32_t address, const uint8_t *bytes, uint32_t n)
+    {
+        const uint64_t start = address, end = start + n;
+        auto it = m_runs.upper_bound(start);
+        if (it != m_runs.begin())
+            --it;
+        for (; it != m_runs.end() && it->first < end; ++it) {
+            const uint64_t from = std::max(start, it->first), to = std::min(end, it->second.end);
+            if (from >= to)
+                continue;
+            const uint8_t *previous = it->second.section->data(false) + it->second.offset + (from - it->first);
+            for (uint64_t a = from; a < to; ++a) {
+                if (previous[a - from] != bytes[a - start]) {
+                    char message[128];
+                    std::snprintf(message, sizeof message, "multiple 0x%08X values (previous = 0x%02X, this one = 0x%02X)",
+                                  unsigned(a), previous[a - from], bytes[a - start]);
+                    fail(message);
+                }
+            }
+        }
+    }
+
+    // Records the bytes just appended to the current section; what earlier runs already hold
+    // (the same values, given again) stays recorded with them, so runs never overlap.
+    void claim(uint32_t address, uint32_t n)
+    {
+        const uint64_t start = address, end = start + n;
+        const uint32_t offset = uint32_t(start - m_current->address());
+        uint64_t pos = start;
+        auto it = m_runs.upper_bound(start);
+        if (it != m_runs.begin())
+            pos = std::max(pos, std::prev(it)->second.end);
+        while (pos < end) {
+            const uint64_t gapEnd = it != m_runs.end() && it->first < end ? std::max(it->first, pos) : end;
+            if (gapEnd > pos)
+                insertRun(pos, gapEnd, offset + uint32_t(pos - start));
+            if (it == m_runs.end() || it->first >= end)
+                break;
+            pos = std::max(pos, it->second.end);
+            ++it;
+        }
+    }
+
+    void insertRun(uint64_t start, uint64_t end, uint32_t offset)
+    {
+        auto it = m_runs.lower_bound(start);
+        if (it != m_runs.begin()) {
+            auto before = std::prev(it);
+            if (before->second.end == start && before->second.section == m_current
+                && before->second.offset + (start - before->first) == offset) {
+                before->second.end = end;
+                return;
+            }
+        }
+        m_runs.emplace_hint(it, start, Run{end, m_current, offset});
+    }
+
     void close()
     {
         if (m_current)
@@ -66,6 +137,7 @@ private:
     LoadFileSections &m_sections;
     ExpandingLoadFileSection *m_current = nullptr;
     uint64_t m_textLeft = 0;
+    std::map<uint64_t, Run> m_runs;
 };
 
 // The formats that count characters to find their bytes would otherwise stop at a zero byte and

@@ -278,6 +278,48 @@ TEST_F(LoadFileOracle, ChecksumErrorsNameTheSameLineAsObjcopy)
     }
 }
 
+// A record that gives bytes a second time with other values: the error names the first such
+// address, its two values and the record's line, as srec_cat does ("multiple 0x... values").
+TEST_F(LoadFileOracle, OverlappingRecordsNameTheAddressSrecCatNames)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-objcopy");
+    DRAVO_REQUIRE_TOOL("srec_cat");
+    const QString good = dir->filePath(QStringLiteral("good.srec"));
+    RUN_OK(conv, "arm-none-eabi-objcopy", {"-O", "srec", image(layouts[0]), good});
+    QList<QByteArray> lines = readFile(good).split('\n');
+    for (QByteArray &line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    ASSERT_GT(lines.size(), 12);
+    ASSERT_TRUE(lines[5].startsWith("S3"));
+    // Line 5's record again after line 10, its third data byte changed, the checksum mended.
+    QByteArray copy = QByteArray::fromHex(lines[5].mid(2));
+    copy[4 + 2] = char(copy[4 + 2] ^ 0x5A);
+    uint8_t sum = 0;
+    for (qsizetype i = 0; i + 1 < copy.size(); ++i)
+        sum = uint8_t(sum + uint8_t(copy[i]));
+    copy[copy.size() - 1] = char(~sum);
+    lines.insert(10, "S3" + copy.toHex().toUpper());
+    const QString bad = dir->filePath(QStringLiteral("overlap.srec"));
+    writeFile(bad, lines.join('\n'));
+
+    const auto theirs = run("srec_cat", {bad, "-o", dir->filePath("x.bin"), "-binary"});
+    EXPECT_NE(theirs.exitCode, 0);
+    // srec_cat folds its messages: one line each again.
+    const QString text = QString::fromLatin1(theirs.err).replace(QRegularExpression(R"(\n\s+)"), QStringLiteral(" "));
+    static const QRegularExpression said(R"(: (\d+): (multiple 0x[0-9A-F]+ values \(previous = 0x[0-9A-F]+, this one = 0x[0-9A-F]+\)))");
+    const QRegularExpressionMatch m = said.match(text);
+    ASSERT_TRUE(m.hasMatch()) << theirs.err.constData();
+    const QString expected = m.captured(2) + QStringLiteral(" : line ") + m.captured(1);
+    EXPECT_EQ(m.captured(1), QStringLiteral("11"));
+    try {
+        read(bad, "srec");
+        ADD_FAILURE() << "no error";
+    } catch (const HException &e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+}
+
 // What lftool writes is read back by the real tools byte for byte at the right address.
 class LoadFileWriterOracle : public LoadFileOracle
 {

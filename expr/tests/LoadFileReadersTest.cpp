@@ -153,6 +153,11 @@ TEST_F(LoadFileReaders, ErrorsNameTheLine)
         {"srec", "S1051000AABB85\nS5030002FA\n", "incorrect data record count : line 2"},
         {"srec", "S1051000AABB\n", "invalid ASCII encoded byte : line 1"},
         {"srec", "S", "invalid ASCII encoded byte : line 1"},
+        // A byte given twice with two values (the same value twice is no conflict).
+        {"srec", "S1051000AABB85\nS1051000AABB85\nS1051001CCDD40\n",
+         "multiple 0x00001001 values (previous = 0xBB, this one = 0xCC) : line 3"},
+        {"ihex", ":02100000AABB89\n:02100100CCDD44\n:00000001FF\n",
+         "multiple 0x00001001 values (previous = 0xBB, this one = 0xCC) : line 2"},
         {"ihex", ":02100000AABB89\n", "invalid end of file in hex file : line 2"},
         {"ihex", ":02100000AABB88\n", "invalid checksum : line 1"},
         {"ihex", "02100000AABB89\n", "missing record mark in hex file : line 1"},

@@ -64,7 +64,8 @@ TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
         {"switch.xml", "v=c", false, "r[cbc d2 from-branch]", {}},
         {"define.xml", "", true,
          "r[use{plain=p,dec=255,hex=0xFF,wide=0x23456789,sum=256,bad=$(bad)} g[in{v=1}] out{v=$(inner)}]",
-         {W + "missing name in <define>", W + "missing value or expression in <define>"}},
+         {W + "cannot evaluate expression=\"junk(\" in <define name=\"bad\"> in file DATA/define.xml line:7",
+          W + "missing name in <define>", W + "missing value or expression in <define>"}},
         {"for.xml", "", false,
          "r[reg{name=RA,n=0,hex=0x0,ap=256,aphex=0x100,other=$(OTHER)}"
          " reg{name=RB,n=1,hex=0x1,ap=260,aphex=0x104,other=$(OTHER)}"

@@ -126,6 +126,93 @@ TEST(XMLParse, Errors)
                                         + "...>, found </" + tag.substr(0, 100) + "...>");
 }
 
+// The strict load of copied documents: what the lenient load drops or passes over is an error
+// with its line, the same text still loads the lenient way, and entities of the internal subset
+// are expanded.
+TEST(XMLParse, StrictLoadRefusesWhatTheLenientOneDrops)
+{
+    struct Case
+    {
+        const char *input;
+        const char *message; // null: loads
+        int line;
+    };
+    const Case cases[] = {
+        {"<a><b>text", "premature end of document: <b> is not closed", 0},
+        {"<r>\n <a>\n  <b/>\n\n", "premature end of document: <a> is not closed", 2},
+        {"", "premature end of document: no root element", 0},
+        {"  <!-- only a comment -->\n", "premature end of document: no root element", 1},
+        {"text<a/>", "no root element: text where a start tag belongs", 0},
+        {"<a/>\n<b/>", "junk after the root element", 1},
+        {"<a/>\nx", "junk after the root element", 1},
+        {"<a>\n caf\xe9</a>", "invalid UTF-8 at offset 8", 1},
+        {"<a>\xed\xa0\x80</a>", "invalid UTF-8 at offset 3", 0}, // a surrogate
+        {"<a>\xc0\xaf</a>", "invalid UTF-8 at offset 3", 0},      // an overlong form
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>", nullptr, 0},
+        {"<a>&e;</a>", "undefined entity &e;", 0},
+        {"<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", "entity &e; refers to itself", 0},
+        {"<!DOCTYPE a [\n<!ENTITY e \"x &amp; y\">\n<!-- c -->]>\n<a t=\"&e;\">&e; &amp; &#65;</a>", nullptr, 0},
+        {"\xef\xbb\xbf<a>caf\xc3\xa9</a>", nullptr, 0},
+        {"<?pi stuff?><a/>", nullptr, 0},
+        {"<?xml version=1.0?><a/>", "malformed XML declaration: a value without quotes", 0},
+        {"<a>a & b</a>", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        XMLDocument strict(true);
+        strict.setStrict(true);
+        const bool loaded = strict.loadFromString(c.input);
+        EXPECT_EQ(loaded, c.message == nullptr) << strict.errorText();
+        if (c.message) {
+            EXPECT_STREQ(strict.errorText(), c.message);
+            EXPECT_EQ(strict.errorLine(), c.line);
+        }
+        XMLDocument lenient(true);
+        EXPECT_TRUE(lenient.loadFromString(c.input)) << lenient.errorText();
+    }
+    XMLDocument expanded(true);
+    expanded.setStrict(true);
+    ASSERT_TRUE(expanded.loadFromString("<!DOCTYPE a [<!ENTITY e \"x &amp; y\">]><a t=\"&e;\">&e;!</a>"));
+    EXPECT_EQ(expanded.toBytes(0), "<!DOCTYPE a>\n<a t=\"x &amp; y\">x &amp; y!</a>");
+
+    // A billion laughs end at the expansion limit.
+    std::string laughs = "<!DOCTYPE a [<!ENTITY l0 \"hahahahahahahahahahaha\">";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+            std::string refs;
+            for (int k = 0; k < 10; ++k)
+                refs += "&l" + std::to_string(i - 1) + ";";
+            return refs;
+        }() + "\">";
+    laughs += "]><a>&l9;</a>";
+    XMLDocument bomb(true);
+    bomb.setStrict(true);
+    EXPECT_FALSE(bomb.loadFromString(laughs.c_str()));
+    EXPECT_STREQ(bomb.errorText(), "entity references expand beyond 16 MiB");
+}
+
+// The nesting limit fails a document one level deeper than it, strict or not.
+TEST(XMLParse, NestingLimit)
+{
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    };
+    for (bool strict : {false, true}) {
+        XMLDocument document(true);
+        document.setStrict(strict);
+        document.setMaxDepth(256);
+        EXPECT_TRUE(document.loadFromString(nested(256).c_str())) << document.errorText();
+        EXPECT_FALSE(document.loadFromString(nested(257).c_str()));
+        EXPECT_STREQ(document.errorText(), "elements nested deeper than 256 levels");
+        EXPECT_FALSE(document.loadFromString(nested(100000).c_str()));
+    }
+}
+
 // Documents checked against xmllint: those it accepts load to the tree Python's ElementTree
 // reads; end tags it rejects fail here too, and where it names a tag mismatch on the same line.
 TEST(XMLParse, EndTagsAndQuotesAgreeWithXmllint)

@@ -107,6 +107,20 @@ with tempfile.TemporaryDirectory() as work:
         check(got == sed, "expand %r:\n%r\nsed:\n%r" % (value, got, sed))
         check(os.stat(os.path.join(work, "out.txt")).st_mtime == 1500000000, "expand: time not kept")
 
+    # Bytes that are not UTF-8, and a byte-order mark, in the C locale too: every byte that no
+    # macro replaces is kept, as sed keeps it.
+    for raw in (b"\xef\xbb\xbf$(NAME) caf\xe9 \xff\xfe\x80\x01 end\n",
+                b"\xef\xbb\xbfcaf\xc3\xa9 $(NAME) \xe2\x82\xac\n"):
+        with open(os.path.join(work, "in.txt"), "wb") as f:
+            f.write(raw)
+        for locale in ("C", "C.UTF-8"):
+            r = subprocess.run([program, "-D", "NAME=value", "-expandmacros", "in.txt", "out.txt"], cwd=work,
+                               capture_output=True, env=dict(os.environ, LC_ALL=locale))
+            sed = subprocess.run(["sed", "s/\\$(NAME)/value/g", "in.txt"], cwd=work, capture_output=True,
+                                 check=True, env=dict(os.environ, LC_ALL=locale)).stdout
+            got = open(os.path.join(work, "out.txt"), "rb").read()
+            check(r.returncode == 0 and got == sed, "expand %r (LC_ALL=%s): %r\nsed:\n%r" % (raw, locale, got, sed))
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

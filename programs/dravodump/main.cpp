@@ -45,7 +45,9 @@ public:
         for (const auto &f : flags)
             onOptionSetFlag(f.name, f.flag, 1);
         onOptionGetArg("-cmp", false, &cmpFile, nullptr, 1);
+        // "-arch v7m" and "-arch=v7m" alike.
         onOptionGetArg("-arch", false, &arch, nullptr, 1);
+        onOptionGetArg("-arch=", true, &arch, nullptr, 1);
     }
 
 protected:
@@ -77,8 +79,9 @@ public:
         return stream != nullptr;
     }
 
-    // Writes the collected text out; false when the file could not be written.
-    bool close()
+    // Writes the collected text out; false when the file could not be written. Without keep the
+    // output file is left as it was (the input could not be read: nothing was listed).
+    bool close(bool keep)
     {
         if (!file) {
             std::fflush(stdout);
@@ -86,6 +89,13 @@ public:
         }
         std::fclose(stream);
         stream = nullptr;
+        if (!keep) {
+            file->cancelWriting();
+            file->commit();
+            std::free(buffer);
+            buffer = nullptr;
+            return true;
+        }
         const bool ok = file->write(buffer, qint64(size)) == qint64(size) && file->commit();
         std::free(buffer);
         buffer = nullptr;
@@ -122,12 +132,14 @@ bool save(ElfFile &elf, const QString &name)
     }
 }
 
-int run(DwarfDumpArgParse &args, Output &output)
+// Sets loaded once the ELF file has been read.
+int run(DwarfDumpArgParse &args, Output &output, ARM::ARMInstructionSetArchitecture arch, bool &loaded)
 {
     FILE *out = output.stream;
     ElfFile elf(true, true);
     if (!loadElf(elf, args.elfFile))
         return 1;
+    loaded = true;
     if (args.header)
         elf.dumpElfHeader(out);
     if (args.programs)
@@ -145,7 +157,7 @@ int run(DwarfDumpArgParse &args, Output &output)
         dwarf.dump(out);
     }
     if (args.disassemble)
-        ElfDump::disassemble(elf, out, ARM::stringToArch(QString::fromLocal8Bit(args.arch ? args.arch : "")), args.ual);
+        ElfDump::disassemble(elf, out, arch, args.ual);
     if (args.cmpFile) {
         ElfFile other(true, true);
         if (!loadElf(other, QString::fromLocal8Bit(args.cmpFile)))
@@ -197,13 +209,34 @@ int dravoProgramBody(int argc, char **argv)
         printHelp();
         return 1;
     }
+    ARM::ARMInstructionSetArchitecture arch = ARM::unknownArchitecture;
+    if (args.arch) {
+        // Any case: the help writes the names in lower case, the architecture list in mixed.
+        const QString name = QString::fromLocal8Bit(args.arch);
+        QStringList names;
+        for (int i = 1;; ++i) {
+            const auto candidate = static_cast<ARM::ARMInstructionSetArchitecture>(i);
+            const QString text = ARM::archToString(candidate);
+            if (text == QLatin1String("error"))
+                break;
+            names << text.toLower();
+            if (text.compare(name, Qt::CaseInsensitive) == 0)
+                arch = candidate;
+        }
+        if (arch == ARM::unknownArchitecture) {
+            std::fprintf(stderr, "%s: unknown architecture '%s' for -arch; one of %s\n", argv[0], args.arch,
+                         names.join(QStringLiteral(", ")).toLocal8Bit().constData());
+            return 1;
+        }
+    }
     Output output;
     if (!output.open(args.outputFile)) {
         std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
         return 1;
     }
-    const int status = run(args, output);
-    if (!output.close()) {
+    bool loaded = false;
+    const int status = run(args, output, arch, loaded);
+    if (!output.close(loaded)) {
         std::fprintf(stderr, "cannot create %s\n", args.outputFile.toLocal8Bit().constData());
         return 1;
     }

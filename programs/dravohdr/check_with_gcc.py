@@ -6,8 +6,10 @@ with -prependreggroup -fixdefs -regbaseoffs -bitband 0x40000000. A C file of _St
 then checks every register's address, base and offset, and every bit field's mask, bit
 number, single-bit value and bit-band alias (0x42000000 + (address - 0x40000000) * 32 +
 bit * 4), with the values computed here from what xmllint --xpath reads from the map; the
-header and the assertions must compile together without a warning.
+header and the assertions must compile together without a warning. Then every header of the
+golden cases, and one of a map whose names would be code as they stand, compiles too.
 """
+import glob
 import os
 import re
 import shutil
@@ -136,6 +138,33 @@ with tempfile.TemporaryDirectory() as work:
                              "-c", check, "-o", os.path.join(work, "check.o")], capture_output=True, text=True)
         if cc.returncode != 0:
             failures.append("%s: %d assertions do not compile:\n%s" % (m, len(lines), cc.stderr[:3000]))
+
+# Every header the golden cases expect (maps with names that are no C identifiers among them,
+# without -fixdefs too) and one written now from a map whose names would be code if written as
+# they stand compile without a warning, included by a file that reads each register defined.
+with tempfile.TemporaryDirectory() as work:
+    headers = sorted(glob.glob(os.path.join(source, "programs/dravohdr/tests/*/files/*.h")))
+    hostile = os.path.join(source, "programs/dravohdr/tests/hostile_names/input/map.xml")
+    written = os.path.join(work, "hostile-regs.h")
+    r = subprocess.run([dravohdr, hostile, written, "-regbaseoffs"], capture_output=True)
+    if r.returncode != 0:
+        failures.append("hostile_names: status %d: %r" % (r.returncode, r.stderr))
+    else:
+        headers.append(written)
+    for header in headers:
+        text = open(header, encoding="utf-8", errors="replace").read()
+        registers = re.findall(r"^#define (\w+) \(\*\(volatile", text, re.M)
+        use = os.path.join(work, "use.c")
+        with open(use, "w") as f:
+            f.write('#include "%s"\nunsigned long read_all(void)\n{\n    unsigned long sum = 0;\n' % header)
+            for name in registers:
+                f.write("    sum += %s;\n" % name)
+            f.write("    return sum;\n}\n")
+        cc = subprocess.run([tools["arm-none-eabi-gcc"], "-std=c11", "-mcpu=cortex-m3", "-fsyntax-only", "-Wall",
+                             "-Werror", use], capture_output=True, text=True)
+        if cc.returncode != 0 or not registers:
+            failures.append("%s: %s" % (os.path.relpath(header, source) if header.startswith(source) else header,
+                                        cc.stderr.strip()[:2000] or "no register defined"))
 
 if failures:
     print("\n".join(failures))

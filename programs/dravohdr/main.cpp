@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -76,6 +78,27 @@ int dravoProgramBody(int argc, char **argv)
     HeaderGenerator::Options options;
     MyArgParse parser(options);
     parser.parse(argc - 1, argv + 1, 1);
+    // The prefix and suffixes are written into names: they must keep them C identifiers.
+    const struct {
+        const char *option;
+        const QString &text;
+    } parts[] = {{"-defprefixstring", options.defPrefixString}, {"-regstring", options.regString},
+                 {"-regbasestring", options.regBaseString}, {"-regoffsetstring", options.regOffsetString}};
+    for (const auto &part : parts) {
+        QString fixed = part.text;
+        HeaderGenerator::makeIdentifier(fixed);
+        const bool leadingDigit = part.text != fixed && fixed == QLatin1Char('_') + part.text;
+        if (part.text != fixed && !(leadingDigit && std::strcmp(part.option, "-defprefixstring") != 0))
+            reporter.error() << part.option << " '" << part.text.toLocal8Bit().constData()
+                             << "' would make names that are no C identifiers" << std::endl;
+    }
+    if (!options.excludeBitfield.isEmpty()) {
+        const QRegularExpression pattern(options.excludeBitfield);
+        if (!pattern.isValid())
+            reporter.error() << "invalid pattern '" << options.excludeBitfield.toLocal8Bit().constData()
+                             << "' for -excludebitfield: " << pattern.errorString().toLocal8Bit().constData()
+                             << " at offset " << pattern.patternErrorOffset() << std::endl;
+    }
     if (reporter.errorCount > 0)
         return 1;
     if (parser.arguments.size() < 2) {
@@ -94,8 +117,9 @@ int dravoProgramBody(int argc, char **argv)
 
     MemoryMap map;
     const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
-    if (!map.load(input, mapMacros, true)) {
-        std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
+    const QString refused = map.loadForGenerating(input, mapMacros, QString::fromLocal8Bit(argv[0]));
+    if (!refused.isEmpty()) {
+        std::fputs(refused.toLocal8Bit().constData(), stderr);
         return 1;
     }
 

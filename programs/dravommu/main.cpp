@@ -65,8 +65,9 @@ int dravoProgramBody(int argc, char **argv)
 
     MemoryMap map;
     const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
-    if (!map.load(input, mapMacros, true)) {
-        std::fprintf(stderr, "load error %s at %d\n", map.errorText(), map.errorLine());
+    const QString refused = map.loadForGenerating(input, mapMacros, QString::fromLocal8Bit(argv[0]));
+    if (!refused.isEmpty()) {
+        std::fputs(refused.toLocal8Bit().constData(), stderr);
         return 1;
     }
 

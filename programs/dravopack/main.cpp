@@ -124,7 +124,11 @@ int packageSolution(MacroSystem &macros, ErrorReporter &reporter, const QString 
     try {
         projects.loadSolution(solution.absoluteFilePath());
     } catch (const SolutionLoadError &error) {
-        std::fputs(error.message.toLocal8Bit().constData(), stderr);
+        // The solution as it was named on the command line, not its absolute path.
+        QString text = error.text();
+        if (error.subject == solution.absoluteFilePath())
+            text = solutionName + error.message;
+        std::fprintf(stderr, "%s: %s\n", reporter.programName.c_str(), text.toLocal8Bit().constData());
         return 1;
     }
     const QString description = solution.path() + QLatin1Char('/') + solution.fileName().section(QLatin1Char('.'), 0, 0)

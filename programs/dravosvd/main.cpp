@@ -30,7 +30,9 @@ int dravoProgramBody(int argc, char **argv)
     QCoreApplication app(argc, argv);
     MemoryMap map;
     if (!map.importSVD(files.at(0), flags)) {
-        std::fprintf(stderr, "error: read of %s failed\n", files.at(0).toLocal8Bit().constData());
+        // What failed, where, and the limit when one was met.
+        std::fprintf(stderr, "error: read of %s failed: %s\n", files.at(0).toLocal8Bit().constData(),
+                     map.svdErrorText().toLocal8Bit().constData());
         return 1;
     }
     if (!map.save(files.at(1), 2)) {

@@ -81,6 +81,34 @@ with tempfile.TemporaryDirectory() as work:
             else:
                 failures.append("%s: %d items, xmllint --format %d" % (rel, len(a), len(b)))
 
+# What xmllint refuses, dravoxml refuses too (status 1, the output file left as it was), and
+# what xmllint reads with an entity, dravoxml writes as xmllint --noent expands it. The inputs
+# are those of the golden cases that load strictly.
+REFUSED = ["truncated_document", "junk_after_root", "invalid_utf8", "empty_input", "binary_input",
+           "undefined_entity", "nesting_too_deep", "not_well_formed"]
+with tempfile.TemporaryDirectory() as work:
+    for case in REFUSED:
+        folder = os.path.join(source, "programs/dravoxml/tests", case, "input")
+        name = next(n for n in sorted(os.listdir(folder)) if n != "out.xml")
+        path = os.path.join(folder, name)
+        if subprocess.run([xmllint, "--noout", path], capture_output=True).returncode == 0:
+            failures.append("%s: xmllint reads it; choose another input" % case)
+            continue
+        out = os.path.join(work, case + ".xml")
+        with open(out, "w") as f:
+            f.write("earlier\n")
+        r = subprocess.run([program, path, out], capture_output=True)
+        if r.returncode != 1 or not r.stderr.startswith(b"load error ") or open(out).read() != "earlier\n":
+            failures.append("%s: xmllint refuses it, dravoxml: status %d, %r, output %s" % (
+                case, r.returncode, r.stderr, "kept" if open(out).read() == "earlier\n" else "replaced"))
+    path = os.path.join(source, "programs/dravoxml/tests/entity_expanded/input/in.xml")
+    out = os.path.join(work, "entity.xml")
+    r = subprocess.run([program, path, out], capture_output=True)
+    expanded = subprocess.run([xmllint, "--noent", "--dropdtd", path], capture_output=True, check=True).stdout
+    if r.returncode != 0 or shape(ET.parse(out).getroot()) != shape(ET.fromstring(expanded)):
+        failures.append("entity_expanded: status %d, %r; ours %r, xmllint --noent %r" % (
+            r.returncode, r.stderr, open(out, "rb").read() if r.returncode == 0 else b"", expanded))
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

@@ -47,6 +47,11 @@ int dravoProgramBody(int argc, char **argv)
     SimpleExpressionParser::install();
 
     MyXMLPP2 document;
+    // The copy is read strictly: what a lenient reading would drop (an element left open, a
+    // second root, bytes that are not UTF-8) must not vanish from the output unnoticed. The
+    // nesting limit is xmllint's default.
+    document.setStrict(true);
+    document.setMaxDepth(256);
     // The preprocessor expands the macros of its list only: the installation root goes first in
     // the list, so that $(OmbrelDir) reaches it and a definition on the command line still wins.
     QString macroList = QStringLiteral("OmbrelDir=") + macros.systemMacro(QStringLiteral("OmbrelDir"));

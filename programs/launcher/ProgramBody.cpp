@@ -106,6 +106,10 @@ int runProgramBody(const char *file, int argc, char **argv)
         std::fprintf(stderr, "%s: error while loading the program body %s: %s\n", argv[0], path, dlerror());
         return 127;
     }
-    // The body stays loaded: its static objects are destroyed at exit, after main returns.
+    // The body stays loaded: its static objects are destroyed at exit, after main returns. The
+    // executable has no C++ runtime to catch the body's exceptions: the body's own guard does.
+    using Guard = int (*)(int (*)(int, char **), int, char **);
+    if (auto *guard = reinterpret_cast<Guard>(dlsym(body, "dravoGuardedBody")))
+        return guard(entry, argc, argv);
     return entry(argc, argv);
 }

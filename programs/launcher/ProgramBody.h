@@ -9,6 +9,10 @@
 // exit status.
 extern "C" int dravoProgramBody(int argc, char **argv);
 
+// Built into every body beside it (BodyGuard.cpp): runs entry with the arguments, so that running
+// out of memory anywhere in the program ends it with "<program>: out of memory" and status 1.
+extern "C" int dravoGuardedBody(int (*entry)(int, char **), int argc, char **argv);
+
 // Loads the body module <file> from the directory of the executable's own file (/proc/self/exe,
 // never the search path, argv[0] or the working directory) and runs it with the arguments. If it
 // cannot be loaded, prints the program, the body's path and the loader's reason on stderr and

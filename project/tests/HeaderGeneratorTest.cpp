@@ -30,12 +30,17 @@ TEST(HeaderGenerator, FixDefinitionMakesCNames)
         const char *expected;
     };
     const Case cases[] = {
-        {"2ND-REG", false, "2ND-REG"},
+        // Without -fixdefs too every name is made a C identifier: a name is written unquoted.
+        {"2ND-REG", false, "_2ND_REG"},
+        {"CTRL[0]", false, "CTRL_0_"},
+        {"1 R\"x*/ #define", false, "_1_R_x____define"},
+        {"caf\u00e9", false, "caf_"},
+        {"OK_1", false, "OK_1"},
         {"2ND-REG", true, "_2ND_REG"},
         {"CTRL[0]", true, "CTRL0"},
         {"a/b:c-d", true, "a_b_c_d"},
         {"", true, ""},
-        {"\u0663X", true, "_\u0663X"}, // a digit of another script is a digit too
+        {"\u0663X", true, "__X"}, // a digit of another script is a digit too, and no C letter
         {"OK_1", true, "OK_1"},
     };
     for (const Case &c : cases) {

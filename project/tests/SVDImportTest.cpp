@@ -46,11 +46,10 @@ const ImportCase importCases[] = {
      "    Register start=\"+0x0+0\" size=\"4\" name=\"RA\" access=\"Read/Write\" @0x1000/4\n"
      "    Register start=\"+0x0+4\" size=\"4\" name=\"RB\" access=\"Read/Write\" @0x1004/4\n"
      "    Register start=\"+0x0+8\" size=\"4\" name=\"R2\" access=\"Read/Write\" @0x1008/4\n"},
-    {"array without increment repeats the register; a dim that is no number makes none",
+    {"array without increment repeats the register",
      "<size>16</size>",
      "<peripheral><name>P</name><baseAddress>0x1000</baseAddress><registers>"
      "<register><name>R%s</name><dim>2</dim><addressOffset>4</addressOffset></register>"
-     "<register><name>GONE</name><dim>two</dim><addressOffset>8</addressOffset></register>"
      "<register><name>NOOFFSET</name></register>"
      "</registers></peripheral>",
      0,
@@ -375,6 +374,16 @@ TEST(SVDImport, LimitsFailTheImportNamingTheElement)
          peripheralWith("\n<register><name>R%s</name><dim>65537</dim><dimIncrement>4</dimIncrement>"
                         "<addressOffset>0</addressOffset></register>"),
          "%1:7: the array \"R%s\" has 65537 elements; at most 65536 are allowed"},
+        // A dim that is no number from 1 up is no array of no element: it fails too.
+        {"dim that is no number",
+         peripheralWith("\n<register><name>GONE</name><dim>two</dim><addressOffset>8</addressOffset></register>"),
+         "%1:7: the array \"GONE\" has the dim \"two\", which is no number from 1 to 65536"},
+        {"negative dim",
+         peripheralWith("\n<register><name>R%s</name><dim>-5</dim><dimIncrement>4</dimIncrement></register>"),
+         "%1:7: the array \"R%s\" has the dim \"-5\", which is no number from 1 to 65536"},
+        {"dim beyond 64 bits",
+         peripheralWith("\n<register><name>R%s</name><dim>99999999999999999999</dim></register>"),
+         "%1:7: the array \"R%s\" has the dim \"99999999999999999999\", which is no number from 1 to 65536"},
         {"cluster array over the limit", peripheralWith(nestedClusters(1, 100000, reg)),
          "%1:6: the array \"C0%s\" has 100000 elements; at most 65536 are allowed"},
         {"16 levels of two copies", peripheralWith(nestedClusters(16, 2, reg)), ""},
@@ -600,7 +609,7 @@ TEST(SVDImport, ReadingLimitsNameTheFileAndLine)
         // device, peripherals, peripheral and description are four levels.
         {"256 levels", peripheral("<description>" + nested(252) + "</description>"), ""},
         {"257 levels", peripheral("<description>" + nested(253) + "</description>"),
-         "%1:6: the elements nest deeper than 256 levels"},
+         "%1:6: the element <x> nests deeper than 256 levels"},
         {"a name of 1024 bytes", peripheral("<registers><register><name>" + longName.left(1024)
                                             + "</name></register></registers>"), ""},
         {"a name of 1025 bytes", peripheral("<registers><register>\n<name>" + longName + "</name></register></registers>"),

@@ -13,9 +13,9 @@
 #define CTRL (*(volatile unsigned long *)0x4000C000)
 #define CONTROL CTRL
 
-#define 2ND-REG (*(volatile unsigned short *)0x4000C004)
+#define _2ND_REG (*(volatile unsigned short *)0x4000C004)
 
-#define CTRL[0] (*(volatile unsigned char *)0x4000C008)
+#define CTRL_0_ (*(volatile unsigned char *)0x4000C008)
 
 #define NOSIZE (*(volatile unsigned *)0x4000C00C)
 

@@ -43,12 +43,12 @@
 #define P_CTRL_XRES_BIT 14
 #define P_CONTROL_XRES_BIT P_CTRL_XRES_BIT
 
-#define P_2ND-REG_REG (*(volatile unsigned short *)0x4000C004)
+#define P__2ND_REG_REG (*(volatile unsigned short *)0x4000C004)
 
-#define P_CTRL[0]_REG (*(volatile unsigned char *)0x4000C008)
-#define P_CTRL[0]_a/b:c_MASK 0x2
-#define P_CTRL[0]_a/b:c 0x2
-#define P_CTRL[0]_a/b:c_BIT 1
+#define P_CTRL_0__REG (*(volatile unsigned char *)0x4000C008)
+#define P_CTRL_0__a_b_c_MASK 0x2
+#define P_CTRL_0__a_b_c 0x2
+#define P_CTRL_0__a_b_c_BIT 1
 
 #define P_NOSIZE_REG (*(volatile unsigned *)0x4000C00C)
 

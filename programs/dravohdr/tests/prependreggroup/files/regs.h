@@ -43,12 +43,12 @@
 #define UART0_CTRL_XRES_BIT 14
 #define CONTROL_XRES_BIT UART0_CTRL_XRES_BIT
 
-#define UART0_2ND-REG (*(volatile unsigned short *)0x4000C004)
+#define UART0_2ND_REG (*(volatile unsigned short *)0x4000C004)
 
-#define UART0_CTRL[0] (*(volatile unsigned char *)0x4000C008)
-#define UART0_CTRL[0]_a/b:c_MASK 0x2
-#define UART0_CTRL[0]_a/b:c 0x2
-#define UART0_CTRL[0]_a/b:c_BIT 1
+#define UART0_CTRL_0_ (*(volatile unsigned char *)0x4000C008)
+#define UART0_CTRL_0__a_b_c_MASK 0x2
+#define UART0_CTRL_0__a_b_c 0x2
+#define UART0_CTRL_0__a_b_c_BIT 1
 
 #define UART0_NOSIZE (*(volatile unsigned *)0x4000C00C)
 

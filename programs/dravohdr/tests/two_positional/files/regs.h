@@ -43,12 +43,12 @@
 #define CTRL_XRES_BIT 14
 #define CONTROL_XRES_BIT CTRL_XRES_BIT
 
-#define 2ND-REG (*(volatile unsigned short *)0x4000C004)
+#define _2ND_REG (*(volatile unsigned short *)0x4000C004)
 
-#define CTRL[0] (*(volatile unsigned char *)0x4000C008)
-#define CTRL[0]_a/b:c_MASK 0x2
-#define CTRL[0]_a/b:c 0x2
-#define CTRL[0]_a/b:c_BIT 1
+#define CTRL_0_ (*(volatile unsigned char *)0x4000C008)
+#define CTRL_0__a_b_c_MASK 0x2
+#define CTRL_0__a_b_c 0x2
+#define CTRL_0__a_b_c_BIT 1
 
 #define NOSIZE (*(volatile unsigned *)0x4000C00C)
 

@@ -1,0 +1,1 @@
+table of an earlier run
