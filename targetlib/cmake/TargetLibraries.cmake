@@ -7,6 +7,7 @@ set(DRAVO_TARGETLIB_CFLAGS -O2 -g -ffunction-sections -fdata-sections -fno-built
     -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 find_program(DRAVO_ARM_NM arm-none-eabi-nm REQUIRED)
+find_program(DRAVO_ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-libgcc-file-name
                 OUTPUT_VARIABLE DRAVO_ARM_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-file-name=libc.a
@@ -54,7 +55,7 @@ function(dravo_install_target_variant ext flags)
                   OUTPUT_VARIABLE multi OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(stripped ${libDir}/newlib_c${ext}.a)
   add_custom_command(OUTPUT ${stripped}
-    COMMAND ${CMAKE_COMMAND} -DNM=${DRAVO_ARM_NM} -DAR=${DRAVO_ARM_AR} -DOWN=${libDir}/hostchan_libc${ext}.a
+    COMMAND ${CMAKE_COMMAND} -DNM=${DRAVO_ARM_NM} -DAR=${DRAVO_ARM_AR} -DOBJCOPY=${DRAVO_ARM_OBJCOPY} -DOWN=${libDir}/hostchan_libc${ext}.a
             -DNEWLIB=${DRAVO_ARM_NEWLIB_DIR}/${multi}/libc.a -DOUT=${stripped}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
     DEPENDS ${libDir}/hostchan_libc${ext}.a ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
