@@ -95,6 +95,10 @@ public:
     QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder) override;
     // The tool-chain root setting (its default when there are no settings), macros expanded.
     QString toolDirectory(ProjectElement *element, const QString &configuration);
+    // The compiler's own header folders, laid out beside its bin folder: for a C++ file the C++
+    // library's headers (the target-specific part per library variant, in the standard
+    // libraries directory as c++<LibExt>), then gcc's include and include-fixed folders.
+    QStringList compilerIncludeDirectories(ProjectElement *element, const QString &configuration);
 
     // ---- Linker script ------------------------------------------------------------------------
     // Writes the linker script for the project's memory map and, when given, its section

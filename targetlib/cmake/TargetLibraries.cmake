@@ -71,6 +71,22 @@ function(dravo_install_target_variant ext flags)
     file(COPY_FILE ${libDir}/${script}${ext}.a.tmp ${libDir}/${script}${ext}.a ONLY_IF_DIFFERENT)
     file(REMOVE ${libDir}/${script}${ext}.a.tmp)
   endforeach()
+  # C++: the tool chain's libstdc++ (which holds libsupc++: operator new and delete, exceptions,
+  # RTTI) of the multilib with what it expects of the start-up files (cxxsupport), and its
+  # target-specific headers (bits/c++config.h) as c++<LibExt>,
+  # which the ARM rules put on a C++ file's include path. Without the C++ library libcpp stays
+  # empty.
+  set(cxx ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libstdc++.a)
+  if(EXISTS ${cxx})
+    file(WRITE ${libDir}/libcpp${ext}.a.tmp
+         "/* the tool chain's C++ library of the ${multi} multilib */\n"
+         "GROUP(${cxx} ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libsupc++.a ${libDir}/cxxsupport${ext}.a)\n")
+    file(COPY_FILE ${libDir}/libcpp${ext}.a.tmp ${libDir}/libcpp${ext}.a ONLY_IF_DIFFERENT)
+    file(REMOVE ${libDir}/libcpp${ext}.a.tmp)
+    execute_process(COMMAND ${DRAVO_ARM_GCC} -dumpversion OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(target ${DRAVO_ARM_NEWLIB_DIR}/../include/c++/${version}/arm-none-eabi/${multi} REALPATH)
+    file(CREATE_LINK ${target} ${libDir}/c++${ext} SYMBOLIC)
+  endif()
   foreach(empty libcpp libc_user_libc libc_targetio_impl targetarm)
     if(NOT EXISTS ${libDir}/${empty}${ext}.a)
       file(WRITE ${libDir}/${empty}${ext}.a "!<arch>\n")

@@ -7,8 +7,9 @@
    Answered on the target: _sbrk (the heap section), _fstat and _isatty (the console handles are
    character devices, files are regular), _getpid (1), _times and _gettimeofday (the host's
    clock in whole seconds).
-   Stubs that fail with ENOSYS, as a system without processes or links: _kill, _fork, _execve,
-   _wait, _link, _stat. _init and _fini are empty (no start-up file supplies them). */
+   Stubs that fail with ENOSYS, as a system without processes, links or an entropy source:
+   _kill, _fork, _execve, _wait, _link, _stat, getentropy (under arc4random and the C++
+   library's random_device). _init and _fini are empty (no start-up file supplies them). */
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
@@ -196,6 +197,13 @@ int _stat(const char *name, struct stat *st)
 {
     (void)name;
     (void)st;
+    return unsupported();
+}
+
+int getentropy(void *buf, size_t size)
+{
+    (void)buf;
+    (void)size;
     return unsupported();
 }
 

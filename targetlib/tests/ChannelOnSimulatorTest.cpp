@@ -171,41 +171,53 @@ INSTANTIATE_TEST_SUITE_P(Cores, ChannelOnSimulator,
                              return QString::fromLatin1(info.param.core).remove('-').toStdString();
                          });
 
-// newlib's functions beneath the console (malloc over the generated heap section, sprintf,
-// snprintf, vsnprintf, sscanf, strtod, atof, calloc and exit after output) link with the debug
-// I/O library and behave as the same program does with newlib's semihosting system calls under
-// qemu-system-arm, linked with the same generated script.
-TEST(ChannelOnSimulator, NewlibFunctionsMatchSemihostingUnderQemu)
+// What a typical program needs beyond the console links with the debug I/O library and behaves
+// as the same program does with newlib's semihosting system calls under qemu-system-arm, linked
+// with the same generated script: in C, malloc over the generated heap section, sprintf,
+// snprintf, vsnprintf, sscanf, strtod, atof, calloc, <limits.h>, the C99 maths functions and
+// exit after output; in C++, the standard headers, new and delete, containers and strings.
+TEST(ChannelOnSimulator, ProgramsMatchNewlibWithSemihostingUnderQemu)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-g++");
     DRAVO_REQUIRE_TOOL("qemu-system-arm");
-    QTemporaryDir dir;
-    for (const char *name : {"libc.wzp", "libc.c", "startup_gen.s"})
-        writeFile(dir.filePath(name), readFile(dataPath(QStringLiteral("e2e/") + name)));
-    QString log;
-    const QString elf = buildSolution(dir.path(), "libc.wzp", log);
-    ASSERT_FALSE(elf.isEmpty()) << log.toStdString();
-    RecordingConsole console;
-    TargetIOServer server(&console, &console);
-    TargetIOServer::init({});
-    EXPECT_GT(runOnCortexM3(elf, console), 0);
+    const struct {
+        const char *solution, *source, *compiler, *expected;
+        int status;
+    } cases[] = {
+        {"libc.wzp", "libc.c", "arm-none-eabi-gcc", "big null ENOMEM", 5},
+        {"cpp.wzp", "cpp.cpp", "arm-none-eabi-g++", "total 30 31\n", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        QTemporaryDir dir;
+        for (const char *name : {c.solution, c.source, "startup_gen.s"})
+            writeFile(dir.filePath(name), readFile(dataPath(QStringLiteral("e2e/") + name)));
+        QString log;
+        const QString elf = buildSolution(dir.path(), c.solution, log);
+        ASSERT_FALSE(elf.isEmpty()) << log.toStdString();
+        RecordingConsole console;
+        TargetIOServer server(&console, &console);
+        TargetIOServer::init({});
+        EXPECT_GT(runOnCortexM3(elf, console), 0);
 
-    const QString semihosted = dir.filePath("semihosted.elf");
-    const ToolResult built = runTool(
-        "arm-none-eabi-gcc",
-        {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostartfiles", "--specs=rdimon.specs", "-Wl,--wrap=main", "-T",
-         dir.filePath("THUMB Debug/libc.ld"), dir.filePath("startup_gen.s"),
-         QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/serve/semihost.c"), dir.filePath("libc.c"), "-o",
-         semihosted});
-    ASSERT_EQ(built.exitCode, 0) << built.err.constData();
-    const ToolResult qemu = runTool("qemu-system-arm",
-                                    {"-M", "lm3s6965evb", "-nographic", "-monitor", "none", "-serial", "none",
-                                     "-semihosting-config", "enable=on,target=native", "-kernel", semihosted},
-                                    {}, 60000);
-    ASSERT_EQ(qemu.exitCode, 5) << qemu.err.constData();
-    EXPECT_EQ(console.output.toStdString(), qemu.out.toStdString()) << console.errors.toStdString();
-    EXPECT_EQ(console.exitCode, qemu.exitCode);
-    EXPECT_NE(console.output.indexOf("big null ENOMEM"), -1);
+        const QString semihosted = dir.filePath("semihosted.elf");
+        const QString script = dir.filePath("THUMB Debug/") + QFileInfo(elf).completeBaseName() + ".ld";
+        const ToolResult built = runTool(
+            c.compiler, {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostartfiles", "--specs=rdimon.specs",
+                         "-Wl,--wrap=main", "-Wl,--gc-sections", "-Wl,--defsym=__dso_handle=0", "-T", script, dir.filePath("startup_gen.s"),
+                         "-x", "c", QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/serve/semihost.c"), "-x",
+                         "none", dir.filePath(c.source), "-lm", "-o", semihosted});
+        ASSERT_EQ(built.exitCode, 0) << built.err.constData();
+        const ToolResult qemu = runTool("qemu-system-arm",
+                                        {"-M", "lm3s6965evb", "-nographic", "-monitor", "none", "-serial", "none",
+                                         "-semihosting-config", "enable=on,target=native", "-kernel", semihosted},
+                                        {}, 60000);
+        ASSERT_EQ(qemu.exitCode, c.status) << qemu.err.constData();
+        EXPECT_EQ(console.output.toStdString(), qemu.out.toStdString()) << console.errors.toStdString();
+        EXPECT_EQ(console.exitCode, qemu.exitCode);
+        EXPECT_NE(console.output.indexOf(c.expected), -1) << console.output.toStdString();
+    }
 }
 
 } // namespace

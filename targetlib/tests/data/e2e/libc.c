@@ -1,6 +1,9 @@
 /* What a typical program needs of the C library beyond the console: the heap, formatting and
-   scanning in memory, number conversion and exit after buffered output. */
+   scanning in memory, number conversion, the compiler's limits, the C99 maths functions and
+   exit after output. */
 #include <errno.h>
+#include <limits.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +43,11 @@ int main(void)
     printf("big %s %s\n", big ? "allocated" : "null", errno == ENOMEM ? "ENOMEM" : "other");
     char *q = calloc(16, 4);
     printf("calloc %s %d\n", q ? "ok" : "null", q ? q[63] : -1);
+    printf("%d %lld %d %lu\n", INT_MAX, LLONG_MIN, CHAR_BIT, ULONG_MAX);
+    printf("%g %g %ld %ld %g %g %g\n", rint(2.5), nearbyint(3.5), lrint(-2.5), lround(2.5), fma(2, 3, 4),
+           (double)fmaf(1.5f, 2, 0.25f), copysign(3, -1));
+    printf("%.10g %.10g %.10g %.10g %.10g %.10g %g %g\n", expm1(1e-5), log1p(1e-5), log2(10), exp2(0.5), erf(0.5),
+           tgamma(5.5), remainder(7, 2), fdim(5, 2));
     printf("exit follows");
     exit(5);
 }
