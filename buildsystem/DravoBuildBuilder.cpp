@@ -99,14 +99,19 @@ void DravoBuildBuilder::setEnvironment(const QStringList &list)
     environment = list;
 }
 
+// Only showing the commands makes no folder either.
 void DravoBuildBuilder::setOutputFiles(const QStringList &files)
 {
+    if (showOnly)
+        return;
     for (const QString &file : files)
         Path::ensureDirExists(file);
 }
 
 void DravoBuildBuilder::setTemporaryFiles(const QStringList &files)
 {
+    if (showOnly)
+        return;
     for (const QString &file : files)
         Path::ensureDirExists(file);
 }

@@ -43,9 +43,10 @@ endfunction()
 
 # dravo_install_target_variant(<LibExt> <flags>): the libraries the ARM rules name for the
 # variant besides the ones built here. libm is fastmath before newlib's maths library (for what
-# fastmath does not have); libc is newlib's C library without what hostchan_libc defines, then
-# fpasm before libgcc, so that the soft-float names resolve to fpasm and the rest of the compiler
-# support to libgcc. The libraries the system has no contents for yet are empty archives.
+# fastmath does not have); libc is newlib's C library without what hostchan_libc defines, the
+# system calls that need no host (support: the heap), then fpasm before libgcc, so that the
+# soft-float names resolve to fpasm and the rest of the compiler support to libgcc. The
+# libraries the system has no contents for yet are empty archives.
 function(dravo_install_target_variant ext flags)
   set(libDir ${PROJECT_BINARY_DIR}/lib)
   file(MAKE_DIRECTORY ${libDir})
@@ -62,8 +63,8 @@ function(dravo_install_target_variant ext flags)
     COMMENT "newlib's C library without its I/O for ${ext}" VERBATIM)
   set(DRAVO_TARGETLIB_OUTPUTS ${DRAVO_TARGETLIB_OUTPUTS} ${stripped} PARENT_SCOPE)
   file(WRITE ${libDir}/libc${ext}.a.tmp
-       "/* newlib's C library without its I/O, the system's soft-float library and libgcc of the ${multi} multilib */\n"
-       "GROUP(${stripped} ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
+       "/* newlib's C library without its I/O, the system calls that need no host, the system's soft-float library and libgcc of the ${multi} multilib */\n"
+       "GROUP(${stripped} ${libDir}/support${ext}.a ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
   file(WRITE ${libDir}/libm${ext}.a.tmp
        "/* the system's fast maths library, then newlib's of the ${multi} multilib */\n"
        "GROUP(${libDir}/fastmath${ext}.a ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libm.a)\n")
@@ -72,15 +73,14 @@ function(dravo_install_target_variant ext flags)
     file(REMOVE ${libDir}/${script}${ext}.a.tmp)
   endforeach()
   # C++: the tool chain's libstdc++ (which holds libsupc++: operator new and delete, exceptions,
-  # RTTI) of the multilib with what it expects of the start-up files (cxxsupport), and its
-  # target-specific headers (bits/c++config.h) as c++<LibExt>,
+  # RTTI) of the multilib, and its target-specific headers (bits/c++config.h) as c++<LibExt>,
   # which the ARM rules put on a C++ file's include path. Without the C++ library libcpp stays
   # empty.
   set(cxx ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libstdc++.a)
   if(EXISTS ${cxx})
     file(WRITE ${libDir}/libcpp${ext}.a.tmp
          "/* the tool chain's C++ library of the ${multi} multilib */\n"
-         "GROUP(${cxx} ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libsupc++.a ${libDir}/cxxsupport${ext}.a)\n")
+         "GROUP(${cxx} ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libsupc++.a)\n")
     file(COPY_FILE ${libDir}/libcpp${ext}.a.tmp ${libDir}/libcpp${ext}.a ONLY_IF_DIFFERENT)
     file(REMOVE ${libDir}/libcpp${ext}.a.tmp)
     execute_process(COMMAND ${DRAVO_ARM_GCC} -dumpversion OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -1,21 +1,15 @@
-/* The system calls under newlib's own functions (the heap, formatting into memory, number
-   conversion, exit and its stream clean-up), so that every function of newlib links with the
-   debug I/O library. A file descriptor is the host's file handle, as a FILE pointer of this
-   library is: 0 console input, 1 console output, 2 error output, 3 to 199 files the host opened.
-
-   Served over the debug I/O channel: _read, _write, _open, _close, _lseek, _unlink.
-   Answered on the target: _sbrk (the heap section), _fstat and _isatty (the console handles are
-   character devices, files are regular), _getpid (1), _times and _gettimeofday (the host's
-   clock in whole seconds).
-   Stubs that fail with ENOSYS, as a system without processes, links or an entropy source:
-   _kill, _fork, _execve, _wait, _link, _stat, getentropy (under arc4random and the C++
-   library's random_device). _init and _fini are empty (no start-up file supplies them). */
+/* The system calls of newlib's functions that reach the host: a file descriptor is the host's
+   file handle, as a FILE pointer of this library is: 0 console input, 1 console output, 2 error
+   output, 3 to 199 files the host opened. Served over the debug I/O channel: _read, _write,
+   _open, _close, _lseek, _unlink and _gettimeofday (the host's clock in whole seconds).
+   Answered here: _fstat and _isatty (the console handles are character devices, files are
+   regular). The heap and the calls no host serves are in the support library, linked with
+   every I/O library. */
 #include <errno.h>
 #include <fcntl.h>
 #include <stddef.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/times.h>
 
 #include "debugio.h"
 
@@ -23,28 +17,6 @@
 extern int errno;
 
 #define HANDLE(fd) ((DEBUG_FILE)(long)(fd))
-
-/* The heap is the generated linker script's .heap section, arm_linker_heap_size bytes. A
-   program linked with a script of its own that has no heap section gets no heap: weak
-   references give 0 for both ends. */
-extern char __heap_start__[] __attribute__((weak));
-extern char __heap_end__[] __attribute__((weak));
-
-void *_sbrk(ptrdiff_t increment)
-{
-    static char *brk;
-    if (!brk)
-        brk = __heap_start__;
-    const ptrdiff_t room = __heap_end__ - brk;
-    const ptrdiff_t used = brk - __heap_start__;
-    if (!brk || increment > room || -increment > used) {
-        errno = ENOMEM;
-        return (void *)-1;
-    }
-    char *previous = brk;
-    brk += increment;
-    return previous;
-}
 
 int _write(int fd, const void *buf, size_t count)
 {
@@ -143,8 +115,6 @@ int _unlink(const char *name)
     return 0;
 }
 
-int _getpid(void) { return 1; }
-
 int _gettimeofday(struct timeval *tv, void *tz)
 {
     (void)tz;
@@ -154,58 +124,3 @@ int _gettimeofday(struct timeval *tv, void *tz)
     }
     return 0;
 }
-
-clock_t _times(struct tms *buf)
-{
-    if (buf)
-        buf->tms_utime = buf->tms_stime = buf->tms_cutime = buf->tms_cstime = 0;
-    return (clock_t)-1;
-}
-
-static int unsupported(void)
-{
-    errno = ENOSYS;
-    return -1;
-}
-
-int _kill(int pid, int sig)
-{
-    (void)pid;
-    (void)sig;
-    return unsupported();
-}
-int _fork(void) { return unsupported(); }
-int _execve(const char *name, char *const argv[], char *const env[])
-{
-    (void)name;
-    (void)argv;
-    (void)env;
-    return unsupported();
-}
-int _wait(int *status)
-{
-    (void)status;
-    return unsupported();
-}
-int _link(const char *from, const char *to)
-{
-    (void)from;
-    (void)to;
-    return unsupported();
-}
-int _stat(const char *name, struct stat *st)
-{
-    (void)name;
-    (void)st;
-    return unsupported();
-}
-
-int getentropy(void *buf, size_t size)
-{
-    (void)buf;
-    (void)size;
-    return unsupported();
-}
-
-void __attribute__((weak)) _init(void) {}
-void __attribute__((weak)) _fini(void) {}
