@@ -270,6 +270,9 @@ QString ARMBuildSystem::preprocess(ProjectElement *element, const QString &confi
     command.append(QStringLiteral("-E"));
     addARMOptions(element, configuration, command, false);
     addPreprocessorOptions(element, configuration, QString(), command, false);
+    // cc1 reports its time variables on standard error unless quiet.
+    if (projectSystem->settingFor(element, arm_compiler_variant, configuration) == u"gcc")
+        command.append(QStringLiteral("-quiet"));
     const QFileInfo info(source);
     const QString name = info.fileName();
     const qsizetype lastDot = name.lastIndexOf(QLatin1Char('.'));
