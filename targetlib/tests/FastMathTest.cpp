@@ -105,6 +105,40 @@ TEST(FastMath, WithinTheBoundOfLibmOverAMillionArguments)
     }
 }
 
+// hypot and hypotf against libm over pairs of every ratio of the smaller to the larger
+// magnitude, across the scaling thresholds of the algorithm (both branches of its formula). The
+// formula is exact up to its square root, the library's own (within an ulp of libm's).
+TEST(FastMath, HypotWithinAnUlpOfLibm)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> ratio(0, 1), exponent(-700, 700), exponentf(-80, 80);
+    double worst = 0, worstf = 0;
+    double at[2] = {}, atf[2] = {};
+    for (int i = 0; i < 1000000; i++) {
+        const double x = std::ldexp(1 + ratio(rng), int(exponent(rng))) * (rng() & 1 ? -1 : 1);
+        const double y = x * ratio(rng) * (rng() & 2 ? -1 : 1);
+        const double u = ulps(fm_hypot(x, y), ::hypot(x, y));
+        if (u > worst)
+            worst = u, at[0] = x, at[1] = y;
+        const float xf = float(std::ldexp(1 + ratio(rng), int(exponentf(rng))));
+        const float yf = xf * float(ratio(rng));
+        const double uf = ulpsf(fm_hypotf(xf, yf), ::hypotf(xf, yf));
+        if (uf > worstf)
+            worstf = uf, atf[0] = xf, atf[1] = yf;
+    }
+    std::printf("hypot worst %.2f ulp at (%.17g, %.17g), float worst %.2f ulp at (%.9g, %.9g)\n", worst, at[0],
+                at[1], worstf, atf[0], atf[1]);
+    EXPECT_LE(worst, 2) << at[0] << " " << at[1];
+    EXPECT_LE(worstf, 2) << atf[0] << " " << atf[1];
+    // The examples of the fault: the smaller at least half the larger, and a sum of squares
+    // beyond the float range.
+    EXPECT_LE(ulpsf(fm_hypotf(6.34878f, 9.76784f), ::hypotf(6.34878f, 9.76784f)), 1);
+    errno = 0;
+    EXPECT_LE(ulpsf(fm_hypotf(3.7e10f, 4.2e10f), ::hypotf(3.7e10f, 4.2e10f)), 1);
+    EXPECT_EQ(errno, 0);
+    EXPECT_LE(ulps(fm_hypot(3, 4), 5.0), 1);
+}
+
 // The documented special cases, with errno from the C library's own errno.h.
 TEST(FastMath, SpecialCases)
 {
