@@ -67,10 +67,10 @@ const Case cases[] = {
     {"sinh", fm_sinh, ::sinh, fm_sinhf, ::sinhf, -80, 80, 6, 6},
     {"cosh", fm_cosh, ::cosh, fm_coshf, ::coshf, -80, 80, 6, 6},
     {"tanh", fm_tanh, ::tanh, fm_tanhf, ::tanhf, -20, 20, 6, 6},
-    {"acosh", fm_acosh, ::acosh, fm_acoshf, ::acoshf, 1.5, 1e6, 4, 4},
-    {"asinh", fm_asinh, ::asinh, fm_asinhf, ::asinhf, 2.5, 1e6, 4, 4},
-    // ln(1 + t) of small t loses the low bits of t: the bound holds from 0.05 on, widening towards it.
-    {"atanh", fm_atanh, ::atanh, fm_atanhf, ::atanhf, 0.05, 0.99, 32, 32},
+    // Near 0 (and acosh near 1) the logarithm is taken as ln(1 + t) of the small t.
+    {"acosh", fm_acosh, ::acosh, fm_acoshf, ::acoshf, 1, 1e6, 4, 4},
+    {"asinh", fm_asinh, ::asinh, fm_asinhf, ::asinhf, 1e-6, 1e6, 4, 4},
+    {"atanh", fm_atanh, ::atanh, fm_atanhf, ::atanhf, 1e-6, 0.99, 4, 4},
 };
 
 TEST(FastMath, WithinTheBoundOfLibmOverAMillionArguments)
@@ -137,6 +137,26 @@ TEST(FastMath, HypotWithinAnUlpOfLibm)
     EXPECT_LE(ulpsf(fm_hypotf(3.7e10f, 4.2e10f), ::hypotf(3.7e10f, 4.2e10f)), 1);
     EXPECT_EQ(errno, 0);
     EXPECT_LE(ulps(fm_hypot(3, 4), 5.0), 1);
+}
+
+// The remainder is exact (libm's is), also where the quotient has more than 53 bits.
+TEST(FastMath, FmodIsExact)
+{
+    EXPECT_EQ(fm_fmod(1e17, 3), 1.0);
+    EXPECT_EQ(fm_fmod(-1e300, 7), ::fmod(-1e300, 7));
+    EXPECT_EQ(fm_fmodf(1e17f, 3), ::fmodf(1e17f, 3));
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> exponent(-300, 300), mantissa(1, 2);
+    int wrong = 0, wrongf = 0;
+    for (int i = 0; i < 200000; i++) {
+        const double a = std::ldexp(mantissa(rng), int(exponent(rng))) * (rng() & 1 ? -1 : 1);
+        const double b = std::ldexp(mantissa(rng), int(exponent(rng))) * (rng() & 2 ? -1 : 1);
+        wrong += fm_fmod(a, b) != ::fmod(a, b);
+        const float af = float(std::ldexp(mantissa(rng), int(exponent(rng)) % 60)), bf = float(mantissa(rng));
+        wrongf += fm_fmodf(af, bf) != ::fmodf(af, bf);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongf, 0);
 }
 
 // The documented special cases, with errno from the C library's own errno.h.
