@@ -47,13 +47,13 @@ DravoBuildBuilder::DravoBuildBuilder(bool echo, bool showOnly, bool noStderr, Di
 void DravoBuildBuilder::show(const QString &text)
 {
     for (int i = 0; i < indent; ++i)
-        std::fputc(' ', stdout);
+        std::fputc(' ', progressStream);
     for (const QChar c : text) {
         const char16_t code = c.unicode() < 256 ? c.unicode() : 0;
         if (code >= 0x20 && code <= 0x7e)
-            std::fputc(int(code), stdout);
+            std::fputc(int(code), progressStream);
     }
-    std::fputc('\n', stdout);
+    std::fputc('\n', progressStream);
 }
 
 void DravoBuildBuilder::beginGroup(ProjectElement *, const QString &text, int)
@@ -99,14 +99,19 @@ void DravoBuildBuilder::setEnvironment(const QStringList &list)
     environment = list;
 }
 
+// Only showing the commands makes no folder either.
 void DravoBuildBuilder::setOutputFiles(const QStringList &files)
 {
+    if (showOnly)
+        return;
     for (const QString &file : files)
         Path::ensureDirExists(file);
 }
 
 void DravoBuildBuilder::setTemporaryFiles(const QStringList &files)
 {
+    if (showOnly)
+        return;
     for (const QString &file : files)
         Path::ensureDirExists(file);
 }

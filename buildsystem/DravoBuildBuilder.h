@@ -26,9 +26,13 @@ public:
     // lines its filterOut accepts (may be null, not owned).
     DravoBuildBuilder(bool echo, bool showOnly, bool noStderr, DiagnosticParser *parser);
 
-    // One progress line on standard output: the group indent, then the printable ASCII
-    // characters of the text only (a progress line never breaks in two), then a line feed.
+    // One progress line on standard output (or the progress stream): the group indent, then
+    // the printable ASCII characters of the text only (a progress line never breaks in two),
+    // then a line feed.
     void show(const QString &text);
+    // Where progress lines and echoed commands go instead of standard output: standard error
+    // for a program whose standard output is the product itself (the preprocessed text).
+    void setProgressStream(std::FILE *stream) { progressStream = stream; }
 
     void beginGroup(ProjectElement *element, const QString &text, int flags) override;
     void beginGroup(ProjectElement *element, const QString &text, bool flag);
@@ -73,5 +77,6 @@ private:
     QStringList environment;
     int indent = 0;
     std::FILE *errorStream;
+    std::FILE *progressStream = stdout;
     int errorCount = 0;
 };

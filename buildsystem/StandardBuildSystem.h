@@ -159,10 +159,11 @@ public:
     bool formingCommands() const { return m_formingCommands; }
     // The commands the step would run, each as its working directory, its environment items
     // and its words, formed by createCommandFor without running anything (not quiet, not
-    // cleaning).
+    // cleaning). With outputs, also every file the step names as an output (the link's map
+    // file, generated linker script and converted load files besides its executable).
     QList<QStringList> stepCommands(ProjectElement *element, const QString &configuration, BuildAction action,
                                     const QString &output, const QString &outputPath, const QStringList &inputs,
-                                    bool dependencyFile);
+                                    bool dependencyFile, QStringList *outputs = nullptr);
     // Whether the commands recorded beside the output (CommandLog) have the hash that hash()
     // gives, or none are recorded (an output made by an exported script or an earlier release:
     // hash() is then not called); when not, unless quiet, the builder's message "Command line

@@ -45,7 +45,7 @@ public:
     void setDirectory(const QString &directory) override { m_directory = directory; }
     void setCommand(const QStringList &arguments) override { m_command = arguments; }
     void setEnvironment(const QStringList &environment) override { m_environment = environment; }
-    void setOutputFiles(const QStringList &) override {}
+    void setOutputFiles(const QStringList &files) override { outputs += files; }
     void setTemporaryFiles(const QStringList &) override {}
     void doit() override
     {
@@ -58,6 +58,7 @@ public:
     void message(const QString &) override {}
 
     QList<QStringList> commands;
+    QStringList outputs;
 
 private:
     QString m_directory;
@@ -70,7 +71,7 @@ private:
 QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, const QString &configuration,
                                                      BuildAction action, const QString &output,
                                                      const QString &outputPath, const QStringList &inputs,
-                                                     bool dependencyFile)
+                                                     bool dependencyFile, QStringList *outputs)
 {
     const bool failed = m_failed;
     const bool cancelled = m_cancelled;
@@ -84,6 +85,8 @@ QList<QStringList> StandardBuildSystem::stepCommands(ProjectElement *element, co
     m_failed = failed;
     m_cancelled = cancelled;
     forgetStepMacros();
+    if (outputs)
+        *outputs = builder.outputs;
     return builder.commands;
 }
 
@@ -366,8 +369,17 @@ bool StandardBuildSystem::platformBuild1(ProjectElement *element, const QString 
                 return false;
             }
         }
-        if (clean)
+        if (clean) {
+            // The executable, and what the link makes beside it (a map file, a generated
+            // linker script, converted load files).
+            QStringList made;
+            stepCommands(element, configuration, action, out, outputPath, inputs, dependencyFile, &made);
+            made.removeAll(outputPath);
+            made.removeDuplicates();
             cleanFile(outputPath, quiet, builder);
+            for (const QString &file : made)
+                cleanFile(file, quiet, builder);
+        }
         if (noExecution || !builder)
             return true;
         runUserCommand(linker_pre_build_command, linker_pre_build_command_wd, QStringLiteral("Pre-link command "));

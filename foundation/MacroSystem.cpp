@@ -5,6 +5,7 @@
 #include "foundation/Release.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -85,9 +86,21 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const MacroMap *fallb
     const QChar close = QLatin1Char(')');
     const QChar colon = QLatin1Char(':');
 
-    const qsizetype limit = std::max(maxLength, text.size() * maxGrowth);
+    // The bound is on growth, not on length: the values substituted are material of the text,
+    // not growth of it, so that a long value (a long file name) expands silently while a
+    // definition that repeats itself, or a value named over and over by its own references,
+    // stops. Every value the given text names counts; a later pass adds only the value of a
+    // macro that no earlier substitution named.
+    qsizetype limit = std::max(maxLength, text.size() * maxGrowth);
+    QSet<QString> counted;
+    int pass = 1;
+    const auto material = [&](const QString &name, qsizetype size) {
+        if (pass == 1 || !counted.contains(name))
+            limit += size;
+        counted.insert(name);
+    };
     QString work = text;
-    for (int pass = 1;; ++pass) {
+    for (;; ++pass) {
         QString result;
         result.reserve(work.size());
         bool rescan = false;
@@ -166,7 +179,9 @@ QString MacroSystem::replaceMacros(const MacroMap &macros, const MacroMap *fallb
             }
             if (value) {
                 QString dynamic;
-                result += dynamicMacro(name, dynamic) ? dynamic : *value;
+                const QString &substituted = dynamicMacro(name, dynamic) ? dynamic : *value;
+                material(name, substituted.size());
+                result += substituted;
             } else {
                 result += replacement;
             }

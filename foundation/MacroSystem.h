@@ -26,8 +26,9 @@ public:
     static constexpr int maxPasses = 100;
     // Expansion also stops, returning the text it has with the rest of the pass's text as
     // written and a warning (qWarning), once a pass makes the text longer than maxGrowth times
-    // the text it was given and longer than maxLength characters, so that a definition doubling
-    // itself on every pass cannot exhaust the memory either. Long texts that do not grow like
+    // the text it was given (and longer than maxLength characters) plus the length of each
+    // value substituted, counted once per macro, so that a definition doubling itself on every
+    // pass cannot exhaust the memory either. Long texts and long values that do not grow like
     // that expand completely.
     static constexpr qsizetype maxLength = 1 << 20;
     static constexpr qsizetype maxGrowth = 64;

@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -109,6 +110,14 @@ thread_local int loadDepth = 0;
 struct NestingTooDeep
 {
     int line; // counted from 1
+};
+
+// A file name longer than a path may be on this system (PATH_MAX bytes, the terminating zero
+// included): no file can have it, and every step that expands it would carry it along.
+struct NameTooLong
+{
+    int line; // counted from 1
+    QString tag;
 };
 
 struct DepthEntry
@@ -242,6 +251,12 @@ ProjectElement *ProjectSystem::loadProjectFile(const QString &directory, const Q
         throw SolutionLoadError{path, true,
                                 QStringLiteral("elements nest more than %1 levels deep").arg(maxSolutionNesting),
                                 deep.line, 0};
+    } catch (const NameTooLong &name) {
+        throw SolutionLoadError{path, true,
+                                QStringLiteral("the file_name of a <%1> element is longer than %2 bytes")
+                                    .arg(name.tag)
+                                    .arg(PATH_MAX - 1),
+                                name.line, 0};
     }
     if (!element)
         throw SolutionLoadError{path, false, QStringLiteral(" not a solution file")};
@@ -263,6 +278,8 @@ ProjectElement *ProjectSystem::domToElement(const QString &directory, const XMLE
     if (loadDepth > maxSolutionNesting)
         throw NestingTooDeep{x->line() + 1};
     const char *tag = x->tagName();
+    if (const char *name = x->attribute("file_name"); name && std::strlen(name) >= PATH_MAX)
+        throw NameTooLong{x->line() + 1, QString::fromLatin1(tag)};
     if (std::strcmp(tag, "import") == 0) {
         const QString fileName = attributeText(x->attribute("file_name"));
         const QString expanded = macroTable().replaceMacros(MacroSystem::MacroMap(), fileName, true, true);

@@ -391,6 +391,12 @@ bool ARMBuildSystem::commandUpToDate(ProjectElement *element, const QString &con
     for (PropertyClass *p : list)
         if (p && !projectSystem->upToDate(element, p, configuration, outputTime, builder, quiet, false))
             return false;
+    // A generated script follows its settings as they are stored, also when the project file
+    // was edited outside the program: the executable is out of date when they differ from
+    // those the script was made from.
+    if (action == LinkExecutable)
+        return generatedLinkerScriptUpToDate(element, configuration, output(action, element, configuration, false),
+                                             builder, quiet);
     return true;
 }
 

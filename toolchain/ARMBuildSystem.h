@@ -59,6 +59,19 @@ public:
     // builder's error, when the debug I/O transport cannot be used on the target.
     bool addTargetLibraries(ProjectElement *project, const QString &configuration, Builder *builder,
                             QStringList &group, QStringList &command);
+    // The hash of what a generated linker script is made from besides the files' contents:
+    // the memory map and placement file paths and every property the script's text depends
+    // on. Kept for the script beside the command records of the intermediate directory.
+    QByteArray linkerScriptInputsHash(ProjectElement *project, const QString &configuration, const QString &mapPath,
+                                      const QString &placementPath);
+    // True unless the link generates its script and the hash kept for that script differs from
+    // what the settings give now (then, unless quiet, the builder's message says so).
+    bool generatedLinkerScriptUpToDate(ProjectElement *project, const QString &configuration, const QString &output,
+                                       Builder *builder, bool quiet);
+    // The library variant in words, for the error that names a missing one: the GCC target,
+    // the architecture, the floating-point unit when code uses it, the byte order
+    // ("arm-unknown-elf, v7-M, little-endian").
+    QString variantDescription(ProjectElement *project, const QString &configuration);
     // The linker with the objects and libraries in one group, then gap fill, the patch
     // command, strip and the additional output format.
     void createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
@@ -95,6 +108,10 @@ public:
     QString preprocess(ProjectElement *element, const QString &configuration, Builder *builder) override;
     // The tool-chain root setting (its default when there are no settings), macros expanded.
     QString toolDirectory(ProjectElement *element, const QString &configuration);
+    // The compiler's own header folders, laid out beside its bin folder: for a C++ file the C++
+    // library's headers (the target-specific part per library variant, in the standard
+    // libraries directory as c++<LibExt>), then gcc's include and include-fixed folders.
+    QStringList compilerIncludeDirectories(ProjectElement *element, const QString &configuration);
 
     // ---- Linker script ------------------------------------------------------------------------
     // Writes the linker script for the project's memory map and, when given, its section

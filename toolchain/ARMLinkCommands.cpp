@@ -3,6 +3,7 @@
 
 #include "arm/architecture/ARMArchitecture.h"
 #include "buildsystem/Builder.h"
+#include "buildsystem/CommandLog.h"
 #include "foundation/MacroSystem.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectElement.h"
@@ -24,6 +25,22 @@ bool coreHasDCC(const QString &core)
 }
 
 } // namespace
+
+QString ARMBuildSystem::variantDescription(ProjectElement *project, const QString &configuration)
+{
+    const auto value = [&](PropertyClass *p) { return projectSystem->settingFor(project, p, configuration); };
+    static const char *const names[] = {"no known architecture", "v4T", "v5TE", "v6", "v6T2", "v6-M", "v7-M",
+                                        "v7E-M", "v7-R", "v7-A"};
+    const int arch = getArch(project, configuration);
+    QString text = value(arm_gcc_target) + QStringLiteral(", ")
+        + QLatin1String(arch >= 0 && arch < int(std::size(names)) ? names[arch] : names[0]);
+    const QString abi = value(arm_fp_abi);
+    if (abi == u"SoftFP" || abi == u"Hard")
+        text += QStringLiteral(", ") + value(arm_fpu_type) + (abi == u"Hard" ? QStringLiteral(" hard float")
+                                                                              : QStringLiteral(" soft-float calls"));
+    text += value(arm_endian) == u"Little" ? QStringLiteral(", little-endian") : QStringLiteral(", big-endian");
+    return text;
+}
 
 bool ARMBuildSystem::addTargetLibraries(ProjectElement *project, const QString &configuration, Builder *builder,
                                         QStringList &group, QStringList &command)
@@ -130,8 +147,8 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
     const QString scriptPath = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project))
         + QLatin1Char('/') + settingForExpanded(project, build_intermediate_directory, configuration) + QLatin1Char('/')
         + QFileInfo(output).completeBaseName() + QStringLiteral(".ld");
-    // Only forming the commands: the script's name, nothing generated.
-    if (formingCommands()) {
+    // Only forming or showing the commands: the script's name, nothing generated.
+    if (formingCommands() || builder->showsOnly()) {
         script = scriptPath;
         return true;
     }
@@ -159,18 +176,6 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
     const QFileInfo scriptInfo(script);
     bool upToDate = scriptInfo.isFile() && mapInfo.lastModified() < scriptInfo.lastModified();
     const QDateTime scriptTime = scriptInfo.isFile() ? scriptInfo.lastModified() : QDateTime();
-    const auto propertiesUpToDate = [&](std::initializer_list<PropertyClass *> properties) {
-        for (PropertyClass *p : properties)
-            if (!projectSystem->upToDate(project, p, configuration, scriptTime, builder, true, false))
-                return false;
-        return true;
-    };
-    upToDate = upToDate
-        && propertiesUpToDate({linker_memory_map_file, linker_memory_map_macros, arm_linker_stack_size,
-                               arm_linker_irq_stack_size, arm_linker_fiq_stack_size, arm_linker_svc_stack_size,
-                               arm_linker_abt_stack_size, arm_linker_und_stack_size, arm_linker_main_stack_size,
-                               arm_linker_process_stack_size, arm_library_check_memory_segment_overflow,
-                               arm_linker_heap_size});
     QString placementPath;
     const bool usePlacement = useSectionPlacementFileForLink(project, configuration, placementPath);
     if (!usePlacement) {
@@ -181,9 +186,13 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
         const QFileInfo placementInfo(placementPath);
         if (!placementInfo.exists())
             return fail(QStringLiteral("section placement file does not exist: ") + placementPath);
-        upToDate = upToDate && placementInfo.lastModified() < scriptTime
-            && propertiesUpToDate({linker_section_placement_file, linker_section_placement_macros});
+        upToDate = upToDate && placementInfo.lastModified() < scriptTime;
     }
+    // The settings the script is made from are compared by the hash kept for it beside the
+    // command records: an edit of the project file counts as much as a change in the program.
+    const QByteArray inputs = linkerScriptInputsHash(project, configuration, mapPath,
+                                                     usePlacement ? placementPath : QString());
+    upToDate = upToDate && CommandLog::recorded(script) == inputs;
     if (upToDate && !force)
         return true;
 
@@ -200,10 +209,49 @@ bool ARMBuildSystem::generateLinkerScript(ProjectElement *project, const QString
     }
     builder->message(QStringLiteral("Generating linker script"));
     if (!createLinkerScript(project, configuration, builder, script, checks, map.get(), placement.get())) {
+        CommandLog::forget(script);
         m_failed = true;
         return false;
     }
+    CommandLog::record(script, inputs);
+    forgetFileTimes(); // the record beside the script may be new
     return true;
+}
+
+QByteArray ARMBuildSystem::linkerScriptInputsHash(ProjectElement *project, const QString &configuration,
+                                                  const QString &mapPath, const QString &placementPath)
+{
+    QStringList values{QStringLiteral("linker script"), mapPath, placementPath};
+    for (PropertyClass *p :
+         {arm_core_type, arm_architecture, linker_memory_map_file, linker_memory_map_macros,
+          linker_section_placement_file, linker_section_placement_macros, arm_linker_stack_size,
+          arm_linker_irq_stack_size, arm_linker_fiq_stack_size, arm_linker_svc_stack_size, arm_linker_abt_stack_size,
+          arm_linker_und_stack_size, arm_linker_main_stack_size, arm_linker_process_stack_size,
+          arm_library_check_memory_segment_overflow, arm_linker_heap_size})
+        values.append(projectSystem->settingFor(project, p, configuration));
+    return CommandLog::hash({values});
+}
+
+bool ARMBuildSystem::generatedLinkerScriptUpToDate(ProjectElement *project, const QString &configuration,
+                                                   const QString &output, Builder *builder, bool quiet)
+{
+    QString script;
+    if (useLinkerScriptFileForLink(project, configuration, script))
+        return true;
+    QString mapPath, placementPath;
+    if (!useMemoryMapFileForLink(project, configuration, mapPath))
+        return true; // the link reports it
+    const bool usePlacement = useSectionPlacementFileForLink(project, configuration, placementPath);
+    script = projectSystem->projectDirectoryPath(projectSystem->projectContaining(project)) + QLatin1Char('/')
+        + settingForExpanded(project, build_intermediate_directory, configuration) + QLatin1Char('/')
+        + QFileInfo(output).completeBaseName() + QStringLiteral(".ld");
+    if (CommandLog::recorded(script)
+        == linkerScriptInputsHash(project, configuration, mapPath, usePlacement ? placementPath : QString()))
+        return true;
+    if (!quiet && builder)
+        builder->message(QStringLiteral("Settings of the linker script of ") + output
+                         + QStringLiteral(" have changed."));
+    return false;
 }
 
 void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &configuration, const QString &output,
@@ -215,9 +263,22 @@ void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &c
     QStringList command{tools + QLatin1Char('/') + value(arm_linker_variant), QStringLiteral("-X"),
                         QStringLiteral("-e") + value(gcc_entry_point), QStringLiteral("--omagic")};
     QStringList group = inputs;
-    if (value(link_include_standard_libraries) == u"Yes"
-        && !addTargetLibraries(project, configuration, builder, group, command))
-        return;
+    if (value(link_include_standard_libraries) == u"Yes") {
+        if (!addTargetLibraries(project, configuration, builder, group, command))
+            return;
+        // A variant the installation has no libraries for is named, not left to the linker's
+        // "cannot find" of each file.
+        if (!formingCommands() && !builder->showsOnly() && !builder->writesScript()) {
+            for (qsizetype i = inputs.size(); i < group.size(); ++i) {
+                if (!QFileInfo::exists(group[i])) {
+                    builder->error(QStringLiteral("no target library for ") + variantDescription(project, configuration)
+                                   + QStringLiteral(": ") + group[i]);
+                    m_failed = true;
+                    return;
+                }
+            }
+        }
+    }
     if (value(build_quietly) != u"Yes")
         command.append(QStringLiteral("-v"));
     if (value(build_treat_warnings_as_errors) == u"Yes" || value(arm_linker_treat_warnings_as_errors) == u"Yes")
@@ -266,8 +327,16 @@ void ARMBuildSystem::createLinkCommand(ProjectElement *project, const QString &c
     builder->setCommand(command);
     builder->setOutputFiles({outputPath});
     builder->doit();
-    if (stopped())
+    if (stopped()) {
+        // What a failed link leaves (an empty or partial map file, an executable a later step
+        // would take as up to date) is not the output of these commands.
+        if (!formingCommands() && !builder->showsOnly() && !builder->writesScript()) {
+            QFile::remove(outputPath);
+            if (mapFile)
+                QFile::remove(pathInfo.absolutePath() + QLatin1Char('/') + base + QStringLiteral(".map"));
+        }
         return;
+    }
     const QByteArray gap = value(arm_linker_gap_fill).toLatin1();
     const unsigned fill = unsigned(std::strtoul(gap.constData(), nullptr, 0)) & 0xffu;
     if (fill) {

@@ -136,6 +136,11 @@ void ARMBuildSystem::addPreprocessorOptions(ProjectElement *element, const QStri
         command += expandedDirectories(QStringLiteral("-I"),
                                        stringListSetting(QStringLiteral("-I"), element, c_user_include_directories,
                                                          configuration, true, false));
+        // -nostdinc drops the compiler's own headers too (limits.h, stddef.h, the C++
+        // library's): they follow the project's, in the order gcc's driver gives them.
+        if (gnu)
+            for (const QString &directory : compilerIncludeDirectories(element, configuration))
+                command.append(QStringLiteral("-isystem") + directory);
     }
     if (value(c_undefine_all_preprocessor_definitions) == u"Yes") {
         command.append(QStringLiteral("-undef"));
@@ -227,6 +232,27 @@ QString ARMBuildSystem::toolDirectory(ProjectElement *element, const QString &co
     return replaceMacros(element, root, configuration);
 }
 
+QStringList ARMBuildSystem::compilerIncludeDirectories(ProjectElement *element, const QString &configuration)
+{
+    // The tool-chain root names the compiler's bin folder: <root>/gcc/<target>/bin.
+    QString root = toolDirectory(element, configuration);
+    if (root.endsWith(QStringLiteral("/bin")))
+        root.chop(4);
+    else
+        root += QStringLiteral("/..");
+    QStringList directories;
+    if (projectSystem->getFileType(element) == u"C++") {
+        const QString library =
+            replaceMacros(element, projectSystem->settingFor(element, link_standard_libraries_directory, configuration),
+                          configuration)
+            + QStringLiteral("/c++") + libExt(projectSystem->projectContaining(element), configuration);
+        directories << root + QStringLiteral("/include/c++") << library
+                    << root + QStringLiteral("/include/c++/backward");
+    }
+    directories << root + QStringLiteral("/include/gcc") << root + QStringLiteral("/include/gcc-fixed");
+    return directories;
+}
+
 QString ARMBuildSystem::preprocess(ProjectElement *element, const QString &configuration, Builder *builder)
 {
     const QString tools = toolDirectory(element, configuration);
@@ -244,6 +270,9 @@ QString ARMBuildSystem::preprocess(ProjectElement *element, const QString &confi
     command.append(QStringLiteral("-E"));
     addARMOptions(element, configuration, command, false);
     addPreprocessorOptions(element, configuration, QString(), command, false);
+    // cc1 reports its time variables on standard error unless quiet.
+    if (projectSystem->settingFor(element, arm_compiler_variant, configuration) == u"gcc")
+        command.append(QStringLiteral("-quiet"));
     const QFileInfo info(source);
     const QString name = info.fileName();
     const qsizetype lastDot = name.lastIndexOf(QLatin1Char('.'));

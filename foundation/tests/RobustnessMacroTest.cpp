@@ -51,11 +51,18 @@ TEST(RobustnessMacro, LongTextsExpandCompletely)
         {"one pass", QStringLiteral("$(A) ").repeated(400000), QStringLiteral("alpha ").repeated(400000)},
         // A default naming a macro is expanded by the next pass.
         {"two passes", QStringLiteral("[$(C:$(A))]").repeated(200000), QStringLiteral("[alpha]").repeated(200000)},
+        // A value that is only long: a file name of 4 million characters named once, and twice.
+        {"a long value", QStringLiteral("$(ProjectDir)/$(Name)"), QStringLiteral("/p/") + QString(4000000, u'n')},
+        {"a long value twice", QStringLiteral("$(Name).$(Name)"),
+         QString(4000000, u'n') + QStringLiteral(".") + QString(4000000, u'n')},
     };
+    const MacroMap named{{QStringLiteral("A"), QStringLiteral("alpha")},
+                         {QStringLiteral("ProjectDir"), QStringLiteral("/p")},
+                         {QStringLiteral("Name"), QString(4000000, u'n')}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dravo::test::WarningCapture capture;
-        EXPECT_TRUE(ms.replaceMacros(macros, c.text, false, false) == c.expected);
+        EXPECT_TRUE(ms.replaceMacros(named, c.text, false, false) == c.expected);
         EXPECT_TRUE(capture.messages().isEmpty());
     }
 }

@@ -11,6 +11,10 @@
   on the same failing source ends non-zero;
 - a solution of 3 projects and 201 C files builds, links and runs; touching one header
   rebuilds exactly the objects that make -n with the same dependencies names;
+- a new user's road: an executable made on the command line links and runs under qemu; a
+  variant without target libraries is named and leaves no output; -show writes nothing; an
+  edited stack size in the project file regenerates the script and relinks (the script and
+  program are those of a fresh build with the new value); -clean removes the script;
 - leaving without the teardown changes nothing: the same output, status, files and command
   logs as with DRAVO_FULL_TEARDOWN set, for builds, no-op builds, failures and messages.
 """
@@ -212,6 +216,10 @@ def check_failures():
             fail(f"{name}: make did not fail on the same source")
         if code != 1 or "There were 1 build errors\n" not in err:
             fail(f"{name}: status {code} (make {make.returncode}), stderr {err!r}\n{out}")
+        # A failed link leaves no map file or executable behind.
+        left = [f for f in tree(work) if f.endswith((".map", ".elf"))]
+        if name == "link" and left:
+            fail(f"{name}: the failed step left {left}")
         shutil.rmtree(work)
 
 
@@ -365,6 +373,69 @@ def check_modes():
     shutil.rmtree(work)
 
 
+def tree(work):
+    return sorted(os.path.relpath(os.path.join(d, f), work) for d, _, fs in os.walk(work) for f in fs)
+
+
+def check_new_user():
+    """The road of a new user from the command line and an edited project file."""
+    startup = os.path.join(SOURCE, "examples", "hello-cm3", "startup.s")
+    work = tempfile.mkdtemp(prefix="dravobuild-new-")
+    write(os.path.join(work, "main.c"), "int main(void) { return 0; }\n")
+    shutil.copy(startup, work)
+    create = ["-ombreldir", BUILD, "-type", "Executable", "-project", "p", "-config", "Common", "-file", "main.c",
+              "-file", "startup.s", "-property", "arm_core_type=Cortex-M3",
+              "-property", "linker_memory_map_file=" + os.path.join(BUILD, "targets", "lm3s6965evb_memory_map.xml")]
+    code, out, err = run(create, work)
+    elf = os.path.join(work, "Common", "p.elf")
+    if code != 0 or not os.path.exists(elf):
+        fail(f"a project made on the command line: status {code}\n{out[-1500:]}{err}")
+    elif qemu_run(elf, ["-M", "lm3s6965evb"]) != 0:
+        fail("a project made on the command line does not run under qemu")
+    shutil.rmtree(os.path.join(work, "Common"))
+    code, out, err = run(create + ["-property", "arm_endian=Big"], work)
+    wanted = "no target library for arm-unknown-elf, v7-M, big-endian: " + os.path.join(BUILD, "lib", "libm_v7m_t_be.a")
+    left = [f for f in tree(work) if f.endswith((".elf", ".map"))]
+    if code != 1 or wanted not in out + err or left:
+        fail(f"a variant without libraries: status {code}, left {left}\n{out[-1500:]}{err}")
+    shutil.rmtree(work)
+
+    # The bundled example as a project file that the user edits between builds.
+    def example(work, stack):
+        for f in os.listdir(os.path.join(SOURCE, "examples", "hello-cm3")):
+            shutil.copy(os.path.join(SOURCE, "examples", "hello-cm3", f), work)
+        path = os.path.join(work, "hello-cm3.wzp")
+        text = open(path).read().replace('project_type="Executable"',
+                                         f'project_type="Executable" arm_linker_stack_size="{stack}"')
+        write(path, text)
+    args = ["-ombreldir", BUILD, "-config", "THUMB Debug", "hello-cm3.wzp"]
+    work = tempfile.mkdtemp(prefix="dravobuild-edit-")
+    example(work, 2048)
+    before = tree(work)
+    code, out, err = run(["-show"] + args, work)
+    if code != 0 or "Linking hello.elf" not in out or tree(work) != before:
+        fail(f"-show: status {code}, files {tree(work)} (before {before})\n{err}")
+    code, out, err = run(args, work)
+    script = os.path.join(work, "THUMB Debug", "hello.ld")
+    if code != 0 or "__STACKSIZE__ = 2048;" not in open(script).read():
+        fail(f"edited project: first build status {code}\n{out}{err}")
+    example(work, 4096)
+    code, out, err = run(args, work)
+    fresh = tempfile.mkdtemp(prefix="dravobuild-fresh-")
+    example(fresh, 4096)
+    fcode, fout, ferr = run(args, fresh)
+    same = lambda name: open(os.path.join(work, "THUMB Debug", name), "rb").read() == \
+        open(os.path.join(fresh, "THUMB Debug", name), "rb").read()
+    if code != 0 or fcode != 0 or "Linking hello.elf" not in out or not same("hello.ld") or not same("hello.bin"):
+        fail(f"an edited stack size: status {code}, fresh {fcode}; relinked: {'Linking' in out}\n{out}{err}{ferr}")
+    code, out, err = run(args + ["-clean"], work)
+    left = [f for f in tree(work) if f.startswith("THUMB Debug") and not f.endswith((".d", ".dravo_commands"))]
+    if code != 0 or left:
+        fail(f"-clean: status {code}, left {left}")
+    shutil.rmtree(work)
+    shutil.rmtree(fresh)
+
+
 def check_teardown():
     """Each run in two copies of one tree, with and without DRAVO_FULL_TEARDOWN: standard output
     and error (pipes, so fully buffered), the status and every file left must be the same."""
@@ -417,6 +488,7 @@ def check_teardown():
 
 
 check_teardown()
+check_new_user()
 check_messages()
 check_modes()
 check_examples()

@@ -9,7 +9,7 @@
 - the command lines that -n prints, run by hand, give objects cmp-equal to dravocc's own;
 - ERRORS: one row per option error, with the exact reporter line and the status;
 - failing steps end with status 1 and "There were %d build errors"; -E writes what
-  arm-none-eabi-gcc -E writes for the same macro.
+  arm-none-eabi-gcc -E writes for the same macro, and only that on standard output.
 """
 import collections
 import os
@@ -69,6 +69,7 @@ OPTIONS = [
     (["-dX=1"] + LINK, LINK, ["--defsym", "X=1"], []),
     (["-DX=1", "-DY"] + C, C, ["-DX=1", "-DY"], []),
     (["-emain"] + LINK, LINK, ["-emain"], ["-ereset_handler"]),
+    (["-e", "main"] + LINK, LINK, ["-emain"], ["-ereset_handler"]),
     (["-echo"] + C, C, [], []),
     (["-exceptions"] + CPP, CPP, [], ["-fno-exceptions"]),
     (["-fpabi=SoftFP"] + C, C, ["-mfloat-abi=softfp"], ["-mfloat-abi=soft"]),
@@ -134,7 +135,8 @@ def check_options(work):
         if code != code0:
             fail(f"{label}: status {code}, the compared run {code0}\n{err}")
         norm = lambda ws: collections.Counter({k.replace(work, "/W").replace(BUILD, "/B"): v for k, v in ws.items()})
-        got, was = norm(words(out)), norm(words(out0))
+        # With -E the printed command lines go to standard error: standard output is the text.
+        got, was = norm(words(err if "-E" in args else out)), norm(words(out0))
         plus = sorted((got - was).elements())
         minus = sorted((was - got).elements())
         for w in added:
@@ -222,6 +224,13 @@ def check_failures(work):
         fail(f"-E: status {code}, output {out[-400:]!r}")
     if set(os.listdir(work)) - before:
         fail(f"-E left files behind: {set(os.listdir(work)) - before}")
+    # Standard output is C, as gcc -E writes it: the same text outside the line markers, no
+    # progress line in it; the progress goes to standard error, without cc1's time report.
+    code, out, err = run(["-E", "p.c"], work)
+    gcc = subprocess.run(["arm-none-eabi-gcc", "-E", "p.c"], cwd=work, capture_output=True, text=True)
+    text = lambda t: [line for line in t.split("\n") if line and not line.startswith("#")]
+    if code != 0 or text(out) != text(gcc.stdout) or "Preprocessing p.c" not in err or "Time variable" in err:
+        fail(f"-E p.c: status {code}, stdout {out[-300:]!r}, stderr {err[-300:]!r}, gcc {gcc.stdout[-200:]!r}")
     # -n runs nothing and so makes nothing, not even the compiler's temporary file.
     for args in (["-I-", "-c", "a.c"], ["-I-", "-c", "s.s"], ["-I-", "-E", "p.c"]):
         before = set(os.listdir(work))

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -321,7 +322,19 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
     DravoBuildArgParse args;
     DravoBuildArgParse::setString(rules.build_intermediate_directory, QStringLiteral("."));
     DravoBuildArgParse::setString(rules.build_output_directory, QStringLiteral("."));
-    args.parse(argc - 1, argv + 1, 1);
+    // -e takes its entry glued (-ename, as the help shows) or as the next word (-e name, as
+    // gcc takes it).
+    std::vector<QByteArray> words;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-e") == 0 && i + 1 < argc)
+            words.push_back(QByteArray("-e") + argv[++i]);
+        else
+            words.push_back(QByteArray(argv[i]));
+    }
+    std::vector<char *> vector;
+    for (QByteArray &word : words)
+        vector.push_back(word.data());
+    args.parse(int(vector.size()), vector.data(), 1);
     if (!args.compileOnly && !args.preprocessOnly && args.outputName.isEmpty())
         reporter.error() << "-o option required" << std::endl;
     if (reporter.errorCount != 0)
@@ -351,6 +364,9 @@ int run(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
     if (args.showOnly)
         args.echo = true;
     DravoBuildBuilder builder(args.echo, args.showOnly, args.noStderr, nullptr);
+    // With -E standard output holds the preprocessed text alone, as gcc -E writes it.
+    if (args.preprocessOnly)
+        builder.setProgressStream(stderr);
     int result = BuildSystem::Complete;
     if (args.preprocessOnly) {
         if (!f) {

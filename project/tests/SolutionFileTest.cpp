@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -332,6 +334,32 @@ TEST_F(SolutionFiles, NestingDeeperThanTheLimitIsALoadError)
     EXPECT_EQ(depth, maxSolutionNesting);
     ASSERT_TRUE(system->saveProjectFile(system->solutionElement(), path("limit-again.wzp")));
     system->loadSolution(path("limit-again.wzp"));
+    EXPECT_TRUE(system->haveSolution());
+}
+
+// A file name no path can have (PATH_MAX bytes or more) is refused at load with its element and
+// line; the longest a path may be loads.
+TEST_F(SolutionFiles, AFileNameOverTheSystemLimitIsALoadError)
+{
+    const auto solution = [](const QByteArray &name, const char *tag) {
+        return "<solution Name=\"Long\" version=\"2\">\n<project Name=\"P\">\n<" + QByteArray(tag)
+            + " file_name=\"" + name + "\"/>\n</project></solution>\n";
+    };
+    write("longest.wzp", header + solution(QByteArray(PATH_MAX - 1, 'n'), "file"));
+    write("file.wzp", header + solution(QByteArray(PATH_MAX, 'n'), "file"));
+    write("huge.wzp", header + solution(QByteArray(8 << 20, 'n'), "file"));
+    write("import.wzp", header + solution(QByteArray(PATH_MAX + 10, 'n'), "import"));
+    for (const char *tag : {"file", "huge", "import"}) {
+        SCOPED_TRACE(tag);
+        const SolutionLoadError e = loadError(QString::fromLatin1(tag) + ".wzp");
+        EXPECT_EQ(e.subject, path(QString::fromLatin1(tag) + ".wzp"));
+        EXPECT_EQ(e.message, QStringLiteral("the file_name of a <%1> element is longer than %2 bytes")
+                                 .arg(QLatin1String(std::strcmp(tag, "import") == 0 ? "import" : "file"))
+                                 .arg(PATH_MAX - 1));
+        EXPECT_TRUE(e.hasPosition);
+        EXPECT_EQ(e.line, 4);
+    }
+    system->loadSolution(path("longest.wzp"));
     EXPECT_TRUE(system->haveSolution());
 }
 

@@ -7,6 +7,7 @@ set(DRAVO_TARGETLIB_CFLAGS -O2 -g -ffunction-sections -fdata-sections -fno-built
     -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 find_program(DRAVO_ARM_NM arm-none-eabi-nm REQUIRED)
+find_program(DRAVO_ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-libgcc-file-name
                 OUTPUT_VARIABLE DRAVO_ARM_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${DRAVO_ARM_GCC} -print-file-name=libc.a
@@ -42,9 +43,10 @@ endfunction()
 
 # dravo_install_target_variant(<LibExt> <flags>): the libraries the ARM rules name for the
 # variant besides the ones built here. libm is fastmath before newlib's maths library (for what
-# fastmath does not have); libc is newlib's C library without what hostchan_libc defines, then
-# fpasm before libgcc, so that the soft-float names resolve to fpasm and the rest of the compiler
-# support to libgcc. The libraries the system has no contents for yet are empty archives.
+# fastmath does not have); libc is newlib's C library without what hostchan_libc defines, the
+# system calls that need no host (support: the heap), then fpasm before libgcc, so that the
+# soft-float names resolve to fpasm and the rest of the compiler support to libgcc. The
+# libraries the system has no contents for yet are empty archives.
 function(dravo_install_target_variant ext flags)
   set(libDir ${PROJECT_BINARY_DIR}/lib)
   file(MAKE_DIRECTORY ${libDir})
@@ -54,15 +56,15 @@ function(dravo_install_target_variant ext flags)
                   OUTPUT_VARIABLE multi OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(stripped ${libDir}/newlib_c${ext}.a)
   add_custom_command(OUTPUT ${stripped}
-    COMMAND ${CMAKE_COMMAND} -DNM=${DRAVO_ARM_NM} -DAR=${DRAVO_ARM_AR} -DOWN=${libDir}/hostchan_libc${ext}.a
+    COMMAND ${CMAKE_COMMAND} -DNM=${DRAVO_ARM_NM} -DAR=${DRAVO_ARM_AR} -DOBJCOPY=${DRAVO_ARM_OBJCOPY} -DOWN=${libDir}/hostchan_libc${ext}.a
             -DNEWLIB=${DRAVO_ARM_NEWLIB_DIR}/${multi}/libc.a -DOUT=${stripped}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
     DEPENDS ${libDir}/hostchan_libc${ext}.a ${CMAKE_CURRENT_SOURCE_DIR}/cmake/StripNewlib.cmake
     COMMENT "newlib's C library without its I/O for ${ext}" VERBATIM)
   set(DRAVO_TARGETLIB_OUTPUTS ${DRAVO_TARGETLIB_OUTPUTS} ${stripped} PARENT_SCOPE)
   file(WRITE ${libDir}/libc${ext}.a.tmp
-       "/* newlib's C library without its I/O, the system's soft-float library and libgcc of the ${multi} multilib */\n"
-       "GROUP(${stripped} ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
+       "/* newlib's C library without its I/O, the system calls that need no host, the system's soft-float library and libgcc of the ${multi} multilib */\n"
+       "GROUP(${stripped} ${libDir}/support${ext}.a ${libDir}/fpasm${ext}.a ${DRAVO_ARM_GCC_LIBDIR}/${multi}/libgcc.a)\n")
   file(WRITE ${libDir}/libm${ext}.a.tmp
        "/* the system's fast maths library, then newlib's of the ${multi} multilib */\n"
        "GROUP(${libDir}/fastmath${ext}.a ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libm.a)\n")
@@ -70,6 +72,21 @@ function(dravo_install_target_variant ext flags)
     file(COPY_FILE ${libDir}/${script}${ext}.a.tmp ${libDir}/${script}${ext}.a ONLY_IF_DIFFERENT)
     file(REMOVE ${libDir}/${script}${ext}.a.tmp)
   endforeach()
+  # C++: the tool chain's libstdc++ (which holds libsupc++: operator new and delete, exceptions,
+  # RTTI) of the multilib, and its target-specific headers (bits/c++config.h) as c++<LibExt>,
+  # which the ARM rules put on a C++ file's include path. Without the C++ library libcpp stays
+  # empty.
+  set(cxx ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libstdc++.a)
+  if(EXISTS ${cxx})
+    file(WRITE ${libDir}/libcpp${ext}.a.tmp
+         "/* the tool chain's C++ library of the ${multi} multilib */\n"
+         "GROUP(${cxx} ${DRAVO_ARM_NEWLIB_DIR}/${multi}/libsupc++.a)\n")
+    file(COPY_FILE ${libDir}/libcpp${ext}.a.tmp ${libDir}/libcpp${ext}.a ONLY_IF_DIFFERENT)
+    file(REMOVE ${libDir}/libcpp${ext}.a.tmp)
+    execute_process(COMMAND ${DRAVO_ARM_GCC} -dumpversion OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(target ${DRAVO_ARM_NEWLIB_DIR}/../include/c++/${version}/arm-none-eabi/${multi} REALPATH)
+    file(CREATE_LINK ${target} ${libDir}/c++${ext} SYMBOLIC)
+  endif()
   foreach(empty libcpp libc_user_libc libc_targetio_impl targetarm)
     if(NOT EXISTS ${libDir}/${empty}${ext}.a)
       file(WRITE ${libDir}/${empty}${ext}.a "!<arch>\n")

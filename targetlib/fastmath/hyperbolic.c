@@ -130,6 +130,26 @@ float tanhf(float x)
 #define TWO28 268435456.0
 #define TWOM28 3.725290298461914e-9
 
+/* ln(1 + t) without losing the low bits of a small t in the sum 1 + t: the logarithm of the
+   rounded sum u, times t over the exact excess u - 1 of that sum over 1 (the rounding error of
+   the sum cancels to first order). The inverse hyperbolic functions take their logarithm
+   through it wherever the argument of ln lies near 1. */
+static double lnOnePlus(double t)
+{
+    const double u = 1 + t;
+    if (u == 1)
+        return t;
+    return log(u) * (t / (u - 1));
+}
+
+static float lnOnePlusf(float t)
+{
+    const float u = 1 + t;
+    if (u == 1)
+        return t;
+    return logf(u) * (t / (u - 1));
+}
+
 double acosh(double x)
 {
     if (x < 1)
@@ -140,7 +160,7 @@ double acosh(double x)
         return 0.0;
     if (x <= 2) {
         double t = x - 1;
-        return log((t + 1) + sqrt(2 * t + t * t));
+        return lnOnePlus(t + sqrt(2 * t + t * t));
     }
     return log(2 * x - 1 / (x + sqrt(x * x - 1)));
 }
@@ -152,8 +172,8 @@ float acoshf(float x)
     if (x > 1500)
         return logf(x) + (float)FM_LN2;
     float t = x - 1;
-    if (t < 0.5f)
-        return sqrtf(t) * ((((0.0017596881f * t - 0.0075272885f) * t + 0.026454905f) * t - 0.11784742f) * t + 1.4142135f);
+    if (t <= 1)
+        return lnOnePlusf(t + sqrtf(2 * t + t * t));
     return logf(x + sqrtf((x + 1) * (x - 1)));
 }
 
@@ -167,7 +187,7 @@ double asinh(double x)
     else if (y > 2)
         r = log(2 * y + 1 / (sqrt(x * x + 1) + y));
     else
-        r = log(1 + y + x * x / (1 + sqrt(1 + x * x)));
+        r = lnOnePlus(y + x * x / (1 + sqrt(1 + x * x)));
     return x < 0 ? -r : r;
 }
 
@@ -181,7 +201,7 @@ float asinhf(float x)
     else if (y > 2)
         r = logf(2 * y + 1 / (sqrtf(x * x + 1) + y));
     else
-        r = logf(1 + y + x * x / (1 + sqrtf(1 + x * x)));
+        r = lnOnePlusf(y + x * x / (1 + sqrtf(1 + x * x)));
     return x < 0 ? -r : r;
 }
 
@@ -195,9 +215,9 @@ double atanh(double x)
     if (y < TWOM28)
         return x;
     if (y >= 0.5)
-        r = 0.5 * log(1 + 2 * y / (1 - y));
+        r = 0.5 * lnOnePlus(2 * y / (1 - y));
     else
-        r = 0.5 * log(1 + 2 * y + 2 * y * y / (1 - y));
+        r = 0.5 * lnOnePlus(2 * y + 2 * y * y / (1 - y));
     return x < 0 ? -r : r;
 }
 
@@ -211,8 +231,8 @@ float atanhf(float x)
     if (y < (float)TWOM28)
         return x;
     if (y >= 0.5f)
-        r = 0.5f * logf(1 + 2 * y / (1 - y));
+        r = 0.5f * lnOnePlusf(2 * y / (1 - y));
     else
-        r = 0.5f * logf(1 + 2 * y + 2 * y * y / (1 - y));
+        r = 0.5f * lnOnePlusf(2 * y + 2 * y * y / (1 - y));
     return x < 0 ? -r : r;
 }

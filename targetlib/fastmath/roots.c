@@ -119,7 +119,6 @@ double hypot(double x, double y)
         double y2 = small - y1;
         double t1 = fm_double(fm_bits(aa) & 0xFFFFFFFF00000000ull);
         double t2 = aa - t1;
-        w = w * w;
         r = sqrt(t1 * y1 - (w * -w - (t1 * y2 + t2 * small)));
     }
     if (r < 0) {
@@ -165,7 +164,6 @@ float hypotf(float x, float y)
         float y2 = small - y1;
         float t1 = fm_float(fm_bitsf(aa) & 0xFFFFF000u);
         float t2 = aa - t1;
-        w = w * w;
         r = sqrtf(t1 * y1 - (w * -w - (t1 * y2 + t2 * small)));
     }
     if (r < 0) {

@@ -74,6 +74,10 @@ float modff(float x, float *ip)
     return x - *ip;
 }
 
+/* The remainder exactly, by repeated reduction: the divisor scaled by a power of two to just
+   below the remainder is subtracted (an exact subtraction: the two lie within a factor of two),
+   until the remainder is below the divisor. A quotient through a division loses the remainder
+   once the quotient has more than 53 bits (fmod(1e17, 3) gave 0, not 1). */
 double fmod(double a, double b)
 {
     if (b == 0) {
@@ -82,22 +86,23 @@ double fmod(double a, double b)
     }
     if (a == 0)
         return 0.0;
-    double m = fabs(b);
-    double q, r;
-    modf(a / m, &q);
-    r = a - m * q;
-    if (a > 0) {
-        if (m <= r)
-            r -= m;
-        if (r < 0)
-            r += m;
-    } else {
-        if (r <= -m)
-            r += m;
-        if (r > 0)
-            r -= m;
+    const double m = fabs(b);
+    double r = fabs(a);
+    int em;
+    frexp(m, &em);
+    /* One subtraction per bit of the quotient; subnormal operands, which the exponent
+       functions do not treat apart, end the loop rather than spin in it. */
+    for (int i = 0; r >= m && i < 2200; i++) {
+        int er;
+        frexp(r, &er);
+        double t = ldexp(m, er - em);
+        if (t > r)
+            t = ldexp(m, er - em - 1);
+        if (!(t > 0) || t > r)
+            break;
+        r -= t;
     }
-    return r;
+    return a < 0 ? -r : r;
 }
 
 float fmodf(float a, float b)
@@ -108,22 +113,23 @@ float fmodf(float a, float b)
     }
     if (a == 0)
         return 0.0f;
-    float m = fabsf(b);
-    float q, r;
-    modff(a / m, &q);
-    r = a - m * q;
-    if (a > 0) {
-        if (m <= r)
-            r -= m;
-        if (r < 0)
-            r += m;
-    } else {
-        if (r <= -m)
-            r += m;
-        if (r > 0)
-            r -= m;
+    const float m = fabsf(b);
+    float r = fabsf(a);
+    int em;
+    frexpf(m, &em);
+    /* One subtraction per bit of the quotient; subnormal operands, which the exponent
+       functions do not treat apart, end the loop rather than spin in it. */
+    for (int i = 0; r >= m && i < 2200; i++) {
+        int er;
+        frexpf(r, &er);
+        float t = ldexpf(m, er - em);
+        if (t > r)
+            t = ldexpf(m, er - em - 1);
+        if (!(t > 0) || t > r)
+            break;
+        r -= t;
     }
-    return r;
+    return a < 0 ? -r : r;
 }
 
 double frexp(double x, int *e)

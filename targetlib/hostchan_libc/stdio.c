@@ -18,6 +18,20 @@ int fflush(FILE *f) { return debug_fflush(f); }
 int fgetc(FILE *f) { return debug_fgetc(f); }
 char *fgets(char *buf, int n, FILE *f) { return debug_fgets(buf, n, f); }
 int fputc(int ch, FILE *f) { return debug_fputc(ch, f); }
+int(getc)(FILE *f) { return debug_fgetc(f); }
+int(putc)(int ch, FILE *f) { return debug_fputc(ch, f); }
+void setbuf(FILE *f, char *buf)
+{
+    (void)f;
+    (void)buf;
+}
+int setvbuf(FILE *f, char *buf, int mode, size_t size)
+{
+    (void)f;
+    (void)buf;
+    (void)size;
+    return mode == _IOFBF || mode == _IOLBF || mode == _IONBF ? 0 : -1;
+}
 int fputs(const char *s, FILE *f) { return debug_fputs(s, f); }
 int getchar(void) { return debug_getchar(); }
 char *gets(char *buf) { return debug_gets(buf); }

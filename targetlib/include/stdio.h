@@ -12,6 +12,8 @@ extern "C" {
 #endif
 
 typedef struct __dravo_FILE FILE;
+/* The C library's other headers (wchar.h) declare no FILE of their own. */
+#define __FILE_defined
 typedef long fpos_t;
 
 extern FILE *stdin;
@@ -35,9 +37,11 @@ char *tmpnam(char *buf);
 int fclose(FILE *stream);
 int fflush(FILE *stream);
 int fgetc(FILE *stream);
+int getc(FILE *stream);
 #define getc(stream) fgetc(stream)
 char *fgets(char *buf, int n, FILE *stream);
 int fputc(int ch, FILE *stream);
+int putc(int ch, FILE *stream);
 #define putc(ch, stream) fputc(ch, stream)
 int fputs(const char *s, FILE *stream);
 int getchar(void);
@@ -59,6 +63,12 @@ int fsetpos(FILE *stream, const fpos_t *pos);
 void perror(const char *s);
 int remove(const char *name);
 int rename(const char *from, const char *to);
+/* The host's streams are written through at once: buffering requests change nothing. */
+#define _IOFBF 0
+#define _IOLBF 1
+#define _IONBF 2
+void setbuf(FILE *stream, char *buf);
+int setvbuf(FILE *stream, char *buf, int mode, size_t size);
 
 int printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 int fprintf(FILE *stream, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -75,6 +85,7 @@ int snprintf(char *buf, size_t size, const char *fmt, ...) __attribute__((format
 int vsprintf(char *buf, const char *fmt, va_list ap);
 int vsnprintf(char *buf, size_t size, const char *fmt, va_list ap);
 int sscanf(const char *s, const char *fmt, ...) __attribute__((format(scanf, 2, 3)));
+int vsscanf(const char *s, const char *fmt, va_list ap);
 
 #ifdef __cplusplus
 }

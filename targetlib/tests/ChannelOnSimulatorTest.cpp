@@ -71,6 +71,41 @@ int run(SimulatorOverRAM<Core> &sim, ARMSimulatorRAM &ram, RecordingConsole &con
     return requests;
 }
 
+// Builds the solution's "THUMB Debug" configuration with the ARM rules into dir; the ELF file's
+// path, empty with the build's output in log when it failed.
+QString buildSolution(const QString &dir, const QString &solution, QString &log)
+{
+    const ToolResult build = runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"),
+                                     {dir + "/" + solution, "-arm", "-config", "THUMB Debug"}, {}, 120000);
+    log = QString::fromUtf8(build.out + build.err);
+    const QStringList elves = QDir(dir + "/THUMB Debug").entryList({"*.elf"});
+    if (build.exitCode != 0 || elves.size() != 1)
+        return QString();
+    return dir + "/THUMB Debug/" + elves.first();
+}
+
+// Runs the program of a Cortex-M3 ELF file (its flat image loaded at 0) on the simulator with
+// the host's debug I/O server over the memory-poll words; the number of requests served.
+int runOnCortexM3(const QString &elf, RecordingConsole &console)
+{
+    const QByteArray image = readFile(QFileInfo(elf).path() + "/" + QFileInfo(elf).completeBaseName() + ".bin");
+    const std::uint32_t control = symbol(elf, "dbgCntrlWord_mempoll");
+    const std::uint32_t comm = symbol(elf, "dbgCommWord");
+    if (image.isEmpty() || !control)
+        return -1;
+    ARMSimulatorRAM ram;
+    for (int i = 0; i < image.size(); i++)
+        ram.writeByte(std::uint32_t(i), std::uint8_t(image[i]));
+    SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
+    sim.reset();
+    ram.write(CM3Simulator::VTOR, 0, 4);
+    ARMRegisters &r = sim.registers();
+    r.setRegister(ARMRegisters::sp_main, ram.read(0, 4) & ~3u);
+    r.setRegister(ARMRegisters::r13, ram.read(0, 4) & ~3u);
+    r.setRegister(ARMRegisters::r15, ram.read(4, 4) & ~1u);
+    return run(sim, ram, console, control, comm);
+}
+
 struct Case {
     const char *core, *solution, *startup;
 };
@@ -112,14 +147,7 @@ TEST_P(ChannelOnSimulator, CLibraryProgramPrintsReadsWritesAndExits)
         ram.writeByte(std::uint32_t(i), std::uint8_t(image[i]));
     int requests = 0;
     if (QByteArray(c.core) == "Cortex-M3") {
-        SimulatorOverRAM<CM3Simulator> sim(&ram, ARM::v7M, ARM::CortexM3);
-        sim.reset();
-        ram.write(CM3Simulator::VTOR, 0, 4);
-        ARMRegisters &r = sim.registers();
-        r.setRegister(ARMRegisters::sp_main, ram.read(0, 4) & ~3u);
-        r.setRegister(ARMRegisters::r13, ram.read(0, 4) & ~3u);
-        r.setRegister(ARMRegisters::r15, ram.read(4, 4) & ~1u);
-        requests = run(sim, ram, console, control, comm);
+        requests = runOnCortexM3(elf, console);
     } else {
         SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v4T, ARM::ARM7TDMI);
         sim.m_vectorBase = 0;
@@ -142,5 +170,54 @@ INSTANTIATE_TEST_SUITE_P(Cores, ChannelOnSimulator,
                          [](const ::testing::TestParamInfo<Case> &info) {
                              return QString::fromLatin1(info.param.core).remove('-').toStdString();
                          });
+
+// What a typical program needs beyond the console links with the debug I/O library and behaves
+// as the same program does with newlib's semihosting system calls under qemu-system-arm, linked
+// with the same generated script: in C, malloc over the generated heap section, sprintf,
+// snprintf, vsnprintf, sscanf, strtod, atof, calloc, <limits.h>, the C99 maths functions and
+// exit after output; in C++, the standard headers, new and delete, containers and strings.
+TEST(ChannelOnSimulator, ProgramsMatchNewlibWithSemihostingUnderQemu)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-g++");
+    DRAVO_REQUIRE_TOOL("qemu-system-arm");
+    const struct {
+        const char *solution, *source, *compiler, *expected;
+        int status;
+    } cases[] = {
+        {"libc.wzp", "libc.c", "arm-none-eabi-gcc", "big null ENOMEM", 5},
+        {"cpp.wzp", "cpp.cpp", "arm-none-eabi-g++", "total 30 31\n", 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        QTemporaryDir dir;
+        for (const char *name : {c.solution, c.source, "startup_gen.s"})
+            writeFile(dir.filePath(name), readFile(dataPath(QStringLiteral("e2e/") + name)));
+        QString log;
+        const QString elf = buildSolution(dir.path(), c.solution, log);
+        ASSERT_FALSE(elf.isEmpty()) << log.toStdString();
+        RecordingConsole console;
+        TargetIOServer server(&console, &console);
+        TargetIOServer::init({});
+        EXPECT_GT(runOnCortexM3(elf, console), 0);
+
+        const QString semihosted = dir.filePath("semihosted.elf");
+        const QString script = dir.filePath("THUMB Debug/") + QFileInfo(elf).completeBaseName() + ".ld";
+        const ToolResult built = runTool(
+            c.compiler, {"-mcpu=cortex-m3", "-mthumb", "-O1", "-nostartfiles", "--specs=rdimon.specs",
+                         "-Wl,--wrap=main", "-Wl,--gc-sections", "-Wl,--defsym=__dso_handle=0", "-T", script, dir.filePath("startup_gen.s"),
+                         "-x", "c", QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/serve/semihost.c"), "-x",
+                         "none", dir.filePath(c.source), "-lm", "-o", semihosted});
+        ASSERT_EQ(built.exitCode, 0) << built.err.constData();
+        const ToolResult qemu = runTool("qemu-system-arm",
+                                        {"-M", "lm3s6965evb", "-nographic", "-monitor", "none", "-serial", "none",
+                                         "-semihosting-config", "enable=on,target=native", "-kernel", semihosted},
+                                        {}, 60000);
+        ASSERT_EQ(qemu.exitCode, c.status) << qemu.err.constData();
+        EXPECT_EQ(console.output.toStdString(), qemu.out.toStdString()) << console.errors.toStdString();
+        EXPECT_EQ(console.exitCode, qemu.exitCode);
+        EXPECT_NE(console.output.indexOf(c.expected), -1) << console.output.toStdString();
+    }
+}
 
 } // namespace

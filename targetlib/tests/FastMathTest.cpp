@@ -67,10 +67,10 @@ const Case cases[] = {
     {"sinh", fm_sinh, ::sinh, fm_sinhf, ::sinhf, -80, 80, 6, 6},
     {"cosh", fm_cosh, ::cosh, fm_coshf, ::coshf, -80, 80, 6, 6},
     {"tanh", fm_tanh, ::tanh, fm_tanhf, ::tanhf, -20, 20, 6, 6},
-    {"acosh", fm_acosh, ::acosh, fm_acoshf, ::acoshf, 1.5, 1e6, 4, 4},
-    {"asinh", fm_asinh, ::asinh, fm_asinhf, ::asinhf, 2.5, 1e6, 4, 4},
-    // ln(1 + t) of small t loses the low bits of t: the bound holds from 0.05 on, widening towards it.
-    {"atanh", fm_atanh, ::atanh, fm_atanhf, ::atanhf, 0.05, 0.99, 32, 32},
+    // Near 0 (and acosh near 1) the logarithm is taken as ln(1 + t) of the small t.
+    {"acosh", fm_acosh, ::acosh, fm_acoshf, ::acoshf, 1, 1e6, 4, 4},
+    {"asinh", fm_asinh, ::asinh, fm_asinhf, ::asinhf, 1e-6, 1e6, 4, 4},
+    {"atanh", fm_atanh, ::atanh, fm_atanhf, ::atanhf, 1e-6, 0.99, 4, 4},
 };
 
 TEST(FastMath, WithinTheBoundOfLibmOverAMillionArguments)
@@ -103,6 +103,60 @@ TEST(FastMath, WithinTheBoundOfLibmOverAMillionArguments)
         EXPECT_LE(worst, c.bound) << "at " << at;
         EXPECT_LE(worstf, c.boundf) << "at " << atf;
     }
+}
+
+// hypot and hypotf against libm over pairs of every ratio of the smaller to the larger
+// magnitude, across the scaling thresholds of the algorithm (both branches of its formula). The
+// formula is exact up to its square root, the library's own (within an ulp of libm's).
+TEST(FastMath, HypotWithinAnUlpOfLibm)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> ratio(0, 1), exponent(-700, 700), exponentf(-80, 80);
+    double worst = 0, worstf = 0;
+    double at[2] = {}, atf[2] = {};
+    for (int i = 0; i < 1000000; i++) {
+        const double x = std::ldexp(1 + ratio(rng), int(exponent(rng))) * (rng() & 1 ? -1 : 1);
+        const double y = x * ratio(rng) * (rng() & 2 ? -1 : 1);
+        const double u = ulps(fm_hypot(x, y), ::hypot(x, y));
+        if (u > worst)
+            worst = u, at[0] = x, at[1] = y;
+        const float xf = float(std::ldexp(1 + ratio(rng), int(exponentf(rng))));
+        const float yf = xf * float(ratio(rng));
+        const double uf = ulpsf(fm_hypotf(xf, yf), ::hypotf(xf, yf));
+        if (uf > worstf)
+            worstf = uf, atf[0] = xf, atf[1] = yf;
+    }
+    std::printf("hypot worst %.2f ulp at (%.17g, %.17g), float worst %.2f ulp at (%.9g, %.9g)\n", worst, at[0],
+                at[1], worstf, atf[0], atf[1]);
+    EXPECT_LE(worst, 2) << at[0] << " " << at[1];
+    EXPECT_LE(worstf, 2) << atf[0] << " " << atf[1];
+    // The examples of the fault: the smaller at least half the larger, and a sum of squares
+    // beyond the float range.
+    EXPECT_LE(ulpsf(fm_hypotf(6.34878f, 9.76784f), ::hypotf(6.34878f, 9.76784f)), 1);
+    errno = 0;
+    EXPECT_LE(ulpsf(fm_hypotf(3.7e10f, 4.2e10f), ::hypotf(3.7e10f, 4.2e10f)), 1);
+    EXPECT_EQ(errno, 0);
+    EXPECT_LE(ulps(fm_hypot(3, 4), 5.0), 1);
+}
+
+// The remainder is exact (libm's is), also where the quotient has more than 53 bits.
+TEST(FastMath, FmodIsExact)
+{
+    EXPECT_EQ(fm_fmod(1e17, 3), 1.0);
+    EXPECT_EQ(fm_fmod(-1e300, 7), ::fmod(-1e300, 7));
+    EXPECT_EQ(fm_fmodf(1e17f, 3), ::fmodf(1e17f, 3));
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> exponent(-300, 300), mantissa(1, 2);
+    int wrong = 0, wrongf = 0;
+    for (int i = 0; i < 200000; i++) {
+        const double a = std::ldexp(mantissa(rng), int(exponent(rng))) * (rng() & 1 ? -1 : 1);
+        const double b = std::ldexp(mantissa(rng), int(exponent(rng))) * (rng() & 2 ? -1 : 1);
+        wrong += fm_fmod(a, b) != ::fmod(a, b);
+        const float af = float(std::ldexp(mantissa(rng), int(exponent(rng)) % 60)), bf = float(mantissa(rng));
+        wrongf += fm_fmodf(af, bf) != ::fmodf(af, bf);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongf, 0);
 }
 
 // The documented special cases, with errno from the C library's own errno.h.

@@ -1033,6 +1033,17 @@ TEST(ARMLink, TheGeneratedScriptFollowsWhatItIsMadeFrom)
     const Change changes[] = {
         {"the heap size", [&] { w.set({{"arm_linker_heap_size", "2048"}}); }},
         {"the main stack size", [&] { w.set({{"arm_linker_stack_size", "512"}}); }},
+        // An edit of the project file: a new value without a change time.
+        {"the main stack size in the project file",
+         [&] {
+             w.set({{"arm_linker_stack_size", "4096"}});
+             w.project->getConfigurationElement("Common")->clearChangeTimes();
+         }},
+        {"the heap size in the project file",
+         [&] {
+             w.set({{"arm_linker_heap_size", "1024"}});
+             w.project->getConfigurationElement("Common")->clearChangeTimes();
+         }},
         {"the placement file", [&] { age(p + "/placement.xml", "2026-03-01 00:00:00"); }},
         {"the memory map file", [&] { age(p + "/map.xml", "2026-03-01 00:00:00"); }},
     };

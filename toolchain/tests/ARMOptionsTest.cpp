@@ -105,18 +105,19 @@ TEST(ARMOptions, PreprocessorOptions)
         {"the defaults, quiet GNU",
          {{"c_system_include_directories", ""}, {"c_user_include_directories", ""}, {"build_quietly", "Yes"}},
          "out/m.o", false,
-         QStringList{"-nostdinc", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"} + release + QStringList{"-quiet"}},
+         QStringList{"-nostdinc", "GCC", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"} + release + QStringList{"-quiet"}},
         {"include directories, definitions and undefinitions",
          {{"c_system_include_directories", "/sys;$(ProjectDir)/inc"}, {"c_user_include_directories", ".;u"},
           {"c_preprocessor_definitions", "A=1;B=a\\;b"}, {"c_preprocessor_undefinitions", "C;D"}},
          QString(), true,
-         QStringList{"-nostdinc", "-isystem/sys", "-isystem@/inc", "-I.", "-Iu", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"}
+         QStringList{"-nostdinc", "-isystem/sys", "-isystem@/inc", "-I.", "-Iu", "GCC", "-D__ARM_ARCH_4T__",
+                     "-D__DRAVOWORKS_ARM"}
              + release + QStringList{"-DA=1", "-DB=a;b", "-UC", "-UD"}},
         {"a directory through a macro with no value is left out",
          {{"c_system_include_directories", "/sys;$(PackagesDir)/include"},
           {"c_user_include_directories", "$(NoSuchMacro);u"}},
          QString(), false,
-         QStringList{"-nostdinc", "-isystem/sys", "-Iu", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"} + release},
+         QStringList{"-nostdinc", "-isystem/sys", "-Iu", "GCC", "-D__ARM_ARCH_4T__", "-D__DRAVOWORKS_ARM"} + release},
         {"ignored includes, undefined target macros, user definitions kept",
          {{"c_ignore_includes", "Yes"}, {"c_undefine_all_preprocessor_definitions", "Yes"},
           {"c_preprocessor_definitions", "X"}, {"build_quietly", "No"}},
@@ -148,9 +149,17 @@ TEST(ARMOptions, PreprocessorOptions)
         w.set(c.settings);
         QStringList words;
         w.rules->addPreprocessorOptions(w.file, "Debug", c.output, words, c.dependencies);
+        // "GCC": the compiler's own include and include-fixed folders beside its bin folder,
+        // after the project's, as gcc's driver orders them.
+        QString compiler = w.rules->toolDirectory(w.file, "Debug");
+        compiler.chop(4);
         QStringList expected;
-        for (const QString &word : c.words)
-            expected.append(QString(word).replace("@", w.dir.filePath("p")));
+        for (const QString &word : c.words) {
+            if (word == "GCC")
+                expected << "-isystem" + compiler + "/include/gcc" << "-isystem" + compiler + "/include/gcc-fixed";
+            else
+                expected.append(QString(word).replace("@", w.dir.filePath("p")));
+        }
         EXPECT_EQ(words, expected);
     }
 }

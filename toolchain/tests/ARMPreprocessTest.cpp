@@ -35,7 +35,10 @@ TEST(ARMPreprocess, RunsTheCompilerBesideTheSource)
     const QString command = builder.callsStartingWith("cmd ").first();
     EXPECT_TRUE(command.startsWith("cmd " DRAVO_BINARY_DIR "/gcc/arm-unknown-elf/bin/cc1 -E -mcpu=cortex-m3"))
         << command.toStdString();
-    EXPECT_FALSE(command.contains(" -v") || command.contains("-MD") || command.contains("-quiet"));
+    EXPECT_FALSE(command.contains(" -v") || command.contains("-MD"));
+    // Without -quiet cc1 reports its time variables on standard error.
+    EXPECT_TRUE(command.contains(" -quiet")) << command.toStdString();
+    EXPECT_FALSE(builder.calls.join('\n').contains("Time variable")) << builder.calls.join('\n').toStdString();
     EXPECT_TRUE(builder.callsStartingWith("error ").isEmpty()) << builder.calls.join('\n').toStdString();
     EXPECT_EQ(builder.calls.first(), "begin Preprocessing main.c");
     const QByteArray text = readFile(out);
