@@ -31,7 +31,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -372,10 +376,25 @@ void System::selectProject()
 
 void System::fillLoadFiles()
 {
-    if (!loadFileNames.isEmpty())
+    if (!loadFileNames.isEmpty()) {
+        // A file that cannot be read is named with the system's reason before its type is
+        // guessed from a name that may not exist.
+        for (const QString &name : std::as_const(loadFileNames)) {
+            const QByteArray path = QFile::encodeName(name);
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                throw HException(QStringLiteral("cannot open %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+            ::close(fd);
+        }
         mainLoadFile = getLoadFileList(loadFileNames, loader.loadFiles());
-    else if (activeProjectElement)
+    } else if (activeProjectElement) {
         mainLoadFile = getLoadFileList(activeProjectElement, configurationName, loader.loadFiles());
+    }
+    // A file with no loadable contents (an ELF file without a loaded segment, an object file)
+    // would download nothing and start whatever the target holds.
+    for (const LoadFileListItem &item : loader.loadFiles())
+        if (item.loadFile->loadFileSections().length() == 0)
+            throw HException(QStringLiteral("nothing to load in %1").arg(QString::fromLocal8Bit(item.name)));
 }
 
 QString System::projectSetting(const char *name, bool expand)
