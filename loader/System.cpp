@@ -4,6 +4,7 @@
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMElfDwarfFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
+#include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -415,6 +416,16 @@ QString System::projectSetting(const char *name, bool expand)
     return expand ? macroTable().replaceMacros(MacroSystem::MacroMap(), value, false, true) : value;
 }
 
+QString System::projectElfOutput()
+{
+    if (!activeProjectElement || !projectLoadFileSettings)
+        return QString();
+    const QString output = projectLoadFileSettings->output(activeProjectElement, configurationName, true);
+    if (output.isEmpty() || !QFileInfo::exists(output) || !ElfFile::isElfFile(Path(output)))
+        return QString();
+    return output;
+}
+
 // ---- the run --------------------------------------------------------------------------------
 
 void System::showOutput(const QStringList &lines)
@@ -456,11 +467,26 @@ void System::run(const QString &startText)
         if (symbols)
             d->loadSymbols(Path(QString::fromLocal8Bit(item.name)), item.loadFile->getLoadAddress());
     }
+    bool anySymbols = firstHasSymbols;
     if (!firstHasSymbols) {
         const QString file = projectSetting("external_debug_symbols_file_name", true);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             d->loadSymbols(Path(file), addressFromText(projectSetting("external_debug_symbols_load_address", false)));
+            anySymbols = true;
+        } else if (const QString elf = projectElfOutput(); !elf.isEmpty()) {
+            // A hex or binary image of the project's program: its ELF output has the symbols
+            // (the debug I/O channel's among them).
+            d->loadSymbols(Path(elf), 0);
+            anySymbols = true;
+        }
     }
+    for (const LoadFileListItem &item : loader.loadFiles())
+        anySymbols = anySymbols || item.loadFile->hasSymbols();
+    // Serving needs the channel's symbols: without any the program would spin unanswered.
+    if (serve && !debug && !anySymbols)
+        throw HException(QStringLiteral("no debug I/O channel can be served: %1 has no symbols (load the program's ELF "
+                                        "file, or name the solution, project and configuration that build it)")
+                             .arg(QString::fromLocal8Bit(loader.loadFiles().begin()->name)));
     const QString startup = projectSetting("debug_startup_completion_point", true);
     startupBreakpoint = nullptr;
     if (startup.isEmpty()) {

@@ -81,6 +81,8 @@ private:
     void listProperties();
     void setPropertyValueFromString(const QString &name, const QString &value);
     QString projectSetting(const char *name, bool expand);
+    // The selected project's build output when it is an ELF file that exists; else empty.
+    QString projectElfOutput();
 
     // option handlers
     void targetOption(const char *, const char *v) { targetName = QString::fromLocal8Bit(v); }

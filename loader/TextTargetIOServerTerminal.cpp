@@ -145,6 +145,8 @@ QChar TextTargetIOServerTerminal::getInputChar()
     }
     if (inputLines() > 0) {
         inputLines_.removeFirst();
+        if (unterminatedLast && inputLines() == 0)
+            return QChar(0);
         return QChar(10);
     }
     return QChar(0);
@@ -278,17 +280,16 @@ void TextTargetIOServerTerminal::feedBytes(const QByteArray &bytes)
 {
     pendingBytes += bytes;
     if (!interactive) {
+        // A file or pipe is not typed: every byte reaches the program as it is (tabs, control
+        // characters, bytes above 127, carriage returns), one byte a character; only the line
+        // ends divide it into lines. Nothing is edited or echoed.
         for (;;) {
             const qsizetype newline = pendingBytes.indexOf('\n');
             if (newline < 0)
                 break;
-            QByteArray line = pendingBytes.left(newline);
+            inputLines_.last() += QString::fromLatin1(pendingBytes.constData(), newline);
+            inputLines_.append(QString());
             pendingBytes.remove(0, newline + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            for (char c : std::as_const(line))
-                keyPressed(static_cast<unsigned char>(c));
-            keyPressed(13);
         }
         return;
     }
@@ -319,7 +320,7 @@ bool TextTargetIOServerTerminal::poll()
 {
     if (unflushed && unflushedSince.elapsed() >= kFlushDelayMs)
         flushOutput();
-    if (inputEnded)
+    if (inputEnded_)
         return false;
     enterRawMode();
     char buffer[4096];
@@ -329,10 +330,13 @@ bool TextTargetIOServerTerminal::poll()
             return true;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) {
-            // End of input: a last line without its line end still counts as a line.
-            if (!interactive && !pendingBytes.isEmpty())
+            // End of input: a last line without its line end still counts as a line, but
+            // reads by character see no line end after it.
+            if (!interactive && !pendingBytes.isEmpty()) {
                 feedBytes("\n");
-            inputEnded = true;
+                unterminatedLast = true;
+            }
+            inputEnded_ = true;
             return false;
         }
         feedBytes(QByteArray(buffer, int(n)));
@@ -347,7 +351,7 @@ bool TextTargetIOServerTerminal::poll()
 void TextTargetIOServerTerminal::waitForInput(int ms)
 {
     flushOutput();
-    if (inputEnded) {
+    if (inputEnded_) {
         usleep(unsigned(ms) * 1000);
         return;
     }

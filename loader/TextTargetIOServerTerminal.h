@@ -28,6 +28,7 @@ public:
     int inputLines() const override;
     QChar getInputChar() override;
     bool inputCharAvailable() const override;
+    bool inputEnded() const override { return inputEnded_; }
 
     // TargetIOServerHelperFunctions
     void errorOccurred(const char *) override {}
@@ -90,7 +91,8 @@ private:
     bool extended = false;
     bool waitingForInput = false;
     int fd;
-    bool inputEnded = false;
+    bool inputEnded_ = false;
+    bool unterminatedLast = false; // the input ended without a line end after its last line
     bool rawMode = false;
     QByteArray pendingBytes; // an unfinished escape sequence or line
     bool unflushed = false;
