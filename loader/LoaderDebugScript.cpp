@@ -176,13 +176,17 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             break;
         }
         case ShowExceptions: {
+            // The target's class by its number (the list of class names holds only that one),
+            // each exception with the state the target's vector catch has now.
             QStringList lines;
-            const QStringList classes = d->getExceptionClasses();
-            for (int c = 0; c < classes.size(); ++c) {
-                if (!d->targetHasExceptionClass(unsigned(c)))
+            auto *arm = dynamic_cast<ARMDebugger *>(d);
+            for (unsigned c = 0; c < 8; ++c) {
+                if (!d->targetHasExceptionClass(c))
                     continue;
-                for (const auto &type : d->getExceptionTypes(unsigned(c)))
-                    lines << type.first + (type.second ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+                for (const auto &type : d->getExceptionTypes(c)) {
+                    const bool on = arm ? arm->exceptionEnabled(type.first) : type.second;
+                    lines << type.first + (on ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+                }
             }
             show(lines);
             break;

@@ -20,6 +20,7 @@
 #include "script/ESContext.h"
 #include "script/ESNativeGlobal.h"
 #include "script/ScriptRunner.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "script/ESErrors.h"
@@ -271,7 +272,20 @@ int System::exec(int argc, char **argv)
             run(startText);
         } else {
             takeStackPointerFromVectorTable(target, hasEntry);
+            // The simulator runs the program here, in this process: say so, and let Ctrl-C
+            // stop it (a hardware target runs it on its own and the loader ends at once).
+            const bool simulated = dynamic_cast<ARMSimulatorTargetInterface *>(target) != nullptr;
+            if (simulated) {
+                TextTargetIOServerTerminal::catchInterrupts();
+                std::fprintf(stderr, "dravoload runs the program until it stops; press Ctrl-C to end it "
+                                     "(-serve serves its debug I/O, -debug debugs it)\n");
+                std::fflush(stderr);
+            }
             target->start(hasEntry, entry);
+            if (simulated && interruptedRun) {
+                std::fprintf(stderr, "interrupted\n");
+                exitStatus = 130;
+            }
         }
     }
     if (disconnectWhenDone && target->isConnected())
@@ -448,6 +462,7 @@ void System::quit()
 
 void System::run(const QString &startText)
 {
+    TextTargetIOServerTerminal::catchInterrupts();
     terminal = std::make_unique<TextTargetIOServerTerminal>(programArguments, debugger_.get());
     lastInputPoll.invalidate();
     inputOpen = true;
@@ -506,6 +521,9 @@ void System::run(const QString &startText)
         }
     }
     takeStackPointerFromVectorTable(target, !startText.isEmpty());
+    // A classic core's semihosting call is a SWI: catch it to serve the program's exit.
+    if (!debug && exceptionClass(d) == 0)
+        d->setExceptionEnabled(QStringLiteral("SWI"), true);
     try {
         if (!debug) {
             d->start(startText, false);
@@ -519,10 +537,8 @@ void System::run(const QString &startText)
                     stopAtEntry = true;
                 }
             }
-            const QStringList classes = d->getExceptionClasses();
-            for (int c = 0; c < classes.size(); ++c) {
-                if (!d->targetHasExceptionClass(unsigned(c)))
-                    continue;
+            // The target's own class (its number, not its place in the list of class names).
+            if (const int c = exceptionClass(d); c >= 0) {
                 const QList<QPair<QString, bool>> types = d->getExceptionTypes(unsigned(c));
                 for (const auto &type : types)
                     d->setExceptionEnabled(type.first, type.second);
@@ -547,8 +563,92 @@ void System::run(const QString &startText)
     terminal.reset();
 }
 
+namespace {
+
+// The semihosting call the target stopped at (bkpt 0xab; a SWI 0x123456 or 0xab caught at its
+// vector on a classic core): true with the operation in r0 and its argument in r1.
+bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, unsigned &operation, unsigned &argument)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    if (!arm)
+        return false;
+    ARMRegisters *r = arm->registers2();
+    const unsigned pc = r->getPC();
+    bool call = false;
+    try {
+        if (d->lastMatchedException() == QLatin1String("SWI")) {
+            const unsigned lr = r->getCurrentModeRegister(ARMRegisters::CurrentLR);
+            const bool thumb = (r->getCurrentModeRegister(ARMRegisters::CurrentSPSR) >> 5) & 1;
+            call = thumb ? arm->peekUint16(lr - 2) == 0xDFAB : (arm->peekUint32(lr - 4) & 0x0FFFFFFF) == 0x0F123456;
+        } else if (r->inThumbState()) {
+            call = arm->peekUint16(pc) == 0xBEAB;
+        } else {
+            call = arm->peekUint32(pc) == 0xE1200A7B;
+        }
+        if (!call)
+            return false;
+        operation = r->getRegister(ARMRegisters::r0);
+        argument = r->getRegister(ARMRegisters::r1);
+        // SYS_EXIT_EXTENDED passes a block of the reason and the status.
+        if (operation == 0x20) {
+            const unsigned reason = arm->peekUint32(argument);
+            argument = reason == 0x20026 ? arm->peekUint32(argument + 4) : 1;
+        } else if (operation == 0x18) {
+            argument = argument == 0x20026 ? 0 : 1;
+        }
+    } catch (const HException &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int System::exceptionClass(SymbolicDebuggerInterface *d)
+{
+    // The debugger names only the target's own class; its number is the one the target has.
+    for (unsigned c = 0; c < 8; ++c)
+        if (d->targetHasExceptionClass(c))
+            return int(c);
+    return -1;
+}
+
+bool System::serveStop()
+{
+    SymbolicDebuggerInterface *d = debugger_.get();
+    TargetInterface *target = loader.targetInterface();
+    unsigned operation = 0, argument = 0;
+    if (semihostingCall(d, target, operation, argument)) {
+        if (operation == 0x18 || operation == 0x20) {
+            terminal->exitOccurred(int(argument));
+            return true;
+        }
+        if (debug)
+            return false;
+        terminal->showOutputWithPrompt({QStringLiteral("semihosting call 0x%1 is not served").arg(operation, 0, 16)});
+        terminal->endRun(1);
+        return true;
+    }
+    if (debug)
+        return false;
+    // A SWI of the program's own: let its handler run.
+    if (d->lastMatchedException() == QLatin1String("SWI")) {
+        d->go();
+        return true;
+    }
+    // Without -debug nobody could resume the program: report where it stopped and end.
+    loader.onBreakpoint();
+    terminal->showOutputWithPrompt({QStringLiteral("the program stopped (run with -debug to debug it)")});
+    terminal->endRun(1);
+    return true;
+}
+
 void System::poll()
 {
+    if (TextTargetIOServerTerminal::takeInterrupt())
+        interrupt();
+    if (terminal->hasExited())
+        return;
     // A running simulator comes here every few hundred instructions: standard input is looked
     // at once a millisecond at most then, and at every turn while the program waits for input
     // or the session is stopped.
@@ -608,13 +708,41 @@ void System::poll()
             }
         }
     }
+    if (serveStop())
+        return;
     loader.onBreakpoint();
+}
+
+void System::interrupt()
+{
+    SymbolicDebuggerInterface *d = debugger_.get();
+    if (debug) {
+        // At the prompt of a debugging session Ctrl-C stops the running target, as breaknow.
+        if (!loader.isStopped())
+            d->stop();
+        else
+            terminal->showOutputWithPrompt({QStringLiteral("Debug.quit() or the end of input ends the session")});
+        return;
+    }
+    if (loader.hasTargetInterface())
+        loader.targetInterface()->stop();
+    terminal->flushOutput();
+    std::fprintf(stderr, "interrupted\n");
+    std::fflush(stderr);
+    terminal->endRun(130);
 }
 
 void System::updateUI()
 {
-    if (!terminal)
+    if (!terminal) {
+        // A program started on the simulator without serving: Ctrl-C stops it.
+        if (TextTargetIOServerTerminal::takeInterrupt()) {
+            interruptedRun = true;
+            if (loader.hasTargetInterface())
+                loader.targetInterface()->stop();
+        }
         return;
+    }
     if (terminal->hasExited())
         throw TerminalExited();
     poll();

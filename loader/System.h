@@ -81,6 +81,13 @@ private:
     void listProperties();
     void setPropertyValueFromString(const QString &name, const QString &value);
     QString projectSetting(const char *name, bool expand);
+    // The number of the target's exception class; -1 without one.
+    static int exceptionClass(SymbolicDebuggerInterface *d);
+    // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
+    // -debug) any stop, which ends the run. False for a stop the session reports.
+    bool serveStop();
+    // Ctrl-C during a run: stops the target; without -debug the run ends with status 130.
+    void interrupt();
     // The selected project's build output when it is an ELF file that exists; else empty.
     QString projectElfOutput();
 
@@ -142,6 +149,7 @@ private:
     ProjectElement *activeProjectElement = nullptr;
     QString configurationName;
     int exitStatus = 0;
+    bool interruptedRun = false;
     QString ombrelDir;
     QString packagesDir;
     QString loadAddressText;

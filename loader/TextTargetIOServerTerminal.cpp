@@ -34,7 +34,45 @@ void restoreOnSignal(int signalNumber)
 
 const QByteArray eraseOne("\b \b");
 
+volatile sig_atomic_t interruptPending = 0;
+
+// Ctrl-C asks the run loop to stop the target; a second one while the first is still pending
+// ends the program at once (with the terminal's settings put back).
+void onInterrupt(int signalNumber)
+{
+    if (interruptPending) {
+        restoreTermios();
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    interruptPending = 1;
+}
+
 } // namespace
+
+void TextTargetIOServerTerminal::catchInterrupts()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait for standard input returns at once.
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool TextTargetIOServerTerminal::takeInterrupt()
+{
+    if (!interruptPending)
+        return false;
+    interruptPending = 0;
+    return true;
+}
+
+bool TextTargetIOServerTerminal::interruptRequested()
+{
+    return interruptPending != 0;
+}
 
 TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &programArguments,
                                                        SymbolicDebuggerInterface *owner, int inputFd)
@@ -263,8 +301,13 @@ void TextTargetIOServerTerminal::enterRawMode()
     if (!handlersInstalled) {
         handlersInstalled = true;
         std::atexit(restoreTermios);
+        // Ctrl-C is the run loop's (catchInterrupts); unless it is caught it ends the program
+        // like the others.
+        struct sigaction current;
+        const bool intCaught = sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == onInterrupt;
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            std::signal(s, restoreOnSignal);
+            if (s != SIGINT || !intCaught)
+                std::signal(s, restoreOnSignal);
     }
     savedTermios = raw;
     termiosSaved = true;

@@ -67,6 +67,19 @@ public:
         flushOutput();
     }
     int getExitCode() const { return exitCode; }
+    // Ends the run with a status of the loader's own (an interrupt's 130, a stop nobody serves).
+    void endRun(int status)
+    {
+        exitCode = status;
+        setExited();
+    }
+
+    // Ctrl-C (SIGINT) from now on only marks an interrupt for the run loop to take; a second one
+    // before it is taken ends the program with the terminal's settings restored.
+    static void catchInterrupts();
+    // True once per Ctrl-C: clears the mark.
+    static bool takeInterrupt();
+    static bool interruptRequested();
     int cursorPosition() const { return cursor; }
     QString editedLine() const { return inputLines_.last(); }
     const QStringList &historyLines() const { return history; }

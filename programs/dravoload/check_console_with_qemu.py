@@ -193,6 +193,8 @@ def main():
             check_input(work)
             check_arguments(work)
             check_symbols(work)
+            check_interrupt(work)
+        check_examples(os.path.join(root, "examples"))
     finally:
         shutil.rmtree(root)
     if failures:
