@@ -544,7 +544,8 @@ void System::run(const QString &startText)
                     d->setExceptionEnabled(type.first, type.second);
             }
             target->debugBegin();
-            d->start(startText, stopAtEntry);
+            // The start returns once the program runs, so that the script and the prompt come.
+            startReturning([&] { d->start(startText, stopAtEntry); });
             if (!scriptFile.isEmpty())
                 execScriptFile(scriptFile);
             if (!terminal->hasExited())
@@ -685,7 +686,16 @@ void System::poll()
     SymbolicDebuggerInterface *d = debugger_.get();
     if (loader.isStopped()) {
         // Nothing runs: wait for typed input instead of spinning.
+        paused = false;
         terminal->waitForInput(1);
+        return;
+    }
+    if (paused) {
+        // Let the paused program go on: the target's run returns at its next stop (or pause).
+        if (pauseRequested())
+            return;
+        paused = false;
+        target->go();
         return;
     }
     if (!d->isStopped()) {
@@ -718,8 +728,10 @@ void System::interrupt()
     SymbolicDebuggerInterface *d = debugger_.get();
     if (debug) {
         // At the prompt of a debugging session Ctrl-C stops the running target, as breaknow.
-        if (!loader.isStopped())
+        if (!loader.isStopped()) {
             d->stop();
+            paused = false;
+        }
         else
             terminal->showOutputWithPrompt({QStringLiteral("Debug.quit() or the end of input ends the session")});
         return;
@@ -730,6 +742,45 @@ void System::interrupt()
     std::fprintf(stderr, "interrupted\n");
     std::fflush(stderr);
     terminal->endRun(130);
+}
+
+void System::startReturning(const std::function<void()> &operation)
+{
+    const bool before = returnToCaller;
+    returnToCaller = true;
+    try {
+        operation();
+    } catch (...) {
+        returnToCaller = before;
+        throw;
+    }
+    returnToCaller = before;
+}
+
+void System::pauseAfter(qint64 ms)
+{
+    if (ms < 0) {
+        pauseDeadline = -1;
+        return;
+    }
+    if (!pauseClock.isValid())
+        pauseClock.start();
+    pauseDeadline = pauseClock.elapsed() + ms;
+}
+
+bool System::pauseRequested()
+{
+    return returnToCaller || (pauseDeadline >= 0 && pauseClock.elapsed() >= pauseDeadline);
+}
+
+void System::pause()
+{
+    returnToCaller = false;
+    TargetInterface *target = loader.targetInterface();
+    if (target->isStopped())
+        return;
+    paused = true;
+    target->stop();
 }
 
 void System::updateUI()
@@ -745,6 +796,11 @@ void System::updateUI()
     }
     if (terminal->hasExited())
         throw TerminalExited();
+    // Inside the simulator's run: hand the turn back to a script that waits for it.
+    if (pauseRequested() && !loader.isStopped() && !paused) {
+        pause();
+        return;
+    }
     poll();
 }
 

@@ -62,6 +62,9 @@ public:
     void updateUI() override;
     bool execScript(const QString &source) override { return execute(source); }
     void quit() override;
+    void startReturning(const std::function<void()> &operation) override;
+    void pauseAfter(qint64 ms) override;
+    void breakRequested() override { paused = false; }
 
     void run(const QString &startText);
     bool execute(const QString &source);
@@ -150,6 +153,15 @@ private:
     QString configurationName;
     int exitStatus = 0;
     bool interruptedRun = false;
+    // The simulator runs the program inside its go, which returns only when the program stops.
+    // To give a script (Debug.go, wait) or the prompt back its turn, the loader stops it there
+    // without the debugger knowing (paused) and the run loop lets it go on later.
+    bool paused = false;
+    bool returnToCaller = false;
+    qint64 pauseDeadline = -1; // on pauseClock
+    QElapsedTimer pauseClock;
+    bool pauseRequested();
+    void pause();
     QString ombrelDir;
     QString packagesDir;
     QString loadAddressText;

@@ -15,6 +15,9 @@
   -serve says that no debug I/O channel can be served (status 1) instead of spinning.
 - A program that never stops: without -serve the loader says that it runs until it stops and
   how to end it; Ctrl-C (SIGINT) stops it with status 130, under -serve too.
+- A debugging session on a program that never stops: Debug.go() and the start return while it
+  runs, Debug.wait(ms) gives 0 after ms, Debug.breaknow() stops it, Ctrl-C at the prompt stops
+  it; Debug.showexceptions() prints the target's vector catch on Cortex-M3 and ARM7TDMI.
 - Every bundled example solution runs with `dravoload -target sim ... -serve` and ends with its
   status, the semihosting exit of hello-cm3 and hello-arm7 included.
 A missing tool fails the check.
@@ -149,6 +152,49 @@ def check_interrupt(work):
         fail("-serve, then Ctrl-C: status %d %r %r" % (status, out, err))
 
 
+LOOP_SESSION = b"""running true
+wait 0
+waited long enough true
+still running true
+22:\t            ++spins;
+wait 0
+stopped true
+go returned, running true
+22:\t            ++spins;
+stopped again true
+Reset enabled
+MemManage enabled
+UsageFault_Coprocessor enabled
+UsageFault_CheckingError enabled
+UsageFault_StateError enabled
+BusFault enabled
+ExceptionEntryReturnFault enabled
+HardFault disabled
+"""
+
+
+def check_debug_session(work):
+    shutil.copy(os.path.join(DATA, "loop.js"), work)
+    r = served(work, "-debug", "-script", "loop.js", "-serve", "loop")
+    if r.stdout != LOOP_SESSION or r.returncode != 0:
+        fail("debugging a program that never stops: status %d\n%s\nexpected\n%s%s"
+             % (r.returncode, r.stdout.decode(), LOOP_SESSION.decode(), r.stderr.decode()))
+    # Ctrl-C at the prompt of the running program stops it; the session goes on.
+    p = subprocess.Popen([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "console.wzp", "-project", "console",
+                          "-config", "THUMB Debug", "-debug", "-serve", "loop"], cwd=work, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(1.5)
+    p.send_signal(signal.SIGINT)
+    time.sleep(0.5)
+    try:
+        out, err = p.communicate(b"Debug.echo('stopped ' + Debug.stopped())\nDebug.quit()\n", timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+    if p.returncode != 0 or out != b"22:\t            ++spins;\nstopped true\n":
+        fail("Ctrl-C in a debugging session: status %d %r %r" % (p.returncode, out, err))
+
+
 def check_examples(root):
     cases = [
         ("hello-serve", "hello-serve.wzp", ["-serve", "a b"], 0,
@@ -165,6 +211,18 @@ def check_examples(root):
                  "THUMB Debug", *extra], work, timeout=60)
         if r.returncode != status or not r.stdout.startswith(begins):
             fail("example %s: status %d %r %r" % (name, r.returncode, r.stdout, r.stderr))
+    # On the ARM7TDMI the exceptions shown are the target's vector catch, not the defaults.
+    work = os.path.join(root, "hello-arm7")
+    if os.path.isdir(work):
+        with open(os.path.join(work, "x.js"), "w") as f:
+            f.write('Debug.enableexception("IRQ", true); Debug.enableexception("D_Abort", false); '
+                    'Debug.showexceptions(); Debug.quit();')
+        r = run([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "hello-arm7.wzp", "-project", "hello",
+                 "-config", "THUMB Debug", "-debug", "-script", "x.js"], work)
+        expected = (b"Reset disabled\nUndef enabled\nSWI disabled\nP_Abort enabled\nD_Abort disabled\n"
+                    b"IRQ enabled\nFIQ disabled\n")
+        if r.stdout != expected or r.returncode != 0:
+            fail("ARM7TDMI exceptions: status %d %r, expected %r" % (r.returncode, r.stdout, expected))
     # A failing check of hello-cm3 ends with the semihosting exit's status 1.
     work = os.path.join(root, "hello-cm3")
     if os.path.isdir(work):
@@ -194,6 +252,7 @@ def main():
             check_arguments(work)
             check_symbols(work)
             check_interrupt(work)
+            check_debug_session(work)
         check_examples(os.path.join(root, "examples"))
     finally:
         shutil.rmtree(root)

@@ -11,8 +11,15 @@ static void bytes(const char *what, const char *s)
     printf("\n");
 }
 
+volatile unsigned spins;
+
 int main(int argc, char **argv)
 {
+    /* With the argument "loop" the program never stops: a debugging session's go, wait and
+       breaknow act on it while it runs. */
+    if (argc > 1 && argv[1][0] == 'l')
+        for (;;)
+            ++spins;
     char line[16];
     if (!fgets(line, sizeof line, stdin)) {
         printf("no input\n");
