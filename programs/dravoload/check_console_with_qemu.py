@@ -22,12 +22,15 @@
   status, the semihosting exit of hello-cm3 and hello-arm7 included.
 A missing tool fails the check.
 """
+import fcntl
 import os
+import pty
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 DRAVOLOAD, BUILD, SOURCE = sys.argv[1:4]
@@ -150,6 +153,24 @@ def check_interrupt(work):
     status, out, err = interrupted(base + ["-serve"], work)
     if status != 130:
         fail("-serve, then Ctrl-C: status %d %r %r" % (status, out, err))
+    # On a terminal: Ctrl-C typed (the terminal's interrupt character) ends the run with 130 and
+    # the terminal's line editing and echo are back.
+    master, slave = pty.openpty()
+    p = subprocess.Popen(base + ["-serve"], cwd=work, stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    time.sleep(1.5)
+    os.write(master, b"\x03")
+    try:
+        out, err = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+    attributes = termios.tcgetattr(slave)
+    os.close(slave)
+    os.close(master)
+    if p.returncode != 130 or not (attributes[3] & termios.ICANON) or not (attributes[3] & termios.ECHO):
+        fail("Ctrl-C on a terminal: status %d, line editing %s, echo %s %r"
+             % (p.returncode, bool(attributes[3] & termios.ICANON), bool(attributes[3] & termios.ECHO), err))
 
 
 LOOP_SESSION = b"""running true
