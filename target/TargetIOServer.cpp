@@ -502,6 +502,20 @@ void TargetIOServer::handleGetchar(unsigned argumentAddress)
     writeResult(argumentAddress, consoleByte(c));
 }
 
+QByteArray TargetIOServer::takeConsoleBytes(long long most)
+{
+    QByteArray bytes;
+    while (bytes.size() < most) {
+        const QChar c = m_terminal->getInputChar();
+        if (c.unicode() == 0)
+            break;
+        bytes.append(char(c.unicode() < 256 ? c.unicode() : '?'));
+        if (c.unicode() == 10)
+            break;
+    }
+    return bytes;
+}
+
 void TargetIOServer::handleConsoleFgets(unsigned argumentAddress, unsigned buffer, int size)
 {
     if (size <= 0) {
@@ -511,15 +525,7 @@ void TargetIOServer::handleConsoleFgets(unsigned argumentAddress, unsigned buffe
     // A whole line must be there (or the input be at its end) before any of it is taken.
     if (!m_terminal || m_terminal->inputLines() == 0)
         return noConsoleInput(argumentAddress);
-    QByteArray bytes;
-    while (bytes.size() < size - 1) {
-        const QChar c = m_terminal->getInputChar();
-        if (c.unicode() == 0)
-            break;
-        bytes.append(char(c.unicode() < 256 ? c.unicode() : '?'));
-        if (c.unicode() == 10)
-            break;
-    }
+    QByteArray bytes = takeConsoleBytes(size - 1);
     if (bytes.isEmpty() && size > 1)
         return writeResult(argumentAddress, -1);
     bytes.append('\0');
@@ -856,15 +862,7 @@ void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known
                     return writeResult(a, 0);
                 return noConsoleInput(a);
             }
-            QByteArray bytes;
-            while (bytes.size() < total) {
-                const QChar c = m_terminal->getInputChar();
-                if (c.unicode() == 0)
-                    break;
-                bytes.append(char(c.unicode() < 256 ? c.unicode() : '?'));
-                if (c.unicode() == 10)
-                    break;
-            }
+            const QByteArray bytes = takeConsoleBytes(total);
             writeTarget(buffer, bytes);
             writeResult(a, size == 0 ? 0 : bytes.size() / size);
             return;

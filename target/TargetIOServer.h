@@ -120,6 +120,8 @@ private:
     // Nothing queued: -1 (end of file) once input has ended, else -2 and an input request.
     static void noConsoleInput(unsigned argumentAddress);
     static bool consoleInputEnded();
+    // Console characters as bytes, at most `most`, up to and with a line end.
+    static QByteArray takeConsoleBytes(long long most);
     static void serve(unsigned operation, unsigned argumentAddress, const unsigned *known);
     static void formatted(unsigned operation, unsigned argumentAddress);
 
