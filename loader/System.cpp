@@ -731,9 +731,9 @@ void System::interrupt()
         if (!loader.isStopped()) {
             d->stop();
             paused = false;
-        }
-        else
+        } else {
             terminal->showOutputWithPrompt({QStringLiteral("Debug.quit() or the end of input ends the session")});
+        }
         return;
     }
     if (loader.hasTargetInterface())
@@ -775,10 +775,12 @@ bool System::pauseRequested()
 
 void System::pause()
 {
-    returnToCaller = false;
+    // A call from a target operation before the run has begun (a memory access while the
+    // debugger prepares a step) leaves the request for the run.
     TargetInterface *target = loader.targetInterface();
     if (target->isStopped())
         return;
+    returnToCaller = false;
     paused = true;
     target->stop();
 }
