@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DebuggerBreakpoint;
@@ -51,6 +52,14 @@ public:
     virtual bool execScript(const QString &source) = 0;
     // Marks the run as ended (the script method quit).
     virtual void quit() = 0;
+    // Carries out an operation that sets the program running (go, a step) so that it returns
+    // once the program runs: the run then goes on from the run loop (or a wait).
+    virtual void startReturning(const std::function<void()> &operation) { operation(); }
+    // While a script waits for a stop: the running program is paused after ms milliseconds
+    // (a negative ms: no more) so that the wait can return.
+    virtual void pauseAfter(qint64) {}
+    // A stop was asked for (breaknow): a paused program is not resumed.
+    virtual void breakRequested() {}
 };
 
 class Loader : public DebugScriptObjectClass, public TargetInterfaceHelperFunctions, public DebuggerHelperFunctions
@@ -133,6 +142,7 @@ public:
 
 private:
     SymbolicDebuggerInterface *dbg();
+    void startReturning(const std::function<void()> &operation);
     void show(const QStringList &lines);
     QString printVariables(int what);
 

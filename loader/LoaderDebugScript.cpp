@@ -74,6 +74,14 @@ bool evaluateIntoView(SymbolicDebuggerInterface *debugger, const ExpressionConte
 
 } // namespace
 
+void Loader::startReturning(const std::function<void()> &operation)
+{
+    if (host)
+        host->startReturning(operation);
+    else
+        operation();
+}
+
 void Loader::checkStateForCommand(int signature)
 {
     if (needsStopped(signature) && !stopped)
@@ -150,6 +158,8 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
         }
         case BreakNow:
             d->stop();
+            if (host)
+                host->breakRequested();
             break;
         case DeleteBreak: {
             const unsigned n = unsigned(number(0));
@@ -176,13 +186,17 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             break;
         }
         case ShowExceptions: {
+            // The target's class by its number (the list of class names holds only that one),
+            // each exception with the state the target's vector catch has now.
             QStringList lines;
-            const QStringList classes = d->getExceptionClasses();
-            for (int c = 0; c < classes.size(); ++c) {
-                if (!d->targetHasExceptionClass(unsigned(c)))
+            auto *arm = dynamic_cast<ARMDebugger *>(d);
+            for (unsigned c = 0; c < 8; ++c) {
+                if (!d->targetHasExceptionClass(c))
                     continue;
-                for (const auto &type : d->getExceptionTypes(unsigned(c)))
-                    lines << type.first + (type.second ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+                for (const auto &type : d->getExceptionTypes(c)) {
+                    const bool on = arm ? arm->exceptionEnabled(type.first) : type.second;
+                    lines << type.first + (on ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+                }
             }
             show(lines);
             break;
@@ -190,21 +204,23 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
         case EnableException:
             d->setExceptionEnabled(text(0), has(1) && context->toBoolean(args[1]));
             break;
+        // Each returns once the program runs, not when it stops again: a script or the prompt
+        // goes on meanwhile (wait, breaknow).
         case StepInto:
             stopped = false;
-            d->stepinto(!sourceMode);
+            startReturning([&] { d->stepinto(!sourceMode); });
             break;
         case StepOver:
             stopped = false;
-            d->stepover(!sourceMode);
+            startReturning([&] { d->stepover(!sourceMode); });
             break;
         case Go:
             stopped = false;
-            d->go();
+            startReturning([&] { d->go(); });
             break;
         case StepOut:
             stopped = false;
-            d->stepout(d->getFrame(1));
+            startReturning([&, frame = d->getFrame(1)] { d->stepout(frame); });
             break;
         case Evaluate: {
             // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
@@ -247,8 +263,12 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
             QElapsedTimer timer;
             timer.start();
             const qint64 ms = has(0) ? number(0) : 0;
+            if (host)
+                host->pauseAfter(ms);
             while (!stopped && timer.elapsed() < ms && host)
                 host->poll();
+            if (host)
+                host->pauseAfter(-1);
             unsigned n = 0;
             if (stopped) {
                 const auto matched = d->lastMatchedBreakpoints();

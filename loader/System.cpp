@@ -4,6 +4,7 @@
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMElfDwarfFile.h"
 #include "expr/loadfile/LoadFileFactory.h"
+#include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -19,6 +20,7 @@
 #include "script/ESContext.h"
 #include "script/ESNativeGlobal.h"
 #include "script/ScriptRunner.h"
+#include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "script/ESErrors.h"
@@ -31,7 +33,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -266,7 +272,20 @@ int System::exec(int argc, char **argv)
             run(startText);
         } else {
             takeStackPointerFromVectorTable(target, hasEntry);
+            // The simulator runs the program here, in this process: say so, and let Ctrl-C
+            // stop it (a hardware target runs it on its own and the loader ends at once).
+            const bool simulated = dynamic_cast<ARMSimulatorTargetInterface *>(target) != nullptr;
+            if (simulated) {
+                TextTargetIOServerTerminal::catchInterrupts();
+                std::fprintf(stderr, "dravoload runs the program until it stops; press Ctrl-C to end it "
+                                     "(-serve serves its debug I/O, -debug debugs it)\n");
+                std::fflush(stderr);
+            }
             target->start(hasEntry, entry);
+            if (simulated && interruptedRun) {
+                std::fprintf(stderr, "interrupted\n");
+                exitStatus = 130;
+            }
         }
     }
     if (disconnectWhenDone && target->isConnected())
@@ -372,10 +391,25 @@ void System::selectProject()
 
 void System::fillLoadFiles()
 {
-    if (!loadFileNames.isEmpty())
+    if (!loadFileNames.isEmpty()) {
+        // A file that cannot be read is named with the system's reason before its type is
+        // guessed from a name that may not exist.
+        for (const QString &name : std::as_const(loadFileNames)) {
+            const QByteArray path = QFile::encodeName(name);
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                throw HException(QStringLiteral("cannot open %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+            ::close(fd);
+        }
         mainLoadFile = getLoadFileList(loadFileNames, loader.loadFiles());
-    else if (activeProjectElement)
+    } else if (activeProjectElement) {
         mainLoadFile = getLoadFileList(activeProjectElement, configurationName, loader.loadFiles());
+    }
+    // A file with no loadable contents (an ELF file without a loaded segment, an object file)
+    // would download nothing and start whatever the target holds.
+    for (const LoadFileListItem &item : loader.loadFiles())
+        if (item.loadFile->loadFileSections().length() == 0)
+            throw HException(QStringLiteral("nothing to load in %1").arg(QString::fromLocal8Bit(item.name)));
 }
 
 QString System::projectSetting(const char *name, bool expand)
@@ -394,6 +428,16 @@ QString System::projectSetting(const char *name, bool expand)
         return QString();
     const QString value = projectSystem->settingFor(activeProjectElement, property, configurationName);
     return expand ? macroTable().replaceMacros(MacroSystem::MacroMap(), value, false, true) : value;
+}
+
+QString System::projectElfOutput()
+{
+    if (!activeProjectElement || !projectLoadFileSettings)
+        return QString();
+    const QString output = projectLoadFileSettings->output(activeProjectElement, configurationName, true);
+    if (output.isEmpty() || !QFileInfo::exists(output) || !ElfFile::isElfFile(Path(output)))
+        return QString();
+    return output;
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -418,6 +462,7 @@ void System::quit()
 
 void System::run(const QString &startText)
 {
+    TextTargetIOServerTerminal::catchInterrupts();
     terminal = std::make_unique<TextTargetIOServerTerminal>(programArguments, debugger_.get());
     lastInputPoll.invalidate();
     inputOpen = true;
@@ -437,11 +482,26 @@ void System::run(const QString &startText)
         if (symbols)
             d->loadSymbols(Path(QString::fromLocal8Bit(item.name)), item.loadFile->getLoadAddress());
     }
+    bool anySymbols = firstHasSymbols;
     if (!firstHasSymbols) {
         const QString file = projectSetting("external_debug_symbols_file_name", true);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             d->loadSymbols(Path(file), addressFromText(projectSetting("external_debug_symbols_load_address", false)));
+            anySymbols = true;
+        } else if (const QString elf = projectElfOutput(); !elf.isEmpty()) {
+            // A hex or binary image of the project's program: its ELF output has the symbols
+            // (the debug I/O channel's among them).
+            d->loadSymbols(Path(elf), 0);
+            anySymbols = true;
+        }
     }
+    for (const LoadFileListItem &item : loader.loadFiles())
+        anySymbols = anySymbols || item.loadFile->hasSymbols();
+    // Serving needs the channel's symbols: without any the program would spin unanswered.
+    if (serve && !debug && !anySymbols)
+        throw HException(QStringLiteral("no debug I/O channel can be served: %1 has no symbols (load the program's ELF "
+                                        "file, or name the solution, project and configuration that build it)")
+                             .arg(QString::fromLocal8Bit(loader.loadFiles().begin()->name)));
     const QString startup = projectSetting("debug_startup_completion_point", true);
     startupBreakpoint = nullptr;
     if (startup.isEmpty()) {
@@ -461,6 +521,9 @@ void System::run(const QString &startText)
         }
     }
     takeStackPointerFromVectorTable(target, !startText.isEmpty());
+    // A classic core's semihosting call is a SWI: catch it to serve the program's exit.
+    if (!debug && exceptionClass(d) == 0)
+        d->setExceptionEnabled(QStringLiteral("SWI"), true);
     try {
         if (!debug) {
             d->start(startText, false);
@@ -474,16 +537,15 @@ void System::run(const QString &startText)
                     stopAtEntry = true;
                 }
             }
-            const QStringList classes = d->getExceptionClasses();
-            for (int c = 0; c < classes.size(); ++c) {
-                if (!d->targetHasExceptionClass(unsigned(c)))
-                    continue;
+            // The target's own class (its number, not its place in the list of class names).
+            if (const int c = exceptionClass(d); c >= 0) {
                 const QList<QPair<QString, bool>> types = d->getExceptionTypes(unsigned(c));
                 for (const auto &type : types)
                     d->setExceptionEnabled(type.first, type.second);
             }
             target->debugBegin();
-            d->start(startText, stopAtEntry);
+            // The start returns once the program runs, so that the script and the prompt come.
+            startReturning([&] { d->start(startText, stopAtEntry); });
             if (!scriptFile.isEmpty())
                 execScriptFile(scriptFile);
             if (!terminal->hasExited())
@@ -502,8 +564,92 @@ void System::run(const QString &startText)
     terminal.reset();
 }
 
+namespace {
+
+// The semihosting call the target stopped at (bkpt 0xab; a SWI 0x123456 or 0xab caught at its
+// vector on a classic core): true with the operation in r0 and its argument in r1.
+bool semihostingCall(SymbolicDebuggerInterface *d, TargetInterface *target, unsigned &operation, unsigned &argument)
+{
+    auto *arm = dynamic_cast<ARMTargetInterface *>(target);
+    if (!arm)
+        return false;
+    ARMRegisters *r = arm->registers2();
+    const unsigned pc = r->getPC();
+    bool call = false;
+    try {
+        if (d->lastMatchedException() == QLatin1String("SWI")) {
+            const unsigned lr = r->getCurrentModeRegister(ARMRegisters::CurrentLR);
+            const bool thumb = (r->getCurrentModeRegister(ARMRegisters::CurrentSPSR) >> 5) & 1;
+            call = thumb ? arm->peekUint16(lr - 2) == 0xDFAB : (arm->peekUint32(lr - 4) & 0x0FFFFFFF) == 0x0F123456;
+        } else if (r->inThumbState()) {
+            call = arm->peekUint16(pc) == 0xBEAB;
+        } else {
+            call = arm->peekUint32(pc) == 0xE1200A7B;
+        }
+        if (!call)
+            return false;
+        operation = r->getRegister(ARMRegisters::r0);
+        argument = r->getRegister(ARMRegisters::r1);
+        // SYS_EXIT_EXTENDED passes a block of the reason and the status.
+        if (operation == 0x20) {
+            const unsigned reason = arm->peekUint32(argument);
+            argument = reason == 0x20026 ? arm->peekUint32(argument + 4) : 1;
+        } else if (operation == 0x18) {
+            argument = argument == 0x20026 ? 0 : 1;
+        }
+    } catch (const HException &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int System::exceptionClass(SymbolicDebuggerInterface *d)
+{
+    // The debugger names only the target's own class; its number is the one the target has.
+    for (unsigned c = 0; c < 8; ++c)
+        if (d->targetHasExceptionClass(c))
+            return int(c);
+    return -1;
+}
+
+bool System::serveStop()
+{
+    SymbolicDebuggerInterface *d = debugger_.get();
+    TargetInterface *target = loader.targetInterface();
+    unsigned operation = 0, argument = 0;
+    if (semihostingCall(d, target, operation, argument)) {
+        if (operation == 0x18 || operation == 0x20) {
+            terminal->exitOccurred(int(argument));
+            return true;
+        }
+        if (debug)
+            return false;
+        terminal->showOutputWithPrompt({QStringLiteral("semihosting call 0x%1 is not served").arg(operation, 0, 16)});
+        terminal->endRun(1);
+        return true;
+    }
+    if (debug)
+        return false;
+    // A SWI of the program's own: let its handler run.
+    if (d->lastMatchedException() == QLatin1String("SWI")) {
+        d->go();
+        return true;
+    }
+    // Without -debug nobody could resume the program: report where it stopped and end.
+    loader.onBreakpoint();
+    terminal->showOutputWithPrompt({QStringLiteral("the program stopped (run with -debug to debug it)")});
+    terminal->endRun(1);
+    return true;
+}
+
 void System::poll()
 {
+    if (TextTargetIOServerTerminal::takeInterrupt())
+        interrupt();
+    if (terminal->hasExited())
+        return;
     // A running simulator comes here every few hundred instructions: standard input is looked
     // at once a millisecond at most then, and at every turn while the program waits for input
     // or the session is stopped.
@@ -540,7 +686,16 @@ void System::poll()
     SymbolicDebuggerInterface *d = debugger_.get();
     if (loader.isStopped()) {
         // Nothing runs: wait for typed input instead of spinning.
+        paused = false;
         terminal->waitForInput(1);
+        return;
+    }
+    if (paused) {
+        // Let the paused program go on: the target's run returns at its next stop (or pause).
+        if (pauseRequested())
+            return;
+        paused = false;
+        target->go();
         return;
     }
     if (!d->isStopped()) {
@@ -563,15 +718,91 @@ void System::poll()
             }
         }
     }
+    if (serveStop())
+        return;
     loader.onBreakpoint();
+}
+
+void System::interrupt()
+{
+    SymbolicDebuggerInterface *d = debugger_.get();
+    if (debug) {
+        // At the prompt of a debugging session Ctrl-C stops the running target, as breaknow.
+        if (!loader.isStopped()) {
+            d->stop();
+            paused = false;
+        } else {
+            terminal->showOutputWithPrompt({QStringLiteral("Debug.quit() or the end of input ends the session")});
+        }
+        return;
+    }
+    if (loader.hasTargetInterface())
+        loader.targetInterface()->stop();
+    terminal->flushOutput();
+    std::fprintf(stderr, "interrupted\n");
+    std::fflush(stderr);
+    terminal->endRun(130);
+}
+
+void System::startReturning(const std::function<void()> &operation)
+{
+    const bool before = returnToCaller;
+    returnToCaller = true;
+    try {
+        operation();
+    } catch (...) {
+        returnToCaller = before;
+        throw;
+    }
+    returnToCaller = before;
+}
+
+void System::pauseAfter(qint64 ms)
+{
+    if (ms < 0) {
+        pauseDeadline = -1;
+        return;
+    }
+    if (!pauseClock.isValid())
+        pauseClock.start();
+    pauseDeadline = pauseClock.elapsed() + ms;
+}
+
+bool System::pauseRequested()
+{
+    return returnToCaller || (pauseDeadline >= 0 && pauseClock.elapsed() >= pauseDeadline);
+}
+
+void System::pause()
+{
+    // A call from a target operation before the run has begun (a memory access while the
+    // debugger prepares a step) leaves the request for the run.
+    TargetInterface *target = loader.targetInterface();
+    if (target->isStopped())
+        return;
+    returnToCaller = false;
+    paused = true;
+    target->stop();
 }
 
 void System::updateUI()
 {
-    if (!terminal)
+    if (!terminal) {
+        // A program started on the simulator without serving: Ctrl-C stops it.
+        if (TextTargetIOServerTerminal::takeInterrupt()) {
+            interruptedRun = true;
+            if (loader.hasTargetInterface())
+                loader.targetInterface()->stop();
+        }
         return;
+    }
     if (terminal->hasExited())
         throw TerminalExited();
+    // Inside the simulator's run: hand the turn back to a script that waits for it.
+    if (pauseRequested() && !loader.isStopped() && !paused) {
+        pause();
+        return;
+    }
     poll();
 }
 

@@ -62,6 +62,9 @@ public:
     void updateUI() override;
     bool execScript(const QString &source) override { return execute(source); }
     void quit() override;
+    void startReturning(const std::function<void()> &operation) override;
+    void pauseAfter(qint64 ms) override;
+    void breakRequested() override { paused = false; }
 
     void run(const QString &startText);
     bool execute(const QString &source);
@@ -81,6 +84,15 @@ private:
     void listProperties();
     void setPropertyValueFromString(const QString &name, const QString &value);
     QString projectSetting(const char *name, bool expand);
+    // The number of the target's exception class; -1 without one.
+    static int exceptionClass(SymbolicDebuggerInterface *d);
+    // A stop the run serves itself: a semihosting exit, the program's own SWI, or (without
+    // -debug) any stop, which ends the run. False for a stop the session reports.
+    bool serveStop();
+    // Ctrl-C during a run: stops the target; without -debug the run ends with status 130.
+    void interrupt();
+    // The selected project's build output when it is an ELF file that exists; else empty.
+    QString projectElfOutput();
 
     // option handlers
     void targetOption(const char *, const char *v) { targetName = QString::fromLocal8Bit(v); }
@@ -140,6 +152,16 @@ private:
     ProjectElement *activeProjectElement = nullptr;
     QString configurationName;
     int exitStatus = 0;
+    bool interruptedRun = false;
+    // The simulator runs the program inside its go, which returns only when the program stops.
+    // To give a script (Debug.go, wait) or the prompt back its turn, the loader stops it there
+    // without the debugger knowing (paused) and the run loop lets it go on later.
+    bool paused = false;
+    bool returnToCaller = false;
+    qint64 pauseDeadline = -1; // on pauseClock
+    QElapsedTimer pauseClock;
+    bool pauseRequested();
+    void pause();
     QString ombrelDir;
     QString packagesDir;
     QString loadAddressText;

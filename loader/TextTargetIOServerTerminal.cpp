@@ -34,7 +34,45 @@ void restoreOnSignal(int signalNumber)
 
 const QByteArray eraseOne("\b \b");
 
+volatile sig_atomic_t interruptPending = 0;
+
+// Ctrl-C asks the run loop to stop the target; a second one while the first is still pending
+// ends the program at once (with the terminal's settings put back).
+void onInterrupt(int signalNumber)
+{
+    if (interruptPending) {
+        restoreTermios();
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    interruptPending = 1;
+}
+
 } // namespace
+
+void TextTargetIOServerTerminal::catchInterrupts()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait for standard input returns at once.
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool TextTargetIOServerTerminal::takeInterrupt()
+{
+    if (!interruptPending)
+        return false;
+    interruptPending = 0;
+    return true;
+}
+
+bool TextTargetIOServerTerminal::interruptRequested()
+{
+    return interruptPending != 0;
+}
 
 TextTargetIOServerTerminal::TextTargetIOServerTerminal(const QStringList &programArguments,
                                                        SymbolicDebuggerInterface *owner, int inputFd)
@@ -145,6 +183,8 @@ QChar TextTargetIOServerTerminal::getInputChar()
     }
     if (inputLines() > 0) {
         inputLines_.removeFirst();
+        if (unterminatedLast && inputLines() == 0)
+            return QChar(0);
         return QChar(10);
     }
     return QChar(0);
@@ -261,8 +301,13 @@ void TextTargetIOServerTerminal::enterRawMode()
     if (!handlersInstalled) {
         handlersInstalled = true;
         std::atexit(restoreTermios);
+        // Ctrl-C is the run loop's (catchInterrupts); unless it is caught it ends the program
+        // like the others.
+        struct sigaction current;
+        const bool intCaught = sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == onInterrupt;
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            std::signal(s, restoreOnSignal);
+            if (s != SIGINT || !intCaught)
+                std::signal(s, restoreOnSignal);
     }
     savedTermios = raw;
     termiosSaved = true;
@@ -278,17 +323,16 @@ void TextTargetIOServerTerminal::feedBytes(const QByteArray &bytes)
 {
     pendingBytes += bytes;
     if (!interactive) {
+        // A file or pipe is not typed: every byte reaches the program as it is (tabs, control
+        // characters, bytes above 127, carriage returns), one byte a character; only the line
+        // ends divide it into lines. Nothing is edited or echoed.
         for (;;) {
             const qsizetype newline = pendingBytes.indexOf('\n');
             if (newline < 0)
                 break;
-            QByteArray line = pendingBytes.left(newline);
+            inputLines_.last() += QString::fromLatin1(pendingBytes.constData(), newline);
+            inputLines_.append(QString());
             pendingBytes.remove(0, newline + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            for (char c : std::as_const(line))
-                keyPressed(static_cast<unsigned char>(c));
-            keyPressed(13);
         }
         return;
     }
@@ -319,7 +363,7 @@ bool TextTargetIOServerTerminal::poll()
 {
     if (unflushed && unflushedSince.elapsed() >= kFlushDelayMs)
         flushOutput();
-    if (inputEnded)
+    if (inputEnded_)
         return false;
     enterRawMode();
     char buffer[4096];
@@ -329,10 +373,13 @@ bool TextTargetIOServerTerminal::poll()
             return true;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0) {
-            // End of input: a last line without its line end still counts as a line.
-            if (!interactive && !pendingBytes.isEmpty())
+            // End of input: a last line without its line end still counts as a line, but
+            // reads by character see no line end after it.
+            if (!interactive && !pendingBytes.isEmpty()) {
                 feedBytes("\n");
-            inputEnded = true;
+                unterminatedLast = true;
+            }
+            inputEnded_ = true;
             return false;
         }
         feedBytes(QByteArray(buffer, int(n)));
@@ -347,7 +394,7 @@ bool TextTargetIOServerTerminal::poll()
 void TextTargetIOServerTerminal::waitForInput(int ms)
 {
     flushOutput();
-    if (inputEnded) {
+    if (inputEnded_) {
         usleep(unsigned(ms) * 1000);
         return;
     }

@@ -28,6 +28,7 @@ public:
     int inputLines() const override;
     QChar getInputChar() override;
     bool inputCharAvailable() const override;
+    bool inputEnded() const override { return inputEnded_; }
 
     // TargetIOServerHelperFunctions
     void errorOccurred(const char *) override {}
@@ -66,6 +67,19 @@ public:
         flushOutput();
     }
     int getExitCode() const { return exitCode; }
+    // Ends the run with a status of the loader's own (an interrupt's 130, a stop nobody serves).
+    void endRun(int status)
+    {
+        exitCode = status;
+        setExited();
+    }
+
+    // Ctrl-C (SIGINT) from now on only marks an interrupt for the run loop to take; a second one
+    // before it is taken ends the program with the terminal's settings restored.
+    static void catchInterrupts();
+    // True once per Ctrl-C: clears the mark.
+    static bool takeInterrupt();
+    static bool interruptRequested();
     int cursorPosition() const { return cursor; }
     QString editedLine() const { return inputLines_.last(); }
     const QStringList &historyLines() const { return history; }
@@ -90,7 +104,8 @@ private:
     bool extended = false;
     bool waitingForInput = false;
     int fd;
-    bool inputEnded = false;
+    bool inputEnded_ = false;
+    bool unterminatedLast = false; // the input ended without a line end after its last line
     bool rawMode = false;
     QByteArray pendingBytes; // an unfinished escape sequence or line
     bool unflushed = false;

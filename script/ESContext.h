@@ -323,7 +323,7 @@ public:
 
 private:
     // A Throw completion with an Error "line N: " and the text, for a C++ exception that is
-    // not the engine's.
+    // not the engine's; when not even the Error fits in memory, ESFatalError with the text.
     ESCompletion hostFailure(const QString &text);
 
     // A handler of a running try statement (TRY pushes it, ENDTRY removes it).

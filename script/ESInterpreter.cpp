@@ -359,8 +359,9 @@ ESCompletion ESContext::hostFailure(const QString &text)
     } catch (const ESException &e) {
         completion.value = e.value;
     } catch (const std::bad_alloc &) {
-        // Not even the error object fits: the completion still says that the run failed.
-        completion.value = g_undefined;
+        // Not even the error object fits: the failure goes to the host as the engine's own,
+        // with its text (a thrown undefined would only say "uncaught exception - undefined").
+        throw ESFatalError(text);
     }
     return completion;
 }

@@ -118,7 +118,14 @@ void SerialLoaderTargetInterface::getProperties(PropertyValueList &list)
 
 HDataLink *SerialLoaderTargetInterface::createLink()
 {
-    return new HSerialLink(portValue->toString().toLocal8Bit().constData(), unsigned(baudrateValue->toInt()),
-                           unsigned(bitsValue->toInt()), HSerialLink::NoParity, HSerialLink::OneStopBit,
-                           HSerialLink::NoFlowControl);
+    const QString port = portValue->toString();
+    try {
+        return new HSerialLink(port.toLocal8Bit().constData(), unsigned(baudrateValue->toInt()),
+                               unsigned(bitsValue->toInt()), HSerialLink::NoParity, HSerialLink::OneStopBit,
+                               HSerialLink::NoFlowControl);
+    } catch (const HException &e) {
+        // The link's own text names no device: say which port was tried and where it is set.
+        throw HException(QStringLiteral("serial port %1: %2 (the target property \"%3\" names the port)")
+                             .arg(port, e.message(), portClass->shortDescription()));
+    }
 }

@@ -436,12 +436,8 @@ void TargetIOServer::handleFprintf(int handle, unsigned argumentAddress, bool fl
 void TargetIOServer::handleScanf(unsigned argumentAddress, bool floats, const char *format)
 {
     const QString line = m_terminal ? m_terminal->getInputLine() : QString();
-    if (line.isNull()) {
-        writeResult(argumentAddress, -2);
-        if (m_helpers)
-            m_helpers->inputRequested();
-        return;
-    }
+    if (line.isNull())
+        return noConsoleInput(argumentAddress);
     const QByteArray bytes = latin1(line);
     consoleScanf.next = bytes.constData();
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
@@ -473,27 +469,75 @@ void TargetIOServer::handleFscanf(int handle, unsigned argumentAddress, bool flo
     writeResult(argumentAddress, result);
 }
 
-void TargetIOServer::handleGetchar(unsigned argumentAddress)
+bool TargetIOServer::consoleInputEnded()
 {
-    if (!m_terminal || m_terminal->inputLines() == 0) {
-        writeResult(argumentAddress, -2);
-        if (m_helpers)
-            m_helpers->inputRequested();
+    return m_terminal && m_terminal->inputEnded();
+}
+
+void TargetIOServer::noConsoleInput(unsigned argumentAddress)
+{
+    if (consoleInputEnded()) {
+        writeResult(argumentAddress, -1);
         return;
     }
+    writeResult(argumentAddress, -2);
+    if (m_helpers)
+        m_helpers->inputRequested();
+}
+
+// A character read from the console: its byte value, 0 to 255, as C's getchar gives it (a
+// byte 0xFF read as a negative number would be taken for the end of file).
+static long long consoleByte(QChar c)
+{
+    return c.unicode() < 256 ? (long long)c.unicode() : 0;
+}
+
+void TargetIOServer::handleGetchar(unsigned argumentAddress)
+{
+    if (!m_terminal || m_terminal->inputLines() == 0)
+        return noConsoleInput(argumentAddress);
     const QChar c = m_terminal->getInputChar();
-    writeResult(argumentAddress, c.unicode() < 256 ? (long long)static_cast<signed char>(c.unicode()) : 0);
+    if (c.unicode() == 0 && consoleInputEnded())
+        return writeResult(argumentAddress, -1);
+    writeResult(argumentAddress, consoleByte(c));
+}
+
+QByteArray TargetIOServer::takeConsoleBytes(long long most)
+{
+    QByteArray bytes;
+    while (bytes.size() < most) {
+        const QChar c = m_terminal->getInputChar();
+        if (c.unicode() == 0)
+            break;
+        bytes.append(char(c.unicode() < 256 ? c.unicode() : '?'));
+        if (c.unicode() == 10)
+            break;
+    }
+    return bytes;
+}
+
+void TargetIOServer::handleConsoleFgets(unsigned argumentAddress, unsigned buffer, int size)
+{
+    if (size <= 0) {
+        lastErrno = EINVAL;
+        return writeResult(argumentAddress, -1);
+    }
+    // A whole line must be there (or the input be at its end) before any of it is taken.
+    if (!m_terminal || m_terminal->inputLines() == 0)
+        return noConsoleInput(argumentAddress);
+    QByteArray bytes = takeConsoleBytes(size - 1);
+    if (bytes.isEmpty() && size > 1)
+        return writeResult(argumentAddress, -1);
+    bytes.append('\0');
+    writeTarget(buffer, bytes);
+    writeResult(argumentAddress, 0);
 }
 
 void TargetIOServer::handleGets(unsigned argumentAddress, unsigned buffer, int size)
 {
     const QString line = m_terminal ? m_terminal->getInputLine() : QString();
-    if (line.isNull()) {
-        writeResult(argumentAddress, -2);
-        if (m_helpers)
-            m_helpers->inputRequested();
-        return;
-    }
+    if (line.isNull())
+        return noConsoleInput(argumentAddress);
     QByteArray bytes = latin1(line);
     if (size > 0)
         bytes.truncate(std::min<long long>(bytes.size(), (long long)size - 1));
@@ -674,7 +718,7 @@ void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known
         const int size = word();
         const int handle = word();
         if (handle == 0)
-            return handleGets(a, buffer, size);
+            return handleConsoleFgets(a, buffer, size);
         FILE *stream = getOpenFile(handle);
         if (!stream)
             return badHandle();
@@ -756,12 +800,8 @@ void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known
     case GetLongLong: case GetUnsignedLongLong: {
         const unsigned variable = pointer();
         const QString line = m_terminal ? m_terminal->getInputLine() : QString();
-        if (line.isNull()) {
-            writeResult(a, -2);
-            if (m_helpers)
-                m_helpers->inputRequested();
-            return;
-        }
+        if (line.isNull())
+            return noConsoleInput(a);
         const QByteArray text = latin1(line);
         switch (operation) {
         case GetInt:
@@ -816,14 +856,13 @@ void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known
             return;
         }
         if (operation == Fread && console) {
-            const QString line = m_terminal ? m_terminal->getInputLine() : QString();
-            if (line.isNull()) {
-                writeResult(a, -2);
-                if (m_helpers)
-                    m_helpers->inputRequested();
-                return;
+            // The bytes as they came, line ends included, up to the end of a line.
+            if (!m_terminal || m_terminal->inputLines() == 0) {
+                if (consoleInputEnded())
+                    return writeResult(a, 0);
+                return noConsoleInput(a);
             }
-            const QByteArray bytes = latin1(line).left(int(std::min<long long>(line.size(), total)));
+            const QByteArray bytes = takeConsoleBytes(total);
             writeTarget(buffer, bytes);
             writeResult(a, size == 0 ? 0 : bytes.size() / size);
             return;
@@ -960,13 +999,9 @@ void TargetIOServer::serve(unsigned operation, unsigned a, const unsigned *known
         return;
     case Getch: {
         const QChar c = m_terminal ? m_terminal->getInputChar() : QChar();
-        if (c.unicode() == 0) {
-            writeResult(a, -2);
-            if (m_helpers)
-                m_helpers->inputRequested();
-            return;
-        }
-        writeResult(a, c.unicode() < 256 ? (long long)static_cast<signed char>(c.unicode()) : 0);
+        if (c.unicode() == 0)
+            return noConsoleInput(a);
+        writeResult(a, consoleByte(c));
         return;
     }
     case Exit:

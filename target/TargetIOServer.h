@@ -48,6 +48,9 @@ public:
     // Character 10 for a line end; character 0 when nothing is queued.
     virtual QChar getInputChar() = 0;
     virtual bool inputCharAvailable() const = 0;
+    // No more input will come (the end of a file or pipe): a console read that finds nothing
+    // queued then answers end of file instead of asking for input again.
+    virtual bool inputEnded() const { return false; }
 
 protected:
     ~TargetIOServerTerminalInterface() = default;
@@ -112,6 +115,13 @@ private:
     static void handleFscanf(int handle, unsigned argumentAddress, bool floats, const char *format);
     static void handleGetchar(unsigned argumentAddress);
     static void handleGets(unsigned argumentAddress, unsigned buffer, int size);
+    // fgets on the console: at most size - 1 characters, up to and with the line end.
+    static void handleConsoleFgets(unsigned argumentAddress, unsigned buffer, int size);
+    // Nothing queued: -1 (end of file) once input has ended, else -2 and an input request.
+    static void noConsoleInput(unsigned argumentAddress);
+    static bool consoleInputEnded();
+    // Console characters as bytes, at most `most`, up to and with a line end.
+    static QByteArray takeConsoleBytes(long long most);
     static void serve(unsigned operation, unsigned argumentAddress, const unsigned *known);
     static void formatted(unsigned operation, unsigned argumentAddress);
 

@@ -7,6 +7,7 @@
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
+#include "project/ProjectElement.h"
 #include "script/ESObject.h"
 #include "target/TargetInterfaceHelperFunctions.h"
 #include "target/TargetJTAGInterface.h"
@@ -95,6 +96,7 @@ QString ARMSimulatorTargetInterface::getObjectPixmap(bool) const
 void ARMSimulatorTargetInterface::syncSettingsWithProject(ProjectElement *element, const QString &configurationName)
 {
     ARMTargetInterface::syncSettingsWithProject(element, configurationName);
+    m_projectName = element ? element->getName() : QString();
     auto *rules = dynamic_cast<ARMBuildSystem *>(buildSystem);
     if (!rules)
         throw HException("this can't occur");
@@ -139,7 +141,11 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     if (isConnected())
         throw HException("target interface already connected");
     if (m_memorySimulationFilename.isEmpty())
-        throw HException("memory simulation filename project property not set");
+        throw HException(QStringLiteral("memory simulation filename project property not set: the simulator needs the "
+                                        "property arm_simulator_memory_simulation_filename%1 to name its memory "
+                                        "plug-in")
+                             .arg(m_projectName.isEmpty() ? QString()
+                                                          : QStringLiteral(" of project \"%1\"").arg(m_projectName)));
     // A failed connect before this one may have left its plug-in loaded.
     releaseMemory();
     m_memorySimulationFilename = platformLibraryName(m_memorySimulationFilename);

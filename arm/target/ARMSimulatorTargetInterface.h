@@ -224,6 +224,7 @@ private:
     BaseSimulator *m_core = nullptr; // the same object as m_simulator, as its memory side
     CM3BaseSimulator *m_cortexCore = nullptr; // the same, when it is a Cortex-M core
     QString m_memorySimulationFilename;
+    QString m_projectName; // named in the message of a missing plug-in
     QString m_memorySimulationParameter;
     ARMSimulatorMemoryInterface *m_memory = nullptr;
     void *m_library = nullptr;

@@ -1,12 +1,8 @@
 /* The served hello: prints through the debug I/O channel (the C library of the target runtime
-   libraries), writes a host file and reads it back, and exits with 0 when all went well. */
+   libraries) with the arguments it was given, writes a host file and reads it back, and returns
+   0 when all went well (the start-up code passes main's result to exit). */
 #include <stdio.h>
 #include <stdlib.h>
-
-/* newlib's exit runs the finalisers through _fini; this bare-metal start-up has none. */
-void _fini(void)
-{
-}
 
 static int isPrime(int n)
 {
@@ -16,9 +12,11 @@ static int isPrime(int n)
     return n > 1;
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
     printf("Hello from the simulated Cortex-M3\n");
+    for (int i = 1; i < argc; ++i)
+        printf("argument %d: \"%s\"\n", i, argv[i]);
     printf("primes below 50:");
     for (int n = 2; n < 50; ++n)
         if (isPrime(n))
@@ -36,5 +34,5 @@ int main(void)
         return 2;
     fclose(f);
     printf("read back from the host: %d %s\n", number, words);
-    exit(number == 1234 ? 0 : 3);
+    return number == 1234 ? 0 : 3;
 }

@@ -140,8 +140,10 @@ TEST(Terminal, WithoutATerminalNoPromptAndNoEcho)
     close(fds[1]);
 }
 
-// Standard input from a pipe: whole lines, CR LF taken as one line end, a last line without its
-// line end counted at the end of input; poll reports the end.
+// Standard input from a pipe: whole lines of the bytes as they came (no line editing: tabs,
+// control characters, DEL, bytes above 127 and carriage returns are kept), a last line without
+// its line end counted at the end of input, and read by character without a line end after it;
+// poll reports the end, and so does inputEnded.
 TEST(Terminal, PollReadsLinesFromAPipe)
 {
     int fds[2];
@@ -149,15 +151,30 @@ TEST(Terminal, PollReadsLinesFromAPipe)
     TextTargetIOServerTerminal t({QString()}, nullptr, fds[0]);
     EXPECT_TRUE(t.poll());
     EXPECT_EQ(t.inputLines(), 0);
-    ASSERT_EQ(write(fds[1], "41\r\nsec", 7), 7);
+    ASSERT_EQ(write(fds[1], "a\tb\xe9" "c\x01" "d\x7f!\r\nsec", 14), 14);
     EXPECT_TRUE(t.poll());
     EXPECT_EQ(t.inputLines(), 1);
-    EXPECT_EQ(t.getInputLine(), "41");
+    EXPECT_EQ(t.getInputLine(), QString::fromLatin1("a\tb\xe9" "c\x01" "d\x7f!\r"));
     ASSERT_EQ(write(fds[1], "ond", 3), 3);
     close(fds[1]);
     t.poll();
     EXPECT_FALSE(t.poll());
-    EXPECT_EQ(t.getInputLine(), "second");
+    EXPECT_TRUE(t.inputEnded());
+    EXPECT_EQ(t.getInputChar(), QChar('s'));
+    EXPECT_EQ(t.getInputLine(), "econd");
+    close(fds[0]);
+
+    // Read by character, the last line has no line end after it.
+    ASSERT_EQ(pipe(fds), 0);
+    TextTargetIOServerTerminal u({QString()}, nullptr, fds[0]);
+    ASSERT_EQ(write(fds[1], "x\ny", 3), 3);
+    close(fds[1]);
+    while (u.poll()) {
+    }
+    QString read;
+    for (QChar c; (c = u.getInputChar()).unicode() != 0;)
+        read += c;
+    EXPECT_EQ(read, "x\ny");
     close(fds[0]);
 }
 

@@ -11,13 +11,39 @@
 #include "script/ESContext.h"
 #include "script/ScriptRunner.h"
 
+#include "script/ESErrors.h"
+
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
+
+volatile sig_atomic_t interrupted = 0;
+
+// Ctrl-C asks the running script to stop at its next poll; a second one ends the program.
+void onInterrupt(int signalNumber)
+{
+    if (interrupted) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    interrupted = 1;
+}
+
+// The script's context: the interpreter's stop poll (and the long loops of built-in methods)
+// end the run once Ctrl-C was pressed.
+class InterruptibleContext : public ESContext
+{
+public:
+    bool carryOnExecuting() override { return !interrupted; }
+};
 
 class DravoScriptArgParse : public ArgParse
 {
@@ -67,21 +93,39 @@ int dravoProgramBody(int argc, char **argv)
     BuiltinScript wscript;
     DWSysESClass dwsys;
     ElfFileESClass elfFile;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    // Every failure is the engine's own message; a stop by Ctrl-C ends with 130 as a shell's.
+    auto failed = [](const QString &message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n", message.toLocal8Bit().constData());
+        return 1;
+    };
     try {
-        std::unique_ptr<ESContext> context(mkexec());
+        std::unique_ptr<ESContext> context(mkexec(nullptr, new InterruptibleContext));
         wscript.install(context.get(), 0, nullptr);
         dwsys.installScriptObject(context.get());
         elfFile.installScriptObject(context.get());
         runScripts(context.get(), args.settings, stdout);
     } catch (const HException &e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
+        if (!interrupted)
+            return failed(e.message());
+    } catch (const ESFatalError &e) {
+        return failed(e.message);
+    } catch (const std::bad_alloc &) {
+        return failed(QStringLiteral("out of memory"));
+    } catch (const std::exception &e) {
+        return failed(QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        std::fflush(stdout);
-        std::fputs("Internal error detected\n", stderr);
-        return 1;
+        return failed(QStringLiteral("internal error"));
     }
     std::fflush(stdout);
+    if (interrupted) {
+        std::fputs("interrupted\n", stderr);
+        return 130;
+    }
     return 0;
 }

@@ -72,7 +72,8 @@ TEST(SerialLoaderTarget, MissingPortGivesTheOpenErrorAndStaysUnconnected)
         target.connect(QString(), true);
         ADD_FAILURE() << "connected";
     } catch (const HException &e) {
-        EXPECT_EQ(e.message(), "open error No such file or directory(2)");
+        EXPECT_EQ(e.message(), "serial port /dev/nonexistent: open error No such file or directory(2) (the target property "
+                               "\"Serial Port\" names the port)");
     }
     EXPECT_FALSE(target.isConnected());
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,6 +55,8 @@ public:
         return c;
     }
     bool inputCharAvailable() const override { return !lines.isEmpty(); }
+    bool inputEnded() const override { return ended; }
+    bool ended = false;
 
     void errorOccurred(const char *message) override { events << QStringLiteral("error ") + message; }
     void debugBreakOccurred() override { events << "break"; }
@@ -338,21 +342,46 @@ TEST_F(TargetIOServerTest, ConsoleInput)
     const unsigned buffer = request.buffer(16);
     EXPECT_EQ(request.sendWord(Gets, buffer), -2);
     EXPECT_EQ(console.events, QStringList{"input"});
-    // gets through fgets with size 4.
-    console.lines = {"abcdef", "1 2", QString(QChar(0xE9)), QString(QChar(0x100)), "0x1F"};
+    // fgets as C has it: at most size - 1 characters, the line end included, the rest of the
+    // line left for the next read.
+    console.lines = {"abcdef", "1 2", QString(QChar(0xE9)), QString(QChar(0x100)), "0x1F", QString(QChar(0xFF))};
     EXPECT_EQ(request.arg(buffer).arg(4).arg(0).send(Fgets), 0);
     EXPECT_EQ(request.text(buffer), "abc");
+    EXPECT_EQ(request.arg(buffer).arg(16).arg(0).send(Fgets), 0);
+    EXPECT_EQ(request.text(buffer), "def\n");
     const unsigned v = request.buffer(4);
     EXPECT_EQ(request.arg(request.string("%d")).arg(v).send(Scanf), 1);
     EXPECT_EQ(memory.peekUint32(v), 1u);
-    EXPECT_EQ(console.lines.size(), 3) << "the rest of the line was dropped";
-    EXPECT_EQ(request.send(Getchar), -23);
+    EXPECT_EQ(console.lines.size(), 4) << "the rest of the line was dropped";
+    // getchar gives the byte's value: 0xE9 is 233, and 0xFF is 255, not the end of file.
+    EXPECT_EQ(request.send(Getchar), 0xE9);
     EXPECT_EQ(request.send(Getchar), 10);
     EXPECT_EQ(request.send(Getchar), 0);
     EXPECT_EQ(request.send(Getchar), 10);
     EXPECT_EQ(request.sendWord(GetInt, v), 0);
     EXPECT_EQ(memory.peekUint32(v), 31u);
+    EXPECT_EQ(request.send(Getchar), 0xFF);
+    EXPECT_EQ(request.send(Getchar), 10);
     EXPECT_EQ(request.send(Kbhit), 0);
+
+    // At the end of the input every console read answers end of file, and asks for nothing.
+    console.ended = true;
+    console.events.clear();
+    struct EndCase { const char *name; std::function<long long()> send; long long result; };
+    const EndCase ends[] = {
+        {"getchar", [&] { return request.send(Getchar); }, -1},
+        {"fgetc", [&] { return request.sendWord(Fgetc, 0); }, -1},
+        {"getch", [&] { return request.send(Getch); }, -1},
+        {"fgets", [&] { return request.arg(buffer).arg(16).arg(0).send(Fgets); }, -1},
+        {"gets", [&] { return request.sendWord(Gets, buffer); }, -1},
+        {"scanf", [&] { return request.arg(request.string("%d")).arg(v).send(Scanf); }, -1},
+        {"fscanf", [&] { return request.arg(0).arg(request.string("%d")).arg(v).send(Fscanf); }, -1},
+        {"geti", [&] { return request.sendWord(GetInt, v); }, -1},
+        {"fread", [&] { return request.arg(buffer).arg(1).arg(8).arg(0).send(Fread); }, 0},
+    };
+    for (const EndCase &e : ends)
+        EXPECT_EQ(e.send(), e.result) << e.name;
+    EXPECT_TRUE(console.events.isEmpty());
 }
 
 TEST_F(TargetIOServerTest, OversizedHostBuffersAreRefused)

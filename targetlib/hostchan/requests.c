@@ -23,7 +23,7 @@ char *debug_fgets(char *buf, int n, DEBUG_FILE h) { return AGAIN(BLOCK(Fgets, bu
 int debug_fputc(int ch, DEBUG_FILE h) { return BLOCK(Fputc, ch, H(h)); }
 int debug_fputs(const char *s, DEBUG_FILE h) { return BLOCK(Fputs, s, H(h)); }
 int debug_getchar(void) { return AGAIN(WORD(Getchar, 0)); }
-char *debug_gets(char *buf) { AGAIN(WORD(Gets, buf)); return buf; }
+char *debug_gets(char *buf) { return AGAIN(WORD(Gets, buf)) == -1 ? 0 : buf; }
 int debug_putchar(int ch) { return WORD(Putchar, ch) == 0 ? ch : -1; }
 int debug_puts(const char *s) { return WORD(Puts, s); }
 int debug_geti(int *v) { return AGAIN(WORD(GetInt, v)); }
@@ -83,7 +83,7 @@ int debug_fprintf(DEBUG_FILE h, const char *fmt, ...)
 }
 int debug_vfscanf(DEBUG_FILE h, const char *fmt, va_list ap)
 {
-    return __do_nvdebug_operation(HOSTCHAN_VFSCANF, H(h), fmt, ap);
+    return AGAIN(__do_nvdebug_operation(HOSTCHAN_VFSCANF, H(h), fmt, ap));
 }
 int debug_vscanf(const char *fmt, va_list ap) { return AGAIN(__do_nvdebug_operation(HOSTCHAN_VSCANF, fmt, ap)); }
 int debug_scanf(const char *fmt, ...)

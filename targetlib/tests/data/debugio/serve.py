@@ -9,7 +9,7 @@ answers = {
     0x06: [-1, 7],         # fopen: failure, then handle 7
     0x08: [0],             # fclose
     0x12: [0],             # fgets
-    0x16: [5],             # gets: any answer gives the buffer
+    0x16: [5],             # gets: any answer but -1 (end of file) gives the buffer
     0x2F: [0],             # time: the seconds are written at the word
     0x24: [0],             # ftell: the position is written in the second slot
     0x3A: [6],             # vprintf

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""dravoscript ends a script that cannot finish, and says why a script failed.
+
+    check_stop_and_errors.py DRAVOSCRIPT
+
+- Ctrl-C (SIGINT) during a built-in method that would run for minutes
+  (new Array(4294967295).join("")) and during a script loop ends the script through the
+  engine's stop poll: "interrupted" on standard error and status 130, as a shell gives.
+- A recursion deeper than the engine's stack ends with the engine's own message ("virtual
+  machine stack too small"), not an anonymous internal error; an allocation that exhausts the
+  memory (the address space limited to 2 GiB) ends with "out of memory"; both with status 1.
+"""
+import resource
+import signal
+import subprocess
+import sys
+import time
+
+DRAVOSCRIPT = sys.argv[1]
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def interrupted(script):
+    p = subprocess.Popen([DRAVOSCRIPT, script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(1.0)
+    started = time.monotonic()
+    p.send_signal(signal.SIGINT)
+    try:
+        out, err = p.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+        return -999, err, 20.0
+    return p.returncode, err, time.monotonic() - started
+
+
+def limited():
+    limit = 2 << 30
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def main():
+    for script in ('new Array(4294967295).join("")', "var n = 0; for (;;) ++n;"):
+        status, err, took = interrupted(script)
+        print("%s: status %d after %.2f s" % (script, status, took))
+        if status != 130 or err != b"interrupted\n":
+            fail("Ctrl-C during %s: status %d %r" % (script, status, err))
+    r = subprocess.run([DRAVOSCRIPT, "function f(n) { return n == 0 ? 0 : 1 + f(n - 1); } f(1000000);"],
+                       capture_output=True, timeout=60)
+    if r.returncode != 1 or r.stderr != b"error: virtual machine stack too small\n":
+        fail("deep recursion: status %d %r" % (r.returncode, r.stderr))
+    r = subprocess.run([DRAVOSCRIPT, 'var a = []; for (var i = 0;; i++) a[i] = "abcdefgh" + i;'],
+                       capture_output=True, timeout=300, preexec_fn=limited)
+    if r.returncode != 1 or not r.stderr.startswith(b"error: ") or b"out of memory" not in r.stderr:
+        fail("out of memory: status %d %r" % (r.returncode, r.stderr))
+    if failures:
+        return 1
+    print("all checks passed")
+    return 0
+
+
+sys.exit(main())
