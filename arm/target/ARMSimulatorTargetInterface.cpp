@@ -422,9 +422,24 @@ bool ARMSimulatorTargetInterface::checkBreakpointsAfterStep()
     return m_simulator->m_running;
 }
 
+void ARMSimulatorTargetInterface::reportLockup() const
+{
+    // A core that locked up stays stopped until its reset: the stop's reason is the error.
+    if (!m_simulator->m_lockup.empty())
+        throw HException(QString::fromStdString(m_simulator->m_lockup));
+}
+
 void ARMSimulatorTargetInterface::go()
 {
     requireSimulator("run");
+    reportLockup();
+    runUntilStopped();
+    if (m_simulator)
+        reportLockup();
+}
+
+void ARMSimulatorTargetInterface::runUntilStopped()
+{
     breakpoints.clearMatchedBreakpoints();
     clearStopReason();
     m_simulator->m_running = true;
@@ -453,14 +468,17 @@ void ARMSimulatorTargetInterface::go()
 bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
 {
     requireSimulator("run");
+    reportLockup();
     breakpoints.clearMatchedBreakpoints();
     clearStopReason();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
     for (std::uint64_t pass = 1; pass < budget;) {
         const unsigned chunk = unsigned(std::min<std::uint64_t>(budget - pass, 1u << 20));
-        if (!runSteps(chunk))
+        if (!runSteps(chunk)) {
+            reportLockup();
             return true;
+        }
         pass += chunk;
     }
     m_simulator->m_running = false;
@@ -484,12 +502,14 @@ void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
 void ARMSimulatorTargetInterface::step()
 {
     requireSimulator("step");
+    reportLockup();
     // The core executes only while its running flag is set; a step is a run of one.
     const bool wasRunning = m_simulator->m_running;
     clearStopReason();
     m_simulator->m_running = true;
     m_simulator->stepWholeInstruction();
     m_simulator->m_running = wasRunning && m_simulator->m_running;
+    reportLockup();
 }
 
 void ARMSimulatorTargetInterface::stop()

@@ -328,3 +328,34 @@ TEST(SimulatorTarget, PlainMemoryFetchKeepsThePrefetchRuleAndTheRegionEnds)
     EXPECT_EQ(session.word(sp + 4), 9u);
     EXPECT_EQ(session.word(sp + 24), 0x20001000u);
 }
+
+// A program whose stack lies outside memory (erased flash gives SP 0xFFFFFFFF) faults while
+// stacking its first fault's frame and again while stacking HardFault's: the core locks up,
+// and the run stops with the reason as its error, also for the next run, until a reset.
+TEST(SimulatorTarget, LockupStopsTheRunWithItsReason)
+{
+    SimSession session(simCore("CortexM3"), "ROM 0 0x1000;RAM 0x20000000 0x1000");
+    session.connect();
+    ARMSimulatorTargetInterface &t = *session.target;
+    const auto word = [&](unsigned address, unsigned v) {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        t.pokeBytes(address, 4, bytes);
+    };
+    word(0, 0xFFFFFFFFu);
+    word(4, 0x101u);
+    word(12, 0x201u);
+    word(0x100, 0xBF00DE00u); // udf; nop
+    word(0x200, 0xE7FEE7FEu); // b .
+    t.reset(true, false);
+    EXPECT_EQ(session.registers().getRegister(ARMRegisters::r13), 0xFFFFFFFCu);
+    const QString reason = QStringLiteral("core locked up at 0x00000100: fault during HardFault entry");
+    EXPECT_EQ(errorOf([&] { t.gowait(10); }), reason);
+    EXPECT_TRUE(t.isStopped());
+    EXPECT_EQ(errorOf([&] { t.step(); }), reason);
+    // A usable stack after the reset runs into the handler.
+    word(0, 0x20000800u);
+    t.reset(true, false);
+    EXPECT_EQ(errorOf([&] { EXPECT_FALSE(t.gowait(1)); }), QString());
+    EXPECT_EQ(session.registers().getRegister(ARMRegisters::cpsr) & 0x1FF, 3u);
+}
