@@ -178,6 +178,10 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     }
 
     const bool big = endian() == Endian::Big;
+    if (!m_architectureConflict.isEmpty()) {
+        releaseMemory();
+        throw HException(QStringLiteral("Unsupported ARM architecture: ") + m_architectureConflict);
+    }
     switch (m_architecture) {
     case ARM::v4T:
     case ARM::v5TE:
@@ -198,6 +202,7 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     case ARM::v7EM: {
         ARMRegisters::m_ARMnotCM3 = false;
         auto *core = new CM3BaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        core->m_resetVectorTable = vectorTableAddress();
         core->setPlainMemoryLookup(reinterpret_cast<PlainARMSimulatorMemoryFunction>(
             QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
         core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
@@ -495,6 +500,23 @@ void ARMSimulatorTargetInterface::clearStopReason()
 void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
 {
     requireSimulator("run");
+    if (m_cortexCore) {
+        // A Cortex-M program starts from its vector table (its stack pointer at least, also
+        // when it starts at an entry point): erased or empty words there cannot run.
+        const unsigned table = vectorTableAddress();
+        const unsigned sp = unsigned(peekWord(table)), reset = unsigned(peekWord(table + 4));
+        const auto unusable = [](unsigned word) { return word == 0 || word == 0xFFFFFFFFu; };
+        if (unusable(sp) || (!useAddress && unusable(reset)))
+            throw HException(QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0x%2, "
+                                            "reset vector 0x%3")
+                                 .arg(table, 8, 16, QLatin1Char('0'))
+                                 .arg(sp, 8, 16, QLatin1Char('0'))
+                                 .arg(reset, 8, 16, QLatin1Char('0')));
+        // Started where a reset vector with bit 0 clear points (the Thumb bit clear), the
+        // first instruction takes INVSTATE as after a reset.
+        if (useAddress && !(address & 1) && !(reset & 1) && address == reset)
+            m_cortexCore->invalidStateAt(address);
+    }
     currentRegisters->setPC(useAddress ? address : 0);
     go();
 }

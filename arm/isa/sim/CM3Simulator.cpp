@@ -754,12 +754,14 @@ void CM3Simulator::reset()
     for (unsigned r = 0; r <= 12; ++r)
         m_registers->setRegister(ARMRegisters::Register(r), 0);
     m_registers->setRegister(ARMRegisters::cfbp, 0);
-    const unsigned sp = peekOrZero(0) & ~3u;
+    // The vector table at VTOR's reset value, where VTOR then points.
+    const unsigned table = m_resetVectorTable;
+    const unsigned sp = peekOrZero(table) & ~3u;
     m_registers->setRegister(ARMRegisters::sp_main, sp);
     m_registers->setRegister(ARMRegisters::r13, sp);
     m_registers->setRegister(ARMRegisters::sp_process, 0xFFFFFFFCu);
     m_registers->setRegister(ARMRegisters::r14, 0xFFFFFFFFu);
-    const unsigned resetVector = peekOrZero(4);
+    const unsigned resetVector = peekOrZero(table + 4);
     m_registers->setRegister(ARMRegisters::r15, resetVector & ~1u);
     m_registers->setRegister(ARMRegisters::cpsr, 0x01000000u);
     m_activeExceptions = 0;
@@ -778,6 +780,8 @@ void CM3Simulator::reset()
     m_pollDeferred = false;
     if (m_architecture == ARM::v6M)
         writeSystemRegister(CCR, 0x208);
+    if (table != 0)
+        writeSystemRegister(VTOR, table);
     m_lockup.clear();
     if (!(resetVector & 1))
         invalidStateAt(resetVector & ~1u);

@@ -63,6 +63,14 @@ public:
     // Runs on another register file from the next instruction on (not owned).
     void useRegisterFile(ARMRegisters *registers);
 
+    // The instruction at address (the PC now) takes INVSTATE before it executes: the Thumb
+    // bit is clear, as a vector with bit 0 clear leaves it.
+    void invalidStateAt(unsigned address);
+
+    // VTOR's reset value: reset reads the initial SP and the reset vector there (0 by default;
+    // a target that loads the program at an offset moves it there).
+    std::uint32_t m_resetVectorTable = 0;
+
     // Enters exception number; 1 resets the core instead. A fault while stacking is a derived
     // BusFault (CFSR.STKERR) with escalation; a fault that cannot be taken locks the core up
     // (m_lockup says why, and the run stops).
@@ -258,7 +266,6 @@ private:
     // its first instruction (at m_invalidStateAt) takes the INVSTATE UsageFault.
     static constexpr unsigned kInvalidStateEntry = 0xFFFF0006u;
     std::uint32_t m_invalidStateAt = 0;
-    void invalidStateAt(unsigned address);
     void lockUp(unsigned address, int priority);
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
