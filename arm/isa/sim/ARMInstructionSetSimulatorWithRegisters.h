@@ -202,6 +202,8 @@ public:
     // Why the core locked up (a fault that could not be taken), empty while it has not; the
     // core then executes nothing until its reset.
     std::string m_lockup;
+    // Exceptions entered since construction (for a tool that lists them).
+    std::uint32_t m_exceptionEntries = 0;
     std::uint32_t m_cycleCount;
     bool m_traceEnabled;
     std::uint32_t m_traceDepth;

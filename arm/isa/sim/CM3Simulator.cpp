@@ -266,6 +266,7 @@ void CM3Simulator::executeException(unsigned number)
 
     m_activeExceptions |= 1u << (number & 31);
     ++m_exceptionDepth;
+    ++m_exceptionEntries;
     m_handlerMode = 1;
     if (m_vectorCatch & (1u << catchBit)) {
         m_running = false;
