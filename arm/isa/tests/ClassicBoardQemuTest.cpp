@@ -85,6 +85,23 @@ QByteArray endLineUnderQemu(const QString &elf, const QString &script, QString &
     return QByteArray();
 }
 
+// The ARM7TDMI over the RAM with the board's devices, from reset until the PC reaches
+// finished (true) or maxSteps steps have run.
+bool runBoardTo(ARMSimulatorRAM &ram, unsigned finished, long maxSteps)
+{
+    ARMBoardDevices devices;
+    SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v4T, ARM::ARM7TDMI);
+    sim.m_devices = &devices;
+    sim.reset();
+    sim.m_running = true;
+    for (long steps = 0; steps < maxSteps && sim.m_running; ++steps) {
+        if (sim.registers().getRegister(ARMRegisters::r15) == finished)
+            return true;
+        sim.step();
+    }
+    return sim.registers().getRegister(ARMRegisters::r15) == finished;
+}
+
 } // namespace
 
 // The PL190's vectored interrupt logic (VICVectAddr0-15, VICVectCntl0-15, VICDefVectAddr, the
@@ -101,18 +118,7 @@ TEST(ClassicBoardQemu, VicVectoredInterruptsAsOnQemu)
     QString elf, error;
     ASSERT_TRUE(buildInto(dir, {"vic/vic_start.S", "vic/vic.c"}, ram, symbols, elf, error))
         << error.toStdString();
-    ARMBoardDevices devices;
-    SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v4T, ARM::ARM7TDMI);
-    sim.m_devices = &devices;
-    sim.reset();
-    sim.m_running = true;
-    const unsigned finished = symbols.at("finished");
-    for (long steps = 0; steps < 1000000 && sim.m_running; ++steps) {
-        if (sim.registers().getRegister(ARMRegisters::r15) == finished)
-            break;
-        sim.step();
-    }
-    ASSERT_EQ(sim.registers().getRegister(ARMRegisters::r15), finished);
+    ASSERT_TRUE(runBoardTo(ram, symbols.at("finished"), 1000000));
     const unsigned count = ram.read(symbols.at("count"), 4);
     QByteArray ours = "END " + QByteArray::number(count);
     for (unsigned i = 0; i < count; ++i)
@@ -136,29 +142,19 @@ TEST(ClassicBoardQemu, RtosKernelRunsAsOnQemu)
     ASSERT_TRUE(buildInto(dir, {"rtos/app.c", "rtos/kernel.c", "rtos/port_arm7.c", "rtos/port_arm7_asm.S"},
                           ram, symbols, elf, error))
         << error.toStdString();
-    ARMBoardDevices devices;
-    SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v4T, ARM::ARM7TDMI);
-    sim.m_devices = &devices;
-    sim.reset();
-    sim.m_running = true;
-    const unsigned finished = symbols.at("finished"), result = symbols.at("result");
+    const unsigned result = symbols.at("result");
     QByteArray ours;
-    for (long steps = 0; steps < 50000000 && sim.m_running; ++steps) {
-        if (sim.registers().getRegister(ARMRegisters::r15) == finished) {
-            ours = "END";
-            for (unsigned i = 0; i < 16; ++i)
-                ours += QString::asprintf(" %08x", ram.read(result + 4 * i, 4)).toLatin1();
-            ours += "\n";
-            break;
-        }
-        sim.step();
+    if (runBoardTo(ram, symbols.at("finished"), 50000000)) {
+        ours = "END";
+        for (unsigned i = 0; i < 16; ++i)
+            ours += QString::asprintf(" %08x", ram.read(result + 4 * i, 4)).toLatin1();
+        ours += "\n";
     }
     const QByteArray theirs =
         endLineUnderQemu(elf, QStringLiteral(DRAVO_TEST_DATA "/rtos/rtos.gdb"), error);
     ASSERT_FALSE(theirs.isEmpty()) << error.toStdString();
     EXPECT_TRUE(ours.startsWith("END 0000a7ad 00000032 00000046 00000008 00000000 00000001 "
                                 "00000001"))
-        << ours.constData() << " pc " << std::hex
-        << sim.registers().getRegister(ARMRegisters::r15);
+        << ours.constData();
     EXPECT_EQ(ours.toStdString(), theirs.toStdString());
 }

@@ -34,6 +34,33 @@ QString writeBinary(const QTemporaryDir &dir, const QByteArray &bytes)
     return path;
 }
 
+// Assembles the source for the cpu and writes its flat binary in dir; its path, or an empty
+// text with the tool's error in error.
+QString assembleBinary(const QTemporaryDir &dir, const char *source, const char *cpu, QString &error)
+{
+    const QString path = dir.filePath("k.s"), object = dir.filePath("k.o"), bin = dir.filePath("k.bin");
+    QFile s(path);
+    if (!s.open(QIODevice::WriteOnly)) {
+        error = "cannot write " + path;
+        return QString();
+    }
+    s.write(source);
+    s.close();
+    QProcess as;
+    as.start("arm-none-eabi-as", {QStringLiteral("-mcpu=") + cpu, path, "-o", object});
+    if (!as.waitForFinished(30000) || as.exitCode() != 0) {
+        error = "arm-none-eabi-as: " + as.readAllStandardError();
+        return QString();
+    }
+    QProcess copy;
+    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
+    if (!copy.waitForFinished(30000) || copy.exitCode() != 0) {
+        error = "arm-none-eabi-objcopy: " + copy.readAllStandardError();
+        return QString();
+    }
+    return bin;
+}
+
 } // namespace
 
 TEST(SimrunTool, RunsToTheBreakpointAndPrintsTheRegisters)
@@ -106,11 +133,8 @@ TEST(SimrunTool, StartsACortexMCoreFromTheVectorTableAtTheBase)
 TEST(SimrunTool, RunsAClassicCoreFromResetWithTimerInterrupts)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath("k.s"), object = dir.filePath("k.o"),
-                  bin = dir.filePath("k.bin");
-    QFile s(source);
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write(R"(
+    QString error;
+    const QString bin = assembleBinary(dir, R"(
         .arm
         b reset
         b .
@@ -148,14 +172,8 @@ irq:    push {r0, r1}
         subs pc, lr, #4
 swi:    add r6, r6, #1
         movs pc, lr
-)");
-    s.close();
-    QProcess as;
-    as.start("arm-none-eabi-as", {"-mcpu=arm926ej-s", source, "-o", object});
-    ASSERT_TRUE(as.waitForFinished(30000) && as.exitCode() == 0) << as.readAllStandardError().constData();
-    QProcess copy;
-    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
-    ASSERT_TRUE(copy.waitForFinished(30000) && copy.exitCode() == 0);
+)", "arm926ej-s", error);
+    ASSERT_FALSE(bin.isEmpty()) << error.toStdString();
     for (const QStringList &extra : {QStringList{}, QStringList{"-counts", "-tracering"}}) {
         const ToolRun r = simrun(QStringList{"-core", "ARM926EJ-S"} + extra + QStringList{bin});
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
@@ -171,10 +189,8 @@ swi:    add r6, r6, #1
 TEST(SimrunTool, TraceListsExecutedInstructionsAndExceptionEntries)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath("t.s"), object = dir.filePath("t.o"), bin = dir.filePath("t.bin");
-    QFile s(source);
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write(R"(
+    QString error;
+    const QString bin = assembleBinary(dir, R"(
         .syntax unified
         .arm
         b reset
@@ -216,14 +232,8 @@ irq:    push {r0, r1}
         pop {r0, r1}
         subs pc, lr, #4
 swi:    movs pc, lr
-)");
-    s.close();
-    QProcess as;
-    as.start("arm-none-eabi-as", {"-mcpu=cortex-a8", source, "-o", object});
-    ASSERT_TRUE(as.waitForFinished(30000) && as.exitCode() == 0) << as.readAllStandardError().constData();
-    QProcess copy;
-    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
-    ASSERT_TRUE(copy.waitForFinished(30000) && copy.exitCode() == 0);
+)", "cortex-a8", error);
+    ASSERT_FALSE(bin.isEmpty()) << error.toStdString();
     const ToolRun r = simrun({"-core", "Cortex-A8", "-trace", bin});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(r.out.contains("trace 0x0000005C\nexception vector 0x00000008\ntrace 0x00000008\n"))
