@@ -160,7 +160,9 @@ void CM3Simulator::executeException(unsigned number)
     // A HardFault where the execution priority is already HardFault's or NMI's (inside
     // either handler, or with FAULTMASK set) cannot be taken: the core locks up.
     const int current = executionPriority();
-    if (number == 3 && current <= -1)
+    const bool raised = m_enteringRaised;
+    m_enteringRaised = false; // a nested entry (INVSTATE at the handler) is the program's own
+    if (number == 3 && current <= -1 && !raised)
         return lockUp(returnAddress, current);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
@@ -794,7 +796,12 @@ void CM3Simulator::enterPendingException(int polled)
         m_pendingException = unsigned(polled);
     const unsigned pending = m_pendingException;
     m_pendingException = 0;
+    // An exception raised from outside (a target raising one by hand, an interrupt source) is
+    // entered as asked, also HardFault inside HardFault; only the program's own faults that
+    // cannot be taken lock the core up.
+    m_enteringRaised = pending != kInvalidStateEntry;
     executeException(pending);
+    m_enteringRaised = false;
 }
 
 void CM3Simulator::step() { stepAs(*this); }

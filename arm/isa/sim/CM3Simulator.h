@@ -266,6 +266,7 @@ private:
     // its first instruction (at m_invalidStateAt) takes the INVSTATE UsageFault.
     static constexpr unsigned kInvalidStateEntry = 0xFFFF0006u;
     std::uint32_t m_invalidStateAt = 0;
+    bool m_enteringRaised = false; // the entry under way was raised from outside
     void lockUp(unsigned address, int priority);
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
