@@ -89,6 +89,7 @@ bool ARMJumpCalculator::calculateJump(ARMRegisters *registers, unsigned address,
     m_jumps = false;
     m_targetKnown = false;
     m_stackPointer = registers->getRegister(ARMRegisters::r13);
+    m_excReturnPending = false;
     m_condition = 14;
     if (!registers->inThumbState()) {
         m_nextInstructionAddress = address + 4;
@@ -111,6 +112,8 @@ bool ARMJumpCalculator::calculateJump(ARMRegisters *registers, unsigned address,
                 m_thumb32Pending = false;
         }
     }
+    if (m_excReturnPending)
+        resolveExceptionReturn();
     bool result = m_jumps;
     targetKnown = m_targetKnown;
     target = m_target;
@@ -146,19 +149,29 @@ void ARMJumpCalculator::setRegister(unsigned number, unsigned value, bool)
             m_target = value;
             m_targetKnown = true;
         } else if (m_evaluate) {
-            // A Cortex-M exception return goes to the stacked PC of the frame: on the process
-            // stack for a return to thread mode on PSP, on the main stack otherwise.
-            // (bit 2 of EXC_RETURN; bit 0 may already be cleared by the interworking branch)
-            const unsigned frame = (value & 4)
-                                       ? m_registers->getRegister(ARMRegisters::sp_process)
-                                       : m_stackPointer;
-            m_target = executePeekWord(frame + 24) & ~1u;
-            m_targetKnown = true;
+            // A Cortex-M exception return: the frame is read once the instruction has
+            // completed, at the stack pointer it leaves (LDR pc, [sp], #4 writes the PC before
+            // its base).
+            m_excReturnPending = true;
+            m_excReturnValue = value;
         }
     } else if (number == 16) {
         // RFE loads the status register: its T bit is the instruction set after the jump.
         m_armState = !tBitOf(value);
     }
+}
+
+void ARMJumpCalculator::resolveExceptionReturn()
+{
+    // The stacked PC of the frame: on the process stack for a return to thread mode on PSP, on
+    // the main stack otherwise (bit 2 of EXC_RETURN; bit 0 may already be cleared by the
+    // interworking branch).
+    m_excReturnPending = false;
+    const unsigned frame = (m_excReturnValue & 4)
+                               ? m_registers->getRegister(ARMRegisters::sp_process)
+                               : m_stackPointer;
+    m_target = executePeekWord(frame + 24) & ~1u;
+    m_targetKnown = true;
 }
 
 unsigned ARMJumpCalculator::getCPSR() { return m_registers->getRegister(ARMRegisters::cpsr); }

@@ -33,6 +33,7 @@ public:
     unsigned getRegister(unsigned number, bool currentMode) override;
     void setRegister(unsigned number, unsigned value, bool currentMode) override;
     unsigned getCPSR() override;
+    void resolveExceptionReturn();
     void setCPSR(unsigned) override {}
     void setCPSRfromSPSR() override;
     void alignPC() override {}
@@ -139,6 +140,9 @@ public:
     bool m_targetKnown;
     bool m_armState;
     std::uint32_t m_stackPointer;
+    // An EXC_RETURN written to the PC, resolved when the instruction has completed.
+    bool m_excReturnPending = false;
+    std::uint32_t m_excReturnValue = 0;
     ARMRegisters *m_registers;
     TargetMemoryInterface *m_targetInterface;
 

@@ -184,6 +184,10 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     }
 
     const bool big = endian() == Endian::Big;
+    if (!m_architectureConflict.isEmpty()) {
+        releaseMemory();
+        throw HException(QStringLiteral("Unsupported ARM architecture: ") + m_architectureConflict);
+    }
     switch (m_architecture) {
     case ARM::v4T:
     case ARM::v5TE:
@@ -204,6 +208,7 @@ bool ARMSimulatorTargetInterface::connect(const QString &, bool)
     case ARM::v7EM: {
         ARMRegisters::m_ARMnotCM3 = false;
         auto *core = new CM3BaseSimulator(this, m_memory, currentRegisters, m_architecture, m_coreType, big);
+        core->m_resetVectorTable = vectorTableAddress();
         core->setPlainMemoryLookup(reinterpret_cast<PlainARMSimulatorMemoryFunction>(
             QTx::getDLLAddress(m_library, "PlainARMSimulatorMemory")));
         core->setInterruptForecast(reinterpret_cast<NextARMSimulatorInterruptFunction>(
@@ -428,9 +433,24 @@ bool ARMSimulatorTargetInterface::checkBreakpointsAfterStep()
     return m_simulator->m_running;
 }
 
+void ARMSimulatorTargetInterface::reportLockup() const
+{
+    // A core that locked up stays stopped until its reset: the stop's reason is the error.
+    if (!m_simulator->m_lockup.empty())
+        throw HException(QString::fromStdString(m_simulator->m_lockup));
+}
+
 void ARMSimulatorTargetInterface::go()
 {
     requireSimulator("run");
+    reportLockup();
+    runUntilStopped();
+    if (m_simulator)
+        reportLockup();
+}
+
+void ARMSimulatorTargetInterface::runUntilStopped()
+{
     breakpoints.clearMatchedBreakpoints();
     clearStopReason();
     m_simulator->m_running = true;
@@ -459,14 +479,17 @@ void ARMSimulatorTargetInterface::go()
 bool ARMSimulatorTargetInterface::gowait(unsigned timeout)
 {
     requireSimulator("run");
+    reportLockup();
     breakpoints.clearMatchedBreakpoints();
     clearStopReason();
     m_simulator->m_running = true;
     const std::uint64_t budget = std::uint64_t(timeout) * 1000;
     for (std::uint64_t pass = 1; pass < budget;) {
         const unsigned chunk = unsigned(std::min<std::uint64_t>(budget - pass, 1u << 20));
-        if (!runSteps(chunk))
+        if (!runSteps(chunk)) {
+            reportLockup();
             return true;
+        }
         pass += chunk;
     }
     m_simulator->m_running = false;
@@ -483,6 +506,23 @@ void ARMSimulatorTargetInterface::clearStopReason()
 void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
 {
     requireSimulator("run");
+    if (m_cortexCore) {
+        // A Cortex-M program starts from its vector table (its stack pointer at least, also
+        // when it starts at an entry point): erased or empty words there cannot run.
+        const unsigned table = vectorTableAddress();
+        const unsigned sp = unsigned(peekWord(table)), reset = unsigned(peekWord(table + 4));
+        const auto unusable = [](unsigned word) { return word == 0 || word == 0xFFFFFFFFu; };
+        if (unusable(sp) || (!useAddress && unusable(reset)))
+            throw HException(QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0x%2, "
+                                            "reset vector 0x%3")
+                                 .arg(table, 8, 16, QLatin1Char('0'))
+                                 .arg(sp, 8, 16, QLatin1Char('0'))
+                                 .arg(reset, 8, 16, QLatin1Char('0')));
+        // Started where a reset vector with bit 0 clear points (the Thumb bit clear), the
+        // first instruction takes INVSTATE as after a reset.
+        if (useAddress && !(address & 1) && !(reset & 1) && address == reset)
+            m_cortexCore->invalidStateAt(address);
+    }
     currentRegisters->setPC(useAddress ? address : 0);
     go();
 }
@@ -490,12 +530,14 @@ void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
 void ARMSimulatorTargetInterface::step()
 {
     requireSimulator("step");
+    reportLockup();
     // The core executes only while its running flag is set; a step is a run of one.
     const bool wasRunning = m_simulator->m_running;
     clearStopReason();
     m_simulator->m_running = true;
     m_simulator->stepWholeInstruction();
     m_simulator->m_running = wasRunning && m_simulator->m_running;
+    reportLockup();
 }
 
 void ARMSimulatorTargetInterface::stop()

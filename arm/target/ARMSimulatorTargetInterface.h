@@ -181,6 +181,10 @@ public:
 private:
     // Forgets the vector caught by the last run or step (getVectorCaught), as each starts.
     void clearStopReason();
+    // Throws the core's lockup as a general error ("core locked up at 0x...: ...").
+    void reportLockup() const;
+    // go's loop: runs until the core stops, the UI polled every 300 instructions.
+    void runUntilStopped();
     // Steps one instruction and answers whether the run goes on (no breakpoint, no stop).
     bool runStep();
     // Up to count instructions of a run (each as runStep), through the core's own loop; false

@@ -236,6 +236,10 @@ public:
     // ---- Settings as read ----------------------------------------------------------------
     ARM::ARMInstructionSetArchitecture architecture() const { return m_architecture; }
     ARM::ARMCoreType coreType() const { return m_coreType; }
+    // Why the project's core type and architecture are no pair (empty when they are).
+    const QString &architectureConflict() const { return m_architectureConflict; }
+    // Where a Cortex-M program's vector table lies: the project's load offset (0 without one).
+    unsigned vectorTableAddress() const { return m_loadOffset; }
     const QString &loaderType() const { return m_loaderType; }
     bool loaderHasParameter() const { return m_loaderHasParameter; }
     unsigned loaderParameter() const { return m_loaderParameter; }
@@ -260,6 +264,8 @@ protected:
     bool connected = false;
     ARM::ARMInstructionSetArchitecture m_architecture = ARM::v4T;
     ARM::ARMCoreType m_coreType = ARM::ARM7TDMI;
+    QString m_architectureConflict;
+    unsigned m_loadOffset = 0;
     QString m_loaderType;
     int m_loaderHasParameter = 0;
     unsigned m_loaderParameter = 0;

@@ -10,7 +10,46 @@ void ARMBoardDevices::reset()
 {
     for (Timer &t : m_timers)
         t = {0, 0xFFFFFFFFu, kIntEnable, 0};
-    m_enable = m_select = m_soft = 0;
+    m_enable = m_select = m_soft = m_protection = 0;
+    for (std::uint32_t &a : m_vectAddr)
+        a = 0;
+    for (std::uint32_t &c : m_vectCntl)
+        c = 0;
+    for (std::uint8_t &p : m_previousPriority)
+        p = kNoPriority;
+    m_priority = kNoPriority;
+    updateVectors();
+}
+
+void ARMBoardDevices::updateVectors()
+{
+    std::uint32_t mask = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        m_priorityMask[i] = mask;
+        if (m_vectCntl[i] & 0x20)
+            mask |= 1u << (m_vectCntl[i] & 0x1F);
+    }
+    m_priorityMask[16] = mask;
+    m_priorityMask[kNoPriority] = 0xFFFFFFFFu;
+}
+
+// The start of an interrupt routine: the priority rises to that of the highest-priority
+// source requesting (a vectored slot's, else the default vector's) when it is above the
+// current one; the answer is the address of the priority now in force (the default vector
+// with nothing requesting).
+std::uint32_t ARMBoardDevices::readVectorAddress()
+{
+    const std::uint32_t requests = lines();
+    unsigned i = 0;
+    while (i < m_priority && !(requests & m_priorityMask[i + 1]))
+        ++i;
+    if (i == kNoPriority)
+        return m_vectAddr[16];
+    if (i < m_priority) {
+        m_previousPriority[i] = std::uint8_t(m_priority);
+        m_priority = i;
+    }
+    return m_vectAddr[m_priority];
 }
 
 std::uint32_t ARMBoardDevices::lines() const
@@ -25,7 +64,8 @@ std::uint32_t ARMBoardDevices::lines() const
 int ARMBoardDevices::pendingInterrupt() const
 {
     const std::uint32_t active = lines() & m_enable;
-    if (active & ~m_select)
+    // An IRQ source reaches the core only above the priority in force.
+    if (active & ~m_select & m_priorityMask[m_priority])
         return 1;
     if (active & m_select)
         return 2;
@@ -43,8 +83,21 @@ std::uint32_t ARMBoardDevices::read(std::uint32_t address)
         case 0x00C: return m_select;
         case 0x010: return m_enable;
         case 0x018: return m_soft;
-        default: return 0;
+        case 0x020: return m_protection;
+        case 0x030: return readVectorAddress();
+        case 0x034: return m_vectAddr[16];
+        default: break;
         }
+        if (offset >= 0x100 && offset < 0x140)
+            return m_vectAddr[(offset - 0x100) / 4];
+        if (offset >= 0x200 && offset < 0x240)
+            return m_vectCntl[(offset - 0x200) / 4];
+        if (offset >= 0xFE0) {
+            // PeriphID0-3 and PCellID0-3.
+            static constexpr std::uint8_t ids[8] = {0x90, 0x11, 0x04, 0x00, 0x0D, 0xF0, 0x05, 0xB1};
+            return ids[(offset - 0xFE0) / 4];
+        }
+        return 0;
     }
     if (offset >= 0x40)
         return 0;
@@ -69,7 +122,20 @@ void ARMBoardDevices::write(std::uint32_t address, std::uint32_t value)
         case 0x014: m_enable &= ~value; break;  // IntEnClear
         case 0x018: m_soft |= value; break;     // SoftInt
         case 0x01C: m_soft &= ~value; break;    // SoftIntClear
-        default: break;
+        case 0x020: m_protection = value & 1; break;
+        case 0x030:                             // the end of the interrupt routine
+            if (m_priority < kNoPriority)
+                m_priority = m_previousPriority[m_priority];
+            break;
+        case 0x034: m_vectAddr[16] = value; break;
+        default:
+            if (offset >= 0x100 && offset < 0x140) {
+                m_vectAddr[(offset - 0x100) / 4] = value;
+            } else if (offset >= 0x200 && offset < 0x240) {
+                m_vectCntl[(offset - 0x200) / 4] = value & 0x3F;
+                updateVectors();
+            }
+            break;
         }
         return;
     }

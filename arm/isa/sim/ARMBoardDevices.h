@@ -1,7 +1,8 @@
 // The timer and interrupt controller of an ARM Versatile board, as far as a simulated program
 // uses them: the first SP804 dual timer (0x101E2000, timers 0 and 1 on interrupt line 4) and
-// the PL190 vectored interrupt controller (0x10140000) without its vector priority logic
-// (handlers read IRQStatus). The timers count executed instructions: one count per clock.
+// the PL190 vectored interrupt controller (0x10140000) with its 16 vectored slots, their
+// priority stack (VICVectAddr reads acknowledge, writes end the interrupt) and the default
+// vector. The timers count executed instructions: one count per clock.
 // The classic core simulators reach them through their memory layer (simrun, the tests).
 #pragma once
 
@@ -38,6 +39,19 @@ private:
     void clockTimer(Timer &t, std::uint32_t clocks);
     std::uint32_t lines() const;
 
+    // The vectored logic: priority 0 to 15 the vectored slots, 16 the default vector's,
+    // 17 none. m_priorityMask[p] holds the sources that may interrupt at priority p (those of
+    // the enabled slots above it; every source at 17).
+    static constexpr unsigned kNoPriority = 17;
+    void updateVectors();
+    std::uint32_t readVectorAddress();
+
     Timer m_timers[2];
     std::uint32_t m_enable, m_select, m_soft;
+    std::uint32_t m_vectAddr[17]; // VICVectAddr0-15, then VICDefVectAddr
+    std::uint32_t m_vectCntl[16];
+    std::uint32_t m_priorityMask[kNoPriority + 1];
+    std::uint8_t m_previousPriority[kNoPriority + 1];
+    unsigned m_priority;
+    std::uint32_t m_protection;
 };

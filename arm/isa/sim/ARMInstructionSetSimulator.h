@@ -472,9 +472,10 @@ protected:
         else if (m_direct && n == 13) {
             // r13 on Cortex-M also keeps the active stack's own slot in step: CONTROL bit 1
             // (bit 25 of the combined special register) selects the process stack.
-            m_direct[13] = value;
+            // Its bits 1:0 are always zero.
+            m_direct[13] = value & ~3u;
             m_direct[(m_direct[ARMRegisters::cfbp] >> 25) & 1 ? ARMRegisters::sp_process
-                                                              : ARMRegisters::sp_main] = value;
+                                                              : ARMRegisters::sp_main] = value & ~3u;
         } else [[unlikely]]
             setRegThroughInterface(n, value);
     }

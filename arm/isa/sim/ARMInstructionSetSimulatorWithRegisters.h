@@ -8,6 +8,8 @@
 #include "arm/isa/sim/ARMPredecodedInstruction.h"
 #include "arm/isa/sim/ARMTraceBuffer.h"
 
+#include <string>
+
 #include <QList>
 
 #include <cstdint>
@@ -197,6 +199,11 @@ public:
     bool m_running;
     std::uint32_t m_vectorCatch;
     std::uint32_t m_stopReason;
+    // Why the core locked up (a fault that could not be taken), empty while it has not; the
+    // core then executes nothing until its reset.
+    std::string m_lockup;
+    // Exceptions entered since construction (for a tool that lists them).
+    std::uint32_t m_exceptionEntries = 0;
     std::uint32_t m_cycleCount;
     bool m_traceEnabled;
     std::uint32_t m_traceDepth;

@@ -108,6 +108,7 @@ void ARMSimulator::raiseException(ARM::ExceptionVectors vector, bool raise)
         return;
     }
     m_exclusiveOpen = false;
+    ++m_exceptionEntries;
     handleException(vector);
     setRegister(15, unsigned(vector) + m_vectorBase, true);
     // Entry changes the mode, state and masks only: the condition flags and Q stay as they were.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <typeinfo>
 
@@ -92,6 +93,8 @@ void CM3Simulator::setRegister(unsigned number, unsigned value, bool currentMode
             returnFromException(value | 1);
         return;
     }
+    if (number == 13 || number == ARMRegisters::sp_main || number == ARMRegisters::sp_process)
+        value &= ~3u; // stack pointers keep bits 1:0 zero
     ARMInstructionSetSimulatorWithRegisters::setRegister(number, value, currentMode);
 }
 
@@ -103,21 +106,34 @@ void CM3Simulator::executeException(unsigned number)
         reset();
         return;
     }
+    if (!m_lockup.empty())
+        return; // a locked-up core takes nothing until its reset
+    unsigned returnAddress = nextInstructionAddress();
+    if (number == kInvalidStateEntry) {
+        // The first instruction of a handler (or of reset) entered through a vector with bit 0
+        // clear: the Thumb bit is clear, so it faults (INVSTATE) before it executes. A PC
+        // moved meanwhile (a debugger, a loader starting at the entry point) leaves it.
+        if (storedPC() != m_invalidStateAt)
+            return;
+        m_cfsr |= 1u << 17; // INVSTATE
+        m_thisInstructionAddress = m_invalidStateAt;
+        number = 6;
+    }
     // An entry inside an instruction (SVC, an undefined instruction, a usage fault) whose
     // stacking faults goes back to the instruction's start registers.
     if (m_inInstruction && !m_startSaved)
         saveInstructionStart();
     m_exclusiveOpen = false;
     unsigned shcsr = peekOrZero(SHCSR);
-    unsigned returnAddress = nextInstructionAddress();
     unsigned catchBit = CatchOther;
+    unsigned hfsr = 0;
     // A fault or SVC that cannot be taken (not enabled, or its priority does not preempt the
     // current execution priority) escalates to HardFault with HFSR.FORCED. HardFault has no
     // active bit in SHCSR: the escalated fault is not marked active.
     auto escalate = [&] {
         number = 3;
         catchBit = CatchHardFault;
-        m_hfsr |= 1u << 30;
+        hfsr |= 1u << 30;
     };
     auto blocked = [&] { return groupPriority(exceptionPriority(number)) >= executionPriority(); };
     auto fault = [&](unsigned enableBit, unsigned bit) {
@@ -127,7 +143,6 @@ void CM3Simulator::executeException(unsigned number)
             escalate();
     };
     switch (number) {
-    case 2: m_pendNMI = false; break;
     case 3:
         returnAddress = thisInstructionAddress();
         catchBit = CatchHardFault;
@@ -140,25 +155,22 @@ void CM3Simulator::executeException(unsigned number)
             escalate();
         break;
     case 12: returnAddress = thisInstructionAddress(); break;
-    case 14: m_pendSV = false; break;
-    case 15: m_pendSysTick = false; break;
-    default:
-        if (number >= 16 && number < 16 + kExternalInterrupts) {
-            setExternalBit(m_nvicPending, number, false);
-            setExternalBit(m_nvicActive, number, true);
-            nvicSetsChanged();
-        }
-        break;
+    default: break;
     }
-    shcsr |= activeBit(number);
-    writeSystemRegister(SHCSR, shcsr);
+    // A HardFault where the execution priority is already HardFault's or NMI's (inside
+    // either handler, or with FAULTMASK set) cannot be taken: the core locks up.
+    const int current = executionPriority();
+    const bool raised = m_enteringRaised;
+    m_enteringRaised = false; // a nested entry (INVSTATE at the handler) is the program's own
+    if (number == 3 && current <= -1 && !raised)
+        return lockUp(returnAddress, current);
 
     // The frame: R0-R3, R12, LR, return address, xPSR, on MSP unless thread mode runs on PSP.
     // With CCR.STKALIGN it starts on an 8-byte boundary; bit 9 of the stacked xPSR records the
     // pad word so that the return can undo it.
     const bool onProcess = processStackSelected() && m_handlerMode == 0;
     const ARMRegisters::Register stack = onProcess ? ARMRegisters::sp_process : ARMRegisters::sp_main;
-    const unsigned sp = fileRegister(stack);
+    const unsigned sp = fileRegister(stack) & ~3u;
     const bool pad = m_stkAlign && (sp & 4);
     const unsigned xpsr = getCPSR() | (pad ? 1u << 9 : 0u);
     const unsigned frame = (sp - 0x20) & ~(pad ? 4u : 0u);
@@ -171,13 +183,55 @@ void CM3Simulator::executeException(unsigned number)
     };
     // Where the frame lies in plain memory reached inline (as the program's stores reach it),
     // no word of it can fault: one test for the eight.
+    bool stackingFault = false;
     if (std::uint8_t *page = directWritePageOfWords<true>(frame, 32)) {
         for (unsigned i = 0; i < 8; ++i)
             ARMSimulatorRAM::storeTo<4>(page, frame + 4 * i, words[i]);
     } else {
-        for (unsigned i = 0; i < 8; ++i)
-            executePokeWord(frame + 4 * i, words[i]);
+        // A refused word is a derived fault (STKERR), not an access of the program: the
+        // memory layer's PRECISERR and BFAR do not apply, and the entry is not made again.
+        const std::uint32_t cfsr = m_cfsr, bfar = m_bfar;
+        try {
+            for (unsigned i = 0; i < 8; ++i)
+                executePokeWord(frame + 4 * i, words[i]);
+        } catch (const MemoryError &) {
+            m_cfsr = cfsr | 1u << 12; // STKERR
+            m_bfar = bfar;
+            stackingFault = true;
+        }
     }
+    if (stackingFault) {
+        // The derived BusFault is taken instead of the exception being entered (which stays
+        // pending where it is an interrupt) when it is enabled and preempts that exception;
+        // else it escalates to HardFault; where not even HardFault preempts it, the core
+        // locks up.
+        const int entering = groupPriority(exceptionPriority(number));
+        if ((shcsr & (1u << 17)) && groupPriority(exceptionPriority(5)) < entering) {
+            number = 5;
+            catchBit = CatchBusFault;
+        } else if (entering > -1) {
+            number = 3;
+            catchBit = CatchHardFault;
+            hfsr |= 1u << 30;
+        } else {
+            return lockUp(returnAddress, entering);
+        }
+    }
+    switch (number) {
+    case 2: m_pendNMI = false; break;
+    case 14: m_pendSV = false; break;
+    case 15: m_pendSysTick = false; break;
+    default:
+        if (number >= 16 && number < 16 + kExternalInterrupts) {
+            setExternalBit(m_nvicPending, number, false);
+            setExternalBit(m_nvicActive, number, true);
+            nvicSetsChanged();
+        }
+        break;
+    }
+    m_hfsr |= hfsr;
+    shcsr |= activeBit(number);
+    writeSystemRegister(SHCSR, shcsr);
     for (auto r : {ARMRegisters::r0, ARMRegisters::r1, ARMRegisters::r2, ARMRegisters::r12})
         setFileRegister(r, 0xFEFEFEFEu);
 
@@ -187,7 +241,24 @@ void CM3Simulator::executeException(unsigned number)
     setFileRegister(ARMRegisters::r13, fileRegister(ARMRegisters::sp_main));
     setFileRegister(ARMRegisters::r14, excReturn);
 
-    const unsigned handler = executePeekWord(peekOrZero(VTOR) + 4 * number);
+    // A vector that cannot be read is a HardFault (HFSR.VECTTBL); reading HardFault's own
+    // vector so locks the core up.
+    const unsigned vtor = peekOrZero(VTOR);
+    unsigned handler;
+    try {
+        handler = executePeekWord(vtor + 4 * number);
+    } catch (const MemoryError &) {
+        if (number == 3 || number == 2)
+            return lockUp(returnAddress, number == 3 ? -1 : -2);
+        number = 3;
+        catchBit = CatchHardFault;
+        m_hfsr |= 1u << 1; // VECTTBL
+        try {
+            handler = executePeekWord(vtor + 4 * 3);
+        } catch (const MemoryError &) {
+            return lockUp(returnAddress, -1);
+        }
+    }
     ARMInstructionSetSimulatorWithRegisters::setRegister(15, handler & ~1u, true);
     // The handler starts outside any IT block; the stacked xPSR keeps the interrupted state.
     setCPSR((getCPSR() & ~(0x1FFu | kITBits)) | (number & 0x1FF));
@@ -197,11 +268,35 @@ void CM3Simulator::executeException(unsigned number)
 
     m_activeExceptions |= 1u << (number & 31);
     ++m_exceptionDepth;
+    ++m_exceptionEntries;
     m_handlerMode = 1;
     if (m_vectorCatch & (1u << catchBit)) {
         m_running = false;
         m_stopReason = 1u << catchBit;
     }
+    // A vector with bit 0 clear leaves the Thumb bit clear: the handler's first instruction
+    // faults before it executes (at most three entries deep: the fault escalates, then locks
+    // up inside HardFault).
+    if (!(handler & 1)) {
+        m_invalidStateAt = handler & ~1u;
+        executeException(kInvalidStateEntry);
+    }
+}
+
+void CM3Simulator::invalidStateAt(unsigned address)
+{
+    m_invalidStateAt = address;
+    m_pendingException = kInvalidStateEntry;
+}
+
+void CM3Simulator::lockUp(unsigned address, int priority)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "core locked up at 0x%08X: fault during %s entry", address,
+                  priority <= -2 ? "NMI" : "HardFault");
+    m_lockup = text;
+    m_running = false;
+    m_pendingException = 0;
 }
 
 void CM3Simulator::returnFromException(unsigned excReturn)
@@ -601,6 +696,15 @@ void CM3Simulator::modelledWrite(unsigned word, unsigned value, unsigned mask, b
             m_stkAlign = bits & 0x200;
         writeSystemRegister(CCR, (peekOrZero(CCR) & ~mask) | (bits & ~0x200u));
         return;
+    case SHPR2:
+    case SHPR3: {
+        // Only the bytes of existing exceptions hold a priority: SVCall's in SHPR2,
+        // DebugMonitor's (not on v6-M), PendSV's and SysTick's in SHPR3; the others read zero.
+        const unsigned kept = word == SHPR2 ? 0xFF000000u
+                                            : (m_architecture == ARM::v6M ? 0xFFFF0000u : 0xFFFF00FFu);
+        writeSystemRegister(word, ((peekOrZero(word) & ~mask) | bits) & kept);
+        return;
+    }
     case CFSR: m_cfsr &= ~bits; return; // write-one-to-clear
     case HFSR: m_hfsr &= ~bits; return;
     case BFAR: m_bfar = (m_bfar & ~mask) | bits; return;
@@ -653,12 +757,15 @@ void CM3Simulator::reset()
     for (unsigned r = 0; r <= 12; ++r)
         m_registers->setRegister(ARMRegisters::Register(r), 0);
     m_registers->setRegister(ARMRegisters::cfbp, 0);
-    const unsigned sp = peekOrZero(0) & ~3u;
+    // The vector table at VTOR's reset value, where VTOR then points.
+    const unsigned table = m_resetVectorTable;
+    const unsigned sp = peekOrZero(table) & ~3u;
     m_registers->setRegister(ARMRegisters::sp_main, sp);
     m_registers->setRegister(ARMRegisters::r13, sp);
     m_registers->setRegister(ARMRegisters::sp_process, 0xFFFFFFFCu);
     m_registers->setRegister(ARMRegisters::r14, 0xFFFFFFFFu);
-    m_registers->setRegister(ARMRegisters::r15, peekOrZero(4) & ~1u);
+    const unsigned resetVector = peekOrZero(table + 4);
+    m_registers->setRegister(ARMRegisters::r15, resetVector & ~1u);
     m_registers->setRegister(ARMRegisters::cpsr, 0x01000000u);
     m_activeExceptions = 0;
     m_exceptionDepth = 0;
@@ -676,6 +783,11 @@ void CM3Simulator::reset()
     m_pollDeferred = false;
     if (m_architecture == ARM::v6M)
         writeSystemRegister(CCR, 0x208);
+    if (table != 0)
+        writeSystemRegister(VTOR, table);
+    m_lockup.clear();
+    if (!(resetVector & 1))
+        invalidStateAt(resetVector & ~1u);
 }
 
 void CM3Simulator::enterPendingException(int polled)
@@ -684,7 +796,12 @@ void CM3Simulator::enterPendingException(int polled)
         m_pendingException = unsigned(polled);
     const unsigned pending = m_pendingException;
     m_pendingException = 0;
+    // An exception raised from outside (a target raising one by hand, an interrupt source) is
+    // entered as asked, also HardFault inside HardFault; only the program's own faults that
+    // cannot be taken lock the core up.
+    m_enteringRaised = pending != kInvalidStateEntry;
     executeException(pending);
+    m_enteringRaised = false;
 }
 
 void CM3Simulator::step() { stepAs(*this); }
@@ -719,14 +836,15 @@ void CM3Simulator::Thumb2MoveToStatusFromRegister(bool, unsigned Rn, unsigned ma
         }
         return;
     case 1:
+        // Stack pointers keep bits 1:0 zero.
         if (SYSm == 8) {
-            m_registers->setRegister(ARMRegisters::sp_main, value);
+            m_registers->setRegister(ARMRegisters::sp_main, value & ~3u);
             if (!processStackSelected())
-                m_registers->setRegister(ARMRegisters::r13, value);
+                m_registers->setRegister(ARMRegisters::r13, value & ~3u);
         } else if (SYSm == 9) {
-            m_registers->setRegister(ARMRegisters::sp_process, value);
+            m_registers->setRegister(ARMRegisters::sp_process, value & ~3u);
             if (processStackSelected() && m_handlerMode == 0)
-                m_registers->setRegister(ARMRegisters::r13, value);
+                m_registers->setRegister(ARMRegisters::r13, value & ~3u);
         }
         return;
     case 2:

@@ -63,7 +63,17 @@ public:
     // Runs on another register file from the next instruction on (not owned).
     void useRegisterFile(ARMRegisters *registers);
 
-    // Enters exception number; 1 resets the core instead.
+    // The instruction at address (the PC now) takes INVSTATE before it executes: the Thumb
+    // bit is clear, as a vector with bit 0 clear leaves it.
+    void invalidStateAt(unsigned address);
+
+    // VTOR's reset value: reset reads the initial SP and the reset vector there (0 by default;
+    // a target that loads the program at an offset moves it there).
+    std::uint32_t m_resetVectorTable = 0;
+
+    // Enters exception number; 1 resets the core instead. A fault while stacking is a derived
+    // BusFault (CFSR.STKERR) with escalation; a fault that cannot be taken locks the core up
+    // (m_lockup says why, and the run stops).
     void executeException(unsigned number);
     // The return through an EXC_RETURN value; an unknown low nibble stops the run.
     void returnFromException(unsigned excReturn);
@@ -252,6 +262,12 @@ private:
     std::uint32_t m_sysTickAt = 0;    // the count at which the counter next reaches 0
     bool m_sysTickArmed = false;      // enabled, and a zero lies ahead
     bool m_stkAlign = true;
+    // The pending "exception" of a handler or reset entered through a vector with bit 0 clear:
+    // its first instruction (at m_invalidStateAt) takes the INVSTATE UsageFault.
+    static constexpr unsigned kInvalidStateEntry = 0xFFFF0006u;
+    std::uint32_t m_invalidStateAt = 0;
+    bool m_enteringRaised = false; // the entry under way was raised from outside
+    void lockUp(unsigned address, int priority);
     static constexpr unsigned kNvicWords = kExternalInterrupts / 32;
     std::uint32_t m_nvicEnabled[kNvicWords] = {};
     std::uint32_t m_nvicPending[kNvicWords] = {};

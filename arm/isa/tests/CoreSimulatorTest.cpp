@@ -439,3 +439,29 @@ TEST(CoreSimulatorDirectPaths, StepThroughTheLayerAndDirectlyAlike)
     expectSameStepsThroughTheLayer<ARMSimulator>(ARM::v7A, ARM::CortexA8, thumb, true, 60);
     expectSameStepsThroughTheLayer<CM3Simulator>(ARM::v7M, ARM::CortexM3, thumb, true, 60);
 }
+
+namespace {
+
+// The exclusive monitor is closed by exception entry: a STREX in the IRQ handler after an
+// LDREX in the interrupted code fails and stores nothing.
+TEST(ARMCoreSimulator, ExclusiveMonitorClosedOnExceptionEntry)
+{
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "IRQ between LDREX and STREX" : "no exception");
+        ArmMachine m;
+        m.ram.write(0x2000, 0x11, 4);
+        m.ram.write(0x18, 0xE1802F91, 4); // the IRQ vector: strex r2, r1, [r0]
+        // ldrex r3, [r0] ; strex r2, r1, [r0] in Supervisor mode, IRQs unmasked
+        m.arm({0xE1903F9F, 0xE1802F91}, 0x1000, 0x13);
+        m.r().setCurrentModeRegister(R::CurrentModeRegister(0), 0x2000);
+        m.r().setCurrentModeRegister(R::CurrentModeRegister(1), 0x22);
+        m.sim.step();
+        if (interrupted)
+            m.sim.m_irqPending = true;
+        m.sim.step(); // the IRQ's entry and its first instruction, or the STREX
+        EXPECT_EQ(m.reg(2), interrupted ? 1u : 0u);
+        EXPECT_EQ(m.ram.read(0x2000, 4), interrupted ? 0x11u : 0x22u);
+    }
+}
+
+} // namespace

@@ -457,3 +457,434 @@ TEST(CortexMSimulator, FaultingAccessRestoresTheInstructionsStartRegisters)
         }
     }
 }
+
+namespace {
+
+// The stack pointers keep bits 1:0 zero however they are written.
+TEST(CortexMSimulator, StackPointersKeepBitsOneAndZeroClear)
+{
+    CortexM reset;
+    reset.ram.write(0, kStack | 3, 4);
+    reset.sim.reset();
+    EXPECT_EQ(reset.reg(13), kStack);
+    const struct {
+        const char *name;
+        std::initializer_list<unsigned> halfwords;
+        unsigned r0;
+        unsigned spMain, spProcess;
+    } rows[] = {
+        {"mov sp, r0", {0x4685}, 0x20000FF3, 0x20000FF0, 0xFFFFFFFC},
+        {"add sp, r0", {0x4485}, 0x3, kStack, 0xFFFFFFFC},
+        {"msr msp, r0", {0xF380, 0x8808}, 0x20000FF1, 0x20000FF0, 0xFFFFFFFC},
+        {"msr psp, r0", {0xF380, 0x8809}, 0x20000FF2, kStack, 0x20000FF0},
+    };
+    for (const bool run : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (run ? " (run)" : " (step)"));
+            CortexM m;
+            m.code(row.halfwords);
+            m.code({0xBF00, 0xBF00}, kCode + 4);
+            m.r().setRegister(R::r0, row.r0);
+            if (run)
+                m.sim.runSteps(1);
+            else
+                m.stepTo(kCode + 2 * unsigned(row.halfwords.size()));
+            EXPECT_EQ(m.reg(13), row.spMain);
+            EXPECT_EQ(m.reg(R::sp_main), row.spMain);
+            EXPECT_EQ(m.reg(R::sp_process), row.spProcess);
+        }
+    }
+}
+
+// A fault while stacking is a derived fault (STKERR) taken without a second frame, escalated
+// where it cannot be taken; one that not even HardFault can take locks the core up, as
+// qemu-system-arm's -d int reports the same images ("BusFault with BFSR.STKERR", "Lockup").
+TEST(CortexMSimulator, StackingFaultsAreDerivedAndLockUpWhereNothingCanTakeThem)
+{
+    constexpr unsigned kStkErr = 1u << 12, kInvState = 1u << 17, kUndefInstr = 1u << 16;
+    constexpr unsigned kForced = 1u << 30;
+    const struct {
+        const char *name;
+        unsigned halfword;        // at kCode
+        unsigned shcsr;           // fault enables
+        bool stackFaults;         // the frame's words refused
+        unsigned entered;         // IPSR afterwards, 0 for a lockup
+        unsigned cfsr, hfsr;
+        const char *lockup;
+    } rows[] = {
+        {"SVC, frame refused, BusFault disabled", 0xDF00, 0, true, 3, kStkErr, kForced, ""},
+        {"SVC, frame refused, BusFault enabled", 0xDF00, 1u << 17, true, 5, kStkErr, 0, ""},
+        {"UDF, frame refused: HardFault entry faults", 0xDE00, 0, true, 0, kUndefInstr | kStkErr, 0,
+         "core locked up at 0x00000100: fault during HardFault entry"},
+        {"UDF, frame refused, UsageFault and BusFault enabled", 0xDE00, (1u << 17) | (1u << 18), true,
+         5, kUndefInstr | kStkErr, 0, ""},
+        {"UDF, frame stored", 0xDE00, 0, false, 3, kUndefInstr, kForced, ""},
+    };
+    for (const bool run : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (run ? " (run)" : " (step)"));
+            CortexM m;
+            m.code({row.halfword, 0xBF00});
+            m.ram.write(CM::SHCSR, row.shcsr, 4);
+            m.ram.write(CM::SHPR1, 0x00402040u, 4); // BusFault preempts UsageFault and SVC
+            m.ram.write(CM::SHPR2, 0x30000000u, 4);
+            if (row.stackFaults) {
+                m.sim.m_faultStart = kStack - 0x100;
+                m.sim.m_faultEnd = kStack;
+            }
+            if (run)
+                m.sim.runSteps(4);
+            else
+                m.sim.step();
+            EXPECT_EQ(m.sim.m_lockup, row.lockup);
+            EXPECT_EQ(m.word(CM::CFSR), row.cfsr);
+            EXPECT_EQ(m.word(CM::HFSR), row.hfsr);
+            if (row.entered) {
+                EXPECT_EQ(m.reg(R::cpsr) & 0x1FF, row.entered);
+                EXPECT_EQ(m.sim.m_exceptionDepth, 1u); // one entry, not one per stacked word
+                EXPECT_EQ(m.reg(13), kStack - 0x20);
+            } else {
+                EXPECT_FALSE(m.sim.m_running);
+            }
+        }
+    }
+    // A locked-up core takes nothing more until its reset.
+    CortexM locked;
+    locked.code({0xDE00});
+    locked.sim.m_faultStart = kStack - 0x100;
+    locked.sim.m_faultEnd = kStack;
+    locked.sim.step();
+    ASSERT_FALSE(locked.sim.m_lockup.empty());
+    locked.sim.executeException(14);
+    EXPECT_EQ(locked.reg(R::cpsr) & 0x1FF, 0u);
+    locked.sim.reset();
+    EXPECT_TRUE(locked.sim.m_lockup.empty());
+
+    // Vectors with bit 0 clear: reset's first instruction takes INVSTATE, which escalates to
+    // HardFault; HardFault's first instruction takes it again, inside HardFault: a lockup.
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "even vectors (run)" : "even vectors (step)");
+        CortexM m;
+        m.ram.write(4, kCode, 4);
+        m.ram.write(12, kHandler + 0x30, 4);
+        m.code({0xBF00, 0xBF00});
+        m.handler(3, {0xBF00, 0xBF00});
+        m.sim.reset();
+        m.sim.m_running = true;
+        if (run) {
+            m.sim.runSteps(10);
+        } else {
+            for (int i = 0; i < 10 && m.sim.m_running; ++i)
+                m.sim.step();
+        }
+        EXPECT_EQ(m.word(CM::CFSR), kInvState);
+        EXPECT_EQ(m.word(CM::HFSR), kForced);
+        EXPECT_EQ(m.word(kStack - 8), kCode); // the frame of the first INVSTATE
+        EXPECT_EQ(m.sim.m_lockup, "core locked up at 0x00000430: fault during HardFault entry");
+        EXPECT_FALSE(m.sim.m_running);
+    }
+    // A PC moved before the first instruction (a loader starting at the entry point) runs.
+    CortexM moved;
+    moved.ram.write(4, kCode, 4);
+    moved.code({0xBF00, 0xBF00}, kCode + 0x20);
+    moved.sim.reset();
+    moved.sim.m_running = true;
+    moved.r().setRegister(R::r15, kCode + 0x20);
+    moved.sim.step();
+    EXPECT_EQ(moved.reg(15), kCode + 0x22);
+    EXPECT_EQ(moved.word(CM::CFSR), 0u);
+}
+
+} // namespace
+
+namespace {
+
+constexpr unsigned kNop = 0xBF00, kBxLr = 0x4770, kMovsR0One = 0x2001;
+// MSR <SYSm>, r0.
+constexpr unsigned kMsr = 0xF380;
+constexpr unsigned msrR0(unsigned sysm) { return 0x8800 | sysm; }
+constexpr unsigned kFaultmask = 19, kBasepriMax = 18;
+
+unsigned ipsr(CortexM &m) { return m.reg(R::cpsr) & 0x1FF; }
+
+// FAULTMASK is cleared by every exception return but NMI's, also when it was set before the
+// exception and when the exception was HardFault.
+TEST(CortexMSystemRegisters, FaultmaskClearedOnExceptionReturn)
+{
+    const struct {
+        const char *name;
+        unsigned number; // the exception whose handler sets FAULTMASK and returns
+        unsigned kept;   // FAULTMASK after the return
+    } rows[] = {
+        {"SVCall", 11, 0},
+        {"HardFault", 3, 0},
+        {"PendSV", 14, 0},
+        {"NMI", 2, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.code({row.number == 11 ? 0xDF00u : row.number == 3 ? 0xDE00u : kNop, kNop, kNop, kNop});
+        m.handler(row.number, {kMovsR0One, kMsr, msrR0(kFaultmask), kBxLr});
+        if (row.number == 14)
+            m.sim.writeSystemWord(CM::ICSR, 1u << 28);
+        if (row.number == 2)
+            m.sim.writeSystemWord(CM::ICSR, 1u << 31);
+        m.stepTo(kHandler + 0x10 * row.number + 6);
+        ASSERT_EQ(ipsr(m), row.number);
+        ASSERT_EQ(m.sim.getCFBPByte(16), 1u);
+        m.sim.step(); // BX LR
+        EXPECT_EQ(ipsr(m), 0u);
+        EXPECT_EQ(m.sim.getCFBPByte(16), row.kept);
+    }
+}
+
+// AIRCR.PRIGROUP splits the priority into group and subpriority: only a higher group
+// priority preempts. SysTick active at 0x40, PendSV pended at 0x20.
+TEST(CortexMSystemRegisters, PrigroupThroughAircr)
+{
+    const struct {
+        const char *name;
+        unsigned aircr;
+        unsigned prigroup; // read back
+        bool preempts;
+    } rows[] = {
+        {"PRIGROUP 0", 0x05FA0000u, 0, true},
+        {"PRIGROUP 5: groups of bits 7:6", 0x05FA0500u, 5, true},
+        {"PRIGROUP 6: group of bit 7 only", 0x05FA0600u, 6, false},
+        {"PRIGROUP 7: no group bits", 0x05FA0700u, 7, false},
+        {"without VECTKEY nothing changes", 0x00000700u, 0, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.ram.write(CM::SHPR3, 0x40200000u, 4);
+        m.sim.writeSystemWord(CM::AIRCR, row.aircr);
+        EXPECT_EQ((m.word(CM::AIRCR) >> 8) & 7, row.prigroup);
+        EXPECT_EQ(m.word(CM::AIRCR) >> 16, 0xFA05u);
+        m.code({kNop, kNop});
+        m.sim.executeException(15);
+        m.handler(15, {kNop, kNop, kNop});
+        m.sim.writeSystemWord(CM::ICSR, 1u << 28);
+        m.sim.step();
+        EXPECT_EQ(ipsr(m), row.preempts ? 14u : 15u);
+    }
+}
+
+// The exclusive monitor is closed by exception entry: a STREX in a handler after an LDREX in
+// the interrupted code fails and stores nothing.
+TEST(CortexMSystemRegisters, ExclusiveMonitorClosedOnExceptionEntry)
+{
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "PendSV between LDREX and STREX" : "no exception");
+        CortexM m;
+        m.ram.write(0x20000800, 0x11, 4);
+        m.r().setRegister(R::r4, 0x20000800);
+        m.r().setRegister(R::r5, 0x22);
+        m.r().setRegister(R::r6, 0x66);
+        // ldrex r3, [r4] ; strex r6, r5, [r4] (the handler's too)
+        m.code({0xE854, 0x3F00, 0xE844, 0x5600, kNop});
+        m.handler(14, {0xE844, 0x5600, kBxLr});
+        if (interrupted)
+            m.sim.writeSystemWord(CM::ICSR, 1u << 28);
+        m.stepTo(interrupted ? kHandler + 0xE0 : kCode + 4); // LDREX, then PendSV's entry
+        m.stepTo(interrupted ? kHandler + 0xE4 : kCode + 8); // STREX
+        EXPECT_EQ(m.reg(6), interrupted ? 1u : 0u);
+        EXPECT_EQ(m.word(0x20000800), interrupted ? 0x11u : 0x22u);
+    }
+}
+
+// The 8-byte frame alignment (CCR.STKALIGN) and the stacked pad bit (xPSR bit 9) that lets the
+// return undo the pad word.
+TEST(CortexMSystemRegisters, FrameAlignmentAndStackedPadBit)
+{
+    const struct {
+        const char *name;
+        unsigned sp;
+        bool stkAlign;
+        unsigned frame;
+        bool pad;
+    } rows[] = {
+        {"aligned SP", kStack, true, kStack - 0x20, false},
+        {"SP 4 off, STKALIGN", kStack - 4, true, kStack - 0x28, true},
+        {"SP 4 off, no STKALIGN", kStack - 4, false, kStack - 0x24, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        if (!row.stkAlign)
+            m.sim.writeSystemWord(CM::CCR, 0);
+        m.r().setRegister(R::r13, row.sp);
+        m.r().setRegister(R::sp_main, row.sp);
+        m.code({0xDF00, kNop});
+        m.handler(11, {kBxLr});
+        m.sim.step();
+        EXPECT_EQ(m.reg(13), row.frame);
+        EXPECT_EQ((m.word(row.frame + 28) >> 9) & 1, row.pad ? 1u : 0u);
+        m.sim.step();
+        EXPECT_EQ(m.reg(13), row.sp);
+        EXPECT_EQ(m.reg(R::cpsr) & (1u << 9), 0u); // the pad bit is not part of the xPSR
+    }
+}
+
+// SysTick's COUNTFLAG: set when the counter reaches 0, cleared by a read of SYST_CSR and by a
+// write of SYST_CVR.
+TEST(CortexMSystemRegisters, SysTickCountflag)
+{
+    const struct {
+        const char *name;
+        unsigned steps;
+        bool readFirst, writeCvr;
+        unsigned countflag;
+    } rows[] = {
+        {"before the counter reaches 0", 2, false, false, 0},
+        {"after it reached 0", 8, false, false, 1},
+        {"a read clears it", 8, true, false, 0},
+        {"a CVR write clears it", 8, false, true, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.code({kNop, kNop, kNop, kNop, kNop, kNop, kNop, kNop, kNop, kNop});
+        m.sim.writeSystemWord(CM::SYST_RVR, 3);
+        m.sim.writeSystemWord(CM::SYST_CVR, 0);
+        m.sim.writeSystemWord(CM::SYST_CSR, 5); // enabled, processor clock, no interrupt
+        for (unsigned i = 0; i < row.steps; ++i)
+            m.sim.step();
+        if (row.readFirst)
+            m.sim.readSystemWord(CM::SYST_CSR);
+        if (row.writeCvr)
+            m.sim.writeSystemWord(CM::SYST_CVR, 0);
+        EXPECT_EQ((m.sim.readSystemWord(CM::SYST_CSR) >> 16) & 1, row.countflag);
+        EXPECT_EQ(m.sim.readSystemWord(CM::SYST_CSR) & 7, 5u);
+    }
+}
+
+// An SVC that cannot be taken (masked, or not above the running handler's priority)
+// escalates to HardFault with HFSR.FORCED.
+TEST(CortexMSystemRegisters, SvcEscalation)
+{
+    const struct {
+        const char *name;
+        unsigned cfbp;
+        unsigned active; // running handler, 0 for thread mode
+        unsigned entered;
+    } rows[] = {
+        {"thread mode", 0, 0, 11},
+        {"PRIMASK", 1, 0, 3},
+        {"BASEPRI at SVC's priority", 0x80u << 8, 0, 3},
+        {"BASEPRI below it", 0xC0u << 8, 0, 11},
+        {"inside PendSV of higher priority", 0, 14, 3},
+        {"inside SysTick of lower priority", 0, 15, 11},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.ram.write(CM::SHPR2, 0x80000000u, 4);
+        m.ram.write(CM::SHPR3, 0xC0400000u, 4);
+        m.code({0xDF00, kNop});
+        if (row.active) {
+            m.sim.executeException(row.active);
+            m.handler(row.active, {0xDF00, kNop});
+        }
+        m.r().setRegister(R::cfbp, row.cfbp);
+        m.sim.step();
+        EXPECT_EQ(ipsr(m), row.entered);
+        EXPECT_EQ(m.word(CM::HFSR), row.entered == 3 ? 1u << 30 : 0u);
+    }
+}
+
+// ICSR's write-one-to-set and write-one-to-clear bits; zeros change nothing.
+TEST(CortexMSystemRegisters, IcsrWrites)
+{
+    constexpr unsigned kPendSV = 1u << 28, kPendSt = 1u << 26, kNmi = 1u << 31;
+    const struct {
+        const char *name;
+        unsigned before, write, after;
+    } rows[] = {
+        {"PENDSVSET", 0, kPendSV, kPendSV},
+        {"PENDSTSET", 0, kPendSt, kPendSt},
+        {"PENDSVCLR", kPendSV | kPendSt, 1u << 27, kPendSt},
+        {"PENDSTCLR", kPendSV | kPendSt, 1u << 25, kPendSV},
+        {"zeros keep both", kPendSV | kPendSt, 0, kPendSV | kPendSt},
+        {"set wins over clear", 0, kPendSV | (1u << 27), kPendSV},
+        {"NMIPENDSET", 0, kNmi, kNmi},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.r().setRegister(R::cfbp, 1); // PRIMASK: nothing is taken meanwhile but NMI
+        m.sim.writeSystemWord(CM::ICSR, row.before);
+        m.sim.writeSystemWord(CM::ICSR, row.write);
+        EXPECT_EQ(m.word(CM::ICSR) & (kPendSV | kPendSt | kNmi), row.after);
+    }
+    // NMI is taken whatever PRIMASK says.
+    CortexM m;
+    m.code({kNop, kNop});
+    m.r().setRegister(R::cfbp, 1);
+    m.sim.writeSystemWord(CM::ICSR, kNmi);
+    m.sim.step();
+    EXPECT_EQ(ipsr(m), 2u);
+    EXPECT_EQ(m.word(CM::ICSR) & kNmi, 0u);
+}
+
+// HFSR.FORCED: set by an escalated fault, not by a fault taken by its own handler; written
+// one to clear.
+TEST(CortexMSystemRegisters, HfsrForced)
+{
+    const struct {
+        const char *name;
+        unsigned shcsr;
+        unsigned hfsr;
+    } rows[] = {
+        {"UsageFault disabled", 0, 1u << 30},
+        {"UsageFault enabled", 1u << 18, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CortexM m;
+        m.code({0xDE00});
+        m.ram.write(CM::SHCSR, row.shcsr, 4);
+        m.sim.step();
+        EXPECT_EQ(m.word(CM::HFSR), row.hfsr);
+        m.sim.writeSystemWord(CM::HFSR, 1u << 30);
+        EXPECT_EQ(m.word(CM::HFSR), 0u);
+    }
+}
+
+// BASEPRI_MAX only raises the priority: a non-zero value below BASEPRI, or any non-zero
+// value while BASEPRI is 0.
+TEST(CortexMSystemRegisters, BasepriMax)
+{
+    const struct {
+        unsigned basepri, written, after;
+    } rows[] = {
+        {0, 0x40, 0x40}, {0x40, 0x20, 0x20}, {0x40, 0x60, 0x40}, {0x40, 0, 0x40}, {0x40, 0x40, 0x40},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "BASEPRI " << row.basepri << ", written " << row.written);
+        CortexM m;
+        m.r().setRegister(R::cfbp, row.basepri << 8);
+        m.r().setRegister(R::r0, row.written);
+        m.code({kMsr, msrR0(kBasepriMax), kNop});
+        m.stepTo(kCode + 4);
+        EXPECT_EQ(m.sim.getCFBPByte(8), row.after);
+    }
+}
+
+// The reserved bytes of SHPR2 and SHPR3 read as zero; the priorities there read back.
+TEST(CortexMSystemRegisters, ShprReservedBytesReadZero)
+{
+    CortexM m;
+    m.sim.writeSystemWord(CM::SHPR2, 0xFFFFFFFFu);
+    m.sim.writeSystemWord(CM::SHPR3, 0xFFFFFFFFu);
+    EXPECT_EQ(m.word(CM::SHPR2), 0xFF000000u);
+    EXPECT_EQ(m.word(CM::SHPR3), 0xFFFF00FFu);
+    m.sim.systemSpaceWrite(CM::SHPR2 + 1, 0xAA, 1);
+    EXPECT_EQ(m.word(CM::SHPR2), 0xFF000000u);
+    CortexM m0(ARM::CortexM0);
+    m0.sim.writeSystemWord(CM::SHPR3, 0xFFFFFFFFu);
+    EXPECT_EQ(m0.word(CM::SHPR3), 0xFFFF0000u);
+}
+
+} // namespace

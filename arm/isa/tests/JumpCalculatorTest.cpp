@@ -171,6 +171,25 @@ TEST(ARMJumpCalculator, ExceptionReturns)
         const Answer toTask = c.ask(0x300, 0x4770, true, false);
         EXPECT_TRUE(toTask.jumps);
         EXPECT_EQ(toTask.target, 0x2222u);
+        // A handler epilogue that loads the EXC_RETURN value from the stack returns through
+        // the frame at the SP the instruction leaves, not at the SP before its write-back.
+        struct Load {
+            const char *text;
+            unsigned second, loadedFrom, frame;
+        };
+        for (const Load &l : {Load{"LDR pc, [sp], #4", 0xFB04, 0x20000F00, 0x20000F04},
+                              Load{"LDR pc, [sp, #-4]!", 0xFD04, 0x20000EFC, 0x20000EFC}}) {
+            SCOPED_TRACE(l.text);
+            Calc e(false);
+            e.registers.setRegister(R::r13, 0x20000F00);
+            for (unsigned sp : {0x20000EFCu, 0x20000F00u, 0x20000F04u})
+                e.memory.word(sp + 24, sp == l.frame ? 0x4441 : 0x9990);
+            e.memory.word(l.loadedFrom, 0xFFFFFFF9);
+            const Answer r = e.ask(0x300, 0xF85D, true, false, int(l.second));
+            EXPECT_TRUE(r.jumps);
+            EXPECT_TRUE(r.known);
+            EXPECT_EQ(r.target, 0x4440u);
+        }
         c.memory.word(44, 0x801);
         const Answer svc = c.ask(0x300, 0xDF00, false, false);
         EXPECT_TRUE(svc.known);

@@ -34,6 +34,33 @@ QString writeBinary(const QTemporaryDir &dir, const QByteArray &bytes)
     return path;
 }
 
+// Assembles the source for the cpu and writes its flat binary in dir; its path, or an empty
+// text with the tool's error in error.
+QString assembleBinary(const QTemporaryDir &dir, const char *source, const char *cpu, QString &error)
+{
+    const QString path = dir.filePath("k.s"), object = dir.filePath("k.o"), bin = dir.filePath("k.bin");
+    QFile s(path);
+    if (!s.open(QIODevice::WriteOnly)) {
+        error = "cannot write " + path;
+        return QString();
+    }
+    s.write(source);
+    s.close();
+    QProcess as;
+    as.start("arm-none-eabi-as", {QStringLiteral("-mcpu=") + cpu, path, "-o", object});
+    if (!as.waitForFinished(30000) || as.exitCode() != 0) {
+        error = "arm-none-eabi-as: " + as.readAllStandardError();
+        return QString();
+    }
+    QProcess copy;
+    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
+    if (!copy.waitForFinished(30000) || copy.exitCode() != 0) {
+        error = "arm-none-eabi-objcopy: " + copy.readAllStandardError();
+        return QString();
+    }
+    return bin;
+}
+
 } // namespace
 
 TEST(SimrunTool, RunsToTheBreakpointAndPrintsTheRegisters)
@@ -106,11 +133,8 @@ TEST(SimrunTool, StartsACortexMCoreFromTheVectorTableAtTheBase)
 TEST(SimrunTool, RunsAClassicCoreFromResetWithTimerInterrupts)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath("k.s"), object = dir.filePath("k.o"),
-                  bin = dir.filePath("k.bin");
-    QFile s(source);
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write(R"(
+    QString error;
+    const QString bin = assembleBinary(dir, R"(
         .arm
         b reset
         b .
@@ -148,18 +172,95 @@ irq:    push {r0, r1}
         subs pc, lr, #4
 swi:    add r6, r6, #1
         movs pc, lr
-)");
-    s.close();
-    QProcess as;
-    as.start("arm-none-eabi-as", {"-mcpu=arm926ej-s", source, "-o", object});
-    ASSERT_TRUE(as.waitForFinished(30000) && as.exitCode() == 0) << as.readAllStandardError().constData();
-    QProcess copy;
-    copy.start("arm-none-eabi-objcopy", {"-O", "binary", object, bin});
-    ASSERT_TRUE(copy.waitForFinished(30000) && copy.exitCode() == 0);
+)", "arm926ej-s", error);
+    ASSERT_FALSE(bin.isEmpty()) << error.toStdString();
     for (const QStringList &extra : {QStringList{}, QStringList{"-counts", "-tracering"}}) {
         const ToolRun r = simrun(QStringList{"-core", "ARM926EJ-S"} + extra + QStringList{bin});
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_TRUE(r.out.contains("r5: 0x00000003\n")) << r.out.constData();
         EXPECT_TRUE(r.out.contains("r6: 0x00000001\n")) << r.out.constData();
     }
+}
+
+// -trace on the whole-program modes: one line per executed instruction (a 32-bit Thumb-2
+// instruction is one), every exception entry listed with its vector where it happens (an SVC's
+// after the SVC, an IRQ's before the vector's instruction), the line count equal to the
+// instruction count; the same run loop as without -trace.
+TEST(SimrunTool, TraceListsExecutedInstructionsAndExceptionEntries)
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString bin = assembleBinary(dir, R"(
+        .syntax unified
+        .arm
+        b reset
+        b .
+        b swi
+        b .
+        b .
+        nop
+        b irq
+        b .
+reset:  msr cpsr_c, #0xD2
+        ldr sp, =0x4000
+        msr cpsr_c, #0xD3
+        ldr sp, =0x5000
+        mov r5, #0
+        ldr r0, =0x101E2000         @ timer 0: 20 clocks, periodic, interrupt, 32-bit
+        mov r1, #20
+        str r1, [r0]
+        mov r1, #0xE2
+        str r1, [r0, #8]
+        ldr r0, =0x10140000         @ VIC: line 4
+        mov r1, #0x10
+        str r1, [r0, #0x10]
+        adr r0, thumb + 1
+        bx r0
+        .thumb
+thumb:  svc #1                      @ at 0x5C
+        cpsie i
+wait:   cmp r5, #1
+        blt wait
+        cpsid i
+        add.w r6, r5, #0x100        @ at 0x66
+        bkpt #0
+        .arm
+irq:    push {r0, r1}
+        ldr r0, =0x101E2000
+        str r0, [r0, #0xC]
+        add r5, r5, #1
+        pop {r0, r1}
+        subs pc, lr, #4
+swi:    movs pc, lr
+)", "cortex-a8", error);
+    ASSERT_FALSE(bin.isEmpty()) << error.toStdString();
+    const ToolRun r = simrun({"-core", "Cortex-A8", "-trace", bin});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("trace 0x0000005C\nexception vector 0x00000008\ntrace 0x00000008\n"))
+        << r.out.constData();
+    EXPECT_TRUE(r.out.contains("exception vector 0x00000018\ntrace 0x00000018\n")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("trace 0x00000066\ntrace 0x0000006A\n")) << r.out.constData();
+    EXPECT_FALSE(r.out.contains("trace 0x00000068\n")) << r.out.constData();
+    const qsizetype lines = r.out.count("trace 0x");
+    EXPECT_TRUE(r.out.contains("instructions " + QByteArray::number(lines) + "\n")) << r.out.constData();
+    const ToolRun plain = simrun({"-core", "Cortex-A8", bin});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_TRUE(plain.out.contains("r6: 0x00000101\n")) << plain.out.constData();
+    EXPECT_TRUE(plain.out.contains("instructions " + QByteArray::number(lines) + "\n")) << plain.out.constData();
+
+    // Cortex-M: the SVC's entry with its number and handler.
+    QByteArray image(0x30, '\0');
+    auto put = [&](int at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = char(v >> (8 * i));
+    };
+    put(0, 0x20001000);
+    put(4, 0x2031);
+    put(44, 0x2035);
+    image += QByteArray::fromHex("00df" "00be" "0924" "7047");
+    const ToolRun m = simrun({"-base", "0x2000", "-trace", writeBinary(dir, image)});
+    EXPECT_EQ(m.exitCode, 0) << m.err.constData();
+    EXPECT_TRUE(m.out.startsWith("trace 0x00002030\nexception 11 vector 0x00002034\ntrace 0x00002034\n"
+                                 "trace 0x00002036\ntrace 0x00002032\n"))
+        << m.out.constData();
 }

@@ -98,6 +98,7 @@ TEST(SimulatedMemory, AlignmentRulesAndWhatTheBreakpointSees)
 {
     struct Case {
         const char *core;
+        const char *coreType; // a core of the architecture
         const char *architecture;
         bool unalignedBit;
         unsigned expectedValue;
@@ -105,16 +106,17 @@ TEST(SimulatedMemory, AlignmentRulesAndWhatTheBreakpointSees)
     };
     // Memory from 0x1000: 00 11 22 33 44 55 66 77 (little-endian).
     const Case cases[] = {
-        {"ARM7TDMI", "v5TE", false, 0x33221100u, 0x1000},
-        {"ARM1136JS", "v6", false, 0x33221100u, 0x1000},
-        {"ARM1136JS", "v6", true, 0x55443322u, 0x1002},
-        {"CortexM3", "v6M", false, 0x33221100u, 0x1000},
-        {"CortexM3", "v7M", false, 0x55443322u, 0x1002},
+        {"ARM7TDMI", "ARM926EJ-S", "v5TE", false, 0x33221100u, 0x1000},
+        {"ARM1136JS", "ARM1136J-S", "v6", false, 0x33221100u, 0x1000},
+        {"ARM1136JS", "ARM1136J-S", "v6", true, 0x55443322u, 0x1002},
+        {"CortexM3", "Cortex-M0", "v6M", false, 0x33221100u, 0x1000},
+        {"CortexM3", "Cortex-M3", "v7M", false, 0x55443322u, 0x1002},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.core) + " " + c.architecture + (c.unalignedBit ? " U" : ""));
         SimSession session(simCore(c.core), "RAM 0 0x10000");
         session.project.set("arm_architecture", QLatin1String(c.architecture));
+        session.project.set("arm_core_type", QLatin1String(c.coreType));
         session.connect();
         ARMSimulatorTargetInterface &t = *session.target;
         const unsigned char bytes[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};

@@ -101,10 +101,32 @@ TEST(SimulatorTarget, ArchitectureChoosesTheCore)
         SCOPED_TRACE(c.architecture);
         SimSession session(simCore(c.cortexM ? "CortexM3" : "ARM7TDMI"));
         session.project.set("arm_architecture", QLatin1String(c.architecture));
+        session.project.set("arm_core_type", "None");
         session.connect();
         EXPECT_EQ(dynamic_cast<CM3Simulator *>(session.target->simulator()) != nullptr, c.cortexM);
         EXPECT_EQ(session.target->getNumInterrupts(), c.cortexM ? 19 : 2);
         EXPECT_EQ(session.target->getVectorCatchSupport(), c.cortexM ? 1u : 0u);
+    }
+    // A core type alone names its architecture, as the build rules take it; an architecture
+    // set to another one is a pair that does not exist.
+    struct Pair {
+        const char *core, *architecture;
+        bool cortexM;
+        const char *error;
+    };
+    for (const Pair p : {Pair{"Cortex-M3", nullptr, true, ""}, Pair{"Cortex-M0", nullptr, true, ""},
+                         Pair{"ARM926EJ-S", nullptr, false, ""}, Pair{"Cortex-M4", "v7EM", true, ""},
+                         Pair{"Cortex-M3", "v5TE", false,
+                              "Unsupported ARM architecture: the core Cortex-M3 has architecture v7M, not v5TE"}}) {
+        SCOPED_TRACE(p.core);
+        SimSession session(simCore("ARM7TDMI"));
+        session.project.set("arm_core_type", QLatin1String(p.core));
+        session.project.set("arm_architecture", p.architecture ? QString::fromLatin1(p.architecture) : QString());
+        EXPECT_EQ(errorOf([&] { session.connect(); }), QString::fromLatin1(p.error));
+        if (!*p.error)
+            EXPECT_EQ(dynamic_cast<CM3Simulator *>(session.target->simulator()) != nullptr, p.cortexM);
+        else
+            EXPECT_FALSE(session.target->isConnected());
     }
     SimSession m3(simCore("CortexM3"));
     m3.connect();
@@ -327,4 +349,73 @@ TEST(SimulatorTarget, PlainMemoryFetchKeepsThePrefetchRuleAndTheRegionEnds)
     EXPECT_EQ(session.word(sp), 9u);
     EXPECT_EQ(session.word(sp + 4), 9u);
     EXPECT_EQ(session.word(sp + 24), 0x20001000u);
+}
+
+// A program whose stack lies outside memory (erased flash gives SP 0xFFFFFFFF) faults while
+// stacking its first fault's frame and again while stacking HardFault's: the core locks up,
+// and the run stops with the reason as its error, also for the next run, until a reset.
+TEST(SimulatorTarget, LockupStopsTheRunWithItsReason)
+{
+    SimSession session(simCore("CortexM3"), "ROM 0 0x1000;RAM 0x20000000 0x1000");
+    session.connect();
+    ARMSimulatorTargetInterface &t = *session.target;
+    const auto word = [&](unsigned address, unsigned v) {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        t.pokeBytes(address, 4, bytes);
+    };
+    word(0, 0xFFFFFFFFu);
+    word(4, 0x101u);
+    word(12, 0x201u);
+    word(0x100, 0xBF00DE00u); // udf; nop
+    word(0x200, 0xE7FEE7FEu); // b .
+    t.reset(true, false);
+    EXPECT_EQ(session.registers().getRegister(ARMRegisters::r13), 0xFFFFFFFCu);
+    const QString reason = QStringLiteral("core locked up at 0x00000100: fault during HardFault entry");
+    EXPECT_EQ(errorOf([&] { t.gowait(10); }), reason);
+    EXPECT_TRUE(t.isStopped());
+    EXPECT_EQ(errorOf([&] { t.step(); }), reason);
+    // A usable stack after the reset runs into the handler.
+    word(0, 0x20000800u);
+    t.reset(true, false);
+    EXPECT_EQ(errorOf([&] { EXPECT_FALSE(t.gowait(1)); }), QString());
+    EXPECT_EQ(session.registers().getRegister(ARMRegisters::cpsr) & 0x1FF, 3u);
+}
+
+// A Cortex-M program loaded at the project's load offset resets from its vector table there
+// (VTOR's reset value is moved with it); a program start without a usable vector table (erased
+// or empty words) is refused before anything runs.
+TEST(SimulatorTarget, CortexMVectorTableAtTheLoadOffset)
+{
+    for (const char *offset : {"0", "0x800"}) {
+        SCOPED_TRACE(offset);
+        const unsigned table = QString::fromLatin1(offset).toUInt(nullptr, 0);
+        SimSession session(simCore("CortexM3"), "ROM 0 0x1000;RAM 0x20000000 0x1000");
+        session.project.set("debug_load_file_offset", QLatin1String(offset));
+        session.connect();
+        ARMSimulatorTargetInterface &t = *session.target;
+        EXPECT_EQ(t.vectorTableAddress(), table);
+        const auto word = [&](unsigned address, unsigned v) {
+            const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+            t.pokeBytes(address, 4, bytes);
+        };
+        for (unsigned a = 0; a < 0x1000; a += 4)
+            word(a, 0xFFFFFFFFu); // erased flash
+        t.reset(true, false);
+        EXPECT_EQ(errorOf([&] { t.start(false, 0); }),
+                  QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0xffffffff, reset vector "
+                                 "0xffffffff")
+                      .arg(table, 8, 16, QLatin1Char('0')));
+        EXPECT_EQ(t.cycleCount(), 0u);
+        word(table, 0x20000800u);
+        word(table + 4, table + 0x101);
+        word(table + 0x100, 0xE7FEE7FEu); // b .
+        t.reset(true, false);
+        ARMRegisters &r = session.registers();
+        EXPECT_EQ(r.getRegister(ARMRegisters::r13), 0x20000800u);
+        EXPECT_EQ(r.getPC(), table + 0x100);
+        EXPECT_EQ(session.word(0xE000ED08u), table); // VTOR
+        EXPECT_EQ(errorOf([&] { t.setVectorCatch(0); EXPECT_FALSE(t.gowait(1)); }), QString());
+    }
 }

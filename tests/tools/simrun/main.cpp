@@ -6,15 +6,19 @@
 //   words, VTOR = base) with the whole exception model; a classic core starts from its reset
 //   vector at the base (the vector base) in Supervisor mode, with its modes, SWI, aborts and
 //   IRQ/FIQ raised by the Versatile board's SP804 timer and PL190 interrupt controller
-//   (0x101E2000, 0x10140000; one timer count per instruction). Either runs until a BKPT, an
-//   exception return it cannot take or N instructions (default 100000000). With -entry (the
+//   (0x101E2000, 0x10140000; one timer count per instruction). Either runs in the core's run
+//   loop (runSteps, as the simulator target runs it: blocks, the interrupt poll before each
+//   instruction) until a BKPT, an exception return it cannot take, a lockup or N instructions
+//   (default 100000000). With -entry (the
 //   user-code runner) the program simulator starts at the entry address (Thumb state for an
 //   odd entry and on Cortex-M cores) with the given stack pointer (default 0) and runs until a
 //   BKPT, an undefined instruction, an SVC or N instructions. Prints r0..r15 and the status
 //   register one per line as "rN: 0x%08X" / "cpsr: 0x%08X", then "instructions N" and
 //   "mips X". -counts keeps execution counts and -tracering the 256-entry trace ring while it
 //   runs (both off by default), so that their cost can be measured; -trace prints every
-//   executed address first. Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
+//   executed address first (one line per instruction; in the whole-program modes, each
+//   exception entry as "exception vector 0x..." or, on Cortex-M, "exception N vector 0x..."
+//   where it happens). Exit status 0 at a BKPT, 1 otherwise, 2 for bad arguments.
 #include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
@@ -25,10 +29,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -49,39 +55,75 @@ void printRegisters(ARMRegisters &r, std::uint32_t instructions, double seconds)
     std::printf("mips %.1f\n", seconds > 0 ? double(instructions) / seconds / 1e6 : 0.0);
 }
 
-// A whole Cortex-M program: reset from the vector table at base.
 struct Switches {
     unsigned long long max = 100000000;
     bool trace = false, counts = false, ring = false;
 };
 
+// The run loop of a whole program, as the simulator target runs it: the core's runSteps (its
+// blocks, the interrupt poll before each instruction) in chunks until it stops or max
+// instructions have completed. With -trace one whole instruction at a time, printing the
+// address of each instruction executed (from the core's own trace) and each exception entry
+// with its vector, where it happened. Answers the seconds taken.
+// snapshot() gives the state an exception entry changes; entered(before) says whether the step
+// since that snapshot entered an exception; describe(address) lists it.
+template <class Sim, class Snapshot, class Entered, class Describe>
+double runWholeProgram(Sim &sim, const Switches &o, Snapshot snapshot, Entered entered, Describe describe)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!o.trace) {
+        while (sim.m_running && sim.m_cycleCount < o.max)
+            sim.runSteps(unsigned(std::min<unsigned long long>(o.max - sim.m_cycleCount, 1u << 20)));
+    } else {
+        sim.m_traceEnabled = true;
+        while (sim.m_running && sim.m_cycleCount < o.max) {
+            const unsigned pc = sim.storedPC() & ~1u;
+            const std::uint32_t count = sim.m_cycleCount;
+            const auto before = snapshot();
+            sim.stepWholeInstruction();
+            const bool ran = sim.m_cycleCount != count && !sim.m_trace.isEmpty();
+            const unsigned executed = ran ? sim.m_trace.last() & ~1u : pc;
+            const bool entryFirst = ran && executed != pc;
+            if (entryFirst)
+                std::printf("%s\n", describe(executed).c_str());
+            if (ran)
+                std::printf("trace 0x%08X\n", executed);
+            if (!entryFirst && entered(before))
+                std::printf("%s\n", describe(sim.storedPC() & ~1u).c_str());
+        }
+        if (!o.ring)
+            sim.m_trace.clear();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A whole Cortex-M program: reset from the vector table at base.
 int runFromVectorTable(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
                        ARM::ARMCoreType core, std::uint32_t base, const Switches &o)
 {
-    const unsigned long long max = o.max;
-    const bool trace = o.trace;
     SimulatorOverRAM<CM3Simulator> sim(&ram, arch, core);
+    sim.m_resetVectorTable = base;
     sim.reset();
-    ram.write(CM3Simulator::VTOR, base, 4);
     ARMRegisters &r = sim.registers();
-    const std::uint32_t sp = ram.read(base, 4) & ~3u;
-    r.setRegister(ARMRegisters::sp_main, sp);
-    r.setRegister(ARMRegisters::r13, sp);
-    r.setRegister(ARMRegisters::r15, ram.read(base + 4, 4) & ~1u);
     sim.m_traceEnabled = o.ring;
     sim.m_countEnabled = o.counts;
     sim.m_running = true;
-    const auto t0 = std::chrono::steady_clock::now();
-    // Steps are halfwords; the limit counts completed instructions.
-    while (sim.m_running && sim.m_cycleCount < max) {
-        if (trace && !sim.m_thumb32Pending)
-            std::printf("trace 0x%08X\n", r.getRegister(ARMRegisters::r15));
-        sim.step();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Each entry is listed with its number and handler.
+    const double seconds = runWholeProgram(
+        sim, o, [&] { return sim.m_exceptionEntries; },
+        [&](std::uint32_t before) { return sim.m_exceptionEntries != before; },
+        [&](unsigned handler) {
+            char line[64];
+            std::snprintf(line, sizeof line, "exception %u vector 0x%08X",
+                          r.getRegister(ARMRegisters::cpsr) & 0x1FF, handler);
+            return std::string(line);
+        });
     printRegisters(r, sim.m_cycleCount, seconds);
     const std::uint32_t pc = r.getRegister(ARMRegisters::r15);
+    if (!sim.m_lockup.empty()) {
+        std::fprintf(stderr, "simrun: stopped: %s\n", sim.m_lockup.c_str());
+        return 1;
+    }
     if (!sim.m_running && (ram.read(pc, 2) & 0xFF00) == 0xBE00)
         return 0;
     std::fprintf(stderr, "simrun: stopped: %s at 0x%08X\n",
@@ -104,14 +146,15 @@ int runFromReset(ARMSimulatorRAM &ram, ARM::ARMInstructionSetArchitecture arch,
     sim.m_countEnabled = o.counts;
     sim.m_running = true;
     ARMRegisters &r = sim.registers();
-    const auto t0 = std::chrono::steady_clock::now();
-    while (sim.m_running && sim.m_cycleCount < o.max) {
-        if (o.trace)
-            std::printf("trace 0x%08X\n", r.getRegister(ARMRegisters::r15));
-        sim.step();
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Each entry is listed with its vector.
+    const double seconds = runWholeProgram(
+        sim, o, [&] { return sim.m_exceptionEntries; },
+        [&](std::uint32_t before) { return sim.m_exceptionEntries != before; },
+        [&](unsigned vector) {
+            char line[48];
+            std::snprintf(line, sizeof line, "exception vector 0x%08X", vector);
+            return std::string(line);
+        });
     printRegisters(r, sim.m_cycleCount, seconds);
     if (!sim.m_running)
         return 0; // a BKPT (the classic core has no other stop)
