@@ -1,5 +1,7 @@
 #include "debugger/DwarfLocation.h"
 
+#include "debugger/Dwarf.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -131,8 +133,7 @@ namespace {
 
 void message(const char *text)
 {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    DwarfFile::diagnosticLine(QString::fromLatin1(text));
 }
 
 } // namespace
@@ -429,8 +430,7 @@ void DwarfLocationExpressionEvaluator::frameBase()
 void DwarfLocationExpressionEvaluator::fetchAndExecute()
 {
     if (++m_operations > maxOperations) {
-        std::printf("location expression runs more than %u operations\n", maxOperations);
-        std::fflush(stdout);
+        DwarfFile::diagnosticLine(QStringLiteral("location expression runs more than %1 operations").arg(maxOperations));
         stop(true);
         return;
     }
@@ -654,7 +654,7 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
     case 0x18: message("unsupported opcode DW_OP_xderef"); break;
     case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
     default:
-        std::printf("unsupported opcode 0x%02x\n", op);
+        DwarfFile::diagnosticLine(QStringLiteral("unsupported opcode 0x%1").arg(op, 2, 16, QLatin1Char('0')));
         std::fflush(stdout);
         break;
     }

@@ -63,9 +63,9 @@ public:
     Result run(const std::vector<unsigned char> &expression, DwarfDebuggingInformationEntry *e = nullptr)
     {
         Result r;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         call(expression.data(), unsigned(expression.size()), e, r.inRegister, r.isValue, r.value);
-        r.out = testing::internal::GetCapturedStdout();
+        r.out = testing::internal::GetCapturedStderr();
         r.unavailable = unavailable();
         return r;
     }
