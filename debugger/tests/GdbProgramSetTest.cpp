@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 class GdbProgramSetTest : public ::testing::TestWithParam<const char *> {};
@@ -65,5 +67,47 @@ INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", 
                                      c = '_';
                              return s;
                          });
+
+} // namespace
+
+namespace {
+
+// Member functions of the C++ programs are named as addr2line -C -f names them: once with
+// their namespace, class and template arguments.
+TEST(GdbProgramSetNames, CxxFunctionsAreNamedAsAddr2lineNamesThem)
+{
+    for (const char *name : {"cxx-O0", "cxx-O2"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        const auto loaded = fixtures::loadDwarf(elf);
+        std::vector<unsigned> entries;
+        QByteArray input;
+        for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(elf))
+            if (s.type == QLatin1String("FUNC") && s.name.contains(QLatin1String("3geo"))) {
+                entries.push_back(s.value & ~1u);
+                input += QByteArray::number(s.value & ~1u, 16) + '\n';
+            }
+        const QList<QByteArray> answers = fixtures::output("arm-none-eabi-addr2line", {"-C", "-f", "-e", elf}, input)
+                                              .split('\n');
+        ASSERT_GE(answers.size(), qsizetype(2 * entries.size()));
+        int members = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QString theirs = QString::fromLatin1(answers[qsizetype(2 * i)]);
+            // Member functions (free functions are named by their DW_AT_name alone).
+            if (!answers[qsizetype(2 * i + 1)].contains("gdbset.cpp") || !theirs.startsWith(QLatin1String("geo::"))
+                || std::count(entries.begin(), entries.end(), entries[i]) > 1)
+                continue;
+            QString function, type;
+            Path file;
+            int line = 0;
+            unsigned start = 0, end = 0;
+            loaded->dwarf->mapAddress(entries[i], function, type, file, line, start, end);
+            EXPECT_EQ(function, theirs) << "at 0x" << std::hex << entries[i];
+            members += theirs.startsWith(QLatin1String("geo::"));
+        }
+        EXPECT_GE(members, 3);
+    }
+}
 
 } // namespace
