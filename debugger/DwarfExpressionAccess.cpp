@@ -558,17 +558,37 @@ ExpressionType DwarfExpressionEvaluator::assign(MarkerType *target, const Expres
 ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionType &value)
 {
     DwarfDebuggingInformationEntry *t = getType(type);
+    // Casts between integer and floating types convert the value, as in C; other casts
+    // (pointers, integers of other sizes, register views) give the object another type.
+    auto floating = [this](DwarfDebuggingInformationEntry *e) {
+        e = removeQualifiers(e);
+        return e && e->tag == TAG_base_type && constant(e, AT_encoding, 0) == ATE_float;
+    };
+    auto arithmetic = [this](DwarfDebuggingInformationEntry *e) {
+        e = removeQualifiers(e);
+        return e && (e->tag == TAG_base_type || e->tag == TAG_enumeration_type);
+    };
+    ExpressionType converted = value;
     if (value.getType() == ExpressionType::Marker) {
         VarInfo *v = boundObject(value.getMarker(), false);
-        v->type = t;
-        v->size = getTypeSize(t);
-        return ExpressionType(v);
+        if (!(arithmetic(t) && arithmetic(v->type) && (floating(t) || floating(v->type)))) {
+            v->type = t;
+            v->size = getTypeSize(t);
+            return ExpressionType(v);
+        }
+        converted = v->getValue();
     }
+    if (floating(t) && (converted.isNumberType() || converted.getType() == ExpressionType::Boolean)) {
+        const unsigned size = getTypeSize(t);
+        const double d = converted.getFloating();
+        return ExpressionType(size == 4 ? double(float(d)) : d, size);
+    }
+    const ExpressionType &value2 = converted;
     const markerType kind = dynamic_cast<ArrayType *>(type) ? memoryMarker : constantMarker;
     // The whole integer is kept, so that a cast to an 8-byte type keeps its high half.
-    uint64_t bits = value.getType() == ExpressionType::Floating ? uint64_t(int64_t(value.getFloating()))
-                    : value.isNumberType() || value.getType() == ExpressionType::Boolean ? value.getUInteger()
-                                                                                         : 0;
+    uint64_t bits = value2.getType() == ExpressionType::Floating ? uint64_t(int64_t(value2.getFloating()))
+                    : value2.isNumberType() || value2.getType() == ExpressionType::Boolean ? value2.getUInteger()
+                                                                                           : 0;
     if (kind == memoryMarker)
         bits = uint32_t(bits);
     return ExpressionType(

@@ -251,6 +251,23 @@ ExpressionPtr ExpressionParser::unary()
         result = std::make_unique<FloatConstantExpression>(ExpressionType(lexer->doubleTok(), 8u));
         lexer->gettok();
         break;
+    case Tok::Char: {
+        // A character constant is an int of the character's code; the usual escapes.
+        const QString t = lexer->currentText.mid(1, lexer->currentText.size() - 2);
+        long long code = t.isEmpty() ? 0 : t.at(0).unicode();
+        if (t.size() == 2 && t.at(0) == QLatin1Char('\\')) {
+            static const char escapes[] = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"";
+            code = t.at(1).unicode();
+            for (const char *e = escapes; e[0] && e[1]; e += 2)
+                if (t.at(1) == QLatin1Char(e[0]))
+                    code = (unsigned char)e[1];
+            if (t.at(1) == QLatin1Char('0'))
+                code = 0;
+        }
+        result = std::make_unique<IntegerConstantExpression>(ExpressionType(code, 4u));
+        lexer->gettok();
+        break;
+    }
     case Tok::String:
         result = std::make_unique<StringConstantExpression>(
             ExpressionType(unquoted(lexer->currentText), 0));
@@ -259,8 +276,11 @@ ExpressionPtr ExpressionParser::unary()
     case Tok::Identifier:
         if (lexer->identIs("sizeof")) {
             lexer->gettok();
-            if (lexer->currentToken != Tok::LParen)
-                fail("'(' expected");
+            // sizeof takes a unary expression, in parentheses or not, as in C.
+            if (lexer->currentToken != Tok::LParen) {
+                result = std::make_unique<SizeofExpression>(unary(), this);
+                break;
+            }
             lexer->gettok();
             ExpressionPtr operand = expression(-4);
             if (lexer->currentToken != Tok::RParen)
@@ -449,7 +469,8 @@ ExpressionPtr ExpressionParser::castAfterParenthesis()
     if (lexer->currentToken != Tok::RParen)
         fail("')' expected");
     lexer->gettok();
-    ExpressionPtr operand = expression(-4);
+    // A cast applies to the unary expression after it, as in C: (float)1/3 divides a float.
+    ExpressionPtr operand = unary();
     return std::make_unique<CastExpression>(std::move(type), std::move(operand), this);
 }
 
