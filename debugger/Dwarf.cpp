@@ -964,10 +964,21 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
     std::vector<ElfSymbol *> atZero;
     elf->findSymbols(0, atZero);
     elf->findSymbols(1, atZero); // Thumb code at 0
+    // A function, or an assembler's code mapping symbol ($a, $t: its labels have no type), at 0;
+    // a Cortex-M vector table there is an object with a data mapping symbol ($d).
+    for (ElfSymbol *symbol : elf->otherSymbols)
+        if ((symbol->entry->st_value & ~1u) == 0 && symbol->entry->st_shndx && symbol->entry->st_shndx < 0xff00
+            && (symbol->name == QLatin1String("$a") || symbol->name == QLatin1String("$t")
+                || symbol->name.startsWith(QLatin1String("$a.")) || symbol->name.startsWith(QLatin1String("$t."))))
+            atZero.push_back(symbol);
     for (ElfSymbol *symbol : atZero) {
         const unsigned type = symbol->entry->st_info & 0xF;
-        ElfSection *section = symbol->entry->st_shndx ? elf->getSection(int(symbol->entry->st_shndx)) : nullptr;
-        if ((symbol->value() & ~1u) == 0 && (type == Elf::STT_FUNC || type == 13 /* STT_ARM_TFUNC */) && section
+        const bool mapping = symbol->name.startsWith(QLatin1Char('$'));
+        ElfSection *section = symbol->entry->st_shndx && symbol->entry->st_shndx < 0xff00
+                                  ? elf->getSection(int(symbol->entry->st_shndx))
+                                  : nullptr;
+        if ((symbol->entry->st_value & ~1u) == 0
+            && (type == Elf::STT_FUNC || type == 13 /* STT_ARM_TFUNC */ || mapping) && section
             && (section->header->sh_flags & (Elf::SHF_ALLOC | Elf::SHF_EXECINSTR))
                    == (Elf::SHF_ALLOC | Elf::SHF_EXECINSTR)
             && section->header->sh_addr == 0)

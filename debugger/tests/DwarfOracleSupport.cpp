@@ -351,7 +351,8 @@ std::vector<MapRow> expectedMap(const QString &file)
     // (while 0 is code) claim only what no other sequence covers, after all of them.
     bool zeroIsCode = false;
     for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(file))
-        if ((s.value & ~1u) == 0 && s.type == "FUNC" && s.ndx != "UND" && s.ndx != "ABS")
+        if ((s.value & ~1u) == 0 && s.ndx != "UND" && s.ndx != "ABS"
+            && (s.type == "FUNC" || s.name == "$a" || s.name == "$t" || s.name.startsWith("$a.") || s.name.startsWith("$t.")))
             zeroIsCode = true;
     std::vector<std::pair<unsigned, unsigned>> covered;
     std::vector<LineRow> atZero;

@@ -37,7 +37,8 @@ std::map<unsigned, std::vector<LineRow>> oracleLineTables(const QString &file,
 // rows in order (units in .debug_info order), kept where an arange of the unit covers them
 // (units with aranges from the section) or where the sequence's address was set and is not 0;
 // at one address the first file keeps it and within that file the greatest line wins. A
-// sequence (or arange) that starts at 0 is dropped unless a function symbol is at 0; then its
+// sequence (or arange) that starts at 0 is dropped unless a function or a code mapping symbol
+// ($a, $t) is at 0; then its
 // rows come last and only where no other sequence covers the address.
 struct MapRow {
     unsigned address;
