@@ -154,7 +154,12 @@ void DwarfLocationExpressionEvaluator::push(unsigned int value)
 unsigned DwarfLocationExpressionEvaluator::pop()
 {
     if (stack.empty()) {
-        message("stack underflow");
+        // A location the machine cannot compute (an operation it does not carry out left
+        // nothing to pop): the object is unavailable, "<optimized out>" as gdb says.
+        if (!m_halt) {
+            message("stack underflow");
+            stop(true);
+        }
         return 0;
     }
     const unsigned v = stack.back();
@@ -655,7 +660,6 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
     case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
     default:
         DwarfFile::diagnosticLine(QStringLiteral("unsupported opcode 0x%1").arg(op, 2, 16, QLatin1Char('0')));
-        std::fflush(stdout);
         break;
     }
     if (!row) {
