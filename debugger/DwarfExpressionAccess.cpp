@@ -102,7 +102,39 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
                                     littleEndian(), addressSize));
         }
     }
+    if (MarkerType *constant = enumerator(name))
+        return constant;
     notFound(text);
+}
+
+MarkerType *DwarfExpressionEvaluator::enumerator(const char *name)
+{
+    // The enumerations of every unit, at its top level and one scope (namespace, class) down.
+    for (DwarfCompilationUnit *unit : m_dwarf->units) {
+        DwarfDebuggingInformationEntry *cu = unit->getfirst();
+        std::vector<DwarfDebuggingInformationEntry *> scopes = {cu};
+        for (DwarfDebuggingInformationEntry *e = cu ? cu->child : nullptr; e; e = e->next)
+            if (e->child && e->tag != TAG_enumeration_type && e->tag != TAG_subprogram)
+                scopes.push_back(e);
+        for (DwarfDebuggingInformationEntry *scope : scopes) {
+            for (DwarfDebuggingInformationEntry *e = scope ? scope->child : nullptr; e; e = e->next) {
+                if (e->tag != TAG_enumeration_type)
+                    continue;
+                for (DwarfDebuggingInformationEntry *c = e->child; c; c = c->next) {
+                    const char *n = c->tag == TAG_enumerator ? c->getName() : nullptr;
+                    if (!n || std::strcmp(n, name) != 0)
+                        continue;
+                    DwarfAttributeValue v;
+                    if (!c->getAttribute(AT_const_value, v, false))
+                        continue;
+                    const unsigned size = getTypeSize(e) ? getTypeSize(e) : 4;
+                    return keep(new VarInfo(this, constantMarker, uint64_t(int64_t(int(v.value))), e, 0, size, 0, 0,
+                                            littleEndian(), addressSize));
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 MarkerType *DwarfExpressionEvaluator::getScopedIdentifier(const QStringList &names)

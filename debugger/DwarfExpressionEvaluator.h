@@ -176,6 +176,8 @@ public:
 
     ElfFile *elfFile() const { return m_elf; }
     DwarfFile *dwarfFile() const { return m_dwarf; }
+    // An enumerator of the program's enumerations as a constant of its type; null if none.
+    MarkerType *enumerator(const char *name);
     // Keeps a marker made outside the evaluator (pointer arithmetic) with those it made.
     VarInfo *keepMarker(VarInfo *v) { return keep(v); }
 

@@ -206,6 +206,16 @@ ExpressionPtr ExpressionParser::expression(int level)
         spend();
         const int code = lexer->currentToken;
         lexer->gettok();
+        if (code == Tok::Question) {
+            // condition ? then : otherwise, grouping to the right.
+            ExpressionPtr then = expression(-4);
+            if (lexer->currentToken != Tok::Colon)
+                fail("':' expected");
+            lexer->gettok();
+            ExpressionPtr otherwise = expression(-1);
+            tree = std::make_unique<ConditionalExpression>(std::move(tree), std::move(then), std::move(otherwise));
+            continue;
+        }
         ExpressionPtr right = operand();
         if (level == -3) {
             Expression *target = tree.get();
@@ -282,6 +292,26 @@ ExpressionPtr ExpressionParser::unary()
                 break;
             }
             lexer->gettok();
+            // sizeof(type): the size of an object of the type, made by casting 1 to it. A name
+            // that is both a type and a variable (struct bits bits) is the variable when an
+            // expression follows it: the lexer goes back then.
+            const int savedToken = lexer->currentToken, savedPrecedence = lexer->currentPrecedence;
+            const int savedPosition = lexer->position;
+            const QString savedText = lexer->currentText;
+            std::unique_ptr<BaseType> type;
+            try {
+                type = typeInParenthesis();
+            } catch (const ParserException &) {
+                lexer->currentToken = savedToken;
+                lexer->currentPrecedence = savedPrecedence;
+                lexer->position = savedPosition;
+                lexer->currentText = savedText;
+            }
+            if (type) {
+                result = std::make_unique<SizeofExpression>(
+                    std::make_unique<CastExpression>(std::move(type), integerOne(), this), this);
+                break;
+            }
             ExpressionPtr operand = expression(-4);
             if (lexer->currentToken != Tok::RParen)
                 fail("')' expected");
@@ -452,7 +482,7 @@ ExpressionPtr ExpressionParser::identifier(bool global)
     return std::make_unique<ScopedIdentifierExpression>(names, this);
 }
 
-ExpressionPtr ExpressionParser::castAfterParenthesis()
+std::unique_ptr<BaseType> ExpressionParser::typeInParenthesis()
 {
     if (lexer->currentToken != Tok::Identifier)
         return nullptr;
@@ -469,6 +499,14 @@ ExpressionPtr ExpressionParser::castAfterParenthesis()
     if (lexer->currentToken != Tok::RParen)
         fail("')' expected");
     lexer->gettok();
+    return type;
+}
+
+ExpressionPtr ExpressionParser::castAfterParenthesis()
+{
+    std::unique_ptr<BaseType> type = typeInParenthesis();
+    if (!type)
+        return nullptr;
     // A cast applies to the unary expression after it, as in C: (float)1/3 divides a float.
     ExpressionPtr operand = unary();
     return std::make_unique<CastExpression>(std::move(type), std::move(operand), this);

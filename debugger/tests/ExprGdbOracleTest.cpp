@@ -308,6 +308,15 @@ std::optional<double> gdbNumber(const QString &natural)
     return std::nullopt;
 }
 
+// The number of an enumerator gdb prints by name: its p/x value.
+std::optional<double> gdbNumber(const QString &natural, const QString &hex)
+{
+    static const QRegularExpression name(R"re(^[A-Za-z_]\w*$)re");
+    if (name.match(natural).hasMatch() && hex.startsWith(QLatin1String("0x")))
+        return double(hex.mid(2).toULongLong(nullptr, 16));
+    return gdbNumber(natural);
+}
+
 // Operators, casts, sizeof, literals and names at the program set's globals, against gdb's
 // print over the same file: each either has gdb's value (integers and addresses exactly,
 // floating values to 7 digits, enumerators by their number) or, where gdb refuses it, an
@@ -337,8 +346,11 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         "ratio * 2", "value / 2", "ratio + value", "-ratio", "stock[3].price > 0.25", "stock[1].price * 8",
         // sizeof of expressions, with and without parentheses
         "sizeof ratio", "sizeof(ratio)", "sizeof stock", "sizeof stock[1]", "sizeof *first", "sizeof(stock) / sizeof stock[0]",
-        // character literals
-        "'A'", "'A' + 1", "letter", "letter == 'B'", "'\\n'", "kind",
+        "sizeof(struct item)", "sizeof(int)", "sizeof(double)", "sizeof(char)", "sizeof(struct item *)",
+        "sizeof(unsigned short)",
+        // character literals, enumerators, the conditional operator
+        "'A'", "'A' + 1", "letter", "letter == 'B'", "'\\n'", "kind", "TOOL", "kind == TOOL", "HAMMER", "kind != SAW",
+        "ratio > 0.5 ? 1 : 2", "kind == TOOL ? 10 : 20", "ratio < 0.5 ? 1 : value > 2.0 ? 3 : 4",
         // conversions between integer and floating types; exponents
         "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
         "1e2 + 1", "(float)2 / 8",
@@ -366,7 +378,12 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
             ADD_FAILURE() << "error " << error.toStdString() << ", gdb " << g.natural.toStdString();
             continue;
         }
-        const std::optional<double> theirs = gdbNumber(g.natural);
+        // Enumerated values print by name, as gdb prints them.
+        if (v.getType() == ExpressionType::String && !g.natural.startsWith(QLatin1Char('"'))) {
+            EXPECT_EQ(v.getString(), g.natural);
+            continue;
+        }
+        const std::optional<double> theirs = gdbNumber(g.natural, g.hex);
         if (!theirs) {
             // An aggregate or an array of characters: gdb prints its contents.
             EXPECT_TRUE(v.getType() == ExpressionType::None || v.getType() == ExpressionType::String)
