@@ -1,8 +1,9 @@
 #include "debugger/tests/GdbProgramSetSupport.h"
 
+#include "debugger/tests/DebuggerTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace gdbset {
@@ -34,16 +35,7 @@ QString program(const QString &name)
 
 int lineOf(const QString &sourceFile, const QString &marker)
 {
-    QFile f(QStringLiteral(DRAVO_TEST_DATA "/gdbset/") + sourceFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    int line = 0;
-    while (!f.atEnd()) {
-        ++line;
-        if (QString::fromUtf8(f.readLine()).contains(marker))
-            return line;
-    }
-    return 0;
+    return session::lineIn(QStringLiteral(DRAVO_TEST_DATA "/gdbset/") + sourceFile, marker);
 }
 
 QStringList askGdb(const QString &elf, const QStringList &commands)

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 using namespace session;
 
 namespace {
@@ -19,16 +17,7 @@ const QString rtos = QStringLiteral(DRAVO_TEST_DATA "/../../../arm/isa/tests/dat
 
 int rtosLine(const QString &marker)
 {
-    QFile f(rtos + QStringLiteral("app.c"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    int line = 0;
-    while (!f.atEnd()) {
-        ++line;
-        if (QString::fromUtf8(f.readLine()).contains(marker))
-            return line;
-    }
-    return 0;
+    return lineIn(rtos + QStringLiteral("app.c"), marker);
 }
 
 QString where(const FrameRecord &f)
