@@ -306,6 +306,10 @@ private:
     // After a stop during a step (temporary breakpoints already removed): true when the step
     // goes on, with the target running again.
     bool continueStep(unsigned pc);
+    // The canonical frame address of the code at the target's PC (its call-frame information),
+    // or the stack pointer where there is none: the same for every instruction of one call of
+    // a function, whatever its prologue has pushed, and lower for the calls it makes.
+    unsigned currentFrameAddress();
     // Plans the leg from the live registers and runs.
     void planStepLeg();
     // Plants the breakpoints of the previous leg again.

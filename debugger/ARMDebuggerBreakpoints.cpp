@@ -9,9 +9,11 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
+#include "debugger/Dwarf.h"
 #include "debugger/ElfDwarfFile.h"
 #include "expr/Expression.h"
 
+#include <algorithm>
 #include <list>
 #include <memory>
 
@@ -29,6 +31,32 @@ ARMTargetInterface *requireTarget(ARMTargetInterface *target)
     if (!target)
         throw DebuggerBreakpointFailure("No target for breakpoint");
     return target;
+}
+
+// The function's first address past its prologue, as gdb stops there: the address of the
+// function's second line-table row (the first row above its entry address); the entry itself
+// when the function has no such row, or when its entry row already belongs to the body (a
+// line below the one after the declaration: optimised code whose prologue is empty).
+unsigned afterPrologue(DwarfFile *dwarf, unsigned entry)
+{
+    unsigned start = 0, end = 0;
+    if (!dwarf || !dwarf->getFunctionRange(entry, start, end))
+        return entry;
+    const unsigned long low = (unsigned long)(start) + dwarf->loadOffset;
+    const unsigned long high = (unsigned long)(end) + dwarf->loadOffset;
+    if (entry != low)
+        return entry;
+    const std::vector<AddressInfo *> &rows = dwarf->sourceAddressMap.rows();
+    auto p = std::upper_bound(rows.begin(), rows.end(), low,
+                              [](unsigned long a, const AddressInfo *r) { return a < r->address; });
+    if (p == rows.end() || (*p)->address > high)
+        return entry;
+    DwarfAttributeValue declared;
+    DwarfDebuggingInformationSubprogram *function = dwarf->getSubprogram(entry);
+    if (p != rows.begin() && (*(p - 1))->address == low && function
+        && function->getAttribute(Dwarf::DW_AT_decl_line, declared, false) && (*(p - 1))->line > int(declared.value) + 1)
+        return entry;
+    return unsigned((*p)->address);
 }
 
 } // namespace
@@ -110,9 +138,27 @@ DebuggerBreakpoint *ARMDebugger::createBreakpoint(bool useSymbolType, breakType 
 DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
                                                bool hardware, bool temporary, const QString &action, const QString &)
 {
-    std::vector<unsigned long> addresses;
-    if (!mapSourceLine(executable, file, line, addresses))
+    std::vector<unsigned long> rows;
+    if (!mapSourceLine(executable, file, line, rows))
         throw DebuggerBreakpointFailure("No code for breakpoint");
+    // One location per function holding the line, at its lowest address (gdb's rule): a line's
+    // other rows (a loop's test, the code after a call) would stop it again inside the line.
+    std::sort(rows.begin(), rows.end());
+    std::vector<unsigned long> addresses;
+    std::vector<std::pair<unsigned, unsigned>> functions;
+    for (unsigned long address : rows) {
+        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+        DwarfFile *dwarf = elf ? elf->dwarfFile : nullptr;
+        unsigned start = 0, end = 0;
+        if (!dwarf || !dwarf->getFunctionRange(unsigned(address), start, end)) {
+            addresses.push_back(address);
+            continue;
+        }
+        if (std::find(functions.begin(), functions.end(), std::make_pair(start, end)) != functions.end())
+            continue;
+        functions.emplace_back(start, end);
+        addresses.push_back(address);
+    }
     ARMBreakpoint *last = nullptr;
     try {
         for (unsigned long address : addresses) {
@@ -152,6 +198,16 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                 auto *condition = new BreakpointExpression;
                 condition->address = symbol->value();
                 condition->size = symbol->entry->st_size;
+                // A function stops past its prologue, where its arguments and locals are read
+                // right and a step keeps to its frame (as gdb does).
+                const unsigned type = symbol->entry->st_info & 0xF;
+                if ((type == Elf::STT_FUNC || type == 13) && trigger.isEmpty()) {
+                    const unsigned stop = afterPrologue(file->dwarfFile, symbol->value());
+                    if (stop != symbol->value()) {
+                        condition->address = stop;
+                        condition->size = 1;
+                    }
+                }
                 conditions.push_back(condition);
             }
         }

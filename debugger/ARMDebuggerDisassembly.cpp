@@ -11,11 +11,14 @@
 #include "debugger/Elf.h"
 #include "debugger/ElfDump.h"
 #include "debugger/ElfDwarfFile.h"
+#include "expr/Endian.h"
 #include "expr/FileMappings.h"
 #include "expr/loadfile/AddressRanges.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -41,6 +44,26 @@ bool isCode(const ElfFile *elf, const ElfSymbol *symbol)
 {
     const int kind = codeKind(elf, symbol);
     return kind == ARMElfSymbol::ARMCode || kind == ARMElfSymbol::ThumbCode;
+}
+
+// Where the mapping symbols start data ($d: true) and code ($a, $t: false), in the section
+// (or in every section when none is given).
+std::map<unsigned, bool> dataMappings(const ElfFile &elf, const ElfSection *section)
+{
+    std::map<unsigned, bool> mapping;
+    for (const ElfSymbol *s : elf.otherSymbols) {
+        const QString &n = s->name;
+        if (n.size() < 2 || n.at(0) != QLatin1Char('$') || (n.size() > 2 && n.at(2) != QLatin1Char('.')))
+            continue;
+        const QChar kind = n.at(1);
+        if (kind != QLatin1Char('a') && kind != QLatin1Char('t') && kind != QLatin1Char('d'))
+            continue;
+        const ElfSection *own = s->entry->st_shndx ? elf.getSection(int(s->entry->st_shndx)) : nullptr;
+        if (!own || (section && own != section) || !(own->header->sh_flags & Elf::SHF_EXECINSTR))
+            continue;
+        mapping[s->entry->st_value & ~1u] = kind == QLatin1Char('d');
+    }
+    return mapping;
 }
 
 } // namespace
@@ -344,6 +367,11 @@ void ARMDebugger::disassemble(ElfDwarfFile *file, ElfSection *section, unsigned 
     DwarfFile *dwarf = file ? file->dwarfFile : nullptr;
     // Mapping symbols mark ARM and Thumb code also inside a symbol (a linker's veneer).
     const std::map<unsigned, bool> mapping = elf ? ElfDump::codeMappings(*elf, section) : std::map<unsigned, bool>();
+    // Literal pools and other data inside code ($d) are listed as data, as objdump lists them.
+    const std::map<unsigned, bool> data = elf ? dataMappings(*elf, section) : std::map<unsigned, bool>();
+    bool inData = false;
+    if (auto d = data.upper_bound(start); d != data.begin())
+        inData = std::prev(d)->second;
     int next = 1;
     Path lastSource;
     bool haveSource = false;
@@ -403,8 +431,30 @@ void ARMDebugger::disassemble(ElfDwarfFile *file, ElfSection *section, unsigned 
             instructionSet = m->second ? 1 : 2;
             m_disassembler->m_itState = 0;
         }
-        bool is32 = false;
+        if (const auto d = data.find(a); d != data.end())
+            inData = d->second;
         QString text = showAddresses ? QString::asprintf("%08X   ", a) : QString();
+        if (inData) {
+            // The largest aligned unit of 4, 2 or 1 bytes before the next mapping symbol.
+            const auto d = data.upper_bound(a);
+            const qint64 room = std::min<qint64>(remaining, d == data.end() ? remaining : qint64(d->first) - a);
+            const unsigned size = room >= 4 && a % 4 == 0 ? 4 : room >= 2 && a % 2 == 0 ? 2 : 1;
+            const uint64_t value = Endian::unpackNumber(bytes, 0, int(size), order);
+            // The code column holds the value, as for an instruction of that size.
+            const auto v = static_cast<unsigned long long>(value);
+            text += QStringLiteral("    ")
+                    + (size == 4   ? QString::asprintf("%08llX    .word\t0x%08llx", v, v)
+                       : size == 2 ? QString::asprintf("%04llX        .short\t0x%04llx", v, v)
+                                   : QString::asprintf("%02llX          .byte\t0x%02llx", v, v));
+            lines << text;
+            if (mappings)
+                mappings->add(int(lines.size()), a, size);
+            a += size;
+            bytes += size;
+            remaining -= size;
+            continue;
+        }
+        bool is32 = false;
         text += QStringLiteral("    ") + disassembleOne(a, bytes, instructionSet, order, is32);
         lines << text;
         unsigned size = 4;

@@ -70,6 +70,27 @@ void ARMDebugger::unwindCallStack(Frames &frames)
     }
 }
 
+unsigned ARMDebugger::currentFrameAddress()
+{
+    ARMTargetInterface *target = armTarget();
+    ARMRegisters *registers = target->registers2();
+    const unsigned sp = registers->getCurrentModeRegister(ARMRegisters::CurrentSP);
+    const unsigned pc = registers->getPC();
+    ElfDwarfFile *file = getElfDwarfFile(pc);
+    if (!file || !file->dwarfFile || !file->dwarfFile->frame.computeRegisters(pc))
+        return sp;
+    DwarfFrame &cfi = file->dwarfFile->frame;
+    DwarfFrame::Rules rules = cfi.registers();
+    if (!rules.count(cfi.cfaRegister()))
+        return sp;
+    ARMFrame frame(registers, nullptr);
+    try {
+        return getDwarfFrameReg(&frame, rules[cfi.cfaRegister()], -1, 0);
+    } catch (const HException &) {
+        return sp;
+    }
+}
+
 Frame *ARMDebugger::unwindDebugFrameCallStack(Frame *frameIn)
 {
     auto *frame = dynamic_cast<ARMFrame *>(frameIn);

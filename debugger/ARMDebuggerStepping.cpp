@@ -31,11 +31,6 @@ unsigned readInstruction(const unsigned char *bytes, unsigned length, Endian::En
     return value;
 }
 
-unsigned stackPointer(ARMRegisters *registers)
-{
-    return registers->getCurrentModeRegister(ARMRegisters::CurrentSP);
-}
-
 } // namespace
 
 void ARMDebugger::stepinto(bool byInstruction)
@@ -89,7 +84,7 @@ void ARMDebugger::steprange(bool byInstruction, bool into)
             m_stepByInstruction = true; // no line-table row: an instruction step
         }
     }
-    m_stepStackPointer = stackPointer(registers);
+    m_stepStackPointer = currentFrameAddress();
     m_stepOutAddress = 0xFFFFFFFF;
     m_stepMode = into ? 1 : 2;
     go();
@@ -192,7 +187,9 @@ bool ARMDebugger::continueStep(unsigned pc)
     if (m_stepByInstruction)
         return false;
     ARMRegisters *registers = target->registers2();
-    const unsigned sp = stackPointer(registers);
+    // The frame, not the stack pointer: a step from a function's entry sees its own prologue
+    // push, which is no deeper call.
+    const unsigned sp = currentFrameAddress();
     if (m_stepMode == 2 && sp < m_stepStackPointer) {
         // A deeper call (a recursion) left the same code: the step is the caller's.
         replantStepLeg();

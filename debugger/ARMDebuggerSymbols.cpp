@@ -181,7 +181,9 @@ bool ARMDebugger::getAddress(const QString &executable, const Path &source, int 
     std::vector<unsigned long> addresses;
     if (!mapSourceLine(executable, source, line, addresses))
         return false;
-    address = unsigned(addresses.front());
+    // The line's lowest address, where its breakpoint is: the rows come in line-table order,
+    // where a loop's condition can come before the loop's start.
+    address = unsigned(*std::min_element(addresses.begin(), addresses.end()));
     return true;
 }
 

@@ -239,7 +239,7 @@ DwarfAttributeValue DwarfDebuggingInformationEntry::decodeAttribute(DwarfCompila
     case DW_FORM_rnglistx: v.value = unsigned(r.uleb128()); break;
     default:
         // The size of an unknown form is unknown: nothing after it in the unit can be read.
-        std::printf("%d unknown form\n", form);
+        DwarfFile::diagnosticLine(QStringLiteral("%1 unknown form").arg(form));
         r.fail();
         break;
     }
@@ -432,8 +432,7 @@ void DwarfAranges::setSource(const unsigned char *data, unsigned int size, Endia
         const size_t start = r.offset();
         const uint32_t length = r.u32();
         if (!r.ok() || length == 0xFFFFFFFFu || !r.contains(start + 4, length)) {
-            std::printf("'%s': .debug_aranges table at offset 0x%zx: length past the section\n",
-                        file.toLocal8Bit().constData(), start);
+            DwarfFile::diagnostic(file, ".debug_aranges table", start, QStringLiteral("length past the section"));
             return;
         }
         ByteReader t = r.sub(start, 4 + uint64_t(length));
@@ -445,8 +444,7 @@ void DwarfAranges::setSource(const unsigned char *data, unsigned int size, Endia
         // The tuples start at a multiple of twice the address size.
         const size_t pairs = ((t.offset() + 7) / 8) * 8;
         if (!t.ok() || addressSize != 4 || segmentSize != 0 || !t.seek(pairs)) {
-            std::printf("'%s': .debug_aranges table at offset 0x%zx: unsupported header\n",
-                        file.toLocal8Bit().constData(), start);
+            DwarfFile::diagnostic(file, ".debug_aranges table", start, QStringLiteral("unsupported header"));
         } else {
             while (t.remaining() >= 8) {
                 const uint32_t address = t.u32();
@@ -458,6 +456,12 @@ void DwarfAranges::setSource(const unsigned char *data, unsigned int size, Endia
         }
         r.seek(start + 4 + length);
     }
+    sort();
+}
+
+void DwarfAranges::removeAtZero()
+{
+    std::erase_if(m_ranges, [](const DwarfArange &a) { return a.address == 0; });
     sort();
 }
 
@@ -732,8 +736,8 @@ void DwarfCompilationUnit::buildTree()
         }
         DwarfAbbreviationDeclaration *d = getAbbreviation(int(code));
         if (!d) {
-            std::printf("what is happening couldn't find abbrev 0x%x offset 0x%x, %p, %p\n", unsigned(code),
-                        position, static_cast<const void *>(r.here()), static_cast<const void *>(unitEnd));
+            DwarfFile::diagnosticLine(QStringLiteral("what is happening couldn't find abbrev 0x%1 offset 0x%2")
+                                          .arg(unsigned(code), 0, 16).arg(position, 0, 16));
             break;
         }
         DwarfDebuggingInformationEntry *e;
@@ -869,11 +873,27 @@ void DwarfFile::diagnostic(const char *what, unsigned long offset, const QString
     diagnostic(fileName, what, offset, detail);
 }
 
+namespace {
+bool s_diagnosticsQuiet = false;
+}
+
 void DwarfFile::diagnostic(const QString &file, const char *what, unsigned long offset, const QString &detail)
 {
-    std::printf("'%s': %s at offset 0x%lx: %s\n", file.toLocal8Bit().constData(), what, offset,
-                detail.toLocal8Bit().constData());
-    std::fflush(stdout);
+    diagnosticLine(QStringLiteral("'%1': %2 at offset 0x%3: %4")
+                       .arg(file, QString::fromLatin1(what), QString::number(offset, 16), detail));
+}
+
+void DwarfFile::diagnosticLine(const QString &text)
+{
+    if (s_diagnosticsQuiet)
+        return;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void DwarfFile::setDiagnosticsQuiet(bool quiet)
+{
+    s_diagnosticsQuiet = quiet;
 }
 
 const char *DwarfFile::sectionText(const Section &s, unsigned int offset)
@@ -940,13 +960,42 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
     frame.fileName = fileName;
     frame.loadOffset = loadAddress;
     frame.setSource(elf->linkedByADS12, frameSection.data, int(frameSection.size));
+    zeroIsCode = false;
+    std::vector<ElfSymbol *> atZero;
+    elf->findSymbols(0, atZero);
+    elf->findSymbols(1, atZero); // Thumb code at 0
+    // A function, or an assembler's code mapping symbol ($a, $t: its labels have no type), at 0;
+    // a Cortex-M vector table there is an object with a data mapping symbol ($d).
+    for (ElfSymbol *symbol : elf->otherSymbols)
+        if ((symbol->entry->st_value & ~1u) == 0 && symbol->entry->st_shndx && symbol->entry->st_shndx < 0xff00
+            && (symbol->name == QLatin1String("$a") || symbol->name == QLatin1String("$t")
+                || symbol->name.startsWith(QLatin1String("$a.")) || symbol->name.startsWith(QLatin1String("$t."))))
+            atZero.push_back(symbol);
+    for (ElfSymbol *symbol : atZero) {
+        const unsigned type = symbol->entry->st_info & 0xF;
+        const bool mapping = symbol->name.startsWith(QLatin1Char('$'));
+        ElfSection *section = symbol->entry->st_shndx && symbol->entry->st_shndx < 0xff00
+                                  ? elf->getSection(int(symbol->entry->st_shndx))
+                                  : nullptr;
+        if ((symbol->entry->st_value & ~1u) == 0
+            && (type == Elf::STT_FUNC || type == 13 /* STT_ARM_TFUNC */ || mapping) && section
+            && (section->header->sh_flags & (Elf::SHF_ALLOC | Elf::SHF_EXECINSTR))
+                   == (Elf::SHF_ALLOC | Elf::SHF_EXECINSTR)
+            && section->header->sh_addr == 0)
+            zeroIsCode = true;
+    }
     readUnits(arangesSection.data && !elf->linkedByRVCT31);
 }
 
 void DwarfFile::readUnits(bool arangesRead)
 {
-    if (arangesRead)
+    m_zeroRows.clear();
+    m_sequenceRanges.clear();
+    if (arangesRead) {
         aranges.setSource(arangesSection.data, arangesSection.size, byteOrder, fileName);
+        if (!zeroIsCode)
+            aranges.removeAtZero();
+    }
     const bool pubnamesRead = pubnamesSection.data != nullptr;
     if (pubnamesRead)
         pubnames.setSource(pubnamesSection.data, int(pubnamesSection.size), byteOrder, fileName);
@@ -985,6 +1034,7 @@ void DwarfFile::readUnits(bool arangesRead)
     if (!arangesRead || clangSeen)
         aranges.sort();
     pubnames.sort();
+    addZeroRows();
     sourceAddressMap.done();
 }
 

@@ -185,6 +185,8 @@ public:
     // is reported and the tables after it are not read.
     void setSource(const unsigned char *data, unsigned int size, Endian::EndianType order, const QString &file);
     void add(unsigned int unitOffset, unsigned int address, unsigned int length);
+    // Drops the tuples that start at address 0 (code the linker discarded).
+    void removeAtZero();
     void sort();
     // The range holding the address, or null.
     const DwarfArange *find(unsigned int address) const;
@@ -307,9 +309,13 @@ public:
     void generateSourceAddressMap(bool arangesFromSection, DwarfCompilationUnit *unit);
     QStringList getSourceFileNames() const;
 
-    // One diagnostic line on standard output about the file's debug information.
+    // One diagnostic line on standard error about the file's debug information (standard
+    // output belongs to the listings and to the program served); nothing while quiet.
     void diagnostic(const char *what, unsigned long offset, const QString &detail) const;
     static void diagnostic(const QString &file, const char *what, unsigned long offset, const QString &detail);
+    // The one way out of every DWARF reader's and the location machine's diagnostics.
+    static void diagnosticLine(const QString &text);
+    static void setDiagnosticsQuiet(bool quiet);
 
     // Lookups (DwarfLookup.cpp). Addresses are target addresses: the load offset is taken off
     // before the search and added to what is reported (getFunctionRange reports the debug
@@ -353,7 +359,22 @@ public:
     Section frameSection, pubnamesSection;
     Endian::EndianType byteOrder;
     QString fileName; // the ELF file, for messages
+    // Whether address 0 may hold live code: loadDebugInformation asks the ELF file for a
+    // function symbol there in a loaded executable section. Otherwise address 0 in aranges and line programs is where the linker left the
+    // code it discarded (--gc-sections), and those tuples and sequences are skipped.
+    bool zeroIsCode = true;
 
 private:
+    // Rows of line sequences that start at address 0, while zeroIsCode: they enter the map
+    // after every unit's other rows, and only where no other sequence covers the address.
+    struct ZeroRow {
+        SourceFileInfo *file;
+        int line;
+        uint32_t address;
+    };
+    std::vector<ZeroRow> m_zeroRows;
+    std::vector<std::pair<uint32_t, uint32_t>> m_sequenceRanges; // [start, end) of the others
+    void addZeroRows();
+
     static const char *sectionText(const Section &s, unsigned int offset);
 };

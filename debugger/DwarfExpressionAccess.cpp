@@ -102,7 +102,39 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
                                     littleEndian(), addressSize));
         }
     }
+    if (MarkerType *constant = enumerator(name))
+        return constant;
     notFound(text);
+}
+
+MarkerType *DwarfExpressionEvaluator::enumerator(const char *name)
+{
+    // The enumerations of every unit, at its top level and one scope (namespace, class) down.
+    for (DwarfCompilationUnit *unit : m_dwarf->units) {
+        DwarfDebuggingInformationEntry *cu = unit->getfirst();
+        std::vector<DwarfDebuggingInformationEntry *> scopes = {cu};
+        for (DwarfDebuggingInformationEntry *e = cu ? cu->child : nullptr; e; e = e->next)
+            if (e->child && e->tag != TAG_enumeration_type && e->tag != TAG_subprogram)
+                scopes.push_back(e);
+        for (DwarfDebuggingInformationEntry *scope : scopes) {
+            for (DwarfDebuggingInformationEntry *e = scope ? scope->child : nullptr; e; e = e->next) {
+                if (e->tag != TAG_enumeration_type)
+                    continue;
+                for (DwarfDebuggingInformationEntry *c = e->child; c; c = c->next) {
+                    const char *n = c->tag == TAG_enumerator ? c->getName() : nullptr;
+                    if (!n || std::strcmp(n, name) != 0)
+                        continue;
+                    DwarfAttributeValue v;
+                    if (!c->getAttribute(AT_const_value, v, false))
+                        continue;
+                    const unsigned size = getTypeSize(e) ? getTypeSize(e) : 4;
+                    return keep(new VarInfo(this, constantMarker, uint64_t(int64_t(int(v.value))), e, 0, size, 0, 0,
+                                            littleEndian(), addressSize));
+                }
+            }
+        }
+    }
+    return nullptr;
 }
 
 MarkerType *DwarfExpressionEvaluator::getScopedIdentifier(const QStringList &names)
@@ -558,17 +590,37 @@ ExpressionType DwarfExpressionEvaluator::assign(MarkerType *target, const Expres
 ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionType &value)
 {
     DwarfDebuggingInformationEntry *t = getType(type);
+    // Casts between integer and floating types convert the value, as in C; other casts
+    // (pointers, integers of other sizes, register views) give the object another type.
+    auto floating = [this](DwarfDebuggingInformationEntry *e) {
+        e = removeQualifiers(e);
+        return e && e->tag == TAG_base_type && constant(e, AT_encoding, 0) == ATE_float;
+    };
+    auto arithmetic = [this](DwarfDebuggingInformationEntry *e) {
+        e = removeQualifiers(e);
+        return e && (e->tag == TAG_base_type || e->tag == TAG_enumeration_type);
+    };
+    ExpressionType converted = value;
     if (value.getType() == ExpressionType::Marker) {
         VarInfo *v = boundObject(value.getMarker(), false);
-        v->type = t;
-        v->size = getTypeSize(t);
-        return ExpressionType(v);
+        if (!(arithmetic(t) && arithmetic(v->type) && (floating(t) || floating(v->type)))) {
+            v->type = t;
+            v->size = getTypeSize(t);
+            return ExpressionType(v);
+        }
+        converted = v->getValue();
     }
+    if (floating(t) && (converted.isNumberType() || converted.getType() == ExpressionType::Boolean)) {
+        const unsigned size = getTypeSize(t);
+        const double d = converted.getFloating();
+        return ExpressionType(size == 4 ? double(float(d)) : d, size);
+    }
+    const ExpressionType &value2 = converted;
     const markerType kind = dynamic_cast<ArrayType *>(type) ? memoryMarker : constantMarker;
     // The whole integer is kept, so that a cast to an 8-byte type keeps its high half.
-    uint64_t bits = value.getType() == ExpressionType::Floating ? uint64_t(int64_t(value.getFloating()))
-                    : value.isNumberType() || value.getType() == ExpressionType::Boolean ? value.getUInteger()
-                                                                                         : 0;
+    uint64_t bits = value2.getType() == ExpressionType::Floating ? uint64_t(int64_t(value2.getFloating()))
+                    : value2.isNumberType() || value2.getType() == ExpressionType::Boolean ? value2.getUInteger()
+                                                                                           : 0;
     if (kind == memoryMarker)
         bits = uint32_t(bits);
     return ExpressionType(

@@ -49,6 +49,26 @@ QString VarInfo::registerNumberToName(unsigned number)
     return evaluator->getRegName(number);
 }
 
+unsigned VarInfo::pointerStride()
+{
+    DwarfDebuggingInformationEntry *t = evaluator->removeQualifiers(type);
+    if (!t || t->tag != TAG_pointer_type)
+        return 0;
+    DwarfAttributeValue v;
+    DwarfDebuggingInformationEntry *target = t->getAttribute(AT_type, v, false) ? v.getR(evaluator->dwarfFile()) : nullptr;
+    // void * moves by bytes, as gcc's extension and gdb have it.
+    const unsigned size = target ? evaluator->getTypeSize(target) : 1;
+    return size ? size : 1;
+}
+
+ExpressionType VarInfo::pointerMoved(long long bytes)
+{
+    ExpressionType current = getValue();
+    const uint64_t moved = (current.getUInteger() + uint64_t(bytes)) & (addressSize >= 8 ? ~0ull : (1ull << (8 * addressSize)) - 1);
+    return ExpressionType(evaluator->keepMarker(
+        new VarInfo(evaluator, constantMarker, moved, type, 0, addressSize, 0, 0, littleEndian, addressSize)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction
 

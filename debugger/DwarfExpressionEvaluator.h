@@ -37,6 +37,8 @@ public:
     // Turns the marker into the register of that name.
     void setValue(const QString &name) override;
     QString registerNumberToName(unsigned number) override;
+    unsigned pointerStride() override;
+    ExpressionType pointerMoved(long long bytes) override;
 
     DwarfDebuggingInformationEntry *type = nullptr;
     DwarfExpressionEvaluator *evaluator = nullptr;
@@ -174,6 +176,10 @@ public:
 
     ElfFile *elfFile() const { return m_elf; }
     DwarfFile *dwarfFile() const { return m_dwarf; }
+    // An enumerator of the program's enumerations as a constant of its type; null if none.
+    MarkerType *enumerator(const char *name);
+    // Keeps a marker made outside the evaluator (pointer arithmetic) with those it made.
+    VarInfo *keepMarker(VarInfo *v) { return keep(v); }
 
     // The built-in types.
     DwarfDebuggingInformationEntry *charType, *unsignedCharType, *shortType, *unsignedShortType, *intType,

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Dwarf;
@@ -137,6 +138,7 @@ struct Row {
     unsigned file;
     int line;
     uint32_t address;
+    bool atZero; // of a sequence that starts at address 0
 };
 
 } // namespace
@@ -145,6 +147,9 @@ struct Row {
 // header_length on. Rows are kept in a list of their own and enter the map only when the whole
 // program read cleanly, so a broken program leaves its unit without lines rather than with
 // part of them. A sequence whose address goes backwards is such a break.
+// A sequence that starts at address 0 is, unless address 0 holds live code, one the linker
+// discarded with its section, left at its old length: it is dropped alone. Where address 0
+// may be code, its rows still never take an address that another sequence covers.
 void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilationUnit *unit)
 {
     DwarfDebuggingInformationEntry *cu = unit->getCuOnly();
@@ -270,12 +275,16 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     bool haveRow = false;
     uint32_t lastAddress = 0;
     bool broken = false;
+    bool atZero = true; // the sequence's first row is at 0 (no DW_LNE_set_address counts as 0)
+    uint32_t sequenceStart = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> sequences; // [start, end) of those not at 0
     auto newSequence = [&] {
         address = 0;
         fileIndex = 1;
         lineNumber = 1;
         setAddress = 0;
         haveRow = false;
+        atZero = true;
     };
     auto advance = [&](uint64_t by) {
         const uint64_t next = uint64_t(address) + by;
@@ -288,14 +297,21 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             broken = true;
             return;
         }
+        if (!haveRow) {
+            atZero = address == 0;
+            sequenceStart = address;
+        }
         haveRow = true;
         lastAddress = address;
-        if (arangesFromSection) {
+        if (atZero) {
+            if (zeroIsCode)
+                rows.push_back({fileIndex, lineNumber, address, true});
+        } else if (arangesFromSection) {
             const DwarfArange *a = aranges.find(address);
             if (a && a->unitOffset == unit->offset)
-                rows.push_back({fileIndex, lineNumber, address});
-        } else if (setAddress != 0) {
-            rows.push_back({fileIndex, lineNumber, address});
+                rows.push_back({fileIndex, lineNumber, address, false});
+        } else {
+            rows.push_back({fileIndex, lineNumber, address, false});
             low = std::min(low, address);
             high = std::max(high, address);
         }
@@ -319,11 +335,19 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             }
             const unsigned sub = r.u8();
             if (sub == DW_LNE_end_sequence) {
+                if (haveRow && !atZero)
+                    sequences.emplace_back(sequenceStart, address);
                 newSequence();
                 lastAddress = 0;
             } else if (sub == DW_LNE_set_address) {
                 const uint64_t operand = r.number(int(std::min<uint64_t>(len - 1, 8)));
-                if (haveRow && uint32_t(operand) < lastAddress)
+                // A jump back to 0 inside a sequence is a discarded section's code (an
+                // assembler's sequence over several sections): the rest is a sequence at 0.
+                if (haveRow && operand == 0) {
+                    if (!atZero)
+                        sequences.emplace_back(sequenceStart, address);
+                    haveRow = false;
+                } else if (haveRow && uint32_t(operand) < lastAddress)
                     broken = true;
                 address = uint32_t(operand);
                 setAddress = address;
@@ -376,10 +400,33 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
             const Path p = unit->fileName(int(row.file));
             byIndex[row.file] = p.isEmpty() ? nullptr : sourceAddressMap.fileInfo(p);
         }
-        if (SourceFileInfo *f = byIndex[row.file])
+        SourceFileInfo *f = byIndex[row.file];
+        if (f && row.atZero)
+            m_zeroRows.push_back({f, row.line, row.address});
+        else if (f)
             sourceAddressMap.add(f, row.line, (unsigned long)(row.address) + loadOffset);
     }
+    m_sequenceRanges.insert(m_sequenceRanges.end(), sequences.begin(), sequences.end());
 
     if (!arangesFromSection)
         addGeneratedAranges(unit, !rows.empty(), low, high);
+}
+
+void DwarfFile::addZeroRows()
+{
+    std::sort(m_sequenceRanges.begin(), m_sequenceRanges.end());
+    // The furthest end up to each range, so that one binary search answers "covered".
+    std::vector<uint32_t> reach(m_sequenceRanges.size());
+    uint32_t furthest = 0;
+    for (size_t i = 0; i < m_sequenceRanges.size(); ++i)
+        reach[i] = furthest = std::max(furthest, m_sequenceRanges[i].second);
+    for (const ZeroRow &row : m_zeroRows) {
+        auto p = std::upper_bound(m_sequenceRanges.begin(), m_sequenceRanges.end(),
+                                  std::make_pair(row.address, 0xFFFFFFFFu));
+        if (p != m_sequenceRanges.begin() && reach[size_t(p - m_sequenceRanges.begin()) - 1] > row.address)
+            continue;
+        sourceAddressMap.add(row.file, row.line, (unsigned long)(row.address) + loadOffset);
+    }
+    m_zeroRows.clear();
+    m_sequenceRanges.clear();
 }

@@ -1,5 +1,7 @@
 #include "debugger/DwarfLocation.h"
 
+#include "debugger/Dwarf.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -131,8 +133,7 @@ namespace {
 
 void message(const char *text)
 {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    DwarfFile::diagnosticLine(QString::fromLatin1(text));
 }
 
 } // namespace
@@ -153,7 +154,12 @@ void DwarfLocationExpressionEvaluator::push(unsigned int value)
 unsigned DwarfLocationExpressionEvaluator::pop()
 {
     if (stack.empty()) {
-        message("stack underflow");
+        // A location the machine cannot compute (an operation it does not carry out left
+        // nothing to pop): the object is unavailable, "<optimized out>" as gdb says.
+        if (!m_halt) {
+            message("stack underflow");
+            stop(true);
+        }
         return 0;
     }
     const unsigned v = stack.back();
@@ -429,8 +435,7 @@ void DwarfLocationExpressionEvaluator::frameBase()
 void DwarfLocationExpressionEvaluator::fetchAndExecute()
 {
     if (++m_operations > maxOperations) {
-        std::printf("location expression runs more than %u operations\n", maxOperations);
-        std::fflush(stdout);
+        DwarfFile::diagnosticLine(QStringLiteral("location expression runs more than %1 operations").arg(maxOperations));
         stop(true);
         return;
     }
@@ -654,8 +659,7 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
     case 0x18: message("unsupported opcode DW_OP_xderef"); break;
     case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
     default:
-        std::printf("unsupported opcode 0x%02x\n", op);
-        std::fflush(stdout);
+        DwarfFile::diagnosticLine(QStringLiteral("unsupported opcode 0x%1").arg(op, 2, 16, QLatin1Char('0')));
         break;
     }
     if (!row) {

@@ -580,7 +580,10 @@ bool DwarfFile::mapAddress(unsigned int address, QString &function, QString &typ
                 type = QString::fromLatin1(t->getName());
         if (type.isEmpty())
             type = QStringLiteral("void");
-        if (DwarfDebuggingInformationEntry *structure = s->getStructureType())
+        // A name from the demangled linkage name is qualified already (and names the scopes
+        // of namespaces and templates the structure's own name lacks).
+        if (DwarfDebuggingInformationEntry *structure = s->getStructureType();
+            structure && !function.contains(QLatin1String("::")))
             function = QString::fromLatin1(structure->getName()) + QStringLiteral("::") + function;
     }
     unsigned long first = 0, last = 0;

@@ -31,6 +31,9 @@ QByteArray latin1(const QString &text)
 // The section a symbol's st_shndx names, or null for the reserved indexes.
 const ElfSection *sectionOf(const ElfFile &elf, const Elf32_Sym *entry)
 {
+    // SHN_UNDEF (0) names the null section, and 0xff00 on are reserved.
+    if (entry->st_shndx == 0 || entry->st_shndx >= 0xff00)
+        return nullptr;
     return elf.getSection(entry->st_shndx);
 }
 
@@ -76,7 +79,8 @@ void dumpSymbols(const ElfFile &elf, FILE *out)
         const ElfSection *section = sectionOf(elf, e);
         const bool thumb = elf.makeARMSymbols && static_cast<const ARMElfSymbol *>(s)->kind == ARMElfSymbol::ThumbCode;
         std::fprintf(out, "0x%08x %s %s (0x%x,0x%x,0x%x) %s\n", s->value(),
-                     section ? latin1(section->name()).constData() : "*ABS*", latin1(s->name).constData(),
+                     section ? latin1(section->name()).constData() : e->st_shndx == 0 ? "*UND*" : "*ABS*",
+                     latin1(s->name).constData(),
                      unsigned(e->st_info), unsigned(e->st_other), unsigned(e->st_shndx),
                      thumb ? "Thumb" : "Not Thumb");
     }
@@ -106,7 +110,8 @@ void dumpRelocations(const ElfFile &elf, FILE *out)
                 continue;
             }
             const auto *entry = reinterpret_cast<const Elf32_Sym *>(symtab->data + 16 * index);
-            const ElfSection *section = sectionOf(elf, entry);
+            // As readelf -r lists them: the null section (an empty name) for index 0.
+            const ElfSection *section = entry->st_shndx >= 0xff00 ? nullptr : elf.getSection(entry->st_shndx);
             const QByteArray name = strtab && strtab->header->sh_type == Elf::SHT_STRTAB
                                         ? latin1(strtab->string(int(entry->st_name)))
                                         : QByteArray();

@@ -168,6 +168,19 @@ ExpressionType LogicalAndExpression::evaluate() const
     return l && std::move(r);
 }
 
+ExpressionType ConditionalExpression::evaluate() const
+{
+    ExpressionType c = m_condition->evaluate();
+    c.evaluate();
+    return leftTruth(c) ? m_then->evaluate() : m_otherwise->evaluate();
+}
+
+QString ConditionalExpression::dump() const
+{
+    return QStringLiteral("Conditional(") + m_condition->dump() + QLatin1Char(',') + m_then->dump() + QLatin1Char(',')
+        + m_otherwise->dump() + QLatin1Char(')');
+}
+
 ExpressionType LogicalOrExpression::evaluate() const
 {
     ExpressionType l = m_left->evaluate();
@@ -227,6 +240,11 @@ QString AddressofExpression::dump() const
 ExpressionType SizeofExpression::evaluate() const
 {
     const ExpressionType object = m_operand->evaluate();
+    // sizeof(type) is the size of a value cast to the type, which a conversion may give as a
+    // plain number (a floating type).
+    if (dynamic_cast<const CastExpression *>(m_operand.get()) && object.getType() != ExpressionType::Marker
+        && object.getSizeInBytes() > 0)
+        return ExpressionType(static_cast<unsigned long long>(object.getSizeInBytes()), 4u);
     return m_parser->getSizeof(requireMarker(object, "cannot determine sizeof of a constant"));
 }
 

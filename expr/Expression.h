@@ -243,6 +243,19 @@ private:
     ExpressionParser *m_parser;
 };
 
+// condition ? then : otherwise; only the chosen operand is evaluated.
+class ConditionalExpression : public Expression
+{
+public:
+    ConditionalExpression(ExpressionPtr condition, ExpressionPtr then, ExpressionPtr otherwise)
+        : m_condition(std::move(condition)), m_then(std::move(then)), m_otherwise(std::move(otherwise)) {}
+    ExpressionType evaluate() const override;
+    QString dump() const override;
+
+private:
+    ExpressionPtr m_condition, m_then, m_otherwise;
+};
+
 class SizeofExpression : public Expression
 {
 public:

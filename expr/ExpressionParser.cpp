@@ -206,6 +206,16 @@ ExpressionPtr ExpressionParser::expression(int level)
         spend();
         const int code = lexer->currentToken;
         lexer->gettok();
+        if (code == Tok::Question) {
+            // condition ? then : otherwise, grouping to the right.
+            ExpressionPtr then = expression(-4);
+            if (lexer->currentToken != Tok::Colon)
+                fail("':' expected");
+            lexer->gettok();
+            ExpressionPtr otherwise = expression(-1);
+            tree = std::make_unique<ConditionalExpression>(std::move(tree), std::move(then), std::move(otherwise));
+            continue;
+        }
         ExpressionPtr right = operand();
         if (level == -3) {
             Expression *target = tree.get();
@@ -251,6 +261,23 @@ ExpressionPtr ExpressionParser::unary()
         result = std::make_unique<FloatConstantExpression>(ExpressionType(lexer->doubleTok(), 8u));
         lexer->gettok();
         break;
+    case Tok::Char: {
+        // A character constant is an int of the character's code; the usual escapes.
+        const QString t = lexer->currentText.mid(1, lexer->currentText.size() - 2);
+        long long code = t.isEmpty() ? 0 : t.at(0).unicode();
+        if (t.size() == 2 && t.at(0) == QLatin1Char('\\')) {
+            static const char escapes[] = "n\nt\tr\ra\ab\bf\fv\v\\\\''\"\"";
+            code = t.at(1).unicode();
+            for (const char *e = escapes; e[0] && e[1]; e += 2)
+                if (t.at(1) == QLatin1Char(e[0]))
+                    code = (unsigned char)e[1];
+            if (t.at(1) == QLatin1Char('0'))
+                code = 0;
+        }
+        result = std::make_unique<IntegerConstantExpression>(ExpressionType(code, 4u));
+        lexer->gettok();
+        break;
+    }
     case Tok::String:
         result = std::make_unique<StringConstantExpression>(
             ExpressionType(unquoted(lexer->currentText), 0));
@@ -259,9 +286,32 @@ ExpressionPtr ExpressionParser::unary()
     case Tok::Identifier:
         if (lexer->identIs("sizeof")) {
             lexer->gettok();
-            if (lexer->currentToken != Tok::LParen)
-                fail("'(' expected");
+            // sizeof takes a unary expression, in parentheses or not, as in C.
+            if (lexer->currentToken != Tok::LParen) {
+                result = std::make_unique<SizeofExpression>(unary(), this);
+                break;
+            }
             lexer->gettok();
+            // sizeof(type): the size of an object of the type, made by casting 1 to it. A name
+            // that is both a type and a variable (struct bits bits) is the variable when an
+            // expression follows it: the lexer goes back then.
+            const int savedToken = lexer->currentToken, savedPrecedence = lexer->currentPrecedence;
+            const int savedPosition = lexer->position;
+            const QString savedText = lexer->currentText;
+            std::unique_ptr<BaseType> type;
+            try {
+                type = typeInParenthesis();
+            } catch (const ParserException &) {
+                lexer->currentToken = savedToken;
+                lexer->currentPrecedence = savedPrecedence;
+                lexer->position = savedPosition;
+                lexer->currentText = savedText;
+            }
+            if (type) {
+                result = std::make_unique<SizeofExpression>(
+                    std::make_unique<CastExpression>(std::move(type), integerOne(), this), this);
+                break;
+            }
             ExpressionPtr operand = expression(-4);
             if (lexer->currentToken != Tok::RParen)
                 fail("')' expected");
@@ -432,7 +482,7 @@ ExpressionPtr ExpressionParser::identifier(bool global)
     return std::make_unique<ScopedIdentifierExpression>(names, this);
 }
 
-ExpressionPtr ExpressionParser::castAfterParenthesis()
+std::unique_ptr<BaseType> ExpressionParser::typeInParenthesis()
 {
     if (lexer->currentToken != Tok::Identifier)
         return nullptr;
@@ -449,7 +499,16 @@ ExpressionPtr ExpressionParser::castAfterParenthesis()
     if (lexer->currentToken != Tok::RParen)
         fail("')' expected");
     lexer->gettok();
-    ExpressionPtr operand = expression(-4);
+    return type;
+}
+
+ExpressionPtr ExpressionParser::castAfterParenthesis()
+{
+    std::unique_ptr<BaseType> type = typeInParenthesis();
+    if (!type)
+        return nullptr;
+    // A cast applies to the unary expression after it, as in C: (float)1/3 divides a float.
+    ExpressionPtr operand = unary();
     return std::make_unique<CastExpression>(std::move(type), std::move(operand), this);
 }
 

@@ -85,6 +85,9 @@ private:
     ExpressionPtr postfix(ExpressionPtr e);
     ExpressionPtr identifier(bool global);
     ExpressionPtr castAfterParenthesis();
+    // A type name and the closing parenthesis after "(" (consumed); null, nothing consumed, when
+    // no type name follows.
+    std::unique_ptr<BaseType> typeInParenthesis();
     std::unique_ptr<BaseType> simpleType();
     std::unique_ptr<BaseType> structType();
     std::unique_ptr<BaseType> registerType();

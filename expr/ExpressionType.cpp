@@ -460,8 +460,40 @@ ExpressionType ExpressionType::operator!()
     }
 }
 
+ExpressionType MarkerType::pointerMoved(long long)
+{
+    return ExpressionType();
+}
+
 ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
 {
+    // Pointer arithmetic: a pointer plus or minus an integer moves by whole objects, and the
+    // difference of two pointers to one type counts objects.
+    if (op == Arith::Add || op == Arith::Sub) {
+        MarkerType *l = getMarker();
+        MarkerType *r = right.getMarker();
+        const unsigned leftStride = l ? l->pointerStride() : 0;
+        const unsigned rightStride = r ? r->pointerStride() : 0;
+        auto count = [](ExpressionType v) {
+            v.evaluate();
+            if (v.m_type != Integer && v.m_type != UInteger && v.m_type != Boolean)
+                fail("invalid operands to pointer arithmetic");
+            return v.m_type == Boolean ? (v.truthByte() ? 1LL : 0LL) : v.getInteger();
+        };
+        if (leftStride && rightStride && op == Arith::Sub) {
+            if (leftStride != rightStride)
+                fail("pointers to different types cannot be subtracted");
+            ExpressionType a = l->getValue(), b = r->getValue();
+            const long long bytes = static_cast<long long>(a.getUInteger() - b.getUInteger());
+            return ExpressionType(bytes / static_cast<long long>(leftStride), 4u);
+        }
+        if (leftStride && !rightStride) {
+            const long long n = count(right);
+            return l->pointerMoved((op == Arith::Add ? n : -n) * static_cast<long long>(leftStride));
+        }
+        if (rightStride && !leftStride && op == Arith::Add)
+            return r->pointerMoved(count(*this) * static_cast<long long>(rightStride));
+    }
     evaluate();
     right.evaluate();
 
@@ -578,6 +610,10 @@ ExpressionType ExpressionType::compare(Cmp op, ExpressionType &right)
         }
         return false;
     };
+    // A floating operand makes the comparison a floating one (C's usual conversions).
+    if ((m_type == Floating || right.m_type == Floating) && (isNumberType() || m_type == Boolean)
+        && (right.isNumberType() || right.m_type == Boolean))
+        return ExpressionType(decide(getFloating(), right.getFloating()));
     switch (m_type) {
     case Boolean:
         return ExpressionType(decide(truthByte(), right.truthByte()));

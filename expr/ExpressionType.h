@@ -19,6 +19,12 @@ public:
     virtual bool equiv(const MarkerType *other) const = 0;
     virtual bool lt(const MarkerType *other) const = 0;
     virtual void setValue(const QString &text) = 0;
+    // Pointer arithmetic (C's): the size of the object a pointer marker points at; 0 for a
+    // marker that is no pointer, whose value then takes part as a number.
+    virtual unsigned pointerStride() { return 0; }
+    // The pointer moved by `bytes`, as a marker of the same pointer type (only called when
+    // pointerStride() is not 0).
+    virtual ExpressionType pointerMoved(long long bytes);
     virtual ~MarkerType() = default;
 };
 

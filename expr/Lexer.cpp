@@ -369,12 +369,13 @@ const char *Lexer::strTok()
 CStyleLexer::CStyleLexer()
 {
     // Longer operators come before the shorter ones they begin with: the first entry that
-    // matches wins. Entries after the eighth are plain text.
+    // matches wins. Entries after the ninth are plain text.
     addToken("[\\s]+", Tok::Space, 10);
     addToken("\"[^\"]*\"", Tok::String, 10);
     addToken("0x[0-9A-Fa-f]*", Tok::Hex, 10);
     addToken("0b[0-1]*", Tok::Binary, 10);
-    addToken("\\d+\\.\\d+", Tok::Float, 10);
+    addToken("\\d+\\.\\d+(?:[eE][+-]?\\d+)?|\\d+[eE][+-]?\\d+", Tok::Float, 10);
+    addToken("'(?:\\\\.|[^'\\\\])'", Tok::Char, 10);
     addToken("\\d+", Tok::Decimal, 10);
     addToken("[A-Za-z_$][A-Za-z_0-9$]*", Tok::Identifier, 10);
     addToken("@[A-Za-z_0-9]*", Tok::Register, 10);

@@ -42,7 +42,7 @@ enum Code : int {
     NotEq = 38, Amp = 39, Caret = 40, Pipe = 41, AndAnd = 42, OrOr = 43, Question = 44,
     Assign = 45, PlusAssign = 46, MinusAssign = 47, StarAssign = 48, SlashAssign = 49,
     PercentAssign = 50, ShrAssign = 51, ShlAssign = 52, UshrAssign = 53, AmpAssign = 54,
-    CaretAssign = 55, PipeAssign = 56, Comma = 57
+    CaretAssign = 55, PipeAssign = 56, Comma = 57, Char = 58
 };
 }
 

@@ -3,6 +3,7 @@
 #include "toolchain/ARMBuildSystem.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ARMElfDwarfFile.h"
+#include "debugger/Dwarf.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
@@ -829,4 +830,11 @@ void System::execScriptFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw HException(QStringLiteral("cannot open script file \"%1\"").arg(path));
     execute(QString::fromLocal8Bit(f.readAll()) + QLatin1Char('\n'));
+}
+
+void System::quietOption(const char *, const char *)
+{
+    quiet_ = true;
+    // The DWARF readers' diagnostics are not the program's output and not wanted under -quiet.
+    DwarfFile::setDiagnosticsQuiet(true);
 }

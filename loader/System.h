@@ -107,7 +107,7 @@ private:
     void debugOption(const char *, const char *) { debug = true; }
     void scriptOption(const char *, const char *v) { scriptFile = QString::fromLocal8Bit(v); }
     void breakOption(const char *, const char *v) { breakSymbol = QString::fromLocal8Bit(v); }
-    void quietOption(const char *, const char *) { quiet_ = true; }
+    void quietOption(const char *, const char *);
     void verboseOption(const char *, const char *) { verbose_ = true; }
     void helpOption(const char *, const char *) { helpRequested = true; }
     void solutionOption(const char *, const char *v) { solutionFile = QString::fromLocal8Bit(v); }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <list>
 #include <memory>
 
@@ -106,6 +108,9 @@ TEST_F(BreakpointTest, TypeWordsOfRequests)
     const unsigned flags = symbol("flags");
     const unsigned leaf = symbol("leaf");
     const unsigned leafSize = file->elfFile->findSymbol("leaf")->entry->st_size;
+    // A function stops past its prologue: at its body's first line (gdb's "break leaf").
+    const unsigned leafBody = debugger.getLineAddress(
+        QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")), session::lineOf("cm3.c", "leaf-body"));
     struct Case {
         const char *expression;
         const char *trigger;
@@ -120,9 +125,9 @@ TEST_F(BreakpointTest, TypeWordsOfRequests)
         {"counter", "Read", "Stop", false, false, false, QStringLiteral("add %1 4 008 hw").arg(counter, 0, 16)},
         {"(flags & 4) == 4", "Read", "Stop", false, false, false, QStringLiteral("add %1 4 008 hw").arg(flags, 0, 16)},
         {"counter", "", "Stop", false, false, false, QStringLiteral("add %1 4 010 hw").arg(counter, 0, 16)},
-        {"leaf", "", "Stop", false, false, false, QStringLiteral("add %1 1 004 sw").arg(leaf, 0, 16)},
-        {"leaf", "", "Stop", false, false, true, QStringLiteral("add %1 1 044 sw").arg(leaf, 0, 16)},
-        {"leaf", "", "Stop", false, true, true, QStringLiteral("add %1 1 046 sw").arg(leaf, 0, 16)},
+        {"leaf", "", "Stop", false, false, false, QStringLiteral("add %1 1 004 sw").arg(leafBody, 0, 16)},
+        {"leaf", "", "Stop", false, false, true, QStringLiteral("add %1 1 044 sw").arg(leafBody, 0, 16)},
+        {"leaf", "", "Stop", false, true, true, QStringLiteral("add %1 1 046 sw").arg(leafBody, 0, 16)},
         {"leaf", "Execute", "Trace", true, false, false, QStringLiteral("add %1 %2 204 hw").arg(leaf, 0, 16).arg(leafSize)},
         {"leaf", "Execute", "Set Chain", true, false, false, QStringLiteral("add %1 %2 084 hw").arg(leaf, 0, 16).arg(leafSize)},
         {"counter", "Write", "Stop (When Chain Set)", false, false, false,
@@ -159,9 +164,12 @@ TEST_F(BreakpointTest, LineWithSeveralAddressesIsOneRequest)
 {
     const Path source(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c"));
     const int line = session::lineOf("cm3.c", "for (int i = 0; i < n; i++)");
-    std::vector<unsigned long> addresses;
-    ASSERT_TRUE(debugger.mapSourceLine(QString(), source, line, addresses));
-    ASSERT_GE(addresses.size(), 2u);
+    std::vector<unsigned long> rows;
+    ASSERT_TRUE(debugger.mapSourceLine(QString(), source, line, rows));
+    ASSERT_GE(rows.size(), 2u);
+    // The loop's line has rows before and after its body, all in one function: one location,
+    // at the lowest address, as gdb plants it.
+    const std::vector<unsigned long> addresses = {*std::min_element(rows.begin(), rows.end())};
 
     target.events.clear();
     DebuggerBreakpoint *newest = debugger.setBreakpoint(QString(), source, line, 0, false, false, "Stop", QString());
@@ -181,8 +189,8 @@ TEST_F(BreakpointTest, LineWithSeveralAddressesIsOneRequest)
     EXPECT_EQ(target.events.size(), qsizetype(addresses.size()));
     EXPECT_TRUE(target.allBreakpoints().empty());
 
-    // A failure half way leaves nothing of the request behind.
-    target.failAfter = 1;
+    // A failure leaves nothing of the request behind.
+    target.failAfter = 0;
     target.added = 0;
     try {
         debugger.setBreakpoint(QString(), source, line, 0, false, false, "Stop", QString());

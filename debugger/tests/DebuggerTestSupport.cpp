@@ -211,7 +211,12 @@ void loadImage(ScriptedARMTarget &target, const QString &elf)
 
 int lineOf(const QString &sourceName, const QString &marker)
 {
-    QFile f(QStringLiteral(DRAVO_TEST_DATA "/session/") + sourceName);
+    return lineIn(QStringLiteral(DRAVO_TEST_DATA "/session/") + sourceName, marker);
+}
+
+int lineIn(const QString &path, const QString &marker)
+{
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     int line = 0;

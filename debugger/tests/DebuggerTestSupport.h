@@ -160,5 +160,7 @@ void loadImage(ScriptedARMTarget &target, const QString &elf);
 
 // The line of the source whose text holds `marker` (1-based), or 0.
 int lineOf(const QString &sourceName, const QString &marker);
+// The same for a file given by its path.
+int lineIn(const QString &path, const QString &marker);
 
 } // namespace session

@@ -2,7 +2,8 @@
 // and the listing of the session programs' code (Cortex-M3 Thumb-2, ARM7TDMI ARM and Thumb)
 // read from the simulator target against arm-none-eabi-objdump -d -l: every instruction at
 // the same address with the same code and size, every branch to the same target and label, and
-// each source group at a line-table row objdump reports for that file and line.
+// each source group at a line-table row objdump reports for that file and line, and every
+// literal-pool word as objdump lists it (.word and the value).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "debugger/ARMDebugger.h"
@@ -327,10 +328,16 @@ TEST_P(DisassemblyFixtureTest, MatchesObjdump)
     }
     EXPECT_GT(headerLines, 0);
 
-    int compared = 0;
+    int compared = 0, data = 0;
     for (const auto &[address, row] : theirs) {
-        if (row.data)
+        if (row.data) {
+            // Literal pools ($d) are listed as objdump lists them: .word / .short and the value.
+            const auto it = textAt.find(address);
+            ASSERT_NE(it, textAt.end()) << std::hex << address << " " << row.text.toStdString();
+            EXPECT_EQ(QString(it->second).replace('\t', ' '), row.text) << std::hex << address;
+            ++data;
             continue;
+        }
         const auto it = listed.find(address);
         ASSERT_NE(it, listed.end()) << std::hex << address << " " << row.text.toStdString();
         EXPECT_EQ(it->second.first, row.code) << std::hex << address << " " << row.text.toStdString();
@@ -356,6 +363,7 @@ TEST_P(DisassemblyFixtureTest, MatchesObjdump)
         }
     }
     EXPECT_GT(compared, 50);
+    EXPECT_GT(data, 0);
     EXPECT_GT(branches, 5);
     EXPECT_GT(sourceGroups, 10);
     // Labels stand only where no source group does.

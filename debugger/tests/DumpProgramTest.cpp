@@ -227,7 +227,10 @@ TEST_P(DumpFixtureTest, ListingsCarryReadelfsValues)
         const unsigned type = code(kTypes, s.type);
         const unsigned ndx = sectionIndex(s.ndx);
         const bool thumb = type == 2 && (s.value & 1);
-        const QString section = ndx < theirSections.size() ? theirSections[ndx].name : QStringLiteral("*ABS*");
+        // readelf's UND: an undefined symbol has no section (index 0 is the null section).
+        const QString section = s.ndx == QLatin1String("UND") ? QStringLiteral("*UND*")
+                                : ndx < theirSections.size() ? theirSections[ndx].name
+                                                             : QStringLiteral("*ABS*");
         theirs.insert(QString::asprintf("0x%08x %s %s (0x%x,0x%x,0x%x) %s", thumb ? s.value & ~1u : s.value,
                                         section.toLatin1().constData(), s.name.toLatin1().constData(),
                                         code(kBinds, s.bind) << 4 | type, code(kVisibilities, s.vis), ndx,

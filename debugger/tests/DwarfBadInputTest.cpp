@@ -147,13 +147,13 @@ Result loadAssembled(const QString &text, QTemporaryDir &dir)
     ElfFile elf(true, true);
     elf.load(Path(object));
     DwarfFile dwarf(elf.endian());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     dwarf.loadDebugInformation(&elf, 0);
     for (DwarfCompilationUnit *u : dwarf.units) {
         u->getfirst();
         result.unitsWithEntries += u->entries.empty() ? 0 : 1;
     }
-    result.output = QString::fromStdString(testing::internal::GetCapturedStdout());
+    result.output = QString::fromStdString(testing::internal::GetCapturedStderr());
     result.units = int(dwarf.units.size());
     for (const AddressInfo *row : dwarf.sourceAddressMap.rows())
         result.rows.emplace_back(row->address, row->line);
@@ -245,11 +245,11 @@ TEST(DwarfBadInputTest, TruncatedSectionsAtManyCuts)
             elf.load(Path(file));
             elf.getSection(QString::fromLatin1(name))->header->sh_size = cut;
             DwarfFile dwarf(elf.endian());
-            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             dwarf.loadDebugInformation(&elf, 0);
             for (DwarfCompilationUnit *u : dwarf.units)
                 u->getfirst();
-            const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+            const QString out = QString::fromStdString(testing::internal::GetCapturedStderr());
             EXPECT_LE(out.count('\n'), 30) << out.toStdString();
         }
     }

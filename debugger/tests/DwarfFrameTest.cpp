@@ -125,7 +125,7 @@ TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
     ASSERT_FALSE(fdes.empty());
     int addresses = 0, differences = 0;
     std::string first;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     for (const InterpFde &fde : fdes) {
         if (fde.low == 0 || fde.rows.empty())
             continue; // code the linker dropped: the model skips FDEs at 0
@@ -154,7 +154,7 @@ TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
                 first = QString("FDE at 0x%1, address 0x%2: %3").arg(fde.offset, 0, 16).arg(a, 0, 16).arg(problem).toStdString();
         }
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the fixture's frames are well formed";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the fixture's frames are well formed";
     EXPECT_GT(addresses, 40);
     EXPECT_EQ(differences, 0) << "of " << addresses << " addresses; first: " << first;
 }
@@ -173,12 +173,12 @@ struct Computed {
 
 Computed compute(DwarfFrame &frame, unsigned address)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Computed c;
     c.found = frame.computeRegisters(address);
     c.cfa = cfaText(frame.registers());
     c.rules = frame.registers();
-    c.out = testing::internal::GetCapturedStdout();
+    c.out = testing::internal::GetCapturedStderr();
     return c;
 }
 
@@ -290,6 +290,9 @@ TEST(DwarfFrame, MalformedSectionsEndWithOneDiagnostic)
         std::string message;
     };
     const Case cases[] = {
+        // A zero length is an empty entry (readelf and gdb go on after it), not a fault.
+        {"zero-length entry before a good one", Bytes().add(cie(1)).u32(0).add(fde(0, 0x1000, 0x10, {})), 0x1000, true,
+         ""},
         {"CIE length past the section", Bytes().u32(0x100).u32(0xFFFFFFFFu).raw({1, 0}), 0x1000, false,
          "'t': call-frame entry at offset 0x0: length 0x100 runs past the end of the section; the rest of the section is not read\n"},
         {"FDE length past the section", Bytes().add(cie(1)).u32(0x40).u32(0).u32(0x1000).u32(0x10), 0x1000, false,

@@ -32,9 +32,9 @@ TEST_P(DwarfInfoFixtureTest, RowsEqualLlvmDwarfdumpAndReadelf)
     ElfFile elf(true, true);
     elf.load(Path(file));
     DwarfFile dwarf(elf.endian());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     dwarf.loadDebugInformation(&elf, 0);
-    const std::string diagnostics = testing::internal::GetCapturedStdout();
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
     EXPECT_EQ(diagnostics, "");
 
     const QStringList model = oracle::modelInfoRows(dwarf);

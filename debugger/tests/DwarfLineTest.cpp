@@ -39,9 +39,9 @@ void load(Loaded &l, const QString &file)
 {
     l.elf.load(Path(file));
     l.dwarf = new DwarfFile(l.elf.endian());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     l.dwarf->loadDebugInformation(&l.elf, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_P(DwarfLineFixtureTest, MapEqualsTheLineTablesOneRowPerAddress)

@@ -63,9 +63,9 @@ public:
     Result run(const std::vector<unsigned char> &expression, DwarfDebuggingInformationEntry *e = nullptr)
     {
         Result r;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         call(expression.data(), unsigned(expression.size()), e, r.inRegister, r.isValue, r.value);
-        r.out = testing::internal::GetCapturedStdout();
+        r.out = testing::internal::GetCapturedStderr();
         r.unavailable = unavailable();
         return r;
     }
@@ -135,9 +135,21 @@ TEST(DwarfLocationMachine, StackOperations)
         {"pick past the stack", {0x31, 0x32, 0x15, 5}, 0, false, false, {1, 2}, "index bigger than number of stack entries\n"},
         {"swap", {0x31, 0x32, 0x16}, 1, false, false, {2}},
         {"rot", {0x31, 0x32, 0x33, 0x17}, 2, false, false, {3, 1}},
-        {"empty expression", {}, 0, false, false, {}, "stack underflow\n"},
         {"dup of nothing", {0x12}, 0, false, false, {}, "stack empty\n"},
     });
+}
+
+// What the machine cannot compute (nothing to pop: an empty expression, an operand of an
+// operation it did not carry out) is unavailable, gdb's "<optimized out>", not a value of 0.
+TEST(DwarfLocationMachine, StackUnderflowMakesTheObjectUnavailable)
+{
+    for (const std::vector<unsigned char> &expression :
+         {std::vector<unsigned char>{}, std::vector<unsigned char>{0x22}, std::vector<unsigned char>{0x31, 0x1c}}) {
+        Context context;
+        const Context::Result r = context.run(expression, nullptr);
+        EXPECT_TRUE(r.unavailable) << expression.size();
+        EXPECT_EQ(r.out, "stack underflow\n") << expression.size();
+    }
 }
 
 TEST(DwarfLocationMachine, ArithmeticAndLogic)

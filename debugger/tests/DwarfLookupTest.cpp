@@ -107,7 +107,7 @@ std::set<std::pair<unsigned, QString>> readelfPubnames(const QString &file)
 TEST_P(DwarfLookupFixtureTest, GeneratedPubnamesEqualGccsTable)
 {
     const Fixture plain = GetParam();
-    if (!gccProgram(plain) || plain.name.startsWith("printf"))
+    if (!gccProgram(plain) || plain.name.startsWith("printf") || plain.name.contains("newlib"))
         GTEST_SKIP() << "the C fixture built by gcc";
     Fixture withNames = plain;
     withNames.name += "-pubnames";

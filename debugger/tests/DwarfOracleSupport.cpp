@@ -346,28 +346,54 @@ std::vector<MapRow> expectedMap(const QString &file)
         else if (it->second.path == path && it->second.line < line)
             it->second.line = line;
     };
+    // Address 0 is code only where a function symbol of a section says so; otherwise a
+    // sequence or an arange that starts there is what --gc-sections discarded. Sequences at 0
+    // (while 0 is code) claim only what no other sequence covers, after all of them.
+    bool zeroIsCode = false;
+    for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(file))
+        if ((s.value & ~1u) == 0 && s.ndx != "UND" && s.ndx != "ABS"
+            && (s.type == "FUNC" || s.name == "$a" || s.name == "$t" || s.name.startsWith("$a.") || s.name.startsWith("$t.")))
+            zeroIsCode = true;
+    std::vector<std::pair<unsigned, unsigned>> covered;
+    std::vector<LineRow> atZero;
     for (const Unit &u : units) {
         if (!u.compileUnit || !u.hasTable || !tables.count(u.table))
             continue;
         const bool fromSection = haveAranges && !u.producer.contains("clang");
         bool sequenceStart = true;
-        bool addressSet = false;
+        bool zeroSequence = false;
+        unsigned first = 0;
         for (const LineRow &row : tables.at(u.table)) {
-            if (sequenceStart)
-                addressSet = row.address != 0;
+            if (sequenceStart) {
+                zeroSequence = row.address == 0;
+                first = row.address;
+            }
             sequenceStart = row.endSequence;
-            if (row.endSequence)
+            if (row.endSequence) {
+                if (!zeroSequence)
+                    covered.emplace_back(first, row.address);
                 continue;
-            if (fromSection) {
-                bool covered = false;
+            }
+            if (zeroSequence) {
+                if (zeroIsCode)
+                    atZero.push_back(row);
+            } else if (fromSection) {
+                bool inRange = false;
                 for (const auto &[low, high] : ranges[u.offset])
-                    covered = covered || (row.address >= low && row.address < high);
-                if (covered)
+                    inRange = inRange || ((low != 0 || zeroIsCode) && row.address >= low && row.address < high);
+                if (inRange)
                     claim(row.address, row.line, row.path);
-            } else if (addressSet) {
+            } else {
                 claim(row.address, row.line, row.path);
             }
         }
+    }
+    for (const LineRow &row : atZero) {
+        bool inOther = false;
+        for (const auto &[low, high] : covered)
+            inOther = inOther || (row.address >= low && row.address < high);
+        if (!inOther)
+            claim(row.address, row.line, row.path);
     }
     std::vector<MapRow> rows;
     for (const auto &[address, c] : map)

@@ -36,7 +36,10 @@ std::map<unsigned, std::vector<LineRow>> oracleLineTables(const QString &file,
 // The rows the source-address map must hold, in address order, one per address: each unit's
 // rows in order (units in .debug_info order), kept where an arange of the unit covers them
 // (units with aranges from the section) or where the sequence's address was set and is not 0;
-// at one address the first file keeps it and within that file the greatest line wins.
+// at one address the first file keeps it and within that file the greatest line wins. A
+// sequence (or arange) that starts at 0 is dropped unless a function or a code mapping symbol
+// ($a, $t) is at 0; then its
+// rows come last and only where no other sequence covers the address.
 struct MapRow {
     unsigned address;
     int line;

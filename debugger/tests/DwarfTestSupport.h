@@ -41,9 +41,9 @@ inline std::unique_ptr<LoadedDwarf> loadDwarf(const QString &file)
     auto l = std::make_unique<LoadedDwarf>();
     l->elf.load(Path(file));
     l->dwarf = std::make_unique<DwarfFile>(l->elf.endian());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     l->dwarf->loadDebugInformation(&l->elf, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     return l;
 }
 

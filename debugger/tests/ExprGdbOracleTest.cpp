@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace exprtest;
@@ -280,6 +282,125 @@ TEST(ExprGdbOracle, ValuesAndTypeNamesMatchGdbAndListedDifferencesStillDiffer)
                                          << "', ours '" << t.second.toStdString() << "'";
     for (const auto &[e, why] : known.values)
         EXPECT_TRUE(seen.values.count(e)) << "listed value difference no longer seen: " << e.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// gdb's natural value as a number: an integer, a floating value, a character's code, a
+// pointer's address; nullopt for what is none of them.
+std::optional<double> gdbNumber(const QString &natural)
+{
+    static const QRegularExpression pointer(R"re(^\([^)]*\) (0x[0-9a-f]+))re");
+    static const QRegularExpression character(R"re(^(-?\d+) '.*'$)re");
+    QRegularExpressionMatch m;
+    if ((m = pointer.match(natural)).hasMatch())
+        return double(m.captured(1).mid(2).toULongLong(nullptr, 16));
+    if ((m = character.match(natural)).hasMatch())
+        return m.captured(1).toDouble();
+    bool ok = false;
+    const double d = natural.toDouble(&ok);
+    if (ok)
+        return d;
+    if (natural.startsWith(QLatin1String("0x")))
+        return double(natural.mid(2).toULongLong(&ok, 16));
+    return std::nullopt;
+}
+
+// The number of an enumerator gdb prints by name: its p/x value.
+std::optional<double> gdbNumber(const QString &natural, const QString &hex)
+{
+    static const QRegularExpression name(R"re(^[A-Za-z_]\w*$)re");
+    if (name.match(natural).hasMatch() && hex.startsWith(QLatin1String("0x")))
+        return double(hex.mid(2).toULongLong(nullptr, 16));
+    return gdbNumber(natural);
+}
+
+// Operators, casts, sizeof, literals and names at the program set's globals, against gdb's
+// print over the same file: each either has gdb's value (integers and addresses exactly,
+// floating values to 7 digits, enumerators by their number) or, where gdb refuses it, an
+// error that says what is wrong.
+TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
+{
+    const QString elf = fixtures::build({QStringLiteral("gdbset-expressions"), {"gdbset/gdbset.c"},
+                                         {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"},
+                                         fixtures::Kind::Program, true, QStringLiteral("arm-none-eabi-gcc"),
+                                         {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")}});
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    // The data at its run address (the download image holds it at its load address in flash),
+    // as gdb reads it from the file.
+    const QByteArray image = fixtures::readAll(elf);
+    for (const fixtures::SectionRow &section : fixtures::readelfSections(elf))
+        if (section.name == QLatin1String(".data"))
+            for (uint32_t i = 0; i < section.size; ++i)
+                ev.memory[section.addr + i] = uint8_t(image.at(qsizetype(section.offset + i)));
+    const QStringList expressions = {
+        // pointer arithmetic scales by the pointed-to type
+        "first + 1", "first + 3", "&stock[2] - first", "&stock[3] - &stock[1]", "*(first + 2)", "(first + 1)->count",
+        "(first + 1)->name", "first[2].count", "(first + 2)->price", "stock[1].next - first", "1 + first", "&stock[3] - 1",
+        // floating values in relations and arithmetic
+        "ratio > 0.5", "value > 1.0", "ratio < value", "ratio == 0.75", "ratio != 0.75", "value >= 2.5", "(float)1/3",
+        "ratio * 2", "value / 2", "ratio + value", "-ratio", "stock[3].price > 0.25", "stock[1].price * 8",
+        // sizeof of expressions, with and without parentheses
+        "sizeof ratio", "sizeof(ratio)", "sizeof stock", "sizeof stock[1]", "sizeof *first", "sizeof(stock) / sizeof stock[0]",
+        "sizeof(struct item)", "sizeof(int)", "sizeof(double)", "sizeof(char)", "sizeof(struct item *)",
+        "sizeof(unsigned short)",
+        // character literals, enumerators, the conditional operator
+        "'A'", "'A' + 1", "letter", "letter == 'B'", "'\\n'", "kind", "TOOL", "kind == TOOL", "HAMMER", "kind != SAW",
+        "ratio > 0.5 ? 1 : 2", "kind == TOOL ? 10 : 20", "ratio < 0.5 ? 1 : value > 2.0 ? 3 : 4",
+        // conversions between integer and floating types; exponents
+        "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
+        "1e2 + 1", "(float)2 / 8",
+        // unknown names
+        "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
+        "sizeof(stock)", // gdb's status is its last command's
+    };
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        const GdbAnswer &g = gdb[size_t(i)];
+        SCOPED_TRACE(e.toStdString());
+        QString error;
+        ExpressionType v;
+        try {
+            v = ev.evaluate(e);
+        } catch (const ParserException &x) {
+            error = x.getCause();
+        }
+        if (!g.hasNatural) {
+            EXPECT_FALSE(error.isEmpty()) << "gdb refuses it, ours has a value";
+            continue;
+        }
+        if (!error.isEmpty()) {
+            ADD_FAILURE() << "error " << error.toStdString() << ", gdb " << g.natural.toStdString();
+            continue;
+        }
+        // Enumerated values print by name, as gdb prints them.
+        if (v.getType() == ExpressionType::String && !g.natural.startsWith(QLatin1Char('"'))) {
+            EXPECT_EQ(v.getString(), g.natural);
+            continue;
+        }
+        const std::optional<double> theirs = gdbNumber(g.natural, g.hex);
+        if (!theirs) {
+            // An aggregate or an array of characters: gdb prints its contents.
+            EXPECT_TRUE(v.getType() == ExpressionType::None || v.getType() == ExpressionType::String)
+                << "kind " << int(v.getType()) << ", gdb " << g.natural.toStdString();
+            continue;
+        }
+        double ours = 0;
+        switch (v.getType()) {
+        case ExpressionType::Floating: ours = v.getFloating(); break;
+        case ExpressionType::Integer: ours = double(v.getInteger()); break;
+        case ExpressionType::Boolean:
+        case ExpressionType::UInteger: ours = double(mask(v.getUInteger(), v.getSizeInBytes() ? v.getSizeInBytes() : 1)); break;
+        default: ADD_FAILURE() << "kind " << int(v.getType()) << ", gdb " << g.natural.toStdString(); continue;
+        }
+        const bool floating = v.getType() == ExpressionType::Floating;
+        EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
+    }
 }
 
 } // namespace

@@ -76,6 +76,11 @@ const std::vector<Fixture> &dwarfFixtures()
                    {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-ffunction-sections", "-fdata-sections"}};
         gc.linkFlags << "-Wl,--gc-sections";
         l.push_back(gc);
+        // Newlib's members linked with --gc-sections: sequences at 0 inside units with live code.
+        Fixture gcNewlib{"gc-sections-newlib-cortex-m3", {"printer.c"},
+                         {"-mcpu=cortex-m3", "-mthumb", "-O2", "-gdwarf-5", "-ffunction-sections"}};
+        gcNewlib.linkFlags << "-Wl,--gc-sections";
+        l.push_back(gcNewlib);
         return l;
     }();
     return list;

@@ -58,18 +58,15 @@ TEST(SessionReplay, CortexM3FramesAgreeWithGdbAtEachStop)
     debugger.setTargetInterface(&target);
     debugger.loadSymbols(Path(elf), 0);
 
-    // Breakpoints on functions: ours at the symbol, gdb's after the prologue.
+    // Breakpoints on functions: past the prologue, where gdb's stop.
     for (const char *function : {"leaf", "irq_work"}) {
         DebuggerBreakpoint *b = debugger.setBreakpoint(ExpressionContext{}, function, QString(), 0, false, false,
                                                        "Stop", QString());
         ASSERT_NE(b, nullptr);
         const unsigned ours = static_cast<ARMRangedBreakpoint *>(b)->m_address;
-        ElfDwarfFile *file = debugger.getElfDwarfFile(0u);
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(ours, file->elfFile->findSymbol(function)->value());
         for (const StopRecord &stop : stops)
-            if (bareName(stop.frames.front().function) == QLatin1String(function) && stop.pc != ours)
-                seen.insert(QStringLiteral("function-breakpoint ") + function);
+            if (bareName(stop.frames.front().function) == QLatin1String(function))
+                EXPECT_EQ(stop.pc, ours) << function;
         debugger.clearBreakpoint(b);
     }
 
@@ -88,8 +85,6 @@ TEST(SessionReplay, CortexM3FramesAgreeWithGdbAtEachStop)
             ASSERT_TRUE(debugger.mapSourceLine(QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")),
                                                top.line, addresses));
             EXPECT_NE(std::find(addresses.begin(), addresses.end(), stop.pc), addresses.end());
-            if (addresses.size() > 1)
-                seen.insert("line-rows");
         }
 
         compareFrames(stop, ours, seen);

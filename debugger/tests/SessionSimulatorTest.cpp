@@ -15,8 +15,9 @@ using namespace session;
 namespace {
 
 // One session on the simulator target: function and line breakpoints, then each of gdb's stops
-// in order, compared frame by frame. Stops at the other rows of a line (gdb breaks at its first
-// address only) are passed over and noted as "line-rows".
+// in order, compared frame by frame. A stop at another row of a line than its first (gdb
+// breaks at its first address only) is noted as "line-rows", which no known-differences file
+// holds any more: a line breakpoint has one location per function.
 void runSession(const SimCore &core, const QString &elf, const QString &source, const QStringList &functions,
                 const QList<int> &lines, const QString &startPoint, const std::vector<StopRecord> &theirs,
                 const QString &differences)

@@ -183,7 +183,9 @@ TEST(StopSequence, HandlerBreakpointStopsOncePerEntry)
             first = false;
             if (run.debugger.lastMatchedBreakpoints().count(end))
                 break;
-            EXPECT_EQ(pc, run.symbol("PendSV_Handler") & ~1u);
+            // Past the handler's prologue, at its first line (gdb's "break PendSV_Handler").
+            EXPECT_EQ(pc, run.debugger.getLineAddress(QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/session/cm3.c")),
+                                                      lineOf("cm3.c", "handler-call")));
             EXPECT_EQ(run.sim.target->peekUint32(ticks), unsigned(callers.size())) << "entry " << n;
             const std::vector<FrameRecord> frames = framesOf(run.debugger);
             ASSERT_GE(frames.size(), 2u);

@@ -56,7 +56,8 @@ TEST(ExpressionEvaluation, HookCallsAndTheirOrder)
         {"@r0", "Marker", L({"reg r0"})},
         {"::g", "Marker", L({"scoped g"})},
         {"(T)a", "Marker", L({"id a", "cast T Marker"})},
-        {"(int)2 + 3", "Integer:5/8", L({"cast int Integer:5/8"})},
+        // A cast applies to the unary expression after it, as in C.
+        {"(int)2 + 3", "Integer:5/8", L({"cast int Integer:2/8"})},
         {"-a", "Integer:-1/4", L({"id a", "get a"})},
     };
     for (const Case &c : cases) {

@@ -171,8 +171,11 @@ TEST(ExpressionType, BinaryOperatorTable)
         {B(true), "==", I(257), "Boolean:true"},
         {I(3), ">=", I(3), "Boolean:true"},
         {I(3), "<=", I(2), "Boolean:false"},
-        {F(1.0), "==", F(1.0), C_},
-        {F(1.0), "<", F(2.0), C_},
+        // Floating values compare as numbers, also with an integer.
+        {F(1.0), "==", F(1.0), "Boolean:true"},
+        {F(1.0), "<", F(2.0), "Boolean:true"},
+        {F(2.5), ">", I(2), "Boolean:true"},
+        {I(3), "<=", F(2.5), "Boolean:false"},
         {S("abc"), "<", S("abd"), "Boolean:true"},
         {S("abc"), "==", S("abc"), "Boolean:true"},
         {S("5"), "==", I(5), "Boolean:false"},

@@ -68,7 +68,7 @@ TEST(Lexer, EveryOperatorOfTheTableWithItsCodeAndPrecedence)
         {"$tmp", 8, 10}, {"@r0", 9, 10},
     };
     CStyleLexer lexer;
-    EXPECT_EQ(lexer.tokens.size(), 56);
+    EXPECT_EQ(lexer.tokens.size(), 57); // with the character constant
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         lexer.reset(QString::fromLatin1(c.text));
@@ -97,7 +97,10 @@ TEST(Lexer, FirstMatchingEntryWinsAndEntriesAreGreedy)
         {"1.5", {{6, "1.5"}}},
         {"1.", {{3, "1"}, {19, "."}}},
         {".5", {{19, "."}, {3, "5"}}},
-        {"1e3", {{3, "1"}, {8, "e3"}}},
+        {"1e3", {{6, "1e3"}}},
+        {"2.5E-1+x", {{6, "2.5E-1"}, {28, "+"}, {8, "x"}}},
+        {"1e", {{3, "1"}, {8, "e"}}},
+        {"'a'+'\\n'", {{58, "'a'"}, {28, "+"}, {58, "'\\n'"}}},
         {"0x", {{4, "0x"}}},
         {"0b102", {{5, "0b10"}, {3, "2"}}},
         {"0x1Fg", {{4, "0x1F"}, {8, "g"}}},
@@ -120,7 +123,7 @@ TEST(Lexer, UnrecognisedCharactersReportTheRestOfTheInput)
 {
     EXPECT_EQ(lexError("1 # 2"), "unrecognised token: # 2");
     EXPECT_EQ(lexError("\"abc"), "unrecognised token: \"abc");
-    EXPECT_EQ(lexError("'a'"), "unrecognised token: 'a'");
+    EXPECT_EQ(lexError("'ab'"), "unrecognised token: 'ab'");
     EXPECT_EQ(lexError("x\xe9"), "unrecognised token: \xc3\xa9");
 
     CStyleLexer lexer;

@@ -71,6 +71,7 @@ TEST(Parser, OperandsAndPostfixForms)
         {"@r0", "Identifier(r0)"},
         {"sizeof(x)", "sizeof(Identifier(x))"},
         {"sizeofx", "Identifier(sizeofx)"},
+        {"sizeof x[1]", "sizeof(LeftSquareBracket(Identifier(x),Constant(1)))"},
         {"addressof(\"main.c\", 10)", "addressof(\"main.c\", 10)"},
         {"\"abc\"", "Constant(abc)"},
         {"010", "Constant(8)"},
@@ -85,8 +86,11 @@ TEST(Parser, OperandsAndPostfixForms)
 TEST(Parser, CastsAndTypeNames)
 {
     checkDumps({
-        {"(int)a + b", "(int)PlusExpression(Identifier(a),Identifier(b))"},
-        {"(char)x == 1", "(char)EqExpression(Identifier(x),Constant(1))"},
+        // A cast applies to the unary expression after it, as in C.
+        {"(int)a + b", "PlusExpression((int)Identifier(a),Identifier(b))"},
+        {"(char)x == 1", "EqExpression((char)Identifier(x),Constant(1))"},
+        {"a ? b : c ? d : e", "Conditional(Identifier(a),Identifier(b),Conditional(Identifier(c),Identifier(d),Identifier(e)))"},
+        {"a || b ? 1 : 2", "Conditional(LogicalOrExpression(Identifier(a),Identifier(b)),Constant(1),Constant(2))"},
         {"(unsigned)x", "(unsigned int)Identifier(x)"},
         {"(unsigned int)x", "(unsigned int)Identifier(x)"},
         {"(unsigned long long)x", "(unsigned long long)Identifier(x)"},
@@ -130,7 +134,7 @@ TEST(Parser, EveryParseErrorMessage)
         {"f(,1)", "expression expected"},
         {"f(1", "expression expected"},
         {"(int[])x", "expression expected"},
-        {"a ? b : c", "operator not supported"},
+        {"a ? b c", "':' expected"},
         {"a, b", "operator not supported"},
         {"a >>> 1", "operator not supported"},
         {"a >>>= 1", "operator not supported"},
@@ -139,7 +143,7 @@ TEST(Parser, EveryParseErrorMessage)
         {"(short int)x", "')' expected"},
         {"sizeof(x", "')' expected"},
         {"addressof(\"f\", 1", "')' expected"},
-        {"sizeof x", "'(' expected"},
+        {"sizeof", "expression expected"},
         {"addressof \"f\"", "'(' expected"},
         {"addressof(f, 1)", "string expected"},
         {"addressof(\"f\" 1)", "',' expected"},

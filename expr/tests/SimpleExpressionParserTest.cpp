@@ -89,7 +89,7 @@ TEST(SimpleExpressionParser, SignedAndBooleanValues)
     const Case cases[] = {
         {"2==2", true, true},  {"1", false, false},     {"!0", true, true},
         {"1 < 0", false, true}, {"1 > 0 && 2 > 1", true, true}, {"\"a\" == \"a\"", true, true},
-        {"1.5 == 1.5", false, false}, {"", false, false}, {"x == 1", false, false},
+        {"1.5 == 1.5", true, true}, {"", false, false}, {"x == 1", false, false},
     };
     for (const Case &c : cases) {
         ok = !c.ok;

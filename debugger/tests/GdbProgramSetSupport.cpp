@@ -1,0 +1,60 @@
+#include "debugger/tests/GdbProgramSetSupport.h"
+
+#include "debugger/tests/DebuggerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace gdbset {
+
+QString source(const QString &name)
+{
+    return name.startsWith(QLatin1String("cxx")) ? QStringLiteral("gdbset.cpp") : QStringLiteral("gdbset.c");
+}
+
+QString program(const QString &name)
+{
+    fixtures::Fixture f;
+    f.name = QStringLiteral("gdbset-") + name;
+    f.sources = {QStringLiteral("gdbset/") + source(name)};
+    const bool cxx = name.startsWith(QLatin1String("cxx"));
+    const bool optimised = name.endsWith(QLatin1String("-O2"));
+    const bool dwarf5 = name == QLatin1String("c-O2") || name == QLatin1String("cxx-O0");
+    f.flags = {"-mcpu=cortex-m3", "-mthumb", optimised ? "-O2" : "-O0", dwarf5 ? "-gdwarf-5" : "-gdwarf-4",
+               "-nostartfiles"};
+    if (cxx)
+        f.flags << "-fno-exceptions" << "-fno-rtti";
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    if (name == QLatin1String("c-gc")) {
+        f.flags << "-ffunction-sections" << "-fdata-sections";
+        f.linkFlags << "-Wl,--gc-sections";
+    }
+    return fixtures::build(f);
+}
+
+int lineOf(const QString &sourceFile, const QString &marker)
+{
+    return session::lineIn(QStringLiteral(DRAVO_TEST_DATA "/gdbset/") + sourceFile, marker);
+}
+
+QStringList askGdb(const QString &elf, const QStringList &commands)
+{
+    // Each command follows an echoed marker, so its output is what lies between two markers.
+    QStringList args = {"-batch", "-nx", "-ex", "set width 0", "-ex", "set height 0"};
+    for (int i = 0; i < commands.size(); ++i)
+        args << "-ex" << QStringLiteral("echo @@%1\\n").arg(i) << "-ex" << commands.at(i);
+    args << "-ex" << QStringLiteral("echo @@end\\n") << elf;
+    const QString out = QString::fromLatin1(fixtures::output("gdb-multiarch", args));
+    QStringList answers;
+    for (int i = 0; i < commands.size(); ++i) {
+        const QString open = QStringLiteral("@@%1\n").arg(i);
+        const QString close = i + 1 < commands.size() ? QStringLiteral("@@%1\n").arg(i + 1) : QStringLiteral("@@end\n");
+        const int from = out.indexOf(open);
+        const int to = out.indexOf(close, from < 0 ? 0 : from);
+        answers << (from < 0 || to < 0 ? QString() : out.mid(from + open.size(), to - from - open.size()).trimmed());
+    }
+    return answers;
+}
+
+} // namespace gdbset

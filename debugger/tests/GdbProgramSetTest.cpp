@@ -1,0 +1,113 @@
+// The debugger's DWARF lookups on the program set against gdb-multiarch over the same ELF file
+// (no target): for every instruction of the program's functions, the line gdb's "list *address"
+// names, and the function the ELF symbol table (readelf) holds it in (gdb's own function names
+// come from the dropped functions' entries there, which start at 0 too).
+#include "debugger/Dwarf.h"
+#include "debugger/Elf.h"
+#include "debugger/tests/DwarfTestSupport.h"
+#include "debugger/tests/GdbProgramSetSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+class GdbProgramSetTest : public ::testing::TestWithParam<const char *> {};
+
+// A --gc-sections link leaves the dropped functions' line sequences at address 0, over the
+// vector table and the first live functions: none of their rows may name a live address.
+TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
+{
+    const QString elf = gdbset::program(QString::fromLatin1(GetParam()));
+    ASSERT_FALSE(elf.isEmpty());
+    const auto loaded = fixtures::loadDwarf(elf);
+    std::vector<unsigned> addresses = fixtures::instructionAddresses(elf);
+    ASSERT_GT(addresses.size(), 50u);
+    QStringList commands;
+    for (unsigned a : addresses)
+        commands << QStringLiteral("list *0x%1,*0x%1").arg(a, 0, 16);
+    const QStringList answers = gdbset::askGdb(elf, commands);
+    static const QRegularExpression where(R"re(^0x[0-9a-f]+ is in (\S+) \((\S+):(\d+)\)\.)re");
+    const std::vector<fixtures::SymbolRow> symbols = fixtures::readelfSymbols(elf);
+    auto functionAt = [&symbols](unsigned address) {
+        for (const fixtures::SymbolRow &s : symbols)
+            if (s.type == QLatin1String("FUNC") && address >= (s.value & ~1u) && address < (s.value & ~1u) + s.size)
+                return s.name;
+        return QString();
+    };
+    int compared = 0;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const QRegularExpressionMatch m = where.match(answers.at(qsizetype(i)));
+        // Only the program's own code: the C library's helpers carry alias symbols.
+        if (!m.hasMatch() || !m.captured(2).endsWith(gdbset::source(QString::fromLatin1(GetParam()))))
+            continue;
+        ++compared;
+        QString function, type;
+        Path file;
+        int line = 0;
+        unsigned start = 0, end = 0;
+        const bool found = loaded->dwarf->mapAddress(addresses[i], function, type, file, line, start, end);
+        const QString ours = QStringLiteral("%1 %2:%3").arg(function, file.fileName()).arg(line);
+        const QString gdb = QStringLiteral("%1 %2:%3").arg(functionAt(addresses[i]), Path(m.captured(2)).fileName(),
+                                                          m.captured(3));
+        EXPECT_TRUE(found && ours == gdb) << "at 0x" << std::hex << addresses[i] << ": ours " << ours.toStdString()
+                                          << ", gdb and readelf " << gdb.toStdString();
+    }
+    EXPECT_GT(compared, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", "c-O0"),
+                         [](const auto &info) {
+                             std::string s = info.param;
+                             for (char &c : s)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return s;
+                         });
+
+} // namespace
+
+namespace {
+
+// Member functions of the C++ programs are named as addr2line -C -f names them: once with
+// their namespace, class and template arguments.
+TEST(GdbProgramSetNames, CxxFunctionsAreNamedAsAddr2lineNamesThem)
+{
+    for (const char *name : {"cxx-O0", "cxx-O2"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        const auto loaded = fixtures::loadDwarf(elf);
+        std::vector<unsigned> entries;
+        QByteArray input;
+        for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(elf))
+            if (s.type == QLatin1String("FUNC") && s.name.contains(QLatin1String("3geo"))) {
+                entries.push_back(s.value & ~1u);
+                input += QByteArray::number(s.value & ~1u, 16) + '\n';
+            }
+        const QList<QByteArray> answers = fixtures::output("arm-none-eabi-addr2line", {"-C", "-f", "-e", elf}, input)
+                                              .split('\n');
+        ASSERT_GE(answers.size(), qsizetype(2 * entries.size()));
+        int members = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QString theirs = QString::fromLatin1(answers[qsizetype(2 * i)]);
+            // Member functions (free functions are named by their DW_AT_name alone).
+            if (!answers[qsizetype(2 * i + 1)].contains("gdbset.cpp") || !theirs.startsWith(QLatin1String("geo::"))
+                || std::count(entries.begin(), entries.end(), entries[i]) > 1)
+                continue;
+            QString function, type;
+            Path file;
+            int line = 0;
+            unsigned start = 0, end = 0;
+            loaded->dwarf->mapAddress(entries[i], function, type, file, line, start, end);
+            EXPECT_EQ(function, theirs) << "at 0x" << std::hex << entries[i];
+            members += theirs.startsWith(QLatin1String("geo::"));
+        }
+        EXPECT_GE(members, 3);
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// A debug session in a task of the preemptive kernel of the simulator tests (tasks switched by
+// SysTick and PendSV on their own stacks, PSP), on the simulator target, against gdb-multiarch
+// on qemu-system-arm: a breakpoint in the consumer task stops there with the task's call
+// stack, and stepping over goes where gdb's next goes.
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "debugger/ARMDebugger.h"
+#include "debugger/tests/FixtureSupport.h"
+#include "debugger/tests/SessionSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace session;
+
+namespace {
+
+const QString rtos = QStringLiteral(DRAVO_TEST_DATA "/../../../arm/isa/tests/data/rtos/");
+
+int rtosLine(const QString &marker)
+{
+    return lineIn(rtos + QStringLiteral("app.c"), marker);
+}
+
+QString where(const FrameRecord &f)
+{
+    return QStringLiteral("0x%1 %2 %3:%4").arg(f.pc, 0, 16).arg(f.function, f.file).arg(f.line);
+}
+
+TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
+{
+    fixtures::Fixture f{QStringLiteral("rtos-cm3"),
+                        {"../../../arm/isa/tests/data/rtos/app.c", "../../../arm/isa/tests/data/rtos/kernel.c",
+                         "../../../arm/isa/tests/data/rtos/port_cm3.c"},
+                        {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-nostartfiles"}};
+    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/../../../arm/isa/tests/data/cortexm/link.ld")};
+    const QString elf = fixtures::build(f);
+    ASSERT_FALSE(elf.isEmpty());
+    const int line = rtosLine("sum += v;");
+    ASSERT_GT(line, 0);
+    const QStringList steps = {"next", "next"};
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break app.c:%1").arg(line)}, 1, steps);
+    ASSERT_EQ(gdb.size(), 3u);
+
+    SimulatorDebugSession s("CortexM3", elf);
+    ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(rtos + QStringLiteral("app.c")), line, 0, false, false, "Stop",
+                                       QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    // where: the task's own frames, as gdb lists them down to the task's entry.
+    const std::vector<FrameRecord> frames = framesOf(s.debugger);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(where(frames.front()), where(gdb[0].frames.front()));
+    EXPECT_EQ(frames.front().function, QStringLiteral("consumer"));
+    QStringList ours, theirs;
+    for (const FrameRecord &r : frames)
+        ours << r.function;
+    // gdb goes on past the task's first frame to an unnamed one (the task's initial return
+    // address); the debugger's stack ends at the last frame with code information.
+    for (const FrameRecord &r : gdb[0].frames)
+        if (r.function != QLatin1String("?"))
+            theirs << r.function;
+    EXPECT_EQ(ours, theirs);
+    for (size_t n = 1; n < gdb.size(); ++n) {
+        SCOPED_TRACE(n);
+        s.debugger.stepover(false);
+        bool stopped = false;
+        for (int polls = 0; !stopped && polls < 100; ++polls)
+            stopped = s.debugger.isStopped();
+        ASSERT_TRUE(stopped);
+        const std::vector<FrameRecord> now = framesOf(s.debugger);
+        ASSERT_FALSE(now.empty());
+        EXPECT_EQ(where(now.front()), where(gdb[n].frames.front()));
+    }
+}
+
+} // namespace
