@@ -58,6 +58,9 @@ void ARMDebugger::syncSettingsWithProject(ProjectElement *element, const QString
         m_dwarfEvaluator->fpaDoubles = m_evaluator->fpaDoubles;
         m_architecture = ARM::stringToArch(value(rules->arm_architecture));
         m_coreType = ARM::stringToCoreType(value(rules->arm_core_type));
+        // A core type names its architecture, as the build rules and the targets take it.
+        if (m_coreType)
+            m_architecture = ARM::getArchOfCoreType(m_coreType);
     }
     // The ARM environment's choice of transport; a program's own symbols may replace it.
     QString choice = QStringLiteral("None");
@@ -91,8 +94,11 @@ bool ARMDebugger::start(const QString &startPoint, bool stopAtStart)
         if (ARMRegisters::m_ARMnotCM3) {
             address = 0;
         } else {
-            registers->setCurrentModeRegister(ARMRegisters::CurrentSP, target->peekUint32(0));
-            address = target->peekUint32(4);
+            // The program's vector table lies at its load offset.
+            const unsigned table = target->vectorTableAddress();
+            target->requireUsableVectorTable(false);
+            registers->setCurrentModeRegister(ARMRegisters::CurrentSP, target->peekUint32(table));
+            address = target->peekUint32(table + 4);
         }
     }
     m_stepMode = 0;

@@ -184,13 +184,14 @@ bool System::getStartAddress(uint32_t &address)
 
 namespace {
 
-// A Cortex-M core takes its stack pointer from word 0 of the vector table at reset; the reset
+// A Cortex-M core takes its stack pointer from word 0 of the vector table (at the load offset)
+// at reset; the reset
 // before the download saw no program yet, so a start at the entry point does it.
 void takeStackPointerFromVectorTable(TargetInterface *target, bool atEntryPoint)
 {
     auto *arm = dynamic_cast<ARMTargetInterface *>(target);
     if (arm && atEntryPoint && !ARMRegisters::m_ARMnotCM3)
-        arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(0));
+        arm->registers2()->setCurrentModeRegister(ARMRegisters::CurrentSP, arm->peekUint32(arm->vectorTableAddress()));
 }
 
 } // namespace

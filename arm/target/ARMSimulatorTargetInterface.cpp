@@ -509,15 +509,8 @@ void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
     if (m_cortexCore) {
         // A Cortex-M program starts from its vector table (its stack pointer at least, also
         // when it starts at an entry point): erased or empty words there cannot run.
-        const unsigned table = vectorTableAddress();
-        const unsigned sp = unsigned(peekWord(table)), reset = unsigned(peekWord(table + 4));
-        const auto unusable = [](unsigned word) { return word == 0 || word == 0xFFFFFFFFu; };
-        if (unusable(sp) || (!useAddress && unusable(reset)))
-            throw HException(QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0x%2, "
-                                            "reset vector 0x%3")
-                                 .arg(table, 8, 16, QLatin1Char('0'))
-                                 .arg(sp, 8, 16, QLatin1Char('0'))
-                                 .arg(reset, 8, 16, QLatin1Char('0')));
+        requireUsableVectorTable(useAddress);
+        const unsigned reset = unsigned(peekWord(vectorTableAddress() + 4));
         // Started where a reset vector with bit 0 clear points (the Thumb bit clear), the
         // first instruction takes INVSTATE as after a reset.
         if (useAddress && !(address & 1) && !(reset & 1) && address == reset)

@@ -353,3 +353,16 @@ void ARMTargetInterface::dumpDisassembly(unsigned address, unsigned count)
         count -= n;
     }
 }
+
+void ARMTargetInterface::requireUsableVectorTable(bool startsAtAddress)
+{
+    const unsigned table = vectorTableAddress();
+    const unsigned sp = peekUint32(table), reset = peekUint32(table + 4);
+    const auto unusable = [](unsigned word) { return word == 0 || word == 0xFFFFFFFFu; };
+    if (unusable(sp) || (!startsAtAddress && unusable(reset)))
+        throw HException(QStringLiteral("no usable vector table at 0x%1: initial stack pointer 0x%2, "
+                                        "reset vector 0x%3")
+                             .arg(table, 8, 16, QLatin1Char('0'))
+                             .arg(sp, 8, 16, QLatin1Char('0'))
+                             .arg(reset, 8, 16, QLatin1Char('0')));
+}

@@ -240,6 +240,10 @@ public:
     const QString &architectureConflict() const { return m_architectureConflict; }
     // Where a Cortex-M program's vector table lies: the project's load offset (0 without one).
     unsigned vectorTableAddress() const { return m_loadOffset; }
+    // Throws "no usable vector table at ..." when the stack pointer word of the Cortex-M vector
+    // table, or its reset vector unless the program starts at an address of its own, is erased
+    // or empty: such a table cannot start a program.
+    void requireUsableVectorTable(bool startsAtAddress);
     const QString &loaderType() const { return m_loaderType; }
     bool loaderHasParameter() const { return m_loaderHasParameter; }
     unsigned loaderParameter() const { return m_loaderParameter; }

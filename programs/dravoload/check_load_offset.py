@@ -32,9 +32,9 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def link(work, name, flash, ram):
+def link(work, name, flash, ram, defines=()):
     elf = os.path.join(work, name)
-    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-mslow-flash-data",
+    subprocess.run(["arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-mslow-flash-data"] + list(defines) + [
                     "-ffunction-sections", "-fdata-sections", "-nostdlib", "-Wl,--emit-relocs",
                     "-Wl,--defsym=FLASH_ORIGIN=0x%x" % flash, "-Wl,--defsym=RAM_ORIGIN=0x%x" % ram,
                     "-T", os.path.join(DATA, "moved.ld"), os.path.join(DATA, "moved.c"), "-o", elf], check=True)
@@ -99,6 +99,21 @@ def main():
                 fail("%s: &counter %s, linker 0x%x" % (project, counter and counter.group(1),
                                                         symbol(reference, "counter")))
             print("%s: %d words at 0x%x equal the linker's image" % (project, len(words), OFFSET))
+        # A program that does not set its stack pointer runs on the one of its vector table,
+        # which lies at the load offset, not at address 0 (erased there).
+        link(work, "moved.elf", 0, 0x20000000, ["-DSP_FROM_VECTOR_TABLE"])
+        with open(os.path.join(work, "sp.js"), "w") as f:
+            f.write('Debug.wait(5000);\n'
+                    'Debug.echo("stopped in main " + Debug.stopped());\n'
+                    'Debug.quit();\n')
+        r = subprocess.run([DRAVOLOAD, "-quiet", "-target", "sim", "-solution", "offset.wzp", "-project", "limited",
+                            "-config", "Debug", "-debug", "-break", "main", "-script", "sp.js"], cwd=work,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        if "stopped in main true" not in r.stdout.decode():
+            fail("stack pointer from the moved vector table: status %d: %s%s"
+                 % (r.returncode, r.stdout.decode(), r.stderr.decode()))
+        else:
+            print("the stack pointer comes from the vector table at 0x%x" % OFFSET)
     finally:
         shutil.rmtree(work)
     if failures:

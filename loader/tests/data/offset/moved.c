@@ -26,8 +26,13 @@ int main(void)
 
 __attribute__((naked, noreturn)) void reset(void)
 {
-    __asm__ volatile("ldr r0, =__stack_top\n"
+    /* Built with SP_FROM_VECTOR_TABLE the program relies on the stack pointer that the core
+       takes from its (moved) vector table. */
+    __asm__ volatile(
+#ifndef SP_FROM_VECTOR_TABLE
+                     "ldr r0, =__stack_top\n"
                      "mov sp, r0\n"
+#endif
                      "bl main\n"
                      "bkpt 0\n"
                      "b .\n");
