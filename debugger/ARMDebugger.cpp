@@ -99,6 +99,8 @@ bool ARMDebugger::start(const QString &startPoint, bool stopAtStart)
             target->requireUsableVectorTable(false);
             registers->setCurrentModeRegister(ARMRegisters::CurrentSP, target->peekUint32(table));
             address = target->peekUint32(table + 4);
+            if (!(address & 1))
+                target->enterWithThumbBitClear(address);
         }
     }
     m_stepMode = 0;

@@ -514,10 +514,16 @@ void ARMSimulatorTargetInterface::start(bool useAddress, unsigned address)
         // Started where a reset vector with bit 0 clear points (the Thumb bit clear), the
         // first instruction takes INVSTATE as after a reset.
         if (useAddress && !(address & 1) && !(reset & 1) && address == reset)
-            m_cortexCore->invalidStateAt(address);
+            enterWithThumbBitClear(address);
     }
     currentRegisters->setPC(useAddress ? address : 0);
     go();
+}
+
+void ARMSimulatorTargetInterface::enterWithThumbBitClear(unsigned address)
+{
+    if (m_cortexCore)
+        m_cortexCore->invalidStateAt(address);
 }
 
 void ARMSimulatorTargetInterface::step()

@@ -54,6 +54,7 @@ public:
     // Runs on the calling thread until a breakpoint, stop or the core stops the run.
     void go() override;
     void start(bool useAddress, unsigned address) override;
+    void enterWithThumbBitClear(unsigned address) override;
     void step() override;
     void stop() override;
     void clear() override;

@@ -244,6 +244,10 @@ public:
     // table, or its reset vector unless the program starts at an address of its own, is erased
     // or empty: such a table cannot start a program.
     void requireUsableVectorTable(bool startsAtAddress);
+    // A Cortex-M program entered where a reset vector with bit 0 (the Thumb bit) clear points:
+    // its first instruction takes the INVSTATE UsageFault, as after a reset. A target that
+    // cannot model it runs the program as it is.
+    virtual void enterWithThumbBitClear(unsigned address) { (void)address; }
     const QString &loaderType() const { return m_loaderType; }
     bool loaderHasParameter() const { return m_loaderHasParameter; }
     unsigned loaderParameter() const { return m_loaderParameter; }

@@ -419,3 +419,31 @@ TEST(SimulatorTarget, CortexMVectorTableAtTheLoadOffset)
         EXPECT_EQ(errorOf([&] { t.setVectorCatch(0); EXPECT_FALSE(t.gowait(1)); }), QString());
     }
 }
+
+// Entered where an even reset vector points (the Thumb bit clear), the first instruction takes
+// INVSTATE; a HardFault vector with the bit clear too faults again on entry and locks the core
+// up, as the hardware does. The debugger's start enters a program this way.
+TEST(SimulatorTarget, EnteringWithTheThumbBitClearLocksUpThroughAnEvenHardFaultVector)
+{
+    SimSession session(simCore("CortexM3"), "ROM 0 0x1000;RAM 0x20000000 0x1000");
+    session.connect();
+    ARMSimulatorTargetInterface &t = *session.target;
+    const auto word = [&](unsigned address, unsigned v) {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        t.pokeBytes(address, 4, bytes);
+    };
+    word(0, 0x20000800u);
+    word(4, 0x100u);
+    word(12, 0x200u);
+    word(0x100, 0xE7FEE7FEu); // b .
+    word(0x200, 0xE7FEE7FEu);
+    t.reset(true, false);
+    session.registers().setPC(0x100);
+    t.enterWithThumbBitClear(0x100);
+    EXPECT_TRUE(errorOf([&] { t.gowait(10); }).startsWith(QLatin1String("core locked up at 0x")));
+    // With the Thumb bit set in its reset vector, the same program just runs.
+    word(4, 0x101u);
+    t.reset(true, false);
+    EXPECT_EQ(errorOf([&] { EXPECT_FALSE(t.gowait(1)); }), QString());
+}
