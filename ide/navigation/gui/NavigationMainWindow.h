@@ -5,6 +5,7 @@
 #include <QString>
 
 class Bookmark;
+class QWidget;
 
 class NavigationMainWindow
 {
@@ -15,6 +16,8 @@ public:
     virtual void goToBookmarkWithSnapback(const Bookmark &, const QString &) {}
     // Opens the file according to its file type.
     virtual void openFile(const QString &, int) {}
+    // Runs the full project-open dialog modally at the place (a Where::Place value).
+    virtual void runProjectOpenDialog(QWidget *, int) {}
 };
 
 // The installed main window services; never null.
