@@ -75,6 +75,17 @@ bool sameDirectory(const QDir &dir, const QString &candidate)
         && dir.sorting() == other.sorting();
 }
 
+// The same directory by canonical path. A directory that does not exist has no canonical path;
+// two such are the same only by their absolute paths, so that moving between two missing
+// directories is not taken for staying put.
+bool sameLocation(const QDir &a, const QDir &b)
+{
+    const QString ca = a.canonicalPath(), cb = b.canonicalPath();
+    if (ca.isEmpty() || cb.isEmpty())
+        return ca.isEmpty() && cb.isEmpty() && a.absolutePath() == b.absolutePath();
+    return ca == cb;
+}
+
 bool isHiddenName(const QFileInfo &info)
 {
     return info.fileName().startsWith(QLatin1Char('.'));
@@ -188,7 +199,7 @@ void VirtualStore::setWhere(const Where &where)
 
 void VirtualStore::forward(const Where &where)
 {
-    if (where.place() == current.place() && where.dir().canonicalPath() == current.dir().canonicalPath())
+    if (where.place() == current.place() && sameLocation(where.dir(), current.dir()))
         return;
     if (current.place() != Where::Nowhere)
         pushBack(current);

@@ -110,6 +110,26 @@ QPixmap QuickOpenDialog::entryPixmap(const PlaceEntry &entry)
     return pixmap ? *pixmap : QPixmap();
 }
 
+namespace {
+
+const QIcon &entryIcon(const PlaceEntry &entry)
+{
+    static const std::array<QIcon, 6> icons = [] {
+        std::array<QIcon, 6> out;
+        for (int kind = 0; kind < 6; ++kind) {
+            PlaceEntry probe;
+            probe.icon = PlaceEntry::Icon(kind);
+            const QPixmap pixmap = QuickOpenDialog::entryPixmap(probe);
+            if (!pixmap.isNull())
+                out[std::size_t(kind)] = QIcon(pixmap);
+        }
+        return out;
+    }();
+    return icons[std::size_t(entry.icon) < icons.size() ? std::size_t(entry.icon) : 0];
+}
+
+} // namespace
+
 QuickOpenDialog::QuickOpenDialog(const Where &start, QWidget *parent, const char *name, Qt::WindowFlags flags)
     : OmbrelFrame(parent, name, flags)
 {
@@ -161,6 +181,8 @@ QuickOpenDialog::QuickOpenDialog(const Where &start, QWidget *parent, const char
     listBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listBox->setItemDelegate(new MatchDelegate(listBox));
     listBox->setMouseTracking(true);
+    // Every row is one line high: the view need not measure 20,000 rows per keystroke.
+    listBox->setUniformItemSizes(true);
     listBox->hide();
 
     layout = new QVBoxLayout(this);
@@ -200,6 +222,7 @@ void QuickOpenDialog::setMargin(int margin)
 void QuickOpenDialog::refreshMatches()
 {
     filter = lineEdit->text().toLower().simplified();
+    listBox->setUpdatesEnabled(false);
     listBox->clear();
     QList<PlaceEntry> &entries = store.matches();
     int current = -1;
@@ -215,8 +238,9 @@ void QuickOpenDialog::refreshMatches()
         match.start = entry.start;
         match.length = entry.length;
         match.text = entry.text;
-        match.pixmap = entryPixmap(entry);
         auto *row = new MatchListBoxItem(match);
+        // One icon per kind, shared by the rows, instead of one made per row.
+        row->setIcon(entryIcon(entry));
         row->setData(EntryRole, i);
         row->setData(StartRole, entry.start);
         row->setData(LengthRole, entry.length);
@@ -232,6 +256,7 @@ void QuickOpenDialog::refreshMatches()
             current = listBox->count() - 1;
         previous = row;
     }
+    listBox->setUpdatesEnabled(true);
     const int rows = listBox->count();
     if (current < 0 && rows > 0)
         current = 0;

@@ -193,6 +193,12 @@ TEST_F(VirtualStoreTest, HistoryMovesKeepTheirTopsAndSkipThePlaceShown)
     store.forwardToHome();
     EXPECT_EQ(store.front().place(), Where::Home);
 
+    // Two directories that do not exist are two places, not one.
+    store.forward(QDir(root.filePath("gone-1")));
+    store.forward(QDir(root.filePath("gone-2")));
+    EXPECT_EQ(store.front().dir().path(), root.filePath("gone-2"));
+    EXPECT_EQ(store.backList().first().dir().path(), root.filePath("gone-1"));
+
     // The stepping slots do nothing on empty stacks.
     VirtualStore fresh;
     Counter freshSpy;

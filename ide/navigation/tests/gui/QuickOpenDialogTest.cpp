@@ -135,6 +135,23 @@ TEST_F(QuickOpenDialogTest, NeighboursOfTheSameNameShowTheirFolders)
     EXPECT_EQ(rows(dialog), (QStringList{"*Board.h [a]", "Board.h [b]", "Other.h", "Board.h"}));
 }
 
+// A name that starts with a capital letter is preselected by a filter typed in small letters
+// (the filter is lower-cased, so the name is compared lower-cased too).
+TEST_F(QuickOpenDialogTest, CapitalisedNamesArePreselected)
+{
+    QuickOpenDialog dialog(Where(QDir(root.filePath("src"))));
+    QList<PlaceEntry> &entries = dialog.virtualStore().matches();
+    entries.clear();
+    for (const char *name : {"amain.c", "Main.h", "main.c"}) {
+        PlaceEntry entry;
+        entry.text = QString::fromLatin1(name);
+        entry.path = root.filePath(entry.text);
+        entries.append(entry);
+    }
+    dialog.searchLine()->setText(QStringLiteral("Ma"));
+    EXPECT_EQ(rows(dialog), (QStringList{"amain.c", "*Main.h", "main.c"}));
+}
+
 TEST_F(QuickOpenDialogTest, KeysMoveWrapAndClose)
 {
     QuickOpenDialog dialog(Where(QDir(root.filePath("src"))));
