@@ -83,7 +83,7 @@ QVariant XMLOutlineListViewItem::data(int column, int role) const
     return OutlineListViewItem::data(column, role);
 }
 
-QColor XMLOutlineListViewItem::textColor(int column)
+QColor XMLOutlineListViewItem::textColor(int)
 {
     if (kind == Comment)
         return QColor(128, 128, 128);
@@ -91,7 +91,6 @@ QColor XMLOutlineListViewItem::textColor(int column)
     QPalette palette = view ? view->palette() : QPalette();
     if (OmbrelListView *list = listView())
         palette = list->currentPalette();
-    (void)column;
     return palette.color(QPalette::Text);
 }
 

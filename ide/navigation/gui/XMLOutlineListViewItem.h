@@ -10,7 +10,6 @@ class XMLNode;
 class XMLOutlineListViewItem : public OutlineListViewItem
 {
 public:
-    static constexpr int Type = OmbrelListViewItem::Type + 0x20;
     enum Kind { Comment = 0, Text = 1, Element = 2 };
 
     XMLOutlineListViewItem(QTreeWidget *view, QTreeWidgetItem *after, int line, int kind, const QString &name);
