@@ -1,6 +1,7 @@
 #include "forth/ForthCode.h"
 
 #include "forth/ForthElements.h"
+#include "forth/ForthFastWords.h"
 #include "forth/WordList.h"
 
 #include <atomic>
@@ -209,6 +210,87 @@ X pcode::getCFA()
 pcode *pcode::getToMethod()
 {
     throw ForthException(-268, name);
+}
+
+void runCode(FSContext *context, pcode *start)
+{
+    using namespace forthwords;
+    pcode *saved = context->ip;
+    context->ip = start;
+    // Each case is the qualified (non-virtual) execute of the element's class, so the compiler
+    // inlines it here; the behaviour is the class's own.
+    while (pcode *p = context->ip) {
+        context->ip = p->next;
+        pcode *r = p->runner;
+        switch (r->op) {
+        case FastOp::none:
+            r->execute(context);
+            break;
+        case FastOp::label:
+            break;
+        case FastOp::colon: {
+            NestingGuard nesting(context);
+            context->countStep();
+            runCode(context, static_cast<PCFA *>(r)->first);
+            break;
+        }
+        case FastOp::literal:
+            context->dataStack.push(static_cast<PLiteralChild *>(r)->literal);
+            break;
+        case FastOp::constant:
+            context->dataStack.push(static_cast<PConstantChild *>(r)->constant);
+            break;
+        case FastOp::branch:
+            static_cast<PBranch *>(r)->PBranch::execute(context);
+            break;
+        case FastOp::zeroBranch:
+            static_cast<PZBranch *>(r)->PZBranch::execute(context);
+            break;
+        case FastOp::loop:
+            static_cast<PLoopRun *>(r)->PLoopRun::execute(context);
+            break;
+        case FastOp::loopIndex:
+            static_cast<PIRun *>(r)->PIRun::execute(context);
+            break;
+        case FastOp::dup:
+            static_cast<PDup *>(r)->PDup::execute(context);
+            break;
+        case FastOp::over:
+            static_cast<POver *>(r)->POver::execute(context);
+            break;
+        case FastOp::swap:
+            static_cast<PSwap *>(r)->PSwap::execute(context);
+            break;
+        case FastOp::drop:
+            static_cast<PDrop *>(r)->PDrop::execute(context);
+            break;
+        case FastOp::twoDrop:
+            static_cast<PTwoDrop *>(r)->PTwoDrop::execute(context);
+            break;
+        case FastOp::plus:
+            static_cast<PPlus *>(r)->PPlus::execute(context);
+            break;
+        case FastOp::minus:
+            static_cast<PMinus *>(r)->PMinus::execute(context);
+            break;
+        case FastOp::onePlus:
+            static_cast<POnePlus *>(r)->POnePlus::execute(context);
+            break;
+        case FastOp::lessThan:
+            static_cast<PLessThan *>(r)->PLessThan::execute(context);
+            break;
+        case FastOp::equals:
+            static_cast<PEquals *>(r)->PEquals::execute(context);
+            break;
+        case FastOp::fetch:
+            static_cast<PFetch *>(r)->PFetch::execute(context);
+            break;
+        case FastOp::store:
+            static_cast<PStore *>(r)->PStore::execute(context);
+            break;
+        }
+    }
+    context->ip = saved;
 }
 
 void PCFA::execute(FSContext *context)

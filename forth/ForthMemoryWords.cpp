@@ -1,6 +1,7 @@
 // Memory and string-cell words, number and text output words.
 #include "forth/ForthWordsPrivate.h"
 
+#include "forth/ForthFastWords.h"
 #include "forth/ForthInterpreter.h"
 
 #include <QRegularExpression>
@@ -30,12 +31,6 @@ void output(FSContext *context, const QString &text)
 }
 
 // ---- memory words ----
-
-FORTH_PRIMITIVE(PFetch)
-{
-    Stack &s = ds(context);
-    s.push(s.pop().fetch());
-}
 
 FORTH_PRIMITIVE(PPlusStore)
 {
@@ -242,14 +237,6 @@ FORTH_PRIMITIVE(PConvert)
 }
 
 } // namespace
-
-void PStore::execute(FSContext *context)
-{
-    Stack &s = context->dataStack;
-    X a = s.pop();
-    X x = s.pop();
-    a.store(x);
-}
 
 void PDot::execute(FSContext *context)
 {
