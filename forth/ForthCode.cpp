@@ -49,7 +49,13 @@ QString X::str() const
 {
     if (kind != XKind::str)
         throw ForthException(-24, QStringLiteral("string required"));
-    return text;
+    return text();
+}
+
+const QString &X::emptyText()
+{
+    static const QString empty;
+    return empty;
 }
 
 pcode *X::getCFA() const
@@ -170,7 +176,7 @@ QString dot(const X &x)
 {
     switch (x.kind) {
     case XKind::str:
-        return x.text;
+        return x.text();
     case XKind::flt:
         return QString::asprintf("%g", x.fval);
     case XKind::data_addr: {

@@ -37,6 +37,11 @@ FORTH_PRIMITIVE(PMinusRot)
 FORTH_PRIMITIVE(PNip)
 {
     Stack &s = ds(context);
+    if (X *p = s.top(2)) {
+        p[0] = std::move(p[1]);
+        s.discard(1);
+        return;
+    }
     X x2 = s.pop();
     s.pop();
     s.push(std::move(x2));
