@@ -59,6 +59,15 @@ public:
     // The cell index of a data address.
     std::uint32_t index() const { return std::uint32_t(value); }
 
+    // Makes this cell the integer v.
+    void setInteger(std::int64_t v)
+    {
+        release();
+        m_text = nullptr;
+        kind = XKind::lit;
+        value = v;
+    }
+
     // The text of a string cell; empty for a cell whose string was moved out.
     const QString &text() const { return m_text ? m_text->text : emptyText(); }
 

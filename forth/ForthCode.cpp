@@ -222,19 +222,24 @@ void runCode(FSContext *context, pcode *start)
 {
     using namespace forthwords;
     pcode *saved = context->ip;
-    context->ip = start;
+    // The next element is kept here and given to context->ip only around the elements that
+    // read or move it (execute calls and branches); the others never look at it.
+    pcode *ip = start;
     // Each case is the qualified (non-virtual) execute of the element's class, so the compiler
     // inlines it here; the behaviour is the class's own.
-    while (pcode *p = context->ip) {
-        context->ip = p->next;
+    while (pcode *p = ip) {
+        ip = p->next;
         pcode *r = p->runner;
         switch (r->op) {
         case FastOp::none:
+            context->ip = ip;
             r->execute(context);
+            ip = context->ip;
             break;
         case FastOp::label:
             break;
         case FastOp::colon: {
+            context->ip = ip;
             NestingGuard nesting(context);
             context->countStep();
             runCode(context, static_cast<PCFA *>(r)->first);
@@ -247,13 +252,19 @@ void runCode(FSContext *context, pcode *start)
             context->dataStack.push(static_cast<PConstantChild *>(r)->constant);
             break;
         case FastOp::branch:
+            context->ip = ip;
             static_cast<PBranch *>(r)->PBranch::execute(context);
+            ip = context->ip;
             break;
         case FastOp::zeroBranch:
+            context->ip = ip;
             static_cast<PZBranch *>(r)->PZBranch::execute(context);
+            ip = context->ip;
             break;
         case FastOp::loop:
+            context->ip = ip;
             static_cast<PLoopRun *>(r)->PLoopRun::execute(context);
+            ip = context->ip;
             break;
         case FastOp::loopIndex:
             static_cast<PIRun *>(r)->PIRun::execute(context);
@@ -269,6 +280,12 @@ void runCode(FSContext *context, pcode *start)
             break;
         case FastOp::drop:
             static_cast<PDrop *>(r)->PDrop::execute(context);
+            break;
+        case FastOp::nip:
+            static_cast<PNip *>(r)->PNip::execute(context);
+            break;
+        case FastOp::count:
+            static_cast<PCount *>(r)->PCount::execute(context);
             break;
         case FastOp::twoDrop:
             static_cast<PTwoDrop *>(r)->PTwoDrop::execute(context);
@@ -294,6 +311,9 @@ void runCode(FSContext *context, pcode *start)
         case FastOp::store:
             static_cast<PStore *>(r)->PStore::execute(context);
             break;
+        default:
+            // Every op is one of the cases above: no range test before the jump.
+            __builtin_unreachable();
         }
     }
     context->ip = saved;

@@ -43,6 +43,7 @@ enum class FastOp : std::uint8_t {
     over,
     swap,
     drop,
+    nip,
     twoDrop,
     plus,
     minus,
@@ -51,6 +52,7 @@ enum class FastOp : std::uint8_t {
     equals,
     fetch,
     store,
+    count,
 };
 
 // The root of all code. A code list is a chain through next; running an element is its execute.
@@ -232,6 +234,13 @@ public:
         if (m_depth >= capacity)
             overflow();
         m_cells[std::size_t(m_depth++)] = std::move(x);
+    }
+    // Pushes an integer without making a cell first.
+    [[gnu::always_inline]] void pushInteger(std::int64_t v)
+    {
+        if (m_depth >= capacity)
+            overflow();
+        m_cells[std::size_t(m_depth++)].setInteger(v);
     }
     // The cell's place keeps its kind and number; a string moves out with the cell.
     [[gnu::always_inline]] X pop()

@@ -135,7 +135,7 @@ public:
     {
         if (context->loops.empty())
             throwNoLoop();
-        context->dataStack.push(X((long long)context->loops.back().index));
+        context->dataStack.pushInteger(context->loops.back().index);
     }
 };
 

@@ -52,6 +52,24 @@ public:
     }
 };
 
+class PNip : public pcode
+{
+public:
+    PNip() : pcode(FastOp::nip) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        Stack &s = context->dataStack;
+        if (X *p = s.top(2)) {
+            p[0] = std::move(p[1]);
+            s.discard(1);
+            return;
+        }
+        X x2 = s.pop();
+        s.pop();
+        s.push(std::move(x2));
+    }
+};
+
 class PTwoDrop : public pcode
 {
 public:
@@ -181,6 +199,26 @@ public:
             }
         }
         s.push(s.pop().fetch());
+    }
+};
+
+// A string's length; the string stays.
+class PCount : public pcode
+{
+public:
+    PCount() : pcode(FastOp::count) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        Stack &s = context->dataStack;
+        // A string on top stays where it is.
+        if (X *p = s.top(1); p && p->is_str()) {
+            s.pushInteger(p->text().size());
+            return;
+        }
+        X text = s.pop();
+        const qsizetype length = text.str().size(); // -24 unless a string
+        s.push(std::move(text));
+        s.pushInteger(length);
     }
 };
 

@@ -103,21 +103,6 @@ FORTH_PRIMITIVE(PCharPlus)
     s.push(s.pop() + X(1));
 }
 
-FORTH_PRIMITIVE(PCount)
-{
-    Stack &s = ds(context);
-    // A string on top stays where it is.
-    if (X *p = s.top(1); p && p->is_str()) {
-        const qsizetype length = p->text().size();
-        s.push(X((long long)length));
-        return;
-    }
-    X text = s.pop();
-    const qsizetype length = text.is_str() ? text.text().size() : text.str().size(); // str() throws
-    s.push(std::move(text));
-    s.push(X((long long)length));
-}
-
 FORTH_PRIMITIVE(PCommaComma)
 {
     Stack &s = ds(context);

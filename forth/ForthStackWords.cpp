@@ -34,19 +34,6 @@ FORTH_PRIMITIVE(PMinusRot)
     s.push(std::move(x2));
 }
 
-FORTH_PRIMITIVE(PNip)
-{
-    Stack &s = ds(context);
-    if (X *p = s.top(2)) {
-        p[0] = std::move(p[1]);
-        s.discard(1);
-        return;
-    }
-    X x2 = s.pop();
-    s.pop();
-    s.push(std::move(x2));
-}
-
 FORTH_PRIMITIVE(PTuck)
 {
     Stack &s = ds(context);
