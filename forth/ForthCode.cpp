@@ -218,6 +218,19 @@ pcode *pcode::getToMethod()
     throw ForthException(-268, name);
 }
 
+namespace {
+
+// Runs an element that may move ip (a branch, LOOP) inline, handing it the run loop's ip.
+template<class T>
+[[gnu::always_inline]] inline void runMovingIp(FSContext *context, pcode *element, pcode *&ip)
+{
+    context->ip = ip;
+    static_cast<T *>(element)->T::execute(context);
+    ip = context->ip;
+}
+
+} // namespace
+
 void runCode(FSContext *context, pcode *start)
 {
     using namespace forthwords;
@@ -252,19 +265,13 @@ void runCode(FSContext *context, pcode *start)
             context->dataStack.push(static_cast<PConstantChild *>(r)->constant);
             break;
         case FastOp::branch:
-            context->ip = ip;
-            static_cast<PBranch *>(r)->PBranch::execute(context);
-            ip = context->ip;
+            runMovingIp<PBranch>(context, r, ip);
             break;
         case FastOp::zeroBranch:
-            context->ip = ip;
-            static_cast<PZBranch *>(r)->PZBranch::execute(context);
-            ip = context->ip;
+            runMovingIp<PZBranch>(context, r, ip);
             break;
         case FastOp::loop:
-            context->ip = ip;
-            static_cast<PLoopRun *>(r)->PLoopRun::execute(context);
-            ip = context->ip;
+            runMovingIp<PLoopRun>(context, r, ip);
             break;
         case FastOp::loopIndex:
             static_cast<PIRun *>(r)->PIRun::execute(context);

@@ -116,24 +116,6 @@ public:
     }
 };
 
-class PMinus : public pcode
-{
-public:
-    PMinus() : pcode(FastOp::minus) {}
-    [[gnu::always_inline]] void execute(FSContext *context) override
-    {
-        Stack &s = context->dataStack;
-        if (X *p = s.topIntegers()) {
-            p[0].value = std::int64_t(std::uint64_t(p[0].value) - std::uint64_t(p[1].value));
-            s.dropInteger();
-            return;
-        }
-        X b = s.pop();
-        X a = s.pop();
-        s.push(a - b);
-    }
-};
-
 class POnePlus : public pcode
 {
 public:
@@ -145,41 +127,55 @@ public:
     }
 };
 
-class PLessThan : public pcode
+// A binary word: two integers on top are replaced in place by integers(x, y); other kinds go
+// through cells(a, b), the cell operators with their kind rules.
+template<FastOp Op, std::int64_t (*integers)(std::int64_t, std::int64_t), X (*cells)(const X &, const X &)>
+class PBinaryWord : public pcode
 {
 public:
-    PLessThan() : pcode(FastOp::lessThan) {}
+    PBinaryWord() : pcode(Op) {}
     [[gnu::always_inline]] void execute(FSContext *context) override
     {
         Stack &s = context->dataStack;
         if (X *p = s.topIntegers()) {
-            p[0].value = p[0].value < p[1].value ? -1 : 0;
+            p[0].value = integers(p[0].value, p[1].value);
             s.dropInteger();
             return;
         }
         X b = s.pop();
         X a = s.pop();
-        s.push(X(a < b ? -1 : 0));
+        s.push(cells(a, b));
     }
 };
 
-class PEquals : public pcode
+inline std::int64_t minusIntegers(std::int64_t x, std::int64_t y)
 {
-public:
-    PEquals() : pcode(FastOp::equals) {}
-    [[gnu::always_inline]] void execute(FSContext *context) override
-    {
-        Stack &s = context->dataStack;
-        if (X *p = s.topIntegers()) {
-            p[0].value = p[0].value == p[1].value ? -1 : 0;
-            s.dropInteger();
-            return;
-        }
-        X b = s.pop();
-        X a = s.pop();
-        s.push(X(a == b ? -1 : 0));
-    }
-};
+    return std::int64_t(std::uint64_t(x) - std::uint64_t(y));
+}
+inline X minusCells(const X &a, const X &b)
+{
+    return a - b;
+}
+inline std::int64_t lessIntegers(std::int64_t x, std::int64_t y)
+{
+    return x < y ? -1 : 0;
+}
+inline X lessCells(const X &a, const X &b)
+{
+    return X(a < b ? -1 : 0);
+}
+inline std::int64_t equalIntegers(std::int64_t x, std::int64_t y)
+{
+    return x == y ? -1 : 0;
+}
+inline X equalCells(const X &a, const X &b)
+{
+    return X(a == b ? -1 : 0);
+}
+
+using PMinus = PBinaryWord<FastOp::minus, minusIntegers, minusCells>;
+using PLessThan = PBinaryWord<FastOp::lessThan, lessIntegers, lessCells>;
+using PEquals = PBinaryWord<FastOp::equals, equalIntegers, equalCells>;
 
 class PFetch : public pcode
 {
