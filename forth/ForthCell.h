@@ -25,7 +25,7 @@ public:
     X(long v) : value(v), kind(XKind::lit) {}
     X(long long v) : value(v), kind(XKind::lit) {}
     X(double v) : fval(v), kind(XKind::flt) {}
-    X(const QString &s) : value(0), kind(XKind::str) { new (&text) QString(s); }
+    X(const QString &s) : value(0), kind(XKind::str), m_text(new XText(s)) {}
     X(unsigned index, PMemory *area) : seg(area), value(std::int64_t(index)), kind(XKind::data_addr) {}
 
     // A code address (execution token) of a word.
@@ -59,51 +59,48 @@ public:
     // The cell index of a data address.
     std::uint32_t index() const { return std::uint32_t(value); }
 
-    // The text lives only in string cells, so that copying and dropping any other cell never
-    // touches a string.
-    X(const X &o) : seg(o.seg), value(o.value), kind(o.kind)
+    // Makes this cell the integer v.
+    void setInteger(std::int64_t v)
     {
-        if (kind == XKind::str)
-            new (&text) QString(o.text);
+        release();
+        m_text = nullptr;
+        kind = XKind::lit;
+        value = v;
     }
-    X(X &&o) noexcept : seg(o.seg), value(o.value), kind(o.kind)
+
+    // The text of a string cell; empty for a cell whose string was moved out.
+    const QString &text() const { return m_text ? m_text->text : emptyText(); }
+
+    // Only string cells hold a share of a text, so that copying and dropping any other cell
+    // never touches one.
+    X(const X &o) : seg(o.seg), value(o.value), kind(o.kind), m_text(o.m_text)
     {
-        if (kind == XKind::str)
-            new (&text) QString(std::move(o.text));
+        if (m_text)
+            ++m_text->shares;
     }
-    ~X()
-    {
-        if (kind == XKind::str)
-            text.~QString();
-    }
+    X(X &&o) noexcept : seg(o.seg), value(o.value), kind(o.kind), m_text(o.m_text) { o.m_text = nullptr; }
+    ~X() { release(); }
     X &operator=(const X &o)
     {
-        if (this == &o)
-            return *this;
-        if (o.kind == XKind::str) {
-            if (kind == XKind::str) {
-                QString shared(o.text);
-                text.swap(shared);
-            } else {
-                new (&text) QString(o.text);
-            }
-        } else if (kind == XKind::str) {
-            text.~QString();
-        }
+        if (o.m_text)
+            ++o.m_text->shares;
+        release();
         seg = o.seg;
         value = o.value;
         kind = o.kind;
+        m_text = o.m_text;
         return *this;
     }
     X &operator=(X &&o) noexcept
     {
-        if (kind == XKind::str)
-            text.~QString();
+        if (this == &o)
+            return *this;
+        release();
         seg = o.seg;
         value = o.value;
         kind = o.kind;
-        if (kind == XKind::str)
-            new (&text) QString(std::move(o.text));
+        m_text = o.m_text;
+        o.m_text = nullptr;
         return *this;
     }
 
@@ -149,7 +146,7 @@ public:
     bool operator>=(const X &b) const { return !(*this < b); }
 
     // The fields. A data address uses seg and value (the index), a code address code, an
-    // integer value, a float fval, a string text; seg and code share their place, and so do
+    // integer value, a float fval, a string text(); seg and code share their place, and so do
     // value and fval.
     union {
         PMemory *seg;
@@ -160,11 +157,26 @@ public:
         double fval;
     };
     XKind kind = XKind::none;
-    union {
-        QString text; // constructed in string cells only
-    };
 
 private:
+    // The text of string cells, shared by the copies of a cell. A Forth context and all its
+    // cells live on one thread (the engine starts no thread and takes no lock), so the share
+    // count is a plain integer: an atomic one cost a locked instruction per copy and drop.
+    struct XText {
+        explicit XText(const QString &s) : text(s) {}
+        QString text;
+        int shares = 1;
+    };
+
+    void release()
+    {
+        if (m_text && --m_text->shares == 0)
+            delete m_text;
+    }
+    static const QString &emptyText();
+
+    XText *m_text = nullptr; // a share, in string cells only (null after a move)
+
     [[noreturn]] static void notLiteral();
     X addOther(const X &b) const;
     X subtractOther(const X &b) const;

@@ -1,6 +1,7 @@
 #include "forth/ForthCode.h"
 
 #include "forth/ForthElements.h"
+#include "forth/ForthFastWords.h"
 #include "forth/WordList.h"
 
 #include <atomic>
@@ -48,7 +49,13 @@ QString X::str() const
 {
     if (kind != XKind::str)
         throw ForthException(-24, QStringLiteral("string required"));
-    return text;
+    return text();
+}
+
+const QString &X::emptyText()
+{
+    static const QString empty;
+    return empty;
 }
 
 pcode *X::getCFA() const
@@ -169,7 +176,7 @@ QString dot(const X &x)
 {
     switch (x.kind) {
     case XKind::str:
-        return x.text;
+        return x.text();
     case XKind::flt:
         return QString::asprintf("%g", x.fval);
     case XKind::data_addr: {
@@ -209,6 +216,114 @@ X pcode::getCFA()
 pcode *pcode::getToMethod()
 {
     throw ForthException(-268, name);
+}
+
+namespace {
+
+// Runs an element that may move ip (a branch, LOOP) inline, handing it the run loop's ip.
+template<class T>
+[[gnu::always_inline]] inline void runMovingIp(FSContext *context, pcode *element, pcode *&ip)
+{
+    context->ip = ip;
+    static_cast<T *>(element)->T::execute(context);
+    ip = context->ip;
+}
+
+} // namespace
+
+void runCode(FSContext *context, pcode *start)
+{
+    using namespace forthwords;
+    pcode *saved = context->ip;
+    // The next element is kept here and given to context->ip only around the elements that
+    // read or move it (execute calls and branches); the others never look at it.
+    pcode *ip = start;
+    // Each case is the qualified (non-virtual) execute of the element's class, so the compiler
+    // inlines it here; the behaviour is the class's own.
+    while (pcode *p = ip) {
+        ip = p->next;
+        pcode *r = p->runner;
+        switch (r->op) {
+        case FastOp::none:
+            context->ip = ip;
+            r->execute(context);
+            ip = context->ip;
+            break;
+        case FastOp::label:
+            break;
+        case FastOp::colon: {
+            context->ip = ip;
+            NestingGuard nesting(context);
+            context->countStep();
+            runCode(context, static_cast<PCFA *>(r)->first);
+            break;
+        }
+        case FastOp::literal:
+            context->dataStack.push(static_cast<PLiteralChild *>(r)->literal);
+            break;
+        case FastOp::constant:
+            context->dataStack.push(static_cast<PConstantChild *>(r)->constant);
+            break;
+        case FastOp::branch:
+            runMovingIp<PBranch>(context, r, ip);
+            break;
+        case FastOp::zeroBranch:
+            runMovingIp<PZBranch>(context, r, ip);
+            break;
+        case FastOp::loop:
+            runMovingIp<PLoopRun>(context, r, ip);
+            break;
+        case FastOp::loopIndex:
+            static_cast<PIRun *>(r)->PIRun::execute(context);
+            break;
+        case FastOp::dup:
+            static_cast<PDup *>(r)->PDup::execute(context);
+            break;
+        case FastOp::over:
+            static_cast<POver *>(r)->POver::execute(context);
+            break;
+        case FastOp::swap:
+            static_cast<PSwap *>(r)->PSwap::execute(context);
+            break;
+        case FastOp::drop:
+            static_cast<PDrop *>(r)->PDrop::execute(context);
+            break;
+        case FastOp::nip:
+            static_cast<PNip *>(r)->PNip::execute(context);
+            break;
+        case FastOp::count:
+            static_cast<PCount *>(r)->PCount::execute(context);
+            break;
+        case FastOp::twoDrop:
+            static_cast<PTwoDrop *>(r)->PTwoDrop::execute(context);
+            break;
+        case FastOp::plus:
+            static_cast<PPlus *>(r)->PPlus::execute(context);
+            break;
+        case FastOp::minus:
+            static_cast<PMinus *>(r)->PMinus::execute(context);
+            break;
+        case FastOp::onePlus:
+            static_cast<POnePlus *>(r)->POnePlus::execute(context);
+            break;
+        case FastOp::lessThan:
+            static_cast<PLessThan *>(r)->PLessThan::execute(context);
+            break;
+        case FastOp::equals:
+            static_cast<PEquals *>(r)->PEquals::execute(context);
+            break;
+        case FastOp::fetch:
+            static_cast<PFetch *>(r)->PFetch::execute(context);
+            break;
+        case FastOp::store:
+            static_cast<PStore *>(r)->PStore::execute(context);
+            break;
+        default:
+            // Every op is one of the cases above: no range test before the jump.
+            __builtin_unreachable();
+        }
+    }
+    context->ip = saved;
 }
 
 void PCFA::execute(FSContext *context)

@@ -26,11 +26,41 @@ struct FSCoordinate {
     QString file;
 };
 
+// What the run loop may do for an element without calling its execute: the hot primitives and
+// run-time elements, whose classes are in ForthFastWords.h and ForthElements.h. none means the
+// virtual execute. A class that overrides execute must leave op at none or set its own op.
+enum class FastOp : std::uint8_t {
+    none,
+    label,
+    colon,
+    literal,
+    constant,
+    branch,
+    zeroBranch,
+    loop,
+    loopIndex,
+    dup,
+    over,
+    swap,
+    drop,
+    nip,
+    twoDrop,
+    plus,
+    minus,
+    onePlus,
+    lessThan,
+    equals,
+    fetch,
+    store,
+    count,
+};
+
 // The root of all code. A code list is a chain through next; running an element is its execute.
 class pcode
 {
 public:
     pcode() = default;
+    explicit pcode(FastOp fast) : op(fast) {}
     pcode(const pcode &) = delete;
     pcode &operator=(const pcode &) = delete;
     virtual ~pcode() = default;
@@ -53,12 +83,14 @@ public:
     // What the run loop executes for this element: the element itself, or for a compiled call
     // the code it calls, when running that directly has the same effect (one dispatch less).
     pcode *runner = this;
+    FastOp op = FastOp::none;
 };
 
 // A place in a code list that branches jump to; executing it does nothing.
 class PLabel : public pcode
 {
 public:
+    PLabel() : pcode(FastOp::label) {}
     void execute(FSContext *) override {}
     int flags = 0;
 };
@@ -69,6 +101,7 @@ class PCFA : public PLabel
 public:
     static constexpr int immediateFlag = 2;
 
+    PCFA() { op = FastOp::colon; }
     void execute(FSContext *context) override;
     X getCFA() override { return X::codeAddress(this); }
     pcode *getToMethod() override;
@@ -113,6 +146,7 @@ class PDoesChild : public PCFA
 class PConstantChild : public PCFA
 {
 public:
+    PConstantChild() { op = FastOp::constant; }
     void execute(FSContext *context) override;
     X constant;
 };
@@ -120,6 +154,7 @@ public:
 class PValueChild : public PCFA
 {
 public:
+    PValueChild() { op = FastOp::none; }
     // Pushes the value's content: runs the address method, then fetches.
     void execute(FSContext *context) override;
     PCFA *addressMethod = nullptr;
@@ -128,6 +163,7 @@ public:
 class PLocalChild : public PCFA
 {
 public:
+    PLocalChild() { op = FastOp::none; }
     void execute(FSContext *context) override; // -1 "local variable execution not supported"
     pcode *getToMethod() override { return toMethod; }
     int localNumber = 0;
@@ -199,6 +235,13 @@ public:
             overflow();
         m_cells[std::size_t(m_depth++)] = std::move(x);
     }
+    // Pushes an integer without making a cell first.
+    [[gnu::always_inline]] void pushInteger(std::int64_t v)
+    {
+        if (m_depth >= capacity)
+            overflow();
+        m_cells[std::size_t(m_depth++)].setInteger(v);
+    }
     // The cell's place keeps its kind and number; a string moves out with the cell.
     [[gnu::always_inline]] X pop()
     {
@@ -217,6 +260,10 @@ public:
     }
     // Drops a top cell known to be an integer.
     void dropInteger() { --m_depth; }
+    // The lowest of the n top cells (the top is at [n - 1]) when there are n, else null: the
+    // fast paths that work in place. discard(n) then forgets cells they moved from or consumed.
+    [[gnu::always_inline]] X *top(int n) { return m_depth >= n ? &m_cells[std::size_t(m_depth - n)] : nullptr; }
+    void discard(int n) { m_depth -= n; }
     // Pops an integer: -3 on an empty stack, -24 for another kind (the cell is gone then).
     [[gnu::always_inline]] std::int64_t popInteger()
     {
@@ -443,16 +490,8 @@ private:
 };
 
 // The run loop: runs the elements from start on until ip becomes null. A ForthException
-// leaves it at once, without putting ip back.
-inline void runCode(FSContext *context, pcode *start)
-{
-    pcode *saved = context->ip;
-    context->ip = start;
-    while (pcode *p = context->ip) {
-        context->ip = p->next;
-        p->runner->execute(context);
-    }
-    context->ip = saved;
-}
+// leaves it at once, without putting ip back. The hot elements run inline (their op), the rest
+// through their execute.
+void runCode(FSContext *context, pcode *start);
 
 int getFSState(FSContext *context);

@@ -66,6 +66,11 @@ ForthException noLoop()
 
 } // namespace
 
+void throwNoLoop()
+{
+    throw noLoop();
+}
+
 void PDoRun::execute(FSContext *context)
 {
     const std::int64_t index = context->dataStack.popInteger();
@@ -82,21 +87,6 @@ void PQuestionDoRun::execute(FSContext *context)
         return;
     }
     openFrame(context, index, limit, next);
-}
-
-void PLoopRun::execute(FSContext *context)
-{
-    context->countStep();
-    if (context->loops.empty())
-        throw noLoop();
-    Loop &frame = context->loops.back();
-    const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + 1);
-    if (index < frame.limit) {
-        frame.index = index;
-        context->ip = frame.restart->next;
-    } else {
-        context->loops.pop_back();
-    }
 }
 
 void PPlusLoopRun::execute(FSContext *context)
@@ -120,13 +110,6 @@ void PLeaveRun::execute(FSContext *context)
     if (!context->loops.empty())
         context->loops.pop_back();
     context->ip = doSys->leaveLabel->next;
-}
-
-void PIRun::execute(FSContext *context)
-{
-    if (context->loops.empty())
-        throw noLoop();
-    context->dataStack.push(X((long long)context->loops.back().index));
 }
 
 void POfBranch::execute(FSContext *context)

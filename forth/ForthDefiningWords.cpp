@@ -26,11 +26,20 @@ QString parseName(FSContext *context, bool record = false)
     return parseWord(context, ' ', record, false);
 }
 
+// The name of a new definition, which records where the name began (the position that a later
+// redefinition's report points back to).
+QString parseDefinedName(FSContext *context, PCFA *definition)
+{
+    definition->name = parseName(context, true);
+    definition->where = context->wordWhere;
+    return definition->name;
+}
+
 FORTH_PRIMITIVE(PColon)
 {
     closePrevious(context);
     PColonChild *d = context->make<PColonChild>();
-    d->name = parseName(context, true);
+    parseDefinedName(context, d);
     context->definition = d;
     context->state = 1;
     context->controlStack.push(context->make<CSColonSys>());
@@ -94,10 +103,9 @@ FORTH_PRIMITIVE(PLiteral)
 FORTH_PRIMITIVE(PConstant)
 {
     closePrevious(context);
-    const QString name = parseName(context, true);
-    X x = ds(context).pop();
     PConstantChild *c = context->make<PConstantChild>();
-    c->name = name;
+    parseDefinedName(context, c);
+    X x = ds(context).pop();
     c->constant = x;
     c->closed = true;
     context->current->add(context, c);
@@ -108,11 +116,10 @@ FORTH_PRIMITIVE(PConstant)
 FORTH_PRIMITIVE(PVariable)
 {
     closePrevious(context);
-    const QString name = parseName(context, true);
+    PColonChild *v = context->make<PColonChild>();
+    const QString name = parseDefinedName(context, v);
     PUMemory *area = newArea<PUMemory>(context, name);
     X address = area->allot(1);
-    PColonChild *v = context->make<PColonChild>();
-    v->name = name;
     v->addPcode(context->make<PLiteralChild>(address));
     v->close();
     if (context->variableBodies)
@@ -125,13 +132,12 @@ FORTH_PRIMITIVE(PVariable)
 FORTH_PRIMITIVE(PValue)
 {
     X x = ds(context).pop();
-    const QString name = parseName(context, true);
+    PValueChild *v = context->make<PValueChild>();
+    const QString name = parseDefinedName(context, v);
     PIMemory *area = newArea<PIMemory>(context, name);
     X address = area->allot(1);
     address.store(x);
     PLiteralChild *a = context->make<PLiteralChild>(address);
-    PValueChild *v = context->make<PValueChild>();
-    v->name = name;
     v->setPFA(a);
     PPrivateCFA *addressMethod = context->make<PPrivateCFA>();
     addressMethod->name = name;
@@ -163,11 +169,10 @@ FORTH_PRIMITIVE(PTo)
 FORTH_PRIMITIVE(PCreate)
 {
     closePrevious(context);
-    const QString name = parseName(context, true);
+    PColonChild *w = context->make<PColonChild>();
+    const QString name = parseDefinedName(context, w);
     PIMemory *area = newArea<PIMemory>(context, name);
     context->dataSpace = area;
-    PColonChild *w = context->make<PColonChild>();
-    w->name = name;
     context->definition = w;
     w->addPcode(context->make<PLiteralChild>(X(unsigned(area->hereIndex()), area)));
     w->setPFA(area);

@@ -8,8 +8,8 @@
 class PBranch : public pcode
 {
 public:
-    explicit PBranch(pcode *t) : target(t) {}
-    void execute(FSContext *context) override
+    explicit PBranch(pcode *t) : pcode(FastOp::branch), target(t) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
     {
         context->countStep();
         context->ip = target->next;
@@ -21,8 +21,8 @@ public:
 class PZBranch : public pcode
 {
 public:
-    explicit PZBranch(pcode *t) : target(t) {}
-    void execute(FSContext *context) override
+    explicit PZBranch(pcode *t) : pcode(FastOp::zeroBranch), target(t) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
     {
         context->countStep();
         if (context->dataStack.popInteger() == 0)
@@ -36,7 +36,7 @@ class PCall : public pcode
 {
 public:
     explicit PCall(pcode *t);
-    void execute(FSContext *context) override
+    [[gnu::always_inline]] void execute(FSContext *context) override
     {
         // A built-in word's list is its one primitive: the same run without the nesting.
         if (m_primitive)
@@ -55,7 +55,7 @@ private:
 class PLiteralChild : public pcode
 {
 public:
-    explicit PLiteralChild(const X &x) : literal(x) {}
+    explicit PLiteralChild(const X &x) : pcode(FastOp::literal), literal(x) {}
     void execute(FSContext *context) override { context->dataStack.push(literal); }
     X literal;
 };
@@ -86,11 +86,27 @@ public:
     CSDoSys *doSys;
 };
 
+// -1 "loop stack underflow": a loop word ran outside every DO frame.
+[[noreturn]] void throwNoLoop();
+
 class PLoopRun : public pcode
 {
 public:
-    explicit PLoopRun(CSDoSys *s) : doSys(s) {}
-    void execute(FSContext *context) override;
+    explicit PLoopRun(CSDoSys *s) : pcode(FastOp::loop), doSys(s) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        context->countStep();
+        if (context->loops.empty())
+            throwNoLoop();
+        Loop &frame = context->loops.back();
+        const std::int64_t index = std::int64_t(std::uint64_t(frame.index) + 1);
+        if (index < frame.limit) {
+            frame.index = index;
+            context->ip = frame.restart->next;
+        } else {
+            context->loops.pop_back();
+        }
+    }
     CSDoSys *doSys;
 };
 
@@ -114,7 +130,13 @@ public:
 class PIRun : public pcode
 {
 public:
-    void execute(FSContext *context) override;
+    PIRun() : pcode(FastOp::loopIndex) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        if (context->loops.empty())
+            throwNoLoop();
+        context->dataStack.pushInteger(context->loops.back().index);
+    }
 };
 
 class PJRun : public pcode
@@ -144,13 +166,32 @@ public:
 class PDrop : public pcode
 {
 public:
+    PDrop() : pcode(FastOp::drop) {}
     void execute(FSContext *context) override { context->dataStack.pop(); }
 };
 
 class PStore : public pcode
 {
 public:
-    void execute(FSContext *context) override;
+    PStore() : pcode(FastOp::store) {}
+    [[gnu::always_inline]] void execute(FSContext *context) override
+    {
+        // An address inside its area's allotted region takes the path of PMemory::store in
+        // place (no area class overrides it); everything else the checked store.
+        Stack &s = context->dataStack;
+        if (X *p = s.top(2); p && p[1].kind == XKind::data_addr) {
+            PMemory *area = p[1].seg;
+            const std::uint32_t index = p[1].index();
+            if (index < std::uint32_t(area->hereIndex())) {
+                area->cells[index] = std::move(p[0]);
+                s.discard(2);
+                return;
+            }
+        }
+        X a = s.pop();
+        X x = s.pop();
+        a.store(x);
+    }
 };
 
 class PDot : public pcode

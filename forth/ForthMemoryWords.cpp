@@ -1,6 +1,7 @@
 // Memory and string-cell words, number and text output words.
 #include "forth/ForthWordsPrivate.h"
 
+#include "forth/ForthFastWords.h"
 #include "forth/ForthInterpreter.h"
 
 #include <QRegularExpression>
@@ -30,12 +31,6 @@ void output(FSContext *context, const QString &text)
 }
 
 // ---- memory words ----
-
-FORTH_PRIMITIVE(PFetch)
-{
-    Stack &s = ds(context);
-    s.push(s.pop().fetch());
-}
 
 FORTH_PRIMITIVE(PPlusStore)
 {
@@ -106,15 +101,6 @@ FORTH_PRIMITIVE(PCharPlus)
 {
     Stack &s = ds(context);
     s.push(s.pop() + X(1));
-}
-
-FORTH_PRIMITIVE(PCount)
-{
-    Stack &s = ds(context);
-    X text = s.pop();
-    const qsizetype length = text.is_str() ? text.text.size() : text.str().size(); // str() throws
-    s.push(std::move(text));
-    s.push(X((long long)length));
 }
 
 FORTH_PRIMITIVE(PCommaComma)
@@ -242,14 +228,6 @@ FORTH_PRIMITIVE(PConvert)
 }
 
 } // namespace
-
-void PStore::execute(FSContext *context)
-{
-    Stack &s = context->dataStack;
-    X a = s.pop();
-    X x = s.pop();
-    a.store(x);
-}
 
 void PDot::execute(FSContext *context)
 {

@@ -1,6 +1,8 @@
 // Stack and return-stack words, arithmetic, logic, comparison and floating-point words.
 #include "forth/ForthWordsPrivate.h"
 
+#include "forth/ForthFastWords.h"
+
 #include <cmath>
 
 using namespace forthwords;
@@ -8,33 +10,6 @@ using namespace forthwords;
 namespace {
 
 // ---- stack and return-stack words ----
-
-// Pushing a copy of the top has the effect of popping and pushing twice, failures included.
-FORTH_PRIMITIVE(PDup)
-{
-    Stack &s = ds(context);
-    if (s.depth() < 1)
-        s.pop();
-    s.push(X(s.pick(0)));
-}
-
-FORTH_PRIMITIVE(POver)
-{
-    Stack &s = ds(context);
-    if (s.depth() < 2)
-        throw ForthException(-24);
-    X x = s.pick(1);
-    s.push(std::move(x));
-}
-
-FORTH_PRIMITIVE(PSwap)
-{
-    Stack &s = ds(context);
-    X x2 = s.pop();
-    X x1 = s.pop();
-    s.push(std::move(x2));
-    s.push(std::move(x1));
-}
 
 FORTH_PRIMITIVE(PRot)
 {
@@ -56,14 +31,6 @@ FORTH_PRIMITIVE(PMinusRot)
     X x1 = s.pop();
     s.push(std::move(x3));
     s.push(std::move(x1));
-    s.push(std::move(x2));
-}
-
-FORTH_PRIMITIVE(PNip)
-{
-    Stack &s = ds(context);
-    X x2 = s.pop();
-    s.pop();
     s.push(std::move(x2));
 }
 
@@ -102,12 +69,6 @@ FORTH_PRIMITIVE(PQuestionDup)
     }
     s.push(x);
     s.push(std::move(x));
-}
-
-FORTH_PRIMITIVE(PTwoDrop)
-{
-    ds(context).pop();
-    ds(context).pop();
 }
 
 FORTH_PRIMITIVE(PTwoDup)
@@ -217,8 +178,6 @@ std::int64_t wrap(std::uint64_t v)
         s.push(expression);                                                                        \
     }
 
-FORTH_BINARY(PPlus, wrap(std::uint64_t(x) + std::uint64_t(y)), a + b)
-FORTH_BINARY(PMinus, wrap(std::uint64_t(x) - std::uint64_t(y)), a - b)
 FORTH_BINARY(PAnd, x &y, a &b)
 FORTH_BINARY(POr, x | y, a | b)
 FORTH_BINARY(PXor, x ^ y, a ^ b)
@@ -281,12 +240,6 @@ FORTH_PRIMITIVE(PStarSlashMod)
     starSlash(context, q, r);
     ds(context).push(X((long long)r));
     ds(context).push(X((long long)q));
-}
-
-FORTH_PRIMITIVE(POnePlus)
-{
-    Stack &s = ds(context);
-    s.push(s.pop() + X(1));
 }
 
 FORTH_PRIMITIVE(POneMinus)
@@ -361,10 +314,8 @@ FORTH_PRIMITIVE(PRShift)
         pushFlag(context, expression);                                                             \
     }
 
-FORTH_COMPARE(PLessThan, x < y, a < b)
 FORTH_COMPARE(PGreaterThan, x > y, a > b)
 FORTH_COMPARE(PGreaterEqual, !(x < y), !(a < b))
-FORTH_COMPARE(PEquals, x == y, a == b)
 FORTH_COMPARE(PNotEquals, x != y, !(a == b))
 
 #define FORTH_COMPARE_ZERO(Class, expression)                                                      \

@@ -23,8 +23,15 @@ void WordList::add(FSContext *context, PCFA *definition)
     PCFA *old = find(name);
     definition->vocabulary = owner;
     if (old && context->messages) {
-        context->messages->message(definition->where, QStringLiteral("redefining built-in ") + name
-                                                          + QStringLiteral(" in vocabulary ") + getName());
+        if (!old->where.file.isEmpty()) {
+            // The old entry was read from a file: the report points at both definitions.
+            context->messages->message(definition->where, QStringLiteral("redefining ") + name
+                                                              + QStringLiteral(" in vocabulary ") + getName());
+            context->messages->message(old->where, name + QStringLiteral(" previously defined here"));
+        } else {
+            context->messages->message(definition->where, QStringLiteral("redefining built-in ") + name
+                                                              + QStringLiteral(" in vocabulary ") + getName());
+        }
     }
     words.insert(name, definition);
 }

@@ -90,6 +90,39 @@ TEST(ForthCell, DotGivesThePrintedForms)
     EXPECT_EQ(dot(X::codeAddress(&word)), "#<CODE-ADDRESS SQUARE>");
 }
 
+// String cells share one text between copies: every copy, assignment over any kind, move and
+// drop keeps the others' text intact (the sanitizer tree checks that each text is freed once).
+TEST(ForthCell, StringCellsShareTheirText)
+{
+    X a(QStringLiteral("abc"));
+    {
+        X b(a);          // copy
+        X c(7);
+        c = b;           // an integer becomes a copy
+        X d(QStringLiteral("other"));
+        d = a;           // a string gives up its own text
+        X e(QStringLiteral("gone"));
+        e = X(1.5);      // a string becomes a float
+        EXPECT_EQ(dot(e), "1.5");
+        X f(std::move(b)); // b moved out: it reads as empty and is still a string cell
+        EXPECT_TRUE(b.is_str());
+        EXPECT_EQ(b.text(), QString());
+        b = f;           // assigned again after the move
+        X &same = a;
+        a = same;        // self-assignment
+        EXPECT_EQ(QStringList({dot(b), dot(c), dot(d), dot(f), dot(a)}).join(QLatin1Char(' ')), "abc abc abc abc abc");
+    }
+    EXPECT_EQ(a.str(), "abc");
+
+    // On the stack: DUP-like copies, a move out and a slot overwritten by an integer.
+    Stack s;
+    s.push(a);
+    s.push(s.pick(0));
+    X top = s.pop();
+    s.push(X(5));
+    EXPECT_EQ(dot(top) + QLatin1Char(' ') + dot(s.pick(1)) + QLatin1Char(' ') + dot(s.pick(0)), "abc abc 5");
+}
+
 TEST(ForthCell, StacksAndAreasKeepTheirLimits)
 {
     auto stack = std::make_unique<Stack>();

@@ -99,3 +99,47 @@ TEST_F(ForthFiles, LinesAndConditionals)
 }
 
 } // namespace
+
+// A redefinition of a word that was read from a file points at both places: the new name, then
+// the old one; a word defined elsewhere (built in, typed in) gives the one-line report. Each row
+// defines in the first text and redefines in the second; a text in a file is included by name,
+// "old.fs"/"new.fs" stand for the two files; columns count from 0 (where the name begins).
+TEST_F(ForthFiles, RedefinitionsPointAtTheOldDefinition)
+{
+    struct Row {
+        const char *first;      // included as old.fs, or typed when it starts with '>'
+        const char *second;     // included as new.fs, or typed when it starts with '>'
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {": SQ DUP * ;\n", "\n  : SQ 1 ;\n",
+         {"new.fs:2:4: redefining SQ in vocabulary FORTH", "old.fs:1:2: SQ previously defined here"}},
+        {"1 2 3\n5 CONSTANT K\n", "> 6 VALUE K",
+         {":0:9: redefining K in vocabulary FORTH", "old.fs:2:11: K previously defined here"}},
+        {"VARIABLE V  CREATE C\n", "1 CONSTANT C 2 VALUE V\n",
+         {"new.fs:1:11: redefining C in vocabulary FORTH", "old.fs:1:19: C previously defined here",
+          "new.fs:1:21: redefining V in vocabulary FORTH", "old.fs:1:9: V previously defined here"}},
+        {": T ; : T 1 ;\n", "> : T 2 ;",
+         {"old.fs:1:8: redefining T in vocabulary FORTH", "old.fs:1:2: T previously defined here",
+          ":0:3: redefining T in vocabulary FORTH", "old.fs:1:8: T previously defined here"}},
+        // The old entry carries no file: a built-in word, and a word typed in.
+        {"> 1", ": DUP 1 ;\n", {"new.fs:1:2: redefining built-in DUP in vocabulary FORTH"}},
+        {"> : Q ;", ": Q 1 ;\n", {"new.fs:1:2: redefining built-in Q in vocabulary FORTH"}},
+        // A nameless list names its vocabulary ANON-WORDLIST.
+        {"WORDLIST SET-CURRENT : W ;\n", ": W ;\n",
+         {"new.fs:1:2: redefining W in vocabulary ANON-WORDLIST", "old.fs:1:23: W previously defined here"}},
+    };
+    const QString prefix = dir.path() + QLatin1Char('/');
+    for (const Row &row : rows) {
+        ForthRun fresh;
+        int n = 0;
+        for (const char *text : {row.first, row.second}) {
+            const char *name = n++ == 0 ? "old.fs" : "new.fs";
+            if (text[0] == '>')
+                ASSERT_EQ(fresh.eval(QString::fromLatin1(text + 1)), QString()) << text;
+            else
+                ASSERT_EQ(fresh.eval(QStringLiteral("INCLUDE %1").arg(file(name, text))), QString()) << text;
+        }
+        EXPECT_EQ(fresh.sink.located.replaceInStrings(prefix, QString()), row.expected) << row.first << " / " << row.second;
+    }
+}

@@ -23,10 +23,16 @@ class RecordingSink : public RazazOrodozMessageInterface
 public:
     void output(const QString &text) override { printed += text; }
     void message(const QString &text) override { messages << text; }
-    void message(const FSCoordinate &, const QString &text) override { messages << text; }
+    void message(const FSCoordinate &where, const QString &text) override
+    {
+        messages << text;
+        located << QStringLiteral("%1:%2:%3: %4").arg(where.file).arg(where.line).arg(where.column).arg(text);
+    }
 
     QString printed;
     QStringList messages;
+    // The diagnostics sent with a position, as "file:line:column: text".
+    QStringList located;
 };
 
 // A context with the built-in words and a recording sink.
