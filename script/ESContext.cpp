@@ -13,6 +13,7 @@
 #include "script/ESNativeNumber.h"
 #include "script/ESNativeObject.h"
 #include "script/ESNativeString.h"
+#include "script/ESMemory.h"
 #include "script/ESString.h"
 
 #include <algorithm>
@@ -48,19 +49,39 @@ int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESVal
     if (!m_keepSlots && m_blanked >= SqueezeThreshold && m_blanked * 2 >= m_entries.size())
         squeeze();
     const int slot = static_cast<int>(m_entries.size());
+    if (!m_index) {
+        m_entries.push_back(ESProperty{name, attributes, value});
+        if (m_entries.size() > IndexThreshold)
+            makeIndex();
+        return slot;
+    }
+    // The index grows before the entry is added, outside Qt's noexcept insertion: when memory
+    // runs out, std::bad_alloc leaves the table as it was.
+    if (name)
+        ESMemory::makeRoomForOne(*m_index);
     m_entries.push_back(ESProperty{name, attributes, value});
-    if (m_index) {
-        if (name)
-            m_index->insert(name, slot);
-    } else if (m_entries.size() > IndexThreshold) {
-        m_index = std::make_unique<QHash<const ESString *, int>>();
-        m_index->reserve(int(m_entries.size()) * 2);
+    if (name)
+        m_index->insert(name, slot);
+    return slot;
+}
+
+void ESPropertyTable::makeIndex()
+{
+    // The table stays without an index, and without the entry just appended, when there is no
+    // memory for one.
+    try {
+        ESMemory::checkBeforeGrowth();
+        auto index = std::make_unique<QHash<const ESString *, int>>();
+        index->reserve(int(m_entries.size()) * 2);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].name)
-                m_index->insert(m_entries[i].name, static_cast<int>(i));
+                index->insert(m_entries[i].name, static_cast<int>(i));
         }
+        m_index = std::move(index);
+    } catch (...) {
+        m_entries.pop_back();
+        throw;
     }
-    return slot;
 }
 
 void ESPropertyTable::blank(int slot)
@@ -79,10 +100,13 @@ void ESPropertyTable::squeeze()
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const ESProperty &p) { return !p.name; }),
                     m_entries.end());
     m_blanked = 0;
+    // The index keeps its keys (blanked names left it), so renumbering allocates nothing.
     if (m_index) {
-        m_index->clear();
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_index->insert(m_entries[i].name, static_cast<int>(i));
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const auto it = m_index->find(m_entries[i].name);
+            if (it != m_index->end())
+                *it = static_cast<int>(i);
+        }
     }
 }
 
@@ -108,6 +132,7 @@ ESClosure::~ESClosure()
 
 ESContext::ESContext()
 {
+    ESMemory::armCushion();
     m_pollTimer.start();
 }
 

@@ -82,6 +82,8 @@ private:
     // Fewer blanked entries than this are left in place.
     static constexpr std::size_t SqueezeThreshold = 16;
     void squeeze();
+    // Adds the hash index once the table passed IndexThreshold entries.
+    void makeIndex();
     std::vector<ESProperty> m_entries;
     std::unique_ptr<QHash<const ESString *, int>> m_index;
     std::size_t m_blanked = 0;

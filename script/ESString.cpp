@@ -1,5 +1,7 @@
 #include "script/ESString.h"
 
+#include "script/ESMemory.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -67,6 +69,11 @@ ESString *ESStringPoolState::add(const QString &text)
     auto it = map.constFind(text);
     if (it != map.constEnd())
         return it.value();
+    // Everything that can fail comes before the string is counted: the map grows outside Qt's
+    // noexcept insertion (see ESMemory.h), the vector makes room, then the string is made.
+    ESMemory::makeRoomForOne(map);
+    if (vector.size() == vector.capacity())
+        vector.reserve(std::max<std::size_t>(64, vector.size() * 2));
     ESString *s = ESStringPool::makeString(static_cast<std::int32_t>(vector.size()), text);
     vector.push_back(s);
     map.insert(text, s);

@@ -2,8 +2,11 @@
 
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/QTxFiles.h"
 #include "project/SolutionFile.h"
 
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -24,6 +27,31 @@ void setupPackageMacros(const QString &packagesDir)
     macros.setSystemMacro(QStringLiteral("PackagesDir"), dir, QString());
     macros.setSystemMacro(QStringLiteral("TargetsDir"), dir + QStringLiteral("/targets"), QString());
     macros.setSystemMacro(QStringLiteral("SamplesDir"), dir + QStringLiteral("/samples"), QString());
+
+    // A packages directory starts with include lists of the installation's own project
+    // templates and frequency list, to which installed packages add; existing lists are kept.
+    const QString targets = dir + QStringLiteral("/targets");
+    QTx::makeDir(targets);
+    static const struct
+    {
+        const char *name, *content;
+    } startingFiles[] = {
+        {"project_templates.xml", "<!DOCTYPE Project_Templates_File>\n"
+                                  "<projects>\n"
+                                  "  <include filename=\"$(OmbrelDir)/targets/project_templates.xml\" no_root=\"1\" />\n"
+                                  "</projects>\n"},
+        {"frequencies.xml", "<envelope>\n"
+                            "  <include filename=\"$(OmbrelDir)/targets/frequencies.xml\" />\n"
+                            "</envelope>\n"},
+    };
+    for (const auto &file : startingFiles) {
+        const QString path = targets + QLatin1Char('/') + QLatin1String(file.name);
+        if (QFileInfo::exists(path))
+            continue;
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.content) < 0 || !out.commit())
+            throw HException(QStringLiteral("cannot create ") + path);
+    }
 }
 
 int runCatchingBuildErrors(const std::function<int()> &body)

@@ -7,7 +7,10 @@
 #include <functional>
 
 // Defines the system macros PackagesDir (the directory, its macros expanded), TargetsDir (its
-// "/targets") and SamplesDir (its "/samples").
+// "/targets") and SamplesDir (its "/samples"); creates the targets directory and its starting
+// include lists project_templates.xml and frequencies.xml (of the installation's own, under
+// $(OmbrelDir)/targets) when they are missing. Throws HException ("cannot create <path>") when
+// a list cannot be written.
 void setupPackageMacros(const QString &packagesDir);
 
 // Runs body and returns its result; an exception that leaves it is written to standard error

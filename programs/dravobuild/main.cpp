@@ -200,6 +200,9 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
             templates.createProjectFromTemplate(solution, element, found);
         }
         for (const QString &name : std::as_const(args.files)) {
+            // A file the template already added (its main.c) is built once, not linked twice.
+            if (projects.containsFile(element, Path(QDir::current().absoluteFilePath(name))))
+                continue;
             auto *file = new ProjectElement(QStringLiteral("file"));
             element->appendChild(file);
             file->setFileName(name, false);

@@ -9,6 +9,8 @@
 - A recursion deeper than the engine's stack ends with the engine's own message ("virtual
   machine stack too small"), not an anonymous internal error; an allocation that exhausts the
   memory (the address space limited to 2 GiB) ends with "out of memory"; both with status 1.
+  Also when the memory goes to one object's properties or to distinct property names, whose
+  tables are Qt hashes.
 """
 import resource
 import signal
@@ -54,10 +56,16 @@ def main():
                        capture_output=True, timeout=60)
     if r.returncode != 1 or r.stderr != b"error: virtual machine stack too small\n":
         fail("deep recursion: status %d %r" % (r.returncode, r.stderr))
-    r = subprocess.run([DRAVOSCRIPT, 'var a = []; for (var i = 0;; i++) a[i] = "abcdefgh" + i;'],
-                       capture_output=True, timeout=300, preexec_fn=limited)
-    if r.returncode != 1 or not r.stderr.startswith(b"error: ") or b"out of memory" not in r.stderr:
-        fail("out of memory: status %d %r" % (r.returncode, r.stderr))
+    # Memory exhausted by array elements, by one object's properties (the object's hash index
+    # and the interned names grow), and by distinct names alone (the object stays small, the
+    # string pool grows): the hash tables grow inside Qt's noexcept code, where a failed
+    # allocation used to end in std::terminate (status 134).
+    for script in ('var a = []; for (var i = 0;; i++) a[i] = "abcdefgh" + i;',
+                   'var o = {}; for (var i = 0;; i++) o["k" + i] = i;',
+                   'var o = {}; for (var i = 0;; i++) { o["n" + i] = i; delete o["n" + i]; }'):
+        r = subprocess.run([DRAVOSCRIPT, script], capture_output=True, timeout=300, preexec_fn=limited)
+        if r.returncode != 1 or not r.stderr.startswith(b"error: ") or b"out of memory" not in r.stderr:
+            fail("out of memory in %s: status %d %r" % (script, r.returncode, r.stderr[-300:]))
     if failures:
         return 1
     print("all checks passed")
