@@ -27,10 +27,13 @@ void setupPackageMacros(const QString &packagesDir)
     macros.setSystemMacro(QStringLiteral("PackagesDir"), dir, QString());
     macros.setSystemMacro(QStringLiteral("TargetsDir"), dir + QStringLiteral("/targets"), QString());
     macros.setSystemMacro(QStringLiteral("SamplesDir"), dir + QStringLiteral("/samples"), QString());
+}
 
+void writePackageStartingLists()
+{
     // A packages directory starts with include lists of the installation's own project
     // templates and frequency list, to which installed packages add; existing lists are kept.
-    const QString targets = dir + QStringLiteral("/targets");
+    const QString targets = macroTable().replaceMacros(MacroSystem::MacroMap(), QStringLiteral("$(TargetsDir)"), true, true);
     QTx::makeDir(targets);
     static const struct
     {

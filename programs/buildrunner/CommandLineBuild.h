@@ -7,11 +7,14 @@
 #include <functional>
 
 // Defines the system macros PackagesDir (the directory, its macros expanded), TargetsDir (its
-// "/targets") and SamplesDir (its "/samples"); creates the targets directory and its starting
-// include lists project_templates.xml and frequencies.xml (of the installation's own, under
-// $(OmbrelDir)/targets) when they are missing. Throws HException ("cannot create <path>") when
-// a list cannot be written.
+// "/targets") and SamplesDir (its "/samples"). Writes nothing.
 void setupPackageMacros(const QString &packagesDir);
+
+// Creates $(TargetsDir) and its starting include lists project_templates.xml and
+// frequencies.xml (of the installation's own, under $(OmbrelDir)/targets) when they are
+// missing, before templates are looked up. Throws HException ("cannot create <path>") when a
+// list cannot be written.
+void writePackageStartingLists();
 
 // Runs body and returns its result; an exception that leaves it is written to standard error
 // ("error: <message>" for an HException, "load error: ..." for a solution that does not load,

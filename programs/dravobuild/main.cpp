@@ -193,6 +193,7 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
         }
         element = projects.createProject(solution, args.project, QDir::currentPath(), args.typeName);
         if (!args.templateName.isEmpty()) {
+            writePackageStartingLists();
             ProjectTemplates templates;
             XMLElement *found = templates.findTemplate(args.templateName);
             if (!found)

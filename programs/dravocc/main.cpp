@@ -279,6 +279,7 @@ private:
     }
     void onTemplate(const char *option, const char *value)
     {
+        writePackageStartingLists();
         pt = std::make_unique<ProjectTemplates>();
         if (XMLElement *found = pt->findTemplate(text(value)))
             pt->createProjectFromTemplate(projectSystem->solutionContaining(e), e, found);
