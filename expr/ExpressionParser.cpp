@@ -198,6 +198,24 @@ BaseType *ExpressionParser::parsePostfixType(BaseType *type)
     return postfixType(std::unique_ptr<BaseType>(type)).release();
 }
 
+namespace {
+
+// One level of nesting (an operand, a conditional's branch) while an expression is parsed; the
+// levels are bounded so that no input can exhaust the stack.
+struct ExpressionNesting {
+    int &depth;
+    explicit ExpressionNesting(int &d) : depth(d)
+    {
+        if (++depth > maximumNesting) {
+            --depth;
+            fail("expression too deeply nested");
+        }
+    }
+    ~ExpressionNesting() { --depth; }
+};
+
+} // namespace
+
 ExpressionPtr ExpressionParser::expression(int level)
 {
     auto operand = [this, level]() { return level >= 9 ? unary() : expression(level + 1); };
@@ -207,6 +225,8 @@ ExpressionPtr ExpressionParser::expression(int level)
         const int code = lexer->currentToken;
         lexer->gettok();
         if (code == Tok::Question) {
+            // A chain of conditionals nests through its branches, not through an operand.
+            ExpressionNesting nesting(m_nesting);
             // condition ? then : otherwise, grouping to the right.
             ExpressionPtr then = expression(-4);
             if (lexer->currentToken != Tok::Colon)
@@ -232,17 +252,7 @@ ExpressionPtr ExpressionParser::expression(int level)
 
 ExpressionPtr ExpressionParser::unary()
 {
-    struct Nesting {
-        int &depth;
-        explicit Nesting(int &d) : depth(d)
-        {
-            if (++depth > maximumNesting) {
-                --depth;
-                fail("expression too deeply nested");
-            }
-        }
-        ~Nesting() { --depth; }
-    } nesting(m_nesting);
+    ExpressionNesting nesting(m_nesting);
     spend();
     ExpressionPtr result;
     switch (lexer->currentToken) {

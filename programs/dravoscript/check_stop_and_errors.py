@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """dravoscript ends a script that cannot finish, and says why a script failed.
 
-    check_stop_and_errors.py DRAVOSCRIPT
+    check_stop_and_errors.py DRAVOSCRIPT [--sanitized]
 
 - Ctrl-C (SIGINT) during a built-in method that would run for minutes
   (new Array(4294967295).join("")) and during a script loop ends the script through the
@@ -19,6 +19,7 @@ import sys
 import time
 
 DRAVOSCRIPT = sys.argv[1]
+SANITIZED = "--sanitized" in sys.argv[2:]
 failures = []
 
 
@@ -60,6 +61,11 @@ def main():
     # and the interned names grow), and by distinct names alone (the object stays small, the
     # string pool grows): the hash tables grow inside Qt's noexcept code, where a failed
     # allocation used to end in std::terminate (status 134).
+    # The sanitizers map their shadow memory at start-up, which no address-space limit leaves
+    # room for: the normal build's run of this check covers running out of memory.
+    if SANITIZED:
+        print("out of memory: not checked under the sanitizers (an address-space limit stops their start-up)")
+        return 1 if failures else 0
     for script in ('var a = []; for (var i = 0;; i++) a[i] = "abcdefgh" + i;',
                    'var o = {}; for (var i = 0;; i++) o["k" + i] = i;',
                    'var o = {}; for (var i = 0;; i++) { o["n" + i] = i; delete o["n" + i]; }'):
