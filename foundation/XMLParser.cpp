@@ -446,10 +446,19 @@ void XMLParser::run(const char *text, const char *end)
     // How far the parser goes between two reports of its progress.
     static constexpr std::ptrdiff_t passedStep = 8 << 20;
     const char *reported = text;
-    // A UTF-8 byte-order mark is no content.
-    if (m_end - m_cursor >= 3 && std::memcmp(m_cursor, "\xEF\xBB\xBF", 3) == 0)
-        m_cursor += 3;
     Step step = whole([this] {
+        // A UTF-8 byte-order mark is no content. Text that arrives in pieces may hold only the
+        // start of one yet: the step then waits for more, as any piece cut short does.
+        static constexpr char mark[] = "\xEF\xBB\xBF";
+        if (m_cursor == m_text) {
+            const std::ptrdiff_t have = m_end - m_cursor;
+            if (have >= 3 && std::memcmp(m_cursor, mark, 3) == 0) {
+                m_cursor += 3;
+            } else if (have < 3 && !m_complete && std::memcmp(m_cursor, mark, std::size_t(have)) == 0) {
+                m_reachedEnd = true;
+                return Continue;
+            }
+        }
         skipWhitespace();
         return Continue;
     });
