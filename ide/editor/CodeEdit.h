@@ -166,7 +166,7 @@ public:
     const QMap<int, QByteArray> &viKeyMap() const { return m_viKeyMap; }
     int wheelRemainder() const { return m_wheelRemainder; }
 
-    // The colours of the Part's rows (caret line, parser highlight, find match).
+    // The colours of the highlighted rows (caret line, parser highlight, find match).
     static QColor caretLineColor() { return QColor(255, 255, 231); }
     static QColor parserHighlightColor() { return QColor(224, 224, 255); }
     static QColor findMatchColor() { return QColor(255, 255, 183); }

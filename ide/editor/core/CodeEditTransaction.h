@@ -20,7 +20,7 @@ enum CodeEditIcon : int {
 };
 
 // A recorded change. undo and redo edit through the editor without recording and leave the
-// caret where the Part of each action says.
+// caret where each kind of action puts it.
 class CodeEditAction
 {
 public:
