@@ -109,30 +109,29 @@ bool SourceBrowserCParser::parseFile(const Path &file)
     return true;
 }
 
-bool SourceBrowserCParser::commentInRange(const SourceBrowserObject *object) const
+// A comment ending on the line before the reference line, or with one line between, belongs to
+// the entry; it stays pending, so the next declaration may take it too.
+bool SourceBrowserCParser::commentReaches(int referenceLine) const
 {
     if (!lexer || lexer->commentLastLine < 0)
         return false;
-    const int distance = object->declarationLine - lexer->commentLastLine;
+    const int distance = referenceLine - lexer->commentLastLine;
     return distance == 0 || distance == 1;
+}
+
+bool SourceBrowserCParser::commentInRange(const SourceBrowserObject *object) const
+{
+    return commentReaches(object->declarationLine);
 }
 
 bool SourceBrowserCParser::commentInRangeOfDefinition(const SourceBrowserObject *object) const
 {
-    if (!lexer || lexer->commentLastLine < 0)
-        return false;
-    const int distance = object->definitionLine - lexer->commentLastLine;
-    return distance == 0 || distance == 1;
+    return commentReaches(object->definitionLine);
 }
 
-// A comment ending on the line before the reference line, or with one line between, belongs to
-// the entry; it stays pending, so the next declaration may take it too.
 void SourceBrowserCParser::attachComment(SourceBrowserObject *object, int referenceLine) const
 {
-    if (lexer->commentLastLine < 0)
-        return;
-    const int distance = referenceLine - lexer->commentLastLine;
-    if (distance == 0 || distance == 1)
+    if (commentReaches(referenceLine))
         object->comment = lexer->comment;
 }
 

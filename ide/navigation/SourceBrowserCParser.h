@@ -93,6 +93,7 @@ private:
     void push() { tokenStack.prepend(SourceBrowserCToken{lexer->tokenText, token}); }
     SourceBrowserCToken pop() { return tokenStack.takeFirst(); }
     int frontKind() const { return tokenStack.isEmpty() ? -1 : tokenStack.first().kind; }
+    bool commentReaches(int referenceLine) const;
     void attachComment(SourceBrowserObject *object, int referenceLine) const;
     void report(const QString &message, int line);
     int line() const { return lexer->y() - 1; }
