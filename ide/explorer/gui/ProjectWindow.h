@@ -1,0 +1,218 @@
+// The project explorer: a dock window showing the open solution as a tree of ProjectItem rows
+// with the active project in bold, build statistics and output nodes, the open nodes kept in the
+// session, and a context menu built afresh for each node.
+#pragma once
+
+#include "ide/explorer/ProjectMenu.h"
+#include "ide/explorer/ProjectSessionItem.h"
+#include "project/SessionObject.h"
+#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class OmbrelAction;
+class OmbrelPopupMenu;
+class ProjectElement;
+class ProjectItem;
+class ProjectWindow;
+class ProjectWindowCommands;
+
+// The tree: expanding a row first lets the window bring the row's output nodes up to date.
+class ProjectListView : public OmbrelListView
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectListView(ProjectWindow *window);
+    // The window's rules run first for a ProjectItem that opens, then the row opens.
+    void setOpen(QTreeWidgetItem *item, bool open);
+    ProjectWindow *projectWindow() const { return m_window; }
+
+private:
+    ProjectWindow *m_window;
+};
+
+class ProjectWindow : public OmbrelDockWindow, public SessionObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool canCut READ canCut)
+    Q_PROPERTY(bool canCopy READ canCopy)
+    Q_PROPERTY(bool canPaste READ canPaste)
+    Q_PROPERTY(bool canRename READ canRename)
+    Q_PROPERTY(bool canDelete READ canDelete)
+    Q_PROPERTY(bool canUndo READ canUndo)
+    Q_PROPERTY(bool canRedo READ canRedo)
+
+public:
+    ProjectWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
+                  const QString &helpAnchor, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~ProjectWindow() override;
+
+    ProjectListView *listView() const { return m_listView; }
+    QString dockSite(const QString &perspective) const override;
+
+    // The commands of the other parts of the window; the default does nothing. The window does
+    // not own an installed implementation.
+    void setCommands(ProjectWindowCommands *commands);
+    ProjectWindowCommands *commands() const;
+
+    // --- tree building ---
+    // Nodes for the element and its following siblings (configurations skipped) and, below them,
+    // their children; returns the last node of this level.
+    ProjectItem *load(ProjectElement *first, ProjectItem *parent);
+    // The whole tree for the project system's solution, sorted, with the solution node open.
+    void showSolution(ProjectElement *solution);
+    void addSolution(ProjectElement *solution);
+    ProjectItem *addProject(ProjectElement *project);
+    // Empties the tree and forgets the active project and the outputs.
+    void clearTree();
+    void projectPropertiesChanged(ProjectElement *element);
+    // Forgets the kept file counts of the folders (after the tree changed).
+    void invalidateFileCounts();
+    int fileCount(ProjectElement *folder);
+
+    // --- lookup and selection ---
+    ProjectItem *selectedItem() const;
+    ProjectItem *selectedItemOrProperty() const;
+    ProjectElement *selectedElement() const;
+    ProjectItem *findNode(ProjectElement *element) const;
+    ProjectItem *findNode(ProjectItem *start, ProjectNode::ItemTag tag) const;
+    ProjectItem *findNode(ProjectItem *start, const QStringList &names, int depth) const;
+    ProjectItem *selectNode(ProjectElement *element);
+    int countFiles(ProjectItem *node) const;
+
+    // --- active project and configuration ---
+    void setActiveProject(ProjectItem *node);
+    void setActiveProject(const QString &name);
+    void setActiveProject(ProjectElement *element);
+    QString activeProject() const;
+    ProjectItem *getActiveProjectItem() const { return m_activeProjectItem; }
+    ProjectElement *getActiveProjectElement() const;
+    void setActiveConfiguration(const QString &name);
+    QString activeConfiguration() const { return m_activeConfiguration; }
+
+    // --- build marks ---
+    void beginBuild(ProjectElement *element);
+    void endBuild(ProjectElement *element);
+    void updateBuildStatii(ProjectElement *first);
+    void setOutputFiles(ProjectElement *element, const QStringList &files);
+    void archiveStatistics();
+    void refreshOutputs(ProjectItem *node);
+    void aboutToOpen(ProjectItem *node);
+
+    // --- session ---
+    void saveSession(QDomDocument &document, QDomElement &element) override;
+    void loadSession(QDomDocument &document, QDomElement &element) override;
+    // The open solution, project and folder nodes from the node down, in tree order.
+    void saveNodeSession(ProjectItem *node, QDomDocument &document, QDomElement &element, const QString &prefix);
+    bool sourceControlOpen() const { return m_sccOpen; }
+    const SourceCodeControlLogin &sourceControlLogin() const { return m_login; }
+    void setSourceControlLogin(const SourceCodeControlLogin &login, bool open);
+
+    // --- context menu ---
+    // The facts the menu plan depends on, for a node.
+    MenuFacts menuFacts(ProjectItem *node) const;
+    // The menu the context menu would show for the node (column 3: the source-control entries);
+    // null when nothing is shown.
+    std::unique_ptr<OmbrelPopupMenu> buildContextMenu(ProjectItem *node, int column);
+    // The product's entries; the base returns the menu it was given.
+    virtual OmbrelPopupMenu *installSpecificContextMenu(OmbrelPopupMenu *menu, ProjectItem *node,
+                                                        const QString &configuration);
+    // The facts the command queries read.
+    SelectionFacts selectionFacts() const;
+
+    OmbrelAction *excludeFromBuildAction() const { return m_excludeAction; }
+
+public slots:
+    bool newFolderAvailable();
+    bool newClassAvailable();
+    bool newPackageAvailable();
+    bool canUndo() const;
+    bool canRedo() const;
+    bool canCut() const;
+    bool canCopy() const;
+    bool canPaste() const;
+    bool canRename() const;
+    bool canDelete() const;
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void rename();
+    void del();
+    void setActiveProject();
+    void refresh();
+    void collapseToProjects();
+    void collapseToFolders();
+    void nextProperty();
+    void previousProperty();
+
+signals:
+    void message(const QString &text);
+    void warning(const QString &text);
+    void progress(int step, int steps, const char *task, const char *units);
+    // The active project changed (null: none).
+    void activeProjectChanged(ProjectElement *project);
+    // A status-bar text ("No more properties").
+    void statusMessage(const QString &text);
+
+protected slots:
+    void excludeFromBuild(bool enable);
+    void newFolderClicked();
+    void open();
+    void quickView();
+    void doubleClick();
+    void disassemble();
+    void preprocess();
+    void edit();
+    void run();
+    void setFlag(const QString &flag);
+    void openInExplorer();
+    void copyFileLocally();
+    void currentChanged(QTreeWidgetItem *item);
+    void contextMenuRequested(QTreeWidgetItem *item, const QPoint &point, int column);
+    void itemRenamed(QTreeWidgetItem *item, int column);
+    void editProjectFileAsText();
+    void saveProjectFileAs();
+    void packageSolution();
+    void settingChanged(const QString &key);
+    void setDynamicFolder();
+    void removeDynamicFolder();
+    void reloadDynamicFolder();
+
+protected:
+    // Return opens the current node, Space shows it in the quick view.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void redoBuildMarks();
+    void fillMenu(OmbrelPopupMenu *&menu, const QList<MenuEntry> &plan, ProjectItem *node);
+    void runSlot(const QString &name);
+    QList<ProjectItem *> nodesInOrder() const;
+    ProjectItem *firstProjectNode() const;
+    void applyColumns(const QString &key);
+
+    ProjectListView *m_listView = nullptr;
+    ProjectItem *m_activeProjectItem = nullptr;
+    QString m_activeConfiguration = QStringLiteral("Common");
+    ProjectWindowCommands *m_commands = nullptr;
+    std::unique_ptr<ProjectWindowCommands> m_defaultCommands;
+    OmbrelAction *m_excludeAction = nullptr;
+    QHash<QString, OmbrelAction *> m_windowActions;
+    QList<OmbrelAction *> m_toolActions;
+    QMap<ProjectElement *, QStringList> m_outputFiles;
+    mutable QHash<const ProjectElement *, int> m_fileCounts;
+    bool m_sccOpen = false;
+    SourceCodeControlLogin m_login;
+    QPointer<OmbrelPopupMenu> m_openMenu;
+};
+
+// The program's project window; null until the main window makes it.
+extern ProjectWindow *projectWindow;
