@@ -14,6 +14,9 @@ void ExplorerFixture::SetUp()
     settings = std::make_unique<EnvironmentSettings>();
     environment = settings.get();
     settings->createEntries();
+    // The choices come from the GUI definition, which these tests do not load.
+    for (EnvironmentPropertyValue *value : {settings->projectExplorerDependenciesDisplay, settings->projectExplorerPropertiesDisplay})
+        value->propertyClass()->setEnumerates({QStringLiteral("None"), QStringLiteral("Under Node"), QStringLiteral("In Folder")});
     system = std::make_unique<ProjectSystem>();
     projectSystem = system.get();
 }
