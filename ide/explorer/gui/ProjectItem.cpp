@@ -1,6 +1,7 @@
 #include "ide/explorer/gui/ProjectItem.h"
 
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/ProjectWindowCommands.h"
 
 #include "foundation/images/ImageGetters.h"
 #include "project/FileType.h"
@@ -9,6 +10,7 @@
 #include "project/ProjectSystem.h"
 #include "buildsystem/BuildSystem.h"
 #include "properties/PropertyClass.h"
+#include "properties/PropertyValue.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
@@ -193,6 +195,38 @@ void ProjectItem::updatePixmap()
     case PropertyTag: pm = *getPushPinDownPixmap(); break;
     }
     setPixmap(0, pm);
+}
+
+PropertyValueList *ProjectItem::properties(const QString &configuration)
+{
+    PropertyValueList *list = nullptr;
+    if (!projectSystem)
+        return nullptr;
+    if (isSpecialFile())
+        list = projectSystem->settingsFor(m_path);
+    else if (isSpecialFolder())
+        return nullptr;
+    else if (m_element)
+        list = projectSystem->settingsFor(m_element, configuration);
+    if (!list || sccState != 2)
+        return list;
+    const auto *tree = qobject_cast<const ProjectListView *>(treeWidget());
+    const ProjectWindow::SourceControlClasses &c = ProjectWindow::sourceControlClasses();
+    auto add = [&](PropertyClass *propertyClass, const QString &text) {
+        if (!list->find(propertyClass))
+            list->appendUnique(new SimplePropertyValue(propertyClass, text));
+    };
+    auto yesNo = [](bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); };
+    if (tree && tree->projectWindow()->commands()->sourceControlCheckOutSupported())
+        add(c.checkedOut, yesNo(sccCheckedOut));
+    add(c.different, yesNo(sccDifferent));
+    add(c.oldVersion, yesNo(sccOldVersion));
+    add(c.status, sccStatus);
+    add(c.providerStatus, sccProviderStatus);
+    add(c.filePath, sccRemotePath);
+    add(c.localRevision, sccLocalRevision);
+    add(c.remoteRevision, sccRemoteRevision);
+    return list;
 }
 
 QString ProjectItem::displayText(int column) const

@@ -5,6 +5,8 @@
 #include "ide/explorer/ProjectNode.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
+class PropertyValueList;
+
 class ProjectItem : public OmbrelListViewItem, public ProjectNode
 {
 public:
@@ -34,6 +36,12 @@ public:
     void startRename(int column);
     void cancelRename(int column);
     void cancelOutstandingRename() { cancelRename(0); }
+
+    // The values the properties window shows for the node (a new list the caller owns, or null):
+    // a file path's file properties, no properties for the window's folders, otherwise the
+    // element's settings for the configuration; then, for a file under source control, its
+    // source-control values.
+    PropertyValueList *properties(const QString &configuration);
 
     QString displayText(int column) const override;
     QColor textColor(int column) override;

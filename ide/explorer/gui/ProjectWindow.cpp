@@ -4,6 +4,7 @@
 #include "ide/explorer/gui/ProjectWindowCommands.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "foundation/Bookmark.h"
 #include "foundation/images/ImageGetters.h"
 #include "project/FileType.h"
 #include "project/ProjectElement.h"
@@ -196,6 +197,7 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
         m_windowActions.insert(QString::fromLatin1(o.name), a);
     }
 
+    sourceControlClasses();
     setFocusProxy(m_listView);
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, this, &ProjectWindow::settingChanged);
@@ -413,6 +415,69 @@ ProjectItem *ProjectWindow::firstProjectNode() const
     }
     ProjectItem *top = ProjectItem::fromItem(m_listView->topLevelItem(0));
     return top ? findNode(ProjectItem::fromItem(top->child(0)), ProjectNode::ProjectTag) : nullptr;
+}
+
+ProjectItem *ProjectWindow::selectNode(const Path &path)
+{
+    if (!projectSystem || !projectSystem->haveSolution())
+        return nullptr;
+    ProjectElement *file = projectSystem->findAbsoluteFile(projectSystem->solutionElement(), path);
+    return file ? selectNode(file) : nullptr;
+}
+
+void ProjectWindow::spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited)
+{
+    if (projectSystem && projectSystem->haveSolution())
+        spotlightTraversal(projectSystem->solutionElement(), text, visited);
+}
+
+void ProjectWindow::spotlightTraversal(ProjectElement *first, const QString &text,
+                                       const std::function<void(const Bookmark &)> &visited)
+{
+    const QString wanted = text.toLower();
+    for (ProjectElement *e = first; e; e = e->nextSibling()) {
+        if (e->isConfiguration())
+            continue;
+        if (e->isFile()) {
+            e->checkDoFileStuff();
+            const QString path = e->path().filePath();
+            if (e->path().fileName().toLower().contains(wanted))
+                visited(Bookmark(path, -1, -1, path, Bookmark::Level(1), GradientFill::NoFill, 5,
+                                 QStringLiteral("Projects"), 0));
+        }
+        spotlightTraversal(e->firstChild(), text, visited);
+    }
+}
+
+const ProjectWindow::SourceControlClasses &ProjectWindow::sourceControlClasses()
+{
+    static std::vector<std::unique_ptr<PropertyClass>> owned;
+    static const SourceControlClasses classes = [] {
+        auto make = [](const char *name, PropertyClass::Type type, const char *shortText, const char *longText) {
+            auto c = std::make_unique<PropertyClass>(QString::fromLatin1(name), type, QStringLiteral("Source Control"),
+                                                     QStringLiteral("Source Control Options"),
+                                                     QString::fromLatin1(shortText), QString::fromLatin1(longText));
+            c->setReadOnly(true);
+            owned.push_back(std::move(c));
+            return owned.back().get();
+        };
+        SourceControlClasses c;
+        c.status = make("sccs_status", PropertyClass::String, "Status", "The source control status of the local file.");
+        c.providerStatus = make("sccs_provider_status", PropertyClass::String, "Provider Status",
+                                "The source control provider status of the local file.");
+        c.checkedOut = make("sccs_checked_out", PropertyClass::Boolean, "Checked Out", "Is the local file a checkedout.");
+        c.oldVersion = make("sccs_old_version", PropertyClass::Boolean, "Old Version",
+                            "Is the local version older than latest version.");
+        c.different = make("sccs_different", PropertyClass::Boolean, "Different",
+                           "Is the local file different to the latest version.");
+        c.filePath = make("sccs_file_path", PropertyClass::String, "File Path", "The remote file path.");
+        c.localRevision = make("sccs_local_revision", PropertyClass::String, "Local Revision",
+                               "The local revision of the file.");
+        c.remoteRevision = make("sccs_remote_revision", PropertyClass::String, "Remote Revision",
+                                "The remote revision of the file.");
+        return c;
+    }();
+    return classes;
 }
 
 // ---- active project and configuration --------------------------------------------------------

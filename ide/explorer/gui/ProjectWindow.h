@@ -14,9 +14,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class Bookmark;
 class OmbrelAction;
+class Path;
+class PropertyClass;
 class OmbrelPopupMenu;
 class ProjectElement;
 class ProjectItem;
@@ -86,6 +90,24 @@ public:
     ProjectItem *findNode(ProjectItem *start, const QStringList &names, int depth) const;
     ProjectItem *selectNode(ProjectElement *element);
     int countFiles(ProjectItem *node) const;
+
+    // The file node of the solution's file element with that absolute path becomes current (and,
+    // with "Sync Editor", is scrolled into view); null when the solution has no such file.
+    ProjectItem *selectNode(const Path &path);
+
+    // The search box: every file of the solution whose file name holds the text (ignoring case)
+    // is reported as visited, channel "Projects".
+    void spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited);
+    void spotlightTraversal(ProjectElement *first, const QString &text,
+                            const std::function<void(const Bookmark &)> &visited);
+
+    // The read-only classes of the source-control values of a file, page "Source Control", made once.
+    struct SourceControlClasses
+    {
+        PropertyClass *status, *providerStatus, *checkedOut, *oldVersion, *different, *filePath, *localRevision,
+            *remoteRevision;
+    };
+    static const SourceControlClasses &sourceControlClasses();
 
     // --- active project and configuration ---
     void setActiveProject(ProjectItem *node);

@@ -62,6 +62,7 @@ public:
     // Logs in with a login read from the session; true when the provider accepted it. The
     // default has no provider and shows no dialog.
     virtual bool hasSourceControlProvider() const { return false; }
+    virtual bool sourceControlCheckOutSupported() const { return false; }
     virtual QString sourceControlProvider() const { return QString(); }
     virtual bool sourceControlLogin(ProjectWindow *, const QString &, const QString &, const QString &) { return false; }
     virtual void showSourceControlLoginDialog(ProjectWindow *) {}
