@@ -198,6 +198,8 @@ public:
     virtual QString buildConfiguration() { return QString(); }
     // A short text for the status bar.
     virtual void showMessage(const QString &) {}
+    // The window's build button: builds the active project.
+    virtual void buildActiveProject() {}
     // The platform text projects are compared with; a project of another platform shows dimmed.
     virtual QString platform() { return QString(); }
 };

@@ -13,7 +13,9 @@
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "ui/docking/Actions.h"
+#include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
@@ -107,6 +109,35 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
 {
     setWindowTitle(QStringLiteral("Project Explorer"));
 
+    // The build button's menu, from the command table.
+    m_buildMenu = new OmbrelPopupMenu(this);
+    const char *const buildCommands[] = {
+        "BuildCompile", nullptr, "BuildBuildProject", "BuildRebuildProject", "BuildCleanProject", nullptr,
+        "BuildBuildSolution", "BuildRebuildSolution", "BuildCleanSolution", nullptr, "BuildBatchBuildProject",
+        "BuildBatchRebuildProject", "BuildBatchCleanProject", nullptr, "BuildBatchBuildSolution",
+        "BuildBatchRebuildSolution", "BuildBatchCleanSolution"};
+    for (const char *name : buildCommands) {
+        if (!name)
+            m_buildMenu->addSeparator();
+        else if (QAction *a = Actions::find(QString::fromLatin1(name)))
+            m_buildMenu->addAction(a);
+    }
+    m_buildMenu->removeAccelerators();
+    auto copyLook = [](QAction *to, const char *from) {
+        if (QAction *a = Actions::find(QString::fromLatin1(from))) {
+            to->setText(a->text());
+            to->setIcon(a->icon());
+            to->setStatusTip(a->statusTip());
+        }
+    };
+    m_newFolderAction = new DropdownAction(this, nullptr);
+    copyLook(m_newFolderAction, "ProjectNewFolder");
+    connect(m_newFolderAction, &QAction::triggered, this, &ProjectWindow::newFolderClicked);
+    m_buildAction = new DropdownAction(this, m_buildMenu, "ProjectExplorerBuildAction");
+    copyLook(m_buildAction, "BuildBuildProject");
+    connect(m_buildAction, &QAction::triggered, this, [] { projectExplorerHost()->buildActiveProject(); });
+    GUIBuilder::registerObject(m_buildAction);
+
     struct Tool { const char *name; QPixmap *(*pixmap)(); void (ProjectWindow::*slot)(); };
     const Tool tools[] = {
         {"ProjectExplorerNextProperty", getNextPropertyPixmap, &ProjectWindow::nextProperty},
@@ -119,6 +150,9 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
         connect(a, &QAction::triggered, this, t.slot);
         m_toolActions << a;
     }
+
+    if (guiBuilder)
+        guiBuilder->populate(toolbar(), QStringLiteral("ProjectWindowStrip"));
 
     m_listView = new ProjectListView(this);
     m_listView->setEmptyMessage(QStringLiteral("No project"));
@@ -999,6 +1033,10 @@ void ProjectWindow::fillMenu(OmbrelPopupMenu *&menu, const QList<MenuEntry> &pla
         case MenuEntry::OpenWith: {
             auto *sub = new OmbrelPopupMenu(menu);
             sub->setTitle(e.text);
+            if (guiBuilder && node && node->element())
+                guiBuilder->populateOpenWith(sub, node->element(), buildConfigurationOf(m_activeConfiguration));
+            else if (guiBuilder && node)
+                guiBuilder->populateOpenWith(sub, Bookmark(node->ownPath()));
             commands()->populateOpenWith(this, node, sub);
             sub->removeAccelerators();
             menu->addMenu(sub);

@@ -150,6 +150,11 @@ public:
     SelectionFacts selectionFacts() const;
 
     OmbrelAction *excludeFromBuildAction() const { return m_excludeAction; }
+    OmbrelPopupMenu *buildMenu() const { return m_buildMenu; }
+    QAction *newFolderAction() const { return m_newFolderAction; }
+    QAction *buildAction() const { return m_buildAction; }
+    // The four tool actions: next and previous property, collapse to projects and to folders.
+    const QList<OmbrelAction *> &toolActions() const { return m_toolActions; }
 
 public slots:
     bool newFolderAvailable();
@@ -227,6 +232,9 @@ private:
     ProjectWindowCommands *m_commands = nullptr;
     std::unique_ptr<ProjectWindowCommands> m_defaultCommands;
     OmbrelAction *m_excludeAction = nullptr;
+    OmbrelPopupMenu *m_buildMenu = nullptr;
+    QAction *m_newFolderAction = nullptr;
+    QAction *m_buildAction = nullptr;
     QHash<QString, OmbrelAction *> m_windowActions;
     QList<OmbrelAction *> m_toolActions;
     QMap<ProjectElement *, QStringList> m_outputFiles;

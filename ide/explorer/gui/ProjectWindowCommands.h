@@ -27,7 +27,7 @@ public:
     virtual void copyFileLocally(ProjectWindow *, ProjectItem *) {}
     virtual void preprocess(ProjectWindow *, ProjectItem *) {}
     virtual void disassemble(ProjectWindow *, ProjectItem *) {}
-    // Fills the "Open With" submenu; nothing by default.
+    // Adds to the "Open With" submenu after the GUI definition's choices; nothing by default.
     virtual void populateOpenWith(ProjectWindow *, ProjectItem *, OmbrelPopupMenu *) {}
 
     // Solution files.

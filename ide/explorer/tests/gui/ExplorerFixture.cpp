@@ -10,13 +10,31 @@
 void ExplorerFixture::SetUp()
 {
     ASSERT_TRUE(scratch.isValid());
+    if (withCommandTable) {
+        builder = std::make_unique<GUIBuilder>();
+        QString error;
+        ASSERT_EQ(builder->loadAtStartup(QStringLiteral(DRAVO_BINARY_DIR), [&](const QString &e) { error = e; }), 0)
+            << error.toStdString();
+        guiBuilder = builder.get();
+    }
     setRootUserDataDir(scratch.filePath(QStringLiteral("user")));
     settings = std::make_unique<EnvironmentSettings>();
     environment = settings.get();
     settings->createEntries();
-    // The choices come from the GUI definition, which these tests do not load.
-    for (EnvironmentPropertyValue *value : {settings->projectExplorerDependenciesDisplay, settings->projectExplorerPropertiesDisplay})
+    if (withCommandTable) {
+        mainWindow = std::make_unique<QWidget>();
+        table = std::make_unique<Actions>(mainWindow.get());
+        actions = table.get();
+    }
+    // The choices come from the GUI definition, which most of these tests do not load.
+    if (!withCommandTable)
+        for (EnvironmentPropertyValue *value : {settings->projectExplorerDependenciesDisplay, settings->projectExplorerPropertiesDisplay})
         value->propertyClass()->setEnumerates({QStringLiteral("None"), QStringLiteral("Under Node"), QStringLiteral("In Folder")});
+    createSystem();
+}
+
+void ExplorerFixture::createSystem()
+{
     system = std::make_unique<ProjectSystem>();
     projectSystem = system.get();
 }
@@ -28,8 +46,13 @@ void ExplorerFixture::TearDown()
         system->closeSolution();
     projectSystem = nullptr;
     system.reset();
+    actions = nullptr;
+    table.reset();
+    mainWindow.reset();
     environment = nullptr;
     settings.reset();
+    guiBuilder = nullptr;
+    builder.reset();
 }
 
 void ExplorerFixture::open(const QString &solutionFile)

@@ -7,6 +7,8 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "ui/docking/Actions.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    void createSystem();
     // Loads the solution file into the project system and shows it in a new window.
     void open(const QString &solutionFile);
     // Writes a solution of `folders` folders holding `filesPerFolder` files each in one project
@@ -28,7 +31,13 @@ protected:
     void setSetting(EnvironmentPropertyValue *setting, const QString &value);
     ProjectItem *node(const QString &name) const;
 
+    // Set by a derived fixture's constructor: load the shipped GUI definition and make the
+    // command table first, as the IDE does.
+    bool withCommandTable = false;
     QTemporaryDir scratch;
+    std::unique_ptr<GUIBuilder> builder;
+    std::unique_ptr<QWidget> mainWindow;
+    std::unique_ptr<Actions> table;
     std::unique_ptr<EnvironmentSettings> settings;
     std::unique_ptr<ProjectSystem> system;
     std::unique_ptr<ProjectWindow> window;
