@@ -166,9 +166,9 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
     m_listView->header()->setStretchLastSection(false);
     m_listView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_listView->header()->setSectionsClickable(true);
-    m_listView->header()->setSortIndicatorShown(false);
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setSorting(0, true);
+    m_listView->header()->setSortIndicatorShown(false);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView->setItemMargin(1);
     // Row painting: the statistics colours and the badges are drawn by the rows themselves.
@@ -286,6 +286,7 @@ void ProjectWindow::showSolution(ProjectElement *solution)
     m_listView->setUpdatesEnabled(false);
     load(solution, nullptr);
     m_listView->setSorting(0, true);
+    m_listView->header()->setSortIndicatorShown(false);
     m_listView->setUpdatesEnabled(true);
     if (QTreeWidgetItem *top = m_listView->topLevelItem(0))
         m_listView->setOpen(top, true);
@@ -789,6 +790,31 @@ bool ProjectWindow::canDelete() const { return ProjectCommands::canDelete(select
 
 void ProjectWindow::refresh()
 {
+    // What the properties window shows: a configuration group or a property row stands for the
+    // nearest element node above it.
+    ProjectItem *current = ProjectItem::fromItem(m_listView->currentItem());
+    ProjectItem *shown = current;
+    QString configuration, property;
+    if (current && (current->hasTag(ProjectNode::ConfigurationFolderTag) || current->isProperty())) {
+        if (current->isProperty()) {
+            const ProjectPropertyValue *value = current->value();
+            property = value && value->propertyClass() ? value->propertyClass()->saveName() : QString();
+            configuration = value && !value->configuration().isEmpty() ? value->configuration() : QStringLiteral("Common");
+        } else {
+            configuration = current->text(0);
+        }
+        shown = nullptr;
+        for (QTreeWidgetItem *up = current->parent(); up && !shown; up = up->parent()) {
+            ProjectItem *n = ProjectItem::fromItem(up);
+            if (n && (n->isSolution() || n->isProject() || n->isFolder() || n->isFile()))
+                shown = n;
+        }
+    }
+    if (shown)
+        commands()->showProperties(this, shown, configuration, property);
+    else
+        commands()->clearProperties(this);
+
     const SelectionFacts f = selectionFacts();
     ProjectItem *node = selectedItem();
     ProjectElement *element = node ? node->element() : nullptr;
@@ -805,8 +831,8 @@ void ProjectWindow::refresh()
     Actions::setEnabled(QStringLiteral("ProjectNewFolder"), ProjectCommands::newFolderAvailable(f));
     Actions::setEnabled(QStringLiteral("ProjectAddExistingItem"), m_activeProjectItem != nullptr);
     Actions::setEnabled(QStringLiteral("ProjectAddNewFile"), m_activeProjectItem != nullptr);
-    const QString configuration = buildConfigurationOf(m_activeConfiguration);
-    if (element && element->isFile() && buildSystem && buildSystem->mustCompile(element, configuration)) {
+    const QString build = buildConfigurationOf(m_activeConfiguration);
+    if (element && element->isFile() && buildSystem && buildSystem->mustCompile(element, build)) {
         setArgument("BuildCompile", element->getName());
         Actions::setEnabled(QStringLiteral("BuildCompile"), true);
     } else {
@@ -815,7 +841,7 @@ void ProjectWindow::refresh()
     }
     QString disassembled;
     if (element && buildSystem)
-        disassembled = buildSystem->output(element, configuration, true);
+        disassembled = buildSystem->output(element, build, true);
     else if (node && node->isSpecialFile())
         disassembled = node->ownPath().filePath();
     bool disassemble = false;

@@ -30,6 +30,11 @@ public:
     // Adds to the "Open With" submenu after the GUI definition's choices; nothing by default.
     virtual void populateOpenWith(ProjectWindow *, ProjectItem *, OmbrelPopupMenu *) {}
 
+    // The properties window: the node's values for the configuration, with the row of the
+    // property (a save name, or null) current; or nothing to show.
+    virtual void showProperties(ProjectWindow *, ProjectItem *, const QString &, const QString &) {}
+    virtual void clearProperties(ProjectWindow *) {}
+
     // Solution files.
     virtual void editProjectFileAsText(ProjectWindow *, ProjectItem *) {}
     virtual void saveProjectFileAs(ProjectWindow *, ProjectItem *) {}

@@ -57,6 +57,9 @@ void ExplorerFixture::TearDown()
 
 void ExplorerFixture::open(const QString &solutionFile)
 {
+    // The rows go before the elements they show, as when the IDE closes a solution.
+    window.reset();
+    system->closeSolution();
     system->loadSolution(QFileInfo(solutionFile).absoluteFilePath());
     window = std::make_unique<ProjectWindow>(QStringLiteral("&Project Explorer"), QPixmap(),
                                              QStringLiteral("ProjectExplorerWindow"), nullptr,

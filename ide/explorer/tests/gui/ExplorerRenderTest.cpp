@@ -30,7 +30,12 @@ void render(QWidget &widget, const char *name, bool show = true)
     EXPECT_GT(colours.size(), 8) << name;
 }
 
-using ExplorerRender = ExplorerFixture;
+// With the shipped GUI definition and command table, so that the menus show their texts.
+class ExplorerRender : public ExplorerFixture
+{
+protected:
+    ExplorerRender() { withCommandTable = true; }
+};
 
 TEST_F(ExplorerRender, EveryStateRenders)
 {

@@ -56,6 +56,24 @@ TEST_F(ExplorerFixture, PropertyRowsPaintLabelAndValue)
     EXPECT_GT(near(image, QRect(labelEnd, 0, 300 - labelEnd, image.height()), QColor(200, 0, 200)), 10)
         << "the value in the mid colour";
     EXPECT_EQ(near(image, QRect(labelEnd + 3, 0, 300 - labelEnd - 3, image.height()), Qt::black), 0);
+
+    // A current property row shows its owner's properties with the row's property chosen.
+    struct Shown : ProjectWindowCommands {
+        QStringList calls;
+        void showProperties(ProjectWindow *, ProjectItem *node, const QString &configuration, const QString &property) override
+        {
+            calls << node->name() + QLatin1Char('|') + configuration + QLatin1Char('|') + property;
+        }
+        void clearProperties(ProjectWindow *) override { calls << QStringLiteral("clear"); }
+    } shown;
+    window->setCommands(&shown);
+    window->listView()->setCurrentItem(row);
+    window->listView()->setCurrentItem(project);
+    auto *group = new ProjectItem(project, QStringLiteral("THUMB Debug"), ProjectNode::ConfigurationFolderTag);
+    window->listView()->setCurrentItem(group);
+    window->listView()->setCurrentItem(nullptr);
+    EXPECT_EQ(shown.calls, (QStringList{"Board|Common|gcc_optimization_level", "Board||", "Board|THUMB Debug|", "clear"}));
+    window->setCommands(nullptr);
 }
 
 TEST_F(ExplorerFixture, RenamingEditsTheBareNameAndCancelRestoresTheLabel)
