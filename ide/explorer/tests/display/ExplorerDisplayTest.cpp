@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,11 @@ struct Spy : ProjectWindowCommands
     QStringList calls;
     void doubleClick(ProjectWindow *, ProjectItem *node) override { calls << "double:" + (node ? node->name() : QString()); }
     void open(ProjectWindow *, ProjectItem *node) override { calls << "open:" + (node ? node->name() : QString()); }
+    void quickView(ProjectWindow *, ProjectItem *node) override { calls << "quick:" + (node ? node->name() : QString()); }
+    void itemRenamed(ProjectWindow *, ProjectItem *node, const QString &text) override
+    {
+        calls << "renamed:" + node->name() + "->" + text;
+    }
 };
 
 class ExplorerDisplay : public ::testing::Test
@@ -94,6 +100,39 @@ TEST_F(ExplorerDisplay, DoubleClicksOpenAndCloseFoldersAndReachFiles)
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Return);
     EXPECT_TRUE(spy.calls.contains(QStringLiteral("open:readme.txt")));
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_TRUE(spy.calls.contains(QStringLiteral("quick:readme.txt")));
+}
+
+TEST_F(ExplorerDisplay, RenamingAProjectEditsItsBareName)
+{
+    ProjectItem *project = named(QStringLiteral("App"));
+    ASSERT_TRUE(project);
+    tree->setCurrentItem(project);
+    tree->setFocus();
+    window->rename();
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "an in-place editor has the focus";
+    EXPECT_EQ(editor->text(), QStringLiteral("App")) << "the bare name, not the label";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Board"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(spy.calls.contains(QStringLiteral("renamed:App->Board"))) << spy.calls.join(',').toStdString();
+    EXPECT_EQ(project->text(0), QStringLiteral("Project 'App'")) << "the model did not rename it: the label stays";
+
+    // Escape cancels: nothing is renamed and the label comes back.
+    spy.calls.clear();
+    window->rename();
+    QApplication::processEvents();
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(spy.calls.isEmpty()) << spy.calls.join(',').toStdString();
+    EXPECT_EQ(project->text(0), QStringLiteral("Project 'App'"));
 }
 
 TEST_F(ExplorerDisplay, RightClickOpensTheNodesMenu)
