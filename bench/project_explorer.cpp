@@ -6,7 +6,9 @@
 
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectWindow.h"
+#include "buildsystem/BuildSystem.h"
 #include "foundation/UserData.h"
+#include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 
@@ -16,8 +18,22 @@
 
 namespace {
 
+// Build rules that compile every file into an object beside it (none is built, so no output
+// nodes are made): the build marks ask them for every node.
+class Rules : public BuildSystem
+{
+public:
+    QString output(ProjectElement *element, const QString &, bool) override
+    {
+        element->checkDoFileStuff();
+        return element->path().filePath() + QStringLiteral(".o");
+    }
+    bool mustCompile(ProjectElement *element, const QString &) override { return element->isFile(); }
+};
+
 struct Setup
 {
+    Rules rules;
     QTemporaryDir dir;
     QString file;
     std::unique_ptr<EnvironmentSettings> settings;
@@ -32,6 +48,7 @@ struct Setup
         settings->projectExplorerStatisticsDisplay->setPropertyValue(QStringLiteral("Yes"));
         settings->projectExplorerCountFiles->setPropertyValue(QStringLiteral("Yes"));
         projectSystem = &system;
+        buildSystem = &rules;
         QString xml = QStringLiteral("<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"Large\" version=\"2\">"
                                      "<project Name=\"Board\">\n");
         for (int f = 0; f < 200; ++f) {
