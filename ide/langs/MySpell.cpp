@@ -35,6 +35,8 @@ int MySpell::spell(const char *latin1Word)
     // The dictionary's own encoding: UTF-8 for the distribution's dictionaries, Latin-1 for old ones.
     const std::string word = m_utf8 ? QString::fromLatin1(key).toUtf8().toStdString() : key.toStdString();
     const int result = m_hunspell->spell(word) ? 1 : 0;
+    if (!m_caching)
+        return result;
     if (m_cache.size() >= cacheLimit)
         m_cache.clear();
     m_cache.insert(key, result);

@@ -29,8 +29,16 @@ public:
     // paths, or empty strings.
     static QString systemDictionaryBase();
 
+    // The cache of answers, on by default (turned off only to measure what it saves).
+    void setCaching(bool on)
+    {
+        m_caching = on;
+        m_cache.clear();
+    }
+
 private:
     std::unique_ptr<Hunspell> m_hunspell;
     bool m_utf8 = false;
+    bool m_caching = true;
     QHash<QByteArray, int> m_cache;
 };
