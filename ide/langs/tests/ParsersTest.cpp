@@ -16,6 +16,7 @@
 #include "ide/langs/CodeEditXMLParser.h"
 #include "tests/common/TestUtil.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,54 @@ TEST(Parsers, KeepTheStreamContractOnRandomLines)
         EXPECT_EQ(delta, 0);
     }
     g_ignores.clear();
+}
+
+} // namespace
+
+#include "ide/langs/CodeEditLanguages.h"
+
+namespace {
+
+// Each registered language's parser colours a word of its own as its list says; no extension
+// belongs to two languages.
+TEST(Languages, EveryExtensionFindsItsLanguagesParser)
+{
+    struct Probe
+    {
+        const char *extension;
+        const char *line;
+        const char *runs;
+    };
+    const Probe probes[] = {
+        {"java", "true", R"x(K"true")x"},       {"js", "true var", R"x(T"true " K"var")x"},
+        {"wzp", "<a>", R"x(K"<" M"a" K">")x"},  {"bsdl", "entity", R"x(K"entity")x"},
+        {"hpp", "bitor", R"x(K"bitor")x"},      {"xc", "chanend", R"x(K"chanend")x"},
+        {"fs", ": x", R"x(T": " K"x")x"},       {"arm", " mov r0", R"x(T" " K"mov " R"r0")x"},
+        {"bat", "echo", R"x(K"echo")x"},        {"dg", "\\b x", R"x(G"\b" C" " A"x")x"},
+        {"svf", "SIR 8", R"x(K"SIR " L"8")x"},  {"jam", "IRSCAN", R"x(K"IRSCAN")x"},
+    };
+    QList<CodeEditLanguage> languages = codeEditLanguages() + codeEditTargetLanguages();
+    QSet<QString> seen;
+    for (const CodeEditLanguage &l : std::as_const(languages)) {
+        for (const QString &e : l.extensions) {
+            EXPECT_EQ(e, e.toLower());
+            EXPECT_FALSE(seen.contains(e)) << e.toStdString();
+            seen.insert(e);
+        }
+    }
+    EXPECT_EQ(seen.size(), 34);
+    for (const Probe &p : probes) {
+        const auto it = std::find_if(languages.begin(), languages.end(), [&](const CodeEditLanguage &l) {
+            return l.extensions.contains(QLatin1String(p.extension));
+        });
+        ASSERT_NE(it, languages.end()) << p.extension;
+        const std::unique_ptr<CodeEditParser> parser = it->makeParser();
+        EXPECT_EQ(colour(*parser, 0, QString::fromUtf8(p.line)).runs.toStdString(), p.runs) << p.extension;
+    }
+    const QList<CodeEditSyntaxCheckerEntry> checkers = codeEditSyntaxCheckers();
+    ASSERT_EQ(checkers.size(), 1);
+    EXPECT_EQ(checkers.first().extensions, languages.at(2).extensions);
+    EXPECT_FALSE(checkers.first().makeChecker()->check(QStringLiteral("<a>"), nullptr, nullptr, nullptr, 0));
 }
 
 } // namespace
