@@ -50,3 +50,17 @@ QString MySpell::systemDictionaryBase()
         return base;
     return QString();
 }
+
+std::unique_ptr<MySpell> MySpell::createDefault(const QString &installationRoot)
+{
+    QString base = installationRoot + QStringLiteral("/bin/en_us");
+    if (installationRoot.isEmpty() || !QFileInfo::exists(base + QStringLiteral(".aff"))
+        || !QFileInfo::exists(base + QStringLiteral(".dic")))
+        base = systemDictionaryBase();
+    if (base.isEmpty())
+        return nullptr;
+    auto spell = std::make_unique<MySpell>(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
+    if (!spell->isValid())
+        return nullptr;
+    return spell;
+}

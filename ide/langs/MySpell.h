@@ -28,6 +28,9 @@ public:
     // The dictionary that the distribution installs for US English, when present: the pair of
     // paths, or empty strings.
     static QString systemDictionaryBase();
+    // The checker the editor uses: the installation's "bin/en_us.aff" and "bin/en_us.dic"
+    // under its root directory, else the distribution's dictionary; null when neither exists.
+    static std::unique_ptr<MySpell> createDefault(const QString &installationRoot);
 
     // The cache of answers, on by default (turned off only to measure what it saves).
     void setCaching(bool on)

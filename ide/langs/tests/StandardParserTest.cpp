@@ -10,6 +10,7 @@
 #include "ide/langs/CodeEditJavaParser.h"
 #include "ide/langs/CodeEditSVFParser.h"
 #include "ide/langs/CodeEditSpelling.h"
+#include "ide/langs/MySpell.h"
 #include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,26 @@ TEST(StandardParser, SpellingMarksEqualHunspell)
                 && got.contains(QStringLiteral("documentaton")) && !got.contains(QStringLiteral("newlib"))
                 && got.contains(QStringLiteral("Newlib")));
     g_ignores.clear();
+}
+
+TEST(StandardParser, TheDefaultSpellCheckerFallsBackToTheDistributionsDictionary)
+{
+    QTemporaryDir root;
+    const std::unique_ptr<MySpell> fallback = MySpell::createDefault(root.path());
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->spell("buffer"), 1);
+    EXPECT_EQ(fallback->spell("buffr"), 0);
+    // The installation's own dictionary first: one that knows only "buffr".
+    dravo::test::writeFile(root.filePath(QStringLiteral("bin/en_us.aff")), "SET UTF-8\n");
+    dravo::test::writeFile(root.filePath(QStringLiteral("bin/en_us.dic")), "1\nbuffr\n");
+    const std::unique_ptr<MySpell> own = MySpell::createDefault(root.path());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->spell("buffr"), 1);
+    EXPECT_EQ(own->spell("buffer"), 0);
+    // A checker without its files accepts every word.
+    MySpell none(root.filePath(QStringLiteral("missing.aff")), root.filePath(QStringLiteral("missing.dic")));
+    EXPECT_FALSE(none.isValid());
+    EXPECT_EQ(none.spell("qqqq"), 1);
 }
 
 TEST(StandardParser, NoSpellingMarksWhenOffOrWhileStatesAreBroughtUpToDate)
