@@ -28,7 +28,9 @@ struct CodeEditWriter
     ushort *o;
     int style = 0;
 
-    void put(ushort u) { *o++ = u; }
+    // A character of the line. The switch mark itself (a noncharacter that a decoded file may
+    // still hold) would make the unit after it read as a code, so it is written as U+FFFD.
+    void put(ushort u) { *o++ = u == CodeEditParser::SwitchMark ? ushort(0xFFFD) : u; }
     // A switch only when the style changes.
     void switchTo(int code)
     {

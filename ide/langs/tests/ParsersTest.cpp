@@ -268,6 +268,15 @@ TEST(Parsers, KeepTheStreamContractOnRandomLines)
             if (std::find(states.begin(), states.end(), first.state) == states.end())
                 states.push_back(first.state);
         }
+        // A line holding the switch mark itself: it stands as U+FFFD, the rest is kept.
+        const QString marked = QStringLiteral("a \ufdd0b \ufdd0");
+        QString expected = marked;
+        expected.replace(QChar(0xFDD0), QChar(0xFFFD));
+        std::vector<ushort> buffer(marked.size() * 4 + 10);
+        int markDelta = 0;
+        parser->setState(0);
+        parser->parse(reinterpret_cast<const ushort *>(marked.utf16()), buffer.data(), markDelta);
+        EXPECT_EQ(CodeEditStream::plainText(buffer.data()), expected);
         ushort out[4] = {1, 1, 1, 1};
         int delta = 0;
         parser->setState(0);
