@@ -34,7 +34,9 @@ void copyWord(const ushort *&in, CodeEditWriter &out, bool check)
         --wordEnd;
     const qsizetype length = wordEnd - in;
     bool misspelt = false;
-    if (check && mySpell) {
+    // A single letter is never marked: it is no word to correct, and the marks around it
+    // could outgrow the caller's buffer on a line of one-letter runs between markup.
+    if (check && mySpell && length > 1) {
         const QString word = QString::fromUtf16(reinterpret_cast<const char16_t *>(in), length);
         if (word.toUpper() != word && !g_ignores.contains(word))
             misspelt = mySpell->spell(word.toLatin1().constData()) == 0;

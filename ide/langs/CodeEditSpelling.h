@@ -22,8 +22,8 @@ bool startsWord(ushort u);
 
 // Copies the word at `in` (a letter, then letters and apostrophes) and advances `in` past it.
 // Apostrophes at its end are copied but not checked.
-// When `check` is set and the word is not all capitals, not ignored and rejected by the spell
-// checker, it is bracketed with the misspelt flag codes (0x110 before, 0x111 after).
+// When `check` is set and the word is longer than one letter, not all capitals, not ignored
+// and rejected by the spell checker, it is bracketed with the misspelt flag codes (0x110 before, 0x111 after).
 void copyWord(const ushort *&in, CodeEditWriter &out, bool check);
 
 } // namespace CodeEditSpelling
