@@ -3,7 +3,7 @@
 // units (the buffer is exactly that long, so the address sanitizer sees a unit written past
 // it) and the state left is 0 or more. The first byte picks the parser, the second the start
 // state among those the parsers use; the rest is the line, two bytes a UTF-16 unit (a 0 unit
-// ends it).
+// ends it). Bit 7 of the first byte turns the spelling marks on (the widest output).
 #include "ide/editor/core/CodeEditParser.h"
 #include "ide/langs/CodeEditAssemblyParser.h"
 #include "ide/langs/CodeEditBatchParser.h"
@@ -14,6 +14,9 @@
 #include "ide/langs/CodeEditSVFParser.h"
 #include "ide/langs/CodeEditVHDLParser.h"
 #include "ide/langs/CodeEditXMLParser.h"
+#include "foundation/UserData.h"
+#include "ide/langs/MySpell.h"
+#include "properties/EnvironmentSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <memory>
@@ -35,9 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static CodeEditXMLParser xml;
     static CodeEditParser *const parsers[] = {&c, &xc, &js, &bat, &stapl, &svf, &docgen, &as, &forth, &vhdl, &xml};
     static const int states[] = {0, 1, 2, 3, 4, 34, 39};
+    // The settings with spelling on, and the distribution's dictionary when it is there.
+    static EnvironmentSettings *settings = [] {
+        setRootUserDataDir(fuzz::scratchPath("settings"));
+        auto *s = new EnvironmentSettings;
+        environment = s;
+        s->createEntries();
+        s->textEditorSpellChecking->setValue(true);
+        return s;
+    }();
+    static const std::unique_ptr<MySpell> spell = MySpell::createDefault(QString());
+    (void)settings;
     if (size < 2)
         return 0;
-    CodeEditParser &parser = *parsers[data[0] % std::size(parsers)];
+    mySpell = (data[0] & 0x80) ? spell.get() : nullptr;
+    CodeEditParser &parser = *parsers[(data[0] & 0x7F) % std::size(parsers)];
     const int start = states[data[1] % std::size(states)];
     std::vector<ushort> line;
     for (size_t i = 2; i + 1 < size; i += 2) {
