@@ -58,6 +58,10 @@ public:
         AttributesOff = 0x11,
     };
 
+    CodeEditParser() = default;
+    explicit CodeEditParser(const QStringList &keywords) : m_keywords(keywords) {}
+    CodeEditParser(const QStringList &keywords, const QStringList &controls)
+        : m_keywords(keywords), m_controls(controls) {}
     virtual ~CodeEditParser() = default;
 
     // Writes the colouring stream of the zero-terminated UTF-16 line into out and adds the
@@ -71,10 +75,16 @@ public:
 
     void setState(int state) { m_state = state; }
     int state() const { return m_state; }
+    // The words coloured as keywords and as control words (also read outside colouring: the
+    // autos view leaves them out).
+    QStringList keywords() const { return m_keywords; }
+    QStringList controls() const { return m_controls; }
 
 protected:
     int m_state = 0;
+    QStringList m_keywords;
     QStringList m_userKeywords;
+    QStringList m_controls;
 };
 
 // The spell checker the parsers consult while it is set (null while the line store re-colours).

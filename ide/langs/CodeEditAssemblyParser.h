@@ -1,0 +1,28 @@
+// Assembly language: positional colouring. The word after the first white space of a line is
+// the instruction or directive; listed register names are picked out elsewhere; comments,
+// strings and numbers get their own styles.
+#pragma once
+
+#include "ide/editor/core/CodeEditParser.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// States at the start of a line: 0 text, 1 in a block comment, 34 and 39 in a string continued
+// by a final backslash.
+class CodeEditAssemblyParser : public CodeEditParser
+{
+public:
+    // The ARM core registers in both cases (r0 to r15, sr, pc, sp).
+    CodeEditAssemblyParser();
+    // The caller's list, which must outlive the parser; null colours no registers.
+    explicit CodeEditAssemblyParser(const QStringList *registerNames);
+
+    void parse(const ushort *line, ushort *out, int &nestingDelta) override;
+
+    const QStringList *registerNames = nullptr;
+
+private:
+    std::unique_ptr<QStringList> m_ownRegisterNames;
+};

@@ -1,0 +1,67 @@
+#include "ide/langs/CodeEditLanguages.h"
+
+#include "ide/langs/CodeEditAssemblyParser.h"
+#include "ide/langs/CodeEditBatchParser.h"
+#include "ide/langs/CodeEditCParser.h"
+#include "ide/langs/CodeEditDocGenParser.h"
+#include "ide/langs/CodeEditForthParser.h"
+#include "ide/langs/CodeEditJavaParser.h"
+#include "ide/langs/CodeEditSVFParser.h"
+#include "ide/langs/CodeEditVHDLParser.h"
+#include "ide/langs/CodeEditXMLParser.h"
+#include "ide/langs/CodeSyntaxXMLChecker.h"
+
+namespace {
+
+template <class P>
+std::function<std::unique_ptr<CodeEditParser>()> maker()
+{
+    return [] { return std::unique_ptr<CodeEditParser>(std::make_unique<P>()); };
+}
+
+QStringList xmlExtensions()
+{
+    return {QStringLiteral("xml"), QStringLiteral("xsl"), QStringLiteral("fo"),
+            QStringLiteral("htm"), QStringLiteral("wzp"), QStringLiteral("wzs")};
+}
+
+} // namespace
+
+QList<CodeEditLanguage> codeEditLanguages(const QString &assemblerExtension)
+{
+    QStringList assembly;
+    if (!assemblerExtension.isEmpty())
+        assembly << assemblerExtension.toLower();
+    assembly << QStringLiteral("asm") << QStringLiteral("s") << QStringLiteral("inc");
+    return {
+        {QStringLiteral("&Java"), {QStringLiteral("java")}, maker<CodeEditJavaParser>()},
+        {QStringLiteral("JavaScri&pt"), {QStringLiteral("js"), QStringLiteral("jse")}, maker<CodeEditJavaScriptParser>()},
+        {QStringLiteral("&XML and HTML"), xmlExtensions(), maker<CodeEditXMLParser>()},
+        {QStringLiteral("&VHDL"), {QStringLiteral("vhd"), QStringLiteral("vhdl"), QStringLiteral("bsd"), QStringLiteral("bsdl")},
+         maker<CodeEditVHDLParser>()},
+        {QStringLiteral("&C/C++"),
+         {QStringLiteral("c"), QStringLiteral("cpp"), QStringLiteral("cxx"), QStringLiteral("cc"), QStringLiteral("h"),
+          QStringLiteral("hpp"), QStringLiteral("hxx")},
+         maker<CodeEditCParser>()},
+        {QStringLiteral("XC"), {QStringLiteral("xc")}, maker<CodeEditXCParser>()},
+        {QStringLiteral("&Forth"), {QStringLiteral("fth"), QStringLiteral("f"), QStringLiteral("fs")}, maker<CodeEditForthParser>()},
+        {QStringLiteral("&Assembly Language"), assembly, maker<CodeEditAssemblyParser>()},
+        {QStringLiteral("&Batch File"), {QStringLiteral("bat")}, maker<CodeEditBatchParser>()},
+        {QStringLiteral("&DocGen"), {QStringLiteral("dg")}, maker<CodeEditDocGenParser>()},
+    };
+}
+
+QList<CodeEditLanguage> codeEditTargetLanguages()
+{
+    return {
+        {QStringLiteral("&SVF"), {QStringLiteral("svf")}, maker<CodeEditSVFParser>()},
+        {QStringLiteral("STAP&L"), {QStringLiteral("stp"), QStringLiteral("stapl"), QStringLiteral("jam")},
+         maker<CodeEditSTAPLParser>()},
+    };
+}
+
+QList<CodeEditSyntaxCheckerEntry> codeEditSyntaxCheckers()
+{
+    return {{QStringLiteral("&XML"), xmlExtensions(),
+             [] { return std::unique_ptr<CodeSyntaxChecker>(std::make_unique<CodeSyntaxXMLChecker>()); }}};
+}

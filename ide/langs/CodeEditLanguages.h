@@ -1,0 +1,37 @@
+// The languages that the IDE's main windows register with the code editor, in their order:
+// the menu description (with its accelerator mark), the file extensions (lower case, without
+// the dot) and a maker of the parser. The registry gives an extension registered twice to the
+// later entry.
+#pragma once
+
+#include "ide/editor/core/CodeEditParser.h"
+#include "ide/langs/CodeSyntaxChecker.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct CodeEditLanguage
+{
+    QString description;
+    QStringList extensions;
+    std::function<std::unique_ptr<CodeEditParser>()> makeParser;
+};
+
+struct CodeEditSyntaxCheckerEntry
+{
+    QString description;
+    QStringList extensions;
+    std::function<std::unique_ptr<CodeSyntaxChecker>()> makeChecker;
+};
+
+// The IDE main window's languages; assemblerExtension is the target's own extension for
+// assembly sources ("arm" here), listed before "asm", "s" and "inc" unless empty.
+QList<CodeEditLanguage> codeEditLanguages(const QString &assemblerExtension = QStringLiteral("arm"));
+// The target-side main window's languages, registered after those: SVF and STAPL.
+QList<CodeEditLanguage> codeEditTargetLanguages();
+// The syntax checkers: XML, registered between VHDL and C/C++.
+QList<CodeEditSyntaxCheckerEntry> codeEditSyntaxCheckers();

@@ -1,0 +1,20 @@
+// The well-formedness check of XML text, by Qt's DOM reader.
+#pragma once
+
+#include "ide/langs/CodeSyntaxChecker.h"
+
+class CodeSyntaxXMLChecker : public CodeSyntaxChecker
+{
+public:
+    CodeSyntaxXMLChecker() = default;
+
+    // The message is "Valid Syntax" for well-formed text, the reader's own wording otherwise.
+    bool check(const QString &text, QString *message, int *line, int *column, int options) override;
+    // Namespace processing is on exactly when the four low bits are all set.
+    void setOptions(int options) override;
+
+    bool namespaceProcessing = false;
+    QString errorMessage;
+    int errorLine = 0;
+    int errorColumn = 0;
+};
