@@ -27,9 +27,18 @@ void RecordingMainWindow::processEventsBusy()
     NavigationMainWindow::processEventsBusy();
 }
 
+QString NavigationWorld::Catalogue::message(const QString &key) const
+{
+    if (key == QLatin1String("Windows/Outline/Preview Refresh Mode.enumerates"))
+        return QStringLiteral("Manually;On Save");
+    return {};
+}
+
 NavigationWorld::NavigationWorld()
 {
     EXPECT_TRUE(dir.isValid() && userDir.isValid());
+    savedCatalogue = stringProvider;
+    stringProvider = &catalogue;
     setRootUserDataDir(userDir.path());
     settings = std::make_unique<EnvironmentSettings>();
     environment = settings.get();
@@ -51,6 +60,7 @@ NavigationWorld::~NavigationWorld()
     macroSystem = savedMacros;
     environment = nullptr;
     settings.reset();
+    stringProvider = savedCatalogue;
 }
 
 QString NavigationWorld::write(const QString &name, const QByteArray &text)

@@ -9,6 +9,7 @@
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
+#include "properties/StringProvider.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,6 +63,14 @@ public:
     RecordingMainWindow mainWindow;
 
 private:
+    // The catalogue's choices of the outline's refresh mode, which the settings read.
+    class Catalogue : public StringProvider
+    {
+    public:
+        QString message(const QString &key) const override;
+    };
+    Catalogue catalogue;
+    StringProvider *savedCatalogue = nullptr;
     MacroSystem *savedMacros = nullptr;
 };
 
