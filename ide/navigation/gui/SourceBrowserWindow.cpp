@@ -17,6 +17,7 @@
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
@@ -26,6 +27,10 @@
 SourceBrowserWindow *sourceBrowserWindow = nullptr;
 
 namespace {
+
+// The longest stretch, in milliseconds, that a parse goes on without letting events in when it
+// can stop in the middle of a file.
+constexpr qint64 eventInterval = 20;
 
 // Flags of the refresh's two groups: bold, time-stamped, progress counted in files.
 constexpr int parseGroupFlags = BuildLog::StepsAreFiles | BuildLog::StartClock | BuildLogInterface::Bold;
@@ -91,6 +96,14 @@ SourceBrowserWindow::SourceBrowserWindow(const QString &title, const QPixmap &ic
 
     m_database = std::make_unique<SourceBrowserDatabase>();
     m_parser = std::make_unique<SourceBrowserCParser>(m_database.get(), m_logSink.get(), nullptr);
+    // A large header (some take longer than a frame to parse) lets events in from inside the
+    // parse. The window lives for the whole run, so it outlives every parse it starts.
+    m_parser->setLinesRead(
+        [this] {
+            if (m_refreshing && m_sinceEvents.elapsed() >= eventInterval)
+                letEventsIn();
+        },
+        256);
 
     const QString internal = QStringLiteral("(Internal)");
     m_viewClass = std::make_unique<PropertyClass>(QStringLiteral("Environment/Source Browser/View"),
@@ -285,15 +298,22 @@ void SourceBrowserWindow::parseGroup(const QStringList &paths, const QString &ti
         m_parseTimes.insert(paths.at(i), QDateTime::currentDateTime());
         // The count of files done, so that the last one completes the group.
         m_log->setProgress(group, int(i + 1));
-        navigationMainWindow()->processEventsBusy();
+        letEventsIn();
         if (!self)
             return;
     }
     m_log->endGroup(QString());
 }
 
+void SourceBrowserWindow::letEventsIn()
+{
+    navigationMainWindow()->processEventsBusy();
+    m_sinceEvents.restart();
+}
+
 void SourceBrowserWindow::refreshOnce()
 {
+    m_sinceEvents.start();
     m_log->clear();
     m_listView->clear();
     ProjectElement *active = navigationMainWindow()->activeProjectElement();
@@ -332,7 +352,12 @@ void SourceBrowserWindow::refreshOnce()
         }
     }
 
+    // Clearing a large tree and reading every file's time can take a while: events come in
+    // before the parsing starts.
     QPointer<SourceBrowserWindow> self(this);
+    letEventsIn();
+    if (!self)
+        return;
     parseGroup(headers, QStringLiteral("Parsing header files"));
     if (!self)
         return;
@@ -340,6 +365,9 @@ void SourceBrowserWindow::refreshOnce()
     if (!self)
         return;
     m_log->addMessage(QStringLiteral("Parse complete"), BuildLogInterface::Bold);
+    letEventsIn();
+    if (!self)
+        return;
     m_listView->reload();
     // The file view's rows are the window's own: the reload leaves them out.
     if (m_listView->getGrouping() == SourceBrowserListView::GroupFiles)

@@ -8,6 +8,7 @@
 #include "ui/docking/OmbrelDockWindow.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 
@@ -83,6 +84,8 @@ private:
     class LogSink;
 
     void refreshOnce();
+    // Handles pending events in the busy mode and restarts the clock since then.
+    void letEventsIn();
     void parseGroup(const QStringList &paths, const QString &title);
 
     SourceBrowserListView *m_listView = nullptr;
@@ -101,6 +104,7 @@ private:
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     bool m_viewPending = false;
+    QElapsedTimer m_sinceEvents;
 };
 
 // The one source navigator of the IDE; null until the start-up sequence makes it.
