@@ -156,7 +156,9 @@ void OutlineWindow::setActive(CodeEdit *e)
         return;
     m_editor = e;
     m_listView->clear();
+    m_listView->beginUpdate();
     build();
+    m_listView->endUpdate();
     syncStructure();
 }
 
@@ -232,6 +234,7 @@ void OutlineWindow::syncStructure()
     const int caretLine = m_editor->caret().line;
     OutlineListViewItem *candidate =
         m_listView->topLevelItemCount() > 0 ? dynamic_cast<OutlineListViewItem *>(m_listView->topLevelItem(0)) : nullptr;
+    m_listView->beginUpdate();
     for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
         visitRows(m_listView->topLevelItem(i), [&](QTreeWidgetItem *item) {
             auto *row = dynamic_cast<OutlineListViewItem *>(item);
@@ -241,6 +244,7 @@ void OutlineWindow::syncStructure()
                 candidate = row;
             row->setBold(false);
         });
+    m_listView->endUpdate();
     if (!candidate)
         return;
     candidate->setBold(true);
