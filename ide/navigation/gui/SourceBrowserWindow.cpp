@@ -91,6 +91,8 @@ SourceBrowserWindow::SourceBrowserWindow(const QString &title, const QPixmap &ic
     : OmbrelDockWindow(title, icon, windowName, parent, name, flags)
 {
     m_log = new BuildLog(this, "#Source_Navigator_Log");
+    // The log is shown as a page of the output window, never inside this window.
+    m_log->hide();
     navigationMainWindow()->addBuildLog(m_log, QStringLiteral("Source &Navigator"));
     m_logSink = std::make_unique<LogSink>(m_log);
 

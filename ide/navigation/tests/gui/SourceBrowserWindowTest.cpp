@@ -265,6 +265,7 @@ TEST_F(SourceNavigator, FileRowsPaintTheirIcons)
 {
     window->resize(320, 240);
     window->show();
+    EXPECT_FALSE(window->log()->isVisible()) << "the log belongs in the output window, not over the tool strip";
     emit window->viewCombo()->activated(2);
     QTreeWidgetItem *row = window->listView()->topLevelItem(0);
     ASSERT_TRUE(row);
