@@ -278,6 +278,20 @@ void BM_OutlineRebuild(benchmark::State &state)
 }
 BENCHMARK(BM_OutlineRebuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// One parse of the same file into a fresh database, without rows: the part of a rebuild that
+// the parser alone takes (a rebuild parses twice).
+void BM_OutlineParseOnly(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = tenThousandLineFile(dir);
+    for (auto _ : state) {
+        SourceBrowserDatabase database;
+        SourceBrowserCParser parser(&database, nullptr, nullptr);
+        parser.parseFile(Path(path));
+    }
+}
+BENCHMARK(BM_OutlineParseOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_CtagsFile(benchmark::State &state)
 {
     QTemporaryDir dir;
