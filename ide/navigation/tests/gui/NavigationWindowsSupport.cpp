@@ -24,6 +24,8 @@ void RecordingMainWindow::goToBookmark(const Bookmark &record, const QString &co
 void RecordingMainWindow::processEventsBusy()
 {
     ++eventTurns;
+    if (onTurn)
+        onTurn();
     NavigationMainWindow::processEventsBusy();
 }
 

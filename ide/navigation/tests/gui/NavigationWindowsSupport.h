@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -34,6 +35,8 @@ public:
     void processEventsBusy() override;
 
     ProjectElement *active = nullptr;
+    // Run on every turn of the event loop during long work, when set.
+    std::function<void()> onTurn;
     // "file:line text" of each visit, the file by its name.
     QStringList visits;
     int eventTurns = 0;

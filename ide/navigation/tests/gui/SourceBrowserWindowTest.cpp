@@ -172,6 +172,27 @@ TEST_F(SourceNavigator, RefreshesByItselfOnlyWhenShownOrAsked)
     EXPECT_TRUE(window->isValid());
 }
 
+// What arrives while a refresh lets events in waits for it: a second refresh runs after the
+// first instead of inside it, and a view change is applied once the tree can be rebuilt.
+TEST_F(SourceNavigator, RequestsDuringARefreshWaitForIt)
+{
+    int refreshesAsked = 0;
+    world.mainWindow.onTurn = [&] {
+        if (refreshesAsked++ == 0) {
+            QMetaObject::invokeMethod(window.get(), "refresh");
+            emit window->viewCombo()->activated(2);
+            EXPECT_EQ(window->listView()->topLevelItemCount(), 0) << "no rows while the database changes";
+        }
+    };
+    refresh();
+    world.mainWindow.onTurn = nullptr;
+    EXPECT_EQ(logLines(), (QStringList{"Parsing header files [0/0]", "Parsing source files [0/0]", "Parse complete"}))
+        << "the log is the second pass's, which found the first one's work done";
+    EXPECT_EQ(window->parseTimes().size(), 4);
+    EXPECT_EQ(window->listView()->getGrouping(), SourceBrowserListView::GroupFiles);
+    EXPECT_EQ(window->listView()->topLevelItemCount(), 4) << "the file rows came after the refresh";
+}
+
 TEST_F(SourceNavigator, NoProjectLeavesTheEmptyList)
 {
     world.mainWindow.active = nullptr;
