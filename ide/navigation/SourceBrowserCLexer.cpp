@@ -62,6 +62,10 @@ bool SourceBrowserCLexer::readLine(QString &text)
         ended = true;
         return false;
     }
+    if (linesRead && ++linesSinceCallback >= linesReadInterval) {
+        linesSinceCallback = 0;
+        (*linesRead)();
+    }
     return true;
 }
 

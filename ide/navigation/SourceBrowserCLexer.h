@@ -2,6 +2,8 @@
 // macros, FIXME comments, region markers and the pending documentation comment.
 #pragma once
 
+#include <functional>
+
 #include "ide/navigation/SourceBrowserDatabase.h"
 
 #include <QList>
@@ -65,6 +67,13 @@ public:
     // Gives a token back: the next gettok returns it (last pushed, first returned).
     void pushBack(int kind, const QString &text);
     void setSkipping(bool on) { skipping = on; }
+    // Calls `callback` after every `interval` lines read (none when null); the callback must
+    // leave the lexer, its parser and its database alone.
+    void setLinesRead(const std::function<void()> *callback, int interval)
+    {
+        linesRead = callback;
+        linesReadInterval = interval;
+    }
 
     int y() const { return tokenLine; } // 1-based line of the current token
     int x() const { return column; }
@@ -87,6 +96,9 @@ private:
     QChar peek(int ahead) const; // the character `ahead` places after `current` on this line
 
     CodeEditLineIterator *lineIterator;
+    const std::function<void()> *linesRead = nullptr;
+    int linesReadInterval = 0;
+    int linesSinceCallback = 0;
     int column = 99;
     int tokenLine = 0;
     bool skipping = false;

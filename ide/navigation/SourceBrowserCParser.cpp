@@ -97,6 +97,8 @@ bool SourceBrowserCParser::parseFile(const Path &file)
     tokenStack.clear();
     {
         SourceBrowserCLexer fileLexer(lineIterator.get(), events, database, metrics);
+        if (linesRead)
+            fileLexer.setLinesRead(&linesRead, linesReadInterval);
         lexer = &fileLexer;
         parseTopLevel();
         fileComments = fileLexer.globalComments;

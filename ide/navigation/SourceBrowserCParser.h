@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 class Bookmark;
@@ -67,6 +69,14 @@ public:
 
     // Withdraws what the database holds from the file, then records it afresh; always true.
     bool parseFile(const Path &file);
+    // Calls `callback` after every `interval` lines read during a parse, so that long work on
+    // the GUI thread can let events in within a large file; the callback must leave this parser
+    // and its database alone. A null callback removes it.
+    void setLinesRead(std::function<void()> callback, int interval)
+    {
+        linesRead = std::move(callback);
+        linesReadInterval = interval > 0 ? interval : 1;
+    }
     QString globalComments() const { return fileComments; }
 
     void reset();
@@ -141,4 +151,6 @@ private:
     Metrics metrics;
     QString fileComments;
     int nesting = 0;
+    std::function<void()> linesRead;
+    int linesReadInterval = 1;
 };

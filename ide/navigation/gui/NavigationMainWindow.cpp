@@ -1,5 +1,7 @@
 #include "ide/navigation/gui/NavigationMainWindow.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 NavigationMainWindow defaultWindow;
@@ -15,4 +17,9 @@ NavigationMainWindow *navigationMainWindow()
 void setNavigationMainWindow(NavigationMainWindow *window)
 {
     installedWindow = window;
+}
+
+void NavigationMainWindow::processEventsBusy()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

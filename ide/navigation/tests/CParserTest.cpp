@@ -279,3 +279,25 @@ TEST(CParser, DeepNestingIsBounded)
 }
 
 } // namespace
+
+// A parse that lets its caller in every so many lines records what a parse without it does;
+// the calls come as the lines are read, not at the end.
+TEST(CParser, LinesReadCallbackLeavesTheResultAlone)
+{
+    QByteArray text;
+    for (int i = 0; i < 500; ++i)
+        text += "int f" + QByteArray::number(i) + "(void)\n{\n    return 0;\n}\n\n";
+    navtest::SourceFile file(text);
+    SourceBrowserDatabase plain, called;
+    SourceBrowserCParser(&plain, nullptr, nullptr).parseFile(Path(file.path()));
+    SourceBrowserCParser parser(&called, nullptr, nullptr);
+    QList<int> entriesAtCall;
+    parser.setLinesRead([&] { entriesAtCall << int(called.root.methodList().size()); }, 250);
+    parser.parseFile(Path(file.path()));
+    EXPECT_EQ(navtest::listEntries(called), navtest::listEntries(plain));
+    EXPECT_GE(entriesAtCall.size(), 9); // 2,500 lines
+    EXPECT_LE(entriesAtCall.size(), 10);
+    ASSERT_FALSE(entriesAtCall.isEmpty());
+    EXPECT_LT(entriesAtCall.first(), 60) << "the first call comes early in the file";
+    EXPECT_GT(entriesAtCall.last(), 400);
+}

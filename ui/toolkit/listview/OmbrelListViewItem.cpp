@@ -385,6 +385,13 @@ void OmbrelListViewItem::repaint()
     QTreeWidget *view = treeWidget();
     if (!view || g_measuringQuietly)
         return;
+    // Inside a batch many rows change at once: finding a row's place walks every row above it,
+    // so a batch of n rows would cost n squared; one update of the viewport covers them all.
+    const auto *list = qobject_cast<const OmbrelListView *>(view);
+    if (list && list->updateDepth() > 0) {
+        view->viewport()->update();
+        return;
+    }
     const QRect r = view->visualItemRect(this);
     if (!r.isEmpty())
         view->viewport()->update(QRect(0, r.top(), view->viewport()->width(), r.height()));

@@ -1,12 +1,18 @@
 // The views of source navigation rendered to PNG files in the build tree to be looked at:
 // navigation-<view>.png, or navigation-<view>@2x.png when run at QT_SCALE_FACTOR=2 (the CTest
 // test ide_navigation.render_at_scale_2 does).
+#include "NavigationWindowsSupport.h"
+
+#include "ide/editor/CodeEdit.h"
 #include "ide/navigation/SourceBrowserCParser.h"
+#include "ide/navigation/gui/OutlineWindow.h"
+#include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "ide/navigation/gui/QuickOpenDialog.h"
 #include "ide/navigation/gui/SourceBrowserListView.h"
 #include "ide/navigation/gui/XMLOutlineListViewItem.h"
 
 #include "foundation/Path.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QStackedWidget>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 
 namespace {
@@ -78,6 +86,68 @@ TEST(NavigationRender, EveryViewRenders)
     quickOpen.resize(320, quickOpen.height());
     quickOpen.searchLine()->setText(QStringLiteral("a"));
     render(quickOpen, "quick-open");
+}
+
+// The source navigator without a project, in its two symbol views and in the file view; the
+// code outline on a C file with the caret's row marked, its preview, and an XML document.
+TEST(NavigationRender, WindowsInTheirStates)
+{
+    navtest::NavigationWorld world;
+    world.write("main.c", "#include \"board.h\"\n// Blinks the LED.\nint main(void)\n{\n    board_init();\n"
+                          "    for (;;)\n        led_toggle();\n}\n");
+    world.write("board.h", "#define LED_PIN 5\nvoid board_init(void);\nvoid led_toggle(void);\n"
+                           "struct Board { int revision; const char *name; };\n");
+    world.write("board.c", "#include \"board.h\"\nstatic int state;\nvoid board_init(void) { state = 0; }\n"
+                           "void led_toggle(void) { state = !state; }\n");
+    world.write("startup.s", "    .global reset\nreset:\n    b main\n");
+    world.load(QStringLiteral("<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"Blinky\" version=\"2\">"
+                              "<project Name=\"Blinky\"><folder Name=\"Source Files\"><file file_name=\"main.c\"/>"
+                              "<file file_name=\"board.c\"/><file file_name=\"board.h\"/></folder>"
+                              "<folder Name=\"System Files\"><file file_name=\"startup.s\"/></folder></project>"
+                              "</solution>"),
+               QStringLiteral("Blinky"));
+
+    SourceBrowserWindow navigator(QStringLiteral("Source &Navigator"), QPixmap(), QStringLiteral("SourceNavigatorWindow"),
+                                  nullptr, QStringLiteral("$ide_source_navigator"));
+    navigator.resize(300, 320);
+    ProjectElement *project = world.mainWindow.active;
+    world.mainWindow.active = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&navigator, "refresh"));
+    render(navigator, "navigator-no-project");
+    world.mainWindow.active = project;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&navigator, "refresh"));
+    navigator.listView()->expandAll();
+    render(navigator, "navigator-functions");
+    emit navigator.viewCombo()->activated(1);
+    navigator.listView()->expandAll();
+    render(navigator, "navigator-classes");
+    emit navigator.viewCombo()->activated(2);
+    render(navigator, "navigator-files");
+    emit navigator.viewCombo()->activated(0);
+
+    OutlineWindow outline(QStringLiteral("Code O&utline"), QPixmap(), QStringLiteral("OutlineWindow"), nullptr,
+                          QStringLiteral("$ide_outline_window"));
+    outline.resize(300, 260);
+    outline.show();
+    CodeEdit source(nullptr, Path(world.path("board.h")));
+    source.setText(QStringList{"#define LED_PIN 5", "void board_init(void);", "void led_toggle(void);",
+                               "struct Board { int revision; const char *name; };"});
+    source.setCaret({2, 0}, true);
+    outline.setActive(&source);
+    outline.structureView()->expandAll();
+    render(outline, "outline-c");
+    outline.previewView()->setHtml(QStringLiteral("<h2>board.h</h2><p><b>board_init</b>: sets the board up.</p>"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&outline, "viewPreviewToggled", Q_ARG(bool, true)));
+    render(outline, "outline-preview");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&outline, "viewStructureToggled", Q_ARG(bool, true)));
+    const QString xmlPath = world.write("notes.xml", "<doc>\n<!-- Grüße ✓ -->\n<title>温度 sensor</title>\n"
+                                                     "<section id=\"a\"><p>Hello</p></section>\n</doc>\n");
+    CodeEdit xml(nullptr, Path(xmlPath));
+    xml.setText(QStringList{"<doc>", "<!-- Grüße ✓ -->", "<title>Θερμόμετρο sensor</title>",
+                            "<section id=\"a\"><p>Hello</p></section>", "</doc>"});
+    outline.setActive(&xml);
+    outline.structureView()->expandAll();
+    render(outline, "outline-xml");
 }
 
 } // namespace

@@ -1,0 +1,270 @@
+#include "ide/navigation/gui/OutlineWindow.h"
+
+#include "foundation/Bookmark.h"
+#include "foundation/Path.h"
+#include "ide/editor/CodeEdit.h"
+#include "ide/navigation/SourceBrowserCParser.h"
+#include "ide/navigation/gui/CPreviewOutliner.h"
+#include "ide/navigation/gui/NavigationMainWindow.h"
+#include "ide/navigation/gui/OutlineListViewItem.h"
+#include "ide/navigation/gui/XMLOutlineListViewItem.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/docking/Actions.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <functional>
+
+OutlineWindow *outlineWindow = nullptr;
+
+namespace {
+
+OutlineDocumentation defaultDocumentation;
+OutlineDocumentation *installedDocumentation = nullptr;
+
+const char *const structureCommand = "OutlineWindowStructureView";
+const char *const previewCommand = "OutlineWindowPreviewView";
+const char *const refreshCommand = "OutlineWindowRefreshPreview";
+
+// Every row in tree order: parent before children, children in order.
+void visitRows(QTreeWidgetItem *item, const std::function<void(QTreeWidgetItem *)> &visit)
+{
+    visit(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        visitRows(item->child(i), visit);
+}
+
+} // namespace
+
+QString OutlineDocumentation::previewDocumentation(int, const Path &, QTreeWidget *, int)
+{
+    return {};
+}
+
+OutlineDocumentation *outlineDocumentation()
+{
+    return installedDocumentation ? installedDocumentation : &defaultDocumentation;
+}
+
+void setOutlineDocumentation(OutlineDocumentation *generator)
+{
+    installedDocumentation = generator;
+}
+
+OutlineWindow::OutlineWindow(const QString &title, const QPixmap &icon, const QString &windowName, QWidget *parent,
+                             const QString &name, Qt::WindowFlags flags)
+    : OmbrelDockWindow(title, icon, windowName, parent, name, flags)
+{
+    if (guiBuilder)
+        guiBuilder->populate(toolbar(), QStringLiteral("OutlineWindowStrip"));
+
+    m_stack = new QStackedWidget(this);
+    frameLayout()->addWidget(m_stack, 100);
+
+    m_listView = new OmbrelListView(m_stack, "outline-window-structure");
+    m_listView->setColumnCount(1);
+    m_listView->setHeaderLabels({QStringLiteral("Objects")});
+    m_listView->setHeaderHidden(true);
+    m_listView->setAllColumnsShowFocus(true);
+    m_listView->setRootIsDecorated(true);
+    m_listView->setSorting(-1);
+    m_listView->header()->setStretchLastSection(true);
+    m_stack->addWidget(m_listView);
+    connect(m_listView, &QTreeWidget::itemActivated, this, &OutlineWindow::doubleClicked);
+    connect(m_listView, &QTreeWidget::itemPressed, this, &OutlineWindow::itemPressed);
+
+    m_helpView = new QTextBrowser(m_stack);
+    m_helpView->setObjectName(QStringLiteral("outline-window-preview"));
+    m_stack->addWidget(m_helpView);
+
+    if (::actions) {
+        ::actions->connectToggle(QLatin1String(structureCommand), this, [this](bool on) { viewStructureToggled(on); });
+        ::actions->connectToggle(QLatin1String(previewCommand), this, [this](bool on) { viewPreviewToggled(on); });
+        ::actions->connectCommand(QLatin1String(refreshCommand), this, [this] { refresh(); });
+    }
+
+    if (environment) {
+        for (EnvironmentPropertyValue *setting :
+             {environment->windowsOutlineGroupIfs, environment->windowsOutlineGroupIncludes,
+              environment->windowsOutlineGroupDefines, environment->windowsOutlineGroupTopLevelItems,
+              environment->windowsOutlineGroupVisibility, environment->windowsOutlineHideRegionPrefix})
+            if (setting)
+                connect(setting, &EnvironmentPropertyValue::changed, this, [this] { refresh(); });
+    }
+
+    // Switching the structure command on shows the structure view; when it is on already, or
+    // there is no command table, the view is brought up directly.
+    QAction *structure = ::actions ? Actions::find(QLatin1String(structureCommand)) : nullptr;
+    if (structure && structure->isCheckable() && !structure->isChecked())
+        structure->setChecked(true);
+    else
+        viewStructureToggled(true);
+    setFocusProxy(m_listView);
+}
+
+OutlineWindow::~OutlineWindow()
+{
+    disconnect(m_listView, nullptr, this, nullptr);
+    if (outlineWindow == this)
+        outlineWindow = nullptr;
+}
+
+CodeEdit *OutlineWindow::editor() const
+{
+    return m_editor;
+}
+
+QString OutlineWindow::dockSite(const QString &) const
+{
+    return QStringLiteral("DockLeftMiddle");
+}
+
+OutlineWindow::DocumentKind OutlineWindow::documentKind(const QString &fileName)
+{
+    const QString lower = QFileInfo(fileName).fileName().toLower();
+    const auto endsWithAny = [&](std::initializer_list<const char *> endings) {
+        for (const char *ending : endings)
+            if (lower.endsWith(QLatin1String(ending)))
+                return true;
+        return false;
+    };
+    if (lower.endsWith(QLatin1String(".dg")))
+        return DocGenDocument;
+    if (endsWithAny({".cpp", ".c", ".h", ".hpp"}))
+        return CDocument;
+    if (endsWithAny({".htm", ".html", ".fo", ".xsl", ".xml", ".wzp"}))
+        return XMLDocument;
+    return OtherDocument;
+}
+
+void OutlineWindow::setActive(CodeEdit *e)
+{
+    if (!e || !isVisible()) {
+        m_editor = nullptr;
+        m_listView->clear();
+        return;
+    }
+    if (e == m_editor)
+        return;
+    m_editor = e;
+    m_listView->clear();
+    m_listView->beginUpdate();
+    build();
+    m_listView->endUpdate();
+    syncStructure();
+}
+
+void OutlineWindow::build()
+{
+    const Path file = m_editor->filePath();
+    const int caretLine = m_editor->caret().line;
+    switch (documentKind(file.osPathQString())) {
+    case DocGenDocument:
+        m_helpView->setHtml(outlineDocumentation()->previewDocumentation(0, file, m_listView, caretLine));
+        break;
+    case CDocument: {
+        {
+            CPreviewOutliner outliner(m_listView, nullptr);
+            SourceBrowserDatabase database;
+            SourceBrowserCParser parser(&database, nullptr, &outliner);
+            parser.parseFile(file);
+        }
+        m_helpView->setHtml(outlineDocumentation()->previewDocumentation(0, file, m_listView, caretLine));
+        break;
+    }
+    case XMLDocument:
+        // The text goes to the reader whole, so that no character is lost on the way.
+        loadXMLStructure(m_listView, m_editor->text());
+        break;
+    case OtherDocument:
+        break;
+    }
+}
+
+void OutlineWindow::editingFinished()
+{
+    syncStructure();
+}
+
+void OutlineWindow::editorSaved(Edit *e)
+{
+    const Edit *outlined = m_editor ? static_cast<Edit *>(m_editor.data()) : nullptr;
+    if (e != outlined)
+        return;
+    if (environment && environment->windowsOutlinePreviewRefreshMode &&
+        environment->windowsOutlinePreviewRefreshMode->toInt() == 1)
+        refresh();
+}
+
+void OutlineWindow::viewStructureToggled(bool on)
+{
+    if (!on)
+        return;
+    setActive(m_editor);
+    m_stack->setCurrentWidget(m_listView);
+}
+
+void OutlineWindow::viewPreviewToggled(bool on)
+{
+    if (!on)
+        return;
+    setActive(m_editor);
+    m_stack->setCurrentWidget(m_helpView);
+}
+
+void OutlineWindow::refresh()
+{
+    CodeEdit *e = m_editor;
+    m_editor = nullptr;
+    setActive(e);
+}
+
+void OutlineWindow::syncStructure()
+{
+    if (!m_editor)
+        return;
+    const int caretLine = m_editor->caret().line;
+    OutlineListViewItem *candidate =
+        m_listView->topLevelItemCount() > 0 ? dynamic_cast<OutlineListViewItem *>(m_listView->topLevelItem(0)) : nullptr;
+    m_listView->beginUpdate();
+    for (int i = 0; i < m_listView->topLevelItemCount(); ++i)
+        visitRows(m_listView->topLevelItem(i), [&](QTreeWidgetItem *item) {
+            auto *row = dynamic_cast<OutlineListViewItem *>(item);
+            if (!row)
+                return;
+            if (row->line() >= 0 && row->line() <= caretLine)
+                candidate = row;
+            row->setBold(false);
+        });
+    m_listView->endUpdate();
+    if (!candidate)
+        return;
+    candidate->setBold(true);
+    const bool blocked = m_listView->blockSignals(true);
+    m_listView->setCurrentItem(candidate);
+    m_listView->scrollToItem(candidate);
+    m_listView->blockSignals(blocked);
+}
+
+void OutlineWindow::doubleClicked(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<OutlineListViewItem *>(item);
+    if (!row || !m_editor)
+        return;
+    const Bookmark place(m_editor->filePath(), row->line() + 1, -1);
+    navigationMainWindow()->goToBookmark(place, row->context());
+}
+
+void OutlineWindow::itemPressed(QTreeWidgetItem *item, int column)
+{
+    if (column == 0)
+        doubleClicked(item);
+}
