@@ -7,7 +7,6 @@
 #include "script/ESContext.h"
 #include "tests/common/TestUtil.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -394,8 +393,10 @@ void ARM7BoardTarget::stop()
 template <typename Done>
 bool ARM7BoardTarget::runUntil(Done done, unsigned timeout)
 {
-    QElapsedTimer clock;
-    clock.start();
+    // The board's time is counted in executed instructions at a nominal 10 MHz, not on the host's
+    // clock: a loaded machine or a sanitizer build makes the simulation slower, never a time-out.
+    const std::uint64_t budget = std::uint64_t(timeout) * 10000;
+    std::uint64_t executed = 0;
     bool first = true;
     while (!done()) {
         if (!running)
@@ -411,10 +412,11 @@ bool ARM7BoardTarget::runUntil(Done done, unsigned timeout)
             first = false;
             core->m_running = true;
             core->step();
+            ++executed;
             if (!core->m_running)
                 running = false;
         }
-        if (!done() && clock.elapsed() > qint64(timeout))
+        if (!done() && executed > budget)
             return false;
         progressing();
     }
