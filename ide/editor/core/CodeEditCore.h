@@ -9,6 +9,7 @@
 #include "ide/editor/core/CodeEditSettings.h"
 #include "ide/editor/core/CodeEditTransaction.h"
 #include "ide/editor/core/Edit.h"
+#include "foundation/FindParameters.h"
 
 #include <QList>
 #include <QString>
@@ -158,7 +159,11 @@ public:
     virtual void insertLineBelow();
     virtual void tab();
     virtual void backtab();
-    // Encloses the selection in the two texts; the selection stays on the enclosed text.
+    // Encloses the selection in the two texts; the selection stays on the enclosed text (a
+    // bracket typed over a selection).
+    void encloseSelection(const QString &before, const QString &after);
+    // Puts the texts around the selection, or around the word at the caret, or on both sides
+    // of the caret; the selection is dropped. Nothing while a macro is being recorded.
     void surround(const QString &before, const QString &after);
     // A key's text typed at the caret with the undo-mode merging of typed keys (shiftControl:
     // Shift and Control were held). Returns false when the document may not be modified.
@@ -260,6 +265,142 @@ public:
     void selectWord() { selectWord(true); }
     void selectWord(bool skip);
 
+
+    // --- File contents (the widget opens and names files; see CodeEditFile.h) ---
+    // The encoding by name: "Default" asks the next load to detect it, null is the locale's.
+    const QString &codecName() const { return m_codecName; }
+    void setCodecName(const QString &name) { m_codecName = name; }
+    int lineEnding() const { return m_lineEnding; }
+    void setLineEndingCR() { m_lineEnding = 2; }
+    void setLineEndingLF() { m_lineEnding = 1; }
+    void setLineEndingCRLF() { m_lineEnding = 0; }
+    qint64 sizeInBytes() const { return m_sizeInBytes; }
+    void setSizeInBytes(qint64 size) { m_sizeInBytes = size; }
+    // Replaces the text by a file's bytes: the selection and both undo lists go, the save
+    // point is set, the encoding (for "Default") and line ending are detected. False when there
+    // is no codec for the codec name (nothing changes then); inconsistent tells whether the
+    // line breaks were of mixed kinds (they are all LF now).
+    bool loadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent = nullptr);
+    // The text as the file's bytes in the codec and line ending.
+    QByteArray fileBytes() const;
+    // Whether every line can be written in the codec; the number of the first that cannot
+    // goes to badLine (-1 when all can).
+    bool canEncodeText(int *badLine = nullptr) const;
+
+    // --- Whitespace, indentation and tabs ---
+    int whitespaceLength(const QString &text, int start) const;
+    static int countLeadingWhitespace(const QString &text);
+    int indentLength(int line) const;
+    QString getWhitespaceString(bool useTabs, int tabSize, int width, int start) const;
+    void insertWhitespace(bool useTabs, const CodeBufferPosition &position, int width, bool record);
+    void insertWhitespace(const CodeBufferPosition &position, int width, bool record)
+    {
+        insertWhitespace(m_settings.useTabs, position, width, record);
+    }
+    void insertWhitespace(int width) { insertWhitespace(m_settings.useTabs, m_caret, width, true); }
+    void replaceWhitespace(int line, bool useTabs);
+    void lineIndent();
+    void lineOutdent();
+    void lineIndent(int line);
+    void lineOutdent(int line);
+    void tabify();
+    void untabify();
+    void tabify(int first, int last);
+    void untabify(int first, int last);
+    void deleteTrailingWhitespace();
+    void deleteTrailingWhitespace(int line);
+    void deleteLeadingWhitespace(int line);
+
+    // --- Find, replace and mark ---
+    // The options the find commands run on (the environment's find settings; one per program).
+    static FindParameters &findSettings() { return s_findSettings; }
+    virtual bool find(CodeBufferPosition start, const QString &findString, const FindParameters &options);
+    void findNext();
+    void findPrev();
+    void findNextSelected();
+    void findPrevSelected();
+    int countMatches(const QString &text) const;
+    int matchNumber(const QString &text) const;
+    void replaceNext();
+    void replaceAll();
+    void markAll();
+    void markAll(const FindParameters &parameters);
+    void markAllSelected();
+    void gotoLine(int line, int column = -1);
+    void gotoLine(int line, const QString &text);
+    void gotoLine(int line, int column, const QString &text);
+    void gotoLineAndSelect(int line, const QString &text);
+    void putCursorOn(const QString &text);
+    void putCursorOn(int pos, int len);
+    const QRegularExpression &findExpression() const { return m_findExpression; }
+    // The find highlight every editor paints (one per program).
+    static const QRegularExpression &highlightFindExpression() { return s_highlightFindRegexp; }
+    static const FindParameters &highlightFindOptions() { return s_highlightFindOptions; }
+    static void setHighlightFindExpression(const QRegularExpression &e) { s_highlightFindRegexp = e; }
+
+    // --- Text transformations ---
+    void uppercase();
+    void lowercase();
+    void switchcase();
+    void camelcase();
+    void splitcase();
+    virtual void uppercaseSelection();
+    virtual void lowercaseSelection();
+    virtual void switchcaseSelection();
+    virtual void camelcaseSelection();
+    virtual void splitcaseSelection();
+    virtual void uppercaseChar();
+    virtual void lowercaseChar();
+    virtual void switchcaseChar();
+    virtual void uppercaseWord();
+    virtual void lowercaseWord();
+    virtual void switchcaseWord();
+    void commentSelection();
+    void uncommentSelection();
+    void swapCommentSelection();
+    void sortAscending();
+    void sortDescending();
+    void alignLeft();
+    void alignRight();
+    void center();
+    void columnize();
+
+    // --- Line and word editing ---
+    void transposeLines();
+    void transposeWords();
+    void joinLines();
+    void joinLinesWithoutSpace();
+    void joinLines(bool withoutSpace);
+    void duplicateLine();
+    void deleteLine();
+    void deleteWord();
+    void deleteWordLeft();
+    void deleteWordRight();
+    void deleteStartOfLine();
+    void deleteEndOfLine();
+    void deleteSentence();
+    void cast(const QString &type);
+    // Inserts already-read text at the caret as one Paste step (the widget asks for the file).
+    void insertFileText(const QString &text);
+
+    // --- Delimiter matching ---
+    struct Mate {
+        bool shown = false;
+        quint32 colour = 0; // 0xRRGGBB
+        CodeBufferPosition firstStart{-1, -1}, firstEnd{-1, -1}, secondStart{-1, -1}, secondEnd{-1, -1};
+    };
+    const Mate &mate() const { return m_mate; }
+    // The delimiter pairs of the installed parser as open/close characters (empty without one).
+    QString delimiterPairs() const;
+    bool findDelimiter(CodeBufferPosition &from, CodeBufferPosition &to, bool limited, bool &found) const;
+    void highlightMate(QChar c);
+    void matchDelimiter(bool extend);
+    void matchDelimiter();
+    void matchDelimiterExtend();
+    void selectBlock();
+    void tieBraces(const QList<CodeEditSelection> &sourceRanges);
+    void hideMate();
+
 protected:
     // --- Hooks for the widget; the model's defaults do nothing or count one pixel a column ---
     virtual void repaintAll() {}
@@ -278,7 +419,25 @@ protected:
     virtual void recordCommand(int /*value*/, const QString & /*text*/ = QString()) {}
     virtual void closePopup() {}
     virtual void overwriteChanging(bool /*done*/) {}
-    virtual void checkIndent(bool) {}
+    virtual void checkIndent(bool entered);
+    // Find reports (the widget's note and error signals).
+    virtual void notifyNote(const QString &) {}
+    virtual void notifyError(const QString &) {}
+    virtual void beep() {}
+    // Whether the open find dialog restricts replace all and mark all to the selection.
+    virtual bool replaceInSelection() const { return false; }
+    // Bookmarks a line found by mark all; the model sets the line's bookmark bit.
+    virtual void markLine(int line);
+    // Whether a keyboard macro is being recorded (surround and cast do nothing then).
+    virtual bool recordingMacro() const { return false; }
+    // The find text went to the front of the find history.
+    virtual void addToFindHistory(const QString &) {}
+    // Sends a status message only when no update batch is open.
+    void sendMessage(const QString &text)
+    {
+        if (m_depth == 0)
+            notifyMessage(text);
+    }
     void setHasSyntaxChecker(bool on) { m_hasSyntaxChecker = on; }
 
     QCodeBuffer m_buffer;
@@ -286,6 +445,18 @@ protected:
     bool m_needsParsing = true;
 
 private:
+    void caseSelection(CodeEditIcon icon, QChar (*convert)(QChar));
+    void caseChar(CodeEditIcon icon, QChar (*convert)(QChar));
+    void caseCommand(int value, void (CodeEditCore::*selection)(), void (CodeEditCore::*word)());
+    // The range of replace all and mark all: the selection or the whole buffer.
+    CodeEditSelection findRange(bool *whole) const;
+    void replaceSelectedLines(const CodeEditSelection &whole, const QStringList &texts);
+    void restoreWholeLineSelection(const CodeEditSelection &whole);
+    void align(int mode);
+    void sortLines(bool ascending);
+    bool findExpr(const QString &characters, bool forward, int &column, int &line, int maxLines) const;
+    void setMate(CodeBufferPosition a, CodeBufferPosition b, quint32 colour);
+
     void dropSelection();
     void collapse(bool toStart);
     void countedCharMove(bool left, int flags);
@@ -313,6 +484,13 @@ private:
     bool m_caretAtTopFence = false;
     bool m_caretAtBottomFence = false;
     bool m_matesHighlighted = false;
+    Mate m_mate;
+
+    QString m_codecName;
+    int m_lineEnding = 1;
+    qint64 m_sizeInBytes = -1;
+    QRegularExpression m_findExpression;
+    QRegularExpressionMatch m_lastMatch;
 
     QList<CodeEditTransaction *> m_undoList;
     QList<CodeEditTransaction *> m_redoList;
@@ -323,6 +501,9 @@ private:
     quint64 m_nextSerial = 1;
 
     static CodeEditSettings::UndoMode s_undoMode;
+    static FindParameters s_findSettings;
+    static FindParameters s_highlightFindOptions;
+    static QRegularExpression s_highlightFindRegexp;
     static bool s_overwrite;
     static bool s_marginsEnabled;
     static int s_topMargin, s_bottomMargin, s_leftMargin, s_rightMargin;
