@@ -4,6 +4,7 @@
 #include "ide/editor/core/CodeEditCore.h"
 
 #include <algorithm>
+#include <vector>
 
 FindParameters CodeEditCore::s_findSettings;
 FindParameters CodeEditCore::s_highlightFindOptions;
@@ -204,44 +205,47 @@ void CodeEditCore::replaceAll()
     bool whole = false;
     const CodeEditSelection range = findRange(&whole);
     int lastLine = range.second.line;
-    // The end of the range moves with the replacements made before it on its line.
-    int endColumn = range.second.column;
+    const int endColumn = range.second.column;
     const bool regular = p.has(FindParameters::RegularExpression);
     const bool wholeWord = p.has(FindParameters::WholeWord);
     int replaced = 0;
     beginUpdate(0, IconMacro);
     for (int line = range.first.line; line <= lastLine && line < lineCount(); ++line) {
-        int column = line == range.first.line ? range.first.column : 0;
-        for (;;) {
+        // The matches are found in the line as it was, as a stream editor finds them: an
+        // anchor or a look-behind never sees a replacement made before it.
+        struct Hit {
+            int position;
+            QString matched, replacement;
+        };
+        std::vector<Hit> hits;
+        const QString text = m_buffer.text(line);
+        for (int column = line == range.first.line ? range.first.column : 0;;) {
             QString matched;
             QRegularExpressionMatch match;
-            const QString text = m_buffer.text(line);
             const int pos = QTx::search(expression, text, column, true, wholeWord, matched, &match);
-            if (pos < 0)
-                break;
-            if (line == lastLine && pos + matched.size() > endColumn)
+            if (pos < 0 || (line == lastLine && pos + matched.size() > endColumn))
                 break;
             QString replacement = p.replaceText;
             if (regular)
                 QTx::expandSearchResults(match, replacement);
-            const int breaks = int(replacement.count(QLatin1Char('\n')));
-            if (breaks == 0) {
-                replaceText({line, pos}, matched, replacement, true);
-                column = pos + int(replacement.size());
-                if (line == lastLine)
-                    endColumn += int(replacement.size() - matched.size());
+            hits.push_back({pos, matched, replacement});
+            column = pos + int(matched.size());
+        }
+        // From the right, so that the positions of the matches to the left stay valid.
+        int breaks = 0;
+        for (auto h = hits.rbegin(); h != hits.rend(); ++h) {
+            const int added = int(h->replacement.count(QLatin1Char('\n')));
+            if (added == 0) {
+                replaceText({line, h->position}, h->matched, h->replacement, true);
             } else {
-                deleteText({line, pos}, {line, pos + int(matched.size())}, true);
-                insertText({line, pos}, replacement, true);
-                const int tail = int(replacement.size() - replacement.lastIndexOf(QLatin1Char('\n')) - 1);
-                if (line == lastLine)
-                    endColumn += tail - pos - int(matched.size());
-                line += breaks;
-                lastLine += breaks;
-                column = tail;
+                deleteText({line, h->position}, {line, h->position + int(h->matched.size())}, true);
+                insertText({line, h->position}, h->replacement, true);
             }
+            breaks += added;
             ++replaced;
         }
+        line += breaks;
+        lastLine += breaks;
     }
     endUpdate(RepaintAll | (whole ? Deselect : 0));
     sendMessage(replaced == 1 ? QStringLiteral("1 occurrence has been replaced.")
