@@ -32,6 +32,8 @@ void CodeEditCore::transposeLines()
     const bool lastLine = s.first.line + 1 >= lineCount();
     QString text = getSelectedText();
     deleteSelectedText();
+    if (lastLine && text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     if (lastLine && s.first.line > 0) {
         // Take the break before the line instead, so the buffer keeps its line count.
         const int l = s.first.line - 1;
@@ -67,7 +69,8 @@ void CodeEditCore::transposeWords()
     CodeBufferPosition wordStart = m_caret;
     FindParameters options;
     options.flags = FindParameters::RegularExpression | FindParameters::WholeWord | FindParameters::KeepStart;
-    const QString word = QStringLiteral("[\\w_]+");
+    // Searches are minimal: the boundaries make a match the whole word.
+    const QString word = QStringLiteral("\\b[\\w_]+\\b");
     dropSelection();
     if (!find(m_caret, word, options)) {
         setCaret(starting, false);
