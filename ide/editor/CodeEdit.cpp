@@ -5,9 +5,16 @@
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/gui/PropertyValueGui.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/Release.h"
+#include "ide/editor/core/CodeEditFile.h"
+#include "ui/docking/OmbrelMessageBox.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -23,10 +30,11 @@
 #include <vector>
 
 CodeEditColorScheme CodeEdit::s_colorScheme;
-CodeEdit::CutCopyAction CodeEdit::s_cutAction = CodeEdit::CutCopyLine;
-CodeEdit::CutCopyAction CodeEdit::s_copyAction = CodeEdit::CutCopyLine;
 bool CodeEdit::s_allowDragDropEditing = false;
-QRegularExpression CodeEdit::s_highlightFind;
+QString CodeEdit::s_defaultCodec = QStringLiteral("Default");
+int CodeEdit::s_backupDepth = 0;
+CodeEdit::FileDialog CodeEdit::s_saveDialog;
+CodeEdit::FileDialog CodeEdit::s_openDialog;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -747,8 +755,39 @@ void CodeEdit::drawContents(QPainter *p, const QRect &area)
         const int x = margin + (column - leftColumn()) * m_charWidth;
         p->fillRect(QRect(x, 0, 1, height()), pal.color(QPalette::Midlight));
     }
+    flipBrace(p);
     if (m_caretWanted && m_caretDrawn)
         flipCaret(p, caret());
+}
+
+void CodeEdit::flipBrace(QPainter *p)
+{
+    const Mate &m = mate();
+    if (!m.shown || m.secondStart.line < 0 || m.firstStart.line < 0)
+        return;
+    const int margin = marginWidth();
+    auto middle = [&](CodeBufferPosition a, CodeBufferPosition b) {
+        const int x1 = screenPositionToPointX(screenPositionOf(a));
+        const int x2 = screenPositionToPointX(screenPositionOf(b));
+        return margin + x1 + (x2 - x1) / 2;
+    };
+    const int x1 = middle(m.firstStart, m.firstEnd);
+    const int x2 = middle(m.secondStart, m.secondEnd);
+    int y1 = (m.firstStart.line - topLine()) * m_lineHeight;
+    if (m.firstStart.line != m.secondStart.line)
+        y1 += m_lineHeight;
+    const int y2 = (m.secondStart.line - topLine()) * m_lineHeight;
+    p->save();
+    p->setClipRect(QRect(margin, 0, width() - margin, height()), Qt::IntersectClip);
+    p->setPen(QPen(mateColor(m.colour), 1));
+    if (x1 < x2) {
+        p->drawLine(x1, y1, x1, y2);
+        p->drawLine(x1, y2, x2, y2);
+    } else {
+        p->drawLine(x1, y1, x2, y1);
+        p->drawLine(x2, y1, x2, y2);
+    }
+    p->restore();
 }
 
 void CodeEdit::drawSelectionLine(QPainter *p, int line, const QColor &color)
@@ -869,10 +908,11 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
     p->setClipRect(QRect(margin, 0, width() - margin, height()), Qt::IntersectClip);
 
     // Find matches.
-    if (line && s_highlightFind.isValid() && !s_highlightFind.pattern().isEmpty()) {
+    const QRegularExpression &highlightFind = highlightFindExpression();
+    if (line && highlightFind.isValid() && !highlightFind.pattern().isEmpty()) {
         int from = 0;
         while (from <= expanded.size()) {
-            const QRegularExpressionMatch m = s_highlightFind.match(expanded, from);
+            const QRegularExpressionMatch m = highlightFind.match(expanded, from);
             if (!m.hasMatch())
                 break;
             if (m.capturedLength() > 0) {
@@ -888,6 +928,18 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
     const bool selected = selecting() && L >= std::min(anchor(0).line, anchor(1).line) && L <= std::max(anchor(0).line, anchor(1).line);
     if (selected && s_colorScheme.selection.isValid())
         drawSelectionLine(p, L, s_colorScheme.selection);
+
+    // The delimiter and its mate.
+    if (mate().shown) {
+        const Mate &m = mate();
+        for (const auto &[from, to] : {std::pair(m.firstStart, m.firstEnd), std::pair(m.secondStart, m.secondEnd)}) {
+            if (from.line != L || from.column < 0)
+                continue;
+            const int x1 = screenPositionToPointX(screenPositionOf(from));
+            const int x2 = screenPositionToPointX(screenPositionOf(to.line == L ? to : CodeBufferPosition(L, from.column + 1)));
+            p->fillRect(QRect(margin + x1, top, std::max(1, x2 - x1), m_lineHeight), mateColor(m.colour));
+        }
+    }
 
     // Text, run by run.
     int x = margin - leftColumn() * m_charWidth;
@@ -1225,4 +1277,373 @@ void CodeEdit::fillKeyMaps()
     };
     for (const auto &e : vi)
         m_viKeyMap.insert(e.key, QByteArray(e.slot));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+using B = OmbrelMessageBox;
+
+QString branding()
+{
+    return QString::fromUtf8(Get_OMBREL_BRANDING());
+}
+
+QWidget *activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void CodeEdit::setFileDialogs(FileDialog save, FileDialog open)
+{
+    s_saveDialog = std::move(save);
+    s_openDialog = std::move(open);
+}
+
+void CodeEdit::setFilename(const Path &pathIn, bool named)
+{
+    Path path = pathIn;
+    path.polishOsPath();
+    m_path = path;
+    m_named = named;
+    setParser(nullptr);
+    setSyntaxChecker(nullptr);
+    setCaption(QFileInfo(path.osPathQString()).fileName());
+}
+
+void CodeEdit::warning(const QString &title, const QString &text)
+{
+    emit message(text);
+    B::popup(B::Critical, activeWindow(), branding(), title, text, B::Ok | B::Default);
+}
+
+bool CodeEdit::load(const Path &path, const QString &codecName)
+{
+    setCodecName(codecName.isEmpty() ? QStringLiteral("Default") : codecName);
+    return load(path);
+}
+
+bool CodeEdit::load(const Path &path)
+{
+    m_needsParsing = true;
+    const QString os = path.osPathQString();
+    QFile file(os);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString text = QStringLiteral("Can't open %1 for reading").arg(os);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!CodeEditFile::codecExists(codecName()))
+        return false;
+    setFilename(path, true);
+    setFileTime(QFileInfo(os).lastModified());
+    setModState(QFileInfo(os).isWritable() ? Writable : ReadOnlyFile, true);
+    bool inconsistent = false;
+    if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
+        return false;
+    if (inconsistent)
+        B::popup(B::Warning, nullptr, QStringLiteral("Code Editor"), QStringLiteral("Inconsistent line endings"),
+                 QStringLiteral("This file %1 has inconsistent line endings; all line endings have been changed to native line endings")
+                     .arg(os),
+                 B::Ok | B::Default);
+    progress(QString(), -1);
+    linesChanged();
+    update();
+    emit finished();
+    indexFile();
+    return true;
+}
+
+bool CodeEdit::checkEncoding(bool ask)
+{
+    if (canEncodeText())
+        return true;
+    if (!ask)
+        return false;
+    return B::popup(B::Warning, this, branding(), QStringLiteral("Possible loss when encoding document"),
+                    QStringLiteral("This document contains characters that cannot be represented using the encoding "
+                                   "'%1'.\n\nDo you want to save the document anyway?")
+                        .arg(codecName()),
+                    B::Save, B::Cancel | B::Default | B::Escape)
+        == B::Save;
+}
+
+bool CodeEdit::saveFile(const QString &osPath, QString *error)
+{
+    const QByteArray bytes = fileBytes();
+    if (!CodeEditFile::writeFile(osPath, bytes, error))
+        return false;
+    setSizeInBytes(QFileInfo(osPath).size());
+    return true;
+}
+
+void CodeEdit::createBackupFiles(const Path &path)
+{
+    if (s_backupDepth <= 0)
+        return;
+    const QString os = path.osPathQString();
+    if (!QFileInfo(os).isFile())
+        return;
+    auto name = [&](int n) { return QStringLiteral("%1.~%2~").arg(os).arg(n); };
+    QFile::remove(name(s_backupDepth));
+    for (int n = s_backupDepth - 1; n >= 1; --n)
+        QFile::rename(name(n), name(n + 1));
+    QFile::copy(os, name(1));
+}
+
+bool CodeEdit::saveTo(const Path &path, bool copy)
+{
+    const QString os = path.osPathQString();
+    QString reason;
+    if (!saveFile(os, &reason)) {
+        const QString text = QStringLiteral("Can't open %1 for writing").arg(os);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't write file"),
+                 reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason, B::Ok | B::Default);
+        return false;
+    }
+    setFileTime(QFileInfo(os).lastModified());
+    if (!copy) {
+        resetModified();
+        setModState(Writable, true);
+    }
+    update();
+    return true;
+}
+
+bool CodeEdit::save()
+{
+    if (!m_named)
+        return saveAs();
+    if (!checkEncoding(true))
+        return false;
+    const QString os = m_path.osPathQString();
+    for (;;) {
+        const QFileInfo info(os);
+        if (!info.exists() || (info.isWritable() && !isReadOnly()))
+            break;
+        const int answer = B::popup(
+            B::Warning, this, branding(), QStringLiteral("File is write protected"),
+            QStringLiteral("The file ") + os
+                + QStringLiteral(" cannot be saved because it is write-protected.\n\nYou can either save the file in a "
+                                 "different location, or you can attempt to\nremove the write-protection and overwrite "
+                                 "the file in its current location."),
+            B::SaveAs | B::Default, B::Overwrite, B::Cancel | B::Escape);
+        if (answer == B::SaveAs)
+            return saveAs();
+        if (answer != B::Overwrite)
+            return false;
+        const bool wasReadOnly = isReadOnly();
+        toggleReadOnly();
+        if (wasReadOnly == isReadOnly() && !QFileInfo(os).isWritable())
+            return false;
+        if (!isReadOnly())
+            break;
+    }
+    createBackupFiles(m_path);
+    if (!saveTo(m_path, false))
+        return false;
+    emit saved(this);
+    emit finished();
+    return true;
+}
+
+bool CodeEdit::saveAs(const Path &path)
+{
+    if (!QTx::QCheckedFile::openCheck(path.osPathQString(), QIODevice::WriteOnly))
+        return false;
+    createBackupFiles(path);
+    const Path previous = m_path;
+    const bool wasNamed = m_named;
+    setFilename(path, true);
+    if (!saveTo(path, false)) {
+        m_path = previous;
+        m_named = wasNamed;
+        setCaption(QFileInfo(previous.osPathQString()).fileName());
+        return false;
+    }
+    emit saved(this);
+    emit renamed(this);
+    emit finished();
+    return true;
+}
+
+bool CodeEdit::saveCopyAs(const Path &path)
+{
+    if (!QTx::QCheckedFile::openCheck(path.osPathQString(), QIODevice::WriteOnly))
+        return false;
+    if (!saveTo(path, true))
+        return false;
+    emit saved(this);
+    emit renamed(this);
+    emit finished();
+    return true;
+}
+
+QString CodeEdit::askFile(bool save, QWidget *parent, const QString &start)
+{
+    if (save && s_saveDialog)
+        return s_saveDialog(parent, start);
+    if (!save && s_openDialog)
+        return s_openDialog(parent, start);
+    return save ? QFileDialog::getSaveFileName(parent, QString(), start) : QFileDialog::getOpenFileName(parent);
+}
+
+static QString askSaveName(QWidget *parent, const QString &start, const std::function<QString(QWidget *, const QString &)> &ask)
+{
+    for (;;) {
+        const QString name = ask(parent, start);
+        if (name.isEmpty())
+            return QString();
+        const QFileInfo info(name);
+        if (!info.exists() || info.isWritable())
+            return name;
+        if (OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, branding(), QStringLiteral("Write to read-only file"),
+                                    info.absoluteFilePath()
+                                        + QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename."),
+                                    OmbrelMessageBox::Ok | OmbrelMessageBox::Default,
+                                    OmbrelMessageBox::Cancel | OmbrelMessageBox::Escape)
+            == OmbrelMessageBox::Cancel)
+            return QString();
+    }
+}
+
+bool CodeEdit::saveAs()
+{
+    if (!checkEncoding(true))
+        return false;
+    const QString name = askSaveName(this, m_named ? m_path.osPathQString() : QString(),
+                                     [](QWidget *w, const QString &start) { return askFile(true, w, start); });
+    return !name.isEmpty() && saveAs(Path(name));
+}
+
+bool CodeEdit::saveCopyAs()
+{
+    if (!checkEncoding(true))
+        return false;
+    const QString name = askSaveName(this, m_named ? m_path.osPathQString() : QString(),
+                                     [](QWidget *w, const QString &start) { return askFile(true, w, start); });
+    return !name.isEmpty() && saveCopyAs(Path(name));
+}
+
+bool CodeEdit::saveAndClose()
+{
+    if (!save())
+        return false;
+    deleteLater();
+    return true;
+}
+
+bool CodeEdit::close(bool alsoDelete)
+{
+    if (modified()) {
+        const QString name = m_named ? QFileInfo(m_path.osPathQString()).fileName() : windowTitle();
+        const int answer = B::popup(B::Critical, this, branding(), QStringLiteral("File %1 is modified").arg(name),
+                                    QStringLiteral("Do you want to save the changes made to %1?").arg(m_path.osPathQString()),
+                                    B::Yes | B::Default, B::No, B::Cancel | B::Escape);
+        if (answer == B::Cancel || (answer == B::Yes && !save()))
+            return false;
+    }
+    if (alsoDelete)
+        setAttribute(Qt::WA_DeleteOnClose);
+    return QWidget::close();
+}
+
+void CodeEdit::insertFile()
+{
+    if (!okToModify())
+        return;
+    const QString name = askFile(false, this, QString());
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString text = QStringLiteral("Can't open %1 for reading").arg(name);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok);
+        return;
+    }
+    QTextStream in(&file);
+    QStringList lines;
+    while (!in.atEnd())
+        lines.append(in.readLine());
+    const QString text = lines.join(QLatin1Char('\n'));
+    insertFileText(text);
+    if (!text.isEmpty())
+        sendMessage(QStringLiteral("Inserted from file '%1'").arg(name));
+}
+
+void CodeEdit::gotoLine()
+{
+    bool ok = false;
+    const int line = QInputDialog::getInt(this, QStringLiteral("Go To Line"), QStringLiteral("Enter line number"),
+                                          caret().line + 1, 1, lineCount() + 1, 1, &ok);
+    if (ok)
+        gotoLine(line, -1);
+}
+
+void CodeEdit::putCursorOn(const QString &text)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    CodeEditCore::putCursorOn(text);
+    setCaretVisible(shown, caret());
+}
+
+void CodeEdit::putCursorOn(int pos, int len)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    CodeEditCore::putCursorOn(pos, len);
+    setCaretVisible(shown, caret());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Breakpoints, clipboard, beep
+
+bool CodeEdit::canToggleBreakpointEnable() const
+{
+    return unsigned(breakpointState(caret().line, nullptr)) > 1;
+}
+
+void CodeEdit::deleteBreakpoint()
+{
+    setBreakpointState(caret().line, NoBreakpoint);
+    update();
+}
+
+void CodeEdit::toggleBreakpoint()
+{
+    const unsigned state = unsigned(breakpointState(caret().line, nullptr));
+    setBreakpointState(caret().line, state < 2 ? BreakpointActive : NoBreakpoint);
+    update();
+}
+
+void CodeEdit::toggleBreakpointEnable()
+{
+    const int state = breakpointState(caret().line, nullptr);
+    setBreakpointState(caret().line, state == BreakpointActive ? BreakpointInactive : BreakpointActive);
+    update();
+}
+
+QString CodeEdit::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void CodeEdit::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void CodeEdit::beep()
+{
+    QApplication::beep();
 }

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QFrame;
@@ -26,12 +27,17 @@ class QScrollBar;
 class CodeEdit : public QWidget, public CodeEditCore, public PrintInterface
 {
     Q_OBJECT
+    Q_PROPERTY(bool readOnly READ isReadOnly)
+    Q_PROPERTY(bool modified READ modified)
     Q_PROPERTY(bool canUndo READ canUndo)
     Q_PROPERTY(bool canRedo READ canRedo)
-    Q_PROPERTY(bool selecting READ selecting)
-    Q_PROPERTY(bool modified READ modified)
-    Q_PROPERTY(bool isSaved READ isSaved)
+    Q_PROPERTY(bool canEdit READ canEdit)
     Q_PROPERTY(bool canCheckSyntax READ canCheckSyntax)
+    Q_PROPERTY(bool isSaved READ isSaved)
+    Q_PROPERTY(bool canToggleBreakpointEnable READ canToggleBreakpointEnable)
+    Q_PROPERTY(int topLine READ topLine WRITE setTopLine)
+    Q_PROPERTY(int leftColumn READ leftColumn WRITE setLeftColumn)
+    Q_PROPERTY(bool selecting READ selecting)
 public:
     // What a document window shows its file as; the main window finds open windows by path
     // and kind.
@@ -49,13 +55,40 @@ public:
     virtual Kind editorKind() const { return TextKind; }
     bool isSaved() const override;
 
-    // What cut and copy do without a selection (the clipboard commands read it). Stored in
-    // "Text Editor/Cut Action" and "Copy Action" by number: append only.
-    enum CutCopyAction : int { CutCopyNothing = 0, CutCopyLine = 1, CutCopyWord = 2 };
-    static void setCutAction(CutCopyAction a) { s_cutAction = a; }
-    static void setCopyAction(CutCopyAction a) { s_copyAction = a; }
-    static CutCopyAction cutAction() { return s_cutAction; }
-    static CutCopyAction copyAction() { return s_copyAction; }
+    // --- Files ---
+    // Loads the file: encoding (for the codec name "Default") and line ending detected, undo
+    // emptied, not modified. False with "Can't open %1 for reading" when it cannot be read.
+    virtual bool load(const Path &path);
+    bool load(const Path &path, const QString &codecName);
+    // Whether the text can be written in the codec; with ask, the user may choose to save
+    // anyway.
+    bool checkEncoding(bool ask);
+    // Writes the text to the file through a temporary file renamed over it; false with the
+    // reason in error. The IDE editor overrides it to tidy the text first.
+    virtual bool saveFile(const QString &osPath, QString *error);
+    bool saveAs(const Path &path);
+    bool saveCopyAs(const Path &path);
+    void setFilename(const Path &path, bool named);
+    bool named() const { return m_named; }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    // Emits message with the text, then shows it in an error box with the title.
+    void warning(const QString &title, const QString &text);
+    virtual void progress(const QString &, double) {}
+    virtual void indexFile() {}
+    // "Text Editor/Default Codec" and "Text Editor/Backup File Depth" (program-wide).
+    static void setDefaultCodec(const QString &name) { s_defaultCodec = name; }
+    static const QString &defaultCodec() { return s_defaultCodec; }
+    static void setBackupDepth(int depth) { s_backupDepth = depth; }
+    // Rotates the backups of a file before it is overwritten: <file>.~1~ is the newest of
+    // depth copies; nothing at depth 0.
+    static void createBackupFiles(const Path &path);
+    // The file dialogs the save-as and insert-file commands ask (tests and automated runs
+    // replace them); an empty answer cancels.
+    using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
+    static void setFileDialogs(FileDialog save, FileDialog open);
+
+    // --- Breakpoints on the caret line ---
+    bool canToggleBreakpointEnable() const;
     void setAllowDragDropEditing(bool on);
     static bool allowDragDropEditing() { return s_allowDragDropEditing; }
 
@@ -67,6 +100,15 @@ public:
     // The lines of the text (the document's whole text as a list).
     QStringList lines() const { return getAllText(); }
     using CodeEditCore::setText;
+    using CodeEditCore::paste;
+    using CodeEditCore::cut;
+    using CodeEditCore::copy;
+    using CodeEditCore::cutLines;
+    using CodeEditCore::copyLines;
+    using CodeEditCore::cutMarked;
+    using CodeEditCore::copyMarked;
+    using CodeEditCore::joinLines;
+    using QWidget::close;
     void setText(const QStringList &lines) override;
     void clear() override;
 
@@ -87,7 +129,7 @@ public:
     static QColor selectionColor() { return s_colorScheme.selection; }
     static void setSelectionColor(const QColor &c) { s_colorScheme.selection = c; }
     static void defaultColorScheme(bool) {}
-    static void setHighlightFind(const QRegularExpression &expression) { s_highlightFind = expression; }
+    static void setHighlightFind(const QRegularExpression &expression) { setHighlightFindExpression(expression); }
 
     // --- Simple settings ---
     void setIconGutterWidth(int width);
@@ -112,7 +154,7 @@ public:
     bool viewingWhitespace() const { return m_viewWhitespace; }
     virtual int addressWidth() const { return 4; }
     virtual int lineAddress(int) { return -1; }
-    virtual int breakpointState(int, const QCodeLine *) { return NoBreakpoint; }
+    virtual int breakpointState(int, const QCodeLine *) const { return NoBreakpoint; }
     virtual void setBreakpointState(int, BreakpointState) {}
     virtual void aboutToDrawEOF() {}
     void setParser(CodeEditParser *parser);
@@ -173,6 +215,8 @@ public:
     static QColor bookmarkColor() { return s_bookmarkColor; }
     static QColor breakpointColor() { return s_breakpointColor; }
     static QColor executionColor(bool focused) { return focused ? s_executionFocusedColor : s_executionNonFocusedColor; }
+    // The mate highlight's cells and connector are drawn in the mate colour.
+    static QColor mateColor(quint32 rgb) { return QColor(QRgb(rgb)); }
 
 public slots:
     void setTopLine(int line) override;
@@ -244,6 +288,123 @@ public slots:
     void selectWord() { CodeEditCore::selectWord(); }
     void swapAnchors() { CodeEditCore::swapAnchors(); }
     void limitCursor() { CodeEditCore::limitCursor(); }
+    void selectBlock() { CodeEditCore::selectBlock(); }
+    void insertHardTab() { CodeEditCore::insertHardTab(); }
+    void setArgument0() { setArgument(0); }
+    void setArgument1() { setArgument(1); }
+    void setArgument2() { setArgument(2); }
+    void setArgument3() { setArgument(3); }
+    void setArgument4() { setArgument(4); }
+    void setArgument5() { setArgument(5); }
+    void setArgument6() { setArgument(6); }
+    void setArgument7() { setArgument(7); }
+    void setArgument8() { setArgument(8); }
+    void setArgument9() { setArgument(9); }
+    void joinLines() { CodeEditCore::joinLines(); }
+    void joinLinesWithoutSpace() { CodeEditCore::joinLinesWithoutSpace(); }
+    void setLineEndingCR() { CodeEditCore::setLineEndingCR(); }
+    void setLineEndingLF() { CodeEditCore::setLineEndingLF(); }
+    void setLineEndingCRLF() { CodeEditCore::setLineEndingCRLF(); }
+    void putCursorOn(const QString &text);
+    void putCursorOn(int pos, int len);
+    virtual void gotoLine(int line) { CodeEditCore::gotoLine(line, -1); }
+    virtual void gotoLine(int line, int column) { CodeEditCore::gotoLine(line, column); }
+    virtual void gotoLine(int line, const QString &text) { CodeEditCore::gotoLine(line, text); }
+    virtual void gotoLine(int line, int column, const QString &text) { CodeEditCore::gotoLine(line, column, text); }
+    virtual void gotoLineAndSelect(int line, const QString &text) { CodeEditCore::gotoLineAndSelect(line, text); }
+    virtual void gotoLine();
+    virtual void deleteWordLeft() { CodeEditCore::deleteWordLeft(); }
+    virtual void deleteWordRight() { CodeEditCore::deleteWordRight(); }
+    virtual void cut() { CodeEditCore::cut(); }
+    virtual void cutAppend() { CodeEditCore::cutAppend(); }
+    virtual void cutLines() { CodeEditCore::cutLines(); }
+    virtual void cutLinesAppend() { CodeEditCore::cutLinesAppend(); }
+    virtual void cutMarked() { CodeEditCore::cutMarked(); }
+    virtual void cutMarkedAppend() { CodeEditCore::cutMarkedAppend(); }
+    virtual void copy() { CodeEditCore::copy(); }
+    virtual void copyAppend() { CodeEditCore::copyAppend(); }
+    virtual void copyLines() { CodeEditCore::copyLines(); }
+    virtual void copyLinesAppend() { CodeEditCore::copyLinesAppend(); }
+    virtual void copyMarked() { CodeEditCore::copyMarked(); }
+    virtual void copyMarkedAppend() { CodeEditCore::copyMarkedAppend(); }
+    QString makeString(const QString &text) { return CodeEditCore::makeString(text); }
+    QString makeComment(const QString &text) { return CodeEditCore::makeComment(text); }
+    QString makeHTML(const QString &text) { return CodeEditCore::makeHTML(text); }
+    virtual void paste() { CodeEditCore::paste(); }
+    virtual void pasteAsString() { CodeEditCore::pasteAsString(); }
+    virtual void pasteAsComment() { CodeEditCore::pasteAsComment(); }
+    virtual void pasteAsHTML() { CodeEditCore::pasteAsHTML(); }
+    virtual void pasteAll() { CodeEditCore::pasteAll(); }
+    virtual void cycleClipboardRing() { CodeEditCore::cycleClipboardRing(); }
+    virtual bool save();
+    virtual bool close(bool alsoDelete);
+    virtual bool saveAs();
+    virtual bool saveCopyAs();
+    virtual bool saveAndClose();
+    virtual void insertFile();
+    virtual void lineIndent() { CodeEditCore::lineIndent(); }
+    virtual void lineOutdent() { CodeEditCore::lineOutdent(); }
+    virtual void commentSelection() { CodeEditCore::commentSelection(); }
+    virtual void uncommentSelection() { CodeEditCore::uncommentSelection(); }
+    virtual void swapCommentSelection() { CodeEditCore::swapCommentSelection(); }
+    virtual void sortAscending() { CodeEditCore::sortAscending(); }
+    virtual void sortDescending() { CodeEditCore::sortDescending(); }
+    virtual void alignLeft() { CodeEditCore::alignLeft(); }
+    virtual void alignRight() { CodeEditCore::alignRight(); }
+    virtual void center() { CodeEditCore::center(); }
+    virtual void columnize() { CodeEditCore::columnize(); }
+    virtual void tabify() { CodeEditCore::tabify(); }
+    virtual void tabify(int first, int last) { CodeEditCore::tabify(first, last); }
+    virtual void untabify() { CodeEditCore::untabify(); }
+    virtual void untabify(int first, int last) { CodeEditCore::untabify(first, last); }
+    virtual void uppercase() { CodeEditCore::uppercase(); }
+    virtual void lowercase() { CodeEditCore::lowercase(); }
+    virtual void switchcase() { CodeEditCore::switchcase(); }
+    virtual void camelcase() { CodeEditCore::camelcase(); }
+    virtual void splitcase() { CodeEditCore::splitcase(); }
+    void bookmarkToggle() override { CodeEditCore::bookmarkToggle(); }
+    void bookmarkToggle(int fill) override { CodeEditCore::bookmarkToggle(fill); }
+    void bookmarkNext() override { CodeEditCore::bookmarkNext(); }
+    void bookmarkPrev() override { CodeEditCore::bookmarkPrev(); }
+    void bookmarkFirst() override { CodeEditCore::bookmarkFirst(); }
+    void bookmarkLast() override { CodeEditCore::bookmarkLast(); }
+    void bookmarkClearAll() override { CodeEditCore::bookmarkClearAll(); }
+    virtual void matchDelimiter() { CodeEditCore::matchDelimiter(); }
+    virtual void matchDelimiterExtend() { CodeEditCore::matchDelimiterExtend(); }
+    virtual void deleteLine() { CodeEditCore::deleteLine(); }
+    virtual void deleteWord() { CodeEditCore::deleteWord(); }
+    virtual void deleteStartOfLine() { CodeEditCore::deleteStartOfLine(); }
+    virtual void deleteEndOfLine() { CodeEditCore::deleteEndOfLine(); }
+    virtual void deleteSentence() { CodeEditCore::deleteSentence(); }
+    virtual void transposeLines() { CodeEditCore::transposeLines(); }
+    virtual void transposeWords() { CodeEditCore::transposeWords(); }
+    virtual void duplicateLine() { CodeEditCore::duplicateLine(); }
+    virtual void cast(const QString &type) { CodeEditCore::cast(type); }
+    virtual void deleteTrailingWhitespace() { CodeEditCore::deleteTrailingWhitespace(); }
+    void surround(const QString &before, const QString &after) { CodeEditCore::surround(before, after); }
+    virtual void findNextFunction() {}
+    virtual void findPrevFunction() {}
+    virtual void gotoFunction() {}
+    virtual void deleteBreakpoint();
+    virtual void toggleBreakpoint();
+    virtual void toggleBreakpointEnable();
+    virtual void replaceNext() { CodeEditCore::replaceNext(); }
+    virtual void replaceAll() { CodeEditCore::replaceAll(); }
+    virtual void markAll() { CodeEditCore::markAll(); }
+    virtual void markAllSelected() { CodeEditCore::markAllSelected(); }
+    virtual void markAll(const FindParameters &parameters) { CodeEditCore::markAll(parameters); }
+    virtual void findNext() { CodeEditCore::findNext(); }
+    virtual void findPrev() { CodeEditCore::findPrev(); }
+    virtual void findNextSelected() { CodeEditCore::findNextSelected(); }
+    virtual void findPrevSelected() { CodeEditCore::findPrevSelected(); }
+    bool find(CodeBufferPosition start, const QString &findString, const FindParameters &options) override
+    {
+        return CodeEditCore::find(start, findString, options);
+    }
+    virtual void setOverwrite(bool on) { CodeEditCore::setOverwrite(on); }
+    virtual void help() { emit help(getCurrentText()); }
+    void tieBraces(const QList<CodeEditSelection> &sourceRanges) { CodeEditCore::tieBraces(sourceRanges); }
+    virtual void checkSyntax() {}
     void increaseTextSize();
     void decreaseTextSize();
     void restoreTextSize();
@@ -258,10 +419,19 @@ public slots:
 
 signals:
     void finished();
+    void editorFocused();
+    void error(const QString &text);
     void message(const QString &text);
+    void note(const QString &text);
+    void dataTipRequested(CodeEdit *editor, int line, const QString &text);
+    void marginTipRequested(CodeEdit *editor, int line);
+    void renamed(Edit *editor);
+    void saved(Edit *editor);
     void numberOfLinesChanged(int line, int delta);
     void readOnlyFileEdit();
-    void editorFocused();
+    void help(const QString &str);
+    void textCut(const QString &text);
+    void textCopied(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -298,6 +468,15 @@ protected:
     void notifyLinesChanged(int line, int delta) override;
     void notifyReadOnlyFileEdit() override { emit readOnlyFileEdit(); }
     void overwriteChanging(bool done) override;
+    void notifyNote(const QString &text) override { emit note(text); }
+    void notifyError(const QString &text) override { emit error(text); }
+    void beep() override;
+    QString clipboardText() const override;
+    void setClipboardText(const QString &text) override;
+    void notifyTextCut(const QString &text) override { emit textCut(text); }
+    void notifyTextCopied(const QString &text) override { emit textCopied(text); }
+    // Draws the connector between the two mates over the painted text.
+    void flipBrace(QPainter *painter);
 
 private:
     // What the key handler does with a key: run its bound command, add a digit to the repeat
@@ -321,7 +500,10 @@ private:
     void restartBlink();
     QColor textAreaBackground() const;
 
+    bool saveTo(const Path &path, bool copy);
+    static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;
+    bool m_named = false;
     int m_iconGutterWidth = 30;
     LineNumberMode m_lineNumberMode = NoNumbers;
     bool m_highlightBookmarkLine = false;
@@ -361,9 +543,10 @@ private:
     QMap<int, QByteArray> m_viKeyMap;
 
     static CodeEditColorScheme s_colorScheme;
-    static CutCopyAction s_cutAction, s_copyAction;
     static bool s_allowDragDropEditing;
-    static QRegularExpression s_highlightFind;
+    static QString s_defaultCodec;
+    static int s_backupDepth;
+    static FileDialog s_saveDialog, s_openDialog;
     static QColor s_bookmarkColor, s_executionFocusedColor, s_executionNonFocusedColor, s_breakpointColor;
 };
 

@@ -188,7 +188,8 @@ public:
     CodeBufferPosition fileEndPos() const;
     // The repeat count: returns it (1 when none) and resets it.
     int argument();
-    void setArgument(int n) { m_argument = n; }
+    // Sets the repeat count; a count other than 0 is shown as "Argument: n".
+    void setArgument(int n);
     int pendingArgument() const { return m_argument; }
 
     // The motions in a batch opened and closed with the flags.
@@ -401,6 +402,85 @@ public:
     void tieBraces(const QList<CodeEditSelection> &sourceRanges);
     void hideMate();
 
+    // --- Bookmarks (mark bit 0 with a fill number in bits 16-20) ---
+    // The fill of bookmarks set without one (the bookmarks window's default fill).
+    static int defaultBookmarkFill() { return s_defaultBookmarkFill; }
+    static void setDefaultBookmarkFill(int fill) { s_defaultBookmarkFill = fill; }
+    // Fill 0 removes the bookmark; fills above 31 (more than the five bits hold) are stored
+    // as 31. Out-of-range lines are ignored.
+    virtual void setBookmark(int line, int fill);
+    void setBookmarkIcon(int line, int fill);
+    virtual void clearBookmark(int line);
+    static int bookmarkFill(quint32 mark) { return int((mark & QCodeLine::BookmarkFillMask) >> QCodeLine::BookmarkFillShift); }
+    virtual void bookmarkToggle() { bookmarkToggle(s_defaultBookmarkFill); }
+    virtual void bookmarkToggle(int fill);
+    int bookmarkFind(int line, int step) const;
+    virtual void bookmarkNext();
+    virtual void bookmarkPrev();
+    virtual void bookmarkFirst();
+    virtual void bookmarkLast();
+    virtual void bookmarkClearAll();
+
+    // --- Clipboard commands ---
+    // What cut and copy do without a selection. Stored in "Text Editor/Cut Action" and "Copy
+    // Action" by number: append only.
+    enum CutCopyAction : int { CutCopyNothing = 0, CutCopyLine = 1, CutCopyWord = 2 };
+    static void setCutAction(CutCopyAction a) { s_cutAction = a; }
+    static void setCopyAction(CutCopyAction a) { s_copyAction = a; }
+    static CutCopyAction cutAction() { return s_cutAction; }
+    static CutCopyAction copyAction() { return s_copyAction; }
+    // "Text Editor/Cut Blank Lines": whether blank text replaces the clipboard.
+    static void setCutBlankLines(bool on) { s_cutBlankLines = on; }
+    static bool cutBlankLines() { return s_cutBlankLines; }
+    void setClipboard(const QString &text, bool append);
+    void cut();
+    void cutAppend();
+    void cutLines();
+    void cutLinesAppend();
+    void cutMarked();
+    void cutMarkedAppend();
+    void copy();
+    void copyAppend();
+    void copyLines();
+    void copyLinesAppend();
+    void copyMarked();
+    void copyMarkedAppend();
+    virtual void cut(bool append);
+    virtual void copy(bool append);
+    virtual void cutLines(bool append);
+    virtual void copyLines(bool append);
+    void cutMarked(bool append);
+    void copyMarked(bool append);
+    void paste();
+    void pasteAsString();
+    void pasteAsComment();
+    void pasteAsHTML();
+    void pasteAll();
+    void paste(int command, const QString &text);
+    void paste(const QString &text);
+    void cycleClipboardRing();
+    static QString makeString(const QString &text);
+    static QString makeComment(const QString &text);
+    static QString makeHTML(const QString &text);
+
+    // --- Keyboard macros (one recording for the program) ---
+    struct CodeEditCommand {
+        int command = 0;
+        QString text;
+        friend bool operator==(const CodeEditCommand &, const CodeEditCommand &) = default;
+    };
+    // 0 not recording, 1 recording, 2 paused.
+    static int recordingState() { return s_recordingState; }
+    static const QList<CodeEditCommand> &recording() { return s_recording; }
+    static void startRecording();
+    static void pauseRecording();
+    static void resumeRecording();
+    static void stopRecording();
+    static void cancelRecording();
+    virtual void playRecording();
+    // Runs one recorded step as the user would (unknown values do nothing).
+    virtual void playCommand(const CodeEditCommand &step);
+
 protected:
     // --- Hooks for the widget; the model's defaults do nothing or count one pixel a column ---
     virtual void repaintAll() {}
@@ -416,7 +496,17 @@ protected:
     virtual void notifyMessage(const QString &) {}
     virtual void notifyLinesChanged(int /*line*/, int /*delta*/) {}
     virtual void notifyReadOnlyFileEdit() {}
-    virtual void recordCommand(int /*value*/, const QString & /*text*/ = QString()) {}
+    // Appends a step to the program's recording while it records (state 1).
+    virtual void recordCommand(int value, const QString &text = QString());
+    // The system clipboard; the model keeps one text for the program.
+    virtual QString clipboardText() const { return s_modelClipboard; }
+    virtual void setClipboardText(const QString &text) { s_modelClipboard = text; }
+    // Cut and copied texts offered to the clipboard ring, and the ring's texts.
+    virtual void notifyTextCut(const QString &) {}
+    virtual void notifyTextCopied(const QString &) {}
+    virtual QString ringAllText() const { return QString(); }
+    virtual QString ringCurrentText() const { return QString(); }
+    virtual void ringNextItem() {}
     virtual void closePopup() {}
     virtual void overwriteChanging(bool /*done*/) {}
     virtual void checkIndent(bool entered);
@@ -429,7 +519,7 @@ protected:
     // Bookmarks a line found by mark all; the model sets the line's bookmark bit.
     virtual void markLine(int line);
     // Whether a keyboard macro is being recorded (surround and cast do nothing then).
-    virtual bool recordingMacro() const { return false; }
+    virtual bool recordingMacro() const { return s_recordingState == 1; }
     // The find text went to the front of the find history.
     virtual void addToFindHistory(const QString &) {}
     // Sends a status message only when no update batch is open.
@@ -502,6 +592,12 @@ private:
 
     static CodeEditSettings::UndoMode s_undoMode;
     static FindParameters s_findSettings;
+    static int s_defaultBookmarkFill;
+    static CutCopyAction s_cutAction, s_copyAction;
+    static bool s_cutBlankLines;
+    static QString s_modelClipboard;
+    static QList<CodeEditCommand> s_recording;
+    static int s_recordingState;
     static FindParameters s_highlightFindOptions;
     static QRegularExpression s_highlightFindRegexp;
     static bool s_overwrite;

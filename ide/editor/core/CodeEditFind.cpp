@@ -254,7 +254,7 @@ void CodeEditCore::replaceAll()
 
 void CodeEditCore::markLine(int line)
 {
-    m_buffer.setData(line, m_buffer.data(line) | QCodeLine::Bookmark);
+    setBookmark(line, s_defaultBookmarkFill);
 }
 
 void CodeEditCore::markAll(const FindParameters &p)

@@ -11,7 +11,7 @@ namespace {
 constexpr quint32 mateColour = 0xF9CCA7;     // RGB(249, 204, 167)
 constexpr quint32 misalignedColour = 0xD62430; // RGB(214, 36, 48)
 
-enum : int { MatchDelimiterCommand = 111, MatchDelimiterExtendCommand = 112 };
+enum : int { MatchDelimiterCommand = 101, MatchDelimiterExtendCommand = 102 };
 
 int nonSpaceCount(const QString &text)
 {

@@ -146,7 +146,7 @@ const char *const source =
 class MarkedEdit : public CodeEdit
 {
 public:
-    int breakpointState(int line, const QCodeLine *) override
+    int breakpointState(int line, const QCodeLine *) const override
     {
         switch (line) {
         case 7: return BreakpointActive;
