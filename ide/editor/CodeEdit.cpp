@@ -1296,6 +1296,13 @@ QWidget *activeWindow()
     return QApplication::activeWindow();
 }
 
+// Writable for this process and not stripped of every write bit: a file made read-only on
+// purpose counts as read-only also for a superuser, whom the kernel would let write it.
+bool writableFile(const QFileInfo &info)
+{
+    return info.isWritable() && (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 } // namespace
 
 void CodeEdit::setFileDialogs(FileDialog save, FileDialog open)
@@ -1344,7 +1351,7 @@ bool CodeEdit::load(const Path &path)
         return false;
     setFilename(path, true);
     setFileTime(QFileInfo(os).lastModified());
-    setModState(QFileInfo(os).isWritable() ? Writable : ReadOnlyFile, true);
+    setModState(writableFile(QFileInfo(os)) ? Writable : ReadOnlyFile, true);
     bool inconsistent = false;
     if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
         return false;
@@ -1427,7 +1434,7 @@ bool CodeEdit::save()
     const QString os = m_path.osPathQString();
     for (;;) {
         const QFileInfo info(os);
-        if (!info.exists() || (info.isWritable() && !isReadOnly()))
+        if (!info.exists() || writableFile(info))
             break;
         const int answer = B::popup(
             B::Warning, this, branding(), QStringLiteral("File is write protected"),
@@ -1440,12 +1447,9 @@ bool CodeEdit::save()
             return saveAs();
         if (answer != B::Overwrite)
             return false;
-        const bool wasReadOnly = isReadOnly();
         toggleReadOnly();
-        if (wasReadOnly == isReadOnly() && !QFileInfo(os).isWritable())
+        if (!writableFile(QFileInfo(os)))
             return false;
-        if (!isReadOnly())
-            break;
     }
     createBackupFiles(m_path);
     if (!saveTo(m_path, false))
@@ -1503,7 +1507,7 @@ static QString askSaveName(QWidget *parent, const QString &start, const std::fun
         if (name.isEmpty())
             return QString();
         const QFileInfo info(name);
-        if (!info.exists() || info.isWritable())
+        if (!info.exists() || writableFile(info))
             return name;
         if (OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, branding(), QStringLiteral("Write to read-only file"),
                                     info.absoluteFilePath()
