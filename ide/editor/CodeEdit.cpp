@@ -13,6 +13,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QFile>
@@ -35,6 +40,9 @@ QString CodeEdit::s_defaultCodec = QStringLiteral("Default");
 int CodeEdit::s_backupDepth = 0;
 CodeEdit::FileDialog CodeEdit::s_saveDialog;
 CodeEdit::FileDialog CodeEdit::s_openDialog;
+bool CodeEdit::s_copyOnMouseSelect = false;
+bool CodeEdit::s_pasteOnMiddleButton = false;
+CodeEdit::DragStarter CodeEdit::s_dragStarter;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -131,6 +139,8 @@ CodeEdit::CodeEdit(QWidget *parent, const Path &path)
     connect(m_hbar, &QScrollBar::valueChanged, this, [this](int v) { setLeftColumn(v); });
     m_blinkTimer.setSingleShot(true);
     connect(&m_blinkTimer, &QTimer::timeout, this, &CodeEdit::blinkSlot);
+    m_mouseTimer.setInterval(50);
+    connect(&m_mouseTimer, &QTimer::timeout, this, &CodeEdit::mouseTick);
     connect(this, &CodeEdit::numberOfLinesChanged, this, [this] { linesChanged(); });
     fillKeyMaps();
     setUpScrollBars();
@@ -1059,6 +1069,7 @@ void CodeEdit::focusInEvent(QFocusEvent *event)
 void CodeEdit::focusOutEvent(QFocusEvent *event)
 {
     setArgument(0);
+    mouseCancelCurrentOperation();
     QWidget::focusOutEvent(event);
     setCaretVisible(false, caret());
     update();
@@ -1121,6 +1132,11 @@ bool CodeEdit::event(QEvent *e)
             return true;
         }
         return QWidget::event(e);
+    }
+    if (e->type() == QEvent::ToolTip) {
+        if (!maybeTip(static_cast<QHelpEvent *>(e)->pos()))
+            QToolTip::hideText();
+        return true;
     }
     // Tab and Backtab are editing keys here, never focus moves.
     if (e->type() == QEvent::KeyPress) {
@@ -1650,4 +1666,395 @@ void CodeEdit::setClipboardText(const QString &text)
 void CodeEdit::beep()
 {
     QApplication::beep();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse, drag and drop, tips
+
+void CodeEdit::mouseCancelCurrentOperation()
+{
+    if (m_mouseMode >= MouseCharacters && m_mouseMode <= MouseLines) {
+        m_mouseTimer.stop();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::mousePressEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    switch (event->button()) {
+    case Qt::LeftButton: {
+        m_marginPress = m_mousePoint.x() < marginWidth();
+        if (m_marginPress) {
+            marginClick(event);
+            return;
+        }
+        if (s_allowDragDropEditing && isInSelection(P)) {
+            dragSelectionOut();
+            return;
+        }
+        if (event->modifiers() == Qt::ControlModifier && event->buttons() == Qt::LeftButton) {
+            controlClick(event);
+            return;
+        }
+        beginUpdate(KeepView);
+        m_mouseMode = MouseCharacters;
+        m_mouseMoved = false;
+        int close = 0;
+        if (event->modifiers() & Qt::ShiftModifier) {
+            if (!selecting())
+                setAnchor(0, caret());
+            setCaret(P, false);
+            close = Extend | RepaintAll;
+        } else {
+            deselect();
+            setCaret(P, false);
+            setAnchor(0, caret());
+        }
+        m_mouseTimer.start();
+        endUpdate(close);
+        break;
+    }
+    case Qt::RightButton:
+        beginUpdate(KeepView);
+        setCaret(P, false);
+        endUpdate();
+        break;
+    case Qt::MiddleButton:
+        if (s_pasteOnMiddleButton)
+            paste();
+        break;
+    default:
+        break;
+    }
+}
+
+void CodeEdit::dragSelectionOut()
+{
+    auto *data = new QMimeData;
+    data->setText(getSelectedText());
+    m_mouseMode = MouseDragging;
+    m_mouseMoved = false;
+    Qt::DropAction action;
+    if (s_dragStarter) {
+        action = s_dragStarter(this, data);
+        delete data;
+    } else {
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
+    if (action == Qt::MoveAction && m_mouseMode == MouseDragging) {
+        setCaret(m_dragStart, false);
+        deleteSelectedText();
+    }
+    if (m_mouseMode == MouseDragging) {
+        deselect();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    m_mouseMoved = true;
+    if (m_mousePoint.x() < marginWidth() || m_mousePoint.x() >= width() || m_mousePoint.y() >= height()) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    if (s_allowDragDropEditing && isInSelection(P) && m_mouseMode == MouseNone)
+        setCursor(Qt::ArrowCursor);
+    else
+        setCursor(m_settings.ibeamCursor ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (event->modifiers() == Qt::ControlModifier)
+        controlMove(event);
+    if (selecting() && m_mouseMode != MouseNone && m_mouseMode != MouseDragging) {
+        if (testCaretVisible(P, false, true))
+            return;
+        mouseTick();
+    }
+}
+
+void CodeEdit::mouseTick()
+{
+    if (!m_mouseMoved)
+        return;
+    CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    P.line = std::max(0, P.line);
+    P.column = std::max(0, P.column);
+    const CodeBufferPosition a0 = anchor(0), a1 = anchor(1);
+    beginUpdate();
+    switch (m_mouseMode) {
+    case MouseCharacters:
+        setCaret(P, false);
+        setAnchor(1, caret());
+        break;
+    case MouseWords: {
+        const CodeBufferPosition wmin = std::min(m_wordFirst, m_wordSecond), wmax = std::max(m_wordFirst, m_wordSecond);
+        const QString text = m_buffer.text(P.line);
+        if (P < wmin) {
+            if (isWordChar(charAt(P)))
+                while (P.column > 0 && isWordChar(text.at(P.column - 1)))
+                    --P.column;
+            setCaret(P, false);
+            setAnchor(0, caret());
+            setAnchor(1, wmax);
+        } else if (wmax < P) {
+            if (isWordChar(charAt(P)))
+                while (P.column < text.size() && isWordChar(text.at(P.column)))
+                    ++P.column;
+            setCaret(P, false);
+            setAnchor(0, wmin);
+            setAnchor(1, caret());
+        } else {
+            setCaret(wmax, false);
+            setAnchor(0, wmin);
+            setAnchor(1, wmax);
+        }
+        break;
+    }
+    case MouseLines: {
+        const CodeBufferPosition A = a0;
+        setCaret(P, false);
+        if (P < A) {
+            setAnchor(0, {A.line, int(m_buffer.text(A.line).size())});
+            setAnchor(1, {caret().line, 0});
+        } else {
+            setAnchor(0, {A.line, 0});
+            setAnchor(1, {caret().line + 1, 0});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    endUpdate(anchor(0) != a0 || anchor(1) != a1 ? RepaintAll : 0);
+}
+
+void CodeEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_mousePoint = event->position().toPoint();
+    m_marginPress = m_mousePoint.x() < marginWidth();
+    if (m_marginPress) {
+        marginClick(event);
+        return;
+    }
+    beginUpdate();
+    setCaret(pointToCursorPosition(m_mousePoint), false);
+    const int line = caret().line;
+    const QString text = m_buffer.text(line);
+    const int k = caret().column;
+    if (k >= text.size() || text.at(k).isSpace()) {
+        selectLine();
+        m_mouseMode = MouseLines;
+    } else {
+        int s = k, e = k + 1;
+        if (isWordChar(text.at(k))) {
+            while (s > 0 && isWordChar(text.at(s - 1)))
+                --s;
+            while (e < text.size() && isWordChar(text.at(e)))
+                ++e;
+        }
+        beginUpdate();
+        setAnchor(0, {line, s});
+        setAnchor(1, {line, e});
+        setCaret({line, e}, false);
+        endUpdate(RepaintAll);
+        m_mouseMode = MouseWords;
+        m_wordFirst = anchor(0);
+        m_wordSecond = anchor(1);
+    }
+    m_mouseMoved = false;
+    m_mouseTimer.start();
+    endUpdate(RepaintAll);
+}
+
+void CodeEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_marginPress) {
+        if (selecting() && anchor(0) == anchor(1)) {
+            deselect();
+        } else if (selecting()) {
+            if (s_copyOnMouseSelect)
+                CodeEditCore::copy(false);
+            showMiniPalette(mapToGlobal(m_mousePoint));
+        } else {
+            setCaretVisible(true, caret());
+        }
+    }
+    if (m_mouseMode >= MouseCharacters && m_mouseMode <= MouseLines) {
+        m_mouseTimer.stop();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::marginClick(QMouseEvent *event)
+{
+    const int L = pointToCursorPosition(event->position().toPoint()).line;
+    const int s = breakpointState(L, nullptr);
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int n = (s == 0 || s == 1) ? 2 : s == 2 ? 3 : s == 3 ? 2 : s;
+        setBreakpointState(L, BreakpointState(n));
+    } else {
+        setBreakpointState(L, (s == 0 || s == 1) ? BreakpointActive : NoBreakpoint);
+    }
+    update();
+}
+
+void CodeEdit::setDragCaret(bool on)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    m_dragCaret = on;
+    setCaretVisible(shown, caret());
+}
+
+void CodeEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    m_dragAllowed = s_allowDragDropEditing;
+    if (m_dragAllowed && !m_dragCaret) {
+        m_dragStart = caret();
+        setDragCaret(true);
+    }
+}
+
+void CodeEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    CodeBufferPosition P = pointToCursorPosition(event->position().toPoint());
+    if (!event->mimeData()->hasText() || !m_dragAllowed) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    beginUpdate();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (P.line <= topLine() && topLine() > 0 && now - m_dragScrollTime > 50) {
+        scrollDown();
+        P.line -= 1;
+        m_dragScrollTime = now;
+    }
+    setCaret(P, false);
+    endUpdate();
+}
+
+void CodeEdit::dragLeaveEvent(QDragLeaveEvent *)
+{
+    if (m_dragCaret)
+        setDragCaret(false);
+}
+
+void CodeEdit::dropEvent(QDropEvent *event)
+{
+    if (!m_dragAllowed)
+        return;
+    CodeBufferPosition P = pointToCursorPosition(event->position().toPoint());
+    if (m_dragCaret)
+        setDragCaret(false);
+    if (!event->mimeData()->hasText())
+        return;
+    const QString text = event->mimeData()->text();
+    event->acceptProposedAction();
+    if (m_mouseMode != MouseNone) {
+        m_mouseMode = MouseNone;
+        if (isInSelection(P)) {
+            deselect();
+            m_dragStart = caret();
+            return;
+        }
+        const bool move = event->dropAction() == Qt::MoveAction;
+        if (move) {
+            beginUpdate(0, IconMove);
+            const CodeBufferPosition S = selection().start(), E = selection().end();
+            if (S < P) {
+                if (P.line == E.line)
+                    P = {S.line, S.column + P.column - E.column};
+                else if (P.line > E.line)
+                    P.line -= E.line - S.line;
+            }
+            deleteSelectedText();
+        } else {
+            beginUpdate(0, IconCopy);
+        }
+        setCaret(P, false);
+        setAnchor(0, caret());
+        if (okToModify()) {
+            beginUpdate();
+            insertText(caret(), text, true);
+            endUpdate(RepaintAll);
+        }
+        endUpdate(Extend);
+    } else {
+        beginUpdate(0, IconPaste);
+        setCaret(P, false);
+        if (okToModify()) {
+            beginUpdate();
+            insertText(caret(), text, true);
+            endUpdate(RepaintAll);
+        }
+        endUpdate();
+    }
+    m_dragStart = caret();
+}
+
+void CodeEdit::appendClientTooltip(const QString &text)
+{
+    if (m_tipText.isEmpty())
+        m_tipText = text;
+    else
+        m_tipText += QLatin1Char('\n') + text;
+}
+
+bool CodeEdit::maybeTip(const QPoint &point)
+{
+    m_tipText.clear();
+    const int margin = marginWidth();
+    if (point.x() < margin) {
+        const int L = pointToBufferPosition(point).line;
+        emit marginTipRequested(this, L);
+        if (m_tipText.isEmpty())
+            return false;
+        QToolTip::showText(mapToGlobal(point), m_tipText, this, QRect(0, (L - topLine()) * m_lineHeight, margin, m_lineHeight));
+        return true;
+    }
+    const CodeBufferPosition P = pointToCursorPosition(point);
+    const QString text = m_buffer.text(P.line);
+    CodeBufferPosition from, to;
+    const CodeEditSelection s = selection();
+    if (isInSelection(P) && s.start().line == s.end().line) {
+        from = s.start();
+        to = s.end();
+    } else if (P.column < text.size() && isWordChar(text.at(P.column))) {
+        int a = P.column, b = P.column;
+        while (a > 0 && isWordChar(text.at(a - 1)))
+            --a;
+        while (b < text.size() && isWordChar(text.at(b)))
+            ++b;
+        from = {P.line, a};
+        to = {P.line, b};
+    } else {
+        return false;
+    }
+    emit dataTipRequested(this, P.line, m_buffer.text(from, to));
+    if (m_tipText.isEmpty())
+        return false;
+    const int x1 = margin + screenPositionToPointX(screenPositionOf(from));
+    const int x2 = margin + screenPositionToPointX(screenPositionOf(to)) - 1;
+    QToolTip::showText(mapToGlobal(point), m_tipText, this, QRect(x1, (P.line - topLine()) * m_lineHeight, x2 - x1, m_lineHeight));
+    return true;
+}
+
+QString CodeEdit::statusNote() const
+{
+    const CodeEditScreenPosition s = screenPositionOf(caret());
+    return QStringLiteral("Ln %1 Col %2").arg(s.line + 1).arg(s.column + 1);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QFrame;
+class QMimeData;
 class QScrollBar;
 
 class CodeEdit : public QWidget, public CodeEditCore, public PrintInterface
@@ -86,6 +87,27 @@ public:
     // replace them); an empty answer cancels.
     using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFileDialogs(FileDialog save, FileDialog open);
+
+    // --- Mouse ---
+    // Stored nowhere; the order is the modes' numbers.
+    enum MouseMode : int { MouseNone = 0, MouseCharacters = 1, MouseWords = 2, MouseLines = 3, MouseDragging = 4 };
+    MouseMode mouseMode() const { return m_mouseMode; }
+    void mouseCancelCurrentOperation();
+    // Adds a receiver's contribution to the tip being prepared (one line each).
+    void appendClientTooltip(const QString &text);
+    const QString &tipText() const { return m_tipText; }
+    // Prepares the tip for a point of the widget; true when one was shown.
+    virtual bool maybeTip(const QPoint &point);
+    virtual void showMiniPalette(const QPoint &) {}
+    // "Ln <line> Col <screen column>", both counting from 1.
+    QString statusNote() const;
+    // "Text Editor/Copy On Mouse Select" and "Paste On Mouse Middle Button" (program-wide).
+    static void setCopyOnMouseSelect(bool on) { s_copyOnMouseSelect = on; }
+    static void setPasteOnMiddleButton(bool on) { s_pasteOnMiddleButton = on; }
+    // Runs the drag of the selected text out of the editor and answers the action the drop
+    // took; tests replace it (the default runs QDrag).
+    using DragStarter = std::function<Qt::DropAction(CodeEdit *source, QMimeData *data)>;
+    static void setDragStarter(DragStarter starter) { s_dragStarter = std::move(starter); }
 
     // --- Breakpoints on the caret line ---
     bool canToggleBreakpointEnable() const;
@@ -416,6 +438,7 @@ public slots:
     void caretOff() { setCaretVisible(false, caret()); }
     void linesChanged();
     void blinkSlot();
+    void mouseTick();
 
 signals:
     void finished();
@@ -446,6 +469,17 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    virtual void controlClick(QMouseEvent *event) { mouseDoubleClickEvent(event); }
+    virtual void controlMove(QMouseEvent *) {}
+    virtual void marginClick(QMouseEvent *event);
 
     // Painting.
     void drawContents(QPainter *painter, const QRect &area);
@@ -501,6 +535,21 @@ private:
     QColor textAreaBackground() const;
 
     bool saveTo(const Path &path, bool copy);
+    void dragSelectionOut();
+    void setDragCaret(bool on);
+    MouseMode m_mouseMode = MouseNone;
+    QPoint m_mousePoint;
+    bool m_mouseMoved = false;
+    bool m_marginPress = false;
+    QTimer m_mouseTimer;
+    CodeBufferPosition m_wordFirst{-1, -1}, m_wordSecond{-1, -1};
+    CodeBufferPosition m_dragStart{0, 0};
+    bool m_dragCaret = false;
+    bool m_dragAllowed = false;
+    qint64 m_dragScrollTime = 0;
+    QString m_tipText;
+    static bool s_copyOnMouseSelect, s_pasteOnMiddleButton;
+    static DragStarter s_dragStarter;
     static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;
     bool m_named = false;
