@@ -235,6 +235,26 @@ int main(int argc, char **argv)
              CodeEdit::setHighlightFind(QRegularExpression(QStringLiteral("delay")));
              e.setCaret({5, 4}, false);
          }},
+        {"mates", "Caret on a brace: its aligned mate and the connector", [&](CodeEdit &e) {
+             e.setLineNumberMode(CodeEdit::AllLines);
+             e.setCaret({6, 0}, false);
+         }},
+        {"parenthesis", "Caret before \"(\": mate on the same line", [&](CodeEdit &e) {
+             e.setCaret({7, 5}, false);
+         }},
+        {"tied", "Two ranges tied for display (red connector)", [&](CodeEdit &e) {
+             e.setLineNumberMode(CodeEdit::AllLines);
+             e.tieBraces({CodeEditSelection({7, 20}, {7, 25}), CodeEditSelection({9, 8}, {9, 12})});
+         }},
+        {"markall", "Mark all of \"count\": bookmarks; next match selected", [&](CodeEdit &e) {
+             FindParameters p;
+             p.findText = QStringLiteral("count");
+             p.flags = FindParameters::MatchCase;
+             e.markAll(p);
+             e.setCaret({6, 0}, false);
+             e.find(e.caret(), p.findText, p);
+             e.setLineNumberMode(CodeEdit::AllLines);
+         }},
         {"scrolled", "Scrolled right and down; large text", [&](CodeEdit &e) {
              e.increaseTextSize();
              e.increaseTextSize();
