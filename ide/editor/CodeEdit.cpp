@@ -43,6 +43,7 @@ CodeEdit::FileDialog CodeEdit::s_openDialog;
 bool CodeEdit::s_copyOnMouseSelect = false;
 bool CodeEdit::s_pasteOnMiddleButton = false;
 CodeEdit::DragStarter CodeEdit::s_dragStarter;
+QPointer<QWidget> CodeEdit::s_suggestionPopup;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -2057,4 +2058,13 @@ QString CodeEdit::statusNote() const
 {
     const CodeEditScreenPosition s = screenPositionOf(caret());
     return QStringLiteral("Ln %1 Col %2").arg(s.line + 1).arg(s.column + 1);
+}
+
+void CodeEdit::clearSuggestion(bool)
+{
+    if (!s_suggestionPopup)
+        return;
+    s_suggestionPopup->hide();
+    s_suggestionPopup->deleteLater();
+    s_suggestionPopup = nullptr;
 }

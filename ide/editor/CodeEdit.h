@@ -6,6 +6,7 @@
 #include "foundation/Bookmark.h"
 #include "foundation/Path.h"
 #include "ide/editor/CodeEditColorScheme.h"
+#include "ide/editor/CodeEditSuggestion.h"
 #include "ide/editor/PrintInterface.h"
 #include "ide/editor/core/CodeEditCore.h"
 
@@ -87,6 +88,13 @@ public:
     // replace them); an empty answer cancels.
     using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFileDialogs(FileDialog save, FileDialog open);
+
+    // --- Suggestions ---
+    void expandSuggestion(const CodeEditSuggestion &suggestion) { expandTemplate(suggestion, suggestion.prefixLength); }
+    // The one suggestion popup of the program (the IDE editor shows it).
+    static bool popupSuggestionVisible() { return s_suggestionPopup && s_suggestionPopup->isVisible(); }
+    static void clearSuggestion(bool);
+    static void setSuggestionPopup(QWidget *popup) { s_suggestionPopup = popup; }
 
     // --- Mouse ---
     // Stored nowhere; the order is the modes' numbers.
@@ -241,6 +249,8 @@ public:
     static QColor mateColor(quint32 rgb) { return QColor(QRgb(rgb)); }
 
 public slots:
+    virtual void findSuggestions() {}
+    virtual void presentSuggestions() {}
     void setTopLine(int line) override;
     void setLeftColumn(int column) override;
     void undo() override { CodeEditCore::undo(); }
@@ -503,6 +513,7 @@ protected:
     void notifyReadOnlyFileEdit() override { emit readOnlyFileEdit(); }
     void overwriteChanging(bool done) override;
     void notifyNote(const QString &text) override { emit note(text); }
+    void closePopup() override { clearSuggestion(true); }
     void notifyError(const QString &text) override { emit error(text); }
     void beep() override;
     QString clipboardText() const override;
@@ -550,6 +561,7 @@ private:
     QString m_tipText;
     static bool s_copyOnMouseSelect, s_pasteOnMiddleButton;
     static DragStarter s_dragStarter;
+    static QPointer<QWidget> s_suggestionPopup;
     static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;
     bool m_named = false;

@@ -7,6 +7,7 @@
 
 #include "ide/editor/core/CodeBuffer.h"
 #include "ide/editor/core/CodeEditSettings.h"
+#include "ide/editor/core/CodeEditTemplate.h"
 #include "ide/editor/core/CodeEditTransaction.h"
 #include "ide/editor/core/Edit.h"
 #include "foundation/FindParameters.h"
@@ -462,6 +463,15 @@ public:
     static QString makeString(const QString &text);
     static QString makeComment(const QString &text);
     static QString makeHTML(const QString &text);
+
+    // --- Templates ---
+    // Replaces the prefixLength characters before the caret by the template's expansion,
+    // further lines indented by one space per character before the start, as one step
+    // "Template Expansion"; then "Expanded template '<name>'".
+    void expandTemplate(const CodeEditTemplate &t, int prefixLength);
+    // The identifier at the caret with its start and end columns; a null word (start and end
+    // untouched) when the caret is not just after or inside one.
+    void getTemplateParameters(QString &word, int &start, int &end) const;
 
     // --- Keyboard macros (one recording for the program) ---
     struct CodeEditCommand {

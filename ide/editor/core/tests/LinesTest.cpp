@@ -191,3 +191,67 @@ TEST(DelimiterMatching, MateHighlightColoursAndLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Templates, ExpansionIndentsAndPlacesTheCaret)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        CodeBufferPosition caret;
+        int prefix;
+        const char *expansion;
+        const char *expect;
+        CodeBufferPosition expectCaret;
+    } cases[] = {
+        {"lines with a mark", "    abc", {0, 7}, 3, "if (|)\n{\n}\n", "    if ()\n    {\n    }\n", {0, 8}},
+        {"no mark", "x", {0, 1}, 0, "ab", "xab", {0, 3}},
+        {"a mark at a line start", "  t", {0, 3}, 1, "a\n|b", "  a\n  b", {1, 2}},
+        {"empty lines count", "", {0, 0}, 0, "a\n\n|b", "a\n\nb", {2, 0}},
+        {"bars are never inserted", "", {0, 0}, 0, "a|b|c", "abc", {0, 1}},
+        {"tabs before the start", "\tx", {0, 2}, 1, "p\nq", "\tp\n q", {1, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingModel e{QString::fromUtf8(c.text)};
+        e.setCaret(c.caret, false);
+        e.expandTemplate(CodeEditTemplate(QStringLiteral("k"), QStringLiteral("Name"), QString::fromUtf8(c.expansion)), c.prefix);
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.expect));
+        EXPECT_EQ(e.caret(), c.expectCaret);
+        EXPECT_EQ(e.messages.last(), QStringLiteral("Expanded template 'Name'"));
+        ASSERT_EQ(e.undoActions().size(), 1);
+        EXPECT_EQ(e.undoActions().first()->description(), QStringLiteral("Template Expansion"));
+        e.undo();
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(Templates, TheIdentifierAtTheCaret)
+{
+    RecordingModel e{QStringLiteral("foo_bar baz")};
+    const struct {
+        int column;
+        const char *word;
+        int start, end;
+    } cases[] = {{5, "foo_bar", 0, 7}, {0, "foo_bar", 0, 7}, {8, nullptr, -1, -1}, {11, "baz", 8, 11}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        e.setCaret({0, c.column}, false);
+        QString word = QStringLiteral("x");
+        int start = -1, end = -1;
+        e.getTemplateParameters(word, start, end);
+        EXPECT_EQ(word, c.word ? QString::fromUtf8(c.word) : QString());
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+    e.settings().virtualSpace = true;
+    e.setCaret({0, 20}, true);
+    QString word = QStringLiteral("x");
+    int start = 3, end = 4;
+    e.getTemplateParameters(word, start, end);
+    EXPECT_TRUE(word.isNull());
+    EXPECT_EQ(start, 3);
+}
+
+} // namespace
