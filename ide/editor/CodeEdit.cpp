@@ -262,9 +262,17 @@ void CodeEdit::setShowDiagosticIcons(bool on)
     update();
 }
 
-void CodeEdit::setExecutionLine(int line)
+void CodeEdit::setExecutionLine(int n)
 {
+    const int line = std::max(-1, n - 1);
+    if (line == m_executionLine)
+        return;
+    beginUpdate(Centre | Deselect);
     m_executionLine = line;
+    if (line >= 0)
+        gotoLine(n, -1);
+    setCaret({caret().line, 0}, false);
+    endUpdate();
     update();
 }
 

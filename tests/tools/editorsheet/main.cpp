@@ -219,7 +219,7 @@ int main(int argc, char **argv)
              e.setShowDiagosticIcons(true);
              e.setHighlightBookmarkLine(true);
              e.setHighlightBreakpointLine(true);
-             e.setExecutionLine(10);
+             e.setExecutionLine(11);
              e.setLineNumberMode(CodeEdit::AllLines);
          }, true},
         {"addresses", "Address margin (disassembly views)", [&](CodeEdit &e) {
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
         {"nogutter", "No margin: bookmark row coloured whole", [&](CodeEdit &e) {
              e.setIconGutterWidth(0);
              e.buffer().setData(3, QCodeLine::Bookmark);
-             e.setExecutionLine(10);
+             e.setExecutionLine(11);
          }, true},
         {"overwrite", "Overwrite mode: block caret; find matches of \"delay\"", [&](CodeEdit &e) {
              e.setOverwrite(true);
