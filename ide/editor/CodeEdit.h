@@ -177,7 +177,6 @@ public:
     void setShowDiagosticIcons(bool on);
     bool showDiagnosticIcons() const { return m_showDiagnosticIcons; }
     // From a 1-based number (0 or less: none); the caret goes to the start of that line.
-    // From a 1-based number (0 or less: none); the caret goes to the start of that line.
     void setExecutionLine(int line);
     int executionLine() const { return m_executionLine; }
     virtual void setTabSize(int size);
