@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDrag>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -2026,6 +2027,9 @@ void CodeEdit::appendClientTooltip(const QString &text)
 bool CodeEdit::maybeTip(const QPoint &point)
 {
     m_tipText.clear();
+    // Tips belong to the IDE's windows: an editor elsewhere (a dialog's preview) shows none.
+    if (!qobject_cast<QMainWindow *>(window()))
+        return false;
     const int margin = marginWidth();
     if (point.x() < margin) {
         const int L = pointToBufferPosition(point).line;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -169,11 +170,21 @@ TEST(Mouse, OwnTextMovesOrCopiesAsOneStep)
     }
 }
 
-TEST(Mouse, TipsComeFromTheReceivers)
+TEST(Mouse, TipsComeFromTheReceiversInAMainWindow)
 {
-    ShownEditor shown(QStringLiteral("value = other;"));
-    CodeEdit *e = shown.edit;
-    EXPECT_FALSE(e->maybeTip(cell(e, 0, 2)));
+    ShownEditor outside(QStringLiteral("value"));
+    int asks = 0;
+    QObject::connect(outside.edit, &CodeEdit::dataTipRequested, outside.edit, [&] { ++asks; });
+    EXPECT_FALSE(outside.edit->maybeTip(cell(outside.edit, 0, 2)));
+    EXPECT_EQ(asks, 0);
+
+    QMainWindow window;
+    auto *e = new CodeEdit(&window);
+    window.setCentralWidget(e);
+    window.resize(400, 300);
+    e->setText(QStringLiteral("value = other;"));
+    window.show();
+    EXPECT_FALSE(e->maybeTip(cell(e, 0, 2))); // no receiver, no tip
     QStringList asked;
     QObject::connect(e, &CodeEdit::dataTipRequested, e, [&](CodeEdit *ed, int line, const QString &text) {
         asked.append(QStringLiteral("%1:%2").arg(line).arg(text));
@@ -185,6 +196,10 @@ TEST(Mouse, TipsComeFromTheReceivers)
     EXPECT_EQ(asked, QStringList{"0:other"});
     EXPECT_EQ(e->tipText(), QStringLiteral("int other\n= 3"));
     EXPECT_FALSE(e->maybeTip(cell(e, 0, 6))); // on "=": no subject
+    int margins = 0;
+    QObject::connect(e, &CodeEdit::marginTipRequested, e, [&](CodeEdit *, int line) { margins += line == 0; });
+    EXPECT_FALSE(e->maybeTip(QPoint(3, e->lineHeight() / 2)));
+    EXPECT_EQ(margins, 1);
 }
 
 TEST(Mate, CellsArePaintedInTheMateColours)
