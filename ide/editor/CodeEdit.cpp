@@ -45,6 +45,7 @@ bool CodeEdit::s_copyOnMouseSelect = false;
 bool CodeEdit::s_pasteOnMiddleButton = false;
 CodeEdit::DragStarter CodeEdit::s_dragStarter;
 QPointer<QWidget> CodeEdit::s_suggestionPopup;
+CodeEditFindDialogs *CodeEdit::s_findDialogs = nullptr;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -2079,4 +2080,53 @@ void CodeEdit::clearSuggestion(bool)
     s_suggestionPopup->hide();
     s_suggestionPopup->deleteLater();
     s_suggestionPopup = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find dialogs
+
+void CodeEdit::find()
+{
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+        findIncremental();
+    else
+        findDialog();
+}
+
+void CodeEdit::findDialog()
+{
+    if (!s_findDialogs)
+        return;
+    m_findDialogOpen = true;
+    s_findDialogs->runFindDialog(this, false);
+    m_findDialogOpen = false;
+}
+
+void CodeEdit::replace()
+{
+    if (!s_findDialogs)
+        return;
+    m_findDialogOpen = true;
+    s_findDialogs->runFindDialog(this, true);
+    m_findDialogOpen = false;
+}
+
+void CodeEdit::findIncremental()
+{
+    if (recordingState() == 1 || !s_findDialogs)
+        return;
+    if (!selecting())
+        selectWord();
+    const CodeEditSelection s = selection();
+    QString text;
+    if (!selecting() || s.first.line == s.second.line)
+        text = getCurrentText();
+    s_findDialogs->showIncrementalFind(this, text);
+}
+
+void CodeEdit::findMethodOrInclude(bool methods)
+{
+    if (recordingState() == 1 || !s_findDialogs)
+        return;
+    s_findDialogs->showMethodChooser(this, methods);
 }

@@ -26,6 +26,25 @@ class QFrame;
 class QMimeData;
 class QScrollBar;
 
+class CodeEdit;
+
+// The find dialogs, which live above the editor (the language and find support installs them at
+// its start); without them the commands that open a dialog do nothing.
+class CodeEditFindDialogs
+{
+public:
+    virtual ~CodeEditFindDialogs() = default;
+    // Runs the find (replace false) or replace dialog for the editor, modally, wired to the
+    // editor's findNext, findPrev, replaceNext, markAll and replaceAll slots.
+    virtual void runFindDialog(CodeEdit *editor, bool replace) = 0;
+    // Whether the dialog running for the editor has "Replace in Selection" checked.
+    virtual bool useSelection(const CodeEdit *editor) const = 0;
+    // Shows the incremental find bar over the editor, preset with the text (may be empty).
+    virtual void showIncrementalFind(CodeEdit *editor, const QString &text) = 0;
+    // Shows the narrowing chooser of the editor's functions (true) or include files (false).
+    virtual void showMethodChooser(CodeEdit *editor, bool methods) = 0;
+};
+
 class CodeEdit : public QWidget, public CodeEditCore, public PrintInterface
 {
     Q_OBJECT
@@ -88,6 +107,8 @@ public:
     // replace them); an empty answer cancels.
     using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFileDialogs(FileDialog save, FileDialog open);
+
+    static void setFindDialogs(CodeEditFindDialogs *dialogs) { s_findDialogs = dialogs; }
 
     // --- Suggestions ---
     void expandSuggestion(const CodeEditSuggestion &suggestion) { expandTemplate(suggestion, suggestion.prefixLength); }
@@ -421,6 +442,13 @@ public slots:
     virtual void deleteBreakpoint();
     virtual void toggleBreakpoint();
     virtual void toggleBreakpointEnable();
+    virtual void find();
+    virtual void findDialog();
+    virtual void findIncremental();
+    virtual void findMethod() { findMethodOrInclude(true); }
+    virtual void findInclude() { findMethodOrInclude(false); }
+    virtual void replace();
+    virtual void findMethodOrInclude(bool methods);
     virtual void replaceNext() { CodeEditCore::replaceNext(); }
     virtual void replaceAll() { CodeEditCore::replaceAll(); }
     virtual void markAll() { CodeEditCore::markAll(); }
@@ -515,6 +543,7 @@ protected:
     void overwriteChanging(bool done) override;
     void notifyNote(const QString &text) override { emit note(text); }
     void closePopup() override { clearSuggestion(true); }
+    bool replaceInSelection() const override { return m_findDialogOpen && s_findDialogs && s_findDialogs->useSelection(this); }
     void notifyError(const QString &text) override { emit error(text); }
     void beep() override;
     QString clipboardText() const override;
@@ -563,6 +592,8 @@ private:
     static bool s_copyOnMouseSelect, s_pasteOnMiddleButton;
     static DragStarter s_dragStarter;
     static QPointer<QWidget> s_suggestionPopup;
+    static CodeEditFindDialogs *s_findDialogs;
+    bool m_findDialogOpen = false;
     static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;
     bool m_named = false;

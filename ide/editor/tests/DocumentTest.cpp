@@ -93,3 +93,54 @@ TEST(Document, RestoreTextSizeAppliesTheEditorFontSetting)
     environment = nullptr;
     EXPECT_EQ(editor.font().pointSize(), 17);
 }
+
+namespace {
+
+struct FakeFindDialogs : CodeEditFindDialogs {
+    QStringList calls;
+    bool inSelection = true;
+    std::function<void(CodeEdit *)> whileRunning;
+    void runFindDialog(CodeEdit *e, bool replace) override
+    {
+        calls.append(replace ? QStringLiteral("replace") : QStringLiteral("find"));
+        if (whileRunning)
+            whileRunning(e);
+    }
+    bool useSelection(const CodeEdit *) const override { return inSelection; }
+    void showIncrementalFind(CodeEdit *, const QString &text) override { calls.append(QStringLiteral("bar:") + text); }
+    void showMethodChooser(CodeEdit *, bool methods) override { calls.append(methods ? QStringLiteral("methods") : QStringLiteral("includes")); }
+};
+
+TEST(FindDialogs, TheEditorOpensThemAndAnswersReplaceInSelection)
+{
+    FakeFindDialogs dialogs;
+    CodeEdit::setFindDialogs(&dialogs);
+    CodeEdit e;
+    e.setText(QStringLiteral("a a a\na a"));
+    e.setCaret({0, 2}, false);
+    e.findIncremental();
+    EXPECT_EQ(dialogs.calls.last(), QStringLiteral("bar:a"));
+    EXPECT_EQ(e.getSelectedText(), QStringLiteral("a"));
+    CodeEditCore::startRecording();
+    e.findIncremental();
+    e.findMethod();
+    CodeEditCore::cancelRecording();
+    EXPECT_EQ(dialogs.calls.size(), 1);
+    e.findInclude();
+    EXPECT_EQ(dialogs.calls.last(), QStringLiteral("includes"));
+
+    // Replace all while the dialog runs with "Replace in Selection" checked.
+    const FindParameters saved = CodeEditCore::findSettings();
+    CodeEditCore::findSettings().flags = 0;
+    CodeEditCore::findSettings().findText = QStringLiteral("a");
+    CodeEditCore::findSettings().replaceText = QStringLiteral("b");
+    e.setSelection({{0, 0}, {0, 3}});
+    dialogs.whileRunning = [](CodeEdit *ed) { ed->replaceAll(); };
+    e.replace();
+    EXPECT_EQ(dialogs.calls.last(), QStringLiteral("replace"));
+    EXPECT_EQ(e.text(), QStringLiteral("b b a\na a"));
+    CodeEditCore::findSettings() = saved;
+    CodeEdit::setFindDialogs(nullptr);
+}
+
+} // namespace
