@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST(FindDialogs, TheEditorOpensThemAndAnswersReplaceInSelection)
     EXPECT_EQ(e.text(), QStringLiteral("b b a\na a"));
     CodeEditCore::findSettings() = saved;
     CodeEdit::setFindDialogs(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeyboardMacros, KeysRecordedInOneEditorPlayInAnother)
+{
+    CodeEdit a, b;
+    a.setText(QStringLiteral("\n\n"));
+    b.setText(QStringLiteral("one\ntwo"));
+    a.show();
+    a.activateWindow();
+    a.setFocus();
+    QApplication::processEvents();
+    CodeEditCore::startRecording();
+    QTest::keyClicks(&a, QStringLiteral("hello"));
+    QTest::keyClick(&a, Qt::Key_Down);
+    a.lineStartToggleExtend(); // a command slot records itself as a key binding would
+    CodeEditCore::stopRecording();
+    EXPECT_EQ(a.text(), QStringLiteral("hello\n\n"));
+    b.playRecording();
+    EXPECT_EQ(b.getAllText(), (QStringList{QStringLiteral("helloone"), QStringLiteral("two")}));
+    EXPECT_EQ(b.caret(), CodeBufferPosition(1, 0));
+    EXPECT_EQ(b.getSelectedText(), QStringLiteral("two"));
+    CodeEditCore::cancelRecording();
 }
 
 } // namespace
