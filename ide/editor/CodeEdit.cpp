@@ -9,6 +9,9 @@
 #include "foundation/Release.h"
 #include "ide/editor/core/CodeEditFile.h"
 #include "ui/docking/OmbrelMessageBox.h"
+#include "ui/toolkit/widgets/OmbrelToolButton.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>
@@ -46,6 +49,8 @@ bool CodeEdit::s_pasteOnMiddleButton = false;
 CodeEdit::DragStarter CodeEdit::s_dragStarter;
 QPointer<QWidget> CodeEdit::s_suggestionPopup;
 CodeEditFindDialogs *CodeEdit::s_findDialogs = nullptr;
+bool CodeEdit::s_popupDiagnostics = true;
+bool CodeEdit::s_boldPopupDiagnostics = false;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -1079,6 +1084,7 @@ void CodeEdit::focusInEvent(QFocusEvent *event)
 
 void CodeEdit::focusOutEvent(QFocusEvent *event)
 {
+    clearDiagnostic();
     setArgument(0);
     mouseCancelCurrentOperation();
     QWidget::focusOutEvent(event);
@@ -1100,6 +1106,7 @@ void CodeEdit::leaveEvent(QEvent *event)
 
 void CodeEdit::wheelEvent(QWheelEvent *event)
 {
+    clearDiagnostic();
     const int delta = event->angleDelta().y();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (mods == Qt::AltModifier) {
@@ -1213,6 +1220,7 @@ CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
 
 void CodeEdit::keyPressEvent(QKeyEvent *event)
 {
+    clearDiagnostic();
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (keyUse(event)) {
     case KeyBound: {
@@ -2129,4 +2137,86 @@ void CodeEdit::findMethodOrInclude(bool methods)
     if (recordingState() == 1 || !s_findDialogs)
         return;
     s_findDialogs->showMethodChooser(this, methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The diagnostic popup
+
+namespace {
+
+QPointer<WidgetStrip> &popupPointer()
+{
+    static QPointer<WidgetStrip> popup;
+    return popup;
+}
+
+} // namespace
+
+QWidget *CodeEdit::diagnosticPopup()
+{
+    return popupPointer();
+}
+
+bool CodeEdit::popupDiagnosticVisible()
+{
+    return popupPointer() && popupPointer()->isVisible();
+}
+
+void CodeEdit::clearDiagnostic()
+{
+    if (WidgetStrip *popup = popupPointer()) {
+        popup->hide();
+        popup->deleteLater();
+        popupPointer() = nullptr;
+    }
+}
+
+void CodeEdit::showDiagnostic(const Bookmark &diagnostic)
+{
+    clearDiagnostic();
+    if (!s_popupDiagnostics || diagnostic.level() <= 1)
+        return;
+    clearSuggestion(true);
+    const CodeEditScreenPosition at = screenPositionOf(caret());
+    const QPoint anchorPoint(screenPositionToPointX(at) + marginWidth(), (at.line - topLine()) * m_lineHeight);
+    auto *popup = new WidgetStrip(nullptr, "DiagnosticPopup",
+                                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameStyle(QFrame::Box | QFrame::Plain);
+    popup->setLineWidth(1);
+    popup->setMargin(3);
+    popup->setBackgroundRole(QPalette::Base);
+    popup->setAutoFillBackground(true);
+    popupPointer() = popup;
+    auto *label = new TextIconLabel(popup);
+    if (s_boldPopupDiagnostics) {
+        QFont f = popup->font();
+        f.setWeight(QFont::Bold);
+        label->setFont(f);
+    }
+    label->setBackgroundRole(QPalette::Base);
+    QString text, category;
+    splitDiagnosticTitle(diagnostic.title(), &text, &category);
+    label->setText(0, text);
+    label->setSpacing(3);
+    const QPixmap *icon = nullptr;
+    switch (diagnostic.level()) {
+    case 2: icon = getSmallInfoIconPixmap(); break;
+    case 3: icon = getSmallWarningIconPixmap(); break;
+    case 4:
+    case 5: icon = getSmallErrorIconPixmap(); break;
+    default: break;
+    }
+    if (icon)
+        label->setIconSet(0, *icon);
+    popup->addWidget(label);
+    if (!category.isEmpty()) {
+        QFont small = popup->font();
+        small.setPointSize(int(small.pointSizeF() * 0.9));
+        popup->addWidget(new OmbrelToolButton(OmbrelLinearGradient(33), OmbrelLinearGradient(33), category, popup, small));
+    }
+    popup->done();
+    popup->move(mapToGlobal(anchorPoint + QPoint(20, -32)));
+    popup->show();
+    setFocus();
 }

@@ -138,6 +138,20 @@ public:
     using DragStarter = std::function<Qt::DropAction(CodeEdit *source, QMimeData *data)>;
     static void setDragStarter(DragStarter starter) { s_dragStarter = std::move(starter); }
 
+    // --- The diagnostic popup (one for the program) ---
+    // Closes any popup, then shows the diagnostic's text beside the caret when popups are on
+    // and its level is above 1.
+    void showDiagnostic(const Bookmark &diagnostic);
+    static void clearDiagnostic();
+    static bool popupDiagnosticVisible();
+    static QWidget *diagnosticPopup();
+    // "Text Editor/Enable Popup Diagnostics" and "Bold Popup Diagnostics" (program-wide).
+    static void setPopupDiagnostics(bool enabled, bool bold)
+    {
+        s_popupDiagnostics = enabled;
+        s_boldPopupDiagnostics = bold;
+    }
+
     // --- Breakpoints on the caret line ---
     bool canToggleBreakpointEnable() const;
     void setAllowDragDropEditing(bool on);
@@ -593,6 +607,7 @@ private:
     static DragStarter s_dragStarter;
     static QPointer<QWidget> s_suggestionPopup;
     static CodeEditFindDialogs *s_findDialogs;
+    static bool s_popupDiagnostics, s_boldPopupDiagnostics;
     bool m_findDialogOpen = false;
     static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;

@@ -464,6 +464,10 @@ public:
     static QString makeComment(const QString &text);
     static QString makeHTML(const QString &text);
 
+    // A diagnostic's title as shown: a final bracketed category (after its blank) is split
+    // off; a "[" only at index 0 is not taken.
+    static void splitDiagnosticTitle(const QString &title, QString *text, QString *category);
+
     // --- Templates ---
     // Replaces the prefixLength characters before the caret by the template's expansion,
     // further lines indented by one space per character before the start, as one step

@@ -97,3 +97,18 @@ void CodeEditCore::bookmarkClearAll()
             line->mark &= ~quint32(QCodeLine::Bookmark);
     endUpdate(RepaintAll);
 }
+
+void CodeEditCore::splitDiagnosticTitle(const QString &title, QString *text, QString *category)
+{
+    *text = title;
+    category->clear();
+    if (!title.endsWith(QLatin1Char(']')))
+        return;
+    for (qsizetype i = title.size() - 1; i >= 1; --i) {
+        if (title.at(i) == QLatin1Char('[')) {
+            *category = title.mid(i + 1, title.size() - i - 2);
+            *text = title.left(std::max<qsizetype>(0, i - 1));
+            return;
+        }
+    }
+}

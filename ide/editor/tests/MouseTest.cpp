@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -234,6 +235,35 @@ TEST(Mate, CellsArePaintedInTheMateColours)
     const int xMid = e->marginWidth() + 4 * e->charWidth() + e->charWidth() / 2;
     EXPECT_EQ(pixelAt(image, xMid, e->lineHeight() + e->lineHeight() / 2), QColor(214, 36, 48));
     e->setParser(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Diagnostic, PopupShowsTheTextAndTheCategoryButton)
+{
+    ShownEditor shown(QStringLiteral("int x = y;"));
+    CodeEdit *e = shown.edit;
+    e->setCaret({0, 4}, false);
+    e->showDiagnostic(Bookmark(Path(), 1, -1, QStringLiteral("unused variable 'x' [-Wunused-variable]")));
+    EXPECT_FALSE(CodeEdit::popupDiagnosticVisible()); // level 0: no diagnostic
+    Bookmark warning(Path(), 1, -1, QStringLiteral("unused variable 'x' [-Wunused-variable]"));
+    warning.setLevel(Bookmark::Warning);
+    dravo::test::WarningCapture offscreenWindows; // the offscreen platform cannot raise the popup
+    e->showDiagnostic(warning);
+    ASSERT_TRUE(CodeEdit::popupDiagnosticVisible());
+    QWidget *popup = CodeEdit::diagnosticPopup();
+    EXPECT_EQ(popup->objectName(), QStringLiteral("DiagnosticPopup"));
+    const QList<QAbstractButton *> buttons = popup->findChildren<QAbstractButton *>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("-Wunused-variable"));
+    const QPoint expected = e->mapToGlobal(QPoint(e->screenPositionToPointX(e->screenPositionOf(e->caret())) + e->marginWidth() + 20, -32));
+    EXPECT_EQ(popup->pos(), expected);
+    if (const char *dir = std::getenv("DRAVO_EDITOR_SHOTS"))
+        popup->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/diagnostic.png"));
+    CodeEdit::clearDiagnostic();
+    EXPECT_FALSE(CodeEdit::popupDiagnosticVisible());
 }
 
 } // namespace

@@ -257,3 +257,27 @@ TEST(Macros, RepeatCountMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Diagnostics, TitlesAndTheirCategories)
+{
+    const struct {
+        const char *title, *text, *category;
+    } cases[] = {
+        {"unused variable 'x' [-Wunused-variable]", "unused variable 'x'", "-Wunused-variable"},
+        {"[note] message text", "[note] message text", ""},
+        {"[whole]", "[whole]", ""},
+        {"ends with ] only", "ends with ] only", ""},
+        {"plain", "plain", ""},
+        {"a [b] c [d]", "a [b] c", "d"},
+    };
+    for (const auto &c : cases) {
+        QString text, category;
+        CodeEditCore::splitDiagnosticTitle(QString::fromUtf8(c.title), &text, &category);
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.title;
+        EXPECT_EQ(category, QString::fromUtf8(c.category)) << c.title;
+    }
+}
+
+} // namespace
