@@ -315,7 +315,7 @@ void CodeEdit::setParser(CodeEditParser *parser)
     update();
 }
 
-void CodeEdit::setSyntaxChecker(void *checker)
+void CodeEdit::setSyntaxChecker(CodeSyntaxChecker *checker)
 {
     m_syntaxChecker = checker;
     setHasSyntaxChecker(checker != nullptr);
@@ -2219,4 +2219,19 @@ void CodeEdit::showDiagnostic(const Bookmark &diagnostic)
     popup->move(mapToGlobal(anchorPoint + QPoint(20, -32)));
     popup->show();
     setFocus();
+}
+
+void CodeEdit::checkSyntax()
+{
+    if (!m_syntaxChecker)
+        return;
+    QString message;
+    int line = 0, column = 0;
+    if (m_syntaxChecker->check(m_buffer.text({0, 0}, fileEndPos()), 0, message, line, column)) {
+        emit this->message(QStringLiteral("No syntax errors detected"));
+        return;
+    }
+    emit error(QStringLiteral("Syntax error: %1").arg(message));
+    gotoLine(line - 1, -1);
+    setCaret({caret().line, column - 1}, false);
 }

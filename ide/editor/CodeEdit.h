@@ -9,6 +9,7 @@
 #include "ide/editor/CodeEditSuggestion.h"
 #include "ide/editor/PrintInterface.h"
 #include "ide/editor/core/CodeEditCore.h"
+#include "ide/editor/core/CodeSyntaxChecker.h"
 
 #include <QFont>
 #include <QMap>
@@ -225,7 +226,8 @@ public:
     virtual void aboutToDrawEOF() {}
     void setParser(CodeEditParser *parser);
     CodeEditParser *parser() const { return m_buffer.parser(); }
-    void setSyntaxChecker(void *checker);
+    void setSyntaxChecker(CodeSyntaxChecker *checker);
+    CodeSyntaxChecker *syntaxChecker() const { return m_syntaxChecker; }
     void setModState(ModState state, bool force = false) { CodeEditCore::setModState(state, force); }
 
     // --- Geometry (pixels; x relative to the text area unless said) ---
@@ -479,7 +481,7 @@ public slots:
     virtual void setOverwrite(bool on) { CodeEditCore::setOverwrite(on); }
     virtual void help() { emit help(getCurrentText()); }
     void tieBraces(const QList<CodeEditSelection> &sourceRanges) { CodeEditCore::tieBraces(sourceRanges); }
-    virtual void checkSyntax() {}
+    virtual void checkSyntax();
     void increaseTextSize();
     void decreaseTextSize();
     void restoreTextSize();
@@ -626,7 +628,7 @@ private:
     bool m_caretDrawn = false;
     bool m_mouseInside = false;
     int m_wheelRemainder = 0;
-    void *m_syntaxChecker = nullptr;
+    CodeSyntaxChecker *m_syntaxChecker = nullptr;
 
     int m_lineHeight = 1;
     int m_ascent = 0;

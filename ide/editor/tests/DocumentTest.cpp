@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QTest>
@@ -58,11 +59,30 @@ TEST(Document, BookmarkOfTheCaretLine)
     EXPECT_EQ(b.column(), -1);
     EXPECT_EQ(b.title(), QStringLiteral("second line"));
     EXPECT_TRUE(b.url().endsWith(QStringLiteral("main.c")));
-    int checker = 0;
+    struct Checker : CodeSyntaxChecker {
+        bool check(const QString &text, int, QString &message, int &line, int &column) override
+        {
+            if (!text.contains(QLatin1Char('!')))
+                return true;
+            message = QStringLiteral("unexpected '!'");
+            line = 3; // the checker counts from 1 as the XML reader does
+            column = 3;
+            return false;
+        }
+    } checker;
     EXPECT_FALSE(e.isAvailable(119));
     e.setSyntaxChecker(&checker);
     EXPECT_TRUE(e.isAvailable(119));
     EXPECT_TRUE(e.property("canCheckSyntax").toBool());
+    QSignalSpy messages(&e, &CodeEdit::message), errors(&e, &CodeEdit::error);
+    e.checkSyntax();
+    EXPECT_EQ(messages.last().at(0).toString(), QStringLiteral("No syntax errors detected"));
+    e.setText(QStringLiteral("a\nb\nc!d\n"));
+    e.checkSyntax();
+    EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("Syntax error: unexpected '!'"));
+    // Line - 1 to gotoLine (1-based) and column - 1: the line before the reported one.
+    EXPECT_EQ(e.caret(), CodeBufferPosition(1, 1));
+    e.setSyntaxChecker(nullptr);
 }
 
 } // namespace
