@@ -1380,6 +1380,15 @@ bool CodeEdit::load(const Path &path)
         B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
         return false;
     }
+    // A text of more than 1 GiB would not fit the line store's strings once decoded.
+    constexpr qint64 sizeLimit = qint64(1) << 30;
+    if (file.size() > sizeLimit) {
+        const QString text = QStringLiteral("'%1': the file is too large to edit (%2 bytes; the limit is %3)")
+                                 .arg(os).arg(file.size()).arg(sizeLimit);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
+        return false;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     if (!CodeEditFile::codecExists(codecName()))

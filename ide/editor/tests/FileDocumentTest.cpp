@@ -69,6 +69,21 @@ TEST_F(EditorFixture, AnUnreadableFileChangesNothing)
     EXPECT_FALSE(e.named());
 }
 
+TEST_F(EditorFixture, AFileAboveTheSizeLimitIsRefused)
+{
+    const QString path = file("huge.log");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64(1) << 30) + 1)); // sparse: no disk space taken
+    f.close();
+    CodeEdit e;
+    e.setText(QStringLiteral("kept"));
+    EXPECT_FALSE(e.load(Path(path)));
+    EXPECT_EQ(e.text(), QStringLiteral("kept"));
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_TRUE(boxes.asked.at(0).informativeText.contains(QStringLiteral("too large")));
+}
+
 TEST_F(EditorFixture, MixedLineEndingsAreReportedAndSavedWithLineFeeds)
 {
     const QString path = file("mixed.c");
