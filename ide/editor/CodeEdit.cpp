@@ -2191,6 +2191,8 @@ void CodeEdit::showDiagnostic(const Bookmark &diagnostic)
     auto *popup = new WidgetStrip(nullptr, "DiagnosticPopup",
                                   Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    // The editor keeps the keyboard focus (its focus loss closes the popup).
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
     popup->setFrameStyle(QFrame::Box | QFrame::Plain);
     popup->setLineWidth(1);
     popup->setMargin(3);

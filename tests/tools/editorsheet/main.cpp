@@ -284,6 +284,26 @@ int main(int argc, char **argv)
         shots.append(shot);
         titles.append(QString::fromLatin1(s.title));
     }
+    // The diagnostic popup beside the caret, with a category button.
+    {
+        CodeEdit::setColorScheme(standard);
+        CodeEdit edit;
+        edit.resize(520, 330);
+        edit.setText(QString::fromLatin1(source));
+        edit.show();
+        edit.setCaret({9, 8}, false);
+        Bookmark diagnostic(Path(), 10, -1, QStringLiteral("returning 'int' from a function declared 'void' [-Wreturn-type]"));
+        diagnostic.setLevel(Bookmark::Error);
+        QApplication::processEvents();
+        edit.showDiagnostic(diagnostic);
+        if (QWidget *popup = CodeEdit::diagnosticPopup()) {
+            if (!popup->grab().save(dir + QStringLiteral("/diagnostic.png"))) {
+                std::fprintf(stderr, "editorsheet: cannot write %s/diagnostic.png\n", qPrintable(dir));
+                return 1;
+            }
+        }
+        CodeEdit::clearDiagnostic();
+    }
     // The contact sheet: two columns with a title over each picture.
     const QSize cell = shots.first().size() / shots.first().devicePixelRatio();
     const int titleHeight = 22;

@@ -1,5 +1,6 @@
 // The clipboard commands on the display's real clipboard, read and written by another program
-// (xclip), and text dragged with the display's own pointer (xdotool) between two editors.
+// (xclip), text dragged with the display's own pointer (xdotool) between two editors, and the
+// diagnostic popup on a real window manager.
 #include "ide/editor/CodeEdit.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,22 @@ TEST_F(TwoEditors, TextDraggedWithThePointerMovesToTheOtherEditor)
     // A move: the text left its source.
     EXPECT_TRUE(QTest::qWaitFor([&] { return left->text() == QStringLiteral(" here\nsecond"); }, 5000)) << left->text().toStdString();
     EXPECT_EQ(right->undoActions().first()->description(), QStringLiteral("Paste"));
+}
+
+// The diagnostic popup beside the caret leaves the keyboard focus in the editor (its focus
+// loss would close the popup) and goes with the next key.
+TEST_F(TwoEditors, TheDiagnosticPopupKeepsTheFocusInTheEditor)
+{
+    left->setText(QStringLiteral("int x = y;"));
+    left->setCaret({0, 4}, false);
+    Bookmark warning(Path(), 1, -1, QStringLiteral("unused variable 'x' [-Wunused-variable]"));
+    warning.setLevel(Bookmark::Warning);
+    left->showDiagnostic(warning);
+    QTest::qWait(300);
+    EXPECT_TRUE(CodeEdit::popupDiagnosticVisible());
+    EXPECT_TRUE(left->hasFocus());
+    QTest::keyClick(left, Qt::Key_Right);
+    EXPECT_FALSE(CodeEdit::popupDiagnosticVisible());
 }
 
 } // namespace
