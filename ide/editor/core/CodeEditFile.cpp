@@ -7,7 +7,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CodeEditFile {
 
@@ -193,11 +198,40 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
             return fail(f.errorString());
         return true;
     }
+    // The replacement keeps the file's owner and group. Only the superuser can give a file to
+    // another user: someone else's file (writable through its group) is written in place, and
+    // so is one whose group its owner cannot set.
+    struct stat old{};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool root = ::geteuid() == 0;
+    auto inPlace = [&] {
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(f.errorString());
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            return fail(f.errorString());
+        f.close();
+        return f.error() == QFileDevice::NoError || fail(f.errorString());
+    };
+    if (exists && !root && old.st_uid != ::geteuid())
+        return inPlace();
     QSaveFile f(target);
     // A directory that does not let the temporary file be made gets the file written in place.
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
+    if (exists && f.handle() >= 0) {
+        const int changed = root ? ::fchown(f.handle(), old.st_uid, old.st_gid)
+                          : old.st_gid != ::getegid() ? ::fchown(f.handle(), uid_t(-1), old.st_gid)
+                                                      : 0;
+        if (changed != 0) {
+            const QString reason = QString::fromLocal8Bit(strerror(errno));
+            f.cancelWriting();
+            if (!root)
+                return inPlace();
+            return fail(QStringLiteral("cannot keep the owner: ") + reason);
+        }
+    }
     if (f.write(bytes) != bytes.size()) {
         const QString reason = f.errorString();
         f.cancelWriting();

@@ -161,6 +161,42 @@ TEST(FileSave, KeepsPermissionsAndFollowsSymbolicLinks)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+TEST(FileSave, KeepsTheOwner)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("owned.c"));
+    writeFile(path, "old");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs the superuser";
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    QString error;
+    ASSERT_TRUE(CodeEditFile::writeFile(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(readFile(path), QByteArray("new"));
+    EXPECT_EQ(QFileInfo(path).ownerId(), 65534u);
+    EXPECT_EQ(QFileInfo(path).groupId(), 65534u);
+
+    // Another user who may write the file but cannot give it back: written in place, so it
+    // stays the owner's.
+    const QString shared = dir.filePath(QStringLiteral("shared.c"));
+    writeFile(shared, "old");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::Permissions(0x6666)));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        QString e;
+        _exit(CodeEditFile::writeFile(shared, "by nobody", &e) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(shared), QByteArray("by nobody"));
+    EXPECT_EQ(QFileInfo(shared).ownerId(), 0u);
+}
+
 // A write that fails part-way (the file-size limit stands in for a full disk, which needs no
 // special file system) reports the failure and leaves the old file whole. Run in a child so
 // the limit touches nothing else.
