@@ -1244,6 +1244,9 @@ void CodeEdit::keyPressEvent(QKeyEvent *event)
         if (m_settings.hideCursorWhenTyping && m_mouseInside)
             setCursor(Qt::BlankCursor);
         typeKey(event->text(), (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));
+        // A typed delimiter shows its mate until the next batch ends ("Match When Typing").
+        if (m_settings.mateMatchingMode != 0 && event->text().size() == 1)
+            highlightMate(event->text().at(0));
         break;
     }
     if (selecting())

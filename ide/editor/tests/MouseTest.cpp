@@ -203,6 +203,36 @@ TEST(Mouse, TipsComeFromTheReceiversInAMainWindow)
     EXPECT_EQ(margins, 1);
 }
 
+TEST(Mate, ATypedDelimiterShowsItsMateUntilTheNextBatch)
+{
+    class PlainParser : public CodeEditParser
+    {
+    public:
+        void parse(const ushort *line, ushort *out, int &) override
+        {
+            while (*line)
+                *out++ = *line++;
+            *out = 0;
+        }
+    } parser;
+    ShownEditor shown(QStringLiteral("f(x"));
+    CodeEdit *e = shown.edit;
+    e->settings().mateMatchingMode = 1;
+    e->setParser(&parser);
+    e->setCaret({0, 3}, false);
+    EXPECT_FALSE(e->mate().shown);
+    QTest::keyClicks(e, QStringLiteral(")"));
+    ASSERT_TRUE(e->mate().shown);
+    EXPECT_EQ(e->mate().firstStart, CodeBufferPosition(0, 1));
+    EXPECT_EQ(e->mate().secondStart, CodeBufferPosition(0, 3));
+    e->charLeft();
+    EXPECT_FALSE(e->mate().shown);
+    e->settings().mateMatchingMode = 0;
+    QTest::keyClicks(e, QStringLiteral(")"));
+    EXPECT_FALSE(e->mate().shown);
+    e->setParser(nullptr);
+}
+
 TEST(Mate, CellsArePaintedInTheMateColours)
 {
     class ParenParser : public CodeEditParser
