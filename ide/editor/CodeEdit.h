@@ -306,6 +306,22 @@ public slots:
     void backtab() override { CodeEditCore::backtab(); }
     void overwriteToggle() { CodeEditCore::overwriteToggle(); }
     void viewWhitespace();
+    // By name, with the defaults of the shorter forms: centre false, test only true.
+    bool testCaretVisible(const CodeBufferPosition &position) { return CodeEditCore::testCaretVisible(position, false, true); }
+    bool testCaretVisible(const CodeBufferPosition &position, bool centre) { return CodeEditCore::testCaretVisible(position, centre, true); }
+    bool testCaretVisible(const CodeBufferPosition &position, bool centre, bool testOnly)
+    {
+        return CodeEditCore::testCaretVisible(position, centre, testOnly);
+    }
+    void ensureCaretVisible() { CodeEditCore::ensureCaretVisible(false); }
+    void ensureCaretVisible(bool centre) { CodeEditCore::ensureCaretVisible(centre); }
+    virtual void scrollWindow(int lines) { CodeEditCore::scrollWindow(lines); }
+    virtual void setMarginsEnabled(bool on) { CodeEditCore::setMarginsEnabled(on); }
+    virtual void setTopMargin(int n) { CodeEditCore::setTopMargin(n); }
+    virtual void setBottomMargin(int n) { CodeEditCore::setBottomMargin(n); }
+    virtual void setLeftMargin(int n) { CodeEditCore::setLeftMargin(n); }
+    virtual void setRightMargin(int n) { CodeEditCore::setRightMargin(n); }
+    virtual void setText(const QString &text) { CodeEditCore::setText(text); }
     void viMode() {}
     void scrollUp() { CodeEditCore::scrollUp(); }
     void scrollDown() { CodeEditCore::scrollDown(); }

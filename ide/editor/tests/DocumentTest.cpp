@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -189,6 +190,49 @@ TEST(KeyboardMacros, KeysRecordedInOneEditorPlayInAnother)
     EXPECT_EQ(b.caret(), CodeBufferPosition(1, 0));
     EXPECT_EQ(b.getSelectedText(), QStringLiteral("two"));
     CodeEditCore::cancelRecording();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SignalsAndSlots, CommandsAndPropertiesByName)
+{
+    CodeEdit e;
+    e.resize(300, 5 * e.lineHeight() + e.horizontalScrollBar()->sizeHint().height());
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines.append(QStringLiteral("line %1").arg(i));
+    e.setText(lines);
+    bool outside = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&e, "testCaretVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, outside),
+                                          Q_ARG(CodeBufferPosition, CodeBufferPosition(40, 0))));
+    EXPECT_TRUE(outside);
+    EXPECT_EQ(e.topLine(), 0); // only a test
+    ASSERT_TRUE(QMetaObject::invokeMethod(&e, "gotoLine", Qt::DirectConnection, Q_ARG(int, 30), Q_ARG(int, 3)));
+    EXPECT_EQ(e.caret(), CodeBufferPosition(29, 2));
+    for (const char *slot : {"uppercase()", "sortAscending()", "tabify()", "bookmarkToggle()", "matchDelimiter()",
+                             "transposeLines()", "copyLines()", "paste()", "save()", "close(bool)", "find()",
+                             "replaceAll()", "checkSyntax()", "tieBraces(QList<CodeEditSelection>)",
+                             "surround(QString,QString)", "gotoLine(int,int,QString)", "setArgument7()", "joinLinesWithoutSpace()"})
+        EXPECT_GE(e.metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot)), 0) << slot;
+    for (const char *signal : {"finished()", "editorFocused()", "error(QString)", "message(QString)", "note(QString)",
+                               "dataTipRequested(CodeEdit*,int,QString)", "marginTipRequested(CodeEdit*,int)",
+                               "renamed(Edit*)", "saved(Edit*)", "numberOfLinesChanged(int,int)", "readOnlyFileEdit()",
+                               "help(QString)", "textCut(QString)", "textCopied(QString)"})
+        EXPECT_GE(e.metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signal)), 0) << signal;
+    const char *properties[] = {"readOnly", "modified", "canUndo", "canRedo", "canEdit", "canCheckSyntax", "isSaved",
+                                "canToggleBreakpointEnable", "topLine", "leftColumn", "selecting"};
+    const int first = CodeEdit::staticMetaObject.propertyOffset();
+    for (int i = 0; i < int(std::size(properties)); ++i)
+        EXPECT_STREQ(e.metaObject()->property(first + i).name(), properties[i]);
+    EXPECT_TRUE(e.setProperty("topLine", 10));
+    EXPECT_EQ(e.topLine(), 10);
+    QSignalSpy help(&e, qOverload<const QString &>(&CodeEdit::help));
+    e.setCaret({29, 1}, false);
+    QMetaObject::invokeMethod(&e, "help", Qt::DirectConnection);
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_EQ(help.at(0).at(0).toString(), QStringLiteral("line"));
 }
 
 } // namespace
