@@ -20,6 +20,7 @@
 #include <QDrag>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QFileDialog>
@@ -2248,4 +2249,80 @@ void CodeEdit::checkSyntax()
     emit error(QStringLiteral("Syntax error: %1").arg(message));
     gotoLine(line - 1, -1);
     setCaret({caret().line, column - 1}, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text-size popup
+
+namespace {
+
+QPointer<QSlider> s_textSlider;
+
+} // namespace
+
+QSlider *CodeEdit::textSizeSlider()
+{
+    return s_textSlider;
+}
+
+void CodeEdit::createTextSlider(const QPoint &p)
+{
+    auto *strip = new WidgetStrip(nullptr, "TextSizePopup", Qt::Popup | Qt::FramelessWindowHint);
+    strip->setAttribute(Qt::WA_DeleteOnClose);
+    strip->setMargin(3);
+    strip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    strip->setLineWidth(1);
+    strip->setBackgroundRole(QPalette::Base);
+    strip->setAutoFillBackground(true);
+    // The actions' pictures live in the GUI definition, above the editor: arrows stand for them.
+    auto *smaller = new OmbrelToolButton(Qt::LeftArrow, strip, "EditDecreaseTextSize");
+    smaller->setAutoRepeat(true);
+    smaller->setAutoRaise(true);
+    smaller->setToolTip(QStringLiteral("Decrease text size"));
+    connect(smaller, &QToolButton::clicked, this, [this] { decreaseTextSize(); });
+    auto *slider = new QSlider(Qt::Horizontal, strip);
+    slider->setMinimumSize(100, 20);
+    slider->setRange(6, 36);
+    slider->setPageStep(3);
+    slider->setValue(int(m_mainFont.pointSizeF()));
+    if (metaObject()->indexOfSlot("setFontSize(int)") >= 0)
+        connect(slider, SIGNAL(valueChanged(int)), this, SLOT(setFontSize(int)));
+    auto *larger = new OmbrelToolButton(Qt::RightArrow, strip, "EditIncreaseTextSize");
+    larger->setAutoRepeat(true);
+    larger->setAutoRaise(true);
+    larger->setToolTip(QStringLiteral("Increase text size"));
+    connect(larger, &QToolButton::clicked, this, [this] { increaseTextSize(); });
+    auto *save = new OmbrelToolButton(strip);
+    save->setText(QStringLiteral("Save"));
+    save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    save->setAutoRaise(true);
+    save->setToolTip(QStringLiteral("Make text size change permanent"));
+    connect(save, &QToolButton::clicked, this, [this] { saveTextSize(); });
+    strip->addWidget(smaller);
+    strip->addSpacing(2);
+    strip->addWidget(slider);
+    strip->addSpacing(2);
+    strip->addWidget(larger);
+    strip->addSeparator();
+    strip->addWidget(save);
+    for (QWidget *w : strip->findChildren<QWidget *>()) {
+        w->setBackgroundRole(QPalette::Base);
+        w->setAutoFillBackground(true);
+    }
+    strip->done();
+    s_textSlider = slider;
+    strip->move(p.x() + 10, p.y() - 40);
+    strip->show();
+}
+
+void CodeEdit::saveTextSize()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup)
+        return;
+    popup->close();
+    if (s_textSlider)
+        s_textSlider->window()->deleteLater();
+    s_textSlider = nullptr;
+    setFont(QWidget::font());
 }

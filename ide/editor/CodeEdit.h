@@ -25,6 +25,7 @@
 
 class QFrame;
 class QMimeData;
+class QSlider;
 class QScrollBar;
 
 class CodeEdit;
@@ -131,6 +132,10 @@ public:
     virtual void showMiniPalette(const QPoint &) {}
     // "Ln <line> Col <screen column>", both counting from 1.
     QString statusNote() const;
+    // Opens the text-size popup (decrease, slider, increase, Save) at a global position.
+    void createTextSlider(const QPoint &globalPosition);
+    // The slider of the open text-size popup; null when none is open.
+    static QSlider *textSizeSlider();
     // "Text Editor/Copy On Mouse Select" and "Paste On Mouse Middle Button" (program-wide).
     static void setCopyOnMouseSelect(bool on) { s_copyOnMouseSelect = on; }
     static void setPasteOnMiddleButton(bool on) { s_pasteOnMiddleButton = on; }
@@ -501,6 +506,7 @@ public slots:
     void increaseTextSize();
     void decreaseTextSize();
     void restoreTextSize();
+    void saveTextSize();
     void print() {}
     // Flips the owner's write permission of the document's file (all write bits off when the
     // owner may write); failures to read or change the mode are ignored.

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -294,6 +295,42 @@ TEST(Diagnostic, PopupShowsTheTextAndTheCategoryButton)
         popup->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/diagnostic.png"));
     CodeEdit::clearDiagnostic();
     EXPECT_FALSE(CodeEdit::popupDiagnosticVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextSize, ThePopupChangesTheSizeAndSaveClosesIt)
+{
+    ShownEditor shown(QStringLiteral("text"));
+    CodeEdit *e = shown.edit;
+    dravo::test::WarningCapture offscreenWindows;
+    e->createTextSlider(QPoint(200, 300));
+    QSlider *slider = CodeEdit::textSizeSlider();
+    ASSERT_TRUE(slider);
+    QWidget *popup = slider->window();
+    EXPECT_EQ(popup->objectName(), QStringLiteral("TextSizePopup"));
+    EXPECT_EQ(popup->pos(), QPoint(210, 260));
+    EXPECT_EQ(slider->minimum(), 6);
+    EXPECT_EQ(slider->maximum(), 36);
+    EXPECT_EQ(slider->value(), int(e->fontVariant(0).pointSizeF()));
+    if (const char *dir = std::getenv("DRAVO_EDITOR_SHOTS"))
+        popup->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/textsize.png"));
+    const int before = e->lineHeight();
+    auto *larger = popup->findChild<QAbstractButton *>(QStringLiteral("EditIncreaseTextSize"));
+    ASSERT_TRUE(larger);
+    larger->click();
+    EXPECT_GT(e->lineHeight(), before);
+    QAbstractButton *save = nullptr;
+    for (QAbstractButton *b : popup->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("Save"))
+            save = b;
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->toolTip(), QStringLiteral("Make text size change permanent"));
+    save->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(CodeEdit::textSizeSlider());
 }
 
 } // namespace
