@@ -236,3 +236,25 @@ TEST(SignalsAndSlots, CommandsAndPropertiesByName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExecutionLine, SetFromALineNumberAndClearedByZero)
+{
+    CodeEdit e;
+    e.setText(QStringLiteral("a\n  b\nc\nd\ne\nf"));
+    e.setSelection({{0, 0}, {0, 1}});
+    e.setExecutionLine(2);
+    EXPECT_EQ(e.executionLine(), 1);
+    EXPECT_EQ(e.caret(), CodeBufferPosition(1, 0));
+    EXPECT_FALSE(e.selecting());
+    QSignalSpy finished(&e, &CodeEdit::finished);
+    e.setExecutionLine(2); // the same line: nothing at all
+    EXPECT_EQ(finished.size(), 0);
+    e.setCaret({4, 1}, false);
+    e.setExecutionLine(0);
+    EXPECT_EQ(e.executionLine(), -1);
+    EXPECT_EQ(e.caret(), CodeBufferPosition(4, 0));
+}
+
+} // namespace

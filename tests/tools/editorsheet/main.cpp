@@ -3,6 +3,7 @@
 #include "ide/editor/CodeEdit.h"
 
 #include <QApplication>
+#include <QSlider>
 #include <QDir>
 #include <QPainter>
 
@@ -303,6 +304,15 @@ int main(int argc, char **argv)
             }
         }
         CodeEdit::clearDiagnostic();
+        // The text-size popup.
+        edit.createTextSlider(edit.mapToGlobal(QPoint(100, 100)));
+        if (QSlider *slider = CodeEdit::textSizeSlider()) {
+            if (!slider->window()->grab().save(dir + QStringLiteral("/textsize.png"))) {
+                std::fprintf(stderr, "editorsheet: cannot write %s/textsize.png\n", qPrintable(dir));
+                return 1;
+            }
+            slider->window()->close();
+        }
     }
     // The contact sheet: two columns with a title over each picture.
     const QSize cell = shots.first().size() / shots.first().devicePixelRatio();
