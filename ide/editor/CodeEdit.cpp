@@ -5,9 +5,26 @@
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/gui/PropertyValueGui.h"
+#include "foundation/CheckedFile.h"
+#include "foundation/Release.h"
+#include "ide/editor/core/CodeEditFile.h"
+#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/toolkit/widgets/OmbrelToolButton.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDrag>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QSlider>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -23,10 +40,18 @@
 #include <vector>
 
 CodeEditColorScheme CodeEdit::s_colorScheme;
-CodeEdit::CutCopyAction CodeEdit::s_cutAction = CodeEdit::CutCopyLine;
-CodeEdit::CutCopyAction CodeEdit::s_copyAction = CodeEdit::CutCopyLine;
 bool CodeEdit::s_allowDragDropEditing = false;
-QRegularExpression CodeEdit::s_highlightFind;
+QString CodeEdit::s_defaultCodec = QStringLiteral("Default");
+int CodeEdit::s_backupDepth = 0;
+CodeEdit::FileDialog CodeEdit::s_saveDialog;
+CodeEdit::FileDialog CodeEdit::s_openDialog;
+bool CodeEdit::s_copyOnMouseSelect = false;
+bool CodeEdit::s_pasteOnMiddleButton = false;
+CodeEdit::DragStarter CodeEdit::s_dragStarter;
+QPointer<QWidget> CodeEdit::s_suggestionPopup;
+CodeEditFindDialogs *CodeEdit::s_findDialogs = nullptr;
+bool CodeEdit::s_popupDiagnostics = true;
+bool CodeEdit::s_boldPopupDiagnostics = false;
 QColor CodeEdit::s_bookmarkColor(QStringLiteral("#00FFFF"));
 QColor CodeEdit::s_executionFocusedColor(QStringLiteral("#bcffba"));
 QColor CodeEdit::s_executionNonFocusedColor(QStringLiteral("#eaffee"));
@@ -123,6 +148,8 @@ CodeEdit::CodeEdit(QWidget *parent, const Path &path)
     connect(m_hbar, &QScrollBar::valueChanged, this, [this](int v) { setLeftColumn(v); });
     m_blinkTimer.setSingleShot(true);
     connect(&m_blinkTimer, &QTimer::timeout, this, &CodeEdit::blinkSlot);
+    m_mouseTimer.setInterval(50);
+    connect(&m_mouseTimer, &QTimer::timeout, this, &CodeEdit::mouseTick);
     connect(this, &CodeEdit::numberOfLinesChanged, this, [this] { linesChanged(); });
     fillKeyMaps();
     setUpScrollBars();
@@ -243,9 +270,17 @@ void CodeEdit::setShowDiagosticIcons(bool on)
     update();
 }
 
-void CodeEdit::setExecutionLine(int line)
+void CodeEdit::setExecutionLine(int n)
 {
+    const int line = std::max(-1, n - 1);
+    if (line == m_executionLine)
+        return;
+    beginUpdate(Centre | Deselect);
     m_executionLine = line;
+    if (line >= 0)
+        gotoLine(n, -1);
+    setCaret({caret().line, 0}, false);
+    endUpdate();
     update();
 }
 
@@ -281,7 +316,7 @@ void CodeEdit::setParser(CodeEditParser *parser)
     update();
 }
 
-void CodeEdit::setSyntaxChecker(void *checker)
+void CodeEdit::setSyntaxChecker(CodeSyntaxChecker *checker)
 {
     m_syntaxChecker = checker;
     setHasSyntaxChecker(checker != nullptr);
@@ -747,8 +782,39 @@ void CodeEdit::drawContents(QPainter *p, const QRect &area)
         const int x = margin + (column - leftColumn()) * m_charWidth;
         p->fillRect(QRect(x, 0, 1, height()), pal.color(QPalette::Midlight));
     }
+    flipBrace(p);
     if (m_caretWanted && m_caretDrawn)
         flipCaret(p, caret());
+}
+
+void CodeEdit::flipBrace(QPainter *p)
+{
+    const Mate &m = mate();
+    if (!m.shown || m.secondStart.line < 0 || m.firstStart.line < 0)
+        return;
+    const int margin = marginWidth();
+    auto middle = [&](CodeBufferPosition a, CodeBufferPosition b) {
+        const int x1 = screenPositionToPointX(screenPositionOf(a));
+        const int x2 = screenPositionToPointX(screenPositionOf(b));
+        return margin + x1 + (x2 - x1) / 2;
+    };
+    const int x1 = middle(m.firstStart, m.firstEnd);
+    const int x2 = middle(m.secondStart, m.secondEnd);
+    int y1 = (m.firstStart.line - topLine()) * m_lineHeight;
+    if (m.firstStart.line != m.secondStart.line)
+        y1 += m_lineHeight;
+    const int y2 = (m.secondStart.line - topLine()) * m_lineHeight;
+    p->save();
+    p->setClipRect(QRect(margin, 0, width() - margin, height()), Qt::IntersectClip);
+    p->setPen(QPen(mateColor(m.colour), 1));
+    if (x1 < x2) {
+        p->drawLine(x1, y1, x1, y2);
+        p->drawLine(x1, y2, x2, y2);
+    } else {
+        p->drawLine(x1, y1, x2, y1);
+        p->drawLine(x2, y1, x2, y2);
+    }
+    p->restore();
 }
 
 void CodeEdit::drawSelectionLine(QPainter *p, int line, const QColor &color)
@@ -869,10 +935,11 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
     p->setClipRect(QRect(margin, 0, width() - margin, height()), Qt::IntersectClip);
 
     // Find matches.
-    if (line && s_highlightFind.isValid() && !s_highlightFind.pattern().isEmpty()) {
+    const QRegularExpression &highlightFind = highlightFindExpression();
+    if (line && highlightFind.isValid() && !highlightFind.pattern().isEmpty()) {
         int from = 0;
         while (from <= expanded.size()) {
-            const QRegularExpressionMatch m = s_highlightFind.match(expanded, from);
+            const QRegularExpressionMatch m = highlightFind.match(expanded, from);
             if (!m.hasMatch())
                 break;
             if (m.capturedLength() > 0) {
@@ -888,6 +955,18 @@ void CodeEdit::drawLine(QPainter *p, int L, QCodeLine *line)
     const bool selected = selecting() && L >= std::min(anchor(0).line, anchor(1).line) && L <= std::max(anchor(0).line, anchor(1).line);
     if (selected && s_colorScheme.selection.isValid())
         drawSelectionLine(p, L, s_colorScheme.selection);
+
+    // The delimiter and its mate.
+    if (mate().shown) {
+        const Mate &m = mate();
+        for (const auto &[from, to] : {std::pair(m.firstStart, m.firstEnd), std::pair(m.secondStart, m.secondEnd)}) {
+            if (from.line != L || from.column < 0)
+                continue;
+            const int x1 = screenPositionToPointX(screenPositionOf(from));
+            const int x2 = screenPositionToPointX(screenPositionOf(to.line == L ? to : CodeBufferPosition(L, from.column + 1)));
+            p->fillRect(QRect(margin + x1, top, std::max(1, x2 - x1), m_lineHeight), mateColor(m.colour));
+        }
+    }
 
     // Text, run by run.
     int x = margin - leftColumn() * m_charWidth;
@@ -1006,7 +1085,9 @@ void CodeEdit::focusInEvent(QFocusEvent *event)
 
 void CodeEdit::focusOutEvent(QFocusEvent *event)
 {
+    clearDiagnostic();
     setArgument(0);
+    mouseCancelCurrentOperation();
     QWidget::focusOutEvent(event);
     setCaretVisible(false, caret());
     update();
@@ -1026,6 +1107,7 @@ void CodeEdit::leaveEvent(QEvent *event)
 
 void CodeEdit::wheelEvent(QWheelEvent *event)
 {
+    clearDiagnostic();
     const int delta = event->angleDelta().y();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (mods == Qt::AltModifier) {
@@ -1069,6 +1151,11 @@ bool CodeEdit::event(QEvent *e)
             return true;
         }
         return QWidget::event(e);
+    }
+    if (e->type() == QEvent::ToolTip) {
+        if (!maybeTip(static_cast<QHelpEvent *>(e)->pos()))
+            QToolTip::hideText();
+        return true;
     }
     // Tab and Backtab are editing keys here, never focus moves.
     if (e->type() == QEvent::KeyPress) {
@@ -1134,6 +1221,7 @@ CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
 
 void CodeEdit::keyPressEvent(QKeyEvent *event)
 {
+    clearDiagnostic();
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (keyUse(event)) {
     case KeyBound: {
@@ -1157,6 +1245,9 @@ void CodeEdit::keyPressEvent(QKeyEvent *event)
         if (m_settings.hideCursorWhenTyping && m_mouseInside)
             setCursor(Qt::BlankCursor);
         typeKey(event->text(), (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));
+        // A typed delimiter shows its mate until the next batch ends ("Match When Typing").
+        if (m_settings.mateMatchingMode != 0 && event->text().size() == 1)
+            highlightMate(event->text().at(0));
         break;
     }
     if (selecting())
@@ -1225,4 +1316,1013 @@ void CodeEdit::fillKeyMaps()
     };
     for (const auto &e : vi)
         m_viKeyMap.insert(e.key, QByteArray(e.slot));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+using B = OmbrelMessageBox;
+
+QString branding()
+{
+    return QString::fromUtf8(Get_OMBREL_BRANDING());
+}
+
+QWidget *activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+// Writable for this process and not stripped of every write bit: a file made read-only on
+// purpose counts as read-only also for a superuser, whom the kernel would let write it.
+bool writableFile(const QFileInfo &info)
+{
+    return info.isWritable() && (info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+} // namespace
+
+void CodeEdit::setFileDialogs(FileDialog save, FileDialog open)
+{
+    s_saveDialog = std::move(save);
+    s_openDialog = std::move(open);
+}
+
+void CodeEdit::setFilename(const Path &pathIn, bool named)
+{
+    Path path = pathIn;
+    path.polishOsPath();
+    m_path = path;
+    m_named = named;
+    setParser(nullptr);
+    setSyntaxChecker(nullptr);
+    setCaption(QFileInfo(path.osPathQString()).fileName());
+}
+
+void CodeEdit::warning(const QString &title, const QString &text)
+{
+    emit message(text);
+    B::popup(B::Critical, activeWindow(), branding(), title, text, B::Ok | B::Default);
+}
+
+bool CodeEdit::load(const Path &path, const QString &codecName)
+{
+    setCodecName(codecName.isEmpty() ? QStringLiteral("Default") : codecName);
+    return load(path);
+}
+
+bool CodeEdit::load(const Path &path)
+{
+    m_needsParsing = true;
+    const QString os = path.osPathQString();
+    QFile file(os);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString text = QStringLiteral("Can't open %1 for reading").arg(os);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
+        return false;
+    }
+    // A text of more than 1 GiB would not fit the line store's strings once decoded.
+    constexpr qint64 sizeLimit = qint64(1) << 30;
+    if (file.size() > sizeLimit) {
+        const QString text = QStringLiteral("'%1': the file is too large to edit (%2 bytes; the limit is %3)")
+                                 .arg(os).arg(file.size()).arg(sizeLimit);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok | B::Default);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!CodeEditFile::codecExists(codecName()))
+        return false;
+    setFilename(path, true);
+    setFileTime(QFileInfo(os).lastModified());
+    setModState(writableFile(QFileInfo(os)) ? Writable : ReadOnlyFile, true);
+    bool inconsistent = false;
+    if (!loadBytes(bytes, s_defaultCodec, &inconsistent))
+        return false;
+    if (inconsistent)
+        B::popup(B::Warning, nullptr, QStringLiteral("Code Editor"), QStringLiteral("Inconsistent line endings"),
+                 QStringLiteral("This file %1 has inconsistent line endings; all line endings have been changed to native line endings")
+                     .arg(os),
+                 B::Ok | B::Default);
+    progress(QString(), -1);
+    linesChanged();
+    update();
+    emit finished();
+    indexFile();
+    return true;
+}
+
+bool CodeEdit::checkEncoding(bool ask)
+{
+    if (canEncodeText())
+        return true;
+    if (!ask)
+        return false;
+    return B::popup(B::Warning, this, branding(), QStringLiteral("Possible loss when encoding document"),
+                    QStringLiteral("This document contains characters that cannot be represented using the encoding "
+                                   "'%1'.\n\nDo you want to save the document anyway?")
+                        .arg(codecName()),
+                    B::Save, B::Cancel | B::Default | B::Escape)
+        == B::Save;
+}
+
+bool CodeEdit::saveFile(const QString &osPath, QString *error)
+{
+    const QByteArray bytes = fileBytes();
+    if (!CodeEditFile::writeFile(osPath, bytes, error))
+        return false;
+    setSizeInBytes(QFileInfo(osPath).size());
+    return true;
+}
+
+void CodeEdit::createBackupFiles(const Path &path)
+{
+    if (s_backupDepth <= 0)
+        return;
+    const QString os = path.osPathQString();
+    if (!QFileInfo(os).isFile())
+        return;
+    auto name = [&](int n) { return QStringLiteral("%1.~%2~").arg(os).arg(n); };
+    QFile::remove(name(s_backupDepth));
+    for (int n = s_backupDepth - 1; n >= 1; --n)
+        QFile::rename(name(n), name(n + 1));
+    QFile::copy(os, name(1));
+}
+
+bool CodeEdit::saveTo(const Path &path, bool copy)
+{
+    const QString os = path.osPathQString();
+    QString reason;
+    if (!saveFile(os, &reason)) {
+        const QString text = QStringLiteral("Can't open %1 for writing").arg(os);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't write file"),
+                 reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason, B::Ok | B::Default);
+        return false;
+    }
+    setFileTime(QFileInfo(os).lastModified());
+    if (!copy) {
+        resetModified();
+        setModState(Writable, true);
+    }
+    update();
+    return true;
+}
+
+bool CodeEdit::save()
+{
+    if (!m_named)
+        return saveAs();
+    if (!checkEncoding(true))
+        return false;
+    const QString os = m_path.osPathQString();
+    for (;;) {
+        const QFileInfo info(os);
+        if (!info.exists() || writableFile(info))
+            break;
+        const int answer = B::popup(
+            B::Warning, this, branding(), QStringLiteral("File is write protected"),
+            QStringLiteral("The file ") + os
+                + QStringLiteral(" cannot be saved because it is write-protected.\n\nYou can either save the file in a "
+                                 "different location, or you can attempt to\nremove the write-protection and overwrite "
+                                 "the file in its current location."),
+            B::SaveAs | B::Default, B::Overwrite, B::Cancel | B::Escape);
+        if (answer == B::SaveAs)
+            return saveAs();
+        if (answer != B::Overwrite)
+            return false;
+        toggleReadOnly();
+        if (!writableFile(QFileInfo(os)))
+            return false;
+    }
+    createBackupFiles(m_path);
+    if (!saveTo(m_path, false))
+        return false;
+    emit saved(this);
+    emit finished();
+    return true;
+}
+
+bool CodeEdit::saveAs(const Path &path)
+{
+    if (!QTx::QCheckedFile::openCheck(path.osPathQString(), QIODevice::WriteOnly))
+        return false;
+    createBackupFiles(path);
+    const Path previous = m_path;
+    const bool wasNamed = m_named;
+    setFilename(path, true);
+    if (!saveTo(path, false)) {
+        m_path = previous;
+        m_named = wasNamed;
+        setCaption(QFileInfo(previous.osPathQString()).fileName());
+        return false;
+    }
+    emit saved(this);
+    emit renamed(this);
+    emit finished();
+    return true;
+}
+
+bool CodeEdit::saveCopyAs(const Path &path)
+{
+    if (!QTx::QCheckedFile::openCheck(path.osPathQString(), QIODevice::WriteOnly))
+        return false;
+    if (!saveTo(path, true))
+        return false;
+    emit saved(this);
+    emit renamed(this);
+    emit finished();
+    return true;
+}
+
+QString CodeEdit::askFile(bool save, QWidget *parent, const QString &start)
+{
+    if (save && s_saveDialog)
+        return s_saveDialog(parent, start);
+    if (!save && s_openDialog)
+        return s_openDialog(parent, start);
+    return save ? QFileDialog::getSaveFileName(parent, QString(), start) : QFileDialog::getOpenFileName(parent);
+}
+
+static QString askSaveName(QWidget *parent, const QString &start, const std::function<QString(QWidget *, const QString &)> &ask)
+{
+    for (;;) {
+        const QString name = ask(parent, start);
+        if (name.isEmpty())
+            return QString();
+        const QFileInfo info(name);
+        if (!info.exists() || writableFile(info))
+            return name;
+        if (OmbrelMessageBox::popup(OmbrelMessageBox::Warning, parent, branding(), QStringLiteral("Write to read-only file"),
+                                    info.absoluteFilePath()
+                                        + QStringLiteral("\n\nThis file exists and is read-only. Please use a different filename."),
+                                    OmbrelMessageBox::Ok | OmbrelMessageBox::Default,
+                                    OmbrelMessageBox::Cancel | OmbrelMessageBox::Escape)
+            == OmbrelMessageBox::Cancel)
+            return QString();
+    }
+}
+
+bool CodeEdit::saveAs()
+{
+    if (!checkEncoding(true))
+        return false;
+    const QString name = askSaveName(this, m_named ? m_path.osPathQString() : QString(),
+                                     [](QWidget *w, const QString &start) { return askFile(true, w, start); });
+    return !name.isEmpty() && saveAs(Path(name));
+}
+
+bool CodeEdit::saveCopyAs()
+{
+    if (!checkEncoding(true))
+        return false;
+    const QString name = askSaveName(this, m_named ? m_path.osPathQString() : QString(),
+                                     [](QWidget *w, const QString &start) { return askFile(true, w, start); });
+    return !name.isEmpty() && saveCopyAs(Path(name));
+}
+
+bool CodeEdit::saveAndClose()
+{
+    if (!save())
+        return false;
+    deleteLater();
+    return true;
+}
+
+bool CodeEdit::close(bool alsoDelete)
+{
+    if (modified()) {
+        const QString name = m_named ? QFileInfo(m_path.osPathQString()).fileName() : windowTitle();
+        const int answer = B::popup(B::Critical, this, branding(), QStringLiteral("File %1 is modified").arg(name),
+                                    QStringLiteral("Do you want to save the changes made to %1?").arg(m_path.osPathQString()),
+                                    B::Yes | B::Default, B::No, B::Cancel | B::Escape);
+        if (answer == B::Cancel || (answer == B::Yes && !save()))
+            return false;
+    }
+    if (alsoDelete)
+        setAttribute(Qt::WA_DeleteOnClose);
+    return QWidget::close();
+}
+
+void CodeEdit::insertFile()
+{
+    if (!okToModify())
+        return;
+    const QString name = askFile(false, this, QString());
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString text = QStringLiteral("Can't open %1 for reading").arg(name);
+        emit message(text);
+        B::popup(B::Critical, activeWindow(), branding(), QStringLiteral("Can't read file"), text, B::Ok);
+        return;
+    }
+    QTextStream in(&file);
+    QStringList lines;
+    while (!in.atEnd())
+        lines.append(in.readLine());
+    const QString text = lines.join(QLatin1Char('\n'));
+    insertFileText(text);
+    if (!text.isEmpty())
+        sendMessage(QStringLiteral("Inserted from file '%1'").arg(name));
+}
+
+void CodeEdit::gotoLine()
+{
+    bool ok = false;
+    const int line = QInputDialog::getInt(this, QStringLiteral("Go To Line"), QStringLiteral("Enter line number"),
+                                          caret().line + 1, 1, lineCount() + 1, 1, &ok);
+    if (ok)
+        gotoLine(line, -1);
+}
+
+void CodeEdit::putCursorOn(const QString &text)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    CodeEditCore::putCursorOn(text);
+    setCaretVisible(shown, caret());
+}
+
+void CodeEdit::putCursorOn(int pos, int len)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    CodeEditCore::putCursorOn(pos, len);
+    setCaretVisible(shown, caret());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Breakpoints, clipboard, beep
+
+bool CodeEdit::canToggleBreakpointEnable() const
+{
+    return unsigned(breakpointState(caret().line, nullptr)) > 1;
+}
+
+void CodeEdit::deleteBreakpoint()
+{
+    setBreakpointState(caret().line, NoBreakpoint);
+    update();
+}
+
+void CodeEdit::toggleBreakpoint()
+{
+    const unsigned state = unsigned(breakpointState(caret().line, nullptr));
+    setBreakpointState(caret().line, state < 2 ? BreakpointActive : NoBreakpoint);
+    update();
+}
+
+void CodeEdit::toggleBreakpointEnable()
+{
+    const int state = breakpointState(caret().line, nullptr);
+    setBreakpointState(caret().line, state == BreakpointActive ? BreakpointInactive : BreakpointActive);
+    update();
+}
+
+QString CodeEdit::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void CodeEdit::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void CodeEdit::beep()
+{
+    QApplication::beep();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse, drag and drop, tips
+
+void CodeEdit::mouseCancelCurrentOperation()
+{
+    if (m_mouseMode >= MouseCharacters && m_mouseMode <= MouseLines) {
+        m_mouseTimer.stop();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::mousePressEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    switch (event->button()) {
+    case Qt::LeftButton: {
+        m_marginPress = m_mousePoint.x() < marginWidth();
+        if (m_marginPress) {
+            marginClick(event);
+            return;
+        }
+        if (s_allowDragDropEditing && isInSelection(P)) {
+            dragSelectionOut();
+            return;
+        }
+        if (event->modifiers() == Qt::ControlModifier && event->buttons() == Qt::LeftButton) {
+            controlClick(event);
+            return;
+        }
+        beginUpdate(KeepView);
+        m_mouseMode = MouseCharacters;
+        m_mouseMoved = false;
+        int close = 0;
+        if (event->modifiers() & Qt::ShiftModifier) {
+            if (!selecting())
+                setAnchor(0, caret());
+            setCaret(P, false);
+            close = Extend | RepaintAll;
+        } else {
+            deselect();
+            setCaret(P, false);
+            setAnchor(0, caret());
+        }
+        m_mouseTimer.start();
+        endUpdate(close);
+        break;
+    }
+    case Qt::RightButton:
+        beginUpdate(KeepView);
+        setCaret(P, false);
+        endUpdate();
+        break;
+    case Qt::MiddleButton:
+        if (s_pasteOnMiddleButton)
+            paste();
+        break;
+    default:
+        break;
+    }
+}
+
+void CodeEdit::dragSelectionOut()
+{
+    auto *data = new QMimeData;
+    data->setText(getSelectedText());
+    m_mouseMode = MouseDragging;
+    m_mouseMoved = false;
+    Qt::DropAction action;
+    if (s_dragStarter) {
+        action = s_dragStarter(this, data);
+        delete data;
+    } else {
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    }
+    if (action == Qt::MoveAction && m_mouseMode == MouseDragging) {
+        setCaret(m_dragStart, false);
+        deleteSelectedText();
+    }
+    if (m_mouseMode == MouseDragging) {
+        deselect();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    m_mouseMoved = true;
+    if (m_mousePoint.x() < marginWidth() || m_mousePoint.x() >= width() || m_mousePoint.y() >= height()) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    if (s_allowDragDropEditing && isInSelection(P) && m_mouseMode == MouseNone)
+        setCursor(Qt::ArrowCursor);
+    else
+        setCursor(m_settings.ibeamCursor ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (event->modifiers() == Qt::ControlModifier)
+        controlMove(event);
+    if (selecting() && m_mouseMode != MouseNone && m_mouseMode != MouseDragging) {
+        if (testCaretVisible(P, false, true))
+            return;
+        mouseTick();
+    }
+}
+
+void CodeEdit::mouseTick()
+{
+    if (!m_mouseMoved)
+        return;
+    CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
+    P.line = std::max(0, P.line);
+    P.column = std::max(0, P.column);
+    const CodeBufferPosition a0 = anchor(0), a1 = anchor(1);
+    beginUpdate();
+    switch (m_mouseMode) {
+    case MouseCharacters:
+        setCaret(P, false);
+        setAnchor(1, caret());
+        break;
+    case MouseWords: {
+        const CodeBufferPosition wmin = std::min(m_wordFirst, m_wordSecond), wmax = std::max(m_wordFirst, m_wordSecond);
+        const QString text = m_buffer.text(P.line);
+        if (P < wmin) {
+            if (isWordChar(charAt(P)))
+                while (P.column > 0 && isWordChar(text.at(P.column - 1)))
+                    --P.column;
+            setCaret(P, false);
+            setAnchor(0, caret());
+            setAnchor(1, wmax);
+        } else if (wmax < P) {
+            if (isWordChar(charAt(P)))
+                while (P.column < text.size() && isWordChar(text.at(P.column)))
+                    ++P.column;
+            setCaret(P, false);
+            setAnchor(0, wmin);
+            setAnchor(1, caret());
+        } else {
+            setCaret(wmax, false);
+            setAnchor(0, wmin);
+            setAnchor(1, wmax);
+        }
+        break;
+    }
+    case MouseLines: {
+        const CodeBufferPosition A = a0;
+        setCaret(P, false);
+        if (P < A) {
+            setAnchor(0, {A.line, int(m_buffer.text(A.line).size())});
+            setAnchor(1, {caret().line, 0});
+        } else {
+            setAnchor(0, {A.line, 0});
+            setAnchor(1, {caret().line + 1, 0});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    endUpdate(anchor(0) != a0 || anchor(1) != a1 ? RepaintAll : 0);
+}
+
+void CodeEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_mousePoint = event->position().toPoint();
+    m_marginPress = m_mousePoint.x() < marginWidth();
+    if (m_marginPress) {
+        marginClick(event);
+        return;
+    }
+    beginUpdate();
+    setCaret(pointToCursorPosition(m_mousePoint), false);
+    const int line = caret().line;
+    const QString text = m_buffer.text(line);
+    const int k = caret().column;
+    if (k >= text.size() || text.at(k).isSpace()) {
+        selectLine();
+        m_mouseMode = MouseLines;
+    } else {
+        int s = k, e = k + 1;
+        if (isWordChar(text.at(k))) {
+            while (s > 0 && isWordChar(text.at(s - 1)))
+                --s;
+            while (e < text.size() && isWordChar(text.at(e)))
+                ++e;
+        }
+        beginUpdate();
+        setAnchor(0, {line, s});
+        setAnchor(1, {line, e});
+        setCaret({line, e}, false);
+        endUpdate(RepaintAll);
+        m_mouseMode = MouseWords;
+        m_wordFirst = anchor(0);
+        m_wordSecond = anchor(1);
+    }
+    m_mouseMoved = false;
+    m_mouseTimer.start();
+    endUpdate(RepaintAll);
+}
+
+void CodeEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_mousePoint = event->position().toPoint();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_marginPress) {
+        if (selecting() && anchor(0) == anchor(1)) {
+            deselect();
+        } else if (selecting()) {
+            if (s_copyOnMouseSelect)
+                CodeEditCore::copy(false);
+            showMiniPalette(mapToGlobal(m_mousePoint));
+        } else {
+            setCaretVisible(true, caret());
+        }
+    }
+    if (m_mouseMode >= MouseCharacters && m_mouseMode <= MouseLines) {
+        m_mouseTimer.stop();
+        m_mouseMode = MouseNone;
+    }
+}
+
+void CodeEdit::marginClick(QMouseEvent *event)
+{
+    const int L = pointToCursorPosition(event->position().toPoint()).line;
+    const int s = breakpointState(L, nullptr);
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int n = (s == 0 || s == 1) ? 2 : s == 2 ? 3 : s == 3 ? 2 : s;
+        setBreakpointState(L, BreakpointState(n));
+    } else {
+        setBreakpointState(L, (s == 0 || s == 1) ? BreakpointActive : NoBreakpoint);
+    }
+    update();
+}
+
+void CodeEdit::setDragCaret(bool on)
+{
+    const bool shown = m_caretWanted;
+    setCaretVisible(false, caret());
+    m_dragCaret = on;
+    setCaretVisible(shown, caret());
+}
+
+void CodeEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    m_dragAllowed = s_allowDragDropEditing;
+    if (m_dragAllowed && !m_dragCaret) {
+        m_dragStart = caret();
+        setDragCaret(true);
+    }
+}
+
+void CodeEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    CodeBufferPosition P = pointToCursorPosition(event->position().toPoint());
+    if (!event->mimeData()->hasText() || !m_dragAllowed) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    beginUpdate();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (P.line <= topLine() && topLine() > 0 && now - m_dragScrollTime > 50) {
+        scrollDown();
+        P.line -= 1;
+        m_dragScrollTime = now;
+    }
+    setCaret(P, false);
+    endUpdate();
+}
+
+void CodeEdit::dragLeaveEvent(QDragLeaveEvent *)
+{
+    if (m_dragCaret)
+        setDragCaret(false);
+}
+
+void CodeEdit::dropEvent(QDropEvent *event)
+{
+    if (!m_dragAllowed)
+        return;
+    CodeBufferPosition P = pointToCursorPosition(event->position().toPoint());
+    if (m_dragCaret)
+        setDragCaret(false);
+    if (!event->mimeData()->hasText())
+        return;
+    const QString text = event->mimeData()->text();
+    event->acceptProposedAction();
+    if (m_mouseMode != MouseNone) {
+        m_mouseMode = MouseNone;
+        if (isInSelection(P)) {
+            deselect();
+            m_dragStart = caret();
+            return;
+        }
+        const bool move = event->dropAction() == Qt::MoveAction;
+        if (move) {
+            beginUpdate(0, IconMove);
+            const CodeBufferPosition S = selection().start(), E = selection().end();
+            if (S < P) {
+                if (P.line == E.line)
+                    P = {S.line, S.column + P.column - E.column};
+                else if (P.line > E.line)
+                    P.line -= E.line - S.line;
+            }
+            deleteSelectedText();
+        } else {
+            beginUpdate(0, IconCopy);
+        }
+        setCaret(P, false);
+        setAnchor(0, caret());
+        if (okToModify()) {
+            beginUpdate();
+            insertText(caret(), text, true);
+            endUpdate(RepaintAll);
+        }
+        endUpdate(Extend);
+    } else {
+        beginUpdate(0, IconPaste);
+        setCaret(P, false);
+        if (okToModify()) {
+            beginUpdate();
+            insertText(caret(), text, true);
+            endUpdate(RepaintAll);
+        }
+        endUpdate();
+    }
+    m_dragStart = caret();
+}
+
+void CodeEdit::appendClientTooltip(const QString &text)
+{
+    if (m_tipText.isEmpty())
+        m_tipText = text;
+    else
+        m_tipText += QLatin1Char('\n') + text;
+}
+
+bool CodeEdit::maybeTip(const QPoint &point)
+{
+    m_tipText.clear();
+    // Tips belong to the IDE's windows: an editor elsewhere (a dialog's preview) shows none.
+    if (!qobject_cast<QMainWindow *>(window()))
+        return false;
+    const int margin = marginWidth();
+    if (point.x() < margin) {
+        const int L = pointToBufferPosition(point).line;
+        emit marginTipRequested(this, L);
+        if (m_tipText.isEmpty())
+            return false;
+        QToolTip::showText(mapToGlobal(point), m_tipText, this, QRect(0, (L - topLine()) * m_lineHeight, margin, m_lineHeight));
+        return true;
+    }
+    const CodeBufferPosition P = pointToCursorPosition(point);
+    const QString text = m_buffer.text(P.line);
+    CodeBufferPosition from, to;
+    const CodeEditSelection s = selection();
+    if (isInSelection(P) && s.start().line == s.end().line) {
+        from = s.start();
+        to = s.end();
+    } else if (P.column < text.size() && isWordChar(text.at(P.column))) {
+        int a = P.column, b = P.column;
+        while (a > 0 && isWordChar(text.at(a - 1)))
+            --a;
+        while (b < text.size() && isWordChar(text.at(b)))
+            ++b;
+        from = {P.line, a};
+        to = {P.line, b};
+    } else {
+        return false;
+    }
+    emit dataTipRequested(this, P.line, m_buffer.text(from, to));
+    if (m_tipText.isEmpty())
+        return false;
+    const int x1 = margin + screenPositionToPointX(screenPositionOf(from));
+    const int x2 = margin + screenPositionToPointX(screenPositionOf(to)) - 1;
+    QToolTip::showText(mapToGlobal(point), m_tipText, this, QRect(x1, (P.line - topLine()) * m_lineHeight, x2 - x1, m_lineHeight));
+    return true;
+}
+
+QString CodeEdit::statusNote() const
+{
+    const CodeEditScreenPosition s = screenPositionOf(caret());
+    return QStringLiteral("Ln %1 Col %2").arg(s.line + 1).arg(s.column + 1);
+}
+
+void CodeEdit::clearSuggestion(bool)
+{
+    if (!s_suggestionPopup)
+        return;
+    s_suggestionPopup->hide();
+    s_suggestionPopup->deleteLater();
+    s_suggestionPopup = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find dialogs
+
+void CodeEdit::find()
+{
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+        findIncremental();
+    else
+        findDialog();
+}
+
+void CodeEdit::findDialog()
+{
+    if (!s_findDialogs)
+        return;
+    m_findDialogOpen = true;
+    s_findDialogs->runFindDialog(this, false);
+    m_findDialogOpen = false;
+}
+
+void CodeEdit::replace()
+{
+    if (!s_findDialogs)
+        return;
+    m_findDialogOpen = true;
+    s_findDialogs->runFindDialog(this, true);
+    m_findDialogOpen = false;
+}
+
+void CodeEdit::findIncremental()
+{
+    if (recordingState() == 1 || !s_findDialogs)
+        return;
+    if (!selecting())
+        selectWord();
+    const CodeEditSelection s = selection();
+    QString text;
+    if (!selecting() || s.first.line == s.second.line)
+        text = getCurrentText();
+    s_findDialogs->showIncrementalFind(this, text);
+}
+
+void CodeEdit::findMethodOrInclude(bool methods)
+{
+    if (recordingState() == 1 || !s_findDialogs)
+        return;
+    s_findDialogs->showMethodChooser(this, methods);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The diagnostic popup
+
+namespace {
+
+QPointer<WidgetStrip> &popupPointer()
+{
+    static QPointer<WidgetStrip> popup;
+    return popup;
+}
+
+} // namespace
+
+QWidget *CodeEdit::diagnosticPopup()
+{
+    return popupPointer();
+}
+
+bool CodeEdit::popupDiagnosticVisible()
+{
+    return popupPointer() && popupPointer()->isVisible();
+}
+
+void CodeEdit::clearDiagnostic()
+{
+    if (WidgetStrip *popup = popupPointer()) {
+        popup->hide();
+        popup->deleteLater();
+        popupPointer() = nullptr;
+    }
+}
+
+void CodeEdit::showDiagnostic(const Bookmark &diagnostic)
+{
+    clearDiagnostic();
+    if (!s_popupDiagnostics || diagnostic.level() <= 1)
+        return;
+    clearSuggestion(true);
+    const CodeEditScreenPosition at = screenPositionOf(caret());
+    const QPoint anchorPoint(screenPositionToPointX(at) + marginWidth(), (at.line - topLine()) * m_lineHeight);
+    auto *popup = new WidgetStrip(nullptr, "DiagnosticPopup",
+                                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    // The editor keeps the keyboard focus (its focus loss closes the popup).
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    popup->setFrameStyle(QFrame::Box | QFrame::Plain);
+    popup->setLineWidth(1);
+    popup->setMargin(3);
+    popup->setBackgroundRole(QPalette::Base);
+    popup->setAutoFillBackground(true);
+    popupPointer() = popup;
+    auto *label = new TextIconLabel(popup);
+    if (s_boldPopupDiagnostics) {
+        QFont f = popup->font();
+        f.setWeight(QFont::Bold);
+        label->setFont(f);
+    }
+    label->setBackgroundRole(QPalette::Base);
+    QString text, category;
+    splitDiagnosticTitle(diagnostic.title(), &text, &category);
+    label->setText(0, text);
+    label->setSpacing(3);
+    const QPixmap *icon = nullptr;
+    switch (diagnostic.level()) {
+    case 2: icon = getSmallInfoIconPixmap(); break;
+    case 3: icon = getSmallWarningIconPixmap(); break;
+    case 4:
+    case 5: icon = getSmallErrorIconPixmap(); break;
+    default: break;
+    }
+    if (icon)
+        label->setIconSet(0, *icon);
+    popup->addWidget(label);
+    if (!category.isEmpty()) {
+        QFont small = popup->font();
+        small.setPointSize(int(small.pointSizeF() * 0.9));
+        popup->addWidget(new OmbrelToolButton(OmbrelLinearGradient(33), OmbrelLinearGradient(33), category, popup, small));
+    }
+    popup->done();
+    popup->move(mapToGlobal(anchorPoint + QPoint(20, -32)));
+    popup->show();
+    setFocus();
+}
+
+void CodeEdit::checkSyntax()
+{
+    if (!m_syntaxChecker)
+        return;
+    QString message;
+    int line = 0, column = 0;
+    if (m_syntaxChecker->check(m_buffer.text({0, 0}, fileEndPos()), 0, message, line, column)) {
+        emit this->message(QStringLiteral("No syntax errors detected"));
+        return;
+    }
+    emit error(QStringLiteral("Syntax error: %1").arg(message));
+    gotoLine(line - 1, -1);
+    setCaret({caret().line, column - 1}, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text-size popup
+
+namespace {
+
+QPointer<QSlider> s_textSlider;
+
+} // namespace
+
+QSlider *CodeEdit::textSizeSlider()
+{
+    return s_textSlider;
+}
+
+void CodeEdit::createTextSlider(const QPoint &p)
+{
+    auto *strip = new WidgetStrip(nullptr, "TextSizePopup", Qt::Popup | Qt::FramelessWindowHint);
+    strip->setAttribute(Qt::WA_DeleteOnClose);
+    strip->setMargin(3);
+    strip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    strip->setLineWidth(1);
+    strip->setBackgroundRole(QPalette::Base);
+    strip->setAutoFillBackground(true);
+    // The actions' pictures live in the GUI definition, above the editor: arrows stand for them.
+    auto *smaller = new OmbrelToolButton(Qt::LeftArrow, strip, "EditDecreaseTextSize");
+    smaller->setAutoRepeat(true);
+    smaller->setAutoRaise(true);
+    smaller->setToolTip(QStringLiteral("Decrease text size"));
+    connect(smaller, &QToolButton::clicked, this, [this] { decreaseTextSize(); });
+    auto *slider = new QSlider(Qt::Horizontal, strip);
+    slider->setMinimumSize(100, 20);
+    slider->setRange(6, 36);
+    slider->setPageStep(3);
+    slider->setValue(int(m_mainFont.pointSizeF()));
+    if (metaObject()->indexOfSlot("setFontSize(int)") >= 0)
+        connect(slider, SIGNAL(valueChanged(int)), this, SLOT(setFontSize(int)));
+    auto *larger = new OmbrelToolButton(Qt::RightArrow, strip, "EditIncreaseTextSize");
+    larger->setAutoRepeat(true);
+    larger->setAutoRaise(true);
+    larger->setToolTip(QStringLiteral("Increase text size"));
+    connect(larger, &QToolButton::clicked, this, [this] { increaseTextSize(); });
+    auto *save = new OmbrelToolButton(strip);
+    save->setText(QStringLiteral("Save"));
+    save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    save->setAutoRaise(true);
+    save->setToolTip(QStringLiteral("Make text size change permanent"));
+    connect(save, &QToolButton::clicked, this, [this] { saveTextSize(); });
+    strip->addWidget(smaller);
+    strip->addSpacing(2);
+    strip->addWidget(slider);
+    strip->addSpacing(2);
+    strip->addWidget(larger);
+    strip->addSeparator();
+    strip->addWidget(save);
+    for (QWidget *w : strip->findChildren<QWidget *>()) {
+        w->setBackgroundRole(QPalette::Base);
+        w->setAutoFillBackground(true);
+    }
+    strip->done();
+    s_textSlider = slider;
+    strip->move(p.x() + 10, p.y() - 40);
+    strip->show();
+}
+
+void CodeEdit::saveTextSize()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup)
+        return;
+    popup->close();
+    if (s_textSlider)
+        s_textSlider->window()->deleteLater();
+    s_textSlider = nullptr;
+    setFont(QWidget::font());
 }

@@ -6,8 +6,10 @@
 #include "foundation/Bookmark.h"
 #include "foundation/Path.h"
 #include "ide/editor/CodeEditColorScheme.h"
+#include "ide/editor/CodeEditSuggestion.h"
 #include "ide/editor/PrintInterface.h"
 #include "ide/editor/core/CodeEditCore.h"
+#include "ide/editor/core/CodeSyntaxChecker.h"
 
 #include <QFont>
 #include <QMap>
@@ -18,20 +20,47 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QFrame;
+class QMimeData;
+class QSlider;
 class QScrollBar;
+
+class CodeEdit;
+
+// The find dialogs, which live above the editor (the language and find support installs them at
+// its start); without them the commands that open a dialog do nothing.
+class CodeEditFindDialogs
+{
+public:
+    virtual ~CodeEditFindDialogs() = default;
+    // Runs the find (replace false) or replace dialog for the editor, modally, wired to the
+    // editor's findNext, findPrev, replaceNext, markAll and replaceAll slots.
+    virtual void runFindDialog(CodeEdit *editor, bool replace) = 0;
+    // Whether the dialog running for the editor has "Replace in Selection" checked.
+    virtual bool useSelection(const CodeEdit *editor) const = 0;
+    // Shows the incremental find bar over the editor, preset with the text (may be empty).
+    virtual void showIncrementalFind(CodeEdit *editor, const QString &text) = 0;
+    // Shows the narrowing chooser of the editor's functions (true) or include files (false).
+    virtual void showMethodChooser(CodeEdit *editor, bool methods) = 0;
+};
 
 class CodeEdit : public QWidget, public CodeEditCore, public PrintInterface
 {
     Q_OBJECT
+    Q_PROPERTY(bool readOnly READ isReadOnly)
+    Q_PROPERTY(bool modified READ modified)
     Q_PROPERTY(bool canUndo READ canUndo)
     Q_PROPERTY(bool canRedo READ canRedo)
-    Q_PROPERTY(bool selecting READ selecting)
-    Q_PROPERTY(bool modified READ modified)
-    Q_PROPERTY(bool isSaved READ isSaved)
+    Q_PROPERTY(bool canEdit READ canEdit)
     Q_PROPERTY(bool canCheckSyntax READ canCheckSyntax)
+    Q_PROPERTY(bool isSaved READ isSaved)
+    Q_PROPERTY(bool canToggleBreakpointEnable READ canToggleBreakpointEnable)
+    Q_PROPERTY(int topLine READ topLine WRITE setTopLine)
+    Q_PROPERTY(int leftColumn READ leftColumn WRITE setLeftColumn)
+    Q_PROPERTY(bool selecting READ selecting)
 public:
     // What a document window shows its file as; the main window finds open windows by path
     // and kind.
@@ -49,13 +78,88 @@ public:
     virtual Kind editorKind() const { return TextKind; }
     bool isSaved() const override;
 
-    // What cut and copy do without a selection (the clipboard commands read it). Stored in
-    // "Text Editor/Cut Action" and "Copy Action" by number: append only.
-    enum CutCopyAction : int { CutCopyNothing = 0, CutCopyLine = 1, CutCopyWord = 2 };
-    static void setCutAction(CutCopyAction a) { s_cutAction = a; }
-    static void setCopyAction(CutCopyAction a) { s_copyAction = a; }
-    static CutCopyAction cutAction() { return s_cutAction; }
-    static CutCopyAction copyAction() { return s_copyAction; }
+    // --- Files ---
+    // Loads the file: encoding (for the codec name "Default") and line ending detected, undo
+    // emptied, not modified. False with "Can't open %1 for reading" when it cannot be read.
+    virtual bool load(const Path &path);
+    bool load(const Path &path, const QString &codecName);
+    // Whether the text can be written in the codec; with ask, the user may choose to save
+    // anyway.
+    bool checkEncoding(bool ask);
+    // Writes the text to the file through a temporary file renamed over it; false with the
+    // reason in error. The IDE editor overrides it to tidy the text first.
+    virtual bool saveFile(const QString &osPath, QString *error);
+    bool saveAs(const Path &path);
+    bool saveCopyAs(const Path &path);
+    void setFilename(const Path &path, bool named);
+    bool named() const { return m_named; }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    // Emits message with the text, then shows it in an error box with the title.
+    void warning(const QString &title, const QString &text);
+    virtual void progress(const QString &, double) {}
+    virtual void indexFile() {}
+    // "Text Editor/Default Codec" and "Text Editor/Backup File Depth" (program-wide).
+    static void setDefaultCodec(const QString &name) { s_defaultCodec = name; }
+    static const QString &defaultCodec() { return s_defaultCodec; }
+    static void setBackupDepth(int depth) { s_backupDepth = depth; }
+    // Rotates the backups of a file before it is overwritten: <file>.~1~ is the newest of
+    // depth copies; nothing at depth 0.
+    static void createBackupFiles(const Path &path);
+    // The file dialogs the save-as and insert-file commands ask (tests and automated runs
+    // replace them); an empty answer cancels.
+    using FileDialog = std::function<QString(QWidget *parent, const QString &start)>;
+    static void setFileDialogs(FileDialog save, FileDialog open);
+
+    static void setFindDialogs(CodeEditFindDialogs *dialogs) { s_findDialogs = dialogs; }
+
+    // --- Suggestions ---
+    void expandSuggestion(const CodeEditSuggestion &suggestion) { expandTemplate(suggestion, suggestion.prefixLength); }
+    // The one suggestion popup of the program (the IDE editor shows it).
+    static bool popupSuggestionVisible() { return s_suggestionPopup && s_suggestionPopup->isVisible(); }
+    static void clearSuggestion(bool);
+    static void setSuggestionPopup(QWidget *popup) { s_suggestionPopup = popup; }
+
+    // --- Mouse ---
+    // Stored nowhere; the order is the modes' numbers.
+    enum MouseMode : int { MouseNone = 0, MouseCharacters = 1, MouseWords = 2, MouseLines = 3, MouseDragging = 4 };
+    MouseMode mouseMode() const { return m_mouseMode; }
+    void mouseCancelCurrentOperation();
+    // Adds a receiver's contribution to the tip being prepared (one line each).
+    void appendClientTooltip(const QString &text);
+    const QString &tipText() const { return m_tipText; }
+    // Prepares the tip for a point of the widget; true when one was shown.
+    virtual bool maybeTip(const QPoint &point);
+    virtual void showMiniPalette(const QPoint &) {}
+    // "Ln <line> Col <screen column>", both counting from 1.
+    QString statusNote() const;
+    // Opens the text-size popup (decrease, slider, increase, Save) at a global position.
+    void createTextSlider(const QPoint &globalPosition);
+    // The slider of the open text-size popup; null when none is open.
+    static QSlider *textSizeSlider();
+    // "Text Editor/Copy On Mouse Select" and "Paste On Mouse Middle Button" (program-wide).
+    static void setCopyOnMouseSelect(bool on) { s_copyOnMouseSelect = on; }
+    static void setPasteOnMiddleButton(bool on) { s_pasteOnMiddleButton = on; }
+    // Runs the drag of the selected text out of the editor and answers the action the drop
+    // took; tests replace it (the default runs QDrag).
+    using DragStarter = std::function<Qt::DropAction(CodeEdit *source, QMimeData *data)>;
+    static void setDragStarter(DragStarter starter) { s_dragStarter = std::move(starter); }
+
+    // --- The diagnostic popup (one for the program) ---
+    // Closes any popup, then shows the diagnostic's text beside the caret when popups are on
+    // and its level is above 1.
+    void showDiagnostic(const Bookmark &diagnostic);
+    static void clearDiagnostic();
+    static bool popupDiagnosticVisible();
+    static QWidget *diagnosticPopup();
+    // "Text Editor/Enable Popup Diagnostics" and "Bold Popup Diagnostics" (program-wide).
+    static void setPopupDiagnostics(bool enabled, bool bold)
+    {
+        s_popupDiagnostics = enabled;
+        s_boldPopupDiagnostics = bold;
+    }
+
+    // --- Breakpoints on the caret line ---
+    bool canToggleBreakpointEnable() const;
     void setAllowDragDropEditing(bool on);
     static bool allowDragDropEditing() { return s_allowDragDropEditing; }
 
@@ -67,6 +171,15 @@ public:
     // The lines of the text (the document's whole text as a list).
     QStringList lines() const { return getAllText(); }
     using CodeEditCore::setText;
+    using CodeEditCore::paste;
+    using CodeEditCore::cut;
+    using CodeEditCore::copy;
+    using CodeEditCore::cutLines;
+    using CodeEditCore::copyLines;
+    using CodeEditCore::cutMarked;
+    using CodeEditCore::copyMarked;
+    using CodeEditCore::joinLines;
+    using QWidget::close;
     void setText(const QStringList &lines) override;
     void clear() override;
 
@@ -87,7 +200,7 @@ public:
     static QColor selectionColor() { return s_colorScheme.selection; }
     static void setSelectionColor(const QColor &c) { s_colorScheme.selection = c; }
     static void defaultColorScheme(bool) {}
-    static void setHighlightFind(const QRegularExpression &expression) { s_highlightFind = expression; }
+    static void setHighlightFind(const QRegularExpression &expression) { setHighlightFindExpression(expression); }
 
     // --- Simple settings ---
     void setIconGutterWidth(int width);
@@ -104,6 +217,7 @@ public:
     bool highlightExecutionLine() const { return m_highlightExecutionLine; }
     void setShowDiagosticIcons(bool on);
     bool showDiagnosticIcons() const { return m_showDiagnosticIcons; }
+    // From a 1-based number (0 or less: none); the caret goes to the start of that line.
     void setExecutionLine(int line);
     int executionLine() const { return m_executionLine; }
     virtual void setTabSize(int size);
@@ -112,12 +226,13 @@ public:
     bool viewingWhitespace() const { return m_viewWhitespace; }
     virtual int addressWidth() const { return 4; }
     virtual int lineAddress(int) { return -1; }
-    virtual int breakpointState(int, const QCodeLine *) { return NoBreakpoint; }
+    virtual int breakpointState(int, const QCodeLine *) const { return NoBreakpoint; }
     virtual void setBreakpointState(int, BreakpointState) {}
     virtual void aboutToDrawEOF() {}
     void setParser(CodeEditParser *parser);
     CodeEditParser *parser() const { return m_buffer.parser(); }
-    void setSyntaxChecker(void *checker);
+    void setSyntaxChecker(CodeSyntaxChecker *checker);
+    CodeSyntaxChecker *syntaxChecker() const { return m_syntaxChecker; }
     void setModState(ModState state, bool force = false) { CodeEditCore::setModState(state, force); }
 
     // --- Geometry (pixels; x relative to the text area unless said) ---
@@ -173,8 +288,12 @@ public:
     static QColor bookmarkColor() { return s_bookmarkColor; }
     static QColor breakpointColor() { return s_breakpointColor; }
     static QColor executionColor(bool focused) { return focused ? s_executionFocusedColor : s_executionNonFocusedColor; }
+    // The mate highlight's cells and connector are drawn in the mate colour.
+    static QColor mateColor(quint32 rgb) { return QColor(QRgb(rgb)); }
 
 public slots:
+    virtual void findSuggestions() {}
+    virtual void presentSuggestions() {}
     void setTopLine(int line) override;
     void setLeftColumn(int column) override;
     void undo() override { CodeEditCore::undo(); }
@@ -192,6 +311,22 @@ public slots:
     void backtab() override { CodeEditCore::backtab(); }
     void overwriteToggle() { CodeEditCore::overwriteToggle(); }
     void viewWhitespace();
+    // By name, with the defaults of the shorter forms: centre false, test only true.
+    bool testCaretVisible(const CodeBufferPosition &position) { return CodeEditCore::testCaretVisible(position, false, true); }
+    bool testCaretVisible(const CodeBufferPosition &position, bool centre) { return CodeEditCore::testCaretVisible(position, centre, true); }
+    bool testCaretVisible(const CodeBufferPosition &position, bool centre, bool testOnly)
+    {
+        return CodeEditCore::testCaretVisible(position, centre, testOnly);
+    }
+    void ensureCaretVisible() { CodeEditCore::ensureCaretVisible(false); }
+    void ensureCaretVisible(bool centre) { CodeEditCore::ensureCaretVisible(centre); }
+    virtual void scrollWindow(int lines) { CodeEditCore::scrollWindow(lines); }
+    virtual void setMarginsEnabled(bool on) { CodeEditCore::setMarginsEnabled(on); }
+    virtual void setTopMargin(int n) { CodeEditCore::setTopMargin(n); }
+    virtual void setBottomMargin(int n) { CodeEditCore::setBottomMargin(n); }
+    virtual void setLeftMargin(int n) { CodeEditCore::setLeftMargin(n); }
+    virtual void setRightMargin(int n) { CodeEditCore::setRightMargin(n); }
+    virtual void setText(const QString &text) { CodeEditCore::setText(text); }
     void viMode() {}
     void scrollUp() { CodeEditCore::scrollUp(); }
     void scrollDown() { CodeEditCore::scrollDown(); }
@@ -244,9 +379,134 @@ public slots:
     void selectWord() { CodeEditCore::selectWord(); }
     void swapAnchors() { CodeEditCore::swapAnchors(); }
     void limitCursor() { CodeEditCore::limitCursor(); }
+    void selectBlock() { CodeEditCore::selectBlock(); }
+    void insertHardTab() { CodeEditCore::insertHardTab(); }
+    void setArgument0() { setArgument(0); }
+    void setArgument1() { setArgument(1); }
+    void setArgument2() { setArgument(2); }
+    void setArgument3() { setArgument(3); }
+    void setArgument4() { setArgument(4); }
+    void setArgument5() { setArgument(5); }
+    void setArgument6() { setArgument(6); }
+    void setArgument7() { setArgument(7); }
+    void setArgument8() { setArgument(8); }
+    void setArgument9() { setArgument(9); }
+    void joinLines() { CodeEditCore::joinLines(); }
+    void joinLinesWithoutSpace() { CodeEditCore::joinLinesWithoutSpace(); }
+    void setLineEndingCR() { CodeEditCore::setLineEndingCR(); }
+    void setLineEndingLF() { CodeEditCore::setLineEndingLF(); }
+    void setLineEndingCRLF() { CodeEditCore::setLineEndingCRLF(); }
+    void putCursorOn(const QString &text);
+    void putCursorOn(int pos, int len);
+    virtual void gotoLine(int line) { CodeEditCore::gotoLine(line, -1); }
+    virtual void gotoLine(int line, int column) { CodeEditCore::gotoLine(line, column); }
+    virtual void gotoLine(int line, const QString &text) { CodeEditCore::gotoLine(line, text); }
+    virtual void gotoLine(int line, int column, const QString &text) { CodeEditCore::gotoLine(line, column, text); }
+    virtual void gotoLineAndSelect(int line, const QString &text) { CodeEditCore::gotoLineAndSelect(line, text); }
+    virtual void gotoLine();
+    virtual void deleteWordLeft() { CodeEditCore::deleteWordLeft(); }
+    virtual void deleteWordRight() { CodeEditCore::deleteWordRight(); }
+    virtual void cut() { CodeEditCore::cut(); }
+    virtual void cutAppend() { CodeEditCore::cutAppend(); }
+    virtual void cutLines() { CodeEditCore::cutLines(); }
+    virtual void cutLinesAppend() { CodeEditCore::cutLinesAppend(); }
+    virtual void cutMarked() { CodeEditCore::cutMarked(); }
+    virtual void cutMarkedAppend() { CodeEditCore::cutMarkedAppend(); }
+    virtual void copy() { CodeEditCore::copy(); }
+    virtual void copyAppend() { CodeEditCore::copyAppend(); }
+    virtual void copyLines() { CodeEditCore::copyLines(); }
+    virtual void copyLinesAppend() { CodeEditCore::copyLinesAppend(); }
+    virtual void copyMarked() { CodeEditCore::copyMarked(); }
+    virtual void copyMarkedAppend() { CodeEditCore::copyMarkedAppend(); }
+    QString makeString(const QString &text) { return CodeEditCore::makeString(text); }
+    QString makeComment(const QString &text) { return CodeEditCore::makeComment(text); }
+    QString makeHTML(const QString &text) { return CodeEditCore::makeHTML(text); }
+    virtual void paste() { CodeEditCore::paste(); }
+    virtual void pasteAsString() { CodeEditCore::pasteAsString(); }
+    virtual void pasteAsComment() { CodeEditCore::pasteAsComment(); }
+    virtual void pasteAsHTML() { CodeEditCore::pasteAsHTML(); }
+    virtual void pasteAll() { CodeEditCore::pasteAll(); }
+    virtual void cycleClipboardRing() { CodeEditCore::cycleClipboardRing(); }
+    virtual bool save();
+    virtual bool close(bool alsoDelete);
+    virtual bool saveAs();
+    virtual bool saveCopyAs();
+    virtual bool saveAndClose();
+    virtual void insertFile();
+    virtual void lineIndent() { CodeEditCore::lineIndent(); }
+    virtual void lineOutdent() { CodeEditCore::lineOutdent(); }
+    virtual void commentSelection() { CodeEditCore::commentSelection(); }
+    virtual void uncommentSelection() { CodeEditCore::uncommentSelection(); }
+    virtual void swapCommentSelection() { CodeEditCore::swapCommentSelection(); }
+    virtual void sortAscending() { CodeEditCore::sortAscending(); }
+    virtual void sortDescending() { CodeEditCore::sortDescending(); }
+    virtual void alignLeft() { CodeEditCore::alignLeft(); }
+    virtual void alignRight() { CodeEditCore::alignRight(); }
+    virtual void center() { CodeEditCore::center(); }
+    virtual void columnize() { CodeEditCore::columnize(); }
+    virtual void tabify() { CodeEditCore::tabify(); }
+    virtual void tabify(int first, int last) { CodeEditCore::tabify(first, last); }
+    virtual void untabify() { CodeEditCore::untabify(); }
+    virtual void untabify(int first, int last) { CodeEditCore::untabify(first, last); }
+    virtual void uppercase() { CodeEditCore::uppercase(); }
+    virtual void lowercase() { CodeEditCore::lowercase(); }
+    virtual void switchcase() { CodeEditCore::switchcase(); }
+    virtual void camelcase() { CodeEditCore::camelcase(); }
+    virtual void splitcase() { CodeEditCore::splitcase(); }
+    void bookmarkToggle() override { CodeEditCore::bookmarkToggle(); }
+    void bookmarkToggle(int fill) override { CodeEditCore::bookmarkToggle(fill); }
+    void bookmarkNext() override { CodeEditCore::bookmarkNext(); }
+    void bookmarkPrev() override { CodeEditCore::bookmarkPrev(); }
+    void bookmarkFirst() override { CodeEditCore::bookmarkFirst(); }
+    void bookmarkLast() override { CodeEditCore::bookmarkLast(); }
+    void bookmarkClearAll() override { CodeEditCore::bookmarkClearAll(); }
+    virtual void matchDelimiter() { CodeEditCore::matchDelimiter(); }
+    virtual void matchDelimiterExtend() { CodeEditCore::matchDelimiterExtend(); }
+    virtual void deleteLine() { CodeEditCore::deleteLine(); }
+    virtual void deleteWord() { CodeEditCore::deleteWord(); }
+    virtual void deleteStartOfLine() { CodeEditCore::deleteStartOfLine(); }
+    virtual void deleteEndOfLine() { CodeEditCore::deleteEndOfLine(); }
+    virtual void deleteSentence() { CodeEditCore::deleteSentence(); }
+    virtual void transposeLines() { CodeEditCore::transposeLines(); }
+    virtual void transposeWords() { CodeEditCore::transposeWords(); }
+    virtual void duplicateLine() { CodeEditCore::duplicateLine(); }
+    virtual void cast(const QString &type) { CodeEditCore::cast(type); }
+    virtual void deleteTrailingWhitespace() { CodeEditCore::deleteTrailingWhitespace(); }
+    void surround(const QString &before, const QString &after) { CodeEditCore::surround(before, after); }
+    virtual void findNextFunction() {}
+    virtual void findPrevFunction() {}
+    virtual void gotoFunction() {}
+    virtual void deleteBreakpoint();
+    virtual void toggleBreakpoint();
+    virtual void toggleBreakpointEnable();
+    virtual void find();
+    virtual void findDialog();
+    virtual void findIncremental();
+    virtual void findMethod() { findMethodOrInclude(true); }
+    virtual void findInclude() { findMethodOrInclude(false); }
+    virtual void replace();
+    virtual void findMethodOrInclude(bool methods);
+    virtual void replaceNext() { CodeEditCore::replaceNext(); }
+    virtual void replaceAll() { CodeEditCore::replaceAll(); }
+    virtual void markAll() { CodeEditCore::markAll(); }
+    virtual void markAllSelected() { CodeEditCore::markAllSelected(); }
+    virtual void markAll(const FindParameters &parameters) { CodeEditCore::markAll(parameters); }
+    virtual void findNext() { CodeEditCore::findNext(); }
+    virtual void findPrev() { CodeEditCore::findPrev(); }
+    virtual void findNextSelected() { CodeEditCore::findNextSelected(); }
+    virtual void findPrevSelected() { CodeEditCore::findPrevSelected(); }
+    bool find(CodeBufferPosition start, const QString &findString, const FindParameters &options) override
+    {
+        return CodeEditCore::find(start, findString, options);
+    }
+    virtual void setOverwrite(bool on) { CodeEditCore::setOverwrite(on); }
+    virtual void help() { emit help(getCurrentText()); }
+    void tieBraces(const QList<CodeEditSelection> &sourceRanges) { CodeEditCore::tieBraces(sourceRanges); }
+    virtual void checkSyntax();
     void increaseTextSize();
     void decreaseTextSize();
     void restoreTextSize();
+    void saveTextSize();
     void print() {}
     // Flips the owner's write permission of the document's file (all write bits off when the
     // owner may write); failures to read or change the mode are ignored.
@@ -255,13 +515,23 @@ public slots:
     void caretOff() { setCaretVisible(false, caret()); }
     void linesChanged();
     void blinkSlot();
+    void mouseTick();
 
 signals:
     void finished();
+    void editorFocused();
+    void error(const QString &text);
     void message(const QString &text);
+    void note(const QString &text);
+    void dataTipRequested(CodeEdit *editor, int line, const QString &text);
+    void marginTipRequested(CodeEdit *editor, int line);
+    void renamed(Edit *editor);
+    void saved(Edit *editor);
     void numberOfLinesChanged(int line, int delta);
     void readOnlyFileEdit();
-    void editorFocused();
+    void help(const QString &str);
+    void textCut(const QString &text);
+    void textCopied(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -276,6 +546,17 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    virtual void controlClick(QMouseEvent *event) { mouseDoubleClickEvent(event); }
+    virtual void controlMove(QMouseEvent *) {}
+    virtual void marginClick(QMouseEvent *event);
 
     // Painting.
     void drawContents(QPainter *painter, const QRect &area);
@@ -298,6 +579,17 @@ protected:
     void notifyLinesChanged(int line, int delta) override;
     void notifyReadOnlyFileEdit() override { emit readOnlyFileEdit(); }
     void overwriteChanging(bool done) override;
+    void notifyNote(const QString &text) override { emit note(text); }
+    void closePopup() override { clearSuggestion(true); }
+    bool replaceInSelection() const override { return m_findDialogOpen && s_findDialogs && s_findDialogs->useSelection(this); }
+    void notifyError(const QString &text) override { emit error(text); }
+    void beep() override;
+    QString clipboardText() const override;
+    void setClipboardText(const QString &text) override;
+    void notifyTextCut(const QString &text) override { emit textCut(text); }
+    void notifyTextCopied(const QString &text) override { emit textCopied(text); }
+    // Draws the connector between the two mates over the painted text.
+    void flipBrace(QPainter *painter);
 
 private:
     // What the key handler does with a key: run its bound command, add a digit to the repeat
@@ -321,7 +613,29 @@ private:
     void restartBlink();
     QColor textAreaBackground() const;
 
+    bool saveTo(const Path &path, bool copy);
+    void dragSelectionOut();
+    void setDragCaret(bool on);
+    MouseMode m_mouseMode = MouseNone;
+    QPoint m_mousePoint;
+    bool m_mouseMoved = false;
+    bool m_marginPress = false;
+    QTimer m_mouseTimer;
+    CodeBufferPosition m_wordFirst{-1, -1}, m_wordSecond{-1, -1};
+    CodeBufferPosition m_dragStart{0, 0};
+    bool m_dragCaret = false;
+    bool m_dragAllowed = false;
+    qint64 m_dragScrollTime = 0;
+    QString m_tipText;
+    static bool s_copyOnMouseSelect, s_pasteOnMiddleButton;
+    static DragStarter s_dragStarter;
+    static QPointer<QWidget> s_suggestionPopup;
+    static CodeEditFindDialogs *s_findDialogs;
+    static bool s_popupDiagnostics, s_boldPopupDiagnostics;
+    bool m_findDialogOpen = false;
+    static QString askFile(bool save, QWidget *parent, const QString &start);
     Path m_path;
+    bool m_named = false;
     int m_iconGutterWidth = 30;
     LineNumberMode m_lineNumberMode = NoNumbers;
     bool m_highlightBookmarkLine = false;
@@ -336,7 +650,7 @@ private:
     bool m_caretDrawn = false;
     bool m_mouseInside = false;
     int m_wheelRemainder = 0;
-    void *m_syntaxChecker = nullptr;
+    CodeSyntaxChecker *m_syntaxChecker = nullptr;
 
     int m_lineHeight = 1;
     int m_ascent = 0;
@@ -361,9 +675,10 @@ private:
     QMap<int, QByteArray> m_viKeyMap;
 
     static CodeEditColorScheme s_colorScheme;
-    static CutCopyAction s_cutAction, s_copyAction;
     static bool s_allowDragDropEditing;
-    static QRegularExpression s_highlightFind;
+    static QString s_defaultCodec;
+    static int s_backupDepth;
+    static FileDialog s_saveDialog, s_openDialog;
     static QColor s_bookmarkColor, s_executionFocusedColor, s_executionNonFocusedColor, s_breakpointColor;
 };
 

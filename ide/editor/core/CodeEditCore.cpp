@@ -1,5 +1,7 @@
 #include "ide/editor/core/CodeEditCore.h"
 
+#include "ide/editor/core/CodeEditFile.h"
+
 #include <QtDebug>
 
 #include <algorithm>
@@ -204,6 +206,7 @@ void CodeEditCore::endUpdate(int flags)
         m_depth = 0;
         if (m_matesHighlighted) {
             m_matesHighlighted = false;
+            m_mate = Mate();
             mask |= RepaintAll;
         }
         m_batchFlags = mask;
@@ -255,6 +258,9 @@ void CodeEditCore::endUpdate(int flags)
         }
         if (!(m_batchFlags & Silent))
             notifyFinished();
+        // "Always match": the highlight follows the caret.
+        if (m_settings.mateMatchingMode == 2 && m_buffer.parser())
+            highlightMate(charAtCaret());
     }
     if (flags & Extend)
         m_anchor[1] = m_caret;
@@ -718,73 +724,7 @@ void CodeEditCore::del()
         deleteForward();
 }
 
-void CodeEditCore::enter()
-{
-    if (!okToModify())
-        return;
-    recordCommand(Edit::Enter);
-    beginUpdate(IconTyping);
-    if (selecting())
-        deleteSelectedText();
-    fillVirtualSpace(m_caret);
-    insertText(m_caret, QStringLiteral("\n"), true);
-    endUpdate();
-}
-
-void CodeEditCore::breakLine()
-{
-    if (!okToModify())
-        return;
-    recordCommand(Edit::BreakLine);
-    beginUpdate(IconTyping);
-    const CodeBufferPosition at = m_caret;
-    fillVirtualSpace(at);
-    insertText(at, QStringLiteral("\n"), true);
-    setCaret(at, false);
-    endUpdate();
-}
-
-void CodeEditCore::insertLineAbove()
-{
-    if (!okToModify())
-        return;
-    beginUpdate(0, IconTyping);
-    const int line = m_caret.line;
-    insertText({line, 0}, QStringLiteral("\n"), true);
-    setCaret({line, 0}, false);
-    endUpdate(Deselect);
-}
-
-void CodeEditCore::insertLineBelow()
-{
-    if (!okToModify())
-        return;
-    beginUpdate(0, IconTyping);
-    const int line = m_caret.line;
-    insertText({line, lineLength(line)}, QStringLiteral("\n"), true);
-    setCaret({line + 1, 0}, false);
-    endUpdate(Deselect);
-}
-
-void CodeEditCore::tab()
-{
-    if (!okToModify())
-        return;
-    recordCommand(Edit::Tab);
-    beginUpdate(IconTyping);
-    if (selecting())
-        deleteSelectedText();
-    fillVirtualSpace(m_caret);
-    insertText(m_caret, QStringLiteral("\t"), true);
-    endUpdate();
-}
-
-void CodeEditCore::backtab()
-{
-    recordCommand(Edit::Backtab);
-}
-
-void CodeEditCore::surround(const QString &before, const QString &after)
+void CodeEditCore::encloseSelection(const QString &before, const QString &after)
 {
     if (!okToModify() || !selecting())
         return;
@@ -813,7 +753,7 @@ bool CodeEditCore::typeKey(const QString &textIn, bool shiftControl)
     const int pair = text.size() == 1 ? int(pairs.indexOf(text)) : -1;
     if (selecting() && pair >= 0) {
         const int open = pair & ~1;
-        surround(pairs.mid(open, 1), pairs.mid(open + 1, 1));
+        encloseSelection(pairs.mid(open, 1), pairs.mid(open + 1, 1));
         return true;
     }
     beginUpdate(IconTypedKey);
@@ -1576,4 +1516,55 @@ void CodeEditCore::selectWord(bool skip)
     } else {
         deselect();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// File contents
+
+bool CodeEditCore::loadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent)
+{
+    CodeEditFile::Decoded d = CodeEditFile::decode(bytes, m_codecName, defaultCodec);
+    if (!d.ok)
+        return false;
+    m_needsParsing = true;
+    const int before = m_buffer.count();
+    beginUpdate(Silent | KeepView);
+    dropSelection();
+    m_buffer.clear();
+    for (const QString &l : std::as_const(d.lines))
+        m_buffer.append(l);
+    clearUndoRedoList();
+    m_open = std::make_unique<CodeEditTransaction>(IconMacro);
+    m_caret = m_preferred = {0, 0};
+    m_topLine = 0;
+    m_leftColumn = 0;
+    endUpdate(RepaintAll);
+    resetModified();
+    m_codecName = d.codecName;
+    m_lineEnding = d.lineEnding;
+    m_sizeInBytes = bytes.size();
+    if (inconsistent)
+        *inconsistent = d.inconsistent;
+    notifyLinesChanged(0, lineCount() - before);
+    return true;
+}
+
+QByteArray CodeEditCore::fileBytes() const
+{
+    return CodeEditFile::encode(getAllText(), m_codecName, m_lineEnding);
+}
+
+bool CodeEditCore::canEncodeText(int *badLine) const
+{
+    if (badLine)
+        *badLine = -1;
+    const QList<QCodeLine> &lines = m_buffer.lines();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!CodeEditFile::canEncode(lines.at(i).text, m_codecName)) {
+            if (badLine)
+                *badLine = i;
+            return false;
+        }
+    }
+    return true;
 }

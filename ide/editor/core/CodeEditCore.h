@@ -7,8 +7,10 @@
 
 #include "ide/editor/core/CodeBuffer.h"
 #include "ide/editor/core/CodeEditSettings.h"
+#include "ide/editor/core/CodeEditTemplate.h"
 #include "ide/editor/core/CodeEditTransaction.h"
 #include "ide/editor/core/Edit.h"
+#include "foundation/FindParameters.h"
 
 #include <QList>
 #include <QString>
@@ -158,7 +160,11 @@ public:
     virtual void insertLineBelow();
     virtual void tab();
     virtual void backtab();
-    // Encloses the selection in the two texts; the selection stays on the enclosed text.
+    // Encloses the selection in the two texts; the selection stays on the enclosed text (a
+    // bracket typed over a selection).
+    void encloseSelection(const QString &before, const QString &after);
+    // Puts the texts around the selection, or around the word at the caret, or on both sides
+    // of the caret; the selection is dropped. Nothing while a macro is being recorded.
     void surround(const QString &before, const QString &after);
     // A key's text typed at the caret with the undo-mode merging of typed keys (shiftControl:
     // Shift and Control were held). Returns false when the document may not be modified.
@@ -183,7 +189,8 @@ public:
     CodeBufferPosition fileEndPos() const;
     // The repeat count: returns it (1 when none) and resets it.
     int argument();
-    void setArgument(int n) { m_argument = n; }
+    // Sets the repeat count; a count other than 0 is shown as "Argument: n".
+    void setArgument(int n);
     int pendingArgument() const { return m_argument; }
 
     // The motions in a batch opened and closed with the flags.
@@ -260,6 +267,234 @@ public:
     void selectWord() { selectWord(true); }
     void selectWord(bool skip);
 
+
+    // --- File contents (the widget opens and names files; see CodeEditFile.h) ---
+    // The encoding by name: "Default" asks the next load to detect it, null is the locale's.
+    const QString &codecName() const { return m_codecName; }
+    void setCodecName(const QString &name) { m_codecName = name; }
+    int lineEnding() const { return m_lineEnding; }
+    void setLineEndingCR() { m_lineEnding = 2; }
+    void setLineEndingLF() { m_lineEnding = 1; }
+    void setLineEndingCRLF() { m_lineEnding = 0; }
+    qint64 sizeInBytes() const { return m_sizeInBytes; }
+    void setSizeInBytes(qint64 size) { m_sizeInBytes = size; }
+    // Replaces the text by a file's bytes: the selection and both undo lists go, the save
+    // point is set, the encoding (for "Default") and line ending are detected. False when there
+    // is no codec for the codec name (nothing changes then); inconsistent tells whether the
+    // line breaks were of mixed kinds (they are all LF now).
+    bool loadBytes(const QByteArray &bytes, const QString &defaultCodec, bool *inconsistent = nullptr);
+    // The text as the file's bytes in the codec and line ending.
+    QByteArray fileBytes() const;
+    // Whether every line can be written in the codec; the number of the first that cannot
+    // goes to badLine (-1 when all can).
+    bool canEncodeText(int *badLine = nullptr) const;
+
+    // --- Whitespace, indentation and tabs ---
+    int whitespaceLength(const QString &text, int start) const;
+    static int countLeadingWhitespace(const QString &text);
+    int indentLength(int line) const;
+    QString getWhitespaceString(bool useTabs, int tabSize, int width, int start) const;
+    void insertWhitespace(bool useTabs, const CodeBufferPosition &position, int width, bool record);
+    void insertWhitespace(const CodeBufferPosition &position, int width, bool record)
+    {
+        insertWhitespace(m_settings.useTabs, position, width, record);
+    }
+    void insertWhitespace(int width) { insertWhitespace(m_settings.useTabs, m_caret, width, true); }
+    void replaceWhitespace(int line, bool useTabs);
+    void lineIndent();
+    void lineOutdent();
+    void lineIndent(int line);
+    void lineOutdent(int line);
+    void tabify();
+    void untabify();
+    void tabify(int first, int last);
+    void untabify(int first, int last);
+    void deleteTrailingWhitespace();
+    void deleteTrailingWhitespace(int line);
+    void deleteLeadingWhitespace(int line);
+
+    // --- Find, replace and mark ---
+    // The options the find commands run on (the environment's find settings; one per program).
+    static FindParameters &findSettings() { return s_findSettings; }
+    virtual bool find(CodeBufferPosition start, const QString &findString, const FindParameters &options);
+    void findNext();
+    void findPrev();
+    void findNextSelected();
+    void findPrevSelected();
+    int countMatches(const QString &text) const;
+    int matchNumber(const QString &text) const;
+    void replaceNext();
+    void replaceAll();
+    void markAll();
+    void markAll(const FindParameters &parameters);
+    void markAllSelected();
+    void gotoLine(int line, int column = -1);
+    void gotoLine(int line, const QString &text);
+    void gotoLine(int line, int column, const QString &text);
+    void gotoLineAndSelect(int line, const QString &text);
+    void putCursorOn(const QString &text);
+    void putCursorOn(int pos, int len);
+    const QRegularExpression &findExpression() const { return m_findExpression; }
+    // The find highlight every editor paints (one per program).
+    static const QRegularExpression &highlightFindExpression() { return s_highlightFindRegexp; }
+    static const FindParameters &highlightFindOptions() { return s_highlightFindOptions; }
+    static void setHighlightFindExpression(const QRegularExpression &e) { s_highlightFindRegexp = e; }
+
+    // --- Text transformations ---
+    void uppercase();
+    void lowercase();
+    void switchcase();
+    void camelcase();
+    void splitcase();
+    virtual void uppercaseSelection();
+    virtual void lowercaseSelection();
+    virtual void switchcaseSelection();
+    virtual void camelcaseSelection();
+    virtual void splitcaseSelection();
+    virtual void uppercaseChar();
+    virtual void lowercaseChar();
+    virtual void switchcaseChar();
+    virtual void uppercaseWord();
+    virtual void lowercaseWord();
+    virtual void switchcaseWord();
+    void commentSelection();
+    void uncommentSelection();
+    void swapCommentSelection();
+    void sortAscending();
+    void sortDescending();
+    void alignLeft();
+    void alignRight();
+    void center();
+    void columnize();
+
+    // --- Line and word editing ---
+    void transposeLines();
+    void transposeWords();
+    void joinLines();
+    void joinLinesWithoutSpace();
+    void joinLines(bool withoutSpace);
+    void duplicateLine();
+    void deleteLine();
+    void deleteWord();
+    void deleteWordLeft();
+    void deleteWordRight();
+    void deleteStartOfLine();
+    void deleteEndOfLine();
+    void deleteSentence();
+    void cast(const QString &type);
+    // Inserts already-read text at the caret as one Paste step (the widget asks for the file).
+    void insertFileText(const QString &text);
+
+    // --- Delimiter matching ---
+    struct Mate {
+        bool shown = false;
+        quint32 colour = 0; // 0xRRGGBB
+        CodeBufferPosition firstStart{-1, -1}, firstEnd{-1, -1}, secondStart{-1, -1}, secondEnd{-1, -1};
+    };
+    const Mate &mate() const { return m_mate; }
+    // The delimiter pairs of the installed parser as open/close characters (empty without one).
+    QString delimiterPairs() const;
+    bool findDelimiter(CodeBufferPosition &from, CodeBufferPosition &to, bool limited, bool &found) const;
+    void highlightMate(QChar c);
+    void matchDelimiter(bool extend);
+    void matchDelimiter();
+    void matchDelimiterExtend();
+    void selectBlock();
+    void tieBraces(const QList<CodeEditSelection> &sourceRanges);
+    void hideMate();
+
+    // --- Bookmarks (mark bit 0 with a fill number in bits 16-20) ---
+    // The fill of bookmarks set without one (the bookmarks window's default fill).
+    static int defaultBookmarkFill() { return s_defaultBookmarkFill; }
+    static void setDefaultBookmarkFill(int fill) { s_defaultBookmarkFill = fill; }
+    // Fill 0 removes the bookmark; fills above 31 (more than the five bits hold) are stored
+    // as 31. Out-of-range lines are ignored.
+    virtual void setBookmark(int line, int fill);
+    void setBookmarkIcon(int line, int fill);
+    virtual void clearBookmark(int line);
+    static int bookmarkFill(quint32 mark) { return int((mark & QCodeLine::BookmarkFillMask) >> QCodeLine::BookmarkFillShift); }
+    virtual void bookmarkToggle() { bookmarkToggle(s_defaultBookmarkFill); }
+    virtual void bookmarkToggle(int fill);
+    int bookmarkFind(int line, int step) const;
+    virtual void bookmarkNext();
+    virtual void bookmarkPrev();
+    virtual void bookmarkFirst();
+    virtual void bookmarkLast();
+    virtual void bookmarkClearAll();
+
+    // --- Clipboard commands ---
+    // What cut and copy do without a selection. Stored in "Text Editor/Cut Action" and "Copy
+    // Action" by number: append only.
+    enum CutCopyAction : int { CutCopyNothing = 0, CutCopyLine = 1, CutCopyWord = 2 };
+    static void setCutAction(CutCopyAction a) { s_cutAction = a; }
+    static void setCopyAction(CutCopyAction a) { s_copyAction = a; }
+    static CutCopyAction cutAction() { return s_cutAction; }
+    static CutCopyAction copyAction() { return s_copyAction; }
+    // "Text Editor/Cut Blank Lines": whether blank text replaces the clipboard.
+    static void setCutBlankLines(bool on) { s_cutBlankLines = on; }
+    static bool cutBlankLines() { return s_cutBlankLines; }
+    void setClipboard(const QString &text, bool append);
+    void cut();
+    void cutAppend();
+    void cutLines();
+    void cutLinesAppend();
+    void cutMarked();
+    void cutMarkedAppend();
+    void copy();
+    void copyAppend();
+    void copyLines();
+    void copyLinesAppend();
+    void copyMarked();
+    void copyMarkedAppend();
+    virtual void cut(bool append);
+    virtual void copy(bool append);
+    virtual void cutLines(bool append);
+    virtual void copyLines(bool append);
+    void cutMarked(bool append);
+    void copyMarked(bool append);
+    void paste();
+    void pasteAsString();
+    void pasteAsComment();
+    void pasteAsHTML();
+    void pasteAll();
+    void paste(int command, const QString &text);
+    void paste(const QString &text);
+    void cycleClipboardRing();
+    static QString makeString(const QString &text);
+    static QString makeComment(const QString &text);
+    static QString makeHTML(const QString &text);
+
+    // A diagnostic's title as shown: a final bracketed category (after its blank) is split
+    // off; a "[" only at index 0 is not taken.
+    static void splitDiagnosticTitle(const QString &title, QString *text, QString *category);
+
+    // --- Templates ---
+    // Replaces the prefixLength characters before the caret by the template's expansion,
+    // further lines indented by one space per character before the start, as one step
+    // "Template Expansion"; then "Expanded template '<name>'".
+    void expandTemplate(const CodeEditTemplate &t, int prefixLength);
+    // The identifier at the caret with its start and end columns; a null word (start and end
+    // untouched) when the caret is not just after or inside one.
+    void getTemplateParameters(QString &word, int &start, int &end) const;
+
+    // --- Keyboard macros (one recording for the program) ---
+    struct CodeEditCommand {
+        int command = 0;
+        QString text;
+        friend bool operator==(const CodeEditCommand &, const CodeEditCommand &) = default;
+    };
+    // 0 not recording, 1 recording, 2 paused.
+    static int recordingState() { return s_recordingState; }
+    static const QList<CodeEditCommand> &recording() { return s_recording; }
+    static void startRecording();
+    static void pauseRecording();
+    static void resumeRecording();
+    static void stopRecording();
+    static void cancelRecording();
+    virtual void playRecording();
+    // Runs one recorded step as the user would (unknown values do nothing).
+    virtual void playCommand(const CodeEditCommand &step);
+
 protected:
     // --- Hooks for the widget; the model's defaults do nothing or count one pixel a column ---
     virtual void repaintAll() {}
@@ -275,10 +510,38 @@ protected:
     virtual void notifyMessage(const QString &) {}
     virtual void notifyLinesChanged(int /*line*/, int /*delta*/) {}
     virtual void notifyReadOnlyFileEdit() {}
-    virtual void recordCommand(int /*value*/, const QString & /*text*/ = QString()) {}
+    // Appends a step to the program's recording while it records (state 1).
+    virtual void recordCommand(int value, const QString &text = QString());
+    // The system clipboard; the model keeps one text for the program.
+    virtual QString clipboardText() const { return s_modelClipboard; }
+    virtual void setClipboardText(const QString &text) { s_modelClipboard = text; }
+    // Cut and copied texts offered to the clipboard ring, and the ring's texts.
+    virtual void notifyTextCut(const QString &) {}
+    virtual void notifyTextCopied(const QString &) {}
+    virtual QString ringAllText() const { return QString(); }
+    virtual QString ringCurrentText() const { return QString(); }
+    virtual void ringNextItem() {}
     virtual void closePopup() {}
     virtual void overwriteChanging(bool /*done*/) {}
-    virtual void checkIndent(bool) {}
+    virtual void checkIndent(bool entered);
+    // Find reports (the widget's note and error signals).
+    virtual void notifyNote(const QString &) {}
+    virtual void notifyError(const QString &) {}
+    virtual void beep() {}
+    // Whether the open find dialog restricts replace all and mark all to the selection.
+    virtual bool replaceInSelection() const { return false; }
+    // Bookmarks a line found by mark all; the model sets the line's bookmark bit.
+    virtual void markLine(int line);
+    // Whether a keyboard macro is being recorded (surround and cast do nothing then).
+    virtual bool recordingMacro() const { return s_recordingState == 1; }
+    // The find text went to the front of the find history.
+    virtual void addToFindHistory(const QString &) {}
+    // Sends a status message only when no update batch is open.
+    void sendMessage(const QString &text)
+    {
+        if (m_depth == 0)
+            notifyMessage(text);
+    }
     void setHasSyntaxChecker(bool on) { m_hasSyntaxChecker = on; }
 
     QCodeBuffer m_buffer;
@@ -286,6 +549,18 @@ protected:
     bool m_needsParsing = true;
 
 private:
+    void caseSelection(CodeEditIcon icon, QChar (*convert)(QChar));
+    void caseChar(CodeEditIcon icon, QChar (*convert)(QChar));
+    void caseCommand(int value, void (CodeEditCore::*selection)(), void (CodeEditCore::*word)());
+    // The range of replace all and mark all: the selection or the whole buffer.
+    CodeEditSelection findRange(bool *whole) const;
+    void replaceSelectedLines(const CodeEditSelection &whole, const QStringList &texts);
+    void restoreWholeLineSelection(const CodeEditSelection &whole);
+    void align(int mode);
+    void sortLines(bool ascending);
+    bool findExpr(const QString &characters, bool forward, int &column, int &line, int maxLines) const;
+    void setMate(CodeBufferPosition a, CodeBufferPosition b, quint32 colour);
+
     void dropSelection();
     void collapse(bool toStart);
     void countedCharMove(bool left, int flags);
@@ -313,6 +588,13 @@ private:
     bool m_caretAtTopFence = false;
     bool m_caretAtBottomFence = false;
     bool m_matesHighlighted = false;
+    Mate m_mate;
+
+    QString m_codecName;
+    int m_lineEnding = 1;
+    qint64 m_sizeInBytes = -1;
+    QRegularExpression m_findExpression;
+    QRegularExpressionMatch m_lastMatch;
 
     QList<CodeEditTransaction *> m_undoList;
     QList<CodeEditTransaction *> m_redoList;
@@ -323,6 +605,15 @@ private:
     quint64 m_nextSerial = 1;
 
     static CodeEditSettings::UndoMode s_undoMode;
+    static FindParameters s_findSettings;
+    static int s_defaultBookmarkFill;
+    static CutCopyAction s_cutAction, s_copyAction;
+    static bool s_cutBlankLines;
+    static QString s_modelClipboard;
+    static QList<CodeEditCommand> s_recording;
+    static int s_recordingState;
+    static FindParameters s_highlightFindOptions;
+    static QRegularExpression s_highlightFindRegexp;
     static bool s_overwrite;
     static bool s_marginsEnabled;
     static int s_topMargin, s_bottomMargin, s_leftMargin, s_rightMargin;

@@ -83,7 +83,9 @@ TEST(Paint, RowHighlightsAndGutterWidthZero)
     e->setParser(&parser);
     e->setHighlightCursorLine(true);
     e->buffer().setData(2, QCodeLine::Bookmark);
-    e->setExecutionLine(3);
+    e->setExecutionLine(4); // 1-based; the caret goes to its start and comes back for the caret-line row
+    EXPECT_EQ(e->caret(), CodeBufferPosition(3, 0));
+    e->setCaret({0, 0}, false);
     QImage img = s.grab();
     const int x = 300;
     EXPECT_EQ(pixelAt(img, x, rowMiddle(e, 0)), CodeEdit::caretLineColor());

@@ -3,6 +3,7 @@
 #include "ide/editor/CodeEdit.h"
 
 #include <QApplication>
+#include <QSlider>
 #include <QDir>
 #include <QPainter>
 
@@ -146,7 +147,7 @@ const char *const source =
 class MarkedEdit : public CodeEdit
 {
 public:
-    int breakpointState(int line, const QCodeLine *) override
+    int breakpointState(int line, const QCodeLine *) const override
     {
         switch (line) {
         case 7: return BreakpointActive;
@@ -219,7 +220,7 @@ int main(int argc, char **argv)
              e.setShowDiagosticIcons(true);
              e.setHighlightBookmarkLine(true);
              e.setHighlightBreakpointLine(true);
-             e.setExecutionLine(10);
+             e.setExecutionLine(11);
              e.setLineNumberMode(CodeEdit::AllLines);
          }, true},
         {"addresses", "Address margin (disassembly views)", [&](CodeEdit &e) {
@@ -228,12 +229,32 @@ int main(int argc, char **argv)
         {"nogutter", "No margin: bookmark row coloured whole", [&](CodeEdit &e) {
              e.setIconGutterWidth(0);
              e.buffer().setData(3, QCodeLine::Bookmark);
-             e.setExecutionLine(10);
+             e.setExecutionLine(11);
          }, true},
         {"overwrite", "Overwrite mode: block caret; find matches of \"delay\"", [&](CodeEdit &e) {
              e.setOverwrite(true);
              CodeEdit::setHighlightFind(QRegularExpression(QStringLiteral("delay")));
              e.setCaret({5, 4}, false);
+         }},
+        {"mates", "Caret on a brace: its aligned mate and the connector", [&](CodeEdit &e) {
+             e.setLineNumberMode(CodeEdit::AllLines);
+             e.setCaret({6, 0}, false);
+         }},
+        {"parenthesis", "Caret before \"(\": mate on the same line", [&](CodeEdit &e) {
+             e.setCaret({7, 5}, false);
+         }},
+        {"tied", "Two ranges tied for display (red connector)", [&](CodeEdit &e) {
+             e.setLineNumberMode(CodeEdit::AllLines);
+             e.tieBraces({CodeEditSelection({7, 20}, {7, 25}), CodeEditSelection({9, 8}, {9, 12})});
+         }},
+        {"markall", "Mark all of \"count\": bookmarks; next match selected", [&](CodeEdit &e) {
+             FindParameters p;
+             p.findText = QStringLiteral("count");
+             p.flags = FindParameters::MatchCase;
+             e.markAll(p);
+             e.setCaret({6, 0}, false);
+             e.find(e.caret(), p.findText, p);
+             e.setLineNumberMode(CodeEdit::AllLines);
          }},
         {"scrolled", "Scrolled right and down; large text", [&](CodeEdit &e) {
              e.increaseTextSize();
@@ -263,6 +284,35 @@ int main(int argc, char **argv)
         }
         shots.append(shot);
         titles.append(QString::fromLatin1(s.title));
+    }
+    // The diagnostic popup beside the caret, with a category button.
+    {
+        CodeEdit::setColorScheme(standard);
+        CodeEdit edit;
+        edit.resize(520, 330);
+        edit.setText(QString::fromLatin1(source));
+        edit.show();
+        edit.setCaret({9, 8}, false);
+        Bookmark diagnostic(Path(), 10, -1, QStringLiteral("returning 'int' from a function declared 'void' [-Wreturn-type]"));
+        diagnostic.setLevel(Bookmark::Error);
+        QApplication::processEvents();
+        edit.showDiagnostic(diagnostic);
+        if (QWidget *popup = CodeEdit::diagnosticPopup()) {
+            if (!popup->grab().save(dir + QStringLiteral("/diagnostic.png"))) {
+                std::fprintf(stderr, "editorsheet: cannot write %s/diagnostic.png\n", qPrintable(dir));
+                return 1;
+            }
+        }
+        CodeEdit::clearDiagnostic();
+        // The text-size popup.
+        edit.createTextSlider(edit.mapToGlobal(QPoint(100, 100)));
+        if (QSlider *slider = CodeEdit::textSizeSlider()) {
+            if (!slider->window()->grab().save(dir + QStringLiteral("/textsize.png"))) {
+                std::fprintf(stderr, "editorsheet: cannot write %s/textsize.png\n", qPrintable(dir));
+                return 1;
+            }
+            slider->window()->close();
+        }
     }
     // The contact sheet: two columns with a title over each picture.
     const QSize cell = shots.first().size() / shots.first().devicePixelRatio();

@@ -50,7 +50,11 @@ TEST_F(Typing, KeysTypeMoveSelectAndUndo)
     EXPECT_EQ(edit->text(), QStringLiteral("int x\ny"));
     EXPECT_EQ(edit->caret(), CodeBufferPosition(1, 1));
 
-    // Tab is typed and never moves the focus out of the editor.
+    // Tab indents to the next indent stop (here one tab: tabs of 8, indents of 8) and never
+    // moves the focus out of the editor.
+    edit->settings().useTabs = true;
+    edit->settings().tabSize = 8;
+    edit->settings().indentSize = 8;
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->text(), QStringLiteral("int x\ny\t"));

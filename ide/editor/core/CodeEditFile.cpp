@@ -1,0 +1,245 @@
+#include "ide/editor/core/CodeEditFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CodeEditFile {
+
+namespace {
+
+bool isLocale(const QString &name)
+{
+    return name.isNull() || name == QLatin1String("Default");
+}
+
+// The converter for a codec name; the locale's for null, "Default" and names Qt does not know.
+QStringConverter::Encoding encodingOf(const QString &name)
+{
+    if (isLocale(name))
+        return QStringConverter::System;
+    if (name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+        return QStringConverter::Utf8;
+    const std::optional<QStringConverter::Encoding> e = QStringConverter::encodingForName(name.toLatin1().constData());
+    return e ? *e : QStringConverter::System;
+}
+
+// A byte-order mark at the start is text like any other: it is kept and written back. A whole
+// file is decoded at once: a sequence cut off by its end is an error, not state to carry on.
+constexpr QStringConverter::Flags keepBom = QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
+
+} // namespace
+
+bool scanUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i++];
+        if (c < 0x7F)
+            continue;
+        int more;
+        if (c <= 0xBF || c >= 0xFE)
+            return false;
+        else if (c <= 0xDF)
+            more = 1;
+        else if (c <= 0xEF)
+            more = 2;
+        else if (c <= 0xF7)
+            more = 3;
+        else if (c <= 0xFB)
+            more = 4;
+        else
+            more = 5;
+        if (n - i < more)
+            return false;
+        for (int k = 0; k < more; ++k)
+            if ((p[i++] & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+bool codecExists(const QString &name)
+{
+    if (isLocale(name) || name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+        return true;
+    return QStringConverter::encodingForName(name.toLatin1().constData()).has_value();
+}
+
+Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QString &defaultCodec)
+{
+    Decoded d;
+    d.codecName = codecNameIn;
+    if (d.codecName == QLatin1String("Default")) {
+        // The scan accepts sequences (five and six bytes, overlong forms) that no decoder takes
+        // back unchanged: those files are not read as UTF-8 either.
+        if (scanUtf8(bytes)) {
+            QStringDecoder probe(QStringConverter::Utf8, keepBom);
+            const QString decoded = probe.decode(bytes);
+            if (!probe.hasError())
+                d.codecName = QStringLiteral("utf8");
+        }
+        if (d.codecName == QLatin1String("Default") && !defaultCodec.isEmpty()
+            && defaultCodec != QLatin1String("Default"))
+            d.codecName = defaultCodec;
+    }
+    QStringDecoder decoder(encodingOf(d.codecName), keepBom);
+    if (!decoder.isValid())
+        return d;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() && encodingOf(d.codecName) == QStringConverter::System) {
+        // The locale's encoding would replace bytes it cannot read, and the next save would
+        // write the replacements: read every byte as one character instead.
+        d.codecName = QStringLiteral("ISO-8859-1");
+        text = QString::fromLatin1(bytes);
+    }
+
+    int ending = NoneSeen;
+    const qsizetype n = text.size();
+    const QChar *s = text.constData();
+    qsizetype start = 0;
+    d.lines.reserve(bytes.count('\n') + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ushort c = s[i].unicode();
+        if (c != '\n' && c != '\r')
+            continue;
+        int kind = LF;
+        d.lines.append(QString(s + start, i - start));
+        if (c == '\r') {
+            if (i + 1 < n && s[i + 1].unicode() == '\n') {
+                kind = CRLF;
+                ++i;
+            } else {
+                kind = CR;
+            }
+        }
+        if (ending != NoneSeen && ending != kind)
+            d.inconsistent = true;
+        ending = kind;
+        start = i + 1;
+    }
+    d.lines.append(QString(s + start, n - start));
+    d.lineEnding = (d.inconsistent || ending == NoneSeen) ? LF : ending;
+    d.ok = true;
+    return d;
+}
+
+QByteArray encode(const QStringList &lines, const QString &codecName, int lineEnding)
+{
+    QStringEncoder encoder(encodingOf(codecName), QStringConverter::Flag::Default);
+    const QByteArray br = lineEnding == CR ? QByteArrayLiteral("\r")
+                          : lineEnding == LF ? QByteArrayLiteral("\n")
+                                             : QByteArrayLiteral("\r\n");
+    QByteArray out;
+    qsizetype size = 0;
+    for (const QString &l : lines)
+        size += l.size() + 2;
+    out.reserve(size);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i)
+            out += br;
+        out += encoder.encode(lines.at(i));
+    }
+    return out;
+}
+
+bool canEncode(const QString &text, const QString &codecName)
+{
+    const QStringConverter::Encoding e = encodingOf(codecName);
+    if (e == QStringConverter::Latin1)
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    QStringEncoder encoder(e, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    QStringDecoder decoder(e, keepBom);
+    const QString back = decoder.decode(bytes);
+    return !decoder.hasError() && back == text;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    QFileInfo info(path);
+    QString target = path;
+    if (info.isSymLink()) {
+        // The link stays a link: its target is the file replaced.
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = resolved;
+        else
+            target = info.symLinkTarget();
+        info = QFileInfo(target);
+    }
+    if (info.exists() && !info.isFile()) {
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(f.errorString());
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            return fail(f.errorString());
+        f.close();
+        if (f.error() != QFileDevice::NoError)
+            return fail(f.errorString());
+        return true;
+    }
+    // The replacement keeps the file's owner and group. Only the superuser can give a file to
+    // another user: someone else's file (writable through its group) is written in place, and
+    // so is one whose group its owner cannot set.
+    struct stat old{};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool root = ::geteuid() == 0;
+    auto inPlace = [&] {
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(f.errorString());
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            return fail(f.errorString());
+        f.close();
+        return f.error() == QFileDevice::NoError || fail(f.errorString());
+    };
+    if (exists && !root && old.st_uid != ::geteuid())
+        return inPlace();
+    QSaveFile f(target);
+    // A directory that does not let the temporary file be made gets the file written in place.
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(f.errorString());
+    if (exists && f.handle() >= 0) {
+        const int changed = root ? ::fchown(f.handle(), old.st_uid, old.st_gid)
+                          : old.st_gid != ::getegid() ? ::fchown(f.handle(), uid_t(-1), old.st_gid)
+                                                      : 0;
+        if (changed != 0) {
+            const QString reason = QString::fromLocal8Bit(strerror(errno));
+            f.cancelWriting();
+            if (!root)
+                return inPlace();
+            return fail(QStringLiteral("cannot keep the owner: ") + reason);
+        }
+    }
+    if (f.write(bytes) != bytes.size()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        return fail(reason);
+    }
+    if (!f.commit())
+        return fail(f.errorString());
+    return true;
+}
+
+} // namespace CodeEditFile

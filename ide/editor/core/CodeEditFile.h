@@ -1,0 +1,53 @@
+// Text files as the editor reads and writes them: the encoding check, decoding with line-ending
+// detection, encoding with the document's line ending, and the safe write of a whole file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace CodeEditFile {
+
+// The document's line ending. Stored with documents by number: append only.
+enum LineEnding : int { CRLF = 0, LF = 1, CR = 2, NoneSeen = 3 };
+
+// Whether the bytes pass the editor's UTF-8 scan: bytes below 0x7F stand alone; a lead byte of
+// 0xC0-0xDF, 0xE0-0xEF, 0xF0-0xF7, 0xF8-0xFB or 0xFC-0xFD takes 1 to 5 continuation bytes of
+// 0x80-0xBF; anything else (0x7F-0xBF as a first byte, 0xFE, 0xFF, a sequence cut off by the
+// end) fails. Empty data passes.
+bool scanUtf8(const QByteArray &bytes);
+
+struct Decoded {
+    QStringList lines;
+    QString codecName;      // the name the text was decoded with (what the next save uses)
+    int lineEnding = LF;
+    bool inconsistent = false;
+    bool ok = false;        // false: no codec for the name
+};
+
+// Decodes a whole file. codecName "Default" asks for detection: UTF-8 when the scan passes,
+// else defaultCodec when that is not "Default", else the locale's encoding. A null name means
+// the locale's encoding. Whatever the locale's encoding cannot take back byte for byte is read
+// as ISO-8859-1 instead (and named so), so that a save never changes bytes it did not need to.
+// Lines split at CR LF, lone CR and LF; inconsistent breaks give LF, as does a text without one.
+Decoded decode(const QByteArray &bytes, const QString &codecName, const QString &defaultCodec);
+
+// The lines encoded with the named codec (null, "Default" or unknown: the locale's), joined
+// by the line ending's break; no break after the last line.
+QByteArray encode(const QStringList &lines, const QString &codecName, int lineEnding);
+
+// Whether the codec can represent the text (the locale's codec for null, "Default" or an
+// unknown name).
+bool canEncode(const QString &text, const QString &codecName);
+
+// Whether a codec of that name exists ("Default" and null count as the locale's: true).
+bool codecExists(const QString &codecName);
+
+// Writes the bytes as the whole file. A regular file (or a new one) is written to a temporary
+// file beside it and renamed over it, so that a failed write or a crash leaves the old file as
+// it was; a symbolic link is followed and its target replaced that way. When the directory
+// cannot take a temporary file, and for files that are not regular files (devices, pipes), the
+// file is written in place. Returns false with a message naming the file and the reason.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace CodeEditFile

@@ -1,0 +1,242 @@
+// Loading and saving through the editor widget: the questions and messages of each case
+// (answered by a stand-in for the message box), the bytes written (compared with cmp), the
+// backups, and a failed save that keeps the document modified.
+#include "ide/editor/CodeEdit.h"
+#include "foundation/CheckedFile.h"
+#include "tests/common/TestUtil.h"
+#include "ui/docking/OmbrelMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using dravo::test::readFile;
+using dravo::test::writeFile;
+
+namespace {
+
+struct Boxes {
+    QList<OmbrelMessageBox::Request> asked;
+    int answer = 0; // 0: the default button
+    Boxes()
+    {
+        OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
+            asked.append(r);
+            if (answer)
+                return answer;
+            for (int b : r.buttons)
+                if (b & OmbrelDialog::Default)
+                    return b & OmbrelDialog::ButtonMask;
+            return r.buttons[0] & OmbrelDialog::ButtonMask;
+        });
+    }
+    ~Boxes() { OmbrelMessageBox::setHandler(nullptr); }
+    QStringList headings() const
+    {
+        QStringList h;
+        for (const auto &r : asked)
+            h.append(r.text);
+        return h;
+    }
+};
+
+struct EditorFixture : testing::Test {
+    QTemporaryDir dir;
+    Boxes boxes;
+    QString file(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+    void TearDown() override
+    {
+        CodeEdit::setBackupDepth(0);
+        CodeEdit::setDefaultCodec(QStringLiteral("Default"));
+        CodeEdit::setFileDialogs(nullptr, nullptr);
+    }
+};
+
+TEST_F(EditorFixture, AnUnreadableFileChangesNothing)
+{
+    CodeEdit e;
+    e.setText(QStringLiteral("kept"));
+    QSignalSpy messages(&e, &CodeEdit::message);
+    const QString missing = file("missing.c");
+    EXPECT_FALSE(e.load(Path(missing)));
+    EXPECT_EQ(e.text(), QStringLiteral("kept"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), QStringLiteral("Can't open %1 for reading").arg(missing));
+    EXPECT_EQ(boxes.headings(), QStringList{"Can't read file"});
+    EXPECT_FALSE(e.named());
+}
+
+TEST_F(EditorFixture, AFileAboveTheSizeLimitIsRefused)
+{
+    const QString path = file("huge.log");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64(1) << 30) + 1)); // sparse: no disk space taken
+    f.close();
+    CodeEdit e;
+    e.setText(QStringLiteral("kept"));
+    EXPECT_FALSE(e.load(Path(path)));
+    EXPECT_EQ(e.text(), QStringLiteral("kept"));
+    ASSERT_EQ(boxes.asked.size(), 1);
+    EXPECT_TRUE(boxes.asked.at(0).informativeText.contains(QStringLiteral("too large")));
+}
+
+TEST_F(EditorFixture, MixedLineEndingsAreReportedAndSavedWithLineFeeds)
+{
+    const QString path = file("mixed.c");
+    writeFile(path, "a\nb\r\nc");
+    CodeEdit e;
+    QSignalSpy finished(&e, &CodeEdit::finished);
+    ASSERT_TRUE(e.load(Path(path), QString()));
+    EXPECT_EQ(boxes.headings(), QStringList{"Inconsistent line endings"});
+    EXPECT_EQ(boxes.asked.at(0).informativeText,
+              QStringLiteral("This file %1 has inconsistent line endings; all line endings have been changed to native line endings").arg(path));
+    EXPECT_FALSE(e.modified());
+    EXPECT_TRUE(e.named());
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("mixed.c"));
+    EXPECT_GE(finished.size(), 1);
+    EXPECT_EQ(e.sizeInBytes(), 6);
+    QSignalSpy saved(&e, &CodeEdit::saved);
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(readFile(path), QByteArray("a\nb\nc"));
+    EXPECT_EQ(saved.size(), 1);
+}
+
+TEST_F(EditorFixture, CRLFFilesStayCRLFAndBackupsRotate)
+{
+    DRAVO_REQUIRE_TOOL("cmp");
+    const QString path = file("crlf.c");
+    writeFile(path, "int a;\r\nint b;\r\n");
+    const QString original = file("original.c");
+    writeFile(original, "int a;\r\nint b;\r\n");
+    CodeEdit::setBackupDepth(2);
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    EXPECT_EQ(e.lineEnding(), 0);
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(dravo::test::runTool(QStringLiteral("cmp"), {path, original}).exitCode, 0);
+    e.insertText({2, 0}, QStringLiteral("int c;"), true);
+    EXPECT_TRUE(e.modified());
+    ASSERT_TRUE(e.save());
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(readFile(path), QByteArray("int a;\r\nint b;\r\nint c;"));
+    EXPECT_EQ(readFile(path + QStringLiteral(".~1~")), QByteArray("int a;\r\nint b;\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".~2~")));
+}
+
+TEST_F(EditorFixture, AnUnencodableCharacterAsksAndCancelWritesNothing)
+{
+    const QString path = file("latin1.txt");
+    writeFile(path, "caf\xE9\n");
+    CodeEdit::setDefaultCodec(QStringLiteral("ISO-8859-1"));
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    EXPECT_EQ(e.codecName(), QStringLiteral("ISO-8859-1"));
+    EXPECT_EQ(e.text(), QStringLiteral("caf\u00E9\n"));
+    e.insertText({1, 0}, QStringLiteral("\u20AC"), true);
+    EXPECT_FALSE(e.save()); // Cancel is the default answer
+    EXPECT_EQ(boxes.headings(), QStringList{"Possible loss when encoding document"});
+    EXPECT_EQ(readFile(path), QByteArray("caf\xE9\n"));
+    EXPECT_TRUE(e.modified());
+}
+
+TEST_F(EditorFixture, AWriteProtectedFileAsks)
+{
+    const QString path = file("locked.c");
+    writeFile(path, "x");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    EXPECT_EQ(e.modState(), Edit::ReadOnlyFile);
+    e.insertText({0, 1}, QStringLiteral("y"), true);
+    boxes.answer = OmbrelDialog::Cancel;
+    EXPECT_FALSE(e.save());
+    EXPECT_EQ(boxes.headings(), QStringList{"File is write protected"});
+    EXPECT_EQ(readFile(path), QByteArray("x"));
+    boxes.answer = OmbrelDialog::Overwrite;
+    EXPECT_TRUE(e.save());
+    EXPECT_EQ(readFile(path), QByteArray("xy"));
+    EXPECT_EQ(e.modState(), Edit::Writable);
+}
+
+TEST_F(EditorFixture, AFailedSaveKeepsTheDocumentModifiedAndNamed)
+{
+    const QString path = file("doc.c");
+    writeFile(path, "x");
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    e.insertText({0, 1}, QStringLiteral("y"), true);
+    // A path below a regular file cannot be written.
+    const QString bad = path + QStringLiteral("/below.c");
+    QSignalSpy messages(&e, &CodeEdit::message);
+    QTx::QCheckedFile::critical = [](QWidget *, const QString &, const QString &, const QString &, int, int, int) { return 0; };
+    EXPECT_FALSE(e.saveAs(Path(bad)));
+    QTx::QCheckedFile::critical = nullptr;
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.filePath().osPathQString(), path);
+    EXPECT_EQ(readFile(path), QByteArray("x"));
+}
+
+TEST_F(EditorFixture, SaveCopyAsKeepsNameAndModifiedAndSaveAsRenames)
+{
+    const QString path = file("a.c");
+    writeFile(path, "a");
+    CodeEdit e;
+    ASSERT_TRUE(e.load(Path(path)));
+    e.insertText({0, 1}, QStringLiteral("b"), true);
+    QSignalSpy renamed(&e, &CodeEdit::renamed);
+    ASSERT_TRUE(e.saveCopyAs(Path(file("copy.c"))));
+    EXPECT_EQ(readFile(file("copy.c")), QByteArray("ab"));
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("a.c"));
+    EXPECT_EQ(renamed.size(), 1);
+
+    CodeEdit::setFileDialogs([&](QWidget *, const QString &start) {
+        EXPECT_EQ(start, path);
+        return file("b.c");
+    }, nullptr);
+    ASSERT_TRUE(e.saveAs());
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("b.c"));
+    EXPECT_EQ(readFile(file("b.c")), QByteArray("ab"));
+    EXPECT_EQ(readFile(path), QByteArray("a"));
+}
+
+TEST_F(EditorFixture, CloseAsksOnlyForAModifiedDocument)
+{
+    CodeEdit e;
+    e.show();
+    EXPECT_TRUE(e.close(false));
+    EXPECT_TRUE(boxes.asked.isEmpty());
+    e.show();
+    e.insertText({0, 0}, QStringLiteral("x"), true);
+    boxes.answer = OmbrelDialog::Cancel;
+    EXPECT_FALSE(e.close(false));
+    EXPECT_TRUE(e.isVisible());
+    ASSERT_EQ(boxes.asked.size(), 1);
+    boxes.answer = OmbrelDialog::No;
+    EXPECT_TRUE(e.close(false));
+}
+
+TEST_F(EditorFixture, InsertFileReadsTheLines)
+{
+    const QString path = file("insert.txt");
+    writeFile(path, "one\r\ntwo\n");
+    CodeEdit e;
+    e.setText(QStringLiteral("[]"));
+    e.setCaret({0, 1}, false);
+    CodeEdit::setFileDialogs(nullptr, [&](QWidget *, const QString &) { return path; });
+    QSignalSpy messages(&e, &CodeEdit::message);
+    e.insertFile();
+    EXPECT_EQ(e.text(), QStringLiteral("[one\ntwo]"));
+    EXPECT_EQ(messages.last().at(0).toString(), QStringLiteral("Inserted from file '%1'").arg(path));
+    CodeEdit::setFileDialogs(nullptr, [&](QWidget *, const QString &) { return file("none.txt"); });
+    e.insertFile();
+    EXPECT_EQ(boxes.headings(), QStringList{"Can't read file"});
+    EXPECT_EQ(e.text(), QStringLiteral("[one\ntwo]"));
+}
+
+} // namespace
