@@ -344,7 +344,11 @@ QString DwarfExpressionEvaluator::getTypeName(DwarfDebuggingInformationEntry *ty
     }
     case TAG_const_type: {
         DwarfDebuggingInformationEntry *t = targetOf(type);
-        return t ? QStringLiteral("const ") + getTypeName(t) : QStringLiteral("const void");
+        if (!t)
+            return QStringLiteral("const void");
+        // A const array's elements are const already (gcc qualifies both).
+        const QString target = getTypeName(t);
+        return target.startsWith(QLatin1String("const ")) ? target : QStringLiteral("const ") + target;
     }
     case TAG_volatile_type: {
         DwarfDebuggingInformationEntry *t = targetOf(type);
@@ -553,9 +557,9 @@ bool DwarfExpressionEvaluator::optimisedAway(DwarfDebuggingInformationEntry *ent
     if (entry->getAttribute(AT_location, v, false) && v.kind == DwarfAttributeValue::Block && v.value == 5) {
         const unsigned char *b = v.bytes();
         if (b && b[0] == OP_addr && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[4] == 0)
-            return true;
+            return !(m_dwarf && m_dwarf->liveAtZero(entry));
     }
-    return entry->getAttribute(AT_low_pc, v, false) && v.value == 0;
+    return entry->getAttribute(AT_low_pc, v, false) && v.value == 0 && !(m_dwarf && m_dwarf->liveAtZero(entry));
 }
 
 namespace {
@@ -692,15 +696,29 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
 VarInfo *DwarfExpressionEvaluator::getConstantValue(DwarfDebuggingInformationEntry *entry)
 {
     DwarfAttributeValue v;
-    if (!entry->getAttribute(AT_const_value, v, false)
-        || (v.kind != DwarfAttributeValue::Constant && v.kind != DwarfAttributeValue::Signed))
+    if (!entry->getAttribute(AT_const_value, v, false))
         return nullptr;
     DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
     const unsigned size = getTypeSize(type);
     if (size == 0 || size > 8)
         return nullptr;
-    // A signed constant fills the bytes of a wider type with its sign.
-    const uint64_t value = v.kind == DwarfAttributeValue::Signed ? uint64_t(int64_t(int(v.value))) : v.value;
+    uint64_t value = 0;
+    if (v.kind == DwarfAttributeValue::Block) {
+        // DW_FORM_data8 and blocks (gcc's floating constants): the value's bytes in target order.
+        const unsigned char *b = v.bytes();
+        if (!b || v.value < size)
+            return nullptr;
+        for (unsigned i = 0; i < size; ++i)
+            value |= uint64_t(b[littleEndian() ? i : size - 1 - i]) << (8 * i);
+    } else if (v.form == Dwarf::DW_FORM_udata || v.form == Dwarf::DW_FORM_sdata) {
+        value = v.wide; // 64 bits (clang's double constants)
+    } else if (v.kind == DwarfAttributeValue::Signed) {
+        value = uint64_t(int64_t(int(v.value))); // a signed constant fills a wider type with its sign
+    } else if (v.kind == DwarfAttributeValue::Constant) {
+        value = v.value;
+    } else {
+        return nullptr;
+    }
     return new VarInfo(this, constantMarker, value, type, 0, size, 0, 0, littleEndian(), addressSize);
 }
 

@@ -292,7 +292,7 @@ namespace {
 // pointer's address; nullopt for what is none of them.
 std::optional<double> gdbNumber(const QString &natural)
 {
-    static const QRegularExpression pointer(R"re(^\([^)]*\) (0x[0-9a-f]+))re");
+    static const QRegularExpression pointer(R"re(^\(.*\) (0x[0-9a-f]+)( <[^>]*>)?$)re");
     static const QRegularExpression character(R"re(^(-?\d+) '.*'$)re");
     QRegularExpressionMatch m;
     if ((m = pointer.match(natural)).hasMatch())
@@ -354,6 +354,8 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         // conversions between integer and floating types; exponents
         "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
         "1e2 + 1", "(float)2 / 8",
+        // the vector table at address 0 is the program's own object
+        "vectors[1]", "vectors[7]", "sizeof vectors", "sizeof vectors[0]", "vectors[2] == vectors[3]",
         // unknown names
         "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
         "sizeof(stock)", // gdb's status is its last command's
@@ -400,6 +402,29 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         }
         const bool floating = v.getType() == ExpressionType::Floating;
         EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
+    }
+    // The DWARF types of objects, gdb's whatis beside the names this system gives them (its
+    // rules in the known-differences file: "????" for a subroutine type, "[]" without bounds).
+    const std::vector<std::pair<QString, QStringList>> typed = {
+        {"vectors", {"void (* const[16])(void)", "const ????*[]"}},
+        {"vectors[1]", {"void (* const)(void)", "const ????*"}},
+        {"first", {"struct item *", "item*"}},
+    };
+    QStringList typedExpressions;
+    for (const auto &t : typed)
+        typedExpressions << t.first;
+    const std::vector<GdbAnswer> types = askGdb(elf, typedExpressions);
+    for (size_t i = 0; i < typed.size(); ++i) {
+        SCOPED_TRACE(typed[i].first.toStdString());
+        ASSERT_TRUE(types[i].hasType);
+        EXPECT_EQ(types[i].type, typed[i].second.at(0));
+        QString ours;
+        try {
+            ours = ev.typeOf(typed[i].first);
+        } catch (const ParserException &x) {
+            ours = QStringLiteral("error ") + x.getCause();
+        }
+        EXPECT_EQ(ours, typed[i].second.at(1));
     }
 }
 

@@ -25,8 +25,9 @@ QString program(const QString &name)
                "-nostartfiles"};
     if (cxx)
         f.flags << "-fno-exceptions" << "-fno-rtti";
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    if (name == QLatin1String("c-gc")) {
+    const bool zero = name == QLatin1String("c-zero");
+    f.linkFlags = {"-T", zero ? QStringLiteral(DRAVO_TEST_DATA "/gdbset/zero.ld") : QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    if (name == QLatin1String("c-gc") || zero) {
         f.flags << "-ffunction-sections" << "-fdata-sections";
         f.linkFlags << "-Wl,--gc-sections";
     }

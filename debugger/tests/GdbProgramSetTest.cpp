@@ -18,7 +18,8 @@ namespace {
 class GdbProgramSetTest : public ::testing::TestWithParam<const char *> {};
 
 // A --gc-sections link leaves the dropped functions' line sequences at address 0, over the
-// vector table and the first live functions: none of their rows may name a live address.
+// vector table and the first live functions: none of their rows may name a live address. With
+// a live function at 0 (c-zero), it is found there and the dropped ones are not.
 TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
 {
     const QString elf = gdbset::program(QString::fromLatin1(GetParam()));
@@ -38,11 +39,20 @@ TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
                 return s.name;
         return QString();
     };
+    auto inObject = [&symbols](unsigned address) {
+        for (const fixtures::SymbolRow &s : symbols)
+            if (s.type == QLatin1String("OBJECT") && address >= s.value && address < s.value + s.size)
+                return true;
+        return false;
+    };
     int compared = 0;
     for (size_t i = 0; i < addresses.size(); ++i) {
         const QRegularExpressionMatch m = where.match(answers.at(qsizetype(i)));
-        // Only the program's own code: the C library's helpers carry alias symbols.
-        if (!m.hasMatch() || !m.captured(2).endsWith(gdbset::source(QString::fromLatin1(GetParam()))))
+        // Only the program's own code: the C library's helpers carry alias symbols. Words of the
+        // vector table read as instructions are data (with code at 0, gdb gives them the lines
+        // of a dropped function's rows at 0; the map gives them none).
+        if (!m.hasMatch() || !m.captured(2).endsWith(gdbset::source(QString::fromLatin1(GetParam())))
+            || inObject(addresses[i]))
             continue;
         ++compared;
         QString function, type;
@@ -59,7 +69,7 @@ TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
     EXPECT_GT(compared, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", "c-O0"),
+INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", "c-O0", "c-zero"),
                          [](const auto &info) {
                              std::string s = info.param;
                              for (char &c : s)
