@@ -7,6 +7,7 @@
 #include "debugger/ElfDwarfFile.h"
 #include "expr/Expression.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace dwexpr;
@@ -683,6 +684,9 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
     const unsigned char *expression = getLocationExpression(entry, location, length);
     if (!expression)
         return nullptr;
+    std::vector<DwarfOp::Piece> pieces;
+    if (DwarfOp::splitPieces(expression, length, pieces))
+        return getPiecedVarInfo(entry, pieces);
     bool inRegister = false, isValue = false;
     unsigned result = 0;
     call(expression, length, entry, inRegister, isValue, result);
@@ -691,6 +695,41 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
     DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
     const markerType kind = inRegister ? registerMarker : isValue ? constantMarker : memoryMarker;
     return new VarInfo(this, kind, result, type, 0, getTypeSize(type), 0, 0, littleEndian(), addressSize);
+}
+
+// An object in parts (a double in two registers, a value partly in memory): each part is read
+// from its register, memory or value, in order from the object's first byte, into one value
+// of up to 8 bytes. A part without a location makes the whole unavailable.
+VarInfo *DwarfExpressionEvaluator::getPiecedVarInfo(DwarfDebuggingInformationEntry *entry,
+                                                    const std::vector<DwarfOp::Piece> &pieces)
+{
+    DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
+    const unsigned size = getTypeSize(type);
+    unsigned total = 0;
+    for (const DwarfOp::Piece &piece : pieces)
+        total += piece.size;
+    if (size == 0 || size > 8 || total < size || total > 8)
+        return nullptr;
+    unsigned char bytes[8] = {};
+    unsigned at = 0;
+    for (const DwarfOp::Piece &piece : pieces) {
+        if (piece.length == 0)
+            return nullptr;
+        bool inRegister = false, isValue = false;
+        unsigned result = 0;
+        call(piece.begin, piece.length, entry, inRegister, isValue, result);
+        if (unavailable())
+            return nullptr;
+        if (inRegister)
+            getRegister(result, piece.size, bytes + at);
+        else if (isValue)
+            Endian::packNumber(bytes + at, 0, result, int(std::min(piece.size, 4u)), getByteOrder());
+        else
+            readMemory(result, piece.size, bytes + at);
+        at += piece.size;
+    }
+    const uint64_t value = Endian::unpackNumber(bytes, 0, int(size), getByteOrder());
+    return new VarInfo(this, constantMarker, value, type, 0, size, 0, 0, littleEndian(), addressSize);
 }
 
 VarInfo *DwarfExpressionEvaluator::getConstantValue(DwarfDebuggingInformationEntry *entry)

@@ -127,6 +127,72 @@ const Row *rows(unsigned &count)
     return table;
 }
 
+namespace {
+
+// A ULEB128 at p (below end): its value and the bytes after it, or false past the end.
+bool uleb(const unsigned char *&p, const unsigned char *end, uint64_t &value)
+{
+    value = 0;
+    for (unsigned shift = 0; p < end; shift += 7) {
+        const unsigned char byte = *p++;
+        if (shift < 64)
+            value |= uint64_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool splitPieces(const unsigned char *expression, unsigned length, std::vector<Piece> &pieces)
+{
+    pieces.clear();
+    const unsigned char *p = expression, *end = expression + length, *start = expression;
+    bool found = false;
+    while (p && p < end) {
+        const unsigned char *at = p;
+        const unsigned char op = *p++;
+        uint64_t n = 0;
+        if (op == 0x93) { // DW_OP_piece
+            if (!uleb(p, end, n) || n == 0 || n > 0xFFFF)
+                break;
+            pieces.push_back({start, unsigned(at - start), unsigned(n)});
+            found = true;
+            start = p;
+            continue;
+        }
+        const Row *r = row(op);
+        if (!r || op == 0x9d) // unknown, or DW_OP_bit_piece
+            break;
+        size_t skip = 0;
+        bool ok = true;
+        switch (r->operands) {
+        case None: break;
+        case U1: case S1: skip = 1; break;
+        case U2: case S2: skip = 2; break;
+        case U4: case S4: skip = 4; break;
+        case U8: case S8: skip = 8; break;
+        case Uleb: case Sleb: ok = uleb(p, end, n); break;
+        case UlebSleb: case UlebUleb: ok = uleb(p, end, n) && uleb(p, end, n); break;
+        case UlebBlock: ok = uleb(p, end, n); skip = size_t(n); break;
+        case U4Sleb: ok = end - p >= 4 && ((p += 4), uleb(p, end, n)); break;
+        case U1Uleb: ok = p < end && ((++p), uleb(p, end, n)); break;
+        case UlebU1Block: ok = uleb(p, end, n) && p < end; if (ok) skip = size_t(*p++); break;
+        }
+        if (!ok || skip > size_t(end - p)) {
+            p = nullptr;
+            break;
+        }
+        p += skip;
+    }
+    if (!found || p != end || start != end) {
+        pieces.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace DwarfOp
 
 namespace {
@@ -651,7 +717,11 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
         break;
     }
 
-    // Not carried out: the texts of the named rows, else the opcode's number.
+    // Not carried out: the texts of the named rows, else the opcode's number. The DWARF 5 and
+    // GNU operations of optimised code the machine knows but does not carry out (typed stack
+    // values, implicit pointers, parameter references, bit pieces) make the object unavailable,
+    // gdb's "<optimized out>", without a message: the rest of the expression is not run, so
+    // nothing pops what they would have pushed.
     const DwarfOp::Row *row = DwarfOp::row(op);
     switch (op) {
     case 0x0e: message("DW_OP_const8u unsupported opcode"); break;
@@ -659,6 +729,10 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
     case 0x18: message("unsupported opcode DW_OP_xderef"); break;
     case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
     default:
+        if (row && (op >= 0x96 || op == 0x9d)) {
+            stop(true);
+            return;
+        }
         DwarfFile::diagnosticLine(QStringLiteral("unsupported opcode 0x%1").arg(op, 2, 16, QLatin1Char('0')));
         break;
     }

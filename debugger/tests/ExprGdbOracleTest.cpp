@@ -7,6 +7,7 @@
 // from gdb's on purpose, the difference is a row of the known-differences file, and a row that
 // no longer differs fails.
 #include "debugger/tests/ExprEvaluatorSupport.h"
+#include "debugger/tests/GdbProgramSetSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,35 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
             ours = QStringLiteral("error ") + x.getCause();
         }
         EXPECT_EQ(ours, typed[i].second.at(1));
+    }
+}
+
+// Constants the compiler kept only in the debug information (clang: a double's 64 bits as
+// DW_FORM_udata; gcc at -O0 keeps them in memory), against gdb's print.
+TEST(ExprGdbOracle, ConstantsOfSixtyFourBitsHaveGdbsValues)
+{
+    for (const char *name : {"c-clang", "c-O0"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        TestEvaluator ev;
+        ASSERT_TRUE(ev.load(elf));
+        const QStringList expressions = {"half", "half * 4", "half + 1.25"};
+        const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+        for (int i = 0; i < expressions.size(); ++i) {
+            SCOPED_TRACE(expressions.at(i).toStdString());
+            ASSERT_TRUE(gdb[size_t(i)].hasNatural);
+            bool ok = false;
+            const double theirs = gdb[size_t(i)].natural.toDouble(&ok);
+            ASSERT_TRUE(ok) << gdb[size_t(i)].natural.toStdString();
+            try {
+                const ExpressionType v = ev.evaluate(expressions.at(i));
+                ASSERT_EQ(v.getType(), ExpressionType::Floating);
+                EXPECT_EQ(v.getFloating(), theirs);
+            } catch (const ParserException &x) {
+                ADD_FAILURE() << x.getCause().toStdString();
+            }
+        }
     }
 }
 
