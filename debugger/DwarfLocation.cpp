@@ -793,7 +793,8 @@ bool DwarfLocator::locate(unsigned int address)
 
 // Blocks with a low and high address hold the address when low <= address <= high (the high
 // bound counts as inside) within the current scope's bounds; blocks with range lists when one
-// of their ranges holds it.
+// of their ranges holds it. The search goes on inside the block that holds the address (a
+// block inside a block of ranges too), and through blocks that have no addresses at all.
 void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *parent)
 {
     if (++m_depth > 256)
@@ -802,19 +803,21 @@ void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *
         if (unsigned(b->tag) != DW_TAG_lexical_block)
             continue;
         unsigned scopeLow = 0, scopeHigh = 0, low = 0, high = 0;
-        if (scope->getPcRange(scopeLow, scopeHigh)) {
-            if (b->getPcRange(low, high)) {
-                if (low <= address && address <= high && high <= scopeHigh && low >= scopeLow)
-                    scope = b;
-            } else {
-                std::vector<std::pair<unsigned, unsigned>> ranges;
-                if (dwarfRanges(b, ranges))
-                    for (const auto &[l, h] : ranges)
-                        if (l <= address && address < h)
-                            scope = b;
-            }
+        bool holds = false, placed = true;
+        if (b->getPcRange(low, high)) {
+            // Within the enclosing scope's bounds, where it has a single range.
+            const bool bounded = !scope->getPcRange(scopeLow, scopeHigh) || (high <= scopeHigh && low >= scopeLow);
+            holds = low <= address && address <= high && bounded;
+        } else {
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            placed = dwarfRanges(b, ranges) && !ranges.empty();
+            for (const auto &[l, h] : ranges)
+                holds = holds || (l <= address && address < h);
         }
-        locate(address, b);
+        if (holds)
+            scope = b;
+        if (holds || !placed)
+            locate(address, b);
     }
     --m_depth;
 }
@@ -848,21 +851,40 @@ void DwarfLocator::getLocals(std::list<DwarfDebuggingInformationEntry *> &out) c
 
 void DwarfLocator::getLocals(DwarfDebuggingInformationEntry *s, std::list<DwarfDebuggingInformationEntry *> &out)
 {
+    auto add = [&out](DwarfDebuggingInformationEntry *c) {
+        const char *name = c->getName();
+        const bool hidden = std::any_of(out.begin(), out.end(), [name](DwarfDebuggingInformationEntry *o) {
+            return std::strcmp(o->getName(), name) == 0;
+        });
+        if (!hidden)
+            out.push_back(c);
+    };
     for (; s; s = s->parent) {
         for (DwarfDebuggingInformationEntry *c = s->child; c; c = c->next) {
             const unsigned tag = unsigned(c->tag);
             if (tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) {
-                const char *name = c->getName();
-                const bool hidden = std::any_of(out.begin(), out.end(), [name](DwarfDebuggingInformationEntry *o) {
-                    return std::strcmp(o->getName(), name) == 0;
-                });
-                if (!hidden)
-                    out.push_back(c);
+                add(c);
             } else if (tag == DW_TAG_subprogram) {
                 DwarfAttributeValue v;
                 if (!c->getAttribute(0x3c, v, false))
                     return;
             }
+        }
+        // A concrete copy (the out-of-line copy of an inlined function, a block of it) has
+        // entries only for what differs per copy; the static locals stay with the abstract
+        // instance, which every copy shares.
+        DwarfDebuggingInformationEntry *origin = s->getAbstractOrigin();
+        if (!origin || origin == s)
+            continue;
+        for (DwarfDebuggingInformationEntry *c = origin->child; c; c = c->next) {
+            DwarfAttributeValue location;
+            if (unsigned(c->tag) != DW_TAG_variable || !c->getAttribute(DW_AT_location, location, false))
+                continue;
+            bool concrete = false;
+            for (DwarfDebuggingInformationEntry *k = s->child; k && !concrete; k = k->next)
+                concrete = k->getAbstractOrigin() == c;
+            if (!concrete)
+                add(c);
         }
     }
 }

@@ -53,6 +53,31 @@ __attribute__((noinline)) float scale3(float x, float y, float z)
     return s;
 }
 
+/* Inlined into fold and kept out of line for its pointer: its static local belongs to both. */
+static int counted(int v)
+{
+    static int calls; /* counted-static */
+    calls += v;
+    return calls * 3;
+}
+int (*volatile counted_ptr)(int) = counted;
+int numbers[4] = {1, 2, 3, 4};
+
+/* At -O2 the loop's block and the blocks inside it are described by address ranges. */
+__attribute__((noinline)) int fold(const int *values, int n)
+{
+    int acc = 0;
+    for (int i = 0; i < n; i++) {
+        int next = values[i] * 3; /* fold-next */
+        if (next > 4) {
+            int scaled = next * acc + counted(next); /* fold-scaled */
+            acc += scaled;
+        }
+        acc ^= next;
+    }
+    return acc;
+}
+
 __attribute__((noinline)) unsigned long pool_word(void)
 {
     return (unsigned long)&stock[3] + 0x1000; /* pool-word */
@@ -71,6 +96,7 @@ int main(void)
     for (int i = 0; i < 3; i++) total += by_value(i, 2); /* loop-line */
     total += (int)half_sum(290.0, 291.0); /* after-loop */
     total += (int)scale3(1.0f, 2.0f, 3.0f);
+    total += fold(numbers, 4) + counted_ptr(1);
     total += (int)pool_word();
     fixture_done(total);
     return 0;
