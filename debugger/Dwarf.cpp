@@ -776,6 +776,7 @@ void DwarfCompilationUnit::buildTree()
         case DW_TAG_typedef:
         case DW_TAG_union_type:
         case DW_TAG_base_type:
+        case DW_TAG_enumeration_type:
         case DW_TAG_subprogram:
         case DW_TAG_variable: {
             DwarfAttributeValue v;

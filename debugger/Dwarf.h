@@ -31,7 +31,7 @@ class ElfFile;
 
 namespace Dwarf {
 enum : unsigned {
-    DW_TAG_class_type = 0x02, DW_TAG_compile_unit = 0x11, DW_TAG_structure_type = 0x13,
+    DW_TAG_class_type = 0x02, DW_TAG_enumeration_type = 0x04, DW_TAG_compile_unit = 0x11, DW_TAG_structure_type = 0x13,
     DW_TAG_typedef = 0x16, DW_TAG_union_type = 0x17, DW_TAG_base_type = 0x24,
     DW_TAG_subprogram = 0x2e, DW_TAG_variable = 0x34, DW_TAG_partial_unit = 0x3c,
     DW_TAG_skeleton_unit = 0x4a,

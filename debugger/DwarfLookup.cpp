@@ -409,6 +409,7 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::getGlobalType(const char *
         case DW_TAG_typedef:
         case DW_TAG_union_type:
         case DW_TAG_base_type:
+        case DW_TAG_enumeration_type:
             return true;
         default:
             return false;

@@ -357,6 +357,13 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         "1e2 + 1", "(float)2 / 8",
         // the vector table at address 0 is the program's own object
         "vectors[1]", "vectors[7]", "sizeof vectors", "sizeof vectors[0]", "vectors[2] == vectors[3]",
+        // function addresses, enumerators in arithmetic
+        "&main", "&add", "&main == &main", "&add != &main", "TOOL + 1", "SAW * 2", "kind + 1", "HAMMER - 1",
+        "TOOL == 2", "-TOOL", "~SAW", "(int)kind", "kind * 3", "TOOL << 2", "SAW ? 5 : 6", "sizeof(enum tool)",
+        "sizeof TOOL", "(enum tool)1", "stock[SAW].count", "&stock[TOOL]", "*&ratio", "!kind",
+        // malformed and refused expressions
+        "1 +", "(1", "stock[", "ratio % 2", "&3", "*ratio", "ratio[1]", "first.count", "kind->x",
+        "1 / 0", "main + 1", "sizeof(struct nosuch)", "(struct nosuch *)first", "''",
         // unknown names
         "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
         "sizeof(stock)", // gdb's status is its last command's
@@ -375,6 +382,11 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         }
         if (!g.hasNatural) {
             EXPECT_FALSE(error.isEmpty()) << "gdb refuses it, ours has a value";
+            // The message says what is wrong, not where the parser happened to stop.
+            if (e.contains(QLatin1String("nosuch")))
+                EXPECT_TRUE(error.contains(QLatin1String("nosuch")) || error.contains(QLatin1String("not found"))
+                            || error.contains(QLatin1String("unknown")))
+                    << error.toStdString();
             continue;
         }
         if (!error.isEmpty()) {
