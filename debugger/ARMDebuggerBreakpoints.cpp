@@ -194,7 +194,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
     if (!(context.frame && !context.file.isEmpty()) && !m_files.empty()) {
         ElfDwarfFile *file = getElfDwarfFile(context.executable);
         if (file && file->elfFile) {
-            if (ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData())) {
+            ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData());
+            if (!symbol && expression.contains(QLatin1String("::")))
+                symbol = file->elfFile->findQualifiedFunction(expression); // C++ scopes, as written
+            if (symbol) {
                 auto *condition = new BreakpointExpression;
                 condition->address = symbol->value();
                 condition->size = symbol->entry->st_size;

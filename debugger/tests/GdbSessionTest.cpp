@@ -2,6 +2,7 @@
 // on qemu-system-arm (lm3s6965evb) over the same ELF file: where a function breakpoint and a
 // line breakpoint stop, what the arguments read there, and where stepping from there goes.
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/TextVariableView.h"
@@ -9,6 +10,8 @@
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace session;
 
@@ -111,6 +114,39 @@ TEST(GdbSession, LineBreakpointStopsOncePerFunctionAndNextLeavesTheLine)
         t.debugger.stepover(false);
         ASSERT_TRUE(t.wait());
         EXPECT_EQ(where(t.top()), where(stepped[n].frames.front()));
+    }
+}
+
+// C++ functions by their qualified names, whole or by their trailing scopes, with or without
+// their parameters, as gdb's break takes them: the program stops where gdb plants it.
+TEST(GdbSession, QualifiedNamesBreakWhereGdbBreaks)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    for (const char *name : {"geo::Circle::area", "Circle::area", "geo::Ring<int,8>::push", "Ring<int,8>::push(int const&)",
+                             "geo::Vec2::operator+"}) {
+        SCOPED_TRACE(name);
+        // Where gdb plants the breakpoint ("Breakpoint 1 at 0x23e: file ..., line 17.").
+        const QString planted = gdbset::askGdb(elf, {QStringLiteral("break %1").arg(name)}).value(0);
+        static const QRegularExpression at(QStringLiteral("^Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\."));
+        const QRegularExpressionMatch m = at.match(planted);
+        ASSERT_TRUE(m.hasMatch()) << planted.toStdString();
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(name), QString(), 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+        EXPECT_EQ(s.top().line, m.captured(2).toInt());
+    }
+    // A name no function has is refused with its name.
+    Session s(elf);
+    try {
+        s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("geo::Circle::nosuch"), QString(), 0, false, false,
+                                 QStringLiteral("Stop"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const DebuggerBreakpointFailure &e) {
+        EXPECT_NE(std::string(e.what()).find("nosuch"), std::string::npos) << e.what();
     }
 }
 
