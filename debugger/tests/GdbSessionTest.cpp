@@ -150,6 +150,24 @@ TEST(GdbSession, QualifiedNamesBreakWhereGdbBreaks)
     }
 }
 
+// A function inlined everywhere (grid_sum at -O2) has no symbol of its own: its breakpoint
+// stops at the entry of each inlined instance, where gdb plants it.
+TEST(GdbSession, InlinedFunctionBreaksWhereGdbBreaks)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QString planted = gdbset::askGdb(elf, {QStringLiteral("break grid_sum")}).value(0);
+    static const QRegularExpression at(QStringLiteral("^Breakpoint 1 at 0x([0-9a-f]+): file "));
+    const QRegularExpressionMatch m = at.match(planted);
+    ASSERT_TRUE(m.hasMatch()) << planted.toStdString();
+    Session s(elf);
+    ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("grid_sum"), QString(), 0, false, false,
+                                       QStringLiteral("Stop"), QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+}
+
 // The arguments or locals of the stop's frame 0 through the text view: "name=value" lines.
 QString listOf(ARMDebugger &debugger, bool arguments)
 {
