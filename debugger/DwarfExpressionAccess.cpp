@@ -160,6 +160,14 @@ MarkerType *DwarfExpressionEvaluator::getScopedIdentifier(const QStringList &nam
     }
     for (int i = first; scope && i < names.size(); ++i)
         scope = findMember(scope, names.at(i).toLatin1().constData(), false);
+    if (!scope && m_elf) {
+        // A member function of a class in a namespace: its code by its symbol's demangled name.
+        if (ElfSymbol *symbol = m_elf->findQualifiedFunction(joined)) {
+            const unsigned address = symbol->value() + m_dwarf->loadOffset;
+            if (DwarfDebuggingInformationSubprogram *function = m_dwarf->getSubprogram(address))
+                return getMarker(function);
+        }
+    }
     if (!scope)
         notFound(joined);
     return getMarker(scope);

@@ -441,6 +441,29 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
     }
 }
 
+// C++ functions named with their scopes have their addresses, as gdb prints them.
+TEST(ExprGdbOracle, QualifiedFunctionNamesHaveGdbsAddresses)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    const QStringList expressions = {"&geo::Circle::area", "&main", "&fixture_done"};
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    for (int i = 0; i < expressions.size(); ++i) {
+        SCOPED_TRACE(expressions.at(i).toStdString());
+        ASSERT_TRUE(gdb[size_t(i)].hasNatural);
+        const std::optional<double> theirs = gdbNumber(gdb[size_t(i)].natural);
+        ASSERT_TRUE(theirs.has_value()) << gdb[size_t(i)].natural.toStdString();
+        try {
+            const ExpressionType v = ev.evaluate(expressions.at(i));
+            EXPECT_EQ(double(v.getUInteger()), *theirs) << gdb[size_t(i)].natural.toStdString();
+        } catch (const ParserException &x) {
+            ADD_FAILURE() << x.getCause().toStdString() << ", gdb " << gdb[size_t(i)].natural.toStdString();
+        }
+    }
+}
+
 // Constants the compiler kept only in the debug information (clang: a double's 64 bits as
 // DW_FORM_udata; gcc at -O0 keeps them in memory), against gdb's print.
 TEST(ExprGdbOracle, ConstantsOfSixtyFourBitsHaveGdbsValues)
