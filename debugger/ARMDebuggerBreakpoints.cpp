@@ -37,6 +37,41 @@ ARMTargetInterface *requireTarget(ARMTargetInterface *target)
 // function's second line-table row (the first row above its entry address); the entry itself
 // when the function has no such row, or when its entry row already belongs to the body (a
 // line below the one after the declaration: optimised code whose prologue is empty).
+// The entry addresses of the inlined instances of the named function (DW_AT_entry_pc, else
+// the start of its code), lowest first.
+std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
+{
+    std::vector<unsigned> out;
+    if (!dwarf || name.isEmpty())
+        return out;
+    const QByteArray key = name.toUtf8();
+    constexpr int inlinedSubroutineTag = 0x1d, entryPc = 0x52;
+    for (DwarfCompilationUnit *unit : dwarf->units) {
+        if (!unit->getfirst())
+            continue;
+        for (DwarfDebuggingInformationEntry *e : unit->entries) {
+            if (e->tag != inlinedSubroutineTag)
+                continue;
+            DwarfDebuggingInformationEntry *origin = e->getAbstractOrigin();
+            if (!origin || origin == e || key != origin->getName())
+                continue;
+            DwarfAttributeValue v;
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            unsigned address = 0;
+            if (e->getAttribute2(entryPc, v) && v.value != 0 && v.kind == DwarfAttributeValue::Constant
+                && v.form == Dwarf::DW_FORM_addr)
+                address = v.value;
+            else if (dwarfRanges(e, ranges) && !ranges.empty())
+                address = std::min_element(ranges.begin(), ranges.end())->first;
+            if (address)
+                out.push_back(address + dwarf->loadOffset);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 unsigned afterPrologue(DwarfFile *dwarf, unsigned entry)
 {
     unsigned start = 0, end = 0;
@@ -194,7 +229,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
     if (!(context.frame && !context.file.isEmpty()) && !m_files.empty()) {
         ElfDwarfFile *file = getElfDwarfFile(context.executable);
         if (file && file->elfFile) {
-            if (ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData())) {
+            ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData());
+            if (!symbol && expression.contains(QLatin1String("::")))
+                symbol = file->elfFile->findQualifiedFunction(expression); // C++ scopes, as written
+            if (symbol) {
                 auto *condition = new BreakpointExpression;
                 condition->address = symbol->value();
                 condition->size = symbol->entry->st_size;
@@ -211,6 +249,29 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                 conditions.push_back(condition);
             }
         }
+    }
+    // A function inlined where it is called stops at each of its inlined instances (as gdb
+    // does), beside its out-of-line copy if there is one.
+    std::vector<unsigned> inlined;
+    if (trigger.isEmpty() && !(context.frame && !context.file.isEmpty()) && !m_files.empty())
+        if (ElfDwarfFile *file = getElfDwarfFile(context.executable))
+            inlined = inlinedEntries(file->dwarfFile, expression);
+    if (conditions.empty() && !inlined.empty()) {
+        ARMBreakpoint *last = nullptr;
+        try {
+            for (unsigned address : inlined) {
+                auto *made = static_cast<ARMBreakpoint *>(
+                    createBreakpoint(false, Execute, address, 1, 0, 0xFFFFFFFF, temporary, count, hardware, action));
+                made->older = last;
+                if (last)
+                    last->newer = made;
+                last = made;
+            }
+        } catch (const DebuggerBreakpointFailure &) {
+            clearBreakpoint(last);
+            throw;
+        }
+        return last;
     }
     if (conditions.empty()) {
         m_evaluator->frame = context.frame;

@@ -6,6 +6,8 @@
 #include "debugger/ARMFrame.h"
 #include "debugger/ElfDwarfFile.h"
 
+#include <cstring>
+
 namespace {
 
 class SymbolMarker : public DebugMarkerType
@@ -49,6 +51,8 @@ MarkerType *ARMSymbolEvaluator::getIdentifier(const char *name)
 {
     ElfDwarfFile *file = m_debugger->getElfDwarfFile(executable);
     const ElfSymbol *symbol = file && file->elfFile ? file->elfFile->findSymbol(name) : nullptr;
+    if (!symbol && file && file->elfFile && std::strstr(name, "::"))
+        symbol = file->elfFile->findQualifiedFunction(QString::fromUtf8(name));
     if (!symbol)
         throw ParserException(QStringLiteral("Unknown identifier ") + QString::fromUtf8(name));
     const unsigned size = symbol->entry->st_size ? symbol->entry->st_size : 1;

@@ -173,7 +173,8 @@ DwarfAttributeValue DwarfDebuggingInformationEntry::decodeAttribute(DwarfCompila
     case DW_FORM_flag: v.value = r.u8(); break;
     case DW_FORM_sdata:
         v.kind = DwarfAttributeValue::Signed;
-        v.value = unsigned(r.sleb128());
+        v.wide = uint64_t(r.sleb128());
+        v.value = unsigned(v.wide);
         break;
     case DW_FORM_strp: {
         const uint32_t off = r.u32();
@@ -185,7 +186,10 @@ DwarfAttributeValue DwarfDebuggingInformationEntry::decodeAttribute(DwarfCompila
         text(file && r.ok() ? file->getLineString(off) : nullptr);
         break;
     }
-    case DW_FORM_udata: v.value = unsigned(r.uleb128()); break;
+    case DW_FORM_udata:
+        v.wide = r.uleb128();
+        v.value = unsigned(v.wide);
+        break;
     case DW_FORM_ref_addr:
     case DW_FORM_sec_offset:
     case DW_FORM_ref_sup4:
@@ -772,6 +776,7 @@ void DwarfCompilationUnit::buildTree()
         case DW_TAG_typedef:
         case DW_TAG_union_type:
         case DW_TAG_base_type:
+        case DW_TAG_enumeration_type:
         case DW_TAG_subprogram:
         case DW_TAG_variable: {
             DwarfAttributeValue v;
@@ -796,13 +801,20 @@ void DwarfCompilationUnit::buildTree()
         }
     }
     // Entries were read in offset order already; the others are sorted as the lookups need.
-    std::stable_sort(subprograms.begin(), subprograms.end(),
-                     [](DwarfDebuggingInformationSubprogram *a, DwarfDebuggingInformationSubprogram *b) {
-                         DwarfAttributeValue x, y;
-                         const unsigned ax = a->getAttribute2(DW_AT_low_pc, x) ? x.value : 0;
-                         const unsigned by = b->getAttribute2(DW_AT_low_pc, y) ? y.value : 0;
-                         return ax < by;
-                     });
+    // By their first address; those without code (declarations, abstract instances) and those the
+    // linker dropped at 0 come last, where no address search meets them.
+    std::vector<std::pair<unsigned, DwarfDebuggingInformationSubprogram *>> keyed;
+    keyed.reserve(subprograms.size());
+    placedSubprograms = 0;
+    for (DwarfDebuggingInformationSubprogram *s : subprograms) {
+        DwarfAttributeValue v;
+        const bool placed = s->getAttribute2(DW_AT_low_pc, v) && (v.value != 0 || file->liveAtZero(s));
+        keyed.emplace_back(placed ? v.value : ~0u, s);
+        placedSubprograms += placed;
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        subprograms[i] = keyed[i].second;
     for (DwarfDebuggingInformationEntry *e : unnamedEntries) {
         DwarfAttributeValue v;
         if (e->getAttribute(DW_AT_MIPS_linkage_name, v, false) || e->getAttribute(DW_AT_linkage_name, v, false)) {
@@ -984,7 +996,44 @@ void DwarfFile::loadDebugInformation(ElfFile *elf, unsigned int loadAddress)
             && section->header->sh_addr == 0)
             zeroIsCode = true;
     }
+    m_zeroFunctions.clear();
+    m_zeroObjects.clear();
+    std::vector<unsigned> zeroSizes;
+    for (ElfSymbol *symbol : atZero) {
+        const unsigned type = symbol->entry->st_info & 0xF;
+        ElfSection *section = symbol->entry->st_shndx && symbol->entry->st_shndx < 0xff00
+                                  ? elf->getSection(int(symbol->entry->st_shndx))
+                                  : nullptr;
+        if ((symbol->entry->st_value & ~1u) != 0 || !section || !(section->header->sh_flags & Elf::SHF_ALLOC))
+            continue;
+        if (type == Elf::STT_FUNC || type == 13 /* STT_ARM_TFUNC */) {
+            m_zeroFunctions.push_back(symbol->name.toLatin1());
+            zeroSizes.push_back(symbol->entry->st_size);
+        } else if (type == Elf::STT_OBJECT) {
+            m_zeroObjects.push_back(symbol->name.toLatin1());
+        }
+    }
+    frame.setCodeAtZero(zeroIsCode, zeroSizes);
     readUnits(arangesSection.data && !elf->linkedByRVCT31);
+}
+
+bool DwarfFile::liveAtZero(DwarfDebuggingInformationEntry *entry)
+{
+    auto named = [entry](const std::vector<QByteArray> &names) {
+        DwarfAttributeValue v;
+        for (int attribute : {int(DW_AT_linkage_name), int(DW_AT_MIPS_linkage_name)})
+            if (entry->getAttribute(attribute, v, false) && v.text()
+                && std::find(names.begin(), names.end(), QByteArray(v.text())) != names.end())
+                return true;
+        const char *name = entry->getAttribute(DW_AT_name, v, false) ? v.text() : nullptr;
+        if (!name) // a definition out of its declaration's scope
+            if (DwarfDebuggingInformationEntry *declaration = entry->getSpecification(); declaration && declaration != entry)
+                name = declaration->getAttribute(DW_AT_name, v, false) ? v.text() : nullptr;
+        return name && std::find(names.begin(), names.end(), QByteArray(name)) != names.end();
+    };
+    if (unsigned(entry->tag) == DW_TAG_subprogram)
+        return zeroIsCode && (m_zeroFunctions.empty() || named(m_zeroFunctions));
+    return named(m_zeroObjects);
 }
 
 void DwarfFile::readUnits(bool arangesRead)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <utility>
@@ -30,7 +31,7 @@ class ElfFile;
 
 namespace Dwarf {
 enum : unsigned {
-    DW_TAG_class_type = 0x02, DW_TAG_compile_unit = 0x11, DW_TAG_structure_type = 0x13,
+    DW_TAG_class_type = 0x02, DW_TAG_enumeration_type = 0x04, DW_TAG_compile_unit = 0x11, DW_TAG_structure_type = 0x13,
     DW_TAG_typedef = 0x16, DW_TAG_union_type = 0x17, DW_TAG_base_type = 0x24,
     DW_TAG_subprogram = 0x2e, DW_TAG_variable = 0x34, DW_TAG_partial_unit = 0x3c,
     DW_TAG_skeleton_unit = 0x4a,
@@ -67,6 +68,7 @@ struct DwarfAttributeValue {
     int form = 0;
     int kind = Constant;
     unsigned int value = 0;
+    uint64_t wide = 0; // the whole value of DW_FORM_udata and DW_FORM_sdata (sign-extended)
     const void *data = nullptr;
 
     const char *text() const { return kind == String ? static_cast<const char *>(data) : nullptr; }
@@ -268,6 +270,7 @@ public:
     int fileIndexBase = 1;
     int directoryIndexBase = 1;
     std::vector<DwarfDebuggingInformationSubprogram *> subprograms;
+    size_t placedSubprograms = SIZE_MAX; // the first ones of subprograms, by address, have code
     std::vector<DwarfDebuggingInformationVariable *> variables;
     std::vector<DwarfDebuggingInformationVariable *> variablesByAddress; // made by getVariable
     std::vector<DwarfDebuggingInformationEntry *> namedEntries;
@@ -363,8 +366,15 @@ public:
     // function symbol there in a loaded executable section. Otherwise address 0 in aranges and line programs is where the linker left the
     // code it discarded (--gc-sections), and those tuples and sequences are skipped.
     bool zeroIsCode = true;
+    // Whether an entry whose address is 0 (a function's DW_AT_low_pc, a variable's DW_OP_addr 0)
+    // is live there: a function only while zeroIsCode and, where function symbols are at 0, when
+    // one of them has its name; a variable when an object symbol of its name is at 0 in a loaded
+    // section (a Cortex-M vector table). Otherwise the linker left it there when it dropped it.
+    bool liveAtZero(DwarfDebuggingInformationEntry *entry);
 
 private:
+    std::vector<QByteArray> m_zeroFunctions, m_zeroObjects; // ELF symbols at 0 in loaded sections
+
     // Rows of line sequences that start at address 0, while zeroIsCode: they enter the map
     // after every unit's other rows, and only where no other sequence covers the address.
     struct ZeroRow {

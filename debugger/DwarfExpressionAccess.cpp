@@ -160,6 +160,14 @@ MarkerType *DwarfExpressionEvaluator::getScopedIdentifier(const QStringList &nam
     }
     for (int i = first; scope && i < names.size(); ++i)
         scope = findMember(scope, names.at(i).toLatin1().constData(), false);
+    if (!scope && m_elf) {
+        // A member function of a class in a namespace: its code by its symbol's demangled name.
+        if (ElfSymbol *symbol = m_elf->findQualifiedFunction(joined)) {
+            const unsigned address = symbol->value() + m_dwarf->loadOffset;
+            if (DwarfDebuggingInformationSubprogram *function = m_dwarf->getSubprogram(address))
+                return getMarker(function);
+        }
+    }
     if (!scope)
         notFound(joined);
     return getMarker(scope);
@@ -330,8 +338,16 @@ ExpressionType DwarfExpressionEvaluator::getAddressof(MarkerType *object)
         return ExpressionType(keep(new VarInfo(this, constantMarker, v->address(), pointer, 0, addressSize, 0, 0,
                                                littleEndian(), addressSize)));
     }
-    case registerMarker:
     case constantMarker:
+        // A function stands for its code: its address is a pointer to it, as in C.
+        if (v->type && v->type->tag == TAG_subprogram) {
+            DwarfDebuggingInformationEntry *pointer = mkDwarfDebuggingInformationEntry(TAG_pointer_type);
+            pointer->addAttribute(typeReferenceTo(v->type));
+            return ExpressionType(keep(new VarInfo(this, constantMarker, v->location, pointer, 0, addressSize, 0, 0,
+                                                   littleEndian(), addressSize)));
+        }
+        throw ParserException("can't take the address of a register/constant");
+    case registerMarker:
         throw ParserException("can't take the address of a register/constant");
     default:
         return ExpressionType();
@@ -401,7 +417,8 @@ ExpressionType DwarfExpressionEvaluator::decodeEnumerationType(DwarfDebuggingInf
         if (c->tag != TAG_enumerator || !c->getAttribute(AT_const_value, value, false))
             continue;
         if (x <= 0xFFFFFFFFu && value.value == uint32_t(x) && *nameOf(c))
-            return ExpressionType(QString::fromLatin1(nameOf(c)).left(1024), 1024);
+            return ExpressionType::enumerator(QString::fromLatin1(nameOf(c)).left(1024),
+                                              static_cast<long long>(signExtend(x, n)), n);
     }
     return unsignedValue(x, n);
 }
@@ -603,13 +620,19 @@ ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionTy
     ExpressionType converted = value;
     if (value.getType() == ExpressionType::Marker) {
         VarInfo *v = boundObject(value.getMarker(), false);
-        if (!(arithmetic(t) && arithmetic(v->type) && (floating(t) || floating(v->type)))) {
+        // Between arithmetic types of different sizes the value converts too (a 1-byte
+        // enumeration read as an int must not take the next variable's bytes); an object of the
+        // same size, a pointer or a register view is the same bits in another type.
+        const bool converts = arithmetic(t) && arithmetic(v->type)
+                              && (floating(t) || floating(v->type) || getTypeSize(t) != v->size);
+        if (!converts) {
             v->type = t;
             v->size = getTypeSize(t);
             return ExpressionType(v);
         }
         converted = v->getValue();
     }
+    converted.evaluateNumber(); // an enumerator converts by its number
     if (floating(t) && (converted.isNumberType() || converted.getType() == ExpressionType::Boolean)) {
         const unsigned size = getTypeSize(t);
         const double d = converted.getFloating();
@@ -619,6 +642,7 @@ ExpressionType DwarfExpressionEvaluator::cast(BaseType *type, const ExpressionTy
     const markerType kind = dynamic_cast<ArrayType *>(type) ? memoryMarker : constantMarker;
     // The whole integer is kept, so that a cast to an 8-byte type keeps its high half.
     uint64_t bits = value2.getType() == ExpressionType::Floating ? uint64_t(int64_t(value2.getFloating()))
+                    : value2.getType() == ExpressionType::Integer                ? uint64_t(value2.getInteger())
                     : value2.isNumberType() || value2.getType() == ExpressionType::Boolean ? value2.getUInteger()
                                                                                            : 0;
     if (kind == memoryMarker)

@@ -7,6 +7,7 @@
 #include "debugger/ElfDwarfFile.h"
 #include "expr/Expression.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace dwexpr;
@@ -344,7 +345,11 @@ QString DwarfExpressionEvaluator::getTypeName(DwarfDebuggingInformationEntry *ty
     }
     case TAG_const_type: {
         DwarfDebuggingInformationEntry *t = targetOf(type);
-        return t ? QStringLiteral("const ") + getTypeName(t) : QStringLiteral("const void");
+        if (!t)
+            return QStringLiteral("const void");
+        // A const array's elements are const already (gcc qualifies both).
+        const QString target = getTypeName(t);
+        return target.startsWith(QLatin1String("const ")) ? target : QStringLiteral("const ") + target;
     }
     case TAG_volatile_type: {
         DwarfDebuggingInformationEntry *t = targetOf(type);
@@ -553,9 +558,9 @@ bool DwarfExpressionEvaluator::optimisedAway(DwarfDebuggingInformationEntry *ent
     if (entry->getAttribute(AT_location, v, false) && v.kind == DwarfAttributeValue::Block && v.value == 5) {
         const unsigned char *b = v.bytes();
         if (b && b[0] == OP_addr && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[4] == 0)
-            return true;
+            return !(m_dwarf && m_dwarf->liveAtZero(entry));
     }
-    return entry->getAttribute(AT_low_pc, v, false) && v.value == 0;
+    return entry->getAttribute(AT_low_pc, v, false) && v.value == 0 && !(m_dwarf && m_dwarf->liveAtZero(entry));
 }
 
 namespace {
@@ -679,6 +684,9 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
     const unsigned char *expression = getLocationExpression(entry, location, length);
     if (!expression)
         return nullptr;
+    std::vector<DwarfOp::Piece> pieces;
+    if (DwarfOp::splitPieces(expression, length, pieces))
+        return getPiecedVarInfo(entry, pieces);
     bool inRegister = false, isValue = false;
     unsigned result = 0;
     call(expression, length, entry, inRegister, isValue, result);
@@ -689,18 +697,67 @@ VarInfo *DwarfExpressionEvaluator::getVarInfo(DwarfDebuggingInformationEntry *en
     return new VarInfo(this, kind, result, type, 0, getTypeSize(type), 0, 0, littleEndian(), addressSize);
 }
 
+// An object in parts (a double in two registers, a value partly in memory): each part is read
+// from its register, memory or value, in order from the object's first byte, into one value
+// of up to 8 bytes. A part without a location makes the whole unavailable.
+VarInfo *DwarfExpressionEvaluator::getPiecedVarInfo(DwarfDebuggingInformationEntry *entry,
+                                                    const std::vector<DwarfOp::Piece> &pieces)
+{
+    DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
+    const unsigned size = getTypeSize(type);
+    unsigned total = 0;
+    for (const DwarfOp::Piece &piece : pieces)
+        total += piece.size;
+    if (size == 0 || size > 8 || total < size || total > 8)
+        return nullptr;
+    unsigned char bytes[8] = {};
+    unsigned at = 0;
+    for (const DwarfOp::Piece &piece : pieces) {
+        if (piece.length == 0)
+            return nullptr;
+        bool inRegister = false, isValue = false;
+        unsigned result = 0;
+        call(piece.begin, piece.length, entry, inRegister, isValue, result);
+        if (unavailable())
+            return nullptr;
+        if (inRegister)
+            getRegister(result, piece.size, bytes + at);
+        else if (isValue)
+            Endian::packNumber(bytes + at, 0, result, int(std::min(piece.size, 4u)), getByteOrder());
+        else
+            readMemory(result, piece.size, bytes + at);
+        at += piece.size;
+    }
+    const uint64_t value = Endian::unpackNumber(bytes, 0, int(size), getByteOrder());
+    return new VarInfo(this, constantMarker, value, type, 0, size, 0, 0, littleEndian(), addressSize);
+}
+
 VarInfo *DwarfExpressionEvaluator::getConstantValue(DwarfDebuggingInformationEntry *entry)
 {
     DwarfAttributeValue v;
-    if (!entry->getAttribute(AT_const_value, v, false)
-        || (v.kind != DwarfAttributeValue::Constant && v.kind != DwarfAttributeValue::Signed))
+    if (!entry->getAttribute(AT_const_value, v, false))
         return nullptr;
     DwarfDebuggingInformationEntry *type = has(entry, AT_type) ? targetOf(entry) : unsignedIntType;
     const unsigned size = getTypeSize(type);
     if (size == 0 || size > 8)
         return nullptr;
-    // A signed constant fills the bytes of a wider type with its sign.
-    const uint64_t value = v.kind == DwarfAttributeValue::Signed ? uint64_t(int64_t(int(v.value))) : v.value;
+    uint64_t value = 0;
+    if (v.kind == DwarfAttributeValue::Block) {
+        // DW_FORM_data8 and blocks (gcc's floating constants): the value's bytes in target order.
+        const unsigned char *b = v.bytes();
+        if (!b || v.value < size)
+            return nullptr;
+        for (unsigned i = 0; i < size; ++i)
+            value |= uint64_t(b[littleEndian() ? i : size - 1 - i]) << (8 * i);
+    } else if (v.form == Dwarf::DW_FORM_udata || v.form == Dwarf::DW_FORM_sdata) {
+        value = v.wide; // 64 bits (clang's double constants)
+    } else if (v.kind == DwarfAttributeValue::Signed) {
+        value = uint64_t(int64_t(int(v.value))); // a signed constant fills a wider type with its sign
+    } else if (v.kind == DwarfAttributeValue::Constant) {
+        value = v.value;
+    } else {
+        return nullptr;
+    }
     return new VarInfo(this, constantMarker, value, type, 0, size, 0, 0, littleEndian(), addressSize);
 }
 

@@ -124,6 +124,7 @@ public:
     // The value of a variable the compiler kept as a DW_AT_const_value of up to 8 bytes; null
     // without one.
     VarInfo *getConstantValue(DwarfDebuggingInformationEntry *entry);
+    VarInfo *getPiecedVarInfo(DwarfDebuggingInformationEntry *entry, const std::vector<DwarfOp::Piece> &pieces);
     VarInfo *getMarker(DwarfDebuggingInformationEntry *entry);
     VarInfo *getAddress(VarInfo *v, unsigned int delta);
 

@@ -519,11 +519,12 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
                 // The names visible in the scope, less the parameters and what is declared
                 // outside the function (file-scope variables have a list of their own).
                 locator.getLocals(entries);
+                DwarfDebuggingInformationEntry *origin = locator.function->getAbstractOrigin();
                 entries.remove_if([&](DwarfDebuggingInformationEntry *e) {
                     if (e->tag != TAG_variable)
                         return true;
                     DwarfDebuggingInformationEntry *p = e->parent;
-                    while (p && p != locator.function)
+                    while (p && p != locator.function && p != origin)
                         p = p->parent;
                     return p == nullptr;
                 });

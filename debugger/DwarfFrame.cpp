@@ -2,6 +2,8 @@
 
 #include "debugger/Dwarf.h"
 
+#include <algorithm>
+
 namespace {
 
 // DWARF register numbers of ARM reach 0x13F (the VFP D registers at 256); a larger one in an
@@ -302,6 +304,13 @@ DwarfFrame::Cie DwarfFrame::readCie(unsigned int offset, bool print, FILE *out)
     return c;
 }
 
+bool DwarfFrame::liveAtZero(uint32_t range) const
+{
+    if (!m_zeroIsCode)
+        return false;
+    return m_zeroSizes.empty() || std::find(m_zeroSizes.begin(), m_zeroSizes.end(), range) != m_zeroSizes.end();
+}
+
 bool DwarfFrame::computeRegisters(unsigned int address)
 {
     if (!m_data)
@@ -336,7 +345,7 @@ bool DwarfFrame::computeRegisters(unsigned int address)
             continue;
         }
         const uint64_t fdeEnd = uint64_t(initial) + range;
-        if (initial == 0 || m_target < initial || m_target >= fdeEnd)
+        if ((initial == 0 && !liveAtZero(range)) || m_target < initial || m_target >= fdeEnd)
             continue;
         Cie cie = readCie(id, false, nullptr);
         if (!cie.ok)

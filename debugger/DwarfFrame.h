@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 
 // One register rule. kind: 0 undefined, 1 same value (the default), 2 saved at CFA + offset,
 // 3 held in register `reg`, 4 register + offset (the CFA rule), 5 architectural.
@@ -49,6 +50,14 @@ public:
     DwarfFrame(Endian::EndianType byteOrder, const unsigned char *data, int size, int cfaRegister);
 
     void setSource(bool ads, const unsigned char *data, int size);
+    // Whether an FDE that starts at 0 describes code: a --gc-sections link leaves the dropped
+    // functions' FDEs there. With live code at 0, an FDE at 0 is taken when its length is that
+    // of a function symbol at 0 (any length when no function symbol sizes are known).
+    void setCodeAtZero(bool code, std::vector<unsigned> functionSizes)
+    {
+        m_zeroIsCode = code;
+        m_zeroSizes = std::move(functionSizes);
+    }
     bool hasSource() const { return m_data != nullptr; }
     // The advance test: when the target lies below the current location or not below
     // `address`, the location becomes `address` and the result is true.
@@ -77,6 +86,10 @@ public:
     static constexpr size_t maxStateDepth = 64;
 
 private:
+    bool m_zeroIsCode = false;
+    std::vector<unsigned> m_zeroSizes;
+    bool liveAtZero(uint32_t range) const;
+
     struct Cie {
         bool ok = false;
         unsigned version = 0;

@@ -127,6 +127,72 @@ const Row *rows(unsigned &count)
     return table;
 }
 
+namespace {
+
+// A ULEB128 at p (below end): its value and the bytes after it, or false past the end.
+bool uleb(const unsigned char *&p, const unsigned char *end, uint64_t &value)
+{
+    value = 0;
+    for (unsigned shift = 0; p < end; shift += 7) {
+        const unsigned char byte = *p++;
+        if (shift < 64)
+            value |= uint64_t(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool splitPieces(const unsigned char *expression, unsigned length, std::vector<Piece> &pieces)
+{
+    pieces.clear();
+    const unsigned char *p = expression, *end = expression + length, *start = expression;
+    bool found = false;
+    while (p && p < end) {
+        const unsigned char *at = p;
+        const unsigned char op = *p++;
+        uint64_t n = 0;
+        if (op == 0x93) { // DW_OP_piece
+            if (!uleb(p, end, n) || n == 0 || n > 0xFFFF)
+                break;
+            pieces.push_back({start, unsigned(at - start), unsigned(n)});
+            found = true;
+            start = p;
+            continue;
+        }
+        const Row *r = row(op);
+        if (!r || op == 0x9d) // unknown, or DW_OP_bit_piece
+            break;
+        size_t skip = 0;
+        bool ok = true;
+        switch (r->operands) {
+        case None: break;
+        case U1: case S1: skip = 1; break;
+        case U2: case S2: skip = 2; break;
+        case U4: case S4: skip = 4; break;
+        case U8: case S8: skip = 8; break;
+        case Uleb: case Sleb: ok = uleb(p, end, n); break;
+        case UlebSleb: case UlebUleb: ok = uleb(p, end, n) && uleb(p, end, n); break;
+        case UlebBlock: ok = uleb(p, end, n); skip = size_t(n); break;
+        case U4Sleb: ok = end - p >= 4 && ((p += 4), uleb(p, end, n)); break;
+        case U1Uleb: ok = p < end && ((++p), uleb(p, end, n)); break;
+        case UlebU1Block: ok = uleb(p, end, n) && p < end; if (ok) skip = size_t(*p++); break;
+        }
+        if (!ok || skip > size_t(end - p)) {
+            p = nullptr;
+            break;
+        }
+        p += skip;
+    }
+    if (!found || p != end || start != end) {
+        pieces.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace DwarfOp
 
 namespace {
@@ -651,7 +717,11 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
         break;
     }
 
-    // Not carried out: the texts of the named rows, else the opcode's number.
+    // Not carried out: the texts of the named rows, else the opcode's number. The DWARF 5 and
+    // GNU operations of optimised code the machine knows but does not carry out (typed stack
+    // values, implicit pointers, parameter references, bit pieces) make the object unavailable,
+    // gdb's "<optimized out>", without a message: the rest of the expression is not run, so
+    // nothing pops what they would have pushed.
     const DwarfOp::Row *row = DwarfOp::row(op);
     switch (op) {
     case 0x0e: message("DW_OP_const8u unsupported opcode"); break;
@@ -659,6 +729,10 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
     case 0x18: message("unsupported opcode DW_OP_xderef"); break;
     case 0x95: message("unsupported opcode DW_OP_xderef_size"); break;
     default:
+        if (row && (op >= 0x96 || op == 0x9d)) {
+            stop(true);
+            return;
+        }
         DwarfFile::diagnosticLine(QStringLiteral("unsupported opcode 0x%1").arg(op, 2, 16, QLatin1Char('0')));
         break;
     }
@@ -719,7 +793,8 @@ bool DwarfLocator::locate(unsigned int address)
 
 // Blocks with a low and high address hold the address when low <= address <= high (the high
 // bound counts as inside) within the current scope's bounds; blocks with range lists when one
-// of their ranges holds it.
+// of their ranges holds it. The search goes on inside the block that holds the address (a
+// block inside a block of ranges too), and through blocks that have no addresses at all.
 void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *parent)
 {
     if (++m_depth > 256)
@@ -728,19 +803,21 @@ void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *
         if (unsigned(b->tag) != DW_TAG_lexical_block)
             continue;
         unsigned scopeLow = 0, scopeHigh = 0, low = 0, high = 0;
-        if (scope->getPcRange(scopeLow, scopeHigh)) {
-            if (b->getPcRange(low, high)) {
-                if (low <= address && address <= high && high <= scopeHigh && low >= scopeLow)
-                    scope = b;
-            } else {
-                std::vector<std::pair<unsigned, unsigned>> ranges;
-                if (dwarfRanges(b, ranges))
-                    for (const auto &[l, h] : ranges)
-                        if (l <= address && address < h)
-                            scope = b;
-            }
+        bool holds = false, placed = true;
+        if (b->getPcRange(low, high)) {
+            // Within the enclosing scope's bounds, where it has a single range.
+            const bool bounded = !scope->getPcRange(scopeLow, scopeHigh) || (high <= scopeHigh && low >= scopeLow);
+            holds = low <= address && address <= high && bounded;
+        } else {
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            placed = dwarfRanges(b, ranges) && !ranges.empty();
+            for (const auto &[l, h] : ranges)
+                holds = holds || (l <= address && address < h);
         }
-        locate(address, b);
+        if (holds)
+            scope = b;
+        if (holds || !placed)
+            locate(address, b);
     }
     --m_depth;
 }
@@ -774,21 +851,40 @@ void DwarfLocator::getLocals(std::list<DwarfDebuggingInformationEntry *> &out) c
 
 void DwarfLocator::getLocals(DwarfDebuggingInformationEntry *s, std::list<DwarfDebuggingInformationEntry *> &out)
 {
+    auto add = [&out](DwarfDebuggingInformationEntry *c) {
+        const char *name = c->getName();
+        const bool hidden = std::any_of(out.begin(), out.end(), [name](DwarfDebuggingInformationEntry *o) {
+            return std::strcmp(o->getName(), name) == 0;
+        });
+        if (!hidden)
+            out.push_back(c);
+    };
     for (; s; s = s->parent) {
         for (DwarfDebuggingInformationEntry *c = s->child; c; c = c->next) {
             const unsigned tag = unsigned(c->tag);
             if (tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) {
-                const char *name = c->getName();
-                const bool hidden = std::any_of(out.begin(), out.end(), [name](DwarfDebuggingInformationEntry *o) {
-                    return std::strcmp(o->getName(), name) == 0;
-                });
-                if (!hidden)
-                    out.push_back(c);
+                add(c);
             } else if (tag == DW_TAG_subprogram) {
                 DwarfAttributeValue v;
                 if (!c->getAttribute(0x3c, v, false))
                     return;
             }
+        }
+        // A concrete copy (the out-of-line copy of an inlined function, a block of it) has
+        // entries only for what differs per copy; the static locals stay with the abstract
+        // instance, which every copy shares.
+        DwarfDebuggingInformationEntry *origin = s->getAbstractOrigin();
+        if (!origin || origin == s)
+            continue;
+        for (DwarfDebuggingInformationEntry *c = origin->child; c; c = c->next) {
+            DwarfAttributeValue location;
+            if (unsigned(c->tag) != DW_TAG_variable || !c->getAttribute(DW_AT_location, location, false))
+                continue;
+            bool concrete = false;
+            for (DwarfDebuggingInformationEntry *k = s->child; k && !concrete; k = k->next)
+                concrete = k->getAbstractOrigin() == c;
+            if (!concrete)
+                add(c);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "debugger/Dwarf.h"
 
 #include <list>
+#include <vector>
 
 // The operations, one row each: opcode, name and the operands that follow it. The machine
 // reads its operands, and skips those of the operations it does not carry out, by this table.
@@ -31,6 +32,18 @@ struct Row {
 const Row *row(unsigned opcode);
 // All rows in opcode order (for the tests).
 const Row *rows(unsigned &count);
+
+// One part of a composite location: the operations that locate it (none: the part is not
+// available) and its size in bytes.
+struct Piece {
+    const unsigned char *begin;
+    unsigned length;
+    unsigned size;
+};
+// Splits an expression at its DW_OP_piece operations. False when it has none, or when it
+// cannot be split (an unknown operation, an operand past the end, DW_OP_bit_piece); then
+// `pieces` is cleared.
+bool splitPieces(const unsigned char *expression, unsigned length, std::vector<Piece> &pieces);
 
 } // namespace DwarfOp
 

@@ -270,8 +270,14 @@ bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<un
         return false;
     unsigned low = 0, high = 0;
     DwarfAttributeValue v;
+    // Code at 0 is where the linker leaves what it dropped, unless a live function is there.
+    auto liveAt = [entry, unit](uint64_t address) {
+        return address != 0
+               || (unit->file && unit->file->zeroIsCode
+                   && (unsigned(entry->tag) != DW_TAG_subprogram || unit->file->liveAtZero(entry)));
+    };
     if (entry->getPcRange(low, high)) {
-        if (high > low && low != 0)
+        if (high > low && liveAt(low))
             out.emplace_back(low, high);
         return true;
     }
@@ -286,7 +292,7 @@ bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<un
             return false;
         walkList5(file->rnglists.data, file->rnglists.size, unit->byteOrder, offset, false, unit,
                   [&](uint64_t begin, uint64_t end, const unsigned char *, unsigned) {
-                      if (end > begin && begin != 0)
+                      if (end > begin && liveAt(begin))
                           out.emplace_back(unsigned(begin), unsigned(end));
                       return false;
                   });
@@ -306,7 +312,7 @@ bool dwarfRanges(DwarfDebuggingInformationEntry *entry, std::vector<std::pair<un
             continue;
         }
         // Ranges of code the linker dropped start at 0.
-        if (end > begin && current + begin != 0)
+        if (end > begin && liveAt(current + begin))
             out.emplace_back(current + begin, current + end);
     }
     return true;
@@ -339,16 +345,17 @@ bool DwarfCompilationUnit::indexedAddress(uint64_t index, unsigned int &address)
 DwarfDebuggingInformationSubprogram *DwarfCompilationUnit::getSubprogram(unsigned int address)
 {
     getfirst();
-    auto it = std::lower_bound(subprograms.begin(), subprograms.end(), address,
-                               [](DwarfDebuggingInformationSubprogram *s, unsigned a) { return s->lowAddress() < a; });
-    DwarfDebuggingInformationSubprogram *candidate = nullptr;
-    if (it != subprograms.end() && (*it)->lowAddress() == address)
-        candidate = *it;
-    else if (it == subprograms.begin())
-        return nullptr;
-    else
-        candidate = *(it - 1);
-    return candidate->containsAddress(address) ? candidate : nullptr;
+    const auto placedEnd = subprograms.begin() + std::ptrdiff_t(std::min(placedSubprograms, subprograms.size()));
+    auto it = std::upper_bound(subprograms.begin(), placedEnd, address,
+                               [](unsigned a, DwarfDebuggingInformationSubprogram *s) { return a < s->lowAddress(); });
+    // The last function starting at or below the address that holds it (a nested function's
+    // code can lie inside its parent's range).
+    for (int tries = 0; it != subprograms.begin() && tries < 8; ++tries) {
+        --it;
+        if ((*it)->containsAddress(address))
+            return *it;
+    }
+    return nullptr;
 }
 
 DwarfDebuggingInformationVariable *DwarfCompilationUnit::getVariable(unsigned int address)
@@ -402,6 +409,7 @@ DwarfDebuggingInformationEntry *DwarfCompilationUnit::getGlobalType(const char *
         case DW_TAG_typedef:
         case DW_TAG_union_type:
         case DW_TAG_base_type:
+        case DW_TAG_enumeration_type:
             return true;
         default:
             return false;

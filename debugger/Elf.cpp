@@ -582,6 +582,52 @@ ElfSymbol *ElfFile::findSymbol(const char *name) const
     return p != symbolsByName.end() && (*p)->name == key ? *p : nullptr;
 }
 
+ElfSymbol *ElfFile::findQualifiedFunction(const QString &name) const
+{
+    auto squeeze = [](QString text) {
+        text.remove(QLatin1Char(' '));
+        return text;
+    };
+    const QString wanted = squeeze(name);
+    if (wanted.isEmpty() || wanted.size() > 4096)
+        return nullptr;
+    const bool withParameters = wanted.contains(QLatin1Char('('));
+    ElfSymbol *best = nullptr;
+    for (ElfSymbol *s : symbolsByName) {
+        const unsigned type = s->entry->st_info & 0xF;
+        if (type != STT_FUNC && type != 13 /* STT_ARM_TFUNC */)
+            continue;
+        // The names are demangled already when the file was opened so.
+        QString demangled = squeeze(s->name.startsWith(QLatin1String("_Z"))
+                                        ? gcclib::demangle(s->name.toLatin1().constData(), false)
+                                        : s->name);
+        if (!withParameters) {
+            // The name without its parameter list (and a const qualifier after it); the
+            // parameters start at the '(' that closes the name, after any template arguments.
+            int depth = 0;
+            for (qsizetype i = 0; i < demangled.size(); ++i) {
+                const QChar c = demangled.at(i);
+                if (c == QLatin1Char('<'))
+                    ++depth;
+                else if (c == QLatin1Char('>'))
+                    --depth;
+                else if (c == QLatin1Char('(') && depth == 0 && i > 0 && !demangled.left(i).endsWith(QLatin1String("operator"))) {
+                    demangled.truncate(i);
+                    break;
+                }
+            }
+        } else if (demangled.endsWith(QLatin1String("const")) && !wanted.endsWith(QLatin1String("const"))) {
+            demangled.chop(5);
+        }
+        const bool matches = demangled == wanted
+                             || (demangled.endsWith(wanted) && demangled.size() > wanted.size() + 2
+                                 && demangled.mid(demangled.size() - wanted.size() - 2, 2) == QLatin1String("::"));
+        if (matches && (!best || s->value() < best->value()))
+            best = s;
+    }
+    return best;
+}
+
 bool ElfFile::findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) const
 {
     ElfSymbol *s = findSymbol(address);

@@ -200,6 +200,11 @@ public:
     ElfSymbol *findSymbol(unsigned int address) const;
     ElfSymbol *findSymbol(const char *name) const;
     bool findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) const;
+    // A C++ function by its qualified name as written ("geo::Circle::area", "Circle::area": a
+    // trailing part of the scopes, as gdb takes it; "push(int const&)" with its parameters
+    // picks one overload), matched against the demangled names of the function symbols; the
+    // lowest address of several. Null when none matches.
+    ElfSymbol *findQualifiedFunction(const QString &name) const;
 
     unsigned long endianTranslateUINT32(unsigned long value) const;
     long endianTranslateINT32(long value) const;

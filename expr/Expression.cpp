@@ -158,7 +158,7 @@ bool leftTruth(const ExpressionType &l)
 ExpressionType LogicalAndExpression::evaluate() const
 {
     ExpressionType l = m_left->evaluate();
-    l.evaluate();
+    l.evaluateNumber();
     if (!leftTruth(l)) {
         // The result is decided: a false value of the left operand's kind and size.
         ExpressionType same = l;
@@ -171,7 +171,7 @@ ExpressionType LogicalAndExpression::evaluate() const
 ExpressionType ConditionalExpression::evaluate() const
 {
     ExpressionType c = m_condition->evaluate();
-    c.evaluate();
+    c.evaluateNumber();
     return leftTruth(c) ? m_then->evaluate() : m_otherwise->evaluate();
 }
 
@@ -184,7 +184,7 @@ QString ConditionalExpression::dump() const
 ExpressionType LogicalOrExpression::evaluate() const
 {
     ExpressionType l = m_left->evaluate();
-    l.evaluate();
+    l.evaluateNumber();
     if (leftTruth(l)) {
         ExpressionType same = l;
         return l || same;
@@ -200,6 +200,7 @@ ExpressionType LeftSquareBracketExpression::evaluate() const
     ExpressionType index = m_right->evaluate();
     if (index.getType() == ExpressionType::Marker)
         index = m_parser->getValue(index.getMarker());
+    index.evaluateNumber();
     if (index.getType() != ExpressionType::Integer && index.getType() != ExpressionType::UInteger)
         fail("bad index type");
     return m_parser->getDereference(marker, static_cast<unsigned>(index.getInteger()));

@@ -309,9 +309,15 @@ ExpressionPtr ExpressionParser::unary()
             const int savedPosition = lexer->position;
             const QString savedText = lexer->currentText;
             std::unique_ptr<BaseType> type;
+            // After struct, union, enum or class only a type can follow: its error stands.
+            const bool tagged = lexer->currentToken == Tok::Identifier
+                                && (lexer->identIs("struct") || lexer->identIs("union") || lexer->identIs("enum")
+                                    || lexer->identIs("class"));
             try {
                 type = typeInParenthesis();
             } catch (const ParserException &) {
+                if (tagged)
+                    throw;
                 lexer->currentToken = savedToken;
                 lexer->currentPrecedence = savedPrecedence;
                 lexer->position = savedPosition;
@@ -499,6 +505,8 @@ std::unique_ptr<BaseType> ExpressionParser::typeInParenthesis()
     std::unique_ptr<BaseType> type;
     if (lexer->identIs("struct"))
         type = structType();
+    else if (lexer->identIs("union") || lexer->identIs("enum") || lexer->identIs("class"))
+        type = taggedType();
     else if (lexer->identIs("register"))
         type = registerType();
     else
@@ -557,6 +565,20 @@ std::unique_ptr<BaseType> ExpressionParser::simpleType()
     if (!modifier)
         return nullptr;
     return std::make_unique<SimpleType>(longSeen ? SimpleType::Long : SimpleType::Int, isUnsigned);
+}
+
+// "union u", "enum e", "class c": the program's type of that name.
+std::unique_ptr<BaseType> ExpressionParser::taggedType()
+{
+    const QString keyword = lexer->currentText;
+    lexer->gettok();
+    if (lexer->currentToken != Tok::Identifier)
+        fail("type name expected");
+    const QString name = keyword + QLatin1Char(' ') + lexer->currentText;
+    if (!isUserTypeName(name.toLatin1().constData()))
+        throw ParserException(QStringLiteral("No %1 type named %2.").arg(keyword, lexer->currentText));
+    lexer->gettok();
+    return std::make_unique<UserType>(name);
 }
 
 std::unique_ptr<BaseType> ExpressionParser::structType()

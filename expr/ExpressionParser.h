@@ -90,6 +90,7 @@ private:
     std::unique_ptr<BaseType> typeInParenthesis();
     std::unique_ptr<BaseType> simpleType();
     std::unique_ptr<BaseType> structType();
+    std::unique_ptr<BaseType> taggedType();
     std::unique_ptr<BaseType> registerType();
     std::unique_ptr<BaseType> postfixType(std::unique_ptr<BaseType> type);
     ExpressionPtr parseText(const QString &text, int *consumed);

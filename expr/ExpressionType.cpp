@@ -137,7 +137,7 @@ ExpressionType::ExpressionType(const ExpressionType &prototype, const QString &t
 
 ExpressionType::ExpressionType(const ExpressionType &other)
     : m_type(other.m_type), m_bits(other.m_bits), m_holder(other.m_holder),
-      m_sizeInBytes(other.m_sizeInBytes), m_sizeInBits(other.m_sizeInBits),
+      m_sizeInBytes(other.m_sizeInBytes), m_sizeInBits(other.m_sizeInBits), m_numberSize(other.m_numberSize),
       m_string(other.m_string)
 {
     if (m_holder)
@@ -146,7 +146,7 @@ ExpressionType::ExpressionType(const ExpressionType &other)
 
 ExpressionType::ExpressionType(ExpressionType &&other) noexcept
     : m_type(other.m_type), m_bits(other.m_bits), m_holder(other.m_holder),
-      m_sizeInBytes(other.m_sizeInBytes), m_sizeInBits(other.m_sizeInBits),
+      m_sizeInBytes(other.m_sizeInBytes), m_sizeInBits(other.m_sizeInBits), m_numberSize(other.m_numberSize),
       m_string(std::move(other.m_string))
 {
     other.m_holder = nullptr;
@@ -165,6 +165,7 @@ ExpressionType &ExpressionType::operator=(const ExpressionType &other)
     m_holder = other.m_holder;
     m_sizeInBytes = other.m_sizeInBytes;
     m_sizeInBits = other.m_sizeInBits;
+    m_numberSize = other.m_numberSize;
     m_string = other.m_string;
     return *this;
 }
@@ -179,6 +180,7 @@ ExpressionType &ExpressionType::operator=(ExpressionType &&other) noexcept
     m_holder = other.m_holder;
     m_sizeInBytes = other.m_sizeInBytes;
     m_sizeInBits = other.m_sizeInBits;
+    m_numberSize = other.m_numberSize;
     m_string = std::move(other.m_string);
     other.m_holder = nullptr;
     other.m_type = None;
@@ -292,6 +294,26 @@ bool ExpressionType::equiv(const ExpressionType &other) const
         return m_sizeInBytes == other.m_sizeInBytes && storedDouble() == other.storedDouble();
     default:
         return false;
+    }
+}
+
+ExpressionType ExpressionType::enumerator(const QString &name, long long value, unsigned numberSize)
+{
+    ExpressionType e(name, 1024);
+    e.m_bits = static_cast<uint64_t>(value);
+    e.m_numberSize = int(numberSize ? numberSize : 4);
+    return e;
+}
+
+void ExpressionType::evaluateNumber()
+{
+    evaluate();
+    if (m_type == String && m_numberSize) {
+        m_type = Integer;
+        m_sizeInBytes = m_numberSize;
+        m_sizeInBits = 0;
+        m_numberSize = 0;
+        m_string.clear();
     }
 }
 
@@ -409,7 +431,7 @@ const char *ExpressionType::TypeToString(bool byteName) const
 
 ExpressionType ExpressionType::operator-()
 {
-    evaluate();
+    evaluateNumber();
     switch (m_type) {
     case Boolean:
         return ExpressionType(getBoolean() ? -1LL : 0LL, 0u);
@@ -431,7 +453,7 @@ ExpressionType ExpressionType::operator-()
 
 ExpressionType ExpressionType::operator~()
 {
-    evaluate();
+    evaluateNumber();
     switch (m_type) {
     case Integer:
         return ExpressionType(static_cast<long long>(~m_bits), unsigned(m_sizeInBytes));
@@ -444,7 +466,7 @@ ExpressionType ExpressionType::operator~()
 
 ExpressionType ExpressionType::operator!()
 {
-    evaluate();
+    evaluateNumber();
     switch (m_type) {
     case Boolean:
         // The logical negation of the truth byte; for the usual 0 and 1 this is the byte
@@ -475,7 +497,7 @@ ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
         const unsigned leftStride = l ? l->pointerStride() : 0;
         const unsigned rightStride = r ? r->pointerStride() : 0;
         auto count = [](ExpressionType v) {
-            v.evaluate();
+            v.evaluateNumber();
             if (v.m_type != Integer && v.m_type != UInteger && v.m_type != Boolean)
                 fail("invalid operands to pointer arithmetic");
             return v.m_type == Boolean ? (v.truthByte() ? 1LL : 0LL) : v.getInteger();
@@ -494,8 +516,8 @@ ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
         if (rightStride && !leftStride && op == Arith::Add)
             return r->pointerMoved(count(*this) * static_cast<long long>(rightStride));
     }
-    evaluate();
-    right.evaluate();
+    evaluateNumber();
+    right.evaluateNumber();
 
     if (op == Arith::Div) {
         switch (right.m_type) {
@@ -597,8 +619,8 @@ ExpressionType ExpressionType::arithmetic(Arith op, ExpressionType &right)
 
 ExpressionType ExpressionType::compare(Cmp op, ExpressionType &right)
 {
-    evaluate();
-    right.evaluate();
+    evaluateNumber();
+    right.evaluateNumber();
     auto decide = [op](auto l, auto r) {
         switch (op) {
         case Cmp::Eq: return l == r;
@@ -638,8 +660,8 @@ ExpressionType ExpressionType::compare(Cmp op, ExpressionType &right)
 
 ExpressionType ExpressionType::shift(bool leftShift, ExpressionType &right)
 {
-    evaluate();
-    right.evaluate();
+    evaluateNumber();
+    right.evaluateNumber();
     if (right.m_type != Integer)
         fail("integer shift value expected");
     if (m_type != Integer && m_type != UInteger)

@@ -53,6 +53,9 @@ public:
     ExpressionType(unsigned long long v, unsigned sizeInBytes, unsigned sizeInBits = 0);
     ExpressionType(double d, unsigned sizeInBytes);
     ExpressionType(const QString &s, int sizeInBytes);
+    // An enumerator: shown by its name, a signed integer of numberSize bytes in arithmetic,
+    // comparisons, conditions and indexes (evaluateNumber).
+    static ExpressionType enumerator(const QString &name, long long value, unsigned numberSize);
     // At most n characters of text up to its first NUL, each taken as one 8-bit character.
     ExpressionType(const char *text, int n);
     ExpressionType(MarkerType *marker);
@@ -82,6 +85,8 @@ public:
     bool equiv(const ExpressionType &other) const;
     // Replaces a marker value by its object's current value.
     void evaluate();
+    // evaluate, then an enumerator becomes its number.
+    void evaluateNumber();
 
     // Display text in radix 2 to 36, or the character of the low 16 bits with asCharacter.
     QString toStr(int radix, bool asUnsigned, bool asCharacter, const char *floatFormat) const;
@@ -128,5 +133,6 @@ private:
     MarkerHolder *m_holder = nullptr;
     int m_sizeInBytes = 2;
     int m_sizeInBits = 0;
+    int m_numberSize = 0; // of an enumerator's number in m_bits (a String); 0 for other strings
     QString m_string;
 };

@@ -6,6 +6,7 @@
 #include "debugger/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
+#include "debugger/tests/GdbProgramSetSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,37 @@ bool sameRule(const DwarfFrame::Rules &rules, int reg, const QString &cell)
     return false; // expression and value rules are not carried out
 }
 
+// The first difference between the model's rules and readelf's over every address of an FDE,
+// or empty; `addresses` counts the addresses compared.
+QString fdeDifference(DwarfFile &dwarf, const InterpFde &fde, int &addresses)
+{
+    size_t row = 0;
+    for (unsigned a = fde.low; a < fde.high; ++a) {
+        while (row + 1 < fde.rows.size() && fde.rows[row + 1].location <= a)
+            ++row;
+        const InterpRow &expected = fde.rows[row];
+        ++addresses;
+        QString problem;
+        if (!dwarf.frame.computeRegisters(a)) {
+            problem = "no rules";
+        } else {
+            const DwarfFrame::Rules &rules = dwarf.frame.registers();
+            if (cfaText(rules) != expected.cfa)
+                problem = QString("CFA %1, readelf %2").arg(cfaText(rules), expected.cfa);
+            for (const auto &[reg, cell] : expected.registers)
+                if (problem.isEmpty() && !sameRule(rules, reg, cell))
+                    problem = QString("r%1: readelf %2").arg(reg).arg(cell);
+            for (const auto &[reg, rule] : rules)
+                if (problem.isEmpty() && reg >= 0 && !expected.registers.count(reg)
+                    && rule.kind != DwarfFrameRegister::Same && rule.kind != DwarfFrameRegister::Undefined)
+                    problem = QString("r%1 has a rule readelf does not show").arg(reg);
+        }
+        if (!problem.isEmpty())
+            return QString("FDE at 0x%1, address 0x%2: %3").arg(fde.offset, 0, 16).arg(a, 0, 16).arg(problem);
+    }
+    return QString();
+}
+
 class DwarfFrameFixtureTest : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
@@ -128,35 +160,38 @@ TEST_P(DwarfFrameFixtureTest, RulesAtEveryAddressEqualReadelfInterpretation)
     testing::internal::CaptureStderr();
     for (const InterpFde &fde : fdes) {
         if (fde.low == 0 || fde.rows.empty())
-            continue; // code the linker dropped: the model skips FDEs at 0
-        size_t row = 0;
-        for (unsigned a = fde.low; a < fde.high; ++a) {
-            while (row + 1 < fde.rows.size() && fde.rows[row + 1].location <= a)
-                ++row;
-            const InterpRow &expected = fde.rows[row];
-            ++addresses;
-            QString problem;
-            if (!dwarf.frame.computeRegisters(a)) {
-                problem = "no rules";
-            } else {
-                const DwarfFrame::Rules &rules = dwarf.frame.registers();
-                if (cfaText(rules) != expected.cfa)
-                    problem = QString("CFA %1, readelf %2").arg(cfaText(rules), expected.cfa);
-                for (const auto &[reg, cell] : expected.registers)
-                    if (problem.isEmpty() && !sameRule(rules, reg, cell))
-                        problem = QString("r%1: readelf %2").arg(reg).arg(cell);
-                for (const auto &[reg, rule] : rules)
-                    if (problem.isEmpty() && reg >= 0 && !expected.registers.count(reg)
-                        && rule.kind != DwarfFrameRegister::Same && rule.kind != DwarfFrameRegister::Undefined)
-                        problem = QString("r%1 has a rule readelf does not show").arg(reg);
-            }
-            if (!problem.isEmpty() && ++differences == 1)
-                first = QString("FDE at 0x%1, address 0x%2: %3").arg(fde.offset, 0, 16).arg(a, 0, 16).arg(problem).toStdString();
-        }
+            continue; // code the linker dropped: no function symbol is at 0 in these fixtures
+        const QString problem = fdeDifference(dwarf, fde, addresses);
+        if (!problem.isEmpty() && ++differences == 1)
+            first = problem.toStdString();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the fixture's frames are well formed";
     EXPECT_GT(addresses, 40);
     EXPECT_EQ(differences, 0) << "of " << addresses << " addresses; first: " << first;
+}
+
+// A function linked at 0 unwinds by its FDE there; the FDEs the linker left at 0 for the
+// functions it dropped (longer than it) are not taken.
+TEST(DwarfFrame, FunctionAtZeroHasItsRulesAndDroppedFunctionsFdesAreSkipped)
+{
+    const QString file = gdbset::program(QStringLiteral("c-zero"));
+    ASSERT_FALSE(file.isEmpty());
+    unsigned size = 0;
+    for (const SymbolRow &s : readelfSymbols(file))
+        if (s.name == QLatin1String("add") && s.type == QLatin1String("FUNC") && (s.value & ~1u) == 0)
+            size = s.size;
+    ASSERT_GT(size, 0u) << "add is linked at 0";
+    auto loaded = loadDwarf(file);
+    int atZero = 0, addresses = 0;
+    for (const InterpFde &fde : readelfFrames(file)) {
+        if (fde.low != 0 || fde.rows.empty())
+            continue;
+        ++atZero;
+        if (fde.high == size)
+            EXPECT_EQ(fdeDifference(*loaded->dwarf, fde, addresses), QString());
+    }
+    EXPECT_GE(atZero, 3) << "add's FDE and the two dropped functions'";
+    EXPECT_EQ(addresses, int(size));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfFrameFixtureTest, ::testing::ValuesIn(dwarfFixtures()), testName);

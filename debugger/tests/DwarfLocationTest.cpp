@@ -290,10 +290,14 @@ TEST(DwarfLocationMachine, OperationsNotCarriedOutAreSkippedAndUnavailable)
         {"entry_value past the end", {0xa3, 0x05, 0x50, 0x9f},
          "location expression operand runs past the end of the expression\n", 0},
         {"const8u", {0x0e, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38}, "DW_OP_const8u unsupported opcode\n", 0},
-        {"bit_piece", {0x50, 0x9d, 0x08, 0x00}, "unsupported opcode 0x9d\n", 0},
-        {"GNU_parameter_ref", {0xfa, 0x31, 0x31, 0x31, 0x31}, "unsupported opcode 0xfa\n", 0},
-        {"implicit_pointer", {0xa0, 0x31, 0x31, 0x31, 0x31, 0x31}, "unsupported opcode 0xa0\n", 0},
-        {"const_type", {0xa4, 0x01, 0x02, 0x31, 0x32}, "unsupported opcode 0xa4\n", 0},
+        // Operations of optimised code the machine knows but does not carry out: unavailable
+        // ("<optimized out>"), no message, and nothing after them runs (no "stack underflow").
+        {"bit_piece", {0x50, 0x9d, 0x08, 0x00}, "", 0},
+        {"GNU_parameter_ref", {0xfa, 0x31, 0x31, 0x31, 0x31}, "", 0},
+        {"implicit_pointer", {0xa0, 0x31, 0x31, 0x31, 0x31, 0x31}, "", 0},
+        {"const_type", {0xa4, 0x01, 0x02, 0x31, 0x32}, "", 0},
+        {"GNU_parameter_ref, stack_value", {0xfa, 0x01, 0x00, 0x00, 0x00, 0x9f}, "", 0},
+        {"convert, stack_value", {0x50, 0xa8, 0x00, 0x9f}, "", 0},
         {"unknown opcode", {0x31, 0x01, 0x32}, "unsupported opcode 0x01\n", 0},
     };
     for (const Fault &f : faults) {
@@ -303,11 +307,12 @@ TEST(DwarfLocationMachine, OperationsNotCarriedOutAreSkippedAndUnavailable)
         EXPECT_EQ(r.out, f.out) << f.name;
         EXPECT_EQ(context.leftover().size(), f.leftover) << f.name;
     }
-    // An operation without operands that is not carried out: the next byte runs.
+    // An operation without operands that is not carried out (DW_OP_push_object_address): the
+    // object is unavailable.
     Context context;
     const Context::Result r = context.run({0x97, 0x33});
-    EXPECT_EQ(r.out, "unsupported opcode 0x97\n");
-    EXPECT_EQ(r.value, 3u);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.unavailable);
 }
 
 // A value at entry comes from the hook; the hook's own expression (the caller's call-site value)

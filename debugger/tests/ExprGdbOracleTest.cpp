@@ -7,6 +7,7 @@
 // from gdb's on purpose, the difference is a row of the known-differences file, and a row that
 // no longer differs fails.
 #include "debugger/tests/ExprEvaluatorSupport.h"
+#include "debugger/tests/GdbProgramSetSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,7 @@ namespace {
 // pointer's address; nullopt for what is none of them.
 std::optional<double> gdbNumber(const QString &natural)
 {
-    static const QRegularExpression pointer(R"re(^\([^)]*\) (0x[0-9a-f]+))re");
+    static const QRegularExpression pointer(R"re(^\(.*\) (0x[0-9a-f]+)( <[^>]*>)?$)re");
     static const QRegularExpression character(R"re(^(-?\d+) '.*'$)re");
     QRegularExpressionMatch m;
     if ((m = pointer.match(natural)).hasMatch())
@@ -354,6 +355,15 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         // conversions between integer and floating types; exponents
         "(int)290.5", "(int)ratio", "(double)7 / 2", "(int)-2.75", "(unsigned char)300.0", "1.5e3 * 2", "2.5E-1",
         "1e2 + 1", "(float)2 / 8",
+        // the vector table at address 0 is the program's own object
+        "vectors[1]", "vectors[7]", "sizeof vectors", "sizeof vectors[0]", "vectors[2] == vectors[3]",
+        // function addresses, enumerators in arithmetic
+        "&main", "&add", "&main == &main", "&add != &main", "TOOL + 1", "SAW * 2", "kind + 1", "HAMMER - 1",
+        "TOOL == 2", "-TOOL", "~SAW", "(int)kind", "kind * 3", "TOOL << 2", "SAW ? 5 : 6", "sizeof(enum tool)",
+        "sizeof TOOL", "(enum tool)1", "stock[SAW].count", "&stock[TOOL]", "*&ratio", "!kind",
+        // malformed and refused expressions
+        "1 +", "(1", "stock[", "ratio % 2", "&3", "*ratio", "ratio[1]", "first.count", "kind->x",
+        "1 / 0", "main + 1", "sizeof(struct nosuch)", "(struct nosuch *)first", "''",
         // unknown names
         "nosuchname", "nosuchname + 1", "stock[1].nosuchmember",
         "sizeof(stock)", // gdb's status is its last command's
@@ -372,6 +382,11 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         }
         if (!g.hasNatural) {
             EXPECT_FALSE(error.isEmpty()) << "gdb refuses it, ours has a value";
+            // The message says what is wrong, not where the parser happened to stop.
+            if (e.contains(QLatin1String("nosuch")))
+                EXPECT_TRUE(error.contains(QLatin1String("nosuch")) || error.contains(QLatin1String("not found"))
+                            || error.contains(QLatin1String("unknown")))
+                    << error.toStdString();
             continue;
         }
         if (!error.isEmpty()) {
@@ -400,6 +415,81 @@ TEST(ExprGdbOracle, PointerFloatingSizeofAndLiteralExpressionsHaveGdbsValues)
         }
         const bool floating = v.getType() == ExpressionType::Floating;
         EXPECT_NEAR(ours, *theirs, floating ? std::abs(*theirs) * 1e-7 : 0.0) << "gdb " << g.natural.toStdString();
+    }
+    // The DWARF types of objects, gdb's whatis beside the names this system gives them (its
+    // rules in the known-differences file: "????" for a subroutine type, "[]" without bounds).
+    const std::vector<std::pair<QString, QStringList>> typed = {
+        {"vectors", {"void (* const[16])(void)", "const ????*[]"}},
+        {"vectors[1]", {"void (* const)(void)", "const ????*"}},
+        {"first", {"struct item *", "item*"}},
+    };
+    QStringList typedExpressions;
+    for (const auto &t : typed)
+        typedExpressions << t.first;
+    const std::vector<GdbAnswer> types = askGdb(elf, typedExpressions);
+    for (size_t i = 0; i < typed.size(); ++i) {
+        SCOPED_TRACE(typed[i].first.toStdString());
+        ASSERT_TRUE(types[i].hasType);
+        EXPECT_EQ(types[i].type, typed[i].second.at(0));
+        QString ours;
+        try {
+            ours = ev.typeOf(typed[i].first);
+        } catch (const ParserException &x) {
+            ours = QStringLiteral("error ") + x.getCause();
+        }
+        EXPECT_EQ(ours, typed[i].second.at(1));
+    }
+}
+
+// C++ functions named with their scopes have their addresses, as gdb prints them.
+TEST(ExprGdbOracle, QualifiedFunctionNamesHaveGdbsAddresses)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    const QStringList expressions = {"&geo::Circle::area", "&main", "&fixture_done"};
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    for (int i = 0; i < expressions.size(); ++i) {
+        SCOPED_TRACE(expressions.at(i).toStdString());
+        ASSERT_TRUE(gdb[size_t(i)].hasNatural);
+        const std::optional<double> theirs = gdbNumber(gdb[size_t(i)].natural);
+        ASSERT_TRUE(theirs.has_value()) << gdb[size_t(i)].natural.toStdString();
+        try {
+            const ExpressionType v = ev.evaluate(expressions.at(i));
+            EXPECT_EQ(double(v.getUInteger()), *theirs) << gdb[size_t(i)].natural.toStdString();
+        } catch (const ParserException &x) {
+            ADD_FAILURE() << x.getCause().toStdString() << ", gdb " << gdb[size_t(i)].natural.toStdString();
+        }
+    }
+}
+
+// Constants the compiler kept only in the debug information (clang: a double's 64 bits as
+// DW_FORM_udata; gcc at -O0 keeps them in memory), against gdb's print.
+TEST(ExprGdbOracle, ConstantsOfSixtyFourBitsHaveGdbsValues)
+{
+    for (const char *name : {"c-clang", "c-O0"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        TestEvaluator ev;
+        ASSERT_TRUE(ev.load(elf));
+        const QStringList expressions = {"half", "half * 4", "half + 1.25"};
+        const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+        for (int i = 0; i < expressions.size(); ++i) {
+            SCOPED_TRACE(expressions.at(i).toStdString());
+            ASSERT_TRUE(gdb[size_t(i)].hasNatural);
+            bool ok = false;
+            const double theirs = gdb[size_t(i)].natural.toDouble(&ok);
+            ASSERT_TRUE(ok) << gdb[size_t(i)].natural.toStdString();
+            try {
+                const ExpressionType v = ev.evaluate(expressions.at(i));
+                ASSERT_EQ(v.getType(), ExpressionType::Floating);
+                EXPECT_EQ(v.getFloating(), theirs);
+            } catch (const ParserException &x) {
+                ADD_FAILURE() << x.getCause().toStdString();
+            }
+        }
     }
 }
 

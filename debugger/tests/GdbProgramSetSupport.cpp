@@ -21,12 +21,23 @@ QString program(const QString &name)
     const bool cxx = name.startsWith(QLatin1String("cxx"));
     const bool optimised = name.endsWith(QLatin1String("-O2"));
     const bool dwarf5 = name == QLatin1String("c-O2") || name == QLatin1String("cxx-O0");
-    f.flags = {"-mcpu=cortex-m3", "-mthumb", optimised ? "-O2" : "-O0", dwarf5 ? "-gdwarf-5" : "-gdwarf-4",
-               "-nostartfiles"};
+    const bool hardFloat = name == QLatin1String("c-m4f-O2");
+    f.flags = {hardFloat ? "-mcpu=cortex-m4" : "-mcpu=cortex-m3", "-mthumb", optimised ? "-O2" : "-O0",
+               dwarf5 ? "-gdwarf-5" : "-gdwarf-4", "-nostartfiles"};
+    if (hardFloat)
+        f.flags << "-mfloat-abi=hard" << "-mfpu=fpv4-sp-d16";
     if (cxx)
         f.flags << "-fno-exceptions" << "-fno-rtti";
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
-    if (name == QLatin1String("c-gc")) {
+    const bool zero = name == QLatin1String("c-zero");
+    f.linkFlags = {"-T", zero ? QStringLiteral(DRAVO_TEST_DATA "/gdbset/zero.ld") : QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    if (name == QLatin1String("c-clang")) {
+        // Compiled by clang, linked by the GNU linker.
+        f.compiler = QStringLiteral("clang");
+        f.flags = QStringList{"--target=thumbv7m-none-eabi", "-O2", "-gdwarf-4"};
+        f.linkFlags = QStringList{"-mcpu=cortex-m3", "-mthumb", "-nostartfiles", "--specs=nosys.specs", "-T",
+                                  QStringLiteral(DRAVO_TEST_DATA "/session/cm3.ld")};
+    }
+    if (name == QLatin1String("c-gc") || zero) {
         f.flags << "-ffunction-sections" << "-fdata-sections";
         f.linkFlags << "-Wl,--gc-sections";
     }

@@ -11,7 +11,9 @@
 namespace gdbset {
 
 // "c-O0" (DWARF 4), "c-O2" (DWARF 5), "c-gc" (-O0, DWARF 4, --gc-sections, the unused functions
-// dropped), "cxx-O0" (DWARF 5), "cxx-O2" (DWARF 4). The path of the ELF file, or empty (the
+// dropped), "c-zero" (as c-gc, with add linked at 0 where the dropped functions are too; not
+// for running), "c-m4f-O2" (Cortex-M4F, hard float, DWARF 4), "c-clang" (clang -O2, DWARF 4),
+// "cxx-O0" (DWARF 5), "cxx-O2" (DWARF 4). The path of the ELF file, or empty (the
 // calling test failed).
 QString program(const QString &name);
 QString source(const QString &name); // the source file of a program

@@ -3,6 +3,7 @@
 // names, and the function the ELF symbol table (readelf) holds it in (gdb's own function names
 // come from the dropped functions' entries there, which start at 0 too).
 #include "debugger/Dwarf.h"
+#include "debugger/DwarfLocation.h"
 #include "debugger/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/GdbProgramSetSupport.h"
@@ -18,7 +19,8 @@ namespace {
 class GdbProgramSetTest : public ::testing::TestWithParam<const char *> {};
 
 // A --gc-sections link leaves the dropped functions' line sequences at address 0, over the
-// vector table and the first live functions: none of their rows may name a live address.
+// vector table and the first live functions: none of their rows may name a live address. With
+// a live function at 0 (c-zero), it is found there and the dropped ones are not.
 TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
 {
     const QString elf = gdbset::program(QString::fromLatin1(GetParam()));
@@ -38,11 +40,20 @@ TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
                 return s.name;
         return QString();
     };
+    auto inObject = [&symbols](unsigned address) {
+        for (const fixtures::SymbolRow &s : symbols)
+            if (s.type == QLatin1String("OBJECT") && address >= s.value && address < s.value + s.size)
+                return true;
+        return false;
+    };
     int compared = 0;
     for (size_t i = 0; i < addresses.size(); ++i) {
         const QRegularExpressionMatch m = where.match(answers.at(qsizetype(i)));
-        // Only the program's own code: the C library's helpers carry alias symbols.
-        if (!m.hasMatch() || !m.captured(2).endsWith(gdbset::source(QString::fromLatin1(GetParam()))))
+        // Only the program's own code: the C library's helpers carry alias symbols. Words of the
+        // vector table read as instructions are data (with code at 0, gdb gives them the lines
+        // of a dropped function's rows at 0; the map gives them none).
+        if (!m.hasMatch() || !m.captured(2).endsWith(gdbset::source(QString::fromLatin1(GetParam())))
+            || inObject(addresses[i]))
             continue;
         ++compared;
         QString function, type;
@@ -59,7 +70,7 @@ TEST_P(GdbProgramSetTest, EveryInstructionHasGdbsFunctionAndLine)
     EXPECT_GT(compared, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", "c-O0"),
+INSTANTIATE_TEST_SUITE_P(Programs, GdbProgramSetTest, ::testing::Values("c-gc", "c-O0", "c-zero"),
                          [](const auto &info) {
                              std::string s = info.param;
                              for (char &c : s)
@@ -107,6 +118,102 @@ TEST(GdbProgramSetNames, CxxFunctionsAreNamedAsAddr2lineNamesThem)
             members += theirs.startsWith(QLatin1String("geo::"));
         }
         EXPECT_GE(members, 3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whether an inlined subroutine inside the entry covers the address (gdb's scope there is the
+// inlined function's own).
+bool inInlined(DwarfDebuggingInformationEntry *e, unsigned address, int depth = 0)
+{
+    for (DwarfDebuggingInformationEntry *c = e->child; c && depth < 64; c = c->next) {
+        std::vector<std::pair<unsigned, unsigned>> ranges;
+        if (unsigned(c->tag) == 0x1d && dwarfRanges(c, ranges))
+            for (const auto &[low, high] : ranges)
+                if (address >= low && address < high)
+                    return true;
+        if (inInlined(c, address, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// Whether a block of the entry with a low and high address ends at the address: the locator
+// counts a block's high bound as inside it (a return address after the block's last call),
+// gdb does not.
+bool atBlockEnd(DwarfDebuggingInformationEntry *e, unsigned address, int depth = 0)
+{
+    for (DwarfDebuggingInformationEntry *c = e->child; c && depth < 64; c = c->next) {
+        unsigned low = 0, high = 0;
+        if (unsigned(c->tag) == 0x0b && c->getPcRange(low, high) && high == address)
+            return true;
+        if (atBlockEnd(c, address, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// The names visible at every instruction of fold (its loop's blocks and the blocks in them are
+// address ranges at -O2) and of the out-of-line copy of the inlined counted (its static local
+// belongs to the abstract instance), against gdb's "info scope" at the address.
+TEST(GdbProgramSetScopes, LocalsAtEveryInstructionAreGdbsInfoScope)
+{
+    for (const char *name : {"c-O2", "c-O0"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        const auto loaded = fixtures::loadDwarf(elf);
+        std::vector<unsigned> addresses;
+        for (const fixtures::SymbolRow &s : fixtures::readelfSymbols(elf))
+            if (s.type == QLatin1String("FUNC") && (s.name == QLatin1String("fold") || s.name == QLatin1String("counted")))
+                for (unsigned a : fixtures::instructionAddresses(elf))
+                    if (a >= (s.value & ~1u) && a < (s.value & ~1u) + s.size)
+                        addresses.push_back(a);
+        ASSERT_GT(addresses.size(), 10u);
+        QStringList commands;
+        for (unsigned a : addresses)
+            commands << QStringLiteral("info scope *0x%1").arg(a, 0, 16);
+        const QStringList answers = gdbset::askGdb(elf, commands);
+        static const QRegularExpression symbol(QStringLiteral("^Symbol (\\S+) is (.*)$"), QRegularExpression::MultilineOption);
+        int compared = 0;
+        bool sawStatic = false, sawNested = false;
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            DwarfLocator locator(loaded->dwarf.get());
+            locator.locate(addresses[i]);
+            ASSERT_NE(locator.function, nullptr) << std::hex << addresses[i];
+            if (inInlined(locator.function, addresses[i]) || atBlockEnd(locator.function, addresses[i]))
+                continue;
+            QStringList theirs;
+            for (auto it = symbol.globalMatch(answers.at(qsizetype(i))); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (!m.captured(2).startsWith(QLatin1String("a function")))
+                    theirs << m.captured(1);
+            }
+            std::list<DwarfDebuggingInformationEntry *> entries;
+            locator.getParameters(entries);
+            locator.getLocals(entries);
+            DwarfDebuggingInformationEntry *origin = locator.function->getAbstractOrigin();
+            QStringList ours;
+            for (DwarfDebuggingInformationEntry *e : entries) {
+                DwarfDebuggingInformationEntry *p = e->parent;
+                while (p && p != locator.function && p != origin)
+                    p = p->parent;
+                if (p && !ours.contains(QString::fromLatin1(e->getName())))
+                    ours << QString::fromLatin1(e->getName());
+            }
+            theirs.removeDuplicates();
+            theirs.sort();
+            ours.sort();
+            sawStatic = sawStatic || theirs.contains(QLatin1String("calls"));
+            sawNested = sawNested || theirs.contains(QLatin1String("scaled"));
+            ++compared;
+            EXPECT_EQ(ours.join(' '), theirs.join(' ')) << "at 0x" << std::hex << addresses[i];
+        }
+        EXPECT_GT(compared, 10);
+        EXPECT_TRUE(sawStatic && sawNested);
     }
 }
 

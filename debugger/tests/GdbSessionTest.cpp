@@ -2,12 +2,16 @@
 // on qemu-system-arm (lm3s6965evb) over the same ELF file: where a function breakpoint and a
 // line breakpoint stop, what the arguments read there, and where stepping from there goes.
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
+#include "debugger/TextVariableView.h"
 #include "debugger/tests/GdbProgramSetSupport.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace session;
 
@@ -16,7 +20,7 @@ namespace {
 const QString cSource = QStringLiteral(DRAVO_TEST_DATA "/gdbset/gdbset.c");
 
 struct Session : SimulatorDebugSession {
-    explicit Session(const QString &elf) : SimulatorDebugSession("CortexM3", elf) {}
+    explicit Session(const QString &elf, const char *core = "CortexM3") : SimulatorDebugSession(core, elf) {}
 
     bool wait(bool stopped = false)
     {
@@ -111,6 +115,129 @@ TEST(GdbSession, LineBreakpointStopsOncePerFunctionAndNextLeavesTheLine)
         ASSERT_TRUE(t.wait());
         EXPECT_EQ(where(t.top()), where(stepped[n].frames.front()));
     }
+}
+
+// C++ functions by their qualified names, whole or by their trailing scopes, with or without
+// their parameters, as gdb's break takes them: the program stops where gdb plants it.
+TEST(GdbSession, QualifiedNamesBreakWhereGdbBreaks)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    for (const char *name : {"geo::Circle::area", "Circle::area", "geo::Ring<int,8>::push", "Ring<int,8>::push(int const&)",
+                             "geo::Vec2::operator+"}) {
+        SCOPED_TRACE(name);
+        // Where gdb plants the breakpoint ("Breakpoint 1 at 0x23e: file ..., line 17.").
+        const QString planted = gdbset::askGdb(elf, {QStringLiteral("break %1").arg(name)}).value(0);
+        static const QRegularExpression at(QStringLiteral("^Breakpoint 1 at 0x([0-9a-f]+): file .*, line (\\d+)\\."));
+        const QRegularExpressionMatch m = at.match(planted);
+        ASSERT_TRUE(m.hasMatch()) << planted.toStdString();
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(name), QString(), 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+        EXPECT_EQ(s.top().line, m.captured(2).toInt());
+    }
+    // A name no function has is refused with its name.
+    Session s(elf);
+    try {
+        s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("geo::Circle::nosuch"), QString(), 0, false, false,
+                                 QStringLiteral("Stop"), QString());
+        ADD_FAILURE() << "no error";
+    } catch (const DebuggerBreakpointFailure &e) {
+        EXPECT_NE(std::string(e.what()).find("nosuch"), std::string::npos) << e.what();
+    }
+}
+
+// A function inlined everywhere (grid_sum at -O2) has no symbol of its own: its breakpoint
+// stops at the entry of each inlined instance, where gdb plants it.
+TEST(GdbSession, InlinedFunctionBreaksWhereGdbBreaks)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QString planted = gdbset::askGdb(elf, {QStringLiteral("break grid_sum")}).value(0);
+    static const QRegularExpression at(QStringLiteral("^Breakpoint 1 at 0x([0-9a-f]+): file "));
+    const QRegularExpressionMatch m = at.match(planted);
+    ASSERT_TRUE(m.hasMatch()) << planted.toStdString();
+    Session s(elf);
+    ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("grid_sum"), QString(), 0, false, false,
+                                       QStringLiteral("Stop"), QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+}
+
+// The arguments or locals of the stop's frame 0 through the text view: "name=value" lines.
+QString listOf(ARMDebugger &debugger, bool arguments)
+{
+    TextVariableView view(10, 100, false, true, true, false, "%g", true, false, true);
+    if (arguments)
+        debugger.getParameters(debugger.getFrame(0), &view);
+    else
+        debugger.getLocalVariables(debugger.getFrame(0), &view);
+    return view.text;
+}
+
+// At -O2 arguments live in registers, register pairs (a double in r0 and r1 pieces), VFP
+// registers (hard float) and entry values: each name gdb lists with a number has that number
+// here, and one gdb shows as optimised out is that or not listed; no row is an error.
+TEST(GdbSession, OptimisedArgumentsAndLocalsHaveGdbsValues)
+{
+    Board m4 = cortexM3Board();
+    m4.cpu = QStringLiteral("cortex-m4");
+    const struct {
+        const char *program, *core;
+        Board board;
+    } programs[] = {{"c-O2", "CortexM3", cortexM3Board()}, {"c-m4f-O2", "CortexM4", m4}};
+    int compared = 0;
+    for (const auto &p : programs) {
+        const QString elf = gdbset::program(QString::fromLatin1(p.program));
+        ASSERT_FALSE(elf.isEmpty());
+        for (const char *function : {"half_sum", "scale3", "by_value"}) {
+            SCOPED_TRACE(std::string(p.program) + " " + function);
+            const std::vector<StopRecord> gdb = recordWithGdb(elf, p.board, {QStringLiteral("break %1").arg(function)},
+                                                              1, {"info args", "info locals"});
+            ASSERT_EQ(gdb.size(), 1u);
+            ASSERT_EQ(gdb[0].lists.size(), 2);
+            Session s(elf, p.core);
+            ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QString::fromLatin1(function), QString(), 0, false,
+                                               false, QStringLiteral("Stop"), QString()),
+                      nullptr);
+            ASSERT_TRUE(s.resume(true));
+            ASSERT_EQ(where(s.top()), where(gdb[0].frames.front()));
+            for (int which = 0; which < 2; ++which) {
+                const QString ours = listOf(s.debugger, which == 0);
+                const std::string trace = ("ours: " + ours + "\ngdb: " + gdb[0].lists[which]).toStdString();
+                std::map<QString, QString> mine;
+                for (const QString &line : ours.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                    const qsizetype at = line.indexOf(QLatin1Char('='));
+                    mine[line.left(at)] = line.mid(at + 1);
+                    EXPECT_FALSE(line.contains(QLatin1String("unsupported")) || line.contains(QLatin1String("underflow")))
+                        << trace;
+                }
+                for (const QString &row : gdb[0].lists[which].split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+                    const QString name = row.section(QStringLiteral(" = "), 0, 0).trimmed();
+                    const QString value = row.section(QStringLiteral(" = "), 1).trimmed();
+                    if (value == QLatin1String("<optimized out>")) {
+                        EXPECT_TRUE(!mine.count(name) || mine[name] == value) << name.toStdString() << "\n" << trace;
+                        continue;
+                    }
+                    bool numeric = false;
+                    const double theirs = value.toDouble(&numeric);
+                    if (!numeric)
+                        continue;
+                    ++compared;
+                    ASSERT_TRUE(mine.count(name)) << name.toStdString() << "\n" << trace;
+                    bool ok = false;
+                    EXPECT_TRUE(mine[name].toDouble(&ok) == theirs && ok)
+                        << name.toStdString() << ": ours " << mine[name].toStdString() << ", gdb "
+                        << value.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 8);
 }
 
 } // namespace
