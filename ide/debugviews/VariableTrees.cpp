@@ -387,7 +387,10 @@ void AutosScanner::parse()
         }
         while (m_symbol == 0)
             nextsym();
-        parse();
+        // A closing bracket ends an index or an argument list: it is the caller's (so that
+        // h[i] is watched, not only h and i).
+        if (m_symbol != ']' && m_symbol != ')')
+            parse();
     } else if (m_symbol == '(') {
         nextsym();
         parse();
