@@ -17,6 +17,9 @@ class ProjectElement;
 class QWidget;
 class SymbolicDebuggerInterface;
 
+// Signals carry the project as an opaque handle.
+Q_DECLARE_OPAQUE_POINTER(ProjectElement *)
+
 class DebugViewsHost : public QObject
 {
     Q_OBJECT
