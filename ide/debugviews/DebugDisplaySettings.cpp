@@ -2,14 +2,40 @@
 
 #include "ide/debugviews/ValueFormat.h"
 #include "properties/EnvironmentSettings.h"
+#include "properties/PropertyClass.h"
+
+#include <QHash>
 
 namespace debugsettings {
+
+namespace {
+
+// Settings without a page (the call stack's) are not registered by key: they are found among
+// all settings, once per settings object.
+const PropertyValue *findSetting(const QString &key)
+{
+    if (const PropertyValue *value = EnvironmentSettings::findProperty(key))
+        return value;
+    static const EnvironmentSettings *indexed = nullptr;
+    static QHash<QString, const EnvironmentPropertyValue *> byKey;
+    if (indexed != environment) {
+        byKey.clear();
+        const QList<EnvironmentPropertyValue *> all = environment->settingsInOrder();
+        for (const EnvironmentPropertyValue *v : all)
+            if (v->propertyClass())
+                byKey.insert(v->propertyClass()->saveName(), v);
+        indexed = environment;
+    }
+    return byKey.value(key);
+}
+
+} // namespace
 
 QString text(const QString &key, const QString &fallback)
 {
     if (!environment)
         return fallback;
-    const PropertyValue *value = EnvironmentSettings::findProperty(key);
+    const PropertyValue *value = findSetting(key);
     return value ? value->propertyValue() : fallback;
 }
 

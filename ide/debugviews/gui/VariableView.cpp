@@ -16,17 +16,8 @@
 #include <QInputDialog>
 #include <QToolTip>
 
-VariableViewItem::VariableViewItem(QTreeWidget *view, VariableNode *node)
-    : OmbrelListViewItem(view, view->topLevelItemCount() ? view->topLevelItem(view->topLevelItemCount() - 1) : nullptr,
-                         {}, Type)
-    , m_node(node)
-{
-    setMonospace(true);
-}
-
-VariableViewItem::VariableViewItem(QTreeWidgetItem *parent, VariableNode *node)
-    : OmbrelListViewItem(parent, parent->childCount() ? parent->child(parent->childCount() - 1) : nullptr, {}, Type)
-    , m_node(node)
+VariableViewItem::VariableViewItem(VariableNode *node)
+    : OmbrelListViewItem(static_cast<QTreeWidgetItem *>(nullptr), QStringList(), Type), m_node(node)
 {
     setMonospace(true);
 }
@@ -212,14 +203,18 @@ bool VariableView::sortByName() const
 
 void VariableView::nodeAdded(VariableNode *node)
 {
-    VariableViewItem *item = nullptr;
+    // The row is filled before it joins the list: a row in a visible list repaints on every
+    // change, and finding its place costs as much as the rows above it.
     m_applying = true;
-    if (VariableViewItem *parent = itemOf(node->parentItem))
-        item = new VariableViewItem(parent, node);
-    else
-        item = new VariableViewItem(this, node);
+    auto *item = new VariableViewItem(node);
     node->viewItem = item;
     item->apply();
+    if (VariableViewItem *parent = itemOf(node->parentItem))
+        parent->addChild(item);
+    else
+        addTopLevelItem(item);
+    if (node->open)
+        item->setExpanded(true);
     m_applying = false;
 }
 

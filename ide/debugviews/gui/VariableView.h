@@ -20,8 +20,8 @@ class VariableViewItem : public OmbrelListViewItem
 public:
     static constexpr int Type = OmbrelListViewItem::Type + 21;
 
-    VariableViewItem(QTreeWidget *view, VariableNode *node);
-    VariableViewItem(QTreeWidgetItem *parent, VariableNode *node);
+    // A row not yet in a list; the view inserts it.
+    explicit VariableViewItem(VariableNode *node);
 
     VariableNode *node() const { return m_node; }
     QString getName() const { return text(0); }

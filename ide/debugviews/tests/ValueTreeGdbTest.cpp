@@ -8,7 +8,7 @@
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/CallStackRows.h"
 #include "ide/debugviews/VariableTrees.h"
-#include "ide/debugviews/tests/ViewsSupport.h"
+#include "ide/debugviews/tests/support/ViewsSupport.h"
 
 #include <gtest/gtest.h>
 

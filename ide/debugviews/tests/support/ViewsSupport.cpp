@@ -1,4 +1,4 @@
-#include "ide/debugviews/tests/ViewsSupport.h"
+#include "ide/debugviews/tests/support/ViewsSupport.h"
 
 #include "debugger/tests/DebuggerTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
