@@ -179,8 +179,11 @@ void CallsWindow::setCall(int index)
         if (item->rtti() == index)
             match = item;
     }
-    if (match)
+    if (match) {
         m_list->setCurrentItem(match);
+        m_list->clearSelection();
+        match->setSelected(true);
+    }
 }
 
 void CallsWindow::clear()

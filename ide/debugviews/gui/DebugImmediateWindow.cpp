@@ -124,12 +124,15 @@ void DebugImmediateWindow::inputReady(const QString &line)
         } else if (d && !line.trimmed().isEmpty()) {
             // A debugger that answers false for a line it cannot evaluate: its value form
             // tells why.
+            QString cause = QStringLiteral("cannot evaluate '%1'").arg(line.trimmed());
             try {
                 ExpressionType value;
                 d->evaluateExpression(ctx, line, value);
             } catch (const ParserException &e) {
-                append(e.getCause());
+                if (!e.getCause().isEmpty())
+                    cause = e.getCause();
             }
+            append(cause);
         }
     } catch (const ParserException &e) {
         append(e.getCause());

@@ -248,10 +248,25 @@ void VariableView::cancelEdits(VariableNode *node)
 
 void VariableView::evaluating(bool begin)
 {
-    if (begin)
+    if (begin) {
         beginUpdate();
-    else
-        endUpdate();
+        return;
+    }
+    endUpdate();
+    if (updateDepth() == 0)
+        fitNameColumn();
+}
+
+void VariableView::fitNameColumn()
+{
+    // Names are shown whole: the column follows the widest one in the rows' monospace font,
+    // indentation included.
+    const QFontMetrics fm(itemFont(0, false, false, true));
+    int widest = 100;
+    m_tree->forEach([&](VariableNode *n) {
+        widest = std::max(widest, fm.horizontalAdvance(n->name) + indentation() * (n->depth() + 1) + 16);
+    });
+    setColumnWidth(0, std::min(widest, 400));
 }
 
 void VariableView::showAs(bool on, int radix)
@@ -331,6 +346,7 @@ void VariableView::itemExpanded(QTreeWidgetItem *item)
         return ok;
     };
     m_tree->expand(n, ask);
+    fitNameColumn();
     if (n->children.empty() && n->viewItem) {
         // Nothing was shown (cancelled): the row stays closed.
         n->open = false;

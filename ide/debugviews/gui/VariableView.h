@@ -112,6 +112,7 @@ protected:
     // Column 0 edits go to the derived window; the base takes column 1.
     virtual void nameEdited(VariableNode *, const QString &, const QString &) {}
     void dataCommand(valueformat::DataCommand command);
+    void fitNameColumn();
 
 private:
     void showAs(bool on, int radix);
