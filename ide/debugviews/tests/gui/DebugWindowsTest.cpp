@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -234,7 +235,41 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     ASSERT_NE(bad, nullptr) << "a watch that does not evaluate stays with its message";
     EXPECT_EQ(bad->state, VariableNode::Pending);
     EXPECT_FALSE(bad->valueText.isEmpty());
+    // Typing into the blank row makes a watch and a new blank row follows.
+    VariableNode *blank = watch.view()->watches().blankItem();
+    ASSERT_NE(blank, nullptr);
+    watch.view()->itemOf(blank)->setText(0, QStringLiteral("origin.y"));
+    VariableNode *typed = watch.view()->tree().findDisplayed(QStringLiteral("origin.y"));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->valueText, QStringLiteral("0x00000009"));
+    ASSERT_NE(watch.view()->watches().blankItem(), nullptr);
+    EXPECT_NE(watch.view()->watches().blankItem(), typed);
+    EXPECT_TRUE(watch.view()->watches().blankItem()->name.isEmpty());
+    // The value tip: the integer in the enabled modes; none over a floating value.
+    const QString tip = watch.view()->tipText(watch.view()->itemOf(typed));
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("<center><b>&nbsp;&nbsp;&nbsp;<u>origin.y</u>"))) << tip.toStdString();
+    EXPECT_EQ(tip.count(QStringLiteral("<tr>")), 4);
+    EXPECT_TRUE(watch.view()->tipText(watch.view()->itemOf(weight)).isEmpty());
     render(&watch, QStringLiteral("watch"));
+
+    // The session keeps the watches, the frequency and the active window.
+    QDomDocument doc;
+    QDomElement element = doc.createElement(QStringLiteral("Watch1"));
+    doc.appendChild(element);
+    watch.frequencyCombo()->setCurrentIndex(3);
+    watch.saveSession(doc, element);
+    WatchWindow second(QStringLiteral("Watch &2"), debugicons::window("watch"), QStringLiteral("Watch2Window"),
+                       main.get(), QStringLiteral("$ide_watch_window"));
+    EXPECT_EQ(second.dockSite("Debug"), QStringLiteral("DockRightMiddle"));
+    activeWatchWindow = nullptr;
+    second.loadSession(doc, element);
+    EXPECT_EQ(activeWatchWindow, &second);
+    EXPECT_EQ(second.frequencyCombo()->currentText(), QStringLiteral("Two Seconds"));
+    QStringList names;
+    for (int i = 0; i < second.view()->topLevelItemCount(); ++i)
+        names << second.view()->topLevelItem(i)->text(0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"", "no_such_thing", "origin", "origin.y", "shapes[0].weight * 4"}));
     watch.frequencyCombo()->setCurrentIndex(1);
     watch.start(nullptr, QString());
     EXPECT_TRUE(watch.updateTimer()->isActive());
@@ -242,7 +277,7 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     s.host.setState(DebugViewsHost::Idle);
     s.host.stoppingDebugger();
     EXPECT_FALSE(watch.updateTimer()->isActive());
-    EXPECT_EQ(watch.view()->topLevelItemCount(), 4) << "the watches stay, without values";
+    EXPECT_EQ(watch.view()->topLevelItemCount(), 5) << "the watches stay, without values";
     render(&watch, QStringLiteral("watch-after-debugging"));
     s.host.setState(DebugViewsHost::Stopped);
 
