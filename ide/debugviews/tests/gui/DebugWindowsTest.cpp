@@ -141,6 +141,14 @@ TEST_F(DebugWindowsTest, LocalsFollowStopsAndHighlightChanges)
     const QColor plain = valueBackground(view, view->itemOf(steady), viewport);
     EXPECT_FALSE(near(plain, changed.colorAtFraction(0.5f), 10)) << plain.name().toStdString();
 
+    // A change of the default display mode reaches the rows that follow it.
+    VariableNode *wide = view->tree().findDisplayed(QStringLiteral("wide"));
+    ASSERT_NE(wide, nullptr);
+    setSetting(QStringLiteral("Environment/Debugger/Default Variable Display Mode"), QStringLiteral("Decimal"));
+    EXPECT_EQ(wide->valueText, QStringLiteral("81985529216486898"));
+    setSetting(QStringLiteral("Environment/Debugger/Default Variable Display Mode"), QStringLiteral("Hexadecimal"));
+    EXPECT_EQ(wide->valueText, QStringLiteral("0x0123456789abcdf2"));
+
     // Decimal on a structure: every member below follows.
     view->selectNode(view->tree().findDisplayed(QStringLiteral("local")));
     view->action(VariableView::Decimal)->setChecked(true);
@@ -293,6 +301,26 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     EXPECT_EQ(rows, (QStringList{"sink", "local", "local.x", "values", "n", "values[n]", "f", "f.mode"}))
         << "keywords are left out; n, a parameter, is found in the index";
     render(&autos, QStringLiteral("autos"));
+    // After a stop the rows of the line before stay; a third line drops what neither names.
+    const auto autoNames = [&] {
+        QStringList names;
+        for (int i = 0; i < autos.view()->topLevelItemCount(); ++i)
+            names << autos.view()->topLevelItem(i)->text(0);
+        names.sort();
+        return names;
+    };
+    s.host.setCurrentEditorLine(QStringLiteral("wide = sc;"));
+    autos.sameAutos();
+    s.host.invalidateDisplayWindows();
+    EXPECT_TRUE(autoNames().contains(QStringLiteral("sink")));
+    EXPECT_TRUE(autoNames().contains(QStringLiteral("wide")));
+    s.host.setCurrentEditorLine(QStringLiteral("col;"));
+    autos.sameAutos();
+    s.host.invalidateDisplayWindows();
+    EXPECT_EQ(autoNames(), (QStringList{"col", "sc", "wide"}));
+    // A refresh that is not after a stop (another frame chosen) starts afresh.
+    s.host.invalidateDisplayWindows();
+    EXPECT_EQ(autoNames(), QStringList{"col"});
 
     DebugImmediateWindow immediate(QStringLiteral("&Immediate"), debugicons::window("immediate"),
                                    QStringLiteral("DebugImmediateWindow"), main.get(),
