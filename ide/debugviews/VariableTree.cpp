@@ -306,12 +306,13 @@ void VariableTree::addDisplayed(VariableNode *row)
 
 void VariableTree::removeDisplayed(VariableNode *row)
 {
-    for (auto it = displayed.begin(); it != displayed.end(); ++it) {
-        if (it->second.item == row) {
-            displayed.erase(it);
-            break;
-        }
-    }
+    // A row is normally registered under its own expression; only a row whose expression was
+    // changed by hand needs the search.
+    auto it = displayed.find(row->expression);
+    if (it == displayed.end() || it->second.item != row)
+        it = std::find_if(displayed.begin(), displayed.end(), [row](const auto &e) { return e.second.item == row; });
+    if (it != displayed.end())
+        displayed.erase(it);
     for (auto &c : row->children)
         removeDisplayed(c.get());
 }

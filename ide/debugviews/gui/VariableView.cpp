@@ -345,14 +345,19 @@ void VariableView::itemExpanded(QTreeWidgetItem *item)
                                      &ok);
         return ok;
     };
+    const QString expression = n->expression;
     m_tree->expand(n, ask);
     fitNameColumn();
-    if (n->children.empty() && n->viewItem) {
+    // The row is described again: it may be another row now, or gone.
+    n = m_tree->findDisplayed(expression);
+    if (n && n->children.empty()) {
         // Nothing was shown (cancelled): the row stays closed.
         n->open = false;
-        m_applying = true;
-        item->setExpanded(false);
-        m_applying = false;
+        if (VariableViewItem *shown = itemOf(n)) {
+            m_applying = true;
+            shown->setExpanded(false);
+            m_applying = false;
+        }
     }
 }
 
