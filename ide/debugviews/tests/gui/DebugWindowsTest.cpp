@@ -2,6 +2,7 @@
 // globals, autos and watch windows, the call stack and the immediate console follow a stop,
 // keep their rows, mark changes in the Part's highlight colour, and render to PNG pictures
 // (build/ide/debugviews/pictures) to be looked at; the state texts of the display windows.
+#include "debugger/TextVariableView.h"
 #include "debugger/symdbgif.h"
 #include "foundation/UserData.h"
 #include "ide/debugviews/VariableTrees.h"
@@ -140,6 +141,26 @@ TEST_F(DebugWindowsTest, LocalsFollowStopsAndHighlightChanges)
     EXPECT_EQ(steady->state, VariableNode::Unchanged);
     const QColor plain = valueBackground(view, view->itemOf(steady), viewport);
     EXPECT_FALSE(near(plain, changed.colorAtFraction(0.5f), 10)) << plain.name().toStdString();
+
+    // The registers setting refreshes the window at once (the debugger lists no registers yet:
+    // the refresh shows as a value written behind the window's back).
+    {
+        TextVariableView sink(16, 0, false, false, true, false, "%g", true, false, false);
+        ExpressionContext ctx;
+        ctx.frame = s.host.selectedFrame();
+        s.sim->debugger.evaluateExpression(ctx, QStringLiteral("sc=3"), QStringLiteral("sc=3"), &sink);
+    }
+    EXPECT_EQ(view->tree().findDisplayed(QStringLiteral("sc"))->valueText, QStringLiteral("0xf8"));
+    setSetting(QStringLiteral("Environment/Debugger/Locals Display Registers"), QStringLiteral("Yes"));
+    EXPECT_EQ(view->tree().findDisplayed(QStringLiteral("sc"))->valueText, QStringLiteral("0x03"));
+    setSetting(QStringLiteral("Environment/Debugger/Locals Display Registers"), QStringLiteral("No"));
+    // Selecting a row shows its properties.
+    s.host.records.clear();
+    view->selectNode(x);
+    ASSERT_FALSE(s.host.records.isEmpty());
+    EXPECT_EQ(s.host.records.last().what, QStringLiteral("showProperties"));
+    EXPECT_TRUE(s.host.records.last().arguments.contains(QStringLiteral("Expression=local.x")));
+    EXPECT_TRUE(s.host.records.last().arguments.contains(QStringLiteral("Type=int")));
 
     // A change of the default display mode reaches the rows that follow it.
     VariableNode *wide = view->tree().findDisplayed(QStringLiteral("wide"));
@@ -337,6 +358,12 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     EXPECT_TRUE(log.contains(QStringLiteral("[1, -2, 3, -4,...]"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(">n * 2 + 1\n3\n"))) << log.toStdString();
     render(&immediate, QStringLiteral("immediate"));
+    // The context menu: the log's entries, then the history.
+    OmbrelPopupMenu *menu = immediate.buildContextMenu();
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_NE(menu->actions().last()->menu(), nullptr) << "the history submenu comes last";
+    EXPECT_EQ(menu->actions().last()->menu()->actions().size(), 5) << "the non-empty lines";
+    delete menu;
 }
 
 TEST_F(DebugWindowsTest, CallStackListsFramesOutermostFirst)
