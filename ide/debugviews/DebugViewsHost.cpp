@@ -1,0 +1,90 @@
+#include "ide/debugviews/DebugViewsHost.h"
+
+#include "debugger/symdbgif.h"
+
+#include <memory>
+
+namespace {
+DebugViewsHost *installedHost = nullptr;
+std::unique_ptr<DebugViewsHost> defaultHost;
+} // namespace
+
+DebugViewsHost::DebugViewsHost() = default;
+
+DebugViewsHost::~DebugViewsHost()
+{
+    if (installedHost == this)
+        installedHost = nullptr;
+}
+
+Frame *DebugViewsHost::selectedFrame() const
+{
+    if (!m_debugger || m_state != Stopped || m_selectedCall < 0 || m_selectedCall >= m_debugger->numcalls())
+        return nullptr;
+    return m_debugger->getFrame(m_selectedCall);
+}
+
+void DebugViewsHost::setCall(int index)
+{
+    m_selectedCall = index;
+    if (m_state != Stopped || !m_debugger || index < 0 || m_debugger->numcalls() == 0) {
+        Q_EMIT callSelected(-1);
+        return;
+    }
+    Q_EMIT callSelected(index);
+    Q_EMIT invalidateDisplayWindows();
+}
+
+void DebugViewsHost::locateTextEditor(const Path &file, int column, int line)
+{
+    records.append({QStringLiteral("locateTextEditor"),
+                    {file.osPathQString(), QString::number(column), QString::number(line)}});
+}
+
+void DebugViewsHost::toggleBreakpoint(const Path &file, int line)
+{
+    records.append({QStringLiteral("toggleBreakpoint"), {file.osPathQString(), QString::number(line)}});
+}
+
+int DebugViewsHost::breakpointState(const Path &, int) const
+{
+    return 1;
+}
+
+void DebugViewsHost::createNewTextEditor(const QString &title, const QStringList &lines)
+{
+    records.append({QStringLiteral("createNewTextEditor"), QStringList{title} + lines});
+}
+
+void DebugViewsHost::locateMemory(const QString &address, const QString &size)
+{
+    records.append({QStringLiteral("locateMemory"), {address, size}});
+}
+
+void DebugViewsHost::showProperties(const QString &key, const QString &title,
+                                    const QList<QPair<QString, QString>> &values)
+{
+    QStringList args{key, title};
+    for (const auto &v : values)
+        args << v.first + QLatin1Char('=') + v.second;
+    records.append({QStringLiteral("showProperties"), args});
+}
+
+void DebugViewsHost::focusProperties(const QString &key)
+{
+    records.append({QStringLiteral("focusProperties"), {key}});
+}
+
+DebugViewsHost *debugViewsHostInstance()
+{
+    if (installedHost)
+        return installedHost;
+    if (!defaultHost)
+        defaultHost = std::make_unique<DebugViewsHost>();
+    return defaultHost.get();
+}
+
+void setDebugViewsHost(DebugViewsHost *host)
+{
+    installedHost = host;
+}

@@ -1,0 +1,110 @@
+// What the debug views need of the IDE's main window: the debug state, the selected frame,
+// the debugger, the editors and the status bar, and the signals that drive the views' refresh.
+// The main window installs its own host (debugViewsHost); until then, and in tests, this base
+// class keeps the state in plain members so that a view can be driven by hand.
+#pragma once
+
+#include "foundation/Path.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class Frame;
+class ProjectElement;
+class QWidget;
+class SymbolicDebuggerInterface;
+
+// Signals carry the project as an opaque handle.
+Q_DECLARE_OPAQUE_POINTER(ProjectElement *)
+
+class DebugViewsHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The main window's state: 0 idle, 1 busy, 2 debugging with the program running, 3
+    // debugging with the program stopped.
+    enum State { Idle = 0, Busy = 1, Running = 2, Stopped = 3 };
+
+    DebugViewsHost();
+    ~DebugViewsHost() override;
+
+    virtual SymbolicDebuggerInterface *debugger() const { return m_debugger; }
+    void setDebugger(SymbolicDebuggerInterface *debugger) { m_debugger = debugger; }
+    virtual int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    virtual bool targetIsConnected() const { return m_connected; }
+    void setTargetConnected(bool on) { m_connected = on; }
+
+    // The frame selected in the call stack (the innermost after a stop), or null; its index.
+    virtual Frame *selectedFrame() const;
+    virtual int selectedCall() const { return m_selectedCall; }
+    // Selects a frame: while stopped with frames the call stack is told (callSelected) and the
+    // display windows are invalidated; otherwise the call stack is cleared.
+    virtual void setCall(int index);
+
+    virtual void focusWindow(QWidget *) {}
+    virtual void showWindow(QWidget *) {}
+    virtual void showError(const QString &text) { m_lastError = text; }
+    QString lastError() const { return m_lastError; }
+
+    // The text of the line under the caret of the current code editor (with the fall-back to
+    // the front-most editor), or a null text without one; the keywords and control words of
+    // that editor's language (empty without a parser).
+    virtual QString currentEditorLine() const { return m_editorLine; }
+    virtual QStringList currentEditorKeywords() const { return m_keywords; }
+    void setCurrentEditorLine(const QString &line, const QStringList &keywords = {})
+    {
+        m_editorLine = line;
+        m_keywords = keywords;
+    }
+
+    virtual void locateTextEditor(const Path &file, int column, int line);
+    // The call stack's breakpoint toggle and state (the breakpoint store's): 0 can set, 1 none,
+    // 2 enabled, 3 disabled, 4 invalid.
+    virtual void toggleBreakpoint(const Path &file, int line);
+    virtual int breakpointState(const Path &file, int line) const;
+    // A new text editor named from the title ("%1" becomes a running number) holding the lines.
+    virtual void createNewTextEditor(const QString &title, const QStringList &lines);
+    // The active memory window shows the range.
+    virtual void locateMemory(const QString &address, const QString &size);
+    // The properties window shows the read-only pairs (display name, value) under the key.
+    virtual void showProperties(const QString &key, const QString &title,
+                                const QList<QPair<QString, QString>> &values);
+    virtual void focusProperties(const QString &key);
+
+    // What the base host records of the calls above, for tests.
+    struct Record {
+        QString what;
+        QStringList arguments;
+    };
+    QList<Record> records;
+
+Q_SIGNALS:
+    void onConnect();
+    void onDisconnect();
+    void startingDebugger(ProjectElement *project, const QString &configuration);
+    void stoppingDebugger();
+    void startingExecution();
+    void invalidateDisplayWindows();
+    void fileLinesChanged(const Path &file, int line, int delta);
+    // setCall while stopped with frames: the call stack marks the row; -1: it is cleared.
+    void callSelected(int index);
+
+private:
+    SymbolicDebuggerInterface *m_debugger = nullptr;
+    int m_state = Idle;
+    bool m_connected = false;
+    int m_selectedCall = -1;
+    QString m_lastError;
+    QString m_editorLine;
+    QStringList m_keywords;
+};
+
+// The host of the running program; a default one is made on first use.
+DebugViewsHost *debugViewsHostInstance();
+// Installs a host (not owned; null goes back to the default one).
+void setDebugViewsHost(DebugViewsHost *host);
