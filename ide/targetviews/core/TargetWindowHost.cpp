@@ -7,6 +7,8 @@
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 
+#include <cstdio>
+
 namespace {
 
 // The load-file list of a program without a main window: nobody to ask for a load address.
@@ -74,6 +76,34 @@ QString TargetWindowHost::debugSymbolsFileExtensionFilter() const
     return QStringLiteral("*.elf *.exe");
 }
 
+void TargetWindowHost::setProperties(const QString &, PropertyValueList *list, const QString &, PropertyOperations *)
+{
+    delete list;
+}
+
+void TargetWindowHost::clearProperties(const QString &) {}
+
+void TargetWindowHost::reportError(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void StandaloneTargetWindowHost::setProperties(const QString &key, PropertyValueList *list, const QString &title,
+                                               PropertyOperations *)
+{
+    m_properties.reset(list);
+    shownPropertiesKey = key;
+    shownPropertiesTitle = title;
+}
+
+void StandaloneTargetWindowHost::clearProperties(const QString &key)
+{
+    if (key == shownPropertiesKey) {
+        m_properties.reset();
+        shownPropertiesKey.clear();
+    }
+}
+
 bool StandaloneTargetWindowHost::connectTargetInterface(TargetInterface *target, bool interactive,
                                                         ProjectElement *element, const QString &configuration)
 {
@@ -108,4 +138,9 @@ TargetWindowHost *targetWindowHost()
 void setTargetWindowHost(TargetWindowHost *host)
 {
     installedHost = host;
+}
+
+bool targetWindowHostInstalled()
+{
+    return installedHost != nullptr;
 }

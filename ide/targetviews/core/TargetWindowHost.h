@@ -7,10 +7,16 @@
 
 #include "target/TargetJTAGInterface.h"
 
+#include "properties/PropertyValue.h"
+
 #include <QString>
+
+#include <memory>
 
 class LoadFileInterface;
 class ProjectElement;
+class PropertyOperations;
+class PropertyValueList;
 class TargetInterface;
 class TargetInterfaceFactory;
 
@@ -60,6 +66,17 @@ public:
                                unsigned drBefore, unsigned drAfter);
     // The file patterns of debug-symbol (ELF) files. Default "*.elf *.exe".
     virtual QString debugSymbolsFileExtensionFilter() const;
+
+    // The properties window: shows a list under an owner key (the window keeps the list and
+    // deletes it when it is replaced or cleared), clears what the key shows, and shows and
+    // focuses itself. Default: the list is kept and deleted so, nothing is shown.
+    virtual void setProperties(const QString &key, PropertyValueList *list, const QString &title,
+                               PropertyOperations *operations);
+    virtual void clearProperties(const QString &key);
+    virtual void showPropertiesWindow() {}
+    // The command boundary: shows the message of an error that ended a command. Default: an
+    // error message box (on the standard error stream without a GUI).
+    virtual void reportError(const QString &message);
 };
 
 // A host with no main window: it keeps the connected target itself and connects through the
@@ -90,8 +107,16 @@ public:
     virtual void disconnecting(TargetInterface *) {}
 
     int memoryInvalidations = 0;
+    // What the properties window would show now (null: nothing), and under which key.
+    PropertyValueList *shownProperties() const { return m_properties.get(); }
+    QString shownPropertiesKey;
+    QString shownPropertiesTitle;
+    void setProperties(const QString &key, PropertyValueList *list, const QString &title,
+                       PropertyOperations *operations) override;
+    void clearProperties(const QString &key) override;
 
 private:
+    std::unique_ptr<PropertyValueList> m_properties;
     TargetInterface *m_target = nullptr;
     ProjectElement *m_project = nullptr;
     QString m_configuration;
@@ -102,3 +127,5 @@ private:
 TargetWindowHost *targetWindowHost();
 // Installs a host (not owned); null puts the standalone one back.
 void setTargetWindowHost(TargetWindowHost *host);
+// Whether a host other than the standalone one is installed.
+bool targetWindowHostInstalled();

@@ -1,7 +1,7 @@
 // Which targets-window commands are enabled, and which program actions a memory offers.
 #include "ide/targetviews/core/TargetCommandRules.h"
 
-#include "TargetViewsSupport.h"
+#include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
 #include <gtest/gtest.h>
 

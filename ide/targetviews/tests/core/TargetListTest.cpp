@@ -1,6 +1,6 @@
 // The target definitions: the stored list, the defaults added once, import, export, restore,
 // copy and paste, rename and the lookups.
-#include "TargetViewsSupport.h"
+#include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
 #include "foundation/HException.h"
 #include "ide/targetviews/core/TargetList.h"
@@ -165,7 +165,7 @@ TEST_F(TargetListTest, CopyAndPasteCarryChangedValuesOnly)
 {
     TargetList list(factory, store);
     ASSERT_EQ(list.newTarget(1), 0);
-    EXPECT_EQ(list.newTarget(2), -1); // listed but not makeable: no row
+    EXPECT_EQ(list.newTarget(3), -1); // listed but not makeable: no row
     list.rename(0, "Board");
     PropertyValueList values;
     list.target(0)->getProperties(values);

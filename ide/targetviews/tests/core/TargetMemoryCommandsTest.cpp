@@ -2,7 +2,7 @@
 // capability masks: program actions, range commands, uploads in the load-file formats (compared
 // with objcopy and srec_cat), the verify dump lines (compared with od), the JTAG explorer's rows
 // (compared with python) and the remembered dialog values.
-#include "TargetViewsSupport.h"
+#include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
 #include "debugger/ElfDwarfLoadFileFactory.h"
 #include "expr/loadfile/LoadFile.h"

@@ -5,6 +5,7 @@
 
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "target/SimulatedFlashMemory.h"
+#include "target/SimulatedJTAGTarget.h"
 #include "target/TargetInterfaceFactory.h"
 #include "target/tests/TargetTestSupport.h"
 
@@ -60,18 +61,49 @@ public:
     QStringList selections;
 };
 
+// A flash target that is also a JTAG target: its chain is a SimulatedJTAGTarget of the given
+// devices, and it supports the ARM7 and ADIv5 device families.
+class JTAGFlashTarget : public FlashTarget, public TargetJTAGInterface
+{
+public:
+    JTAGFlashTarget(TargetInterfaceHelperFunctions *host, const QList<SimulatedJTAGTarget::Device> &devices);
+
+    void selectDevice(unsigned a, unsigned b, unsigned c, unsigned d) override { chain.selectDevice(a, b, c, d); }
+    unsigned getTargetInterfaceMaxScanChainBits() override { return chain.getTargetInterfaceMaxScanChainBits(); }
+    void packScanChain(unsigned data, unsigned lsb, unsigned msb) override { chain.packScanChain(data, lsb, msb); }
+    unsigned unpackScanChain(unsigned lsb, unsigned msb) override { return chain.unpackScanChain(lsb, msb); }
+    void fillScanChain(bool value, unsigned lsb, unsigned msb) override { chain.fillScanChain(value, lsb, msb); }
+    void scanIR(unsigned length, unsigned count) override { chain.scanIR(length, count); }
+    void scanDR(unsigned length, unsigned count) override { chain.scanDR(length, count); }
+    void setTMS(unsigned v) override { chain.setTMS(v); }
+    void setTDI(unsigned v) override { chain.setTDI(v); }
+    unsigned getTDO() override { return chain.getTDO(); }
+    void cycleTCK() override { chain.cycleTCK(); }
+    using TargetJTAGInterface::cycleTCK;
+    void claimTAP() override { chain.claimTAP(); }
+    void releaseTAP() override { chain.releaseTAP(); }
+    bool supportsDeviceType(DeviceType type) override { return type == ARM7 || type == ADIv5; }
+
+    SimulatedJTAGTarget chain;
+};
+
 // The recording host every test target reports to.
 RecordingHost &testHost();
 
 // The program's target factory: "ARMSimulatorTargetInterface" (the real simulator),
-// "FlashTargetInterface", and "ARMUSBDravoConnectTargetInterface", which is listed but cannot be
-// made here.
+// "FlashTargetInterface", "JTAGFlashTargetInterface" (a chain of a Cortex-M4 SWJ-DP and a device
+// of another family), and "ARMUSBDravoConnectTargetInterface", which is listed but cannot be made
+// here. The targets report to testHost() unless callbacks is set.
 class TestTargetFactory : public TargetInterfaceFactory
 {
 public:
     TestTargetFactory();
     TargetInterface *create(const char *classname) override;
+    TargetInterfaceHelperFunctions *callbacks = nullptr;
 };
+
+// The chain of the JTAG test target.
+QList<SimulatedJTAGTarget::Device> testChain();
 
 // Runs a program and returns its standard output (the test fails on a non-zero exit).
 QByteArray runChecked(const QString &program, const QStringList &arguments);
