@@ -267,6 +267,12 @@ ExploreTargetListViewItem::ExploreTargetListViewItem(OmbrelListView *view, QTree
 {
 }
 
+QColor ExploreTargetListViewItem::textColor(int column)
+{
+    const QColor text = OmbrelListViewItem::textColor(0);
+    return m_supported || isSelected() ? text : OmbrelListViewItem::textColor(column == 0 ? 1 : column);
+}
+
 ExploreTargetDialog::ExploreTargetDialog(QWidget *parent, TargetJTAGInterface *jtag, bool hasProject)
     : OmbrelDialog(parent, "explore-target-dialog", true), m_hasProject(hasProject)
 {

@@ -121,6 +121,8 @@ public:
 
     const TargetJTAGInterface::DeviceData &device() const { return m_device; }
     bool supported() const { return m_supported; }
+    // Every cell of a device the target can debug in the text colour; the others in grey.
+    QColor textColor(int column) override;
 
 private:
     TargetJTAGInterface::DeviceData m_device;

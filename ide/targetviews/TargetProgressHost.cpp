@@ -113,7 +113,7 @@ void TargetProgressHost::endGroup(const QString &status)
 bool TargetProgressHost::checkCancelled()
 {
     runEvents(false);
-    return m_cancelled;
+    return m_cancelled || (m_dialog && m_dialog->wasCanceled());
 }
 
 void TargetProgressHost::updateUI()

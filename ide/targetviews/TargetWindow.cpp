@@ -1001,7 +1001,8 @@ OmbrelPopupMenu *TargetWindow::buildContextMenu(QTreeWidgetItem *item)
             &TargetWindow::exportTargetDefinitions);
     connect(menu->addAction(QStringLiteral("&Import Target Definitions From XML")), &QAction::triggered, this,
             &TargetWindow::importTargetDefinitions);
-    menu->removeAccelerators();
+    // The menu's own items carry no keys. The window's actions in it do, and they are shared with
+    // the tool strip and the main menus: stripping the menu's keys would take theirs for good.
     return menu;
 }
 

@@ -37,7 +37,8 @@ public:
 class FlashTarget : public MemoryTarget
 {
 public:
-    explicit FlashTarget(TargetInterfaceHelperFunctions *host, unsigned capabilities = 0xFFFFF, unsigned memoryMask = 63);
+    // Every capability but verifying only while downloading and downloading only after an erase.
+    explicit FlashTarget(TargetInterfaceHelperFunctions *host, unsigned capabilities = 0x9FFFF, unsigned memoryMask = 63);
 
     QStringList allMemoryInterfaces() override { return interfaces; }
     void selectMemoryInterface(const QString &name) override
