@@ -14,6 +14,8 @@
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "ui/docking/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -28,6 +30,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -534,6 +537,27 @@ TEST(TargetProgressHost, EventsRunDuringLongWorkAndCancelStopsIt)
                  OmbrelCancelException);
     EXPECT_EQ(target.loadNestingLevel(), 0);
     EXPECT_NE(target.flash.contents(0xBFF0, 16), QByteArray(16, '\x11'));
+}
+
+// With the shipped GUI definition the actions take the catalogue's texts and the tool strip its
+// buttons.
+TEST(TargetWindowDefinition, ActionsAndStripComeFromTheGuiDefinition)
+{
+    GUIBuilder builder;
+    ASSERT_TRUE(builder.load(QStringLiteral(DRAVO_SOURCE_DIR "/ui/toolkit/data/ombrel.xml")));
+    guiBuilder = &builder;
+    MemoryTargetDefinitionStore store;
+    {
+        TargetWindow window("&Targets", QPixmap(), "TargetsWindow", nullptr, "$ide_targets_window", 0, &store,
+                            QStringLiteral(DRAVO_SOURCE_DIR "/ide/targetviews/data/targets.xml"));
+        EXPECT_EQ(window.action(ProgramConnected)->text(), "&Program...");
+        EXPECT_EQ(window.action(ExploreSelected)->statusTip(),
+                  "List the devices on the selected target's JTAG chain and choose the one to debug.");
+        window.action(DisconnectConnected)->setArgument("Sim");
+        EXPECT_EQ(window.action(DisconnectConnected)->text(), "&Disconnect Sim");
+        EXPECT_GE(window.toolbar()->findChildren<QToolButton *>().size(), 5);
+    }
+    guiBuilder = nullptr;
 }
 
 // Pictures of the window: empty, with rows, one connected with the context menu.
