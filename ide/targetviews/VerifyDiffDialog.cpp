@@ -43,6 +43,7 @@ VerifyDiffView::Line VerifyDiffView::parse(const QString &source)
 {
     // ESC '[' parameters 'm'; anything else is text. An unfinished sequence is dropped.
     Line line;
+    line.text.reserve(source.size());
     int foreground = -1, background = -1;
     bool bold = false;
     const auto startRun = [&] {
@@ -56,9 +57,12 @@ VerifyDiffView::Line VerifyDiffView::parse(const QString &source)
             while (end < source.size() && (source[end].isDigit() || source[end] == QLatin1Char(';')))
                 ++end;
             if (end < source.size() && source[end] == QLatin1Char('m')) {
-                const QStringList codes = source.mid(i + 2, end - i - 2).split(QLatin1Char(';'));
-                for (const QString &text : codes) {
-                    const int code = text.isEmpty() ? 0 : text.toInt();
+                // The parameters, ';' between them; an empty one is 0.
+                for (int at = i + 2; at <= end;) {
+                    int code = 0;
+                    while (at < end && source[at].isDigit())
+                        code = std::min(code * 10 + source[at++].digitValue(), 1000);
+                    ++at; // the ';' or the 'm'
                     if (code == 0) {
                         foreground = background = -1;
                         bold = false;
@@ -89,20 +93,15 @@ VerifyDiffView::Line VerifyDiffView::parse(const QString &source)
 
 void VerifyDiffView::append(const QStringList &left, const QStringList &right)
 {
-    const QStringList *sides[2] = {&left, &right};
-    for (int s = 0; s < 2; ++s) {
-        m_lines[s].clear();
-        m_lines[s].reserve(size_t(sides[s]->size()));
-        for (const QString &line : *sides[s])
-            m_lines[s].push_back(parse(line));
-    }
-    const size_t n = std::max(m_lines[0].size(), m_lines[1].size());
-    m_differs.assign(n, false);
+    m_lines[0] = left;
+    m_lines[1] = right;
+    const qsizetype n = std::max(left.size(), right.size());
+    m_differs.assign(size_t(n), false);
     m_differences.clear();
-    for (size_t i = 0; i < n; ++i) {
-        const bool both = i < m_lines[0].size() && i < m_lines[1].size();
-        if (!both || m_lines[0][i].text != m_lines[1][i].text) {
-            m_differs[i] = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool both = i < left.size() && i < right.size();
+        if (!both || (left[i] != right[i] && parse(left[i]).text != parse(right[i]).text)) {
+            m_differs[size_t(i)] = true;
             m_differences.push_back(int(i));
         }
     }
@@ -187,14 +186,15 @@ void VerifyDiffView::paintSide(QPainter &painter, int side, int x, int width, in
     const int h = lineHeight();
     painter.save();
     painter.setClipRect(QRect(x, headerHeight(), width, viewport()->height()));
-    const std::vector<Line> &lines = m_lines[side];
-    const std::vector<Line> &other = m_lines[1 - side];
+    const QStringList &lines = m_lines[side];
+    const QStringList &other = m_lines[1 - side];
     QFont bold = font();
     bold.setBold(true);
-    for (int i = first; i <= last && i < int(lines.size()); ++i) {
+    for (int i = first; i <= last && i < lines.size(); ++i) {
         const int y = headerHeight() + (i - first) * h;
-        const Line &line = lines[size_t(i)];
-        const QString *otherText = size_t(i) < other.size() ? &other[size_t(i)].text : nullptr;
+        const Line line = parse(lines[i]);
+        const QString otherLine = i < other.size() ? parse(other[i]).text : QString();
+        const QString *otherText = i < other.size() ? &otherLine : nullptr;
         // The background of a line is its last background code (a separator line is only that).
         int lineBackground = -1;
         for (const Run &run : line.runs)

@@ -81,7 +81,9 @@ private:
     void paintSide(QPainter &painter, int side, int x, int width, int first, int last);
 
     QString m_titles[2];
-    std::vector<Line> m_lines[2];
+    // The lines as given; a line is parsed when it is painted or when its raw text differs from
+    // the other side's, so a million-byte dump costs one string comparison a line.
+    QStringList m_lines[2];
     std::vector<bool> m_differs;
     std::vector<int> m_differences;
     int m_current = -1;

@@ -31,7 +31,13 @@ TargetWindowHost *installedHost = nullptr;
 
 TargetInterfaceFactory *TargetWindowHost::targetFactory()
 {
-    return TargetInterfaceFactory::instance();
+    static TargetInterfaceFactory none;
+    return &none;
+}
+
+TargetInterfaceFactory *StandaloneTargetWindowHost::targetFactory()
+{
+    return m_factory ? m_factory : TargetWindowHost::targetFactory();
 }
 
 QString TargetWindowHost::buildOutput(ProjectElement *, const QString &)

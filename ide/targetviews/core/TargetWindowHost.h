@@ -25,7 +25,9 @@ class TargetWindowHost
 public:
     virtual ~TargetWindowHost() = default;
 
-    // The factory that makes targets by class name. Default: TargetInterfaceFactory::instance().
+    // The factory that makes targets by class name: the program's (TargetInterfaceFactory::
+    // instance(), which the main window answers). Default: a factory with no target kinds, so a
+    // library that links the targets window needs no program factory to link.
     virtual TargetInterfaceFactory *targetFactory();
 
     // The connected target, or null.
@@ -95,6 +97,10 @@ public:
     QString buildConfiguration() const override { return m_configuration; }
     void invalidateMemoryWindows() override { ++memoryInvalidations; }
 
+    // The program's factory where it has one (null: the default, with no target kinds).
+    TargetInterfaceFactory *targetFactory() override;
+    void setTargetFactory(TargetInterfaceFactory *factory) { m_factory = factory; }
+
     void setDebugging(bool on) { m_debugging = on; }
     void setActiveProject(ProjectElement *element, const QString &configuration)
     {
@@ -117,6 +123,7 @@ public:
 
 private:
     std::unique_ptr<PropertyValueList> m_properties;
+    TargetInterfaceFactory *m_factory = nullptr;
     TargetInterface *m_target = nullptr;
     ProjectElement *m_project = nullptr;
     QString m_configuration;

@@ -29,16 +29,24 @@ void format(const LoadFileSectionList &sections, unsigned bytesPerLine, unsigned
             if (i % bytesPerLine == 0) {
                 if (!line.isEmpty())
                     lines.append(line);
-                line.clear();
+                line = QString();
+                line.reserve(int(8 + addressDigits + 3 * bytesPerLine));
                 white = !white;
-                line += white ? QStringLiteral("\x1b[47m") : QStringLiteral("\x1b[45m");
-                line += QStringLiteral("%1:").arg(section->address() + i, int(addressDigits), 16, QLatin1Char('0'))
-                            .toUpper();
+                line += white ? QLatin1String("\x1b[47m") : QLatin1String("\x1b[45m");
+                // The address in upper case, padded with '0' to the digit count, wider in full.
+                const unsigned address = section->address() + i;
+                unsigned digits = 1;
+                while (digits < 8 && (address >> (4 * digits)) != 0)
+                    ++digits;
+                for (unsigned pad = digits; pad < addressDigits; ++pad)
+                    line += QLatin1Char('0');
+                for (unsigned d = digits; d-- > 0;)
+                    line += QLatin1Char(hex[(address >> (4 * d)) & 15]);
+                line += QLatin1Char(':');
             }
             const unsigned byte = data ? data[i] : 0;
-            line += QLatin1Char(' ');
-            line += QLatin1Char(hex[byte >> 4]);
-            line += QLatin1Char(hex[byte & 15]);
+            const QChar cells[3] = {QLatin1Char(' '), QLatin1Char(hex[byte >> 4]), QLatin1Char(hex[byte & 15])};
+            line.append(cells, 3);
         }
         if (!line.isEmpty())
             lines.append(line);

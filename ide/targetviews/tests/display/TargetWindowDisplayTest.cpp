@@ -5,6 +5,7 @@
 
 #include "ide/targetviews/core/TargetList.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
+#include "target/TargetInterfaceFactory.h"
 #include "tests/common/TestUtil.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -35,6 +36,7 @@ struct TargetWindowDisplay : ::testing::Test
 {
     void SetUp() override
     {
+        host.setTargetFactory(TargetInterfaceFactory::instance());
         setTargetWindowHost(&host);
         window = std::make_unique<TargetWindow>("&Targets", QPixmap(), "TargetsWindow", nullptr, "$ide_targets_window",
                                                 0, &store, QStringLiteral(DRAVO_SOURCE_DIR "/ide/targetviews/data/targets.xml"));

@@ -94,6 +94,7 @@ protected:
     {
         // The installation is the build tree: its JTAG device list names the chain's devices.
         QTx::setApplicationPath(QCoreApplication::applicationFilePath().toLocal8Bit().constData(), 2);
+        host.setTargetFactory(TargetInterfaceFactory::instance());
         setTargetWindowHost(&host);
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.text + ": " + r.informativeText;
