@@ -185,11 +185,17 @@ TargetWindow::TargetWindow(const QString &title, const QPixmap &icon, const char
     for (int i = DisconnectConnected; i < ActionCount; ++i)
         m_actions[size_t(i)]->setEnabled(false);
 
-    if (guiBuilder)
+    // The GUI definition may place the strip's buttons; without a definition of its own the
+    // strip holds connect, disconnect, reset, program and properties.
+    if (guiBuilder && !guiBuilder->findElement(guiBuilder->document(), QStringLiteral("TargetWindowStrip")).isNull()) {
         guiBuilder->populate(toolbar(), QStringLiteral("TargetWindowStrip"));
-    else
-        for (int i : {ConnectSelected, DisconnectConnected, ResetConnected, Properties})
+    } else {
+        for (int i : {ConnectSelected, DisconnectConnected, ResetConnected})
             m_actions[size_t(i)]->addTo(toolbar());
+        toolbar()->addSeparator();
+        for (int i : {ProgramConnected, Properties})
+            m_actions[size_t(i)]->addTo(toolbar());
+    }
 
     m_downloadMenu = new OmbrelPopupMenu(this, "TargetDownloadMenu");
     connect(m_downloadMenu, &QMenu::aboutToShow, this, &TargetWindow::targetDownloadMenuAboutToShow);
