@@ -66,6 +66,9 @@ void TargetWindowHost::downloadLoadFile(TargetInterface *target, LoadFileInterfa
 {
     const QByteArray name = path.toLocal8Bit();
     target->downloadLoadFile(loadFile, name.constData(), false, false);
+    // The reset before the download read the vectors of the memory as it was; the one after it
+    // puts the core at the downloaded program's reset vector, as the command-line loader does.
+    target->reset(false, false);
 }
 
 bool TargetWindowHost::verifyLoadFile(TargetInterface *target, LoadFileInterface *loadFile, const QString &path,

@@ -59,7 +59,8 @@ public:
     // Releases a load file made by createLoadFile or getLoadFile (through the load-file factory).
     virtual void destroyLoadFile(LoadFileInterface *loadFile);
     // Downloads or verifies a whole load file with progress and result messages; failures are
-    // HException. verifyLoadFile answers whether the target matched.
+    // HException. verifyLoadFile answers whether the target matched. The default download resets
+    // the target afterwards, so that it starts at the downloaded program's reset vector.
     virtual void downloadLoadFile(TargetInterface *target, LoadFileInterface *loadFile, const QString &path);
     virtual bool verifyLoadFile(TargetInterface *target, LoadFileInterface *loadFile, const QString &path,
                                 bool patched, bool differential);
