@@ -141,6 +141,7 @@ TargetWindow::TargetWindow(const QString &title, const QPixmap &icon, const char
         store = m_ownStore.get();
     }
     m_targets = std::make_unique<TargetList>(*targetWindowHost()->targetFactory(), *store);
+    m_targets->setSaveFunction([this] { save(); });
 
     using Slot = void (TargetWindow::*)();
     const std::array<Slot, ActionCount> handlers = {
@@ -385,7 +386,7 @@ void TargetWindow::save()
 {
     for (;;) {
         try {
-            m_targets->save();
+            m_targets->writeToStore();
             return;
         } catch (const HException &e) {
             const int answer = OmbrelMessageBox::popup(
@@ -492,7 +493,6 @@ void TargetWindow::itemRenamed(QTreeWidgetItem *item, int)
     if (index < 0)
         return;
     m_targets->rename(index, row->text(0));
-    save();
 }
 
 // ---- lookups -----------------------------------------------------------------------------------

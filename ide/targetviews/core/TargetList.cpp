@@ -256,6 +256,14 @@ QString TargetList::fileText() const
 
 void TargetList::save()
 {
+    if (m_saveFunction)
+        m_saveFunction();
+    else
+        writeToStore();
+}
+
+void TargetList::writeToStore()
+{
     m_store.setTargets(settingText());
 }
 

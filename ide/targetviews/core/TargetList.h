@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,8 +116,12 @@ public:
     // The stored text (no document type) and a definitions file's text (with it).
     QString settingText() const;
     QString fileText() const;
-    // Writes settingText() to the store.
+    // Writes settingText() to the store, or calls the save function when one is set: every save
+    // the list makes (after new, paste, delete, rename, defaults added) goes through it.
     void save();
+    void writeToStore();
+    // The window's save, which asks to retry a failed write; an empty function writes directly.
+    void setSaveFunction(std::function<void()> function) { m_saveFunction = std::move(function); }
     // Writes fileText() as UTF-8 through a temporary file that replaces the file only when
     // complete. Throws HException "Cannot open <path> for writing" or "Cannot write <path>".
     void saveToFile(const QString &path) const;
@@ -146,6 +151,7 @@ private:
     TargetDefinitionStore &m_store;
     QList<Row> m_rows;
     std::vector<std::unique_ptr<TargetInterface>> m_pool;
+    std::function<void()> m_saveFunction;
     QString m_copiedType;
     QString m_copiedName;
     std::unique_ptr<PropertyValueList> m_copiedProperties;

@@ -50,6 +50,9 @@ public:
     {
         return selected == QLatin1String("Boot Flash") ? &boot : &flash;
     }
+    // Connections to choose from when the list is not empty.
+    bool canListAndSelectConnections() override { return !connections.isEmpty(); }
+    QStringList listConnections() override { return connections; }
     void eraseAll() override { flash.eraseAll(); }
     void lockAll() override { flash.lockAll(); }
     void unlockAll() override { flash.unlockAll(); }
@@ -60,6 +63,7 @@ public:
     QStringList interfaces{QStringLiteral("Flash"), QStringLiteral("Boot Flash")};
     QString selected;
     QStringList selections;
+    QStringList connections;
 };
 
 // A flash target that is also a JTAG target: its chain is a SimulatedJTAGTarget of the given

@@ -8,6 +8,7 @@
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 #include "ide/targetviews/core/JTAGExploreRows.h"
+#include "ide/targetviews/core/TargetCommandRules.h"
 #include "ide/targetviews/core/TargetMemoryCommands.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "ide/targetviews/core/VerifyDiffFormat.h"
@@ -151,6 +152,30 @@ TEST_F(SimulatorCommands, ProgramThenUploadEqualsObjcopyImage)
 
     doProgrammingAction(host, target, QString(), program.elf, "elf", QString(), QString(), "Verify Only", feedback);
     EXPECT_EQ(feedback.events, QStringList{"complete"});
+}
+
+// The same ELF file programmed into flash targets of different capabilities, with the first
+// action each offers that programs, reads back as objcopy's image.
+TEST_F(SimulatorCommands, FlashTargetsOfEveryCapabilityHoldObjcopysImage)
+{
+    const struct
+    {
+        unsigned mask;
+        const char *action;
+    } cases[] = {{63, "Erase, Program and Verify"}, {2, "Erase All, Program and Verify"}, {0, "Program Only"}};
+    for (const auto &c : cases) {
+        RecordingHost recorder;
+        FlashTarget flash(&recorder, 0x9FFFF, c.mask);
+        flash.connect(QString(), false);
+        const QStringList offered =
+            TargetCommands::programActions(TargetCommands::MemoryCapabilities::of(&flash.flash));
+        ASSERT_TRUE(offered.contains(c.action)) << c.mask;
+        doProgrammingAction(host, &flash, "Flash", program.elf, "elf", QString(), QString(), c.action, feedback);
+        const QString out = dir.filePath(QStringLiteral("flash%1.bin").arg(c.mask));
+        upload(host, &flash, "Flash", out, "Binary", "0", QString::number(program.image.size()));
+        EXPECT_EQ(readFile(out), program.image) << c.action;
+    }
+    EXPECT_TRUE(feedback.events.isEmpty()) << feedback.events.join(';').toStdString();
 }
 
 // A failed verify offers the differences; the dump lines of both sides are od's lines of the

@@ -11,6 +11,7 @@
 #include "ide/targetviews/VerifyDiffDialog.h"
 #include "ide/targetviews/core/TargetList.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
+#include "foundation/HException.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "ui/docking/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -486,6 +487,81 @@ TEST_F(TargetWindowTest, ImportExportAndRestoreThroughTheMenus)
                             "default set of targets?");
     ASSERT_EQ(window->listView()->topLevelItemCount(), 1);
     EXPECT_EQ(window->listView()->topLevelItem(0)->text(0), "ARM Simulator");
+}
+
+// A target that lists connections offers them while nothing is connected; the choice is saved.
+TEST_F(TargetWindowTest, ConnectionChoiceAndPropertyChangesAreSaved)
+{
+    auto *flash = static_cast<FlashTarget *>(add(1));
+    flash->connections = {"usb:1", "usb:2"};
+    std::unique_ptr<OmbrelPopupMenu> menu(window->buildContextMenu(window->listView()->currentItem()));
+    QMenu *connections = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->menu() && a->text() == "&Select Target Connection")
+            connections = a->menu();
+    ASSERT_NE(connections, nullptr) << menuTexts(menu.get()).join('|').toStdString();
+    EXPECT_EQ(menuTexts(connections), (QStringList{"usb:1 [x]", "usb:2"}));
+    connections->actions()[1]->trigger();
+    EXPECT_EQ(flash->getSelectedConnection(), "usb:2");
+    EXPECT_TRUE(store.targetsText.contains("Connection=\"usb:2\"")) << store.targetsText.toStdString();
+    // Not offered while a target is connected.
+    window->action(ConnectSelected)->trigger();
+    std::unique_ptr<OmbrelPopupMenu> connected(window->buildContextMenu(window->listView()->currentItem()));
+    EXPECT_FALSE(menuTexts(connected.get()).contains("Select Target Connection"));
+    window->action(DisconnectConnected)->trigger();
+
+    // A value changed in the properties window reaches the stored definitions.
+    PropertyValueList *shown = host.shownProperties();
+    ASSERT_NE(shown, nullptr);
+    for (PropertyValue *v : std::as_const(*shown))
+        if (v->propertyClass()->saveName() == "loaderEraseAll")
+            v->setValue(QStringLiteral("Yes"));
+    EXPECT_FALSE(store.targetsText.contains("loaderEraseAll"));
+    window->propertyOperations()->valueChanged(nullptr);
+    EXPECT_TRUE(store.targetsText.contains("loaderEraseAll=\"Yes\""));
+}
+
+// A store that cannot be written asks Retry or Cancel; Retry writes again.
+TEST_F(TargetWindowTest, SaveFailureOffersRetry)
+{
+    struct FailingStore : MemoryTargetDefinitionStore
+    {
+        void setTargets(const QString &text) override
+        {
+            if (failures-- > 0)
+                throw HException("disk full");
+            MemoryTargetDefinitionStore::setTargets(text);
+        }
+        int failures = 1;
+    } failing;
+    TargetWindow other("&Targets", QPixmap(), "TargetsWindow2", nullptr, "$ide_targets_window2", 0, &failing,
+                       QStringLiteral(DRAVO_SOURCE_DIR "/ide/targetviews/data/targets.xml"));
+    answer = OmbrelDialog::Retry;
+    other.load();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last(), "Can't write file: Cannot write the target definition file:\n\ndisk full");
+    EXPECT_TRUE(failing.targetsText.contains("ARM Simulator"));
+    failing.failures = 1;
+    answer = OmbrelDialog::Cancel;
+    const QString before = failing.targetsText;
+    other.newTarget(1);
+    EXPECT_EQ(failing.targetsText, before);
+}
+
+TEST_F(TargetWindowTest, ProgramDialogBrowseFilterListsTheLoadFileTypes)
+{
+    add(1);
+    window->action(ConnectSelected)->trigger();
+    ProgramTargetDialog dialog(window.get(), host.targetInterface());
+    chosenFile = "/some/where/file.hex";
+    dialog.browse();
+    EXPECT_EQ(dialogs.last(), " | bin (*.bin *.rom);;ihex (*.hex);;hex (*.lst);;tihex (*.txt);;srec (*.s19 *.srec);;All Files (*)");
+    EXPECT_EQ(dialog.fileName()->text(), chosenFile);
+    // Switching the memory region keeps the action when the new one offers it.
+    dialog.memoryInterfaceActivated("Flash");
+    dialog.action()->setCurrentIndex(dialog.action()->findText("Lock Range"));
+    dialog.memoryInterfaceActivated("Boot Flash");
+    EXPECT_EQ(dialog.action()->currentText(), "Lock Range");
 }
 
 // Long work runs on the GUI thread, but the event loop keeps running: a timer fires while a
