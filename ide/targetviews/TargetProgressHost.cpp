@@ -26,7 +26,11 @@ void TargetProgressHost::runEvents(bool force)
         return;
     m_sinceEvents.restart();
     ++eventLoopRuns;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Until the modal progress dialog shows (it waits a moment, so quick work flashes nothing),
+    // the user's input waits too: a click meant for another command must not start it in the
+    // middle of this one. Once the dialog shows, modality keeps input to it alone.
+    const bool dialogShown = m_dialog && m_dialog->isVisible();
+    QCoreApplication::processEvents(dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
 }
 
 void TargetProgressHost::progress(int done, int newTotal, const char *operationName, const char *unit, bool)
@@ -45,7 +49,7 @@ void TargetProgressHost::progress(int done, int newTotal, const char *operationN
             m_dialog->setObjectName(QStringLiteral("target-progress-dialog"));
             m_dialog->setWindowTitle(QStringLiteral("Target System"));
             m_dialog->setWindowModality(Qt::ApplicationModal);
-            m_dialog->setMinimumDuration(300);
+            m_dialog->setMinimumDuration(m_showAfter);
             m_dialog->setAutoClose(false);
             m_dialog->setAutoReset(false);
             QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] { m_cancelled = true; });

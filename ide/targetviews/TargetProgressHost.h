@@ -1,7 +1,8 @@
 // The target layer's call-backs for a program with windows: long target operations (program,
 // verify, erase, upload, probe) run on the GUI thread and report here; the host shows their
 // progress in a modal progress dialog with a Cancel button and lets the event loop run between
-// reports, so the windows repaint and the user can cancel while the target works. Messages and
+// reports, so the windows repaint and the user can cancel while the target works. User input
+// reaches only the progress dialog: nothing else can start while the target works. Messages and
 // groups go to an optional log function; errors and questions to message boxes.
 #pragma once
 
@@ -51,6 +52,8 @@ public:
     std::function<void(const QString &)> log;
     // Presses Cancel (as the user would).
     void cancel() { m_cancelled = true; }
+    // How long an operation runs before its progress dialog shows (milliseconds; 300 at first).
+    void setShowAfter(int milliseconds) { m_showAfter = milliseconds; }
 
     bool differential = true;
     // The last operation's name and total, and how often the event loop ran during it.
@@ -67,5 +70,6 @@ private:
     QElapsedTimer m_sinceEvents;
     int m_groups = 0;
     bool m_cancelled = false;
+    int m_showAfter = 300;
     int m_scale = 1; // the dialog's range is total / scale, so that it fits an int
 };
