@@ -62,7 +62,9 @@ class TargetWindow : public OmbrelDockWindow, public SessionObject
 
 public:
     // The first six as for every dock window; the store (not owned) defaults to the environment
-    // settings, the default definitions file to the factory's. The window is empty until load().
+    // settings, the default definitions file to the factory's. The targets are made by the factory
+    // of the host installed when the window is made (the main window installs its host first).
+    // The window is empty until load().
     TargetWindow(const QString &title, const QPixmap &icon, const char *name, QWidget *parent, const char *widgetName,
                  unsigned flags = 0, TargetDefinitionStore *store = nullptr,
                  const QString &defaultDefinitionsFile = QString());

@@ -649,7 +649,7 @@ TEST_F(TargetWindowTest, RenderWindowStates)
     EXPECT_TRUE(image.save(renderDir() + "/targets-window-connected" +
                            (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString()) + ".png"));
     std::unique_ptr<OmbrelPopupMenu> menu(window->buildContextMenu(window->listView()->currentItem()));
-    menu->adjustSize();
+    menu->resize(menu->sizeHint()); // adjustSize would keep it inside the small offscreen screen
     render(menu.get(), "targets-window-context-menu", false);
     window->action(DisconnectConnected)->trigger();
     window->targets().clear();
