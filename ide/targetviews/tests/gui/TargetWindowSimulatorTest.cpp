@@ -63,7 +63,11 @@ TEST(TargetWindowSimulator, DownloadVerifyAndUploadThroughTheWindow)
         return r.buttons[0] & 0xff;
     });
     QString chosen = hex;
-    TargetFileDialogs::setOpen([&](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+    QStringList asked;
+    TargetFileDialogs::setOpen([&](QWidget *, const QString &caption, const QString &, const QString &filter) {
+        asked << caption + " | " + filter;
+        return chosen;
+    });
     {
         MemoryTargetDefinitionStore store;
         TargetWindow window("&Targets", QPixmap(), "TargetsWindow", nullptr, "$ide_targets_window", 0, &store,
@@ -82,6 +86,9 @@ TEST(TargetWindowSimulator, DownloadVerifyAndUploadThroughTheWindow)
         window.downloadLoadFile(typeIndex("ihex"));
         EXPECT_GT(callbacks.updates, 50); // started after the download, and stopped
         window.verifyLoadFile(typeIndex("ihex"));
+        // Only the download dialog offers all files.
+        EXPECT_EQ(asked, (QStringList{"Select ihex file to download | ihex (*.hex);;All Files (*)",
+                                      "Select ihex file to verify | ihex (*.hex)"}));
         EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
 
         const QString out = dir.filePath("up.bin");
