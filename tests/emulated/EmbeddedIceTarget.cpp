@@ -1,0 +1,452 @@
+#include "tests/emulated/EmbeddedIceTarget.h"
+
+#include <bit>
+#include <cstdio>
+
+namespace {
+
+enum : std::uint32_t {
+    IR_SCAN_N = 0x2, IR_RESTART = 0x4, IR_INTEST = 0xC, IR_EXTEST = 0x0, IR_IDCODE = 0xE,
+    ICE_CONTROL = 0, ICE_STATUS = 1, ICE_DCC_CONTROL = 4, ICE_DCC_DATA = 5,
+};
+
+std::string hex(std::uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
+// Positions first..first+31 of a scan chain, bit 0 at position first (upward) or at
+// first+31 (downward).
+std::uint32_t field(const std::vector<std::uint8_t> &bits, int first, bool downward)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 32; ++i) {
+        const int p = downward ? first + 31 - i : first + i;
+        v |= std::uint32_t(bits[std::size_t(p)] & 1) << i;
+    }
+    return v;
+}
+void putField(std::vector<std::uint8_t> &bits, int first, bool downward, std::uint32_t v)
+{
+    for (int i = 0; i < 32; ++i) {
+        const int p = downward ? first + 31 - i : first + i;
+        bits[std::size_t(p)] = std::uint8_t((v >> i) & 1);
+    }
+}
+
+} // namespace
+
+EmbeddedIceTarget::EmbeddedIceTarget(Kind kind, ARMSimulatorRAM *ram)
+    : TapDevice(4),
+      m_kind(kind),
+      m_sim(ram, ARM::v4T, kind == ARM9 ? ARM::ARM920T : ARM::ARM7TDMI),
+      m_ram(ram)
+{
+    m_sim.reset();
+    m_sim.m_traceEnabled = false;
+    m_sim.m_countEnabled = false;
+    m_sim.m_running = true;
+    m_ice[ICE_DCC_CONTROL] = 0;
+}
+
+int EmbeddedIceTarget::chainLength() const
+{
+    switch (m_chain) {
+    case 1: return m_kind == ARM9 ? 67 : 33;
+    case 2: return 38;
+    default: return 1;
+    }
+}
+
+int EmbeddedIceTarget::drLength(std::uint32_t ir)
+{
+    switch (ir) {
+    case IR_IDCODE: return 32;
+    case IR_SCAN_N: return m_kind == ARM9 ? 5 : 4;
+    case IR_INTEST:
+    case IR_EXTEST: return chainLength();
+    default: return 1;
+    }
+}
+
+std::uint32_t EmbeddedIceTarget::status()
+{
+    std::uint32_t s = 0;
+    if (m_debug)
+        s |= 0x1 | 0x8; // DBGACK, nMREQ: no system-speed access under way
+    if (m_ice[ICE_CONTROL] & 0x2)
+        s |= 0x2;
+    if (m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20)
+        s |= 0x10;
+    return s;
+}
+
+void EmbeddedIceTarget::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
+{
+    if (ir == IR_IDCODE) {
+        for (int i = 0; i < 32; ++i)
+            bits[std::size_t(i)] = std::uint8_t((m_idcode >> i) & 1);
+        return;
+    }
+    if (ir == IR_SCAN_N) {
+        bits[3] = 1; // the select register captures 1000
+        return;
+    }
+    if (ir != IR_INTEST && ir != IR_EXTEST)
+        return;
+    if (m_chain == 1) {
+        const std::uint32_t word = m_presenting ? m_presented : m_dataBus;
+        if (m_kind == ARM7) {
+            putField(bits, 1, true, word);
+        } else {
+            // The instruction field and the control bits hold what was shifted last.
+            putField(bits, 0, false, word);
+            for (int p = 32; p < 67; ++p)
+                bits[std::size_t(p)] = m_chain1Bits.empty() ? 0 : m_chain1Bits[std::size_t(p)];
+        }
+        return;
+    }
+    if (m_chain == 2 && m_iceReadAddress >= 0) {
+        std::uint32_t v = 0;
+        switch (m_iceReadAddress) {
+        case ICE_STATUS: v = status(); break;
+        case ICE_DCC_CONTROL:
+            v = (m_sim.m_rxFull ? 0x1 : 0) | (m_sim.m_txFull ? 0x2 : 0) | 0x10000000;
+            break;
+        case ICE_DCC_DATA:
+            v = m_sim.m_txData;
+            m_sim.m_txFull = false;
+            break;
+        default: v = m_ice[m_iceReadAddress]; break;
+        }
+        putField(bits, 0, false, v);
+    }
+}
+
+void EmbeddedIceTarget::updateDR(std::uint32_t ir, const std::vector<std::uint8_t> &bits)
+{
+    if (ir == IR_SCAN_N) {
+        m_chain = 0;
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            m_chain |= unsigned(bits[i]) << i;
+        return;
+    }
+    if (ir != IR_INTEST && ir != IR_EXTEST)
+        return;
+    if (m_chain == 1) {
+        if (m_kind == ARM7) {
+            m_markBit = bits[0];
+            m_dataBus = field(bits, 1, true);
+        } else {
+            m_dataBus = field(bits, 0, false);
+            m_markBit = bits[34];
+            m_instructionBus = field(bits, 35, true);
+            m_chain1Bits = bits;
+        }
+        return;
+    }
+    if (m_chain == 2) {
+        const std::uint32_t value = field(bits, 0, false);
+        unsigned address = 0;
+        for (int i = 0; i < 5; ++i)
+            address |= unsigned(bits[std::size_t(32 + i)]) << i;
+        if (!bits[37]) {
+            m_iceReadAddress = int(address);
+            return;
+        }
+        m_iceReadAddress = -1;
+        switch (address) {
+        case ICE_STATUS:
+        case ICE_DCC_CONTROL: break; // read-only here
+        case ICE_DCC_DATA:
+            m_sim.m_rxData = value;
+            m_sim.m_rxFull = true;
+            break;
+        default: m_ice[address] = value; break;
+        }
+    }
+}
+
+void EmbeddedIceTarget::updateIR(std::uint32_t ir) { m_restartArmed = ir == IR_RESTART; }
+
+void EmbeddedIceTarget::runTestIdleClock()
+{
+    if (instruction() == IR_RESTART) {
+        if (m_restartArmed) {
+            m_restartArmed = false;
+            restart();
+        }
+        return;
+    }
+    if ((instruction() == IR_INTEST || instruction() == IR_EXTEST) && m_chain == 1 && m_debug)
+        coreClock();
+}
+
+void EmbeddedIceTarget::tick()
+{
+    if (!m_debug && !m_busy)
+        run(m_instructionsPerClock);
+}
+
+void EmbeddedIceTarget::halt()
+{
+    if (!m_debug)
+        enterDebug(m_sim.registers().getRegister(ARMRegisters::r15));
+}
+
+void EmbeddedIceTarget::resume()
+{
+    m_debug = false;
+    m_pipe.clear();
+    m_sim.m_running = true;
+}
+
+void EmbeddedIceTarget::enterDebug(std::uint32_t address)
+{
+    m_debug = true;
+    m_haltAddress = address;
+    m_pipe.clear();
+    m_fetchAddress = address + 12;
+    m_stall = 0;
+    m_writes.clear();
+    m_reads = 0;
+    m_internalCycle = false;
+    m_pcLoadPending = false;
+    m_presenting = false;
+}
+
+std::uint32_t EmbeddedIceTarget::reg(unsigned r, std::uint32_t address)
+{
+    if (r == 15)
+        return address + 8;
+    return m_sim.registers().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(r));
+}
+
+void EmbeddedIceTarget::setReg(unsigned r, std::uint32_t value)
+{
+    m_sim.registers().setCurrentModeRegister(ARMRegisters::CurrentModeRegister(r), value);
+}
+
+void EmbeddedIceTarget::coreClock()
+{
+    const bool pcDue = m_pcLoadPending;
+    if (m_stall > 0) {
+        // A transfer clock of the executing instruction.
+        if (!m_writes.empty()) {
+            m_writes.erase(m_writes.begin());
+            m_presenting = !m_writes.empty();
+            if (m_presenting)
+                m_presented = m_writes.front();
+        } else if (m_reads > 0) {
+            m_loaded.push_back(m_dataBus);
+            if (--m_reads == 0)
+                finishLoad();
+        }
+        --m_stall;
+        if (m_stall == 0 && m_kind == ARM9)
+            fetch(pcDue);
+        return;
+    }
+    if (m_internalCycle) {
+        m_internalCycle = false;
+        if (m_pcLoadPending) {
+            m_pcLoadPending = false;
+            m_pipe.clear();
+            m_fetchAddress = m_pcLoad;
+        }
+        return;
+    }
+    fetch(pcDue);
+}
+
+void EmbeddedIceTarget::fetch(bool pcDue)
+{
+    const Fetched f{m_kind == ARM7 ? m_dataBus : m_instructionBus, m_fetchAddress, m_markBit};
+    m_fetchAddress += 4;
+    if (m_pipe.size() >= 2) {
+        const Fetched e = m_pipe.front();
+        m_pipe.pop_front();
+        m_pipe.push_back(f);
+        execute(e);
+    } else {
+        m_pipe.push_back(f);
+    }
+    if (pcDue && m_pcLoadPending) {
+        m_pcLoadPending = false;
+        m_pipe.clear();
+        m_fetchAddress = m_pcLoad;
+    }
+}
+
+void EmbeddedIceTarget::finishLoad()
+{
+    std::size_t k = 0;
+    for (unsigned r = 0; r < 16; ++r) {
+        if (!(m_loadMask & (1u << r)))
+            continue;
+        const std::uint32_t v = k < m_loaded.size() ? m_loaded[k] : 0;
+        ++k;
+        if (r == 15) {
+            m_pcLoadPending = true;
+            m_pcLoad = v & ~3u;
+        } else {
+            setReg(r, v);
+        }
+    }
+    m_loaded.clear();
+    if (m_kind == ARM7)
+        m_internalCycle = true;
+}
+
+void EmbeddedIceTarget::execute(const Fetched &f)
+{
+    const std::uint32_t i = f.instruction;
+    ARMRegisters &regs = m_sim.registers();
+    const unsigned rd = (i >> 12) & 0xF, rn = (i >> 16) & 0xF;
+    if (i == 0xE1A00000u || i == 0xA1E00000u)
+        return; // MOV r0, r0 (the second, MOVGE, is what the ARM9 pump leaves staged)
+    if ((i & 0xFFFF0FFFu) == 0xE59F0000u) { // LDR r, [pc]
+        m_loadMask = 1u << rd;
+        m_reads = 1;
+        m_stall = 1;
+        return;
+    }
+    if ((i & 0xFFFF0FFFu) == 0xE58F0000u) { // STR r, [pc]
+        m_writes = {rd == 15 ? f.address + 12 : reg(rd, f.address)};
+    } else if ((i & 0xFFF00000u) == 0xE8900000u && (i & 0xFFFF)) { // LDMIA b, {mask}
+        m_loadMask = i & 0xFFFF;
+        m_reads = unsigned(std::popcount(m_loadMask));
+        m_stall = m_reads;
+        (void)rn;
+        return;
+    } else if ((i & 0xFFF00000u) == 0xE8000000u && (i & 0xFFFF)) { // STMDA b, {mask}
+        m_writes.clear();
+        for (unsigned r = 0; r < 16; ++r)
+            if (i & (1u << r))
+                m_writes.push_back(r == 15 ? f.address + 12 : reg(r, f.address));
+    } else if ((i & 0xFF000000u) == 0xEA000000u) { // B
+        const std::int32_t offset = std::int32_t(i << 8) >> 6;
+        m_pipe.clear();
+        m_fetchAddress = f.address + 8 + std::uint32_t(offset);
+        return;
+    } else if (i == 0xE10F0000u) { // MRS r0, CPSR
+        setReg(0, regs.getRegister(ARMRegisters::cpsr));
+        return;
+    } else if (i == 0xE14F0000u) { // MRS r0, SPSR
+        setReg(0, regs.getSPSR(ARMRegisters::OperatingMode(regs.getCurrentMode())));
+        return;
+    } else if (i == 0xE121F000u || i == 0xE12FF000u) { // MSR CPSR_c / CPSR_fsxc, r0
+        const std::uint32_t old = regs.getRegister(ARMRegisters::cpsr);
+        const std::uint32_t mask = i == 0xE121F000u ? 0xDFu : 0xFFFFFFDFu; // T stays
+        regs.setRegister(ARMRegisters::cpsr, (old & ~mask) | (reg(0, 0) & mask));
+        return;
+    } else if (i == 0xE16FF000u) { // MSR SPSR_fsxc, r0
+        regs.setSPSR(ARMRegisters::OperatingMode(regs.getCurrentMode()), reg(0, 0));
+        return;
+    } else {
+        m_faults.push_back("debug-state instruction " + hex(i) + " at " + hex(f.address));
+        return;
+    }
+    m_stall = unsigned(m_writes.size());
+    m_presenting = true;
+    m_presented = m_writes.front();
+}
+
+void EmbeddedIceTarget::restart()
+{
+    if (!m_debug)
+        return;
+    int marked = -1;
+    for (std::size_t k = 0; k < m_pipe.size(); ++k)
+        if (m_pipe[k].marked)
+            marked = int(k);
+    const int speed = m_kind == ARM7 ? marked + 1 : marked - 1;
+    if (marked < 0 || speed < 0 || speed >= int(m_pipe.size())) {
+        m_faults.push_back("RESTART without an instruction to run at system speed");
+        return;
+    }
+    const Fetched f = m_pipe[std::size_t(speed)];
+    m_pipe.clear();
+    ++m_systemSpeedRuns;
+    runSystemSpeed(f.instruction, f.address);
+}
+
+void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
+{
+    ARMRegisters &regs = m_sim.registers();
+    if ((i & 0xFF000000u) == 0xEA000000u) {
+        // A branch back into the program: debug state ends.
+        const std::int32_t offset = std::int32_t(i << 8) >> 6;
+        regs.setRegister(ARMRegisters::r15, address + 8 + std::uint32_t(offset));
+        m_sim.flushPipeline();
+        resume();
+        return;
+    }
+    if (m_stuckSystemSpeed) {
+        m_debug = false;
+        m_busy = true; // the access never ends
+        return;
+    }
+    const std::uint32_t r0 = reg(0, 0), r1 = reg(1, 0);
+    try {
+        switch (i) {
+        case 0xE5C01000u: m_sim.executePokeByte(r0, r1 & 0xFF); break;
+        case 0xE5D00000u: setReg(0, m_sim.executePeekByte(r0)); break;
+        case 0xE1C010B0u: m_sim.executePokeShort(r0, r1 & 0xFFFF); break;
+        case 0xE1D000B0u: setReg(0, m_sim.executePeekShort(r0)); break;
+        case 0xE5801000u: m_sim.executePokeWord(r0, r1); break;
+        case 0xE5900000u: setReg(0, m_sim.executePeekWord(r0)); break;
+        default:
+            if ((i & 0xFFFF0000u) == 0xE8A00000u || (i & 0xFFFF0000u) == 0xE8B00000u) {
+                const bool load = i & 0x100000u;
+                std::uint32_t a = r0;
+                for (unsigned r = 1; r < 15; ++r) {
+                    if (!(i & (1u << r)))
+                        continue;
+                    if (load)
+                        setReg(r, m_sim.executePeekWord(a));
+                    else
+                        m_sim.executePokeWord(a, reg(r, 0));
+                    a += 4;
+                }
+                setReg(0, a);
+            } else {
+                m_faults.push_back("system-speed instruction " + hex(i));
+            }
+        }
+    } catch (const MemoryError &) {
+        m_faults.push_back("system-speed access aborted at " + hex(r0));
+    }
+    // Back in debug state; the fetch address moves on past the access.
+    const std::uint32_t halt = m_haltAddress;
+    enterDebug(address + 4);
+    m_haltAddress = halt;
+}
+
+bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
+{
+    // Watchpoint units at registers 8-13 and 16-21: address value and mask, data value and
+    // mask, control value and mask. Here a unit breaks on executing an address when its
+    // control value has ENABLE (bit 8) set.
+    for (int base : {8, 16}) {
+        const std::uint32_t value = m_ice[base], mask = m_ice[base + 1];
+        if ((m_ice[base + 4] & 0x100) && ((address ^ value) & ~mask) == 0)
+            return true;
+    }
+    return false;
+}
+
+void EmbeddedIceTarget::run(unsigned instructions)
+{
+    ARMRegisters &regs = m_sim.registers();
+    for (unsigned k = 0; k < instructions; ++k) {
+        const std::uint32_t pc = regs.getRegister(ARMRegisters::r15);
+        if ((m_ice[ICE_CONTROL] & 0x2) || breakpointAt(pc) || !m_sim.m_running) {
+            enterDebug(pc);
+            return;
+        }
+        m_sim.step();
+    }
+}
