@@ -46,6 +46,8 @@ void CortexMSystem::resetAndRun()
 std::uint32_t CortexMSystem::coreRegister(unsigned n)
 {
     ARMRegisters &r = m_sim.registers();
+    if (n == 15)
+        return r.getRegister(ARMRegisters::r15); // the stored PC, not the value code reads
     if (n <= 16)
         return m_sim.getRegister(n, true);
     switch (n) {
@@ -59,10 +61,13 @@ std::uint32_t CortexMSystem::coreRegister(unsigned n)
 void CortexMSystem::setCoreRegister(unsigned n, std::uint32_t value)
 {
     ARMRegisters &r = m_sim.registers();
+    if (n == 15) {
+        r.setRegister(ARMRegisters::r15, value & ~1u);
+        m_sim.flushPipeline();
+        return;
+    }
     if (n <= 16) {
         m_sim.setRegister(n, value, true);
-        if (n == 15)
-            m_sim.flushPipeline();
         return;
     }
     switch (n) {
@@ -283,6 +288,10 @@ void AdiDap::abort(std::uint32_t value)
 
 AdiDap::Ack AdiDap::transfer(bool ap, bool read, unsigned address, std::uint32_t &value)
 {
+    if (!ap && !read && (address & 0xC) == 0) {
+        abort(value); // ABORT is always taken, even while the port stalls
+        return Ok;
+    }
     if (m_waitAnswers > 0) {
         --m_waitAnswers;
         if (m_ctrlStat & CTRL_ORUNDETECT)
@@ -293,6 +302,11 @@ AdiDap::Ack AdiDap::transfer(bool ap, bool read, unsigned address, std::uint32_t
         --m_faultAnswers;
         return Fault;
     }
+    return perform(ap, read, address, value);
+}
+
+AdiDap::Ack AdiDap::perform(bool ap, bool read, unsigned address, std::uint32_t &value)
+{
     if (!ap) {
         switch (address & 0xC) {
         case 0x0:
@@ -428,6 +442,10 @@ void JtagDpTap::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
     if (ir == 0xE) {
         for (int i = 0; i < 32; ++i)
             bits[std::size_t(i)] = std::uint8_t((m_idcode >> i) & 1);
+        return;
+    }
+    if (ir == 0x8) {
+        bits[1] = 1; // ABORT is always taken: OK/FAULT
         return;
     }
     if (ir != 0xA && ir != 0xB)
@@ -566,11 +584,12 @@ void SwjDpTarget::startResponse()
         }
     } else {
         // A write is acknowledged now and made when its data has arrived.
-        std::uint32_t probe = 0;
-        m_ack = m_dap.m_waitAnswers > 0 ? (--m_dap.m_waitAnswers, AdiDap::Wait)
+        // A write of ABORT is always taken, even while the port stalls.
+        const bool abortWrite = !m_ap && m_address == 0;
+        m_ack = abortWrite                  ? AdiDap::Ok
+                : m_dap.m_waitAnswers > 0  ? (--m_dap.m_waitAnswers, AdiDap::Wait)
                 : m_dap.m_faultAnswers > 0 ? (--m_dap.m_faultAnswers, AdiDap::Fault)
-                : AdiDap::Ok;
-        (void)probe;
+                                           : AdiDap::Ok;
         if (m_ack == AdiDap::Ok && m_ap
             && (m_dap.ctrlStat() & 0x32)) // sticky flags fault access port writes
             m_ack = AdiDap::Fault;
@@ -604,7 +623,8 @@ void SwjDpTarget::swdClock(int bit)
         const unsigned parity = (m_request >> 5) & 1;
         const bool parityOk = unsigned(__builtin_parity((m_request >> 1) & 0xF)) == parity;
         if (stop || !park || !parityOk || !m_lineReset) {
-            ++m_protocolErrors;
+            if (m_request != 0xFF) // ones are a line reset under way, not an error
+                ++m_protocolErrors;
             m_phase = Idle;
             return;
         }
@@ -636,7 +656,7 @@ void SwjDpTarget::swdClock(int bit)
         if (unsigned(__builtin_parity(value)) != unsigned(bit))
             ++m_protocolErrors; // WDATAERR: the write is not made
         else
-            m_dap.transfer(m_ap, false, m_address, value);
+            m_dap.perform(m_ap, false, m_address, value); // acknowledged already
         m_phase = Idle;
         m_ones = 0;
         return;

@@ -77,6 +77,8 @@ public:
     // One transfer; for a read, value receives the register's value at once (the ports
     // decide what reaches the wire when).
     Ack transfer(bool ap, bool read, unsigned address, std::uint32_t &value);
+    // The same without the injected WAIT and FAULT answers (a write already acknowledged).
+    Ack perform(bool ap, bool read, unsigned address, std::uint32_t &value);
     // ABORT: DAPABORT ends a stalled transfer (no more WAIT answers); the clear bits clear
     // the sticky flags.
     void abort(std::uint32_t value);
