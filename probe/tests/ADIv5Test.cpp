@@ -26,10 +26,15 @@ struct Rig {
     _armd_t a;
     bool swd;
 
-    explicit Rig(bool overSwd) : system(&ram), swj(&system), probe(&swj), swd(overSwd)
+    // SWD or JTAG; over JTAG also the shift-in/out driver in place of the pin-level defaults.
+    enum Port { Jtag, Swd, JtagShiftInOut };
+    explicit Rig(Port port) : system(&ram), swj(&system), probe(&swj), swd(port == Swd)
     {
         std::memset(&a, 0, sizeof a);
-        probe.install(&a);
+        if (port == JtagShiftInOut)
+            probe.installShiftInOut(&a);
+        else
+            probe.install(&a);
         _armd_params_t p{};
         p.flags = swd ? ARMD_FLAG_SWD : 0;
         a.setParams(&a, &p);
@@ -66,7 +71,7 @@ struct Rig {
     void poke(u32 address, u32 v) { EXPECT_EQ(a.ADIv5_pokeWords(&a, address, 1, &v), 1); }
 };
 
-class ADIv5 : public testing::TestWithParam<bool>
+class ADIv5 : public testing::TestWithParam<Rig::Port>
 {
 };
 
@@ -263,7 +268,11 @@ TEST_P(ADIv5, CoreRegisterGivesUpAfterElevenReadings)
     EXPECT_EQ(v, rig.system.simulator().getRegister(0, true));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ports, ADIv5, testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "SWD" : "JTAG"; });
+INSTANTIATE_TEST_SUITE_P(Ports, ADIv5, testing::Values(Rig::Jtag, Rig::Swd, Rig::JtagShiftInOut),
+                         [](const auto &info) {
+                             return info.param == Rig::Swd    ? "SWD"
+                                    : info.param == Rig::Jtag ? "JTAG"
+                                                              : "JTAG_ShiftInOut";
+                         });
 
 } // namespace

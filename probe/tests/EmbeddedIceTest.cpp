@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -20,12 +22,19 @@ struct Rig {
     BitBangProbe probe;
     _armd_t a;
 
-    Rig(EmbeddedIceTarget::Kind kind, std::vector<TapDevice *> after = {},
-        std::vector<TapDevice *> before = {}, u32 extraFlags = 0)
-        : target(kind, &ram), chain(makeChain(after, before)), probe(&chain)
+    // The parameter of every test: the core and whether the agent is the pin-level defaults or
+    // the shift-in/out driver over the same pins.
+    using Param = std::tuple<EmbeddedIceTarget::Kind, bool>;
+    Rig(Param param, std::vector<TapDevice *> after = {}, std::vector<TapDevice *> before = {},
+        u32 extraFlags = 0)
+        : target(std::get<0>(param), &ram), chain(makeChain(after, before)), probe(&chain)
     {
+        const EmbeddedIceTarget::Kind kind = std::get<0>(param);
         std::memset(&a, 0, sizeof a);
-        probe.install(&a);
+        if (std::get<1>(param))
+            probe.installShiftInOut(&a);
+        else
+            probe.install(&a);
         _armd_params_t p{};
         p.flags = (kind == EmbeddedIceTarget::ARM9 ? ARMD_FLAG_ARM9 : 0) | extraFlags;
         for (TapDevice *d : after) {
@@ -92,7 +101,7 @@ void expectArrayMatches(const u32 *regs, const Snapshot &s)
         EXPECT_EQ(regs[i], s.word[i]) << "slot " << i;
 }
 
-class EmbeddedIce : public testing::TestWithParam<EmbeddedIceTarget::Kind>
+class EmbeddedIce : public testing::TestWithParam<Rig::Param>
 {
 };
 
@@ -298,11 +307,14 @@ TEST_P(EmbeddedIce, SystemSpeedTimeoutIsReported)
     EXPECT_EQ(ARMD_executeARMInstruction(&rig.a, 0xE5900000), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cores, EmbeddedIce,
-                         testing::Values(EmbeddedIceTarget::ARM7, EmbeddedIceTarget::ARM9),
-                         [](const auto &info) {
-                             return info.param == EmbeddedIceTarget::ARM7 ? "ARM7TDMI"
-                                                                          : "ARM9TDMI";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cores, EmbeddedIce,
+    testing::Combine(testing::Values(EmbeddedIceTarget::ARM7, EmbeddedIceTarget::ARM9),
+                     testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == EmbeddedIceTarget::ARM7 ? "ARM7TDMI"
+                                                                               : "ARM9TDMI")
+               + (std::get<1>(info.param) ? "_ShiftInOut" : "_Pins");
+    });
 
 } // namespace

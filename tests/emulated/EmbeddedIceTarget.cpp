@@ -305,8 +305,10 @@ void EmbeddedIceTarget::execute(const Fetched &f)
     const std::uint32_t i = f.instruction;
     ARMRegisters &regs = m_sim.registers();
     const unsigned rd = (i >> 12) & 0xF, rn = (i >> 16) & 0xF;
-    if (i == 0xE1A00000u || i == 0xA1E00000u)
-        return; // MOV r0, r0 (the second, MOVGE, is what the ARM9 pump leaves staged)
+    // MOV r0, r0; MOVGE r0, r0 (what the ARM9 pump leaves staged); ANDEQ r0, r0, r0 (the zero
+    // word a shift-in/out data read loads into the ARM9 instruction field): no effect.
+    if (i == 0xE1A00000u || i == 0xA1E00000u || i == 0x00000000u)
+        return;
     if ((i & 0xFFFF0FFFu) == 0xE59F0000u) { // LDR r, [pc]
         m_loadMask = 1u << rd;
         m_reads = 1;
