@@ -398,7 +398,9 @@ bool AdiDap::apAccess(bool read, unsigned reg, std::uint32_t &value)
             value = m_csw;
         } else {
             ++m_cswWrites;
-            m_csw = (value & 0x3F) | 0x23000040u; // DeviceEn, HPROT, debug software access
+            // Packed transfers (AddrInc 2) are not offered: the field reads back as off.
+            const std::uint32_t increment = (value >> 4) & 3;
+            m_csw = (value & 0x7) | (increment == 1 ? 0x10 : 0) | 0x23000040u;
         }
         return true;
     case 0x04:

@@ -300,56 +300,134 @@ void EmbeddedIceTarget::finishLoad()
         m_internalCycle = true;
 }
 
+namespace {
+
+// A load or store of the instruction set's single, halfword and block transfer forms.
+struct Transfer {
+    bool load = false, block = false, pre = false, up = true, writeback = false;
+    unsigned rn = 0, rd = 0, size = 4;
+    std::uint32_t mask = 0;     // block: the register list
+    std::uint32_t offset = 0;   // single: the immediate (or register, rm in offsetRegister)
+    int offsetRegister = -1;
+};
+
+bool decodeTransfer(std::uint32_t i, Transfer &t)
+{
+    t.rn = (i >> 16) & 0xF;
+    t.rd = (i >> 12) & 0xF;
+    t.load = i & (1u << 20);
+    t.writeback = i & (1u << 21);
+    t.up = i & (1u << 23);
+    t.pre = i & (1u << 24);
+    if ((i & 0x0E000000u) == 0x08000000u) { // LDM/STM
+        t.block = true;
+        t.mask = i & 0xFFFF;
+        return t.mask != 0;
+    }
+    if ((i & 0x0C000000u) == 0x04000000u) { // LDR/STR(B)
+        t.size = (i & (1u << 22)) ? 1 : 4;
+        if (i & (1u << 25))
+            t.offsetRegister = int(i & 0xF);
+        else
+            t.offset = i & 0xFFF;
+        if (!t.pre)
+            t.writeback = true;
+        return true;
+    }
+    if ((i & 0x0E0000F0u) == 0x000000B0u) { // LDRH/STRH
+        t.size = 2;
+        if (i & (1u << 22))
+            t.offset = ((i >> 4) & 0xF0) | (i & 0xF);
+        else
+            t.offsetRegister = int(i & 0xF);
+        if (!t.pre)
+            t.writeback = true;
+        return true;
+    }
+    return false;
+}
+
+// The PSR bits an MSR field mask (bits 19:16) names.
+std::uint32_t psrFields(std::uint32_t i)
+{
+    std::uint32_t mask = 0;
+    for (int k = 0; k < 4; ++k)
+        if (i & (1u << (16 + k)))
+            mask |= 0xFFu << (8 * k);
+    return mask;
+}
+
+} // namespace
+
 void EmbeddedIceTarget::execute(const Fetched &f)
 {
     const std::uint32_t i = f.instruction;
     ARMRegisters &regs = m_sim.registers();
-    const unsigned rd = (i >> 12) & 0xF, rn = (i >> 16) & 0xF;
-    // MOV r0, r0; MOVGE r0, r0 (what the ARM9 pump leaves staged); ANDEQ r0, r0, r0 (the zero
-    // word a shift-in/out data read loads into the ARM9 instruction field): no effect.
-    if (i == 0xE1A00000u || i == 0xA1E00000u || i == 0x00000000u)
-        return;
-    if ((i & 0xFFFF0FFFu) == 0xE59F0000u) { // LDR r, [pc]
-        m_loadMask = 1u << rd;
-        m_reads = 1;
-        m_stall = 1;
+    // MOV r0, r0 and the like (MOVGE r0, r0 is what the ARM9 pump leaves staged); ANDEQ r0,
+    // r0, r0 (the zero word a shift-in/out data read loads into the ARM9 instruction field).
+    if (i == 0x00000000u || (i & 0x0FEF0FF0u) == 0x01A00000u) {
+        const unsigned rd = (i >> 12) & 0xF, rm = i & 0xF;
+        if (i != 0 && rd != rm && rd != 15)
+            setReg(rd, reg(rm, f.address));
         return;
     }
-    if ((i & 0xFFFF0FFFu) == 0xE58F0000u) { // STR r, [pc]
-        m_writes = {rd == 15 ? f.address + 12 : reg(rd, f.address)};
-    } else if ((i & 0xFFF00000u) == 0xE8900000u && (i & 0xFFFF)) { // LDMIA b, {mask}
-        m_loadMask = i & 0xFFFF;
-        m_reads = unsigned(std::popcount(m_loadMask));
-        m_stall = m_reads;
-        (void)rn;
-        return;
-    } else if ((i & 0xFFF00000u) == 0xE8000000u && (i & 0xFFFF)) { // STMDA b, {mask}
-        m_writes.clear();
-        for (unsigned r = 0; r < 16; ++r)
-            if (i & (1u << r))
-                m_writes.push_back(r == 15 ? f.address + 12 : reg(r, f.address));
-    } else if ((i & 0xFF000000u) == 0xEA000000u) { // B
+    if ((i & 0x0E000000u) == 0x0A000000u) { // B, BL
         const std::int32_t offset = std::int32_t(i << 8) >> 6;
+        if (i & (1u << 24))
+            setReg(14, f.address + 4);
         m_pipe.clear();
         m_fetchAddress = f.address + 8 + std::uint32_t(offset);
         return;
-    } else if (i == 0xE10F0000u) { // MRS r0, CPSR
-        setReg(0, regs.getRegister(ARMRegisters::cpsr));
+    }
+    if ((i & 0x0FBF0FFFu) == 0x010F0000u) { // MRS rd, CPSR/SPSR
+        const unsigned rd = (i >> 12) & 0xF;
+        setReg(rd, (i & (1u << 22))
+                       ? regs.getSPSR(ARMRegisters::OperatingMode(regs.getCurrentMode()))
+                       : regs.getRegister(ARMRegisters::cpsr));
         return;
-    } else if (i == 0xE14F0000u) { // MRS r0, SPSR
-        setReg(0, regs.getSPSR(ARMRegisters::OperatingMode(regs.getCurrentMode())));
+    }
+    if ((i & 0x0FB0FFF0u) == 0x0120F000u) { // MSR CPSR/SPSR_fields, rm
+        const std::uint32_t value = reg(i & 0xF, f.address);
+        const std::uint32_t mask = psrFields(i);
+        if (i & (1u << 22)) {
+            const auto mode = ARMRegisters::OperatingMode(regs.getCurrentMode());
+            regs.setSPSR(mode, (regs.getSPSR(mode) & ~mask) | (value & mask));
+        } else {
+            const std::uint32_t old = regs.getRegister(ARMRegisters::cpsr);
+            const std::uint32_t m = mask & ~0x20u; // the T bit stays
+            regs.setRegister(ARMRegisters::cpsr, (old & ~m) | (value & m));
+        }
         return;
-    } else if (i == 0xE121F000u || i == 0xE12FF000u) { // MSR CPSR_c / CPSR_fsxc, r0
-        const std::uint32_t old = regs.getRegister(ARMRegisters::cpsr);
-        const std::uint32_t mask = i == 0xE121F000u ? 0xDFu : 0xFFFFFFDFu; // T stays
-        regs.setRegister(ARMRegisters::cpsr, (old & ~mask) | (reg(0, 0) & mask));
-        return;
-    } else if (i == 0xE16FF000u) { // MSR SPSR_fsxc, r0
-        regs.setSPSR(ARMRegisters::OperatingMode(regs.getCurrentMode()), reg(0, 0));
-        return;
-    } else {
+    }
+    Transfer t;
+    if (!decodeTransfer(i, t)) {
         m_faults.push_back("debug-state instruction " + hex(i) + " at " + hex(f.address));
         return;
+    }
+    // In debug state the data comes from and goes to scan chain 1; only the base register's
+    // write-back touches the core.
+    const unsigned count = t.block ? unsigned(std::popcount(t.mask)) : 1;
+    if (t.writeback && t.rn != 15 && !(t.load && t.block && (t.mask & (1u << t.rn)))) {
+        const std::uint32_t step = t.block ? 4 * count
+                                 : t.offsetRegister >= 0 ? reg(unsigned(t.offsetRegister), f.address)
+                                                         : t.offset;
+        const std::uint32_t base = reg(t.rn, f.address);
+        if (!(t.load && !t.block && t.rd == t.rn))
+            setReg(t.rn, t.up ? base + step : base - step);
+    }
+    if (t.load) {
+        m_loadMask = t.block ? t.mask : 1u << t.rd;
+        m_reads = count;
+        m_stall = count;
+        return;
+    }
+    m_writes.clear();
+    if (t.block) {
+        for (unsigned r = 0; r < 16; ++r)
+            if (t.mask & (1u << r))
+                m_writes.push_back(r == 15 ? f.address + 12 : reg(r, f.address));
+    } else {
+        m_writes.push_back(t.rd == 15 ? f.address + 12 : reg(t.rd, f.address));
     }
     m_stall = unsigned(m_writes.size());
     m_presenting = true;
@@ -378,7 +456,7 @@ void EmbeddedIceTarget::restart()
 void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
 {
     ARMRegisters &regs = m_sim.registers();
-    if ((i & 0xFF000000u) == 0xEA000000u) {
+    if ((i & 0x0E000000u) == 0x0A000000u) {
         // A branch back into the program: debug state ends.
         const std::int32_t offset = std::int32_t(i << 8) >> 6;
         regs.setRegister(ARMRegisters::r15, address + 8 + std::uint32_t(offset));
@@ -391,35 +469,53 @@ void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
         m_busy = true; // the access never ends
         return;
     }
-    const std::uint32_t r0 = reg(0, 0), r1 = reg(1, 0);
-    try {
-        switch (i) {
-        case 0xE5C01000u: m_sim.executePokeByte(r0, r1 & 0xFF); break;
-        case 0xE5D00000u: setReg(0, m_sim.executePeekByte(r0)); break;
-        case 0xE1C010B0u: m_sim.executePokeShort(r0, r1 & 0xFFFF); break;
-        case 0xE1D000B0u: setReg(0, m_sim.executePeekShort(r0)); break;
-        case 0xE5801000u: m_sim.executePokeWord(r0, r1); break;
-        case 0xE5900000u: setReg(0, m_sim.executePeekWord(r0)); break;
-        default:
-            if ((i & 0xFFFF0000u) == 0xE8A00000u || (i & 0xFFFF0000u) == 0xE8B00000u) {
-                const bool load = i & 0x100000u;
-                std::uint32_t a = r0;
-                for (unsigned r = 1; r < 15; ++r) {
-                    if (!(i & (1u << r)))
+    Transfer t;
+    if (!decodeTransfer(i, t)) {
+        m_faults.push_back("system-speed instruction " + hex(i));
+    } else {
+        const std::uint32_t base = reg(t.rn, address);
+        try {
+            if (t.block) {
+                const unsigned n = unsigned(std::popcount(t.mask));
+                std::uint32_t a = t.up ? base + (t.pre ? 4 : 0) : base - 4 * n + (t.pre ? 0 : 4);
+                for (unsigned r = 0; r < 16; ++r) {
+                    if (!(t.mask & (1u << r)))
                         continue;
-                    if (load)
+                    if (t.load)
                         setReg(r, m_sim.executePeekWord(a));
                     else
-                        m_sim.executePokeWord(a, reg(r, 0));
+                        m_sim.executePokeWord(a, reg(r, address));
                     a += 4;
                 }
-                setReg(0, a);
+                if (t.writeback && !(t.load && (t.mask & (1u << t.rn))))
+                    setReg(t.rn, t.up ? base + 4 * n : base - 4 * n);
             } else {
-                m_faults.push_back("system-speed instruction " + hex(i));
+                const std::uint32_t offset =
+                    t.offsetRegister >= 0 ? reg(unsigned(t.offsetRegister), address) : t.offset;
+                const std::uint32_t moved = t.up ? base + offset : base - offset;
+                const std::uint32_t a = t.pre ? moved : base;
+                if (t.load) {
+                    const std::uint32_t v = t.size == 1 ? m_sim.executePeekByte(a)
+                                            : t.size == 2 ? m_sim.executePeekShort(a)
+                                                          : m_sim.executePeekWord(a);
+                    if (t.writeback && t.rn != t.rd)
+                        setReg(t.rn, moved);
+                    setReg(t.rd, v);
+                } else {
+                    const std::uint32_t v = reg(t.rd, address);
+                    if (t.size == 1)
+                        m_sim.executePokeByte(a, v & 0xFF);
+                    else if (t.size == 2)
+                        m_sim.executePokeShort(a, v & 0xFFFF);
+                    else
+                        m_sim.executePokeWord(a, v);
+                    if (t.writeback)
+                        setReg(t.rn, moved);
+                }
             }
+        } catch (const MemoryError &) {
+            m_faults.push_back("system-speed access aborted at " + hex(base));
         }
-    } catch (const MemoryError &) {
-        m_faults.push_back("system-speed access aborted at " + hex(r0));
     }
     // Back in debug state; the fetch address moves on past the access.
     const std::uint32_t halt = m_haltAddress;

@@ -75,8 +75,7 @@ void TapDevice::risingEdge(int tms, int tdi)
         updateIR(m_ir);
         break;
     case TapState::TestLogicReset:
-        if (s != TapState::TestLogicReset)
-            m_ir = resetInstruction();
+        m_ir = resetInstruction();
         break;
     case TapState::RunTestIdle:
         runTestIdleClock();
