@@ -22,7 +22,10 @@ QString runOpenOcd(int port, const QStringList &commands)
         return {};
     QStringList args = {"-c", "adapter driver remote_bitbang", "-c", "remote_bitbang host 127.0.0.1",
                         "-c", QString("remote_bitbang port %1").arg(port), "-c",
-                        "transport select jtag", "-c", "adapter speed 1000"};
+                        "transport select jtag", "-c", "adapter speed 1000",
+                        // No servers of its own, so that sessions may run side by side.
+                        "-c", "gdb_port disabled", "-c", "tcl_port disabled", "-c",
+                        "telnet_port disabled"};
     for (const QString &c : commands)
         args << "-c" << c;
     QProcess p;
