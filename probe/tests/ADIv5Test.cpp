@@ -255,6 +255,19 @@ TEST_P(ADIv5, WaitRetriesThenAbort)
     EXPECT_EQ(rig.peek(0x100), rig.ram.read(0x100, 4)); // the port works again
 }
 
+// A FAULT answer fails the transfer; the line goes back to the host, so the next transfer
+// works (the SWD sequence would otherwise leave the host not driving SWDIO).
+TEST(ADIv5SWD, FaultFailsOneTransferOnly)
+{
+    Rig rig(Rig::Swd);
+    rig.connect();
+    rig.swj.dap().m_faultAnswers = 1;
+    u32 v = 0;
+    EXPECT_EQ(rig.a.ADIv5_getRegister(&rig.a, AP_CSW, 0, &v), 0);
+    EXPECT_EQ(rig.peek(0x100), rig.ram.read(0x100, 4));
+    EXPECT_EQ(rig.swj.protocolErrors(), 0u);
+}
+
 TEST_P(ADIv5, CoreRegisterGivesUpAfterElevenReadings)
 {
     Rig rig(GetParam());

@@ -195,6 +195,21 @@ TEST(PinTrace, DefaultPinEntries)
     EXPECT_EQ(b.probe.m_tms, "00");
 }
 
+TEST(PinTrace, ReturnClockModes)
+{
+    Bench b(0, {});
+    b.chain.m_rtck = RtckMode::Follows;
+    b.chain.fallingEdge();
+    EXPECT_EQ(b.a.getRTCK(&b.a), 0);
+    b.chain.risingEdge();
+    EXPECT_EQ(b.a.getRTCK(&b.a), 1);
+    b.chain.m_rtck = RtckMode::StuckLow;
+    EXPECT_EQ(b.a.getRTCK(&b.a), 0);
+    b.chain.m_rtck = RtckMode::StuckHigh;
+    b.chain.fallingEdge();
+    EXPECT_EQ(b.a.getRTCK(&b.a), 1);
+}
+
 TEST(PinTrace, SwitchingBetweenJTAGAndSWD)
 {
     ARMSimulatorRAM ram;
