@@ -257,6 +257,36 @@ TEST_P(ADIv5, WaitRetriesThenAbort)
 
 // A FAULT answer fails the transfer; the line goes back to the host, so the next transfer
 // works (the SWD sequence would otherwise leave the host not driving SWDIO).
+// The DRW byte lanes of byte pokes, little- and big-endian, as the agent writes them.
+std::vector<u32> g_drw;
+int (*g_setRegister)(_armd_t *, u32, u32);
+
+TEST(ADIv5Lanes, BytePokeLanes)
+{
+    for (const bool big : {false, true}) {
+        Rig rig(Rig::Jtag);
+        rig.connect();
+        if (big)
+            rig.a.params.flags |= ARMD_FLAG_BIG_ENDIAN;
+        g_drw.clear();
+        g_setRegister = rig.a.ADIv5_setRegister;
+        rig.a.ADIv5_setRegister = [](_armd_t *a, u32 r, u32 v) {
+            if (r == 0xC)
+                g_drw.push_back(v);
+            return g_setRegister(a, r, v);
+        };
+        const u8 byte = 0xAB;
+        const u16 half = 0x1234;
+        ASSERT_EQ(rig.a.ADIv5_pokeBytes(&rig.a, 0x1003, 1, &byte), 1);
+        ASSERT_EQ(rig.a.ADIv5_pokeHalfWords(&rig.a, 0x1000, 1, &half), 1);
+        ASSERT_EQ(g_drw.size(), 2u);
+        EXPECT_EQ(g_drw[0], big ? 0xABu : 0xAB000000u);
+        EXPECT_EQ(g_drw[1], big ? 0x12340000u : 0x1234u);
+        if (!big)
+            EXPECT_EQ(rig.ram.readByte(0x1003), 0xAB);
+    }
+}
+
 TEST(ADIv5SWD, FaultFailsOneTransferOnly)
 {
     Rig rig(Rig::Swd);
