@@ -95,6 +95,19 @@ u32 executeDataOut(_armd_t *a)
     rti(a);
     return armdARM9(a) ? out.get(0, 31) : out.get(32, 1);
 }
+// In Thumb state the word the ARM9 then fetches from the instruction field runs as a Thumb
+// instruction: a zero there is LSLS r0, r0, #0, which changes the N and Z flags before the
+// CPSR is read. The Thumb form therefore loads the Thumb NOP pair, as the default does.
+u32 executeDataOutThumb(_armd_t *a)
+{
+    if (!armdARM9(a))
+        return executeDataOut(a);
+    Bits in, out;
+    in.put(ARMD_THUMB_NOP_PAIR, 66, 35);
+    dataScan(a, 67, &in, &out);
+    rti(a);
+    return out.get(0, 31);
+}
 void prime(_armd_t *a, u32 d, u32 next)
 {
     Bits in;
@@ -367,7 +380,7 @@ _armd_t *ARMD_initShiftInOutDriver(_armd_t *a)
     a->executeDataIn = executeDataIn;
     a->executeDataInThumb = executeDataInThumb;
     a->executeDataOut = executeDataOut;
-    a->executeDataOutThumb = executeDataOut;
+    a->executeDataOutThumb = executeDataOutThumb;
     a->ARM9_executeDataInPrime = prime;
     a->ARM9_executeDataInPump = pump;
     a->executeFullSpeedInstruction = executeFullSpeedInstruction;

@@ -153,6 +153,55 @@ TEST_P(EmbeddedIce, HaltReadsEveryModeAndResumeRestoresIt)
             EXPECT_EQ(again[i], written[i]) << "word " << i;
 }
 
+TEST_P(EmbeddedIce, ThumbStateHaltAndResume)
+{
+    Rig rig(GetParam(), {}, {}, ARMD_FLAG_THUMB);
+    // ARM code that switches to a Thumb loop counting r1 down from 0: the N flag stays set,
+    // so a debug-state instruction that changed the flags would show in the saved CPSR.
+    const u32 program[] = {0xE28F0001, 0xE12FFF10, 0x39012100, 0x0000E7FD};
+    rig.ram.load(0x9000, program, sizeof program);
+    rig.halt();
+    u32 regs[ARMD_REGISTER_ARRAY_WORDS];
+    ASSERT_EQ(rig.a.enterDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    regs[ARMD_REG_PC] = 0x9000;
+    ASSERT_EQ(rig.a.exitDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    for (int i = 0; i < 5; ++i)
+        rig.a.getICEBreakerRegister(&rig.a, 1);
+    rig.halt();
+    EXPECT_TRUE(rig.a.getICEBreakerRegister(&rig.a, 1) & 0x10); // TBIT
+    const Snapshot inThumb(rig.target);
+    ASSERT_EQ(rig.a.enterDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    EXPECT_TRUE(rig.target.m_faults.empty()) << rig.target.m_faults.front();
+    expectArrayMatches(regs, inThumb);
+    EXPECT_TRUE(regs[ARMD_REG_CPSR] & 0x20);
+    EXPECT_TRUE(regs[ARMD_REG_CPSR] & 0x80000000u);
+    EXPECT_GE(regs[ARMD_REG_PC], 0x900Au);
+    EXPECT_LE(regs[ARMD_REG_PC], 0x900Cu);
+
+    regs[1] = 1000;
+    regs[ARMD_REG_PC] = 0x900A;
+    regs[6] = 0x66;
+    // r0 = 0: a debug-state instruction that set flags from r0 would show in the saved CPSR.
+    regs[0] = 0;
+    ASSERT_EQ(rig.a.exitDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    EXPECT_TRUE(rig.target.m_faults.empty()) << rig.target.m_faults.front();
+    EXPECT_FALSE(rig.target.inDebugState());
+    // The restart clock also ran the first instruction: the subtraction at 0x900A.
+    EXPECT_EQ(rig.target.registers().getRegister(ARMRegisters::r1), 999u);
+    EXPECT_EQ(rig.target.registers().getRegister(ARMRegisters::r15), 0x900Cu);
+    EXPECT_TRUE(rig.target.registers().getRegister(ARMRegisters::cpsr) & 0x20);
+    for (int i = 0; i < 5; ++i)
+        rig.a.getICEBreakerRegister(&rig.a, 1);
+    rig.halt();
+    const Snapshot again(rig.target);
+    u32 back[ARMD_REGISTER_ARRAY_WORDS];
+    ASSERT_EQ(rig.a.enterDebugState(&rig.a, back, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    expectArrayMatches(back, again);
+    EXPECT_LT(back[1], 1000u);
+    EXPECT_EQ(back[6], 0x66u);
+    EXPECT_TRUE(rig.target.m_faults.empty()) << rig.target.m_faults.front();
+}
+
 TEST_P(EmbeddedIce, MemoryInEverySizeAgainstTheSimulatorsMemory)
 {
     Rig rig(GetParam());

@@ -208,7 +208,8 @@ void EmbeddedIceTarget::enterDebug(std::uint32_t address)
     m_debug = true;
     m_haltAddress = address;
     m_pipe.clear();
-    m_fetchAddress = address + 12;
+    // Three instructions lie ahead of the stopped one in the pipeline.
+    m_fetchAddress = address + (thumbState() ? 6 : 12);
     m_stall = 0;
     m_writes.clear();
     m_reads = 0;
@@ -220,7 +221,7 @@ void EmbeddedIceTarget::enterDebug(std::uint32_t address)
 std::uint32_t EmbeddedIceTarget::reg(unsigned r, std::uint32_t address)
 {
     if (r == 15)
-        return address + 8;
+        return address + (thumbState() ? 4 : 8);
     return m_sim.registers().getCurrentModeRegister(ARMRegisters::CurrentModeRegister(r));
 }
 
@@ -263,8 +264,11 @@ void EmbeddedIceTarget::coreClock()
 
 void EmbeddedIceTarget::fetch(bool pcDue)
 {
-    const Fetched f{m_kind == ARM7 ? m_dataBus : m_instructionBus, m_fetchAddress, m_markBit};
-    m_fetchAddress += 4;
+    std::uint32_t word = m_kind == ARM7 ? m_dataBus : m_instructionBus;
+    if (thumbState()) // a halfword of the bus, by address
+        word = (m_fetchAddress & 2) ? word >> 16 : word & 0xFFFF;
+    const Fetched f{word, m_fetchAddress, m_markBit};
+    m_fetchAddress += thumbState() ? 2 : 4;
     if (m_pipe.size() >= 2) {
         const Fetched e = m_pipe.front();
         m_pipe.pop_front();
@@ -359,10 +363,78 @@ std::uint32_t psrFields(std::uint32_t i)
 
 } // namespace
 
+bool EmbeddedIceTarget::thumbState()
+{
+    return m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20;
+}
+
+void EmbeddedIceTarget::branchExchange(std::uint32_t target)
+{
+    ARMRegisters &regs = m_sim.registers();
+    const std::uint32_t cpsr = regs.getRegister(ARMRegisters::cpsr);
+    regs.setRegister(ARMRegisters::cpsr, (target & 1) ? cpsr | 0x20 : cpsr & ~0x20u);
+    m_pipe.clear();
+    m_fetchAddress = (target & 1) ? target & ~1u : target & ~3u;
+}
+
+void EmbeddedIceTarget::executeThumb(const Fetched &f)
+{
+    const std::uint32_t i = f.instruction & 0xFFFF;
+    if ((i & 0xFF00) == 0x4600) { // MOV Rd, Rm with high registers (MOV r8, r8 is the NOP)
+        const unsigned rd = (i & 7) | ((i >> 4) & 8), rm = (i >> 3) & 0xF;
+        if (rd != rm && rd != 15)
+            setReg(rd, reg(rm, f.address));
+        return;
+    }
+    if ((i & 0xF800) == 0x0000) { // LSLS Rd, Rm, #imm (0x0000 is LSLS r0, r0, #0): sets N and Z
+        const unsigned rd = i & 7, rm = (i >> 3) & 7, shift = (i >> 6) & 31;
+        const std::uint32_t v = reg(rm, f.address) << shift;
+        setReg(rd, v);
+        ARMRegisters &regs = m_sim.registers();
+        std::uint32_t cpsr = regs.getRegister(ARMRegisters::cpsr) & ~0xC0000000u;
+        cpsr |= (v & 0x80000000u) | (v == 0 ? 0x40000000u : 0);
+        regs.setRegister(ARMRegisters::cpsr, cpsr);
+        return;
+    }
+    if ((i & 0xFF87) == 0x4700) { // BX Rm
+        const unsigned rm = (i >> 3) & 0xF;
+        branchExchange(rm == 15 ? (f.address + 4) & ~3u : reg(rm, f.address));
+        return;
+    }
+    if ((i & 0xF800) == 0x6000) { // STR Rd, [Rn, #imm]: the data goes to the chain
+        m_writes = {reg(i & 7, f.address)};
+        m_stall = 1;
+        m_presenting = true;
+        m_presented = m_writes.front();
+        return;
+    }
+    if ((i & 0xF800) == 0x4800) { // LDR Rd, [pc, #imm]: the data comes from the chain
+        m_loadMask = 1u << ((i >> 8) & 7);
+        m_reads = 1;
+        m_stall = 1;
+        return;
+    }
+    if ((i & 0xF800) == 0xE000) { // B
+        const std::int32_t offset = std::int32_t(i << 21) >> 20;
+        m_pipe.clear();
+        m_fetchAddress = f.address + 4 + std::uint32_t(offset);
+        return;
+    }
+    m_faults.push_back("debug-state Thumb instruction " + hex(i) + " at " + hex(f.address));
+}
+
 void EmbeddedIceTarget::execute(const Fetched &f)
 {
+    if (thumbState()) {
+        executeThumb(f);
+        return;
+    }
     const std::uint32_t i = f.instruction;
     ARMRegisters &regs = m_sim.registers();
+    if ((i & 0x0FFFFFF0u) == 0x012FFF10u) { // BX Rm
+        branchExchange(reg(i & 0xF, f.address));
+        return;
+    }
     // MOV r0, r0 and the like (MOVGE r0, r0 is what the ARM9 pump leaves staged); ANDEQ r0,
     // r0, r0 (the zero word a shift-in/out data read loads into the ARM9 instruction field).
     if (i == 0x00000000u || (i & 0x0FEF0FF0u) == 0x01A00000u) {
@@ -456,6 +528,14 @@ void EmbeddedIceTarget::restart()
 void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
 {
     ARMRegisters &regs = m_sim.registers();
+    if (thumbState() && ((i & 0xFFFF) & 0xF800) == 0xE000) {
+        // A Thumb branch back into the program.
+        const std::int32_t offset = std::int32_t((i & 0x7FF) << 21) >> 20;
+        regs.setRegister(ARMRegisters::r15, address + 4 + std::uint32_t(offset));
+        m_sim.flushPipeline();
+        resume();
+        return;
+    }
     if ((i & 0x0E000000u) == 0x0A000000u) {
         // A branch back into the program: debug state ends.
         const std::int32_t offset = std::int32_t(i << 8) >> 6;

@@ -12,8 +12,9 @@
 // the instruction marked by the breakpoint bit (ARM7: the one after the marked one; ARM9:
 // the one before it) at system speed on the simulator's memory: a branch leaves debug state
 // and the simulator runs from its target; anything else re-enters debug state. Entering debug
-// state in front of the instruction at S sets the fetch address to S + 12. Thumb state is not
-// modelled in debug state.
+// state in front of the instruction at S sets the fetch address to S + 12 (S + 6 in Thumb
+// state, where fetches take the bus halfword their address selects and step by 2; the Thumb
+// repertoire is MOV of high registers, BX, STR and LDR of one word and B).
 #pragma once
 
 #include "tests/emulated/JtagTap.h"
@@ -69,6 +70,9 @@ private:
     void coreClock();
     void fetch(bool pcDue);
     void execute(const Fetched &f);
+    void executeThumb(const Fetched &f);
+    bool thumbState();
+    void branchExchange(std::uint32_t target);
     void finishLoad();
     void restart();
     void enterDebug(std::uint32_t address);
