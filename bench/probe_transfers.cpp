@@ -47,7 +47,7 @@ void adiv5(benchmark::State &state, bool swd, bool write)
     std::memset(&a, 0, sizeof a);
     probe.install(&a);
     _armd_params_t p{};
-    p.flags = swd ? ARMD_FLAG_SWD : 0;
+    p.flags = swd ? u32(ARMD_FLAG_SWD) : 0u;
     a.setParams(&a, &p);
     if (swd)
         a.ADIv5_enableSWD(&a, 1);

@@ -168,8 +168,13 @@ u32 getICEBreakerRegister(_armd_t *a, int r)
     a->shiftInIR(a, 0xC);
     return readICE(a, u32(r));
 }
+// Two scans of 33 + n bits must fit the buffers: addresses of 1 to 31 bits.
+bool addressBitsFit(u8 n) { return n >= 1 && 2 * (33 + int(n)) <= 8 * kMaxBytes; }
+
 void setARMDIDebugRegister(_armd_t *a, u32 address, u8 n, u8 chain, const u32 *values, int count)
 {
+    if (!addressBitsFit(n))
+        return;
     a->scan(a, chain);
     a->shiftInIR(a, 0xC);
     for (int k = 0; k < count; ++k) {
@@ -182,6 +187,8 @@ void setARMDIDebugRegister(_armd_t *a, u32 address, u8 n, u8 chain, const u32 *v
 }
 void getARMDIDebugRegister(_armd_t *a, u32 address, u8 n, u8 chain, u32 *values, int count)
 {
+    if (!addressBitsFit(n))
+        return;
     a->scan(a, chain);
     a->shiftInIR(a, 0xC);
     for (int k = 0; k < count; ++k) {

@@ -36,7 +36,7 @@ struct Rig {
         else
             probe.install(&a);
         _armd_params_t p{};
-        p.flags = swd ? ARMD_FLAG_SWD : 0;
+        p.flags = swd ? u32(ARMD_FLAG_SWD) : 0u;
         a.setParams(&a, &p);
         // Vector table and a counting loop in Thumb code.
         ram.write(0x0, 0x20001000, 4);

@@ -36,7 +36,7 @@ struct Rig {
         else
             probe.install(&a);
         _armd_params_t p{};
-        p.flags = (kind == EmbeddedIceTarget::ARM9 ? ARMD_FLAG_ARM9 : 0) | extraFlags;
+        p.flags = (kind == EmbeddedIceTarget::ARM9 ? u32(ARMD_FLAG_ARM9) : 0u) | extraFlags;
         for (TapDevice *d : after) {
             p.irBitsAfter += u32(d->irLength());
             p.drBitsAfter += 1;

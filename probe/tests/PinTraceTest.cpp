@@ -74,16 +74,20 @@ TEST(PinTrace, InstructionLoads)
         b.a.shiftInIR(&b.a, c.instruction);
         EXPECT_EQ(b.probe.m_tms, c.tms);
         ASSERT_EQ(b.probe.m_tdi.size(), c.tdi.size());
-        for (std::size_t i = 0; i < c.tdi.size(); ++i)
-            if (c.tdi[i] != '.')
+        for (std::size_t i = 0; i < c.tdi.size(); ++i) {
+            if (c.tdi[i] != '.') {
                 EXPECT_EQ(b.probe.m_tdi[i], c.tdi[i]) << "clock " << i;
+            }
+        }
         // The target holds the instruction; the bypassed devices hold BYPASS.
         EXPECT_EQ(target.instruction(), c.instruction);
         EXPECT_EQ(target.state(), TapState::UpdateIR);
-        if (c.irAfter)
+        if (c.irAfter) {
             EXPECT_EQ(after.instruction(), 0x7u);
-        if (c.irBefore)
+        }
+        if (c.irBefore) {
             EXPECT_EQ(before.instruction(), 0x1Fu);
+        }
     }
 }
 
@@ -103,7 +107,7 @@ TEST(PinTrace, ScanChainSelectClocksFourOrFiveBitsAndTheBypassBits)
             _armd_params_t p{};
             p.irBitsBefore = before * 2;
             p.drBitsBefore = before;
-            Bench b(arm9 ? ARMD_FLAG_ARM9 : 0, devices, p);
+            Bench b(arm9 ? u32(ARMD_FLAG_ARM9) : 0u, devices, p);
             b.a.scan(&b.a, 2);
             // After the SCAN_N load: Select-DR, Capture-DR, Shift-DR, then m - 1 chain bits,
             // the bypass clocks, Exit1-DR (shifting the last bit), Update-DR.

@@ -24,7 +24,7 @@ struct Rig {
         std::memset(&a, 0, sizeof a);
         probe.installShiftInOut(&a);
         _armd_params_t p{};
-        p.flags = kind == EmbeddedIceTarget::ARM9 ? ARMD_FLAG_ARM9 : 0;
+        p.flags = kind == EmbeddedIceTarget::ARM9 ? u32(ARMD_FLAG_ARM9) : 0u;
         p.irBitsBefore = drBefore;
         p.drBitsBefore = drBefore;
         a.setParams(&a, &p);

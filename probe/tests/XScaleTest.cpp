@@ -24,7 +24,7 @@ struct Rig {
         else
             probe.install(&a);
         _armd_params_t p{};
-        p.flags = sevenBits ? ARMD_FLAG_XSCALE_7BIT_IR : 0;
+        p.flags = sevenBits ? u32(ARMD_FLAG_XSCALE_7BIT_IR) : 0u;
         a.setParams(&a, &p);
         a.trst(&a);
         a.runTestIdle(&a);
