@@ -128,9 +128,11 @@ TEST_P(ADIv5, HaltRegistersStepAndResume)
     u32 regs[ARMD_CM_REGISTER_ARRAY_WORDS] = {};
     ASSERT_EQ(a.ADIv5_enterDebugState(&a, regs), 1);
     SimulatorOverRAM<CM3Simulator> &core = rig.system.simulator();
-    for (unsigned n = 0; n <= 16; ++n)
-        if (n != 15)
+    for (unsigned n = 0; n <= 16; ++n) {
+        if (n != 15) {
             EXPECT_EQ(regs[n], core.getRegister(n, true)) << "register " << n;
+        }
+    }
     EXPECT_EQ(regs[15], rig.system.registers().getRegister(ARMRegisters::r15));
     EXPECT_EQ(regs[17], rig.system.registers().getRegister(ARMRegisters::sp_main));
     EXPECT_EQ(regs[19], rig.system.registers().getRegister(ARMRegisters::cfbp));
@@ -282,8 +284,9 @@ TEST(ADIv5Lanes, BytePokeLanes)
         ASSERT_EQ(g_drw.size(), 2u);
         EXPECT_EQ(g_drw[0], big ? 0xABu : 0xAB000000u);
         EXPECT_EQ(g_drw[1], big ? 0x12340000u : 0x1234u);
-        if (!big)
+        if (!big) {
             EXPECT_EQ(rig.ram.readByte(0x1003), 0xAB);
+        }
     }
 }
 

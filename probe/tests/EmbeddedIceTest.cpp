@@ -148,9 +148,11 @@ TEST_P(EmbeddedIce, HaltReadsEveryModeAndResumeRestoresIt)
     ASSERT_EQ(rig.a.enterDebugState(&rig.a, again, ARMD_DEBUG_STATE_FIND_OUT), 1);
     expectArrayMatches(again, atHalt);
     EXPECT_GT(again[0], 100u); // the loop went on counting from the value written
-    for (int i = 1; i < ARMD_REGISTER_ARRAY_WORDS; ++i)
-        if (i != ARMD_REG_PC)
+    for (int i = 1; i < ARMD_REGISTER_ARRAY_WORDS; ++i) {
+        if (i != ARMD_REG_PC) {
             EXPECT_EQ(again[i], written[i]) << "word " << i;
+        }
+    }
 }
 
 TEST_P(EmbeddedIce, ThumbStateHaltAndResume)
