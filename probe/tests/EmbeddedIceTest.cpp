@@ -101,6 +101,9 @@ void expectArrayMatches(const u32 *regs, const Snapshot &s)
         EXPECT_EQ(regs[i], s.word[i]) << "slot " << i;
 }
 
+int g_iceReads;
+u32 (*g_getICE)(_armd_t *, int);
+
 class EmbeddedIce : public testing::TestWithParam<Rig::Param>
 {
 };
@@ -202,6 +205,52 @@ TEST_P(EmbeddedIce, ThumbStateHaltAndResume)
     EXPECT_LT(back[1], 1000u);
     EXPECT_EQ(back[6], 0x66u);
     EXPECT_TRUE(rig.target.m_faults.empty()) << rig.target.m_faults.front();
+}
+
+TEST_P(EmbeddedIce, SystemModeAndModesOutsideTheList)
+{
+    Rig rig(GetParam());
+    rig.target.registers().setRegister(ARMRegisters::cpsr, 0x2000001F); // System
+    rig.halt();
+    const Snapshot atHalt(rig.target);
+    u32 regs[ARMD_REGISTER_ARRAY_WORDS];
+    ASSERT_EQ(rig.a.enterDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    expectArrayMatches(regs, atHalt);
+    // Switched back with the CPSR it found.
+    EXPECT_EQ(rig.target.registers().getRegister(ARMRegisters::cpsr), 0x2000001Fu);
+    ASSERT_EQ(rig.a.exitDebugState(&rig.a, regs, ARMD_DEBUG_STATE_FIND_OUT), 1);
+    EXPECT_EQ(rig.target.registers().getRegister(ARMRegisters::cpsr), 0x2000001Fu);
+
+    // With a hint the debug status register is not asked and only the CPSR follows the core
+    // registers; without one (and the Thumb flag) it is asked once.
+    for (const auto hint : {ARMD_DEBUG_STATE_ARM, ARMD_DEBUG_STATE_FIND_OUT}) {
+        Rig hinted(GetParam(), {}, {}, ARMD_FLAG_THUMB);
+        hinted.halt();
+        g_iceReads = 0;
+        g_getICE = hinted.a.getICEBreakerRegister;
+        hinted.a.getICEBreakerRegister = [](_armd_t *a, int r) {
+            ++g_iceReads;
+            return g_getICE(a, r);
+        };
+        u32 h[ARMD_REGISTER_ARRAY_WORDS] = {};
+        h[ARMD_REG_R13_SVC] = 0xDEAD;
+        ASSERT_EQ(hinted.a.enterDebugState(&hinted.a, h, hint), 1);
+        EXPECT_EQ(g_iceReads, hint == ARMD_DEBUG_STATE_ARM ? 0 : 1);
+        EXPECT_EQ(h[ARMD_REG_CPSR], 0x600000D3u);
+        if (hint == ARMD_DEBUG_STATE_ARM) {
+            EXPECT_EQ(h[ARMD_REG_R13_SVC], 0xDEADu); // the banked registers are not read
+        }
+    }
+
+    // A mode outside the list: both state entries return 0.
+    Rig odd(GetParam());
+    odd.halt();
+    odd.target.registers().setRegister(ARMRegisters::cpsr, 0x000000D6);
+    u32 o[ARMD_REGISTER_ARRAY_WORDS] = {};
+    EXPECT_EQ(odd.a.enterDebugState(&odd.a, o, ARMD_DEBUG_STATE_FIND_OUT), 0);
+    EXPECT_EQ(o[ARMD_REG_CPSR], 0xD6u);
+    EXPECT_EQ(odd.a.exitDebugState(&odd.a, o, ARMD_DEBUG_STATE_FIND_OUT), 0);
+    EXPECT_TRUE(odd.target.inDebugState());
 }
 
 TEST_P(EmbeddedIce, MemoryInEverySizeAgainstTheSimulatorsMemory)
