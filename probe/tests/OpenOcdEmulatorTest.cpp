@@ -100,13 +100,14 @@ TEST(OpenOcdEmulator, CortexM3OverJTAG)
 
 namespace {
 
-TEST(OpenOcdEmulator, ARM7TDMIOverJTAG)
+// OpenOCD against the emulated ARM7TDMI and ARM9TDMI: IDCODE, halt, PC, memory.
+void classicCore(EmbeddedIceTarget::Kind kind, const char *openocdTarget)
 {
     ARMSimulatorRAM ram;
     const std::uint32_t program[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
     ram.load(0x8000, program, sizeof program);
     ram.write(0x20000, 0xA5A55A5A, 4);
-    EmbeddedIceTarget target(EmbeddedIceTarget::ARM7, &ram);
+    EmbeddedIceTarget target(kind, &ram);
     target.registers().setRegister(ARMRegisters::cpsr, 0xD3);
     target.registers().setRegister(ARMRegisters::r15, 0x8000);
     target.resume();
@@ -115,10 +116,10 @@ TEST(OpenOcdEmulator, ARM7TDMIOverJTAG)
     ASSERT_TRUE(server.error().empty()) << server.error();
     const QString out = runOpenOcd(
         server.port(),
-        {"jtag newtap arm7 cpu -irlen 4 -expected-id 0x3f0f0f0f",
-         "target create arm7.cpu arm7tdmi -chain-position arm7.cpu", "init", "halt",
-         "mdw 0x20000 2", "mww 0x20004 0x12345678", "mdw 0x20004", "reg pc",
-         "echo \"state [arm7.cpu curstate]\"", "shutdown"});
+        {"jtag newtap arm cpu -irlen 4 -expected-id 0x3f0f0f0f",
+         QString("target create arm.cpu %1 -chain-position arm.cpu").arg(openocdTarget), "init",
+         "halt", "mdw 0x20000 2", "mww 0x20004 0x12345678", "mdw 0x20004", "reg pc",
+         "echo \"state [arm.cpu curstate]\"", "shutdown"});
     server.stop();
     const std::string text = out.toStdString();
     EXPECT_NE(text.find("tap/device found: 0x3f0f0f0f"), std::string::npos) << text;
@@ -135,5 +136,8 @@ TEST(OpenOcdEmulator, ARM7TDMIOverJTAG)
     for (const std::string &f : target.m_faults)
         ADD_FAILURE() << f;
 }
+
+TEST(OpenOcdEmulator, ARM7TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM7, "arm7tdmi"); }
+TEST(OpenOcdEmulator, ARM9TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM9, "arm9tdmi"); }
 
 } // namespace
