@@ -322,3 +322,54 @@ INSTANTIATE_TEST_SUITE_P(Ports, ADIv5, testing::Values(Rig::Jtag, Rig::Swd, Rig:
                          });
 
 } // namespace
+
+namespace {
+
+// A JTAG-DP with bypassed devices on both sides: the transfers' bypass bits (one clock per
+// device on each side), for the pin-level defaults and the shift-in/out driver.
+TEST(ADIv5Chain, JtagDpBetweenBypassedDevices)
+{
+    for (const bool shiftInOut : {false, true}) {
+        SCOPED_TRACE(shiftInOut ? "shift-in/out" : "pins");
+        ARMSimulatorRAM ram;
+        CortexMSystem system(&ram);
+        system.resetAndRun();
+        AdiDap dap(&system);
+        JtagDpTap tap(&dap);
+        BypassDevice after1(4), after2(5), before1(3);
+        JtagChain chain({&after1, &after2, &tap, &before1});
+        BitBangProbe probe(&chain);
+        _armd_t a;
+        std::memset(&a, 0, sizeof a);
+        if (shiftInOut)
+            probe.installShiftInOut(&a);
+        else
+            probe.install(&a);
+        _armd_params_t p{};
+        p.irBitsAfter = 9;
+        p.irBitsBefore = 3;
+        p.drBitsAfter = 2;
+        p.drBitsBefore = 1;
+        a.setParams(&a, &p);
+        a.ADIv5_resetDP(&a);
+        a.shiftInIR(&a, 0xE);
+        EXPECT_EQ(a.shiftOutDR32(&a), 0x4BA00477u);
+        a.ADIv5_setAPnotDP(&a, 0);
+        ASSERT_EQ(a.ADIv5_setRegister(&a, DP_CTRL_STAT, 0x50000000), 1);
+        u32 status = 0;
+        ASSERT_EQ(a.ADIv5_getRegister(&a, DP_CTRL_STAT, 1, &status), 1);
+        EXPECT_EQ(status & 0xF0000000u, 0xF0000000u);
+        a.ADIv5_setAPnotDP(&a, 1);
+        ram.write(0x20010, 0xFEEDF00D, 4);
+        u32 v = 0;
+        ASSERT_EQ(a.ADIv5_peekWords(&a, 0x20010, 1, &v), 1);
+        EXPECT_EQ(v, 0xFEEDF00Du);
+        const u32 w = 0x0BADCAFE;
+        ASSERT_EQ(a.ADIv5_pokeWords(&a, 0x20020, 1, &w), 1);
+        EXPECT_EQ(ram.read(0x20020, 4), w);
+        EXPECT_EQ(after1.instruction(), 0xFu);
+        EXPECT_EQ(before1.instruction(), 0x7u);
+    }
+}
+
+} // namespace
