@@ -241,6 +241,54 @@ TEST_P(ADIv5, MemoryInEverySizeAndAcrossTheWrap)
     EXPECT_EQ(rig.swj.dap().m_cswWrites, csw0);
 }
 
+// The DWT's cycle counter and a PC comparator, and the vector catch of a HardFault entry.
+TEST_P(ADIv5, DWTComparatorCycleCounterAndVectorCatch)
+{
+    Rig rig(GetParam());
+    rig.connect();
+    rig.poke(CortexMSystem::DHCSR, 0xA05F0003);
+    EXPECT_EQ(rig.peek(0xE0001000) >> 28, 4u); // NUMCOMP
+    rig.poke(0xE0001000, 1);                   // CYCCNTENA
+    rig.poke(0xE0001004, 0);
+    rig.poke(0xE0001020, 0x104);               // COMP0: the branch of the loop
+    rig.poke(0xE0001024, 0);
+    rig.poke(0xE0001028, 4);                   // FUNCTION: PC match
+    ASSERT_EQ(rig.a.ADIv5_setCoreRegister(&rig.a, 15, 0x102), 1);
+    rig.poke(CortexMSystem::DHCSR, 0xA05F0001);
+    for (int i = 0; i < 20 && !rig.system.halted(); ++i)
+        rig.peek(0x0);
+    ASSERT_TRUE(rig.system.halted());
+    u32 pc = 0;
+    ASSERT_EQ(rig.a.ADIv5_getCoreRegister(&rig.a, 15, &pc), 1);
+    EXPECT_EQ(pc, 0x104u);
+    EXPECT_TRUE(rig.peek(0xE0001028) & (1u << 24)); // MATCHED
+    EXPECT_FALSE(rig.peek(0xE0001028) & (1u << 24)); // cleared by the read
+    EXPECT_EQ(rig.peek(CortexMSystem::DFSR) & 0x4, 0x4u); // DWTTRAP
+    EXPECT_EQ(rig.peek(0xE0001004), 1u); // the add at 0x102 ran, then the match stopped it
+
+    // A load from a faulting address escalates to HardFault: caught on entry.
+    rig.poke(0xE0001028, 0);
+    rig.poke(CortexMSystem::DEMCR, 1u << 10);
+    rig.system.simulator().m_faultStart = 0x40000000;
+    rig.system.simulator().m_faultEnd = 0x40001000;
+    rig.ram.write(0x30000000, 0xE7FE6808, 4); // ldr r0, [r1]; b .
+    rig.ram.write(0x200, 0xE7FE, 2);          // the handler: b .
+    rig.ram.write(0x0C, 0x201, 4);            // the HardFault vector
+    ASSERT_EQ(rig.a.ADIv5_setCoreRegister(&rig.a, 1, 0x40000000), 1);
+    ASSERT_EQ(rig.a.ADIv5_setCoreRegister(&rig.a, 15, 0x30000000), 1);
+    rig.poke(CortexMSystem::DHCSR, 0xA05F0001);
+    for (int i = 0; i < 20 && !rig.system.halted(); ++i)
+        rig.peek(0x0);
+    ASSERT_TRUE(rig.system.halted());
+    u32 xpsr = 0;
+    ASSERT_EQ(rig.a.ADIv5_getCoreRegister(&rig.a, 16, &xpsr), 1);
+    EXPECT_EQ(xpsr & 0x1FF, 3u);
+    EXPECT_EQ(rig.peek(CortexMSystem::DFSR) & 0x8, 0x8u); // VCATCH
+    u32 pcAtCatch = 0;
+    ASSERT_EQ(rig.a.ADIv5_getCoreRegister(&rig.a, 15, &pcAtCatch), 1);
+    EXPECT_EQ(pcAtCatch, 0x200u); // in front of the handler's first instruction
+}
+
 TEST_P(ADIv5, WaitRetriesThenAbort)
 {
     Rig rig(GetParam());

@@ -99,6 +99,22 @@ bool CortexMSystem::fpbMatch(std::uint32_t address) const
     return false;
 }
 
+// PC comparators (FUNCTION 4): MATCHED (bit 24) is set and, with debugging on, the core halts.
+bool CortexMSystem::dwtPcMatch(std::uint32_t address)
+{
+    bool hit = false;
+    for (int i = 0; i < 4; ++i) {
+        if ((m_dwtFunction[i] & 0xF) != 4)
+            continue;
+        const std::uint32_t ignore = (1u << (m_dwtMask[i] & 0x1F)) - 1;
+        if (((address ^ m_dwtComp[i]) & ~ignore) == 0) {
+            m_dwtFunction[i] |= 1u << 24;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
 void CortexMSystem::tick()
 {
     if (m_halted)
@@ -110,10 +126,23 @@ void CortexMSystem::tick()
         }
         const std::uint32_t pc = m_sim.registers().getRegister(ARMRegisters::r15);
         if (m_debugEnabled && !m_sim.m_thumb32Pending && fpbMatch(pc)) {
-            halt(0x2);
+            halt(0x2); // BKPT
             return;
         }
+        if (m_debugEnabled && !m_sim.m_thumb32Pending && dwtPcMatch(pc)) {
+            halt(0x4); // DWTTRAP
+            return;
+        }
+        const unsigned exceptionBefore = m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x1FF;
         m_sim.step();
+        if (m_dwtCtrl & 1)
+            ++m_cyccnt;
+        const unsigned exceptionAfter = m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x1FF;
+        // Vector catch of a HardFault entry (DEMCR VC_HARDERR).
+        if (m_debugEnabled && (m_demcr & (1u << 10)) && exceptionAfter == 3 && exceptionBefore != 3) {
+            halt(0x8); // VCATCH
+            return;
+        }
         if (m_stepping && !m_sim.m_thumb32Pending) {
             m_stepping = false;
             halt(0x1); // HALTED
@@ -140,8 +169,16 @@ std::uint32_t CortexMSystem::readWord(std::uint32_t address, bool &ok)
     case DFSR: return m_dfsr;
     case CPUID: return 0x412FC230u;
     case FP_CTRL: return m_fpCtrl;
-    case 0xE0001000u: return 4u << 28; // DWT_CTRL: NUMCOMP 4
+    case 0xE0001000u: return m_dwtCtrl;
+    case 0xE0001004u: return m_cyccnt;
     default: break;
+    }
+    if (address >= 0xE0001020u && address < 0xE0001060u) {
+        const unsigned n = (address - 0xE0001020u) / 16, reg = (address & 0xF) / 4;
+        const std::uint32_t v = reg == 0 ? m_dwtComp[n] : reg == 1 ? m_dwtMask[n] : reg == 2 ? m_dwtFunction[n] : 0;
+        if (reg == 2)
+            m_dwtFunction[n] &= ~(1u << 24); // MATCHED clears on reading
+        return v;
     }
     if (address >= 0xE0002008u && address < 0xE0002020u)
         return m_fpComp[(address - 0xE0002008u) / 4];
@@ -221,6 +258,24 @@ void CortexMSystem::writeWord(std::uint32_t address, std::uint32_t value, bool &
     }
     if (address >= 0xE0002008u && address < 0xE0002020u) {
         m_fpComp[(address - 0xE0002008u) / 4] = value;
+        return;
+    }
+    if (address == 0xE0001000u) {
+        m_dwtCtrl = (4u << 28) | (value & 0x0FFFFFFFu);
+        return;
+    }
+    if (address == 0xE0001004u) {
+        m_cyccnt = value;
+        return;
+    }
+    if (address >= 0xE0001020u && address < 0xE0001060u) {
+        const unsigned n = (address - 0xE0001020u) / 16, reg = (address & 0xF) / 4;
+        if (reg == 0)
+            m_dwtComp[n] = value;
+        else if (reg == 1)
+            m_dwtMask[n] = value & 0x1F;
+        else if (reg == 2)
+            m_dwtFunction[n] = value & 0xFFFFFF;
         return;
     }
     if (address >= ROM_TABLE && address < ROM_TABLE + 0x1000)

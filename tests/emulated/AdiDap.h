@@ -2,9 +2,10 @@
 // RDBUFF) and one MEM-AP (CSW, TAR with auto-increment wrapping at 1 KiB, DRW byte lanes,
 // BD0-3, CFG, BASE, IDR), reached as a JTAG-DP (a TAP device) or through an SWJ-DP pin peer
 // that switches between JTAG and SWD. Behind the MEM-AP a Cortex-M3 system: the simulator's
-// memory, the debug block (DHCSR, DCRSR, DCRDR, DEMCR, AIRCR reset, CPUID), FPB, a DWT
-// header and the ROM table at 0xE00FF000, with the core running one instruction per clock
-// while it is not halted.
+// memory, the debug block (DHCSR, DCRSR, DCRDR, DEMCR with the HardFault and reset vector
+// catches, DFSR, AIRCR reset, CPUID), FPB, a DWT (cycle counter, four PC comparators) and the
+// ROM table at 0xE00FF000, with the core running one instruction per clock while it is not
+// halted.
 #pragma once
 
 #include "tests/emulated/JtagTap.h"
@@ -64,6 +65,10 @@ private:
     std::uint32_t m_dcrdr = 0, m_demcr = 0, m_dfsr = 0;
     unsigned m_regReadyCountdown = 0;
     std::uint32_t m_fpCtrl = 0x260; // NUM_CODE 6, NUM_LIT 2
+    // DWT: control, the cycle counter (one per instruction here) and four comparators.
+    std::uint32_t m_dwtCtrl = 4u << 28, m_cyccnt = 0;
+    std::uint32_t m_dwtComp[4] = {}, m_dwtMask[4] = {}, m_dwtFunction[4] = {};
+    bool dwtPcMatch(std::uint32_t address);
     std::uint32_t m_fpComp[8] = {};
     bool m_stepping = false;
 };
