@@ -1,0 +1,143 @@
+// The emulators checked by an independent host: OpenOCD (its remote_bitbang adapter over
+// 127.0.0.1) must find the IDCODEs, halt the emulated cores and read and write their memory.
+// Bounded: each session has a time limit and a byte limit, and OpenOCD a time-out.
+#include "tests/emulated/AdiDap.h"
+#include "tests/emulated/EmbeddedIceTarget.h"
+#include "tests/emulated/RemoteBitbang.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+QString runOpenOcd(int port, const QStringList &commands)
+{
+    const QString openocd = QStandardPaths::findExecutable("openocd");
+    EXPECT_FALSE(openocd.isEmpty()) << "openocd is missing (scripts/install-deps installs it)";
+    if (openocd.isEmpty())
+        return {};
+    QStringList args = {"-c", "adapter driver remote_bitbang", "-c", "remote_bitbang host 127.0.0.1",
+                        "-c", QString("remote_bitbang port %1").arg(port), "-c",
+                        "transport select jtag", "-c", "adapter speed 1000",
+                        // No servers of its own, so that sessions may run side by side.
+                        "-c", "gdb_port disabled", "-c", "tcl_port disabled", "-c",
+                        "telnet_port disabled"};
+    for (const QString &c : commands)
+        args << "-c" << c;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(openocd, args);
+    if (!p.waitForFinished(90000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "openocd did not finish in time";
+    }
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+TEST(OpenOcdEmulator, FeedingWholeOrByteByByteGivesTheSameAnswers)
+{
+    // A recorded exchange: reset, IR scan of IDCODE, 32-bit DR scan with reads.
+    std::string exchange = "r" "0202020R2R0R0R" "Q";
+    std::string dr;
+    for (int i = 0; i < 40; ++i)
+        dr += (i % 3 == 0) ? "0R4" : "24";
+    exchange.insert(exchange.size() - 1, dr);
+    ARMSimulatorRAM ram1, ram2;
+    EmbeddedIceTarget t1(EmbeddedIceTarget::ARM7, &ram1), t2(EmbeddedIceTarget::ARM7, &ram2);
+    JtagChain c1({&t1}), c2({&t2});
+    RemoteBitbangSession whole(&c1), bytes(&c2);
+    const std::string a = whole.feed(exchange.data(), exchange.size());
+    std::string b;
+    for (char c : exchange)
+        b += bytes.feed(&c, 1);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(whole.quit());
+    EXPECT_EQ(whole.clocks(), bytes.clocks());
+    EXPECT_EQ(whole.unknownBytes(), 0u);
+    const char bad[] = "Z9";
+    EXPECT_EQ(RemoteBitbangSession(&c1).feed(bad, 2), "");
+}
+
+TEST(OpenOcdEmulator, CortexM3OverJTAG)
+{
+    ARMSimulatorRAM ram;
+    ram.write(0x0, 0x20001000, 4);
+    ram.write(0x4, 0x101, 4);
+    const std::uint16_t code[] = {0x2000, 0x3001, 0xE7FD};
+    ram.load(0x100, code, sizeof code);
+    ram.write(0x20000, 0xA5A55A5A, 4);
+    CortexMSystem system(&ram);
+    system.resetAndRun();
+    SwjDpTarget swj(&system);
+    RemoteBitbangServer server(&swj, 80, 200u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap cm3 cpu -irlen 4 -expected-id 0x4ba00477",
+         "dap create cm3.dap -chain-position cm3.cpu",
+         "target create cm3.cpu cortex_m -dap cm3.dap", "init", "halt", "mdw 0x20000 2",
+         "mww 0x20004 0x12345678", "mdw 0x20004", "reg pc", "echo \"state [cm3.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    EXPECT_NE(text.find("tap/device found: 0x4ba00477"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cortex-M3 r2p0"), std::string::npos) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
+    EXPECT_NE(text.find("12345678"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u);
+    EXPECT_TRUE(system.halted());
+    char pc[32];
+    std::snprintf(pc, sizeof pc, "pc (/32): 0x%08x", system.registers().getRegister(ARMRegisters::r15));
+    EXPECT_NE(text.find(pc), std::string::npos) << pc << "\n" << text;
+}
+
+} // namespace
+
+namespace {
+
+// OpenOCD against the emulated ARM7TDMI and ARM9TDMI: IDCODE, halt, PC, memory.
+void classicCore(EmbeddedIceTarget::Kind kind, const char *openocdTarget)
+{
+    ARMSimulatorRAM ram;
+    const std::uint32_t program[] = {0xE3A00001, 0xE2800001, 0xEAFFFFFD};
+    ram.load(0x8000, program, sizeof program);
+    ram.write(0x20000, 0xA5A55A5A, 4);
+    EmbeddedIceTarget target(kind, &ram);
+    target.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    target.registers().setRegister(ARMRegisters::r15, 0x8000);
+    target.resume();
+    JtagChain chain({&target});
+    RemoteBitbangServer server(&chain, 80, 400u << 20);
+    ASSERT_TRUE(server.error().empty()) << server.error();
+    const QString out = runOpenOcd(
+        server.port(),
+        {"jtag newtap arm cpu -irlen 4 -expected-id 0x3f0f0f0f",
+         QString("target create arm.cpu %1 -chain-position arm.cpu").arg(openocdTarget), "init",
+         "halt", "mdw 0x20000 2", "mww 0x20004 0x12345678", "mdw 0x20004", "reg pc",
+         "echo \"state [arm.cpu curstate]\"", "shutdown"});
+    server.stop();
+    const std::string text = out.toStdString();
+    EXPECT_NE(text.find("tap/device found: 0x3f0f0f0f"), std::string::npos) << text;
+    EXPECT_NE(text.find("state halted"), std::string::npos) << text;
+    EXPECT_NE(text.find("a5a55a5a"), std::string::npos) << text;
+    EXPECT_NE(text.find("12345678"), std::string::npos) << text;
+    EXPECT_EQ(ram.read(0x20004, 4), 0x12345678u);
+    EXPECT_TRUE(target.inDebugState());
+    // OpenOCD's account of the PC (its own correction of what the core stored) names the
+    // instruction the emulated core stopped in front of.
+    char pc[32];
+    std::snprintf(pc, sizeof pc, "pc (/32): 0x%08x", target.haltAddress());
+    EXPECT_NE(text.find(pc), std::string::npos) << pc << "\n" << text;
+    for (const std::string &f : target.m_faults)
+        ADD_FAILURE() << f;
+}
+
+TEST(OpenOcdEmulator, ARM7TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM7, "arm7tdmi"); }
+TEST(OpenOcdEmulator, ARM9TDMIOverJTAG) { classicCore(EmbeddedIceTarget::ARM9, "arm9tdmi"); }
+
+} // namespace
