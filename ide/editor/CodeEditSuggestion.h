@@ -2,7 +2,7 @@
 // typed characters before the caret that its expansion replaces.
 #pragma once
 
-#include "ide/editor/core/CodeEditTemplate.h"
+#include "ui/toolkit/guibuilder/CodeEditTemplate.h"
 
 #include <QPixmap>
 

@@ -1,7 +1,7 @@
 // The well-formedness check of XML text, by Qt's DOM reader.
 #pragma once
 
-#include "ide/langs/CodeSyntaxChecker.h"
+#include "ide/editor/core/CodeSyntaxChecker.h"
 
 class CodeSyntaxXMLChecker : public CodeSyntaxChecker
 {

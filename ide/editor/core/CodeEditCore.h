@@ -7,7 +7,7 @@
 
 #include "ide/editor/core/CodeBuffer.h"
 #include "ide/editor/core/CodeEditSettings.h"
-#include "ide/editor/core/CodeEditTemplate.h"
+#include "ui/toolkit/guibuilder/CodeEditTemplate.h"
 #include "ide/editor/core/CodeEditTransaction.h"
 #include "ide/editor/core/Edit.h"
 #include "foundation/FindParameters.h"
