@@ -32,6 +32,33 @@ void TargetDefinitions::loadFromFile(const QString &path, TargetInterfaceFactory
     }
 }
 
+void TargetDefinitions::writeTargetElement(QXmlStreamWriter &writer, const QString &typeName, TargetInterface &target)
+{
+    QDomDocument scratch;
+    QDomElement element = scratch.createElement(typeName);
+    target.saveProperties(element);
+    writer.writeEmptyElement(typeName);
+    writer.writeAttribute(QStringLiteral("name"), target.targetName());
+    PropertyValueList list;
+    target.getPropertiesToSave(list);
+    QStringList written{QStringLiteral("name")};
+    for (const PropertyValue *value : std::as_const(list)) {
+        const QString saveName = value->propertyClass() ? value->propertyClass()->saveName() : QString();
+        if (!saveName.isEmpty() && element.hasAttribute(saveName) && !written.contains(saveName)) {
+            writer.writeAttribute(saveName, element.attribute(saveName));
+            written.append(saveName);
+        }
+    }
+    QStringList others;
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        if (!written.contains(attributes.item(i).nodeName()))
+            others.append(attributes.item(i).nodeName());
+    others.sort();
+    for (const QString &other : std::as_const(others))
+        writer.writeAttribute(other, element.attribute(other));
+}
+
 QString TargetDefinitions::toText() const
 {
     // Written with a stream writer rather than the DOM's serialiser, whose attribute order
@@ -43,32 +70,8 @@ QString TargetDefinitions::toText() const
     writer.setAutoFormattingIndent(1);
     writer.writeDTD(QStringLiteral("<!DOCTYPE %1>").arg(QLatin1String(documentType)));
     writer.writeStartElement(QStringLiteral("objects"));
-    QDomDocument scratch;
-    for (const Entry &entry : entries) {
-        QDomElement element = scratch.createElement(entry.typeName);
-        entry.target->saveProperties(element);
-        writer.writeEmptyElement(entry.typeName);
-        writer.writeAttribute(QStringLiteral("name"), entry.target->targetName());
-        PropertyValueList list;
-        entry.target->getPropertiesToSave(list);
-        QStringList written{QStringLiteral("name")};
-        for (const PropertyValue *value : std::as_const(list)) {
-            const QString saveName = value->propertyClass()->saveName();
-            if (element.hasAttribute(saveName) && !written.contains(saveName)) {
-                writer.writeAttribute(saveName, element.attribute(saveName));
-                written.append(saveName);
-            }
-        }
-        // Attributes a target writes beyond its listed properties, in name order.
-        QStringList others;
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.count(); ++i)
-            if (!written.contains(attributes.item(i).nodeName()))
-                others.append(attributes.item(i).nodeName());
-        others.sort();
-        for (const QString &other : std::as_const(others))
-            writer.writeAttribute(other, element.attribute(other));
-    }
+    for (const Entry &entry : entries)
+        writeTargetElement(writer, entry.typeName, *entry.target);
     writer.writeEndElement();
     writer.writeEndDocument();
     // The writer's formatting opens with a line end before the document type.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QXmlStreamWriter;
 class TargetInterfaceFactory;
 
 class TargetDefinitions
@@ -33,6 +34,10 @@ public:
     void loadFromFile(const QString &path, TargetInterfaceFactory &factory);
     // The document of the entries, in order; each target writes its own attributes.
     QString toText() const;
+    // Writes one target's empty element: "name" first, then the attributes the target saves in
+    // the order of its properties, then any others it wrote, by name (the DOM keeps attributes
+    // in a hash, whose order changes from run to run), so an unchanged list gives the same file.
+    static void writeTargetElement(QXmlStreamWriter &writer, const QString &typeName, TargetInterface &target);
     // Writes toText() as UTF-8 (the encoding the reader assumes) through a temporary file that
     // replaces the old one only when complete. Throws HException "Cannot open <path> for
     // writing" or "Cannot write <path>".

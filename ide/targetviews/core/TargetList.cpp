@@ -4,6 +4,7 @@
 #include "foundation/TextUtils.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
+#include "target/TargetDefinitions.h"
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 
@@ -206,33 +207,8 @@ void TargetList::writeText(bool withDocumentType, QString &out) const
     if (withDocumentType)
         writer.writeDTD(QStringLiteral("<!DOCTYPE %1>").arg(QLatin1String(documentType)));
     writer.writeStartElement(QStringLiteral("objects"));
-    QDomDocument scratch;
-    for (const Row &row : m_rows) {
-        QDomElement element = scratch.createElement(row.typeName);
-        row.target->saveProperties(element);
-        writer.writeEmptyElement(row.typeName);
-        writer.writeAttribute(QStringLiteral("name"), row.target->targetName());
-        // The target's attributes in the order of its properties, then any others it wrote, by
-        // name (the DOM keeps attributes in a hash, whose order changes from run to run).
-        PropertyValueList list;
-        row.target->getPropertiesToSave(list);
-        QStringList written{QStringLiteral("name")};
-        for (const PropertyValue *value : std::as_const(list)) {
-            const QString saveName = value->propertyClass() ? value->propertyClass()->saveName() : QString();
-            if (!saveName.isEmpty() && element.hasAttribute(saveName) && !written.contains(saveName)) {
-                writer.writeAttribute(saveName, element.attribute(saveName));
-                written.append(saveName);
-            }
-        }
-        QStringList others;
-        const QDomNamedNodeMap attributes = element.attributes();
-        for (int i = 0; i < attributes.count(); ++i)
-            if (!written.contains(attributes.item(i).nodeName()))
-                others.append(attributes.item(i).nodeName());
-        others.sort();
-        for (const QString &other : std::as_const(others))
-            writer.writeAttribute(other, element.attribute(other));
-    }
+    for (const Row &row : m_rows)
+        TargetDefinitions::writeTargetElement(writer, row.typeName, *row.target);
     writer.writeEndElement();
     writer.writeEndDocument();
     // The writer's formatting opens with a line end before the first node.
