@@ -71,29 +71,7 @@ void CodeEditAssemblyParser::parse(const ushort *line, ushort *out, int &)
                 m_state = c;
                 w.put(*p++);
             }
-            bool continued = false;
-            for (;;) {
-                if (!*p) {
-                    m_state = 0;
-                    break;
-                }
-                if (*p == '\\') {
-                    w.put(*p++);
-                    if (!*p) {
-                        continued = true;
-                        break;
-                    }
-                    w.put(*p++);
-                    continue;
-                }
-                if (*p == m_state) {
-                    w.put(*p++);
-                    m_state = 0;
-                    break;
-                }
-                w.put(*p++);
-            }
-            if (continued)
+            if (copyQuotedLiteral(p, w, m_state))
                 break;
             continue;
         }

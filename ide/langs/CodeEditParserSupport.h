@@ -47,3 +47,31 @@ struct CodeEditWriter
     }
     void finish() { *o = 0; }
 };
+
+// Copies the rest of a quoted literal whose quote character is `quote` (the opening quote
+// already written), up to and including the closing quote; a backslash escapes the character
+// after it. Returns true when the line ends in a backslash, which continues the literal on the
+// next line (the quote stays the carried state); otherwise the literal has ended, closed or cut
+// off by the end of the line, and `quote` is 0.
+inline bool copyQuotedLiteral(const ushort *&p, CodeEditWriter &w, int &quote)
+{
+    for (;;) {
+        if (!*p) {
+            quote = 0; // an unterminated literal ends with its line
+            return false;
+        }
+        if (*p == '\\') {
+            w.put(*p++);
+            if (!*p)
+                return true;
+            w.put(*p++);
+            continue;
+        }
+        if (*p == quote) {
+            w.put(*p++);
+            quote = 0;
+            return false;
+        }
+        w.put(*p++);
+    }
+}

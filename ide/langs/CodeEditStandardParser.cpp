@@ -95,27 +95,9 @@ void CodeEditStandardParser::parse(const ushort *line, ushort *out, int &nesting
             go = Go::Rules;
             continue;
         case Go::Literal:
-            for (;;) {
-                if (!*p) {
-                    m_state = 0; // an unterminated literal ends with its line
-                    break;
-                }
-                if (*p == '\\') {
-                    w.put(*p++);
-                    if (!*p) {
-                        // A final backslash continues the literal on the next line.
-                        w.finish();
-                        return;
-                    }
-                    w.put(*p++);
-                    continue;
-                }
-                if (*p == m_state) {
-                    w.put(*p++);
-                    m_state = 0;
-                    break;
-                }
-                w.put(*p++);
+            if (copyQuotedLiteral(p, w, m_state)) {
+                w.finish();
+                return;
             }
             go = Go::Rules;
             continue;
