@@ -136,6 +136,35 @@ TEST_F(DC2, SampleLevelsReadsThreeValues)
     EXPECT_EQ(packet(0, 0, 6), (Bytes{37, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(DC2, RegisterAndXScalePackets)
+{
+    const u32 values[3] = {0x01020304, 0x05060708, 0x090A0B0C};
+    a.setRegisterWords(&a, 0x1D, 0x1C005, 3, values);
+    a.XScale_setSELSCSR(&a, 1, 0, 0xC0DEC0DE);
+    a.XScale_shiftInIR(&a, 0x09);
+    std::vector<u32> lines(8 * 70);
+    std::iota(lines.begin(), lines.end(), 0);
+    a.XScale_loadMiniICache(&a, 0x00001000, lines.data(), 70);
+    std::vector<u32> words(5000, 0xA5A5A5A5);
+    a.XScale_commWriteWordsHighSpeed(&a, 5000, words.data());
+    const Bytes expected[] = {
+        {17, 0, 0, 0x1D, 3, 0, 0xC0, 0x05, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        {32, 0, 0, 1, 0, 0, 0, 0, 0xC0, 0xDE, 0xC0, 0xDE},
+        {31, 0, 0, 0x09},
+        {33, 0, 64, 0, 0x00, 0x00, 0x10, 0x00},
+        {33, 0, 6, 0, 0x00, 0x00, 0x18, 0x00}, // 64 lines of 32 bytes further on
+        {36, 0x10, 0x00, 0},
+        {36, 0x03, 0x88, 1}, // the last command of the call
+    };
+    ASSERT_EQ(firmware.m_packets.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(packet(i, 0, int(expected[i].size())), expected[i]) << i;
+    EXPECT_EQ(firmware.m_dataPhases[0].size(), 64u * 32u);
+    EXPECT_EQ(firmware.m_dataPhases[1].size(), 6u * 32u);
+    EXPECT_EQ(Bytes(firmware.m_dataPhases[1].begin(), firmware.m_dataPhases[1].begin() + 4),
+              (Bytes{0, 0, 2, 0})) << "word 512 starts line 64";
+}
+
 TEST_F(DC2, LongPokesAreSplitAndPadded)
 {
     std::vector<u8> data(40000);
@@ -343,6 +372,34 @@ TEST(DC2Target, HaltsTheCoreAndReadsItsRegistersAndMemory)
     const u32 poked[2] = {0x11223344, 0x55667788};
     a.pokeWords(&a, 0x9100, 2, poked);
     EXPECT_EQ(t.ram.read(0x9104, 4), 0x55667788u);
+
+    // Through the adapter and straight through the pin-level defaults, the memory entries
+    // give the same bytes, in both byte orders.
+    for (int order : {0, 1}) {
+        u8 viaAdapter[24], direct[24];
+        a.wordAlignedPeekBytes(&a, 0x9000, 24, viaAdapter, order);
+        t.inner.wordAlignedPeekBytes(&t.inner, 0x9000, 24, direct, order);
+        EXPECT_EQ(Bytes(viaAdapter, viaAdapter + 24), Bytes(direct, direct + 24)) << order;
+        EXPECT_EQ(a.wordAlignedVerifyBytes(&a, 0x9000, 24, direct, order), 1) << order;
+        u8 wrong[24];
+        std::memcpy(wrong, direct, 24);
+        wrong[13] ^= 0x80;
+        EXPECT_EQ(a.wordAlignedVerifyBytes(&a, 0x9000, 24, wrong, order), 0) << order;
+        const u8 fresh[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        a.wordAlignedPokeBytes(&a, 0x9200 + u32(16 * order), 8, fresh, order);
+        t.inner.wordAlignedPeekBytes(&t.inner, 0x9200 + u32(16 * order), 8, direct, order);
+        EXPECT_EQ(Bytes(direct, direct + 8), Bytes(fresh, fresh + 8)) << order;
+    }
+    u16 halves[5], directHalves[5];
+    a.peekHalfWords(&a, 0x9002, 5, halves);
+    t.inner.peekHalfWords(&t.inner, 0x9002, 5, directHalves);
+    EXPECT_EQ(std::vector<u16>(halves, halves + 5), std::vector<u16>(directHalves, directHalves + 5));
+    const u16 newHalves[3] = {0xBEEF, 0x1234, 0x8001};
+    a.pokeHalfWords(&a, 0x9302, 3, newHalves);
+    EXPECT_EQ(t.ram.read(0x9304, 2), 0x1234u);
+    u32 regs2[3];
+    a.getRegisterWords(&a, 0, 0x7, 3, regs2); // r0-r2
+    EXPECT_EQ(regs2[1], t.core.registers().getRegister(ARMRegisters::Register(1)));
     EXPECT_TRUE(t.core.m_faults.empty());
     EXPECT_TRUE(t.firmware.m_unknown.empty());
 
