@@ -10,7 +10,7 @@
 #include "tests/emulated/BitBangProbe.h"
 #include "tests/emulated/DravoConnect2Firmware.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include <benchmark/benchmark.h>
 

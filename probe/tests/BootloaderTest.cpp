@@ -8,7 +8,7 @@
 #include "probe/usb/UsbDravoConnectDataLink.h"
 #include "tests/common/TestUtil.h"
 #include "tests/emulated/DravoConnect2Firmware.h"
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 
 #include "foundation/HException.h"
 #include "tests/emulated/DravoConnect2Firmware.h"
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include <ftdi.h>
 

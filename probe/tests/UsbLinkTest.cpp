@@ -5,7 +5,7 @@
 #include "probe/usb/UsbDravoConnectDataLink.h"
 
 #include "foundation/HException.h"
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,8 @@ void Ftd2xxDataLinkInterface::setDevice(unsigned int bcdDevice, unsigned int ser
 
 int Ftd2xxDataLink::read(unsigned char *buffer, int count)
 {
+    if (count <= 0)
+        return 0;
     const uint32_t start = OS_ticks();
     int delivered = 0;
     for (;;) {

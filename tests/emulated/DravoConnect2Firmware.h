@@ -7,7 +7,7 @@
 // result whether a transfer arrives whole or a byte at a time.
 #pragma once
 
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include "probe/armd/armd.h"
 

@@ -1,14 +1,10 @@
-#include "tests/emulated/FakeUsb.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
 
 #include <usb.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-
-int UsbFunction::bulkOut(int, const unsigned char *, int count) { return count; }
-int UsbFunction::bulkIn(int, unsigned char *, int, int) { return -110; }
-int UsbFunction::control(int, int, int, int, char *, int) { return 0; }
 
 struct usb_dev_handle {
     FakeUsbDevice *device;

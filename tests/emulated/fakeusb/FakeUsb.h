@@ -1,6 +1,7 @@
 // An emulated libusb 0.1 (test-only): the fourteen functions the probe's USB layers call,
 // over the real <usb.h> structures, answered by virtual devices that a test attaches. A test
-// program that uses FakeUsb links these definitions in place of the real library's.
+// program that links dravo_fakeusb and uses FakeUsb gets these definitions in place of the
+// real library's; it is a library of its own so that other test programs keep the real one.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,11 @@ class UsbFunction
 public:
     virtual ~UsbFunction() = default;
     // Returns the count taken, or a negative libusb result.
-    virtual int bulkOut(int endpoint, const unsigned char *data, int count);
+    virtual int bulkOut(int, const unsigned char *, int count) { return count; }
     // Returns the count delivered (at most max), or a negative result (-110: time-out).
-    virtual int bulkIn(int endpoint, unsigned char *buffer, int max, int timeout);
+    virtual int bulkIn(int, unsigned char *, int, int) { return -110; }
     // Returns libusb's result (0 for a request without data).
-    virtual int control(int type, int request, int value, int index, char *bytes, int size);
+    virtual int control(int, int, int, int, char *, int) { return 0; }
     // The host reset the device on the bus.
     virtual void reset() {}
 };
