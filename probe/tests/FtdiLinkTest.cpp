@@ -125,19 +125,28 @@ TEST_F(FtdiLink, StatusBytesAreStrippedPerPacket)
 
 TEST_F(FtdiLink, HiSpeedReadsKeepEveryDataByte)
 {
-    // An FT232H-class chip (0x0900) sends 512-byte packets. Stripping every 64 bytes would
-    // delete 14 data bytes from a 600-byte read.
-    for (int maxPacket : {512, 0}) {
+    // An FT232H-class chip (0x0900) sends 512-byte packets: stripping every 64 bytes would
+    // delete 14 data bytes from a 600-byte read. The endpoint's packet size decides where the
+    // descriptor gives one (a Hi-Speed chip on a full-speed port sends 64-byte packets), the
+    // release number where it does not.
+    struct Case {
+        unsigned bcd;
+        int maxPacket, chipPacket;
+    };
+    const Case cases[] = {{0x0900, 512, 512}, {0x0900, 0, 512}, {0x0700, 64, 64}, {0x0500, 0, 64}};
+    for (const Case &c : cases) {
         FakeUsb::clear();
-        chip = FtdiChip(512);
-        attach(0x0900, "FT1", maxPacket);
+        chip = FtdiChip(c.chipPacket);
+        attach(std::uint16_t(c.bcd), "FT1", c.maxPacket);
         LibusbFtd2xxDataLink link(want(), 0);
+        EXPECT_EQ(link.packetSize(), c.chipPacket);
         std::vector<std::uint8_t> payload(600);
         std::iota(payload.begin(), payload.end(), 0);
         chip.queue(0, payload);
         std::vector<unsigned char> got(600);
         ASSERT_EQ(link.read(got.data(), 600), 600);
-        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), payload) << maxPacket;
+        EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), payload)
+            << std::hex << c.bcd << " " << c.maxPacket;
     }
 }
 
