@@ -27,7 +27,6 @@ QCheckBox *boundCheckBox(const QString &text, EnvironmentPropertyValue *setting,
             setting->setValue(on);
     });
     QObject::connect(setting, &EnvironmentPropertyValue::changed, box, [box, setting] {
-        const QSignalBlocker block(box);
         box->setChecked(setting->toBool());
     });
     return box;

@@ -150,10 +150,16 @@ void CodeEditFindIncrementalDialog::step(bool backward)
 
 bool CodeEditFindIncrementalDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_lineEdit && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
+        // The line edit keeps key releases to itself: Alt's is taken here.
+        keyReleaseEvent(static_cast<QKeyEvent *>(event));
+        return false;
+    }
     if (watched != m_lineEdit || event->type() != QEvent::KeyPress)
         return OmbrelFrame::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & Qt::AltModifier)
+    if ((key->modifiers() & Qt::AltModifier) && key->key() != Qt::Key_Alt)
         m_altState = 2;
     switch (key->key()) {
     case Qt::Key_Tab:
