@@ -80,9 +80,10 @@ void CodeEditFindService::showIncrementalFind(CodeEdit *editor, const QString &t
 
 void CodeEditFindService::showMethodChooser(CodeEdit *editor, bool methods)
 {
+    // A popup (which holds the keyboard and stays out of the window manager's hands); adding
+    // the tool-window type would turn it into a tool window that never gets the focus.
     auto *chooser = new CodeEditFindMethodDialog(methods, editor, editor, nullptr,
-                                                 Qt::Popup | Qt::Tool | Qt::FramelessWindowHint
-                                                     | Qt::BypassWindowManagerHint);
+                                                 Qt::Popup | Qt::FramelessWindowHint);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->move(popupPlace(editor));
     chooser->setFixedWidth(350);

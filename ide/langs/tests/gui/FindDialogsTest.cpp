@@ -72,7 +72,10 @@ void select(CodeEdit *e, CodeBufferPosition a, CodeBufferPosition b)
 QString outPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(DRAVO_BINARY_DIR "/ide/langs"));
-    return QStringLiteral(DRAVO_BINARY_DIR "/ide/langs/") + name;
+    // At another scale the pictures get a suffix of their own, so both sets stay.
+    QString file = name;
+    file.insert(file.lastIndexOf(QLatin1Char('.')), qEnvironmentVariable("DRAVO_PICTURE_SUFFIX"));
+    return QStringLiteral(DRAVO_BINARY_DIR "/ide/langs/") + file;
 }
 
 QImage shot(QWidget *w, const QString &name)
