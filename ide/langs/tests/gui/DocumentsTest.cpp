@@ -1,9 +1,11 @@
 // What tools read of a source: the line iterator over files on disk compared with sed and wc
 // (LF, CRLF, no final line end, empty, missing), and over an open editor with unsaved changes;
-// the editor's numbered backups on save, listed with ls and compared with cmp.
+// the editor's numbered backups on save, listed with ls and compared with cmp; the save question.
 #include "ide/editor/CodeEdit.h"
 #include "ide/langs/CodeEditLineIterator.h"
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
+#include "ide/langs/gui/EditSaveCheck.h"
+#include "ui/docking/OmbrelMessageBox.h"
 #include "tests/common/TestUtil.h"
 
 #include <QTemporaryDir>
@@ -115,5 +117,46 @@ TEST(Backups, SavesRotateNumberedCopies)
     edit.setText(QStringList{QStringLiteral("version 4")});
     ASSERT_TRUE(edit.save());
     EXPECT_EQ(runTool(QStringLiteral("cmp"), {file + QStringLiteral(".~1~"), v2}).exitCode, 0); // untouched
+    CodeEdit::setBackupDepth(1);
+}
+
+// The save question: none without changes; No goes on unsaved; Yes saves, and a failing save
+// stops the caller; Cancel stops.
+TEST(SaveCheck, AnswersAndFailedSave)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("board.c"));
+    dravo::test::writeFile(file, "int a;\n");
+    CodeEdit::setBackupDepth(0);
+    CodeEdit edit(nullptr, Path(file));
+    ASSERT_TRUE(edit.load(Path(file)));
+    QStringList asked;
+    int answer = OmbrelDialog::No;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        asked << r.text + QLatin1Char('|') + r.informativeText;
+        return r.text.startsWith(QLatin1String("File ")) ? answer : int(OmbrelDialog::Ok);
+    });
+    EXPECT_EQ(checkSaved(&edit), 1);
+    EXPECT_TRUE(asked.isEmpty());
+
+    edit.insertText({0, 0}, QStringLiteral("/* b */ "), true); // a user's edit
+    ASSERT_TRUE(edit.modified());
+    EXPECT_EQ(checkSaved(&edit), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("File board.c is modified|Do you want to save the changes made to %1?").arg(file));
+    EXPECT_EQ(dravo::test::readFile(file), QByteArray("int a;\n"));
+
+    answer = OmbrelDialog::Cancel;
+    EXPECT_EQ(checkSaved(&edit), -1);
+    answer = OmbrelDialog::Yes;
+    EXPECT_EQ(checkSaved(&edit), 1);
+    EXPECT_EQ(dravo::test::readFile(file), QByteArray("/* b */ int a;\n"));
+
+    // A save that cannot be written (the directory gone) stops the caller.
+    edit.insertText({0, 0}, QStringLiteral("/* c */ "), true);
+    edit.setFilename(Path(dir.filePath(QStringLiteral("gone/board.c"))));
+    EXPECT_EQ(checkSaved(&edit), -1);
+    EXPECT_TRUE(edit.modified());
+    OmbrelMessageBox::setHandler({});
     CodeEdit::setBackupDepth(1);
 }
