@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -602,4 +603,52 @@ TEST(FindRender, EveryWindowToPng)
         shot(&chooser, QStringLiteral("find-method-chooser-no-match.png"));
         MethodMatcher::setScanner({});
     }
+}
+
+// The chooser inside the editor's menus (includes written twice show once), closed with its
+// menu by Escape; Ctrl+F in the find bar closes it and opens the Find dialog instead.
+TEST(FindService, MenuFormAndCtrlFFromTheBar)
+{
+    dravo::test::WarningCapture offscreenPopups; // raise and keyboard grabs are not offered offscreen
+    Environment env;
+    MethodMatcher::setScanner([](const Path &, MethodMatcherEvents *r) {
+        r->preprocessorLine(QStringLiteral("#include \"board.h\""), 0);
+        r->preprocessorLine(QStringLiteral("#include \"board.h\""), 4);
+        r->preprocessorLine(QStringLiteral("#include <stdio.h>"), 5);
+        return true;
+    });
+    Editor ed(QString::fromLatin1(sampleText));
+    QMenu menu;
+    CodeEditFindService::fillMenu(&menu, ed.edit, false);
+    auto *chooser = menu.findChild<CodeEditFindMethodDialog *>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->listBox()->count(), 2);
+    EXPECT_GE(chooser->minimumWidth(), 350);
+    CodeEditFindService::fillMenu(&menu, ed.edit, false); // refilled, not added to
+    EXPECT_EQ(menu.actions().size(), 1);
+    menu.popup(QPoint(0, 0));
+    chooser = menu.findChild<CodeEditFindMethodDialog *>();
+    QTest::keyClick(chooser->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(menu.isVisible());
+    MethodMatcher::setScanner({});
+
+    CodeEditFindService *service = installCodeEditFindService();
+    int runs = 0;
+    CodeEditFindService::setRunner([&](CodeEditFindDialog *d) {
+        ++runs;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Find"));
+        EXPECT_EQ(service->openDialog(ed.edit), d);
+    });
+    ed.edit->setCaret({3, 0}, false);
+    ed.edit->findIncremental();
+    auto *bar = ed.edit->findChild<CodeEditFindIncrementalDialog *>();
+    ASSERT_TRUE(bar);
+    QPointer<CodeEditFindIncrementalDialog> guard(bar);
+    QTest::keyClick(bar->lineEdit(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(service->openDialog(ed.edit), nullptr);
+    CodeEditFindService::setRunner({});
+    CodeEdit::setFindDialogs(nullptr);
 }
