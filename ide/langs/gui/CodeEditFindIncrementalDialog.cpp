@@ -55,6 +55,7 @@ void CodeEditFindIncrementalDialog::setFindString(const QString &text)
     }
     m_lineEdit->selectAll();
     m_matchCount = text.isEmpty() ? 0 : m_edit->countMatches(text);
+    m_countedText = text;
     const FindParameters options = barOptions(false);
     CodeEditCore::setHighlightFindExpression(QTx::constructSearchRegularExpression(text, options));
     m_edit->update();
@@ -76,6 +77,7 @@ void CodeEditFindIncrementalDialog::textChanged()
     m_edit->setCaret(m_start, false);
     const QString text = m_lineEdit->text();
     m_matchCount = m_edit->countMatches(text);
+    m_countedText = text;
     find(text, false);
 }
 
@@ -88,6 +90,11 @@ void CodeEditFindIncrementalDialog::find(const QString &text, bool backward)
         m_edit->setCaret(m_start, false);
         m_edit->caretOn();
         return;
+    }
+    // The count of this text, made once: the keystroke that changed it has just counted it.
+    if (text != m_countedText) {
+        m_matchCount = m_edit->countMatches(text);
+        m_countedText = text;
     }
     const bool any = m_matchCount > 0;
     m_edit->beginUpdate(false);

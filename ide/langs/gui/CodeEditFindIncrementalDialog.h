@@ -46,6 +46,7 @@ private:
     CodeEdit *m_edit;
     CodeBufferPosition m_start;
     int m_matchCount = 0;
+    QString m_countedText; // the text m_matchCount counts
     bool m_stepped = false;
     int m_altState = 0;
     SearchBox *m_searchBox;
