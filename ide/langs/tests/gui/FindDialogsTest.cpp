@@ -652,3 +652,47 @@ TEST(FindService, MenuFormAndCtrlFFromTheBar)
     CodeEditFindService::setRunner({});
     CodeEdit::setFindDialogs(nullptr);
 }
+
+// Replace All with "Replace in selection" ticked changes the selected lines only, as sed's
+// ranged substitution does; unticked it changes the whole text as sed's global one.
+TEST(FindDialog, ReplaceAllInSelectionAgreesWithSed)
+{
+    Environment env;
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int i = 1; i <= 9; ++i)
+        lines << QStringLiteral("beta %1 zeta theta").arg(i);
+    const QString file = dir.filePath(QStringLiteral("f.txt"));
+    dravo::test::writeFile(file, (lines.join('\n') + '\n').toUtf8());
+    OmbrelMessageBox::setHandler([](const OmbrelMessageBox::Request &) { return int(OmbrelDialog::Ok); });
+    installCodeEditFindService();
+    for (const bool inSelection : {true, false}) {
+        SCOPED_TRACE(inSelection ? "in selection" : "whole text");
+        Editor ed(lines.join('\n'));
+        select(ed.edit, {2, 0}, {6, 3}); // lines 3 to 7, into line 7
+        CodeEditFindService::setRunner([&](CodeEditFindDialog *d) {
+            ASSERT_TRUE(d->inSelectionBox());
+            d->inSelectionBox()->setChecked(inSelection);
+            d->findCombo()->setEditText(QStringLiteral("eta"));
+            d->replaceCombo()->setEditText(QStringLiteral("ETA"));
+            d->replaceAllButton()->click();
+        });
+        ed.edit->replace();
+        const auto sed = runTool(QStringLiteral("sed"),
+                                 {inSelection ? QStringLiteral("3,7s/eta/ETA/g") : QStringLiteral("s/eta/ETA/g"), file});
+        ASSERT_EQ(sed.exitCode, 0);
+        QByteArray expected = sed.out;
+        expected.chop(1);
+        if (inSelection) {
+            // The selection ends at column 3 of line 7: sed's range takes the whole line, the
+            // editor the selected part only, so line 7 keeps its text past column 3.
+            QList<QByteArray> rows = expected.split('\n');
+            rows[6] = lines[6].toUtf8();
+            expected = rows.join('\n');
+        }
+        EXPECT_EQ(ed.edit->lines().join('\n').toUtf8(), expected);
+    }
+    CodeEditFindService::setRunner({});
+    OmbrelMessageBox::setHandler({});
+    CodeEdit::setFindDialogs(nullptr);
+}
