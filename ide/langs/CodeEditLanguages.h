@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ide/editor/core/CodeEditParser.h"
-#include "ide/langs/CodeSyntaxChecker.h"
+#include "ide/editor/core/CodeSyntaxChecker.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 
 void CodeSyntaxXMLChecker::setOptions(int o)
 {
-    CodeSyntaxChecker::setOptions(o);
+    options = o;
     namespaceProcessing = o != 0 && (o & 15) == 15;
 }
 

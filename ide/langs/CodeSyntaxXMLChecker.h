@@ -1,18 +1,26 @@
 // The well-formedness check of XML text, by Qt's DOM reader.
 #pragma once
 
-#include "ide/langs/CodeSyntaxChecker.h"
+#include "ide/editor/core/CodeSyntaxChecker.h"
 
 class CodeSyntaxXMLChecker : public CodeSyntaxChecker
 {
 public:
     CodeSyntaxXMLChecker() = default;
 
-    // The message is "Valid Syntax" for well-formed text, the reader's own wording otherwise.
-    bool check(const QString &text, QString *message, int *line, int *column, int options) override;
+    // The message is "Valid Syntax" for well-formed text, the reader's own wording otherwise;
+    // the line and column of an error count from 1. The pointers may be null. Options other
+    // than 0 are applied through setOptions first.
+    bool check(const QString &text, QString *message, int *line, int *column, int options);
+    // The same, as the editor's check-syntax command asks.
+    bool check(const QString &text, int options, QString &message, int &line, int &column) override
+    {
+        return check(text, &message, &line, &column, options);
+    }
     // Namespace processing is on exactly when the four low bits are all set.
-    void setOptions(int options) override;
+    void setOptions(int options);
 
+    int options = 0;
     bool namespaceProcessing = false;
     QString errorMessage;
     int errorLine = 0;
