@@ -332,7 +332,10 @@ TEST(Languages, EveryExtensionFindsItsLanguagesParser)
     const QList<CodeEditSyntaxCheckerEntry> checkers = codeEditSyntaxCheckers();
     ASSERT_EQ(checkers.size(), 1);
     EXPECT_EQ(checkers.first().extensions, languages.at(2).extensions);
-    EXPECT_FALSE(checkers.first().makeChecker()->check(QStringLiteral("<a>"), nullptr, nullptr, nullptr, 0));
+    QString message;
+    int line = 0, column = 0;
+    EXPECT_FALSE(checkers.first().makeChecker()->check(QStringLiteral("<a>"), 0, message, line, column));
+    EXPECT_EQ(line, 1);
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// The find windows on a virtual display with a window manager, typed at through the X server
+// (xdotool): the incremental find bar and the method chooser open as popups holding the
+// keyboard, and the modal Find dialog opens with its find box focused and Return finding.
+#include "ide/editor/CodeEdit.h"
+#include "ide/langs/MethodMatcher.h"
+#include "ide/langs/gui/ChoiceNarrowingWidget.h"
+#include "ide/langs/gui/CodeEditFindDialog.h"
+#include "ide/langs/gui/CodeEditFindIncrementalDialog.h"
+#include "ide/langs/gui/CodeEditFindService.h"
+#include "ide/langs/gui/FindHistoryComboBox.h"
+#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForFinished(10000)) << "xdotool is installed by scripts/install-deps";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+}
+
+// Waits, with events running, until the condition holds or two seconds pass.
+template <typename F>
+bool waitFor(F condition)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < 2000) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+    return condition();
+}
+
+class FindDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installCodeEditFindService();
+        edit = new CodeEdit(nullptr, Path(QStringLiteral("/tmp/display-find.c")));
+        edit->setText(QStringLiteral("int ab;\nstatic int counter;\nvoid tick(void)\n{\n    counter += ab;\n}\nint abab;").split('\n'));
+        edit->resize(520, 300);
+        edit->show();
+        edit->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(edit));
+        edit->setFocus();
+        edit->setCaret({0, 0}, false);
+    }
+    void TearDown() override
+    {
+        delete edit;
+        CodeEdit::setFindDialogs(nullptr);
+        MethodMatcher::setScanner({});
+    }
+    CodeEdit *edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(FindDisplay, IncrementalBarTakesTheKeys)
+{
+    edit->setCaret({3, 0}, false); // on "{": no word to preset
+    edit->findIncremental();
+    CodeEditFindIncrementalDialog *bar = edit->findChild<CodeEditFindIncrementalDialog *>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == bar->lineEdit(); }));
+    // Placed 380 pixels left of the editor's bottom-right corner, 350 wide.
+    EXPECT_EQ(bar->geometry().topLeft(), edit->mapToGlobal(QPoint(edit->width() - 380, edit->height())));
+    EXPECT_EQ(bar->width(), 350);
+
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ab")});
+    ASSERT_TRUE(waitFor([&] { return bar->lineEdit()->text() == QLatin1String("ab"); }));
+    EXPECT_EQ(bar->lineEdit()->status(), QStringLiteral("2 of 4")); // from line 4 on: "counter += ab"
+    EXPECT_EQ(edit->selection().start(), (CodeBufferPosition{4, 15}));
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    ASSERT_TRUE(waitFor([&] { return bar->lineEdit()->status() == QLatin1String("3 of 4"); }));
+    QPointer<CodeEditFindIncrementalDialog> guard(bar);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return guard.isNull(); })); // closed and deleted
+    EXPECT_EQ(edit->selection().start(), (CodeBufferPosition{6, 4}));
+    EXPECT_EQ(CodeEditCore::findSettings().findText, QStringLiteral("ab"));
+}
+
+TEST_F(FindDisplay, MethodChooserNarrowsAndGoes)
+{
+    MethodMatcher::setScanner([](const Path &, MethodMatcherEvents *r) {
+        r->declareObject(1, QStringLiteral("ab"), QStringLiteral("ab"), 0);
+        r->declareObject(1, QStringLiteral("counter"), QStringLiteral("counter"), 1);
+        r->declareContainer(2, QStringLiteral("tick"), QStringLiteral("tick"), QString(), 2);
+        r->endContainer();
+        r->declareObject(1, QStringLiteral("abab"), QStringLiteral("abab"), 6);
+        return true;
+    });
+    edit->findMethod();
+    auto *chooser = edit->findChild<ChoiceNarrowingWidget *>();
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == chooser->lineEdit(); }));
+    EXPECT_EQ(chooser->listBox()->count(), 4);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("ti")});
+    ASSERT_TRUE(waitFor([&] { return chooser->listBox()->count() == 1; }));
+    QPointer<ChoiceNarrowingWidget> guard(chooser);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+    EXPECT_EQ(edit->caret().line, 2);
+    EXPECT_EQ(edit->getSelectedText(), QStringLiteral("tick"));
+}
+
+TEST_F(FindDisplay, FindDialogOpensFocusedAndReturnFinds)
+{
+    OmbrelMessageBox::setHandler([](const OmbrelMessageBox::Request &) { return int(OmbrelDialog::Ok); });
+    bool focused = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = edit->findChild<CodeEditFindDialog *>(QStringLiteral("find-dialog"));
+        ASSERT_TRUE(dialog);
+        focused = waitFor([&] { return dialog->findCombo()->isAncestorOf(QApplication::focusWidget()) ||
+                                       QApplication::focusWidget() == dialog->findCombo(); });
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("counter")});
+        waitFor([&] { return dialog->findString() == QLatin1String("counter"); });
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        waitFor([&] { return edit->selecting(); });
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    });
+    edit->findDialog();
+    OmbrelMessageBox::setHandler({});
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(edit->selection().start(), (CodeBufferPosition{1, 11}));
+    EXPECT_EQ(edit->getSelectedText(), QStringLiteral("counter"));
+    EXPECT_FALSE(edit->findChild<CodeEditFindDialog *>());
+}
