@@ -334,7 +334,7 @@ TEST(Languages, EveryExtensionFindsItsLanguagesParser)
     EXPECT_EQ(checkers.first().extensions, languages.at(2).extensions);
     QString message;
     int line = 0, column = 0;
-    EXPECT_FALSE(checkers.first().makeChecker()->check(QStringLiteral("<a>"), 0, message, line, column));
+    EXPECT_FALSE(checkers.first().makeChecker()->check(QStringLiteral("<a>"), &message, &line, &column, 0));
     EXPECT_EQ(line, 1);
 }
 
