@@ -239,9 +239,20 @@ bool ARMDebugger::continueStep(unsigned pc)
         getAssemblyLocation(pc, entryName, entryOffset);
     const bool entry = !entryName.isEmpty() && entryOffset == 0;
     const bool sameLine = line == m_stepLine && file == m_stepFile;
+    // A row that begins no statement (is_stmt clear) is no place to stop either.
+    ElfDwarfFile *holder = getElfDwarfFile(pc);
+    const bool statement = !holder || !holder->dwarfFile || holder->dwarfFile->isStatement(pc);
     // A function's first line is its prologue; the middle of a line is a return into a
     // caller; another row of the stepped line is the same line: in each the step goes on
     // to the start of a new line.
+    if (!statement && !entry && low == pc && !sameLine) {
+        // The stepped line stays the one the step began on.
+        m_stepRangeLow = low;
+        m_stepRangeHigh = high;
+        m_stepStackPointer = sp;
+        go();
+        return true;
+    }
     if (entry || low != pc || sameLine) {
         m_stepRangeLow = low;
         m_stepRangeHigh = high;

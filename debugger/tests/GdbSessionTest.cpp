@@ -249,8 +249,9 @@ TEST(GdbSession, InlinedFunctionIsAFrameWithItsLocalsAndSteps)
     ASSERT_FALSE(elf.isEmpty());
     const int body = gdbset::lineOf("gdbset.cpp", "grid-body");
     ASSERT_GT(body, 0);
-    // One next only: further on the line map's rows without is_stmt are stops of their own
-    // here where gdb passes them (the known -O2 difference of the step tests above).
+    // One next only: the second reaches 0x102, whose rows say lines 45 and 43; the map keeps
+    // the greatest line of an address where gdb takes the last row (the known -O2 difference
+    // of the step tests above), so the step goes on there.
     const QStringList steps = {"info args", "info locals", "next", "finish"};
     const std::vector<StopRecord> gdb =
         recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break gdbset.cpp:%1").arg(body)}, 1, steps);
