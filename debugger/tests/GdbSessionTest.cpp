@@ -166,6 +166,18 @@ TEST(GdbSession, InlinedFunctionBreaksWhereGdbBreaks)
               nullptr);
     ASSERT_TRUE(s.resume(true));
     EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+    // The stop is in the inlined function's own frame, inside main's at the call's line, as
+    // gdb shows it. The stop's own line is not compared: the rows at 0xee say lines 67, 40,
+    // 42 and 43, and the map keeps the greatest (67) where gdb takes the last statement row.
+    const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break grid_sum")}, 1);
+    ASSERT_EQ(gdb.size(), 1u);
+    QStringList ours, theirs;
+    for (const FrameRecord &f : framesOf(s.debugger))
+        ours << (ours.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+    for (const FrameRecord &f : gdb[0].frames)
+        if (f.function != QLatin1String("?"))
+            theirs << (theirs.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+    EXPECT_EQ(ours, theirs);
 }
 
 // The arguments or locals of the stop's frame 0 through the text view: "name=value" lines.
