@@ -27,6 +27,7 @@ class ARMFrame;
 class ARMRegisters;
 class ARMSymbolEvaluator;
 class ARMTargetInterface;
+class DwarfDebuggingInformationEntry;
 class ElfDwarfFile;
 class ElfDwarfObjectFileInterface;
 class ElfFile;
@@ -322,6 +323,11 @@ private:
     Path m_stepFile;
     int m_stepLine = 0;
     unsigned m_stepStackPointer = 0;
+    // Inlined functions holding the PC where the step began: a step over runs through the
+    // code of functions inlined deeper, as through calls.
+    size_t m_stepInlineLevels = 0;
+    // A step out of an inlined function: its instance (the step ends outside its ranges).
+    DwarfDebuggingInformationEntry *m_stepOutInlined = nullptr;
     // The breakpoints of the last leg (address, ARM).
     std::vector<std::pair<unsigned, bool>> m_stepLeg;
     // A step out in progress: the return address, its type word and the caller's SP.

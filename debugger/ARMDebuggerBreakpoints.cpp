@@ -179,6 +179,14 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const 
     // One location per function holding the line, at its lowest address (gdb's rule): a line's
     // other rows (a loop's test, the code after a call) would stop it again inside the line.
     std::sort(rows.begin(), rows.end());
+    // Rows that begin no statement (is_stmt clear: code of the line moved among other lines')
+    // take no breakpoint where the line has a statement row (gdb's rule).
+    auto statement = [this](unsigned long address) {
+        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+        return !elf || !elf->dwarfFile || elf->dwarfFile->isStatement(unsigned(address));
+    };
+    if (std::any_of(rows.begin(), rows.end(), statement))
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](unsigned long a) { return !statement(a); }), rows.end());
     std::vector<unsigned long> addresses;
     std::vector<std::pair<unsigned, unsigned>> functions;
     for (unsigned long address : rows) {

@@ -6,6 +6,7 @@
 #include "arm/isa/ARMRegisters.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/ARMFrame.h"
+#include "debugger/DwarfLocation.h"
 #include "debugger/ElfDwarfFile.h"
 #include "foundation/HException.h"
 #include "properties/EnvironmentSettings.h"
@@ -26,6 +27,29 @@ int ARMDebugger::maximumBacktraceCalls() const
     return 100;
 }
 
+namespace {
+
+// After a frame of the code, one frame for each function inlined at its address, out to the
+// code's own function: same registers, each further inlined call out (inline depth 1, 2, ...).
+void addInlinedFrames(Frames &frames, ARMFrame *frame)
+{
+    ElfDwarfFile *file = frame->dwarfDebuggingInformation();
+    if (!file || !file->dwarfFile)
+        return;
+    DwarfLocator locator(file->dwarfFile);
+    if (!locator.locate(frame->lookupAddress()))
+        return;
+    for (size_t depth = 1; depth <= std::min<size_t>(locator.inlined.size(), 64); ++depth) {
+        auto *outer = new ARMFrame(frame, file);
+        outer->setInstructionSet(frame->instructionSet());
+        outer->setReturnAddress(frame->returnAddress());
+        outer->setInlineDepth(int(depth));
+        frames.add(outer);
+    }
+}
+
+} // namespace
+
 void ARMDebugger::unwindCallStack(Frames &frames)
 {
     auto *frame = dynamic_cast<ARMFrame *>(frames.getFrame(0));
@@ -38,6 +62,7 @@ void ARMDebugger::unwindCallStack(Frames &frames)
     frame->setDwarfDebuggingInformation(file);
     if (limit < 1)
         return;
+    addInlinedFrames(frames, frame);
     for (int count = 0; count < limit;) {
         std::unique_ptr<ARMFrame> caller(static_cast<ARMFrame *>(unwindDebugFrameCallStack(frame)));
         if (!caller)
@@ -66,6 +91,7 @@ void ARMDebugger::unwindCallStack(Frames &frames)
         caller->setDwarfDebuggingInformation(getElfDwarfFile(callerPC));
         frame = caller.get();
         frames.add(caller.release());
+        addInlinedFrames(frames, frame);
         ++count;
     }
 }

@@ -9,6 +9,7 @@
 #include "arm/isa/ARMRegisters.h"
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/ARMFrame.h"
+#include "debugger/DwarfLocation.h"
 #include "debugger/ElfDwarfFile.h"
 
 #include <algorithm>
@@ -29,6 +30,16 @@ unsigned readInstruction(const unsigned char *bytes, unsigned length, Endian::En
         value = (value << 8) | byte;
     }
     return value;
+}
+
+// The inlined instances that hold the address, outermost first.
+std::vector<DwarfDebuggingInformationEntry *> inlinedAt(ElfDwarfFile *file, unsigned address)
+{
+    if (!file || !file->dwarfFile)
+        return {};
+    DwarfLocator locator(file->dwarfFile);
+    locator.locate(address);
+    return locator.inlined;
 }
 
 } // namespace
@@ -87,6 +98,8 @@ void ARMDebugger::steprange(bool byInstruction, bool into)
     m_stepStackPointer = currentFrameAddress();
     m_stepOutAddress = 0xFFFFFFFF;
     m_stepMode = into ? 1 : 2;
+    m_stepInlineLevels = inlinedAt(getElfDwarfFile(pc), pc).size();
+    m_stepOutInlined = nullptr;
     go();
 }
 
@@ -184,6 +197,16 @@ bool ARMDebugger::continueStep(unsigned pc)
         go();
         return true;
     }
+    unsigned low = 0, high = 0;
+    // Out of an inlined function: its other ranges are still inside it.
+    if (m_stepOutInlined) {
+        if (!DwarfLocator::inlinedRange(m_stepOutInlined, pc, low, high))
+            return false;
+        m_stepRangeLow = low;
+        m_stepRangeHigh = high - 1;
+        go();
+        return true;
+    }
     if (m_stepByInstruction)
         return false;
     ARMRegisters *registers = target->registers2();
@@ -196,7 +219,6 @@ bool ARMDebugger::continueStep(unsigned pc)
         target->go();
         return true;
     }
-    unsigned low = 0, high = 0;
     Path file;
     int line = 0;
     if (!stepLineRange(pc, low, high, file, line)) {
@@ -217,9 +239,20 @@ bool ARMDebugger::continueStep(unsigned pc)
         getAssemblyLocation(pc, entryName, entryOffset);
     const bool entry = !entryName.isEmpty() && entryOffset == 0;
     const bool sameLine = line == m_stepLine && file == m_stepFile;
+    // A row that begins no statement (is_stmt clear) is no place to stop either.
+    ElfDwarfFile *holder = getElfDwarfFile(pc);
+    const bool statement = !holder || !holder->dwarfFile || holder->dwarfFile->isStatement(pc);
     // A function's first line is its prologue; the middle of a line is a return into a
     // caller; another row of the stepped line is the same line: in each the step goes on
     // to the start of a new line.
+    if (!statement && !entry && low == pc && !sameLine) {
+        // The stepped line stays the one the step began on.
+        m_stepRangeLow = low;
+        m_stepRangeHigh = high;
+        m_stepStackPointer = sp;
+        go();
+        return true;
+    }
     if (entry || low != pc || sameLine) {
         m_stepRangeLow = low;
         m_stepRangeHigh = high;
@@ -228,6 +261,18 @@ bool ARMDebugger::continueStep(unsigned pc)
         m_stepStackPointer = sp;
         go();
         return true;
+    }
+    // A step over runs through a function inlined deeper than where it began, as over a call.
+    if (m_stepMode == 2) {
+        const std::vector<DwarfDebuggingInformationEntry *> inlined = inlinedAt(getElfDwarfFile(pc), pc);
+        if (inlined.size() > m_stepInlineLevels
+            && DwarfLocator::inlinedRange(inlined[m_stepInlineLevels], pc, low, high) && high > low) {
+            m_stepRangeLow = low;
+            m_stepRangeHigh = high - 1;
+            m_stepStackPointer = sp;
+            go();
+            return true;
+        }
     }
     return false;
 }
@@ -238,6 +283,29 @@ void ARMDebugger::stepout(Frame *callerFrame)
     auto *caller = dynamic_cast<ARMFrame *>(callerFrame);
     if (!target || !caller || !caller->registers())
         return;
+    // The caller of an inlined function runs the same code: the step ends where the PC leaves
+    // the inlined instance's code (a call it makes is stepped over).
+    if (caller->inlineDepth() > 0) {
+        const unsigned pc = caller->lookupAddress();
+        const std::vector<DwarfDebuggingInformationEntry *> inlined = inlinedAt(getElfDwarfFile(pc), pc);
+        const size_t depth = std::min(size_t(caller->inlineDepth()), inlined.size());
+        unsigned low = 0, high = 0;
+        if (depth == 0 || !DwarfLocator::inlinedRange(inlined[inlined.size() - depth], pc, low, high) || high <= low)
+            return;
+        m_frames.clear();
+        m_stepRangeLow = low;
+        m_stepRangeHigh = high - 1;
+        m_stepByInstruction = true;
+        m_stepFile = Path();
+        m_stepLine = 0;
+        m_stepStackPointer = currentFrameAddress();
+        m_stepOutAddress = 0xFFFFFFFF;
+        m_stepMode = 2;
+        m_stepInlineLevels = inlined.size();
+        m_stepOutInlined = inlined[inlined.size() - depth];
+        go();
+        return;
+    }
     // The caller's PC is its call instruction: the return lands after it.
     const unsigned pc = caller->registers()->getPC();
     unsigned returnAddress = pc + 4;

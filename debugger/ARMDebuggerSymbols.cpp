@@ -7,6 +7,7 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "debugger/ARMFrame.h"
 #include "debugger/ARMSymbolEvaluator.h"
+#include "debugger/DwarfLocation.h"
 #include "debugger/ElfDwarfFile.h"
 #include "debugger/ElfDwarfObjectFileInterface.h"
 
@@ -237,7 +238,35 @@ bool ARMDebugger::locate(Frame *frame, QString &executable, Path &file, QString 
         return false;
     pc = armFrame->registers()->getPC();
     bool thumb = armFrame->registers()->inThumbState();
-    return locate2(pc, thumb, executable, file, function, line);
+    const bool found = locate2(pc, thumb, executable, file, function, line);
+    // A function inlined here is a frame of its own, named by its abstract instance; the frames
+    // further out are at the lines that made the inlined calls.
+    ElfDwarfFile *holder = getElfDwarfFile(pc);
+    if (!found || !holder || !holder->dwarfFile)
+        return found;
+    DwarfLocator locator(holder->dwarfFile, armFrame->inlineDepth());
+    if (!locator.locate(armFrame->lookupAddress()) || locator.inlined.empty())
+        return found;
+    if (locator.function != locator.subprogram) {
+        QString name = QString::fromLatin1(locator.function->getName());
+        DwarfAttributeValue v;
+        QString type = QStringLiteral("void");
+        if (locator.function->getAttribute(Dwarf::DW_AT_type, v, false))
+            if (DwarfDebuggingInformationEntry *t = v.getR(holder->dwarfFile))
+                type = QString::fromLatin1(t->getName());
+        function = type + QLatin1Char(' ') + (name.isEmpty() ? QStringLiteral("unknown") : name);
+    }
+    const size_t depth = size_t(armFrame->inlineDepth());
+    if (depth > 0) {
+        Path site;
+        int siteLine = 0;
+        if (DwarfLocator::callPosition(locator.inlined[locator.inlined.size() - std::min(depth, locator.inlined.size())],
+                                       site, siteLine)) {
+            file = site;
+            line = siteLine;
+        }
+    }
+    return found;
 }
 
 QStringList ARMDebugger::getLocateContext()

@@ -231,6 +231,11 @@ unsigned ARMDwarfExpressionEvaluator::getLocationAddress()
     return lineAddressKnown ? lineAddress : getpc();
 }
 
+int ARMDwarfExpressionEvaluator::getInlineDepth()
+{
+    return !lineAddressKnown && frame ? frame->inlineDepth() : 0;
+}
+
 bool ARMDwarfExpressionEvaluator::entryValue(const unsigned char *block, unsigned length, unsigned &value)
 {
     unsigned reg = 0;
@@ -240,7 +245,16 @@ bool ARMDwarfExpressionEvaluator::entryValue(const unsigned char *block, unsigne
     int index = 0;
     while (index < debugger->numcalls() && debugger->getFrame(index) != frame)
         ++index;
-    auto *caller = index + 1 < debugger->numcalls() ? dynamic_cast<ARMFrame *>(debugger->getFrame(index + 1)) : nullptr;
+    // The frames of functions inlined in the same code share its registers: the caller is the
+    // first frame past them.
+    ARMFrame *caller = nullptr;
+    for (int next = index + 1; !caller && next < debugger->numcalls(); ++next) {
+        auto *candidate = dynamic_cast<ARMFrame *>(debugger->getFrame(next));
+        if (!candidate || candidate->inlineDepth() == 0)
+            caller = candidate;
+    }
+    if (!caller)
+        return false;
     ElfDwarfFile *own = frame->dwarfDebuggingInformation();
     ElfDwarfFile *theirs = caller ? caller->dwarfDebuggingInformation() : nullptr;
     if (!caller || !caller->returnAddress() || !own || !own->dwarfFile || !theirs || !theirs->dwarfFile)
@@ -249,10 +263,10 @@ bool ARMDwarfExpressionEvaluator::entryValue(const unsigned char *block, unsigne
     callee.locate(frame->lookupAddress());
     calling.locate(caller->lookupAddress());
     DwarfDebuggingInformationEntry *site =
-        DwarfLocator::callSite(calling.function, (caller->returnAddress() & ~1u) - theirs->dwarfFile->loadOffset);
+        DwarfLocator::callSite(calling.subprogram, (caller->returnAddress() & ~1u) - theirs->dwarfFile->loadOffset);
     // A call the site does not name (through a pointer, or to another function) may not be the
     // call that entered this function.
-    if (!site || !DwarfLocator::callsFunction(site, callee.function))
+    if (!site || !DwarfLocator::callsFunction(site, callee.subprogram))
         return false;
     unsigned valueLength = 0;
     const unsigned char *expression = DwarfLocator::callSiteValue(site, reg, valueLength);

@@ -45,6 +45,7 @@ public:
     QString getRegName(unsigned number) override;
     bool canLocate() override;
     unsigned getLocationAddress() override;
+    int getInlineDepth() override;
     Path getFileposition(unsigned int &line) override;
     // Calls the function with integer and pointer arguments (r0-r3, then the stack) and gives
     // its value; the stack words written for the call are restored on every way out.

@@ -41,6 +41,10 @@ public:
     // instruction (the return address less 1) for a frame that made a call, as the return
     // address itself can lie past the end of the call's block or entry; else the pc.
     unsigned lookupAddress();
+    // The frame of a function inlined in the code: 0 for the code's innermost function at its
+    // address, n for the function n inlined calls further out (its frames share the registers).
+    int inlineDepth() const { return m_inlineDepth; }
+    void setInlineDepth(int depth) { m_inlineDepth = depth; }
 
 private:
     ARMRegisters *m_registers = nullptr;
@@ -48,4 +52,5 @@ private:
     ElfDwarfFile *m_file = nullptr;
     int m_instructionSet = 1;
     unsigned m_returnAddress = 0;
+    int m_inlineDepth = 0;
 };

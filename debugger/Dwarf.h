@@ -329,6 +329,10 @@ public:
     DwarfDebuggingInformationVariable *getVariable(unsigned int address) const;
     bool getFunctionRange(unsigned int address, unsigned int &start, unsigned int &end) const;
     bool getStatementRange(unsigned int address, unsigned int &start, unsigned int &end);
+    // Whether a line-table row that starts at the address (load offset included) begins a
+    // statement: false only where every row there has is_stmt clear, which breakpoints and
+    // steps pass by (the rows still give the address its line).
+    bool isStatement(unsigned int address) const;
     bool mapAddress(unsigned int address, QString &function, QString &type, Path &file, int &line,
                     unsigned int &start, unsigned int &end);
     DwarfDebuggingInformationEntry *getGlobalType(const char *name) const;
@@ -385,6 +389,8 @@ private:
     std::vector<ZeroRow> m_zeroRows;
     std::vector<std::pair<uint32_t, uint32_t>> m_sequenceRanges; // [start, end) of the others
     void addZeroRows();
+    // Row addresses (load offset included) where no row has is_stmt set, sorted once read.
+    std::vector<uint32_t> m_nonStatements;
 
     static const char *sectionText(const Section &s, unsigned int offset);
 };

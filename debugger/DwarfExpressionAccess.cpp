@@ -62,7 +62,7 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
             found = nullptr, optimised = true;
     }
     if (!found && !optimised && canLocate()) {
-        DwarfLocator locator(m_dwarf);
+        DwarfLocator locator(m_dwarf, getInlineDepth());
         if (locator.locate(getLocationAddress()) || locator.function) {
             DwarfDebuggingInformationEntry *function = locator.function;
             DwarfDebuggingInformationEntry *scope = locator.scope ? locator.scope : function;
@@ -84,7 +84,10 @@ MarkerType *DwarfExpressionEvaluator::getIdentifier(const char *name)
                         step(m_dwarf->getScopedSymbol({QString::fromLatin1(nameOf(cls)), text}));
                 }
             }
-            step(findScopedSymbol(function, nullptr, name));
+            // Out of a function inlined here the search goes on in the scopes that hold its
+            // definition, never in those of the code it was inlined into.
+            DwarfDebuggingInformationEntry *origin = function ? function->getAbstractOrigin() : nullptr;
+            step(findScopedSymbol(function && function->tag == 0x1d && origin ? origin : function, nullptr, name));
         }
     }
     if (found)
@@ -147,7 +150,7 @@ MarkerType *DwarfExpressionEvaluator::getScopedIdentifier(const QStringList &nam
     DwarfDebuggingInformationEntry *scope = nullptr;
     int first = 0;
     if (canLocate()) {
-        DwarfLocator locator(m_dwarf);
+        DwarfLocator locator(m_dwarf, getInlineDepth());
         locator.locate(getLocationAddress());
         if (DwarfDebuggingInformationEntry *cls = findClass(locator.function)) {
             scope = cls;

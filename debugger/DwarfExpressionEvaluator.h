@@ -79,6 +79,9 @@ public:
     virtual QString getRegName(unsigned number) = 0;
     virtual bool canLocate() = 0;                  // a current program counter exists
     virtual unsigned getLocationAddress() = 0;     // the program counter of the frame in view
+    // How many inlined functions the frame in view lies outside of at that address (0: the
+    // innermost function there, inlined or not).
+    virtual int getInlineDepth() { return 0; }
     virtual Path getFileposition(unsigned int &line) = 0; // empty when unknown
     ExpressionType callFunction(MarkerType *function, QList<ExpressionType> &arguments) override = 0;
 

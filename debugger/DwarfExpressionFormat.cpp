@@ -510,7 +510,7 @@ void DwarfExpressionEvaluator::build(buildType which, VariableListBuilder *build
             for (DwarfCompilationUnit *unit : m_dwarf->units)
                 getVariables(unit->getfirst(), entries);
     } else if (m_dwarf) {
-        DwarfLocator locator(m_dwarf);
+        DwarfLocator locator(m_dwarf, getInlineDepth());
         locator.locate(getLocationAddress());
         if (locator.function) {
             if (which == Parameters) {

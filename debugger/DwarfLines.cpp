@@ -139,6 +139,7 @@ struct Row {
     int line;
     uint32_t address;
     bool atZero; // of a sequence that starts at address 0
+    bool statement = true; // is_stmt
 };
 
 } // namespace
@@ -189,7 +190,7 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     const unsigned minimumInstructionLength = r.u8();
     if (version >= 4)
         r.u8(); // maximum_operations_per_instruction (VLIW only)
-    r.u8();     // default_is_stmt
+    const bool defaultIsStatement = r.u8() != 0;
     const int lineBase = r.s8();
     const unsigned lineRange = r.u8();
     const unsigned opcodeBase = r.u8();
@@ -278,7 +279,9 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
     bool atZero = true; // the sequence's first row is at 0 (no DW_LNE_set_address counts as 0)
     uint32_t sequenceStart = 0;
     std::vector<std::pair<uint32_t, uint32_t>> sequences; // [start, end) of those not at 0
+    bool isStatement = defaultIsStatement;
     auto newSequence = [&] {
+        isStatement = defaultIsStatement;
         address = 0;
         fileIndex = 1;
         lineNumber = 1;
@@ -305,13 +308,13 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
         lastAddress = address;
         if (atZero) {
             if (zeroIsCode)
-                rows.push_back({fileIndex, lineNumber, address, true});
+                rows.push_back({fileIndex, lineNumber, address, true, isStatement});
         } else if (arangesFromSection) {
             const DwarfArange *a = aranges.find(address);
             if (a && a->unitOffset == unit->offset)
-                rows.push_back({fileIndex, lineNumber, address, false});
+                rows.push_back({fileIndex, lineNumber, address, false, isStatement});
         } else {
-            rows.push_back({fileIndex, lineNumber, address, false});
+            rows.push_back({fileIndex, lineNumber, address, false, isStatement});
             low = std::min(low, address);
             high = std::max(high, address);
         }
@@ -368,7 +371,7 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
         case DW_LNS_advance_line: lineNumber += int(r.sleb128()); break;
         case DW_LNS_set_file: fileIndex = unsigned(r.uleb128()); break;
         case DW_LNS_set_column: r.uleb128(); break;
-        case DW_LNS_negate_stmt:
+        case DW_LNS_negate_stmt: isStatement = !isStatement; break;
         case DW_LNS_set_basic_block: break;
         case DW_LNS_const_add_pc: advance(uint64_t((255 - opcodeBase) / lineRange) * minimumInstructionLength); break;
         case DW_LNS_fixed_advance_pc: advance(r.u16()); break;
@@ -406,14 +409,31 @@ void DwarfFile::generateSourceAddressMap(bool arangesFromSection, DwarfCompilati
         else if (f)
             sourceAddressMap.add(f, row.line, (unsigned long)(row.address) + loadOffset);
     }
+    // Addresses whose rows all have is_stmt clear (rows of one address are adjacent).
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        bool statement = false;
+        for (; j < rows.size() && rows[j].address == rows[i].address; ++j)
+            statement = statement || rows[j].statement;
+        if (!statement && !rows[i].atZero)
+            m_nonStatements.push_back(rows[i].address + loadOffset);
+        i = j;
+    }
     m_sequenceRanges.insert(m_sequenceRanges.end(), sequences.begin(), sequences.end());
 
     if (!arangesFromSection)
         addGeneratedAranges(unit, !rows.empty(), low, high);
 }
 
+bool DwarfFile::isStatement(unsigned int address) const
+{
+    return !std::binary_search(m_nonStatements.begin(), m_nonStatements.end(), uint32_t(address));
+}
+
 void DwarfFile::addZeroRows()
 {
+    std::sort(m_nonStatements.begin(), m_nonStatements.end());
+    m_nonStatements.erase(std::unique(m_nonStatements.begin(), m_nonStatements.end()), m_nonStatements.end());
     std::sort(m_sequenceRanges.begin(), m_sequenceRanges.end());
     // The furthest end up to each range, so that one binary search answers "covered".
     std::vector<uint32_t> reach(m_sequenceRanges.size());

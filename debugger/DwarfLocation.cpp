@@ -783,23 +783,81 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
 bool DwarfLocator::locate(unsigned int address)
 {
     function = file ? file->getSubprogram(address) : nullptr;
-    scope = function;
+    subprogram = scope = function;
+    inlined.clear();
     if (!function)
         return false;
     m_depth = 0;
     locate(address, function);
+    // An inlined frame further out: its function is the instance (or the subprogram) the
+    // next one in was inlined into, its scope the block that holds that next one.
+    const size_t depth = size_t(std::max(inlineDepth, 0));
+    if (depth > 0 && !inlined.empty()) {
+        const size_t out = std::min(depth, inlined.size());
+        DwarfDebuggingInformationEntry *callee = inlined[inlined.size() - out];
+        function = inlined.size() > out ? inlined[inlined.size() - out - 1] : subprogram;
+        scope = callee->parent ? callee->parent : function;
+    } else if (!inlined.empty()) {
+        function = inlined.back();
+    }
     return scope != nullptr;
+}
+
+bool DwarfLocator::inlinedRange(DwarfDebuggingInformationEntry *e, unsigned address, unsigned &low, unsigned &high)
+{
+    unsigned l = 0, h = 0;
+    if (e->getPcRange(l, h)) {
+        if (l <= address && address < h) {
+            low = l, high = h;
+            return true;
+        }
+        return false;
+    }
+    std::vector<std::pair<unsigned, unsigned>> ranges;
+    if (!dwarfRanges(e, ranges))
+        return false;
+    for (const auto &[rl, rh] : ranges) {
+        if (rl <= address && address < rh) {
+            low = rl, high = rh;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DwarfLocator::callPosition(DwarfDebuggingInformationEntry *e, Path &path, int &line)
+{
+    constexpr int callFile = 0x58, callLine = 0x59;
+    DwarfAttributeValue f, l;
+    if (!e || !e->getAttribute2(callLine, l) || !e->getAttribute2(callFile, f) || !e->unit)
+        return false;
+    line = int(l.value);
+    path = e->unit->fileName(int(f.value));
+    return line > 0;
 }
 
 // Blocks with a low and high address hold the address when low <= address <= high (the high
 // bound counts as inside) within the current scope's bounds; blocks with range lists when one
 // of their ranges holds it. The search goes on inside the block that holds the address (a
 // block inside a block of ranges too), and through blocks that have no addresses at all.
+// Inlined instances hold the address inside one of their ranges; the search goes on inside
+// the one that holds it, and records it.
 void DwarfLocator::locate(unsigned int address, DwarfDebuggingInformationEntry *parent)
 {
     if (++m_depth > 256)
         return;
+    constexpr unsigned inlinedTag = 0x1d;
     for (DwarfDebuggingInformationEntry *b = parent->child; b; b = b->next) {
+        if (unsigned(b->tag) == inlinedTag) {
+            unsigned low = 0, high = 0;
+            if (inlinedRange(b, address, low, high)) {
+                scope = b;
+                inlined.push_back(b);
+                locate(address, b);
+                break;
+            }
+            continue;
+        }
         if (unsigned(b->tag) != DW_TAG_lexical_block)
             continue;
         unsigned scopeLow = 0, scopeHigh = 0, low = 0, high = 0;

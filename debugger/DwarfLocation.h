@@ -137,9 +137,12 @@ private:
     bool m_truncatedReported = false;
 };
 
-// The function, innermost lexical block and visible variables at an address.
+// The function, innermost lexical block and visible variables at an address. Code inlined
+// there counts as frames of its own: inlineDepth 0 is the innermost inlined function holding
+// the address (its DW_TAG_inlined_subroutine is the function), 1 the function it is inlined
+// into, and so on out to the subprogram itself.
 struct DwarfLocator {
-    explicit DwarfLocator(DwarfFile *f) : file(f) {}
+    explicit DwarfLocator(DwarfFile *f, int depth = 0) : file(f), inlineDepth(depth) {}
 
     bool locate(unsigned int address);
     void locate(unsigned int address, DwarfDebuggingInformationEntry *parent);
@@ -159,9 +162,20 @@ struct DwarfLocator {
     // The DWARF register a location expression that is only DW_OP_reg<n> or DW_OP_regx names.
     static bool registerOnly(const unsigned char *expr, unsigned length, unsigned &reg);
 
+    // The address range [low, high) of an inlined instance that holds the address.
+    static bool inlinedRange(DwarfDebuggingInformationEntry *inlined, unsigned address, unsigned &low,
+                             unsigned &high);
+    // The source position an inlined instance was called from (DW_AT_call_file, DW_AT_call_line).
+    static bool callPosition(DwarfDebuggingInformationEntry *inlined, Path &file, int &line);
+
     DwarfFile *file;
-    DwarfDebuggingInformationEntry *function = nullptr;
+    int inlineDepth = 0;
+    DwarfDebuggingInformationEntry *function = nullptr; // the frame's: a subprogram or an inlined instance
     DwarfDebuggingInformationEntry *scope = nullptr;
+    DwarfDebuggingInformationEntry *subprogram = nullptr; // the code's own, whatever is inlined in it
+    // The inlined instances that hold the address, outermost first; the ones inside the
+    // frame's function are what it is calling.
+    std::vector<DwarfDebuggingInformationEntry *> inlined;
 
 private:
     int m_depth = 0;

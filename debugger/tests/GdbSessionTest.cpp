@@ -166,6 +166,18 @@ TEST(GdbSession, InlinedFunctionBreaksWhereGdbBreaks)
               nullptr);
     ASSERT_TRUE(s.resume(true));
     EXPECT_EQ(s.top().pc, m.captured(1).toUInt(nullptr, 16));
+    // The stop is in the inlined function's own frame, inside main's at the call's line, as
+    // gdb shows it. The stop's own line is not compared: the rows at 0xee say lines 67, 40,
+    // 42 and 43, and the map keeps the greatest (67) where gdb takes the last statement row.
+    const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break grid_sum")}, 1);
+    ASSERT_EQ(gdb.size(), 1u);
+    QStringList ours, theirs;
+    for (const FrameRecord &f : framesOf(s.debugger))
+        ours << (ours.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+    for (const FrameRecord &f : gdb[0].frames)
+        if (f.function != QLatin1String("?"))
+            theirs << (theirs.isEmpty() ? f.function : QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line));
+    EXPECT_EQ(ours, theirs);
 }
 
 // The arguments or locals of the stop's frame 0 through the text view: "name=value" lines.
@@ -238,6 +250,80 @@ TEST(GdbSession, OptimisedArgumentsAndLocalsHaveGdbsValues)
         }
     }
     EXPECT_GE(compared, 8);
+}
+
+// Inside inlined code (grid_sum at -O2) the inlined function is a frame of its own, as gdb
+// lists it: its name, line and locals; the frame it is inlined into is at the line of the
+// call. A step over stays in the inlined function's lines; finish leaves it for the caller.
+TEST(GdbSession, InlinedFunctionIsAFrameWithItsLocalsAndSteps)
+{
+    const QString elf = gdbset::program(QStringLiteral("cxx-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const int body = gdbset::lineOf("gdbset.cpp", "grid-body");
+    ASSERT_GT(body, 0);
+    // One next only: the second reaches 0x102, whose rows say lines 45 and 43; the map keeps
+    // the greatest line of an address where gdb takes the last row (the known -O2 difference
+    // of the step tests above), so the step goes on there.
+    const QStringList steps = {"info args", "info locals", "next", "finish"};
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break gdbset.cpp:%1").arg(body)}, 1, steps);
+    ASSERT_EQ(gdb.size(), 3u);
+    ASSERT_EQ(gdb[0].lists.size(), 2);
+    ASSERT_GE(gdb[0].frames.size(), 2u);
+    EXPECT_EQ(gdb[0].frames[0].function, QStringLiteral("grid_sum"));
+
+    Session s(elf);
+    ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(QStringLiteral(DRAVO_TEST_DATA "/gdbset/gdbset.cpp")), body, 0, false,
+                                       false, "Stop", QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    auto frameList = [](const std::vector<FrameRecord> &frames) {
+        QStringList out;
+        for (const FrameRecord &f : frames)
+            if (f.function != QLatin1String("?"))
+                out << QStringLiteral("%1 %2:%3").arg(f.function, f.file).arg(f.line);
+        return out.join(QLatin1String(" / "));
+    };
+    const std::vector<FrameRecord> ours = framesOf(s.debugger);
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(where(ours.front()), where(gdb[0].frames.front()));
+    EXPECT_EQ(frameList(ours), frameList(gdb[0].frames));
+
+    // Arguments and locals of the inlined frame: each one gdb gives a number has it here.
+    for (int which = 0; which < 2; ++which) {
+        const QString mine = listOf(s.debugger, which == 0);
+        const std::string trace = ("ours: " + mine + "\ngdb: " + gdb[0].lists[which]).toStdString();
+        int numbers = 0;
+        for (const QString &row : gdb[0].lists[which].split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString name = row.section(QStringLiteral(" = "), 0, 0).trimmed();
+            const QString value = row.section(QStringLiteral(" = "), 1).trimmed();
+            bool numeric = false;
+            value.toLongLong(&numeric);
+            if (!numeric)
+                continue;
+            ++numbers;
+            EXPECT_TRUE(mine.split(QLatin1Char('\n')).contains(name + QLatin1Char('=') + value))
+                << name.toStdString() << "\n" << trace;
+        }
+        EXPECT_GT(numbers, 0) << trace;
+    }
+    // The frame grid_sum is inlined into reads main's values, not the inlined function's.
+    ExpressionType n;
+    EXPECT_TRUE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), QStringLiteral("n"), n));
+    EXPECT_FALSE(s.debugger.evaluateInFrame(s.debugger.getFrame(1), QStringLiteral("n"), n));
+
+    for (size_t step = 1; step < gdb.size(); ++step) {
+        SCOPED_TRACE(step);
+        if (step < 2)
+            s.debugger.stepover(false);
+        else
+            s.debugger.stepout(s.debugger.getFrame(1));
+        ASSERT_TRUE(s.wait());
+        const std::vector<FrameRecord> now = framesOf(s.debugger);
+        ASSERT_FALSE(now.empty());
+        EXPECT_EQ(where(now.front()), where(gdb[step].frames.front()));
+        EXPECT_EQ(frameList(now), frameList(gdb[step].frames));
+    }
 }
 
 } // namespace

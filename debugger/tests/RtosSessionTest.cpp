@@ -1,23 +1,42 @@
 // A debug session in a task of the preemptive kernel of the simulator tests (tasks switched by
 // SysTick and PendSV on their own stacks, PSP), on the simulator target, against gdb-multiarch
 // on qemu-system-arm: a breakpoint in the consumer task stops there with the task's call
-// stack, and stepping over goes where gdb's next goes.
+// stack, and stepping over goes where gdb's next goes. The program is its project's build
+// (loader/tests/data/rtos/rtos.wzp) by dravobuild.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/ARMDebugger.h"
-#include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace session;
+using namespace dravo::test;
 
 namespace {
 
-const QString rtos = QStringLiteral(DRAVO_TEST_DATA "/../../../arm/isa/tests/data/rtos/");
+const QString rtos = QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/rtos/");
 
-int rtosLine(const QString &marker)
+// The kernel program's project built by dravobuild in dir: the ELF file's path, or empty after
+// failing the test.
+QString buildProject(const QTemporaryDir &dir)
 {
-    return lineIn(rtos + QStringLiteral("app.c"), marker);
+    for (const char *name : {"app.c", "kernel.c", "kernel.h", "port_cm3.c"})
+        writeFile(dir.filePath(name), readFile(rtos + name));
+    writeFile(dir.filePath("link.ld"), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")));
+    for (const char *name : {"report.c", "rtos.wzp"})
+        writeFile(dir.filePath(name), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/rtos/") + name));
+    const ToolResult built = runTool(QStringLiteral(DRAVO_BINARY_DIR "/bin/dravobuild"),
+                                     {"-config", "THUMB Debug", "rtos.wzp"}, {}, 120000, dir.path());
+    EXPECT_EQ(built.exitCode, 0) << built.out.constData() << built.err.constData();
+    // Beside the sources: the qemu command line takes a path without spaces.
+    const QString elf = dir.filePath("rtos.elf");
+    EXPECT_TRUE(QFile::copy(dir.filePath("THUMB Debug/rtos.elf"), elf)) << built.out.constData();
+    return built.exitCode == 0 && QFileInfo::exists(elf) ? elf : QString();
 }
 
 QString where(const FrameRecord &f)
@@ -25,16 +44,16 @@ QString where(const FrameRecord &f)
     return QStringLiteral("0x%1 %2 %3:%4").arg(f.pc, 0, 16).arg(f.function, f.file).arg(f.line);
 }
 
+// The line breakpoint's line has a row without is_stmt in the loop's set-up (0xb2) before its
+// statement row: the breakpoint and the steps keep to statement rows, as gdb's do.
 TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
 {
-    fixtures::Fixture f{QStringLiteral("rtos-cm3"),
-                        {"../../../arm/isa/tests/data/rtos/app.c", "../../../arm/isa/tests/data/rtos/kernel.c",
-                         "../../../arm/isa/tests/data/rtos/port_cm3.c"},
-                        {"-mcpu=cortex-m3", "-mthumb", "-O1", "-g", "-nostartfiles"}};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_TEST_DATA "/../../../arm/isa/tests/data/cortexm/link.ld")};
-    const QString elf = fixtures::build(f);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elf = buildProject(dir);
     ASSERT_FALSE(elf.isEmpty());
-    const int line = rtosLine("sum += v;");
+    const QString app = dir.filePath("app.c");
+    const int line = lineIn(app, QStringLiteral("sum += v;"));
     ASSERT_GT(line, 0);
     const QStringList steps = {"next", "next"};
     const std::vector<StopRecord> gdb =
@@ -42,7 +61,7 @@ TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
     ASSERT_EQ(gdb.size(), 3u);
 
     SimulatorDebugSession s("CortexM3", elf);
-    ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(rtos + QStringLiteral("app.c")), line, 0, false, false, "Stop",
+    ASSERT_NE(s.debugger.setBreakpoint(QString(), Path(app), line, 0, false, false, "Stop",
                                        QString()),
               nullptr);
     ASSERT_TRUE(s.resume(true));

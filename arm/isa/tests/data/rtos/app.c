@@ -90,8 +90,13 @@ int app_main(void)
     return 0;
 }
 
+/* A build that can report the result defines this (the served build prints it and exits). */
+__attribute__((weak)) void rtos_report(void);
+
 void finished(void)
 {
+    if (rtos_report)
+        rtos_report();
     for (;;) {
 #if __ARM_ARCH >= 5
         __asm volatile("bkpt #0");
