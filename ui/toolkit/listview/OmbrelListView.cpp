@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QItemSelectionModel>
 #include <QTreeWidgetItemIterator>
 
 namespace {
@@ -118,7 +120,12 @@ OmbrelListView::~OmbrelListView()
 {
     m_hoverItem = nullptr;
     saveHeaderSizes();
-    // Items go with the base class; they must not reach back into a half-destroyed view.
+    // Items go with the base class; they must not reach back into a half-destroyed view. Nor
+    // may the selection changes of clearing reach slots of a derived view or of a dialog whose
+    // own destructor has already run (a dialog deletes its child views after it).
+    blockSignals(true);
+    if (QItemSelectionModel *selection = selectionModel())
+        selection->blockSignals(true);
     QTreeWidget::clear();
 }
 
