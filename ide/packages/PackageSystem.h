@@ -1,0 +1,86 @@
+// The package system: the package directory and its macros and include lists, the package
+// list, installation and removal of package files.
+#pragma once
+
+#include "ide/packages/PackageSystemPackageInfo.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// How an install or removal asks the user and tells them what went wrong. The IDE installs its
+// message boxes; the default answers every question with its default button (Cancel for
+// OK/Cancel boxes, Yes for the overwrite question) and cancels directory questions.
+class PackageSystemUserInterface
+{
+public:
+    enum Button { Ok = 1, Cancel = 2 };
+    enum Overwrite { Yes = 1, YesToAll = 2, No = 16, NoToAll = 32, CancelInstall = 256 };
+
+    virtual ~PackageSystemUserInterface() = default;
+    // An error box with the given heading and text; okCancel offers OK and Cancel (Cancel the
+    // default), otherwise OK alone. Returns Ok or Cancel.
+    virtual int error(const QString &caption, const QString &heading, const QString &text, bool okCancel);
+    // The question for a destination newer than its member; one of Overwrite, 0 when closed.
+    virtual int overwrite(const QString &destination);
+    // An existing directory chosen by the user, starting at start; empty when cancelled.
+    virtual QString chooseDirectory(const QString &caption, const QString &start);
+    virtual void note(const QString &text);
+};
+
+class PackageSystem : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PackageSystem(QObject *parent = nullptr);
+    ~PackageSystem() override;
+
+    // Not owned; null restores the default answers.
+    void setUserInterface(PackageSystemUserInterface *ui);
+    PackageSystemUserInterface *userInterface() const { return m_ui; }
+
+    // Defines PackagesDir, TargetsDir and SamplesDir and creates the two starting files of the
+    // targets directory when missing. Throws HException "cannot create <path>".
+    void setupPackageMacros(const QString &directory);
+    // Sets the package directory (macros expanded) and its macros, and reads the installed list.
+    void setPackageDirectory(const QString &directory);
+    const QString &packageDirectory() const { return m_packageDirectory; }
+
+    PackageSystemPackageInfoList packages;
+
+    // Adds the registered path to, or removes it from, the include list
+    // base/subdirectory/file with the root tag. Errors are shown by the user interface; true
+    // when the list was updated (or needed no change), after an error true only on OK.
+    bool addRemoveIncludeToFromXMLFile(const QString &base, bool add, const QString &subdirectory, const QString &file,
+                                       const QString &tag, const QString &path, bool createIfMissing,
+                                       const QString &packageName);
+
+    // Installs a package file (.wzq) or packaged solution (.wzr). Problems are shown through
+    // the user interface; nothing is reported back.
+    void installPackage(QString file, QString name, bool notify);
+    // Removes the installed package of that name: its recorded files, include entries and the
+    // directories that became empty.
+    void removePackage(const QString &name);
+
+    // Reads packages/installed_packages.xml and packages/available_packages.xml again.
+    void loadPackages();
+
+public slots:
+    void refreshPackageList();
+
+signals:
+    void packageListChanged();
+    void packageInstalled(PackageSystemPackageInfo *info);
+    void packageRemoved(PackageSystemPackageInfo *info);
+    void progress(int total, int done);
+
+private:
+    QString expand(const QString &text) const;
+    PackageSystemUserInterface *ui() const;
+
+    QString m_packageDirectory;
+    QTimer *m_timer = nullptr;
+    PackageSystemUserInterface *m_ui = nullptr;
+};
