@@ -1,0 +1,212 @@
+#include "ide/packages/PackageFiles.h"
+#include "ide/packages/PackageSystem.h"
+
+#include "foundation/Archive2.h"
+#include "foundation/Compress.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, int *status = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    if (status)
+        *status = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    bool readOnly = false;
+    qint32 mtime = 1600000000;
+};
+
+class Recorder : public PackageSystemUserInterface
+{
+public:
+    int error(const QString &, const QString &heading, const QString &text, bool okCancel) override
+    {
+        errors.append(heading + QStringLiteral(": ") + text);
+        return okCancel ? Ok : Ok;
+    }
+    QString chooseDirectory(const QString &caption, const QString &start) override
+    {
+        asked.append(caption);
+        return start;
+    }
+    QStringList errors, asked;
+};
+
+class PackageInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        macroSystem = &macros;
+        pkgDir = dir.path() + "/packages";
+        system.setUserInterface(&ui);
+        system.setPackageDirectory(pkgDir);
+    }
+    void TearDown() override { macroSystem = nullptr; }
+
+    // A compressed package made of the members, its bytes taken from files under src/.
+    QString makePackage(const QString &file, const QList<Member> &members)
+    {
+        Archive2 archive;
+        for (const Member &m : members) {
+            const QString src = dir.path() + "/src/" + QString::number(qHash(m.name), 16);
+            writeFile(src, m.bytes);
+            archive.addMember(src, m.name.toLocal8Bit(), 0, int32_t(m.bytes.size()), m.readOnly, m.mtime);
+        }
+        const QString raw = dir.path() + "/raw.bin";
+        EXPECT_EQ(archive.write(raw), 0);
+        archive.close();
+        const QString out = dir.path() + "/" + file;
+        EXPECT_TRUE(QTx::compressFile(Path(raw), Path(out)));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    MacroSystem macros;
+    Recorder ui;
+    PackageSystem system;
+    QString pkgDir;
+};
+
+const char *kDescription = "<package name='foo' version='1.2' title='Foo' dravoombrel_versions='8:2.0-'>"
+                           "<history><version name='1.2'><description>first</description></version></history></package>";
+
+TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
+{
+    // One install and removal first, so that the include lists exist in the snapshot.
+    system.installPackage(makePackage("bar.wzq", {{"bar_package.xml", "<package name='bar' version='1'/>"}, {"samples/Bar/samples.xml", "<examples/>"}}), "bar", true);
+    system.removePackage("bar");
+    const QString before = dir.path() + "/before";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", pkgDir, before}), 0);
+
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 3);
+    const QList<Member> members = {
+        {"foo_package.xml", kDescription},
+        {"targets/Foo/include/foo.h", "#define FOO 1\n", true, 1500000000},
+        {"targets/Foo/big.bin", big},
+        {"samples/Foo/samples.xml", "<examples/>"},
+        {"targets/Foo/empty.txt", ""},
+    };
+    system.installPackage(makePackage("foo.wzq", members), "foo", true);
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+
+    for (const Member &m : members.mid(1)) {
+        const QString path = pkgDir + "/" + m.name;
+        const QString src = dir.path() + "/src/" + QString::number(qHash(m.name), 16);
+        int status = -1;
+        run("cmp", {src, path}, &status);
+        EXPECT_EQ(status, 0) << m.name.toStdString();
+        const QString st = run("stat", {"-c", "%Y %A", path});
+        EXPECT_EQ(st, QString::number(m.mtime) + (m.readOnly ? " -r--------" : " -rw-------")) << m.name.toStdString();
+    }
+    // Every recorded CRC equals the one bzip2 stores for the (single) block of the file.
+    PackageSystemPackageInfo *p = system.packages.packageByName("foo");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->installedFiles.size(), 5);
+    for (auto it = p->installedFiles.cbegin(); it != p->installedFiles.cend(); ++it) {
+        if (it.key().endsWith("_package.xml") || it.key().endsWith("empty.txt"))
+            continue;
+        const QString path = pkgDir + "/" + it.key();
+        const QString oracle = run("sh", {"-c", "bzip2 -c \"$1\" | xxd -s 10 -l 4 -p", "sh", path});
+        EXPECT_EQ(oracle.toUInt(nullptr, 16), it.value()) << it.key().toStdString();
+    }
+    const QString installed = pkgDir + "/packages/foo_package.xml";
+    int status = -1;
+    run("xmllint", {"--noout", installed}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//include/@filename)", pkgDir + "/samples/samples.xml"}), "Foo/samples.xml");
+    EXPECT_TRUE(p->modifiedFiles().isEmpty());
+    writeFile(pkgDir + "/targets/Foo/big.bin", "changed");
+    EXPECT_EQ(p->modifiedFiles(), QStringList{"targets/Foo/big.bin"});
+
+    // Installing the same file again still records every member (equal times are its files).
+    system.loadPackages();
+    system.installPackage(dir.path() + "/foo.wzq", "foo", true);
+    p = system.packages.packageByName("foo");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->installedFiles.size(), 5);
+
+    system.removePackage("foo");
+    run("diff", {"-r", before, pkgDir}, &status);
+    EXPECT_EQ(status, 0) << run("diff", {"-r", before, pkgDir}).toStdString();
+    EXPECT_EQ(run("find", {pkgDir, "-empty", "-type", "d"}), QString());
+}
+
+TEST_F(PackageInstall, MembersNeverEscapeTheInstallationDirectory)
+{
+    struct Case {
+        const char *name;
+        bool inside;
+    } cases[] = {{"a/b.c", true}, {"./a", true}, {"a/../b", true}, {"../x", false}, {"/etc/x", false},
+                 {"a/../../x", false}, {"", false}, {"..", false}, {"a\\..\\..\\x", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(!PackageFiles::pathInside("/base", QString::fromLatin1(c.name)).isEmpty(), c.inside) << c.name;
+
+    // An archive whose table names a climbing member: nothing is written outside.
+    const QString outside = dir.path() + "/escaped.txt";
+    system.installPackage(makePackage("evil.wzq", {{"evil_package.xml", "<package name='evil'/>"},
+                                                   {"../escaped.txt", "x"},
+                                                   {"ok.txt", "fine"}}),
+                          "evil", false);
+    EXPECT_FALSE(QFileInfo::exists(outside));
+
+    // A recorded file outside the directory is never deleted by removal.
+    writeFile(outside, "keep");
+    writeFile(pkgDir + "/packages/evil2_package.xml",
+              "<package name='evil2' version='1'><installed_file file_name='../escaped.txt' crc32='0x1'/></package>");
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "packages", "installed_packages.xml", "packages",
+                                                     "packages/evil2_package.xml", true, QString()));
+    system.loadPackages();
+    ASSERT_NE(system.packages.packageByName("evil2"), nullptr);
+    system.removePackage("evil2");
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(PackageInstall, DirectoryOutsideThePackageDirectoryIsConfirmed)
+{
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    system.installPackage(makePackage("far.wzq", {{"far_package.xml", QString("<package name='far' installation_directory='%1'/>").arg(elsewhere).toUtf8()},
+                                                  {"f.txt", "x"}}),
+                          "far", false);
+    EXPECT_EQ(ui.asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/f.txt"));
+}
+
+TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
+{
+    system.installPackage(makePackage("u.wzq", {{"u_package.xml", QString("<package name='u' title='Ω-Board 中文'/>").toUtf8()}}), "u", false);
+    QFile f(pkgDir + "/packages/u_package.xml");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QString("Ω-Board 中文")));
+}
+
+} // namespace
