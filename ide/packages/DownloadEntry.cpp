@@ -1,0 +1,154 @@
+#include "ide/packages/DownloadEntry.h"
+
+#include "foundation/HException.h"
+#include "foundation/Release.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <sys/utsname.h>
+
+DownloadEntry::DownloadEntry(QNetworkAccessManager *manager, const QUrl &url, const QString &destination,
+                             bool overwrite, QObject *parent)
+    : QObject(parent), m_manager(manager), m_overwrite(overwrite)
+{
+    m_info.url = url;
+    m_info.destination = destination;
+}
+
+DownloadEntry::~DownloadEntry()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+QString DownloadEntry::userAgent()
+{
+    static const QString id = QString::fromLatin1(Get_OMBREL_NAME()) + QLatin1Char('-') + QString::fromLatin1(Get_PLATFORM())
+                              + QLatin1Char('/') + QString::fromLatin1(Get_SOFTWARE_RELEASE()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                              + QLatin1Char('.') + QString::number(quint8(Get_RELEASE_REVISION_NUMBER())) + QLatin1Char('.')
+                              + QString::fromLatin1(Get_FULL_BUILD_VERSION()).section(QLatin1Char('.'), 3);
+    QString os;
+    struct utsname u;
+    if (::uname(&u) == 0)
+        os = QString::asprintf("%s %s;%s", u.sysname, u.release, u.machine);
+    return id + QStringLiteral(" (") + os + QLatin1Char(')');
+}
+
+QNetworkRequest DownloadEntry::makeRequest(const QUrl &url, qint64 offset)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setRawHeader("Keep-Alive", "300");
+    request.setRawHeader("Connection", "Keep-Alive");
+    if (offset > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+void DownloadEntry::download()
+{
+    m_part.setFileName(m_info.destination + QStringLiteral(".part"));
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw HException(QStringLiteral("cannot open ") + m_info.destination + QStringLiteral(".part for writing"));
+    m_timer.start();
+    m_offset = 0;
+    fetch();
+}
+
+void DownloadEntry::fetch()
+{
+    m_dataReceived = false;
+    m_headerChecked = false;
+    m_reply = m_manager->get(makeRequest(m_info.url, m_offset));
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadEntry::readData);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadEntry::readFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0 && m_info.bytesTotal == -1)
+            m_info.bytesTotal = total + m_offset;
+        m_info.bytesDone = done + m_offset;
+        emit progress(m_info);
+    });
+}
+
+void DownloadEntry::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void DownloadEntry::readData()
+{
+    if (!m_reply || !m_part.isOpen())
+        return;
+    if (!m_headerChecked) {
+        m_headerChecked = true;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && m_offset > 0) {
+            // The server ignored the range and sends the whole file again: start afresh.
+            m_part.resize(0);
+            m_part.seek(0);
+            m_offset = 0;
+            m_info.bytesTotal = -1;
+        } else if (status != 200 && status != 206) {
+            m_reply->abort();
+            return;
+        }
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (m_part.write(bytes) != bytes.size()) {
+        m_info.error = QStringLiteral("cannot write ") + m_part.fileName();
+        m_cancelled = true;
+        m_reply->abort();
+        return;
+    }
+    if (!bytes.isEmpty())
+        m_dataReceived = true;
+}
+
+void DownloadEntry::readFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    readData();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool error = reply->error() != QNetworkReply::NoError || (status != 200 && status != 206);
+    const QString errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                        : QStringLiteral("HTTP status %1").arg(status);
+    reply->deleteLater();
+    m_reply = nullptr;
+    if (error && m_dataReceived && !m_cancelled) {
+        ++m_retries;
+        m_part.flush();
+        m_offset = m_part.size();
+        QTimer::singleShot(0, this, &DownloadEntry::fetch);
+        return;
+    }
+    m_info.finished = true;
+    m_part.close();
+    if (error) {
+        if (m_info.error.isEmpty())
+            m_info.error = errorText;
+        m_part.remove();
+    } else {
+        if (m_overwrite && QFile::exists(m_info.destination))
+            QFile::remove(m_info.destination);
+        if (!QFile::exists(m_info.destination) && m_part.rename(m_info.destination)) {
+            // renamed into place
+        } else {
+            m_info.error = QStringLiteral("cannot rename %1 to %2").arg(m_part.fileName(), m_info.destination);
+            m_part.remove();
+        }
+    }
+    m_info.bytesTotal = -1;
+    emit progress(m_info);
+    emit finished(m_info);
+}
