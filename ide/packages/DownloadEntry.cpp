@@ -86,7 +86,7 @@ void DownloadEntry::cancel()
 
 void DownloadEntry::readData()
 {
-    if (!m_reply || !m_part.isOpen())
+    if (!m_reply || !m_reply->isOpen() || !m_part.isOpen())
         return;
     if (!m_headerChecked) {
         m_headerChecked = true;
