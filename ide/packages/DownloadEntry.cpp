@@ -66,6 +66,7 @@ void DownloadEntry::fetch()
 {
     m_dataReceived = false;
     m_headerChecked = false;
+    m_badStatus = false;
     m_reply = m_manager->get(makeRequest(m_info.url, m_offset));
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadEntry::readData);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadEntry::readFinished);
@@ -98,9 +99,15 @@ void DownloadEntry::readData()
             m_offset = 0;
             m_info.bytesTotal = -1;
         } else if (status != 200 && status != 206) {
-            m_reply->abort();
-            return;
+            // Not the file: its body is dropped and the request ended from the event loop
+            // (ending it inside this signal races with the reply's own error report).
+            m_badStatus = true;
+            QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         }
+    }
+    if (m_badStatus) {
+        m_reply->readAll();
+        return;
     }
     const QByteArray bytes = m_reply->readAll();
     if (m_part.write(bytes) != bytes.size()) {

@@ -13,9 +13,11 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// The record of one download, handed with every progress and finished signal.
 struct DownloadInfo {
     QUrl url;
-    QString destination;
+    QString destination; // the data arrive first in destination + ".part"
+    void *userData = nullptr;
     qint64 bytesDone = -1;
     qint64 bytesTotal = -1;
     bool finished = false;
@@ -36,6 +38,8 @@ public:
     void download();
     void cancel();
     const DownloadInfo &info() const { return m_info; }
+    DownloadInfo &info() { return m_info; }
+    bool isRunning() const { return m_part.isOpen(); }
     int retries() const { return m_retries; }
 
     // The request the IDE sends: its identification headers and, for offset > 0, a range.
@@ -57,6 +61,7 @@ private:
     bool m_cancelled = false;
     bool m_dataReceived = false;
     bool m_headerChecked = false;
+    bool m_badStatus = false;
     qint64 m_offset = 0;
     int m_retries = 0;
     QFile m_part;

@@ -7,6 +7,7 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/Path.h"
 #include "foundation/Release.h"
+#include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageFiles.h"
 
 #include <QDir>
@@ -70,6 +71,8 @@ QString PackageSystemUserInterface::chooseDirectory(const QString &, const QStri
 
 void PackageSystemUserInterface::note(const QString &) {}
 
+void PackageSystemUserInterface::globalMacrosChanged(const QMap<QString, QString> &) {}
+
 PackageSystem::PackageSystem(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("package-system"));
@@ -130,43 +133,77 @@ void PackageSystem::setupPackageMacros(const QString &directory)
 
 void PackageSystem::setPackageDirectory(const QString &directory)
 {
+    m_packageDirectory = QDir::cleanPath(macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), directory, true, true)
+                                                     : directory);
     try {
         setupPackageMacros(directory);
     } catch (const HException &e) {
-        ui()->error(branding(), QStringLiteral("Package directory error"), e.message(), false);
+        ui()->error(branding(), QStringLiteral("Package installation failure"), e.message(), false);
     }
-    m_packageDirectory = QDir::cleanPath(expand(directory));
-    loadPackages();
+    refreshPackageList();
+}
+
+QString PackageSystem::defaultPackageSource()
+{
+    // Packages are code: fetched over TLS unless the user names a plain-HTTP source.
+    return QStringLiteral("https://downloads.dravoworks.com/") + QString::fromLatin1(Get_PLATFORM()).toLower()
+           + QStringLiteral("/packages");
 }
 
 void PackageSystem::refreshPackageList()
 {
-    if (!m_packageDirectory.isNull())
-        loadPackages();
+    packages.clear();
+    if (m_packageDirectory.isNull())
+        return;
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/installed_packages.xml"), true);
+    switch (Get_TARGET_PROCESSOR()) {
+    case 4: case 8: case 9: case 18: case 19: break;
+    default: return;
+    }
+    if (m_checkPackages && m_downloads) {
+        const DownloadInfo *info = m_downloads->download(QUrl(m_source + QStringLiteral("/available_packages.xml")),
+                                                         m_packageDirectory + QStringLiteral("/packages"), nullptr,
+                                                         DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite);
+        connect(m_downloads, &DownloadQueue::finished, this, [this, info](const DownloadInfo &done) {
+            if (&done == info)
+                downloadFinished(done);
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/available_packages.xml"), false);
 }
 
-void PackageSystem::loadPackages()
+void PackageSystem::downloadFinished(const DownloadInfo &)
 {
-    packages.clear();
-    const QString dir = m_packageDirectory + QStringLiteral("/packages");
-    // The installed list is local: each include names an installed description.
-    QFile list(dir + QStringLiteral("/installed_packages.xml"));
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/available_packages.xml"), false);
+}
+
+void PackageSystem::loadPackages(const QString &path, bool installed)
+{
+    QFile file(path);
     QDomDocument doc;
-    if (list.open(QIODevice::ReadOnly) && doc.setContent(&list)) {
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return;
+    if (installed) {
+        const QString dir = QFileInfo(path).absolutePath();
+        QList<QDomElement> elements;
+        QList<QDomDocument> keep;
         for (QDomElement inc = doc.documentElement().firstChildElement(QStringLiteral("include")); !inc.isNull();
              inc = inc.nextSiblingElement(QStringLiteral("include"))) {
-            const QString path = PackageFiles::pathInside(dir, inc.attribute(QStringLiteral("filename")));
-            QFile f(path);
+            const QString described = PackageFiles::pathInside(dir, inc.attribute(QStringLiteral("filename")));
+            QFile f(described);
             QDomDocument description;
-            if (!path.isEmpty() && f.open(QIODevice::ReadOnly) && description.setContent(&f))
-                packages.add(description, true, false, true);
+            if (described.isEmpty() || !f.open(QIODevice::ReadOnly) || !description.setContent(&f))
+                continue;
+            keep.append(description);
+            const QDomNodeList list = description.elementsByTagName(QStringLiteral("package"));
+            for (int i = 0; i < list.size(); ++i)
+                elements.append(list.at(i).toElement());
         }
+        packages.add(elements, true, true, true);
+    } else {
+        packages.add(doc, false, true, true);
     }
-    // The available list comes from the network: plain XML, no includes, defines or macros.
-    QFile available(dir + QStringLiteral("/available_packages.xml"));
-    QDomDocument availableDoc;
-    if (available.open(QIODevice::ReadOnly) && availableDoc.setContent(&available))
-        packages.add(availableDoc, false, true, false);
     emit packageListChanged();
 }
 
@@ -325,8 +362,10 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
                 }
             }
             const QString macroName = e.attribute(QStringLiteral("installation_directory_global_macro_name"));
-            if (!macroName.isEmpty() && macroSystem)
+            if (!macroName.isEmpty() && macroSystem) {
                 macroSystem->setGlobalMacro(macroName, installDir);
+                ui()->globalMacrosChanged(macroSystem->globalMacros());
+            }
         } else {
             installDir = m_packageDirectory;
         }

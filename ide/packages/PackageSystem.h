@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 
+class DownloadQueue;
 class QTimer;
+struct DownloadInfo;
 
 // How an install or removal asks the user and tells them what went wrong. The IDE installs its
 // message boxes; the default answers every question with its default button (Cancel for
@@ -27,6 +29,8 @@ public:
     // An existing directory chosen by the user, starting at start; empty when cancelled.
     virtual QString chooseDirectory(const QString &caption, const QString &start);
     virtual void note(const QString &text);
+    // A package defined a global macro: the IDE stores the macros in its settings.
+    virtual void globalMacrosChanged(const QMap<QString, QString> &macros);
 };
 
 class PackageSystem : public QObject
@@ -64,11 +68,27 @@ public:
     // directories that became empty.
     void removePackage(const QString &name);
 
-    // Reads packages/installed_packages.xml and packages/available_packages.xml again.
-    void loadPackages();
+    // Loads one index file into the list and announces it; a file that is missing or does
+    // not parse changes nothing. The installed list is local and follows its includes (inside
+    // the packages directory only); the available list comes from the package source and is
+    // read as plain XML, without includes, definitions or macros.
+    void loadPackages(const QString &path, bool installed);
+
+    // Where refreshes fetch available_packages.xml from, and whether they do (otherwise the
+    // local copy is read). Without a download queue the local copy is read.
+    void setDownloads(DownloadQueue *downloads) { m_downloads = downloads; }
+    void setPackageSource(const QString &url) { m_source = url; }
+    const QString &packageSource() const { return m_source; }
+    void setCheckPackages(bool on) { m_checkPackages = on; }
+    static QString defaultPackageSource();
 
 public slots:
+    // Empties the list, reads the installed list and then the available one (downloaded
+    // first when checking is on).
     void refreshPackageList();
+
+protected slots:
+    void downloadFinished(const DownloadInfo &downloadInfo);
 
 signals:
     void packageListChanged();
@@ -83,4 +103,7 @@ private:
     QString m_packageDirectory;
     QTimer *m_timer = nullptr;
     PackageSystemUserInterface *m_ui = nullptr;
+    DownloadQueue *m_downloads = nullptr;
+    QString m_source = defaultPackageSource();
+    bool m_checkPackages = false;
 };

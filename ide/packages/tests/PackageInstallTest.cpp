@@ -148,7 +148,7 @@ TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
     EXPECT_EQ(p->modifiedFiles(), QStringList{"targets/Foo/big.bin"});
 
     // Installing the same file again still records every member (equal times are its files).
-    system.loadPackages();
+    system.refreshPackageList();
     system.installPackage(dir.path() + "/foo.wzq", "foo", true);
     p = system.packages.packageByName("foo");
     ASSERT_NE(p, nullptr);
@@ -184,7 +184,7 @@ TEST_F(PackageInstall, MembersNeverEscapeTheInstallationDirectory)
               "<package name='evil2' version='1'><installed_file file_name='../escaped.txt' crc32='0x1'/></package>");
     ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "packages", "installed_packages.xml", "packages",
                                                      "packages/evil2_package.xml", true, QString()));
-    system.loadPackages();
+    system.refreshPackageList();
     ASSERT_NE(system.packages.packageByName("evil2"), nullptr);
     system.removePackage("evil2");
     EXPECT_TRUE(QFileInfo::exists(outside));
