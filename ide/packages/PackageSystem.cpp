@@ -10,6 +10,7 @@
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -72,6 +73,24 @@ QString PackageSystemUserInterface::chooseDirectory(const QString &, const QStri
 void PackageSystemUserInterface::note(const QString &) {}
 
 void PackageSystemUserInterface::globalMacrosChanged(const QMap<QString, QString> &) {}
+
+QStringList PackageSystemUserInterface::choosePackageFiles(const QString &)
+{
+    return QStringList();
+}
+
+QString PackageSystemUserInterface::sourceDirectory()
+{
+    return QString();
+}
+
+void PackageSystemUserInterface::setSourceDirectory(const QString &) {}
+
+void PackageSystemUserInterface::reopenSolution(const QString &) {}
+
+void PackageSystemUserInterface::warning(const QString &, const QString &, const QString &) {}
+
+void PackageSystemUserInterface::viewPackages() {}
 
 PackageSystem::PackageSystem(QObject *parent) : QObject(parent)
 {
@@ -529,6 +548,60 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
     }
     if (notify)
         ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(given).completeBaseName()));
+}
+
+void PackageSystem::installPackage()
+{
+    installPackageFiles(ui()->choosePackageFiles(ui()->sourceDirectory()));
+}
+
+void PackageSystem::installPackageFiles(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    ui()->setSourceDirectory(QFileInfo(files.first()).absolutePath());
+    for (const QString &file : files)
+        installPackage(file, QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0), true);
+    if (files.size() == 1)
+        ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(files.first()).completeBaseName()));
+    else
+        ui()->note(QStringLiteral("Installed %1 packages").arg(files.size()));
+    ui()->reopenSolution(QStringLiteral("Install Package"));
+    std::vector<PackageSystemPackageInfo *> missing;
+    for (const QString &file : files) {
+        PackageSystemPackageInfo *p = packages.packageByName(QFileInfo(file).completeBaseName());
+        if (!p)
+            continue;
+        std::vector<PackageSystemPackageInfo *> all;
+        p->getAllDependencies(all);
+        for (PackageSystemPackageInfo *d : all) {
+            if (!d->installedVersion.isUndefined())
+                continue;
+            auto it = std::lower_bound(missing.begin(), missing.end(), d, PackageSystemPackageInfoLT());
+            if (it == missing.end() || (*it)->name != d->name)
+                missing.insert(it, d);
+        }
+    }
+    if (missing.empty())
+        return;
+    QString text = QStringLiteral("The packages you have just manually installed require the following additional\n"
+                                  "packages to also be installed before they will function correctly:\n\n");
+    for (const PackageSystemPackageInfo *d : missing)
+        text += QStringLiteral("  \"") + d->title + QStringLiteral("\"\n");
+    text += QLatin1Char('\n');
+    ui()->warning(branding(), QStringLiteral("Package dependency warning"), text);
+    ui()->viewPackages();
+}
+
+PackageSystem::Verification PackageSystem::verifyPackageFile(const QString &file, const PackageSystemPackageInfo &info)
+{
+    if (info.sha256.isEmpty())
+        return Verification::Unverified;
+    QFile f(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return Verification::Mismatch;
+    return hash.result().toHex() == info.sha256.toLower().toLatin1() ? Verification::Verified : Verification::Mismatch;
 }
 
 void PackageSystem::removePackage(const QString &name)

@@ -31,6 +31,18 @@ public:
     virtual void note(const QString &text);
     // A package defined a global macro: the IDE stores the macros in its settings.
     virtual void globalMacrosChanged(const QMap<QString, QString> &macros);
+
+    // The install command: package files chosen by the user ("Install Target Support
+    // Packages", starting in startDirectory); empty when cancelled.
+    virtual QStringList choosePackageFiles(const QString &startDirectory);
+    // The setting that remembers the directory of the last chosen package files.
+    virtual QString sourceDirectory();
+    virtual void setSourceDirectory(const QString &directory);
+    // Closes and reopens an open solution so that it sees the new package content.
+    virtual void reopenSolution(const QString &reason);
+    virtual void warning(const QString &caption, const QString &heading, const QString &text);
+    // Shows the package pages (dynamic://packages).
+    virtual void viewPackages();
 };
 
 class PackageSystem : public QObject
@@ -64,6 +76,15 @@ public:
     // Installs a package file (.wzq) or packaged solution (.wzr). Problems are shown through
     // the user interface; nothing is reported back.
     void installPackage(QString file, QString name, bool notify);
+    // The interactive install command: the user picks package files, each is installed, and
+    // missing dependencies are named.
+    void installPackage();
+    void installPackageFiles(const QStringList &files);
+
+    // How a downloaded package file compares with the digest the index gave for it.
+    enum class Verification { Verified, Unverified, Mismatch };
+    static Verification verifyPackageFile(const QString &file, const PackageSystemPackageInfo &info);
+
     // Removes the installed package of that name: its recorded files, include entries and the
     // directories that became empty.
     void removePackage(const QString &name);

@@ -353,6 +353,7 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElem
             p->setInstalledFiles(e);
         } else {
             p->latestVersion.setVersion(attr(e, "version"));
+            p->sha256 = attr(e, "sha256");
         }
         taken.append({p, e});
         last = p;

@@ -42,6 +42,8 @@ public:
     std::vector<PackageSystemPackageInfo *> replacedBy;
     bool uniqueTitle = true;
     QMap<QString, uint32_t> installedFiles;
+    // The SHA-256 of the package file (lower-case hex) when the available list gives one.
+    QString sha256;
 
     // Texts with their defaults and derived title and description.
     void setPackageInfo(const QDomElement &package);

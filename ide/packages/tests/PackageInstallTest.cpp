@@ -54,7 +54,17 @@ public:
         asked.append(caption);
         return start;
     }
-    QStringList errors, asked;
+    QStringList choosePackageFiles(const QString &) override { return chosen; }
+    void setSourceDirectory(const QString &d) override { source = d; }
+    void note(const QString &text) override { notes.append(text); }
+    void warning(const QString &, const QString &heading, const QString &text) override
+    {
+        warnings.append(heading + ": " + text);
+    }
+    void viewPackages() override { ++pagesShown; }
+    QStringList errors, asked, chosen, notes, warnings;
+    QString source;
+    int pagesShown = 0;
 };
 
 class PackageInstall : public ::testing::Test
@@ -207,6 +217,40 @@ TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
     QFile f(pkgDir + "/packages/u_package.xml");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QString("Ω-Board 中文")));
+}
+
+TEST_F(PackageInstall, InstallCommandNamesMissingDependenciesOnce)
+{
+    writeFile(pkgDir + "/packages/available_packages.xml",
+              "<packages><package name='cpu1' title='CPU One' version='1'/>"
+              "<package name='board1' version='1' dependencies='cpu1'/><package name='board2' version='1' dependencies='cpu1'/></packages>");
+    ui.chosen = {makePackage("board1.wzq", {{"board1_package.xml", "<package name='board1' version='1' board_name='B1' dependencies='cpu1'/>"}}),
+                 makePackage("board2.wzq", {{"board2_package.xml", "<package name='board2' version='1' board_name='B2' dependencies='cpu1'/>"}})};
+    system.refreshPackageList();
+    system.installPackage();
+    EXPECT_EQ(ui.source, dir.path());
+    EXPECT_EQ(ui.notes, (QStringList{"Installed package 'board1'", "Installed package 'board2'", "Installed 2 packages"}));
+    system.refreshPackageList();
+    ui.warnings.clear();
+    system.installPackageFiles(ui.chosen);
+    ASSERT_EQ(ui.warnings.size(), 1);
+    EXPECT_EQ(ui.warnings.first(), "Package dependency warning: The packages you have just manually installed require the following additional\n"
+                                   "packages to also be installed before they will function correctly:\n\n  \"CPU One\"\n\n");
+    EXPECT_EQ(ui.pagesShown, 2);
+}
+
+TEST_F(PackageInstall, PackageFileIsCheckedAgainstTheIndexDigest)
+{
+    const QString file = makePackage("v.wzq", {{"v_package.xml", "<package name='v'/>"}});
+    QProcess sha;
+    sha.start("sha256sum", {file});
+    ASSERT_TRUE(sha.waitForFinished());
+    PackageSystemPackageInfo info;
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Unverified);
+    info.sha256 = QString::fromLatin1(sha.readAllStandardOutput().left(64)).toUpper();
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Verified);
+    info.sha256[0] = info.sha256[0] == '0' ? '1' : '0';
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Mismatch);
 }
 
 } // namespace
