@@ -253,4 +253,36 @@ TEST_F(PackageInstall, PackageFileIsCheckedAgainstTheIndexDigest)
     EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Mismatch);
 }
 
+TEST_F(PackageInstall, ReferencesToMissingInstallationFilesMoveToThePackageDirectory)
+{
+    const QString ombrel = dir.path() + "/ombrel";
+    writeFile(ombrel + "/targets/exists.txt", "x");
+    macros.setSystemMacro("OmbrelDir", ombrel, QString());
+    const QByteArray page = "$(OmbrelDir)/start.htm <a href=\"$(OmbrelDir)/targets/exists.txt\">a</a>\n"
+                            "<a href=\"$(OmbrelDir)/targets/missing.h\">b</a> ;$(OmbrelDir)/doc/gone.pdf;\n"
+                            " $(OmbrelDir)/targets/exists.txt. end\n";
+    const QString original = dir.path() + "/page.htm";
+    writeFile(original, page);
+    // The candidate references as grep finds them in the original text.
+    QProcess grep;
+    grep.start("grep", {"-oP", "[\\s\">;]\\$\\(OmbrelDir\\)/.*?[\\s\"<;]", original});
+    ASSERT_TRUE(grep.waitForFinished());
+    const QStringList candidates = QString::fromLatin1(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(candidates.size(), 4);
+    int resolving = 0;
+    for (const QString &c : candidates)
+        resolving += c.contains("exists.txt");
+    system.installPackage(makePackage("rw.wzq", {{"rw_package.xml", "<package name='rw'/>"}, {"doc/page.htm", page}, {"doc/page.html", page}}),
+                          "rw", false);
+    QProcess count;
+    count.start("sh", {"-c", "grep -o -F '$(PackagesDir)' \"$1\" | wc -l", "sh", pkgDir + "/doc/page.htm"});
+    ASSERT_TRUE(count.waitForFinished());
+    EXPECT_EQ(QString::fromLatin1(count.readAllStandardOutput()).trimmed().toInt(), candidates.size() - resolving);
+    EXPECT_EQ(QProcess::execute("cmp", {original, pkgDir + "/doc/page.html"}), 0); // ".html" is not rewritten
+    // The record is the CRC of the bytes as written.
+    PackageSystemPackageInfo *p = system.packages.packageByName("rw");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PackageFiles::fileCrc32(pkgDir + "/doc/page.htm"), p->installedFiles.value("doc/page.htm"));
+}
+
 } // namespace
