@@ -9,6 +9,7 @@
 
 class DownloadQueue;
 class QTimer;
+class QUrl;
 struct DownloadInfo;
 
 // How an install or removal asks the user and tells them what went wrong. The IDE installs its
@@ -81,6 +82,11 @@ public:
     void installPackage();
     void installPackageFiles(const QStringList &files);
 
+    // The package page for a dynamic://packages URL, appended to html, with its title; both
+    // untouched when the URL names no page.
+    void getDynamicHtmlContent(const QUrl &url, QString &html, QString &title);
+    static QString packageStatusString(const PackageSystemPackageInfo *package);
+
     // How a downloaded package file compares with the digest the index gave for it.
     enum class Verification { Verified, Unverified, Mismatch };
     static Verification verifyPackageFile(const QString &file, const PackageSystemPackageInfo &info);
@@ -118,6 +124,8 @@ signals:
     void progress(int total, int done);
 
 private:
+    QString packagePage(PackageSystemPackageInfo *package) const;
+    QString statusPage(PackageSystemPackageInfo *package) const;
     QString expand(const QString &text) const;
     PackageSystemUserInterface *ui() const;
 
