@@ -46,6 +46,10 @@ public:
     virtual void viewPackages();
 };
 
+class PackageSystem;
+// The one package system of the program (set by its start-up); null in programs without one.
+extern PackageSystem *packageSystem;
+
 class PackageSystem : public QObject
 {
     Q_OBJECT
@@ -86,6 +90,11 @@ public:
     // untouched when the URL names no page.
     void getDynamicHtmlContent(const QUrl &url, QString &html, QString &title);
     static QString packageStatusString(const PackageSystemPackageInfo *package);
+    // The version-history table of the version elements from first on; descriptions maps a
+    // version name to its description texts.
+    static void getPackageHistory(QDomNode first, QString &html, QMap<QString, QString> &descriptions);
+    // One page per section element from first on.
+    static void getPackageDocumentation(QDomNode first, QMap<QString, QString> &sections);
 
     // How a downloaded package file compares with the digest the index gave for it.
     enum class Verification { Verified, Unverified, Mismatch };
@@ -121,6 +130,8 @@ signals:
     void packageListChanged();
     void packageInstalled(PackageSystemPackageInfo *info);
     void packageRemoved(PackageSystemPackageInfo *info);
+    void documentedFileInstalled(PackageSystemPackageInfo *info, const QString &filename, const QString &title,
+                                 const QString &group);
     void progress(int total, int done);
 
 private:

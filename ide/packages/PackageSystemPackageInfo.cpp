@@ -325,7 +325,7 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::insertNew(const QString 
 }
 
 PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElement> &packages, bool installed,
-                                                            bool checkCompatibility, bool /*readDocumentation*/)
+                                                            bool checkCompatibility, bool readDocumentation)
 {
     PackageSystemPackageInfo *last = nullptr;
     QList<QPair<PackageSystemPackageInfo *, QDomElement>> taken;
@@ -347,6 +347,8 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElem
         p->fileName = name + QLatin1Char('.') + filetype;
         p->isSolutionPackage = filetype == QLatin1String("wzr");
         p->supportedReleases = range;
+        p->setPackageHistory(e);
+        bool documentation = readDocumentation;
         if (installed) {
             p->installedVersion.setVersion(attr(e, "version"));
             p->installationDirectory = attr(e, "installation_directory");
@@ -354,7 +356,11 @@ PackageSystemPackageInfo *PackageSystemPackageInfoList::add(const QList<QDomElem
         } else {
             p->latestVersion.setVersion(attr(e, "version"));
             p->sha256 = attr(e, "sha256");
+            // An installed package keeps the documentation of its installed description.
+            documentation = documentation && p->installedVersion.isUndefined();
         }
+        if (documentation)
+            p->setPackageDocumentation(e, installed);
         taken.append({p, e});
         last = p;
     }

@@ -50,6 +50,13 @@ public:
     // Every installed_file element below the element: path -> CRC (0 when not hexadecimal).
     void setInstalledFiles(const QDomElement &package);
     void clearInstalledFiles() { installedFiles.clear(); }
+    // history and versionHistory from the first history element below the package element;
+    // both kept when there is none.
+    void setPackageHistory(const QDomElement &package);
+    // Empties docIndex and docSections and rebuilds them from the description; appends to
+    // supportedTargets. For an installed package every documented item is announced through
+    // packageSystem's documentedFileInstalled.
+    void setPackageDocumentation(const QDomElement &package, bool installed);
 
     QString titleAndVersion(bool onlyWhenAmbiguous) const;
     QString typeString() const;
