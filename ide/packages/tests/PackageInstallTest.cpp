@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QString run(const QString &program, const QStringList &args, int *status = nullptr)
@@ -81,7 +84,7 @@ protected:
     void TearDown() override { macroSystem = nullptr; }
 
     // A compressed package made of the members, its bytes taken from files under src/.
-    QString makePackage(const QString &file, const QList<Member> &members)
+    QString makePackage(const QString &file, const QList<Member> &members, bool compress = true)
     {
         Archive2 archive;
         for (const Member &m : members) {
@@ -93,6 +96,11 @@ protected:
         EXPECT_EQ(archive.write(raw), 0);
         archive.close();
         const QString out = dir.path() + "/" + file;
+        if (!compress) {
+            QFile::remove(out);
+            EXPECT_TRUE(QFile::rename(raw, out));
+            return out;
+        }
         EXPECT_TRUE(QTx::compressFile(Path(raw), Path(out)));
         return out;
     }
@@ -209,6 +217,30 @@ TEST_F(PackageInstall, DirectoryOutsideThePackageDirectoryIsConfirmed)
                           "far", false);
     EXPECT_EQ(ui.asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(elsewhere + "/f.txt"));
+}
+
+TEST_F(PackageInstall, FailedOverwriteKeepsTheOldFile)
+{
+    writeFile(pkgDir + "/kept/file.bin", "old");
+    const QString package = makePackage("k.wzq", {{"k_package.xml", "<package name='k'/>"},
+                                                  {"kept/file.bin", QByteArray(200000, 'n'), false, 2000000000}},
+                                         false);
+    // Writes past 64 KB fail (root included): the new file cannot be written.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    system.installPackage(package, "k", false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.first().startsWith("Package installation error: Cannot create " + pkgDir + "/kept/file.bin for writing."));
+    QFile f(pkgDir + "/kept/file.bin");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(pkgDir + "/kept").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file.bin"});
 }
 
 TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
