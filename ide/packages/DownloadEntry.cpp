@@ -2,11 +2,15 @@
 
 #include "foundation/HException.h"
 #include "foundation/Release.h"
+#include "foundation/TextUtils.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <cmath>
 
 #include <sys/utsname.h>
 
@@ -74,6 +78,8 @@ void DownloadEntry::fetch()
         if (total > 0 && m_info.bytesTotal == -1)
             m_info.bytesTotal = total + m_offset;
         m_info.bytesDone = done + m_offset;
+        if (m_info.bytesDone > 0 && m_info.bytesTotal > 0)
+            m_status = remainingText(m_timer.elapsed(), m_info.bytesDone, m_info.bytesTotal);
         emit progress(m_info);
     });
 }
@@ -83,6 +89,20 @@ void DownloadEntry::cancel()
     m_cancelled = true;
     if (m_reply)
         m_reply->abort();
+    m_status = QStringLiteral("Cancelled - ") + m_info.url.host();
+}
+
+QString DownloadEntry::remainingText(qint64 elapsedMs, qint64 done, qint64 total)
+{
+    const int minutes = int(std::ceil(double(elapsedMs) / double(done) * double(total - done) / 60000.0));
+    return minutes <= 1 ? QStringLiteral("1 minute remaining") : QString::number(minutes) + QStringLiteral(" minutes remaining");
+}
+
+void DownloadEntry::setStatus()
+{
+    const QFileInfo file(m_info.destination);
+    m_status = bSize(file.exists() ? unsigned(file.size()) : 0u, SizeUnitBinary, false) + QLatin1Char(' ') + emdash()
+               + QLatin1Char(' ') + m_info.url.host();
 }
 
 void DownloadEntry::readData()
@@ -156,6 +176,9 @@ void DownloadEntry::readFinished()
         }
     }
     m_info.bytesTotal = -1;
+    const bool cancelled = m_status.startsWith(QLatin1String("Cancelled - "));
+    if (!cancelled)
+        setStatus();
     emit progress(m_info);
     emit finished(m_info);
 }

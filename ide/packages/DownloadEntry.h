@@ -42,6 +42,13 @@ public:
     bool isRunning() const { return m_part.isOpen(); }
     int retries() const { return m_retries; }
 
+    // The status line: remaining minutes while running; size, em dash and host at the end;
+    // "Cancelled - host" after cancel().
+    const QString &status() const { return m_status; }
+    // "1 minute remaining" or "N minutes remaining" for done of total bytes after elapsedMs.
+    static QString remainingText(qint64 elapsedMs, qint64 done, qint64 total);
+    void setStatus();
+
     // The request the IDE sends: its identification headers and, for offset > 0, a range.
     static QNetworkRequest makeRequest(const QUrl &url, qint64 offset);
     static QString userAgent();
@@ -67,4 +74,5 @@ private:
     QFile m_part;
     QPointer<QNetworkReply> m_reply;
     QElapsedTimer m_timer;
+    QString m_status;
 };

@@ -125,6 +125,7 @@ void DownloadQueue::restoreHistory(const QStringList &lines)
         Item item;
         item.entry = std::make_unique<DownloadEntry>(m_manager, QUrl(parts.at(0)), parts.at(1), false);
         item.entry->info().finished = true;
+        item.entry->setStatus();
         restored.push_back(std::move(item));
     }
     for (auto &item : restored)

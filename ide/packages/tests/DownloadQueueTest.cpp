@@ -1,6 +1,7 @@
 #include "HttpServersSupport.h"
 
 #include "foundation/MacroSystem.h"
+#include "foundation/TextUtils.h"
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/ReleaseCheck.h"
@@ -103,6 +104,7 @@ TEST_F(Served, FifthDownloadWaitsForASlot)
     DownloadQueue restored;
     restored.restoreHistory(h + QStringList{"http://h/x,/no/such/file,"});
     EXPECT_EQ(restored.numberOfEntries(), 4);
+    EXPECT_EQ(restored.entry(0)->status(), "195.3 KB " + emdash() + " 127.0.0.1");
 }
 
 TEST_F(Served, RefreshFetchesTheAvailableListWithoutThePreprocessor)
@@ -126,6 +128,12 @@ TEST_F(Served, RefreshFetchesTheAvailableListWithoutThePreprocessor)
     EXPECT_EQ(system.packages.packageByName("stolen"), nullptr);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/pk/packages/available_packages.xml.part"));
     macroSystem = nullptr;
+}
+
+TEST(DownloadStatus, RemainingMinutes)
+{
+    EXPECT_EQ(DownloadEntry::remainingText(60000, 2 << 20, 10 << 20), "4 minutes remaining");
+    EXPECT_EQ(DownloadEntry::remainingText(60000, 99 * (10 << 20) / 100, 10 << 20), "1 minute remaining");
 }
 
 TEST(ReleaseIndex, MatchesProductHostAndVersionExactly)
