@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+void setTime(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
 struct Member {
@@ -241,6 +249,70 @@ TEST_F(PackageInstall, FailedOverwriteKeepsTheOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(pkgDir + "/kept").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file.bin"});
+}
+
+TEST_F(PackageInstall, StartingFilesAndIncludeLists)
+{
+    QFile templates(pkgDir + "/targets/project_templates.xml");
+    ASSERT_TRUE(templates.open(QIODevice::ReadOnly));
+    EXPECT_EQ(templates.readAll(), QByteArray("<!DOCTYPE Project_Templates_File>\n<projects>\n"
+                                              "  <include filename=\"$(OmbrelDir)/targets/project_templates.xml\" no_root=\"1\" />\n"
+                                              "</projects>\n"));
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/samples"));
+
+    const QString list = pkgDir + "/targets/project_templates.xml";
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "project_templates.xml", "projects",
+                                                     "targets/Foo/project_templates.xml", true, "Foo"));
+    const QDateTime written = QFileInfo(list).lastModified();
+    setTime(list, written.addSecs(-100));
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "project_templates.xml", "projects",
+                                                     "targets/Foo/project_templates.xml", true, "Foo"));
+    EXPECT_EQ(QFileInfo(list).lastModified(), written.addSecs(-100)); // not rewritten
+    for (const auto &[attribute, value] : {std::pair{"filename", "Foo/project_templates.xml"},
+                                           std::pair{"inherit_attributes", "package_name"}, std::pair{"package_name", "Foo"}}) {
+        QProcess xpath;
+        xpath.start("xmllint", {"--xpath", QString("string(//include[@package_name='Foo']/@%1)").arg(attribute), list});
+        ASSERT_TRUE(xpath.waitForFinished());
+        EXPECT_EQ(QString::fromUtf8(xpath.readAllStandardOutput()).trimmed(), QLatin1String(value)) << attribute;
+    }
+
+    ui.errors.clear();
+    EXPECT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "frequencies.xml", "target_support", "x", true, QString()));
+    EXPECT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, false, "samples", "samples.xml", "examples", "x", false, QString()));
+    EXPECT_EQ(ui.errors, (QStringList{"Package installation error: Failed to find xml tag target_support",
+                                      "Package installation error: Cannot access " + pkgDir + "/samples/samples.xml"}));
+}
+
+TEST_F(PackageInstall, NewerFilesFollowTheOverwriteAnswers)
+{
+    struct Answers : Recorder {
+        QList<int> answers;
+        int overwrite(const QString &) override { return answers.isEmpty() ? 0 : answers.takeFirst(); }
+    };
+    const qint32 older = 1500000000;
+    for (const char *f : {"a.txt", "b.txt", "c.txt"}) {
+        writeFile(pkgDir + "/o/" + f, "mine");
+        setTime(pkgDir + "/o/" + f, QDateTime::fromSecsSinceEpoch(older + 1000));
+    }
+    const QList<Member> members = {{"o_package.xml", "<package name='o'/>"},
+                                   {"o/a.txt", "new", false, older}, {"o/b.txt", "new", false, older}, {"o/c.txt", "new", false, older}};
+    auto content = [&](const char *f) {
+        QFile file(pkgDir + "/o/" + f);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    Answers yes;
+    yes.answers = {PackageSystemUserInterface::No, PackageSystemUserInterface::YesToAll};
+    system.setUserInterface(&yes);
+    system.installPackage(makePackage("o.wzq", members), "o", false);
+    EXPECT_EQ(content("a.txt"), "mine");
+    EXPECT_EQ(content("b.txt"), "new");
+    EXPECT_EQ(content("c.txt"), "new");
+    PackageSystemPackageInfo *p = system.packages.packageByName("o");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->installedFiles.contains("o/a.txt")); // kept by the user: not the package's
+    EXPECT_TRUE(p->installedFiles.contains("o/c.txt"));
+    system.setUserInterface(&ui);
 }
 
 TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
