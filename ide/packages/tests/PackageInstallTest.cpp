@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -313,6 +314,51 @@ TEST_F(PackageInstall, NewerFilesFollowTheOverwriteAnswers)
     EXPECT_FALSE(p->installedFiles.contains("o/a.txt")); // kept by the user: not the package's
     EXPECT_TRUE(p->installedFiles.contains("o/c.txt"));
     system.setUserInterface(&ui);
+}
+
+TEST_F(PackageInstall, CompatibilityQuestions)
+{
+    struct Case {
+        const char *versions;
+        int boxes;
+        const char *text;
+    } cases[] = {
+        {"8:2.0-", 0, ""},
+        {":2.0-", 0, ""}, // the range alone reads as no processor code: nothing is checked
+        {"7", 1, "<p>The package you are installing is incompatible with this release of DravoWorks.</p>"},
+        {"8:3.0-", 1, "incompatible with this release of DravoWorks - version 3.0 or later is required.</p>"},
+        {"8:-2.1", 1, "version 2.1 or earlier is required"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        ui.errors.clear();
+        const QString name = QString("c%1").arg(n++);
+        system.installPackage(makePackage(name + ".wzq", {{name + "_package.xml",
+                                                           QString("<package name='%1' dravoombrel_versions='%2'/>").arg(name, c.versions).toUtf8()}}),
+                              name, false);
+        ASSERT_EQ(ui.errors.size(), c.boxes) << c.versions;
+        if (c.boxes)
+            EXPECT_TRUE(ui.errors.first().contains(QLatin1String(c.text))) << ui.errors.first().toStdString();
+    }
+}
+
+TEST_F(PackageInstall, RemovalProgressAndSolutionLists)
+{
+    QSignalSpy progress(&system, &PackageSystem::progress);
+    QSignalSpy removed(&system, &PackageSystem::packageRemoved);
+    system.removePackage("nothing");
+    EXPECT_EQ(removed.count(), 0);
+    system.installPackage(makePackage("sol.wzr", {{"sol_package.xml", "<package name='sol' version='1'/>"}, {"s/samples.xml", "<examples/>"}}),
+                          "sol", false);
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/samples/samples.xml")); // a solution registers no samples
+    progress.clear();
+    system.removePackage("sol");
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(0), (QList<QVariant>{2, 1}));
+    EXPECT_EQ(progress.at(1), (QList<QVariant>{2, 2}));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/s"));
+    EXPECT_TRUE(system.packages.packageByName("sol")->installedVersion.isUndefined());
 }
 
 TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
