@@ -30,6 +30,11 @@ bool waitForPort(quint16 port)
 
 TestServer::~TestServer()
 {
+    stop();
+}
+
+void TestServer::stop()
+{
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         if (!m_process->waitForFinished(3000)) {
@@ -47,6 +52,7 @@ QString TestServer::log() const
 
 bool TestServer::start(const QString &program, const QStringList &args)
 {
+    stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(m_dir.path() + QStringLiteral("/stdout.log"));
@@ -57,6 +63,15 @@ bool TestServer::start(const QString &program, const QStringList &args)
 }
 
 bool TestServer::startLighttpd(const QString &root)
+{
+    // Another test may take the free port first: a few tries with new ports.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (tryLighttpd(root))
+            return true;
+    return false;
+}
+
+bool TestServer::tryLighttpd(const QString &root)
 {
     m_port = freeLoopbackPort();
     m_logFile = m_dir.path() + QStringLiteral("/access.log");
@@ -77,6 +92,14 @@ bool TestServer::startLighttpd(const QString &root)
 
 bool TestServer::startTinyproxy()
 {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (tryTinyproxy())
+            return true;
+    return false;
+}
+
+bool TestServer::tryTinyproxy()
+{
     m_port = freeLoopbackPort();
     m_logFile = m_dir.path() + QStringLiteral("/tinyproxy.log");
     const QString conf = m_dir.path() + QStringLiteral("/tinyproxy.conf");
@@ -92,6 +115,14 @@ bool TestServer::startTinyproxy()
 }
 
 bool TestServer::startDropper(quint16 upstreamPort, int limit, const QString &mode)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (tryDropper(upstreamPort, limit, mode))
+            return true;
+    return false;
+}
+
+bool TestServer::tryDropper(quint16 upstreamPort, int limit, const QString &mode)
 {
     m_port = freeLoopbackPort();
     return start(QStringLiteral("node"), {QStringLiteral(DRAVO_TEST_DATA "/dropping_proxy.js"), QString::number(m_port),

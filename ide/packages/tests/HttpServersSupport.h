@@ -28,6 +28,10 @@ public:
     bool startDropper(quint16 upstreamPort, int limit, const QString &mode);
 
 private:
+    bool tryLighttpd(const QString &root);
+    bool tryTinyproxy();
+    bool tryDropper(quint16 upstreamPort, int limit, const QString &mode);
+    void stop();
     bool start(const QString &program, const QStringList &args);
 
     QTemporaryDir m_dir;
