@@ -361,6 +361,34 @@ TEST_F(PackageInstall, RemovalProgressAndSolutionLists)
     EXPECT_TRUE(system.packages.packageByName("sol")->installedVersion.isUndefined());
 }
 
+TEST_F(PackageInstall, ExpandedCopyIsAPrivateTemporaryRemovedAfterwards)
+{
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    struct Watch : Recorder {
+        QString tmp;
+        QStringList seen;
+        int overwrite(const QString &) override { return Yes; }
+        void note(const QString &) override
+        {
+            for (const QFileInfo &f : QDir(tmp).entryInfoList(QDir::Files))
+                seen.append(f.fileName() + " " + QString::number(int(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup))));
+        }
+    } watch;
+    watch.tmp = tmp;
+    system.setUserInterface(&watch);
+    system.installPackage(makePackage("t.wzq", {{"t_package.xml", "<package name='t'/>"}, {"t.txt", "x"}}), "t", true);
+    qputenv("TMPDIR", saved);
+    system.setUserInterface(&ui);
+    // While the install ran the copy was there, readable by its owner alone; then it is gone.
+    ASSERT_EQ(watch.seen.size(), 1);
+    EXPECT_TRUE(watch.seen.first().startsWith("kem")) << watch.seen.first().toStdString();
+    EXPECT_TRUE(watch.seen.first().endsWith(" 0"));
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
 TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
 {
     system.installPackage(makePackage("u.wzq", {{"u_package.xml", QString("<package name='u' title='Ω-Board 中文'/>").toUtf8()}}), "u", false);
