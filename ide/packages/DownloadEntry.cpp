@@ -64,6 +64,7 @@ void DownloadEntry::download()
     m_timer.start();
     m_offset = 0;
     fetch();
+    trace(QStringLiteral("download: %1").arg(m_info.url.toString()));
 }
 
 void DownloadEntry::fetch()
@@ -113,12 +114,14 @@ void DownloadEntry::readData()
         m_headerChecked = true;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200 && m_offset > 0) {
+            trace(QStringLiteral("readData: whole file sent again, restarting %1").arg(m_part.fileName()));
             // The server ignored the range and sends the whole file again: start afresh.
             m_part.resize(0);
             m_part.seek(0);
             m_offset = 0;
             m_info.bytesTotal = -1;
         } else if (status != 200 && status != 206) {
+            trace(QStringLiteral("readData: abort (status = %1)").arg(status));
             // Not the file: its body is dropped and the request ended from the event loop
             // (ending it inside this signal races with the reply's own error report).
             m_badStatus = true;
@@ -152,10 +155,12 @@ void DownloadEntry::readFinished()
                                                                         : QStringLiteral("HTTP status %1").arg(status);
     reply->deleteLater();
     m_reply = nullptr;
+    trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));
     if (error && m_dataReceived && !m_cancelled) {
         ++m_retries;
         m_part.flush();
         m_offset = m_part.size();
+        trace(QStringLiteral("retrying download: %1 (from %2)").arg(m_info.url.toString()).arg(m_offset));
         QTimer::singleShot(0, this, &DownloadEntry::fetch);
         return;
     }
@@ -164,10 +169,15 @@ void DownloadEntry::readFinished()
     if (error) {
         if (m_info.error.isEmpty())
             m_info.error = errorText;
+        trace(QStringLiteral("readFinished: error, removing file %1 (error = %2)\n").arg(m_part.fileName(), m_info.error));
         m_part.remove();
     } else {
-        if (m_overwrite && QFile::exists(m_info.destination))
+        trace(QStringLiteral("readFinished: success"));
+        if (m_overwrite && QFile::exists(m_info.destination)) {
+            trace(QStringLiteral("readFinished: removing %1").arg(m_info.destination));
             QFile::remove(m_info.destination);
+        }
+        trace(QStringLiteral("readFinished: renaming %1 to %2").arg(m_part.fileName(), m_info.destination));
         if (!QFile::exists(m_info.destination) && m_part.rename(m_info.destination)) {
             // renamed into place
         } else {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -48,6 +50,8 @@ public:
     // "1 minute remaining" or "N minutes remaining" for done of total bytes after elapsedMs.
     static QString remainingText(qint64 elapsedMs, qint64 done, qint64 total);
     void setStatus();
+    // Receives the network trace lines (the IDE's network log while debugging is enabled).
+    void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
 
     // The request the IDE sends: its identification headers and, for offset > 0, a range.
     static QNetworkRequest makeRequest(const QUrl &url, qint64 offset);
@@ -75,4 +79,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     QElapsedTimer m_timer;
     QString m_status;
+    std::function<void(const QString &)> m_trace;
+
+    void trace(const QString &text) const
+    {
+        if (m_trace)
+            m_trace(text);
+    }
 };

@@ -63,6 +63,7 @@ DownloadInfo *DownloadQueue::download(const QUrl &url, const QString &directory,
     Item item;
     item.entry = std::make_unique<DownloadEntry>(m_manager, url, path, (flags & DownloadOverwrite) != 0);
     item.entry->info().userData = userData;
+    item.entry->setTrace(m_trace);
     item.flags = flags;
     item.queued = m_active >= maxActive;
     DownloadEntry *entry = item.entry.get();

@@ -30,6 +30,9 @@ public:
     ~DownloadQueue() override;
 
     QNetworkAccessManager *networkAccessManager() const { return m_manager; }
+    // The network trace of every download started from now on; empty for none.
+    void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
+
     // An empty server means direct connections.
     void setProxy(const QString &server, quint16 port);
 
@@ -77,4 +80,5 @@ private:
     int m_active = 0;
     int m_maxHistory = 50;
     QStringList m_history;
+    std::function<void(const QString &)> m_trace;
 };

@@ -57,6 +57,7 @@ protected:
     DownloadInfo fetch(const QUrl &url, const QString &destination, DownloadEntry **kept = nullptr)
     {
         auto *entry = new DownloadEntry(&manager, url, destination, true);
+        entry->setTrace([this](const QString &line) { traced.append(line); });
         QEventLoop loop;
         DownloadInfo result;
         bool done = false;
@@ -90,6 +91,7 @@ protected:
     TestServer http;
     QNetworkAccessManager manager;
     int lastRetries = 0;
+    QStringList traced;
 };
 
 TEST_F(Download, WholeFileArrivesUnderItsNameOnly)
@@ -109,6 +111,7 @@ TEST_F(Download, BrokenTransfersResumeWithRange)
     const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(dropper.port())), dest);
     EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
     EXPECT_GE(lastRetries, 9);
+    EXPECT_GE(traced.filter("retrying download: ").size(), 9);
     EXPECT_TRUE(same(root + "/file.bin", dest));
     EXPECT_EQ(sha256(root + "/file.bin"), sha256(dest));
 }
