@@ -221,11 +221,31 @@ TEST_F(PackageInstall, DirectoryOutsideThePackageDirectoryIsConfirmed)
 {
     const QString elsewhere = dir.path() + "/elsewhere";
     QDir().mkpath(elsewhere);
-    system.installPackage(makePackage("far.wzq", {{"far_package.xml", QString("<package name='far' installation_directory='%1'/>").arg(elsewhere).toUtf8()},
+    system.installPackage(makePackage("far.wzq", {{"far_package.xml", QString("<package name='far' version='1' installation_directory='%1'/>").arg(elsewhere).toUtf8()},
                                                   {"f.txt", "x"}}),
                           "far", false);
     EXPECT_EQ(ui.asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(elsewhere + "/f.txt"));
+    system.removePackage("far");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/f.txt"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere)); // the chosen directory itself stays
+
+    // A directory the user chose instead of the package's own is where removal looks.
+    struct Chooser : Recorder {
+        QString answer;
+        QString chooseDirectory(const QString &, const QString &) override { return answer; }
+    } chooser;
+    chooser.answer = dir.path() + "/chosen";
+    QDir().mkpath(chooser.answer);
+    system.setUserInterface(&chooser);
+    system.installPackage(makePackage("ask.wzq", {{"ask_package.xml", "<package name='ask' version='1' installation_directory='$(PackagesDir)/ask' installation_directory_prompt='Where?'/>"},
+                                                  {"g.txt", "x"}}),
+                          "ask", false);
+    system.setUserInterface(&ui);
+    EXPECT_TRUE(QFileInfo::exists(chooser.answer + "/g.txt"));
+    system.refreshPackageList();
+    system.removePackage("ask");
+    EXPECT_FALSE(QFileInfo::exists(chooser.answer + "/g.txt"));
 }
 
 TEST_F(PackageInstall, FailedOverwriteKeepsTheOldFile)
