@@ -48,6 +48,19 @@ public:
     // two lower-case hexadecimal digits.
     static QString nameFromUrl(const QUrl &url);
 
+    // Calls receiver's slot once, when the download of that record has finished.
+    template<typename Receiver, typename Slot>
+    void whenFinished(const DownloadInfo *info, Receiver *receiver, Slot slot)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(this, &DownloadQueue::finished, receiver, [info, receiver, slot, connection](const DownloadInfo &done) {
+            if (&done != info)
+                return;
+            QObject::disconnect(*connection);
+            (receiver->*slot)(done);
+        });
+    }
+
     int activeDownloads() const { return m_active; }
     int numberOfEntries() const { return int(m_entries.size()); }
     DownloadEntry *entry(int index) const { return m_entries.at(size_t(index)).entry.get(); }

@@ -183,10 +183,7 @@ void PackageSystem::refreshPackageList()
         const DownloadInfo *info = m_downloads->download(QUrl(m_source + QStringLiteral("/available_packages.xml")),
                                                          m_packageDirectory + QStringLiteral("/packages"), nullptr,
                                                          DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite);
-        connect(m_downloads, &DownloadQueue::finished, this, [this, info](const DownloadInfo &done) {
-            if (&done == info)
-                downloadFinished(done);
-        }, Qt::SingleShotConnection);
+        m_downloads->whenFinished(info, this, &PackageSystem::downloadFinished);
         return;
     }
     loadPackages(m_packageDirectory + QStringLiteral("/packages/available_packages.xml"), false);

@@ -38,10 +38,7 @@ void ReleaseCheck::refresh(DownloadQueue *downloads, const QString &directory, c
     }
     const DownloadInfo *info = downloads->download(QUrl(indexUrl), directory, nullptr,
                                                    DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite);
-    connect(downloads, &DownloadQueue::finished, this, [this, info](const DownloadInfo &done) {
-        if (&done == info)
-            downloadFinished(done);
-    });
+    downloads->whenFinished(info, this, &ReleaseCheck::downloadFinished);
 }
 
 void ReleaseCheck::downloadFinished(const DownloadInfo &downloadInfo)

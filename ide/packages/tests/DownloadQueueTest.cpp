@@ -122,8 +122,13 @@ TEST_F(Served, RefreshFetchesTheAvailableListWithoutThePreprocessor)
     system.setCheckPackages(true);
     system.setPackageSource(base + "src");
     QSignalSpy changed(&system, &PackageSystem::packageListChanged);
+    // A release check on the same queue: each requester hears only of its own download.
+    QFile::copy(DRAVO_TEST_DATA "/releases.xml", root + "/releases.xml");
+    ReleaseCheck check;
+    check.refresh(&queue, dir.path() + "/user", base + "releases.xml");
     system.setPackageDirectory(dir.path() + "/pk");
-    ASSERT_TRUE(spin([&] { return system.packages.packageByName("foo") != nullptr; }));
+    ASSERT_TRUE(spin([&] { return system.packages.packageByName("foo") != nullptr && check.updateAvailable(); }));
+    EXPECT_EQ(check.updateUrl(), "https://example.com/second");
     EXPECT_EQ(system.packages.numberOfPackages(), 1);
     EXPECT_EQ(system.packages.packageByName("stolen"), nullptr);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/pk/packages/available_packages.xml.part"));
