@@ -547,6 +547,14 @@ void PackageSystem::installPackage(QString file, QString name, bool notify)
         ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(given).completeBaseName()));
 }
 
+void PackageSystem::spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited) const
+{
+    for (const PackageSystemPackageInfo *p : packages.byName)
+        if (p->containsString(text))
+            visited(Bookmark(QStringLiteral("dynamic://packages/docs/") + p->name, -1, -1, p->title, Bookmark::Find,
+                             GradientFill::NoFill, 0, QStringLiteral("Packages"), 0));
+}
+
 void PackageSystem::installPackage()
 {
     installPackageFiles(ui()->choosePackageFiles(ui()->sourceDirectory()));

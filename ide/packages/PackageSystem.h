@@ -2,10 +2,13 @@
 // list, installation and removal of package files.
 #pragma once
 
+#include "foundation/Bookmark.h"
 #include "ide/packages/PackageSystemPackageInfo.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class DownloadQueue;
 class QTimer;
@@ -85,6 +88,11 @@ public:
     // missing dependencies are named.
     void installPackage();
     void installPackageFiles(const QStringList &files);
+
+    // The package search of the main window's search box: one visit per package that
+    // containsString(text), in name order, to the package's page. The history manager lives
+    // above this library; the caller passes its visited() as the callback.
+    void spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited) const;
 
     // The package page for a dynamic://packages URL, appended to html, with its title; both
     // untouched when the URL names no page.

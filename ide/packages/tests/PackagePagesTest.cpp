@@ -94,4 +94,15 @@ TEST_F(PackagePages, DescriptionTextsCannotAddLinks)
     }
 }
 
+TEST_F(PackagePages, SearchVisitsMatchingPackagesInNameOrder)
+{
+    QStringList urls;
+    system.spotlightFind(QString(), [&](const Bookmark &b) { urls.append(b.url()); });
+    EXPECT_EQ(urls, (QStringList{"dynamic://packages/docs/base", "dynamic://packages/docs/evil", "dynamic://packages/docs/leaf",
+                                 "dynamic://packages/docs/mid"}));
+    urls.clear();
+    system.spotlightFind("LEA", [&](const Bookmark &b) { urls.append(b.url() + " " + b.title()); });
+    EXPECT_EQ(urls, QStringList{"dynamic://packages/docs/leaf Leaf"});
+}
+
 } // namespace
