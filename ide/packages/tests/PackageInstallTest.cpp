@@ -424,11 +424,15 @@ TEST_F(PackageInstall, InstallCommandNamesMissingDependenciesOnce)
               "<package name='board1' version='1' dependencies='cpu1'/><package name='board2' version='1' dependencies='cpu1'/></packages>");
     ui.chosen = {makePackage("board1.wzq", {{"board1_package.xml", "<package name='board1' version='1' board_name='B1' dependencies='cpu1'/>"}}),
                  makePackage("board2.wzq", {{"board2_package.xml", "<package name='board2' version='1' board_name='B2' dependencies='cpu1'/>"}})};
+    QSignalSpy changed(&system, &PackageSystem::packageListChanged);
     system.refreshPackageList();
+    EXPECT_EQ(changed.count(), 1); // no installed list yet: the available list alone announces, at once
     system.installPackage();
     EXPECT_EQ(ui.source, dir.path());
     EXPECT_EQ(ui.notes, (QStringList{"Installed package 'board1'", "Installed package 'board2'", "Installed 2 packages"}));
+    changed.clear();
     system.refreshPackageList();
+    EXPECT_EQ(changed.count(), 2); // both lists read at once
     ui.warnings.clear();
     system.installPackageFiles(ui.chosen);
     ASSERT_EQ(ui.warnings.size(), 1);
