@@ -1,0 +1,194 @@
+#include "ide/packages/DownloadEntry.h"
+
+#include "foundation/HException.h"
+#include "foundation/Release.h"
+#include "foundation/TextUtils.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cmath>
+
+#include <sys/utsname.h>
+
+DownloadEntry::DownloadEntry(QNetworkAccessManager *manager, const QUrl &url, const QString &destination,
+                             bool overwrite, QObject *parent)
+    : QObject(parent), m_manager(manager), m_overwrite(overwrite)
+{
+    m_info.url = url;
+    m_info.destination = destination;
+}
+
+DownloadEntry::~DownloadEntry()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+QString DownloadEntry::userAgent()
+{
+    static const QString id = QString::fromLatin1(Get_OMBREL_NAME()) + QLatin1Char('-') + QString::fromLatin1(Get_PLATFORM())
+                              + QLatin1Char('/') + QString::fromLatin1(Get_SOFTWARE_RELEASE()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                              + QLatin1Char('.') + QString::number(quint8(Get_RELEASE_REVISION_NUMBER())) + QLatin1Char('.')
+                              + QString::fromLatin1(Get_FULL_BUILD_VERSION()).section(QLatin1Char('.'), 3);
+    QString os;
+    struct utsname u;
+    if (::uname(&u) == 0)
+        os = QString::asprintf("%s %s;%s", u.sysname, u.release, u.machine);
+    return id + QStringLiteral(" (") + os + QLatin1Char(')');
+}
+
+QNetworkRequest DownloadEntry::makeRequest(const QUrl &url, qint64 offset)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setRawHeader("Keep-Alive", "300");
+    request.setRawHeader("Connection", "Keep-Alive");
+    if (offset > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+void DownloadEntry::download()
+{
+    m_part.setFileName(m_info.destination + QStringLiteral(".part"));
+    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw HException(QStringLiteral("cannot open ") + m_info.destination + QStringLiteral(".part for writing"));
+    m_timer.start();
+    m_offset = 0;
+    fetch();
+    trace(QStringLiteral("download: %1").arg(m_info.url.toString()));
+}
+
+void DownloadEntry::fetch()
+{
+    m_dataReceived = false;
+    m_headerChecked = false;
+    m_badStatus = false;
+    m_reply = m_manager->get(makeRequest(m_info.url, m_offset));
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadEntry::readData);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadEntry::readFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        if (total > 0 && m_info.bytesTotal == -1)
+            m_info.bytesTotal = total + m_offset;
+        m_info.bytesDone = done + m_offset;
+        if (m_info.bytesDone > 0 && m_info.bytesTotal > 0)
+            m_status = remainingText(m_timer.elapsed(), m_info.bytesDone, m_info.bytesTotal);
+        emit progress(m_info);
+    });
+}
+
+void DownloadEntry::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+    m_status = QStringLiteral("Cancelled - ") + m_info.url.host();
+}
+
+QString DownloadEntry::remainingText(qint64 elapsedMs, qint64 done, qint64 total)
+{
+    const int minutes = int(std::ceil(double(elapsedMs) / double(done) * double(total - done) / 60000.0));
+    return minutes <= 1 ? QStringLiteral("1 minute remaining") : QString::number(minutes) + QStringLiteral(" minutes remaining");
+}
+
+void DownloadEntry::setStatus()
+{
+    const QFileInfo file(m_info.destination);
+    m_status = bSize(file.exists() ? unsigned(file.size()) : 0u, SizeUnitBinary, false) + QLatin1Char(' ') + emdash()
+               + QLatin1Char(' ') + m_info.url.host();
+}
+
+void DownloadEntry::readData()
+{
+    if (!m_reply || !m_reply->isOpen() || !m_part.isOpen())
+        return;
+    if (!m_headerChecked) {
+        m_headerChecked = true;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && m_offset > 0) {
+            trace(QStringLiteral("readData: whole file sent again, restarting %1").arg(m_part.fileName()));
+            // The server ignored the range and sends the whole file again: start afresh.
+            m_part.resize(0);
+            m_part.seek(0);
+            m_offset = 0;
+            m_info.bytesTotal = -1;
+        } else if (status != 200 && status != 206) {
+            trace(QStringLiteral("readData: abort (status = %1)").arg(status));
+            // Not the file: its body is dropped and the request ended from the event loop
+            // (ending it inside this signal races with the reply's own error report).
+            m_badStatus = true;
+            QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    }
+    if (m_badStatus) {
+        m_reply->readAll();
+        return;
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (m_part.write(bytes) != bytes.size()) {
+        m_info.error = QStringLiteral("cannot write ") + m_part.fileName();
+        m_cancelled = true;
+        m_reply->abort();
+        return;
+    }
+    if (!bytes.isEmpty())
+        m_dataReceived = true;
+}
+
+void DownloadEntry::readFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    readData();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool error = reply->error() != QNetworkReply::NoError || (status != 200 && status != 206);
+    const QString errorText = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                        : QStringLiteral("HTTP status %1").arg(status);
+    reply->deleteLater();
+    m_reply = nullptr;
+    trace(QStringLiteral("readFinished: (error = %1)").arg(error ? 1 : 0));
+    if (error && m_dataReceived && !m_cancelled) {
+        ++m_retries;
+        m_part.flush();
+        m_offset = m_part.size();
+        trace(QStringLiteral("retrying download: %1 (from %2)").arg(m_info.url.toString()).arg(m_offset));
+        QTimer::singleShot(0, this, &DownloadEntry::fetch);
+        return;
+    }
+    m_info.finished = true;
+    m_part.close();
+    if (error) {
+        if (m_info.error.isEmpty())
+            m_info.error = errorText;
+        trace(QStringLiteral("readFinished: error, removing file %1 (error = %2)\n").arg(m_part.fileName(), m_info.error));
+        m_part.remove();
+    } else {
+        trace(QStringLiteral("readFinished: success"));
+        if (m_overwrite && QFile::exists(m_info.destination)) {
+            trace(QStringLiteral("readFinished: removing %1").arg(m_info.destination));
+            QFile::remove(m_info.destination);
+        }
+        trace(QStringLiteral("readFinished: renaming %1 to %2").arg(m_part.fileName(), m_info.destination));
+        if (!QFile::exists(m_info.destination) && m_part.rename(m_info.destination)) {
+            // renamed into place
+        } else {
+            m_info.error = QStringLiteral("cannot rename %1 to %2").arg(m_part.fileName(), m_info.destination);
+            m_part.remove();
+        }
+    }
+    m_info.bytesTotal = -1;
+    const bool cancelled = m_status.startsWith(QLatin1String("Cancelled - "));
+    if (!cancelled)
+        setStatus();
+    emit progress(m_info);
+    emit finished(m_info);
+}

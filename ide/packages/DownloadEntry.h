@@ -1,0 +1,89 @@
+// One download into a file: the body goes to "<destination>.part", a transfer that breaks after
+// data arrived is continued with a Range request, and the part file is renamed to the
+// destination only when the transfer succeeded.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QNetworkRequest>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The record of one download, handed with every progress and finished signal.
+struct DownloadInfo {
+    QUrl url;
+    QString destination; // the data arrive first in destination + ".part"
+    void *userData = nullptr;
+    qint64 bytesDone = -1;
+    qint64 bytesTotal = -1;
+    bool finished = false;
+    QString error;
+};
+
+class DownloadEntry : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The manager is not owned. overwrite replaces an existing destination at the end.
+    DownloadEntry(QNetworkAccessManager *manager, const QUrl &url, const QString &destination, bool overwrite,
+                  QObject *parent = nullptr);
+    ~DownloadEntry() override;
+
+    // Starts the transfer. Throws HException "cannot open <destination>.part for writing".
+    void download();
+    void cancel();
+    const DownloadInfo &info() const { return m_info; }
+    DownloadInfo &info() { return m_info; }
+    bool isRunning() const { return m_part.isOpen(); }
+    int retries() const { return m_retries; }
+
+    // The status line: remaining minutes while running; size, em dash and host at the end;
+    // "Cancelled - host" after cancel().
+    const QString &status() const { return m_status; }
+    // "1 minute remaining" or "N minutes remaining" for done of total bytes after elapsedMs.
+    static QString remainingText(qint64 elapsedMs, qint64 done, qint64 total);
+    void setStatus();
+    // Receives the network trace lines (the IDE's network log while debugging is enabled).
+    void setTrace(std::function<void(const QString &)> trace) { m_trace = std::move(trace); }
+
+    // The request the IDE sends: its identification headers and, for offset > 0, a range.
+    static QNetworkRequest makeRequest(const QUrl &url, qint64 offset);
+    static QString userAgent();
+
+signals:
+    void progress(const DownloadInfo &info);
+    void finished(const DownloadInfo &info);
+
+private:
+    void fetch();
+    void readData();
+    void readFinished();
+
+    QNetworkAccessManager *m_manager;
+    DownloadInfo m_info;
+    bool m_overwrite;
+    bool m_cancelled = false;
+    bool m_dataReceived = false;
+    bool m_headerChecked = false;
+    bool m_badStatus = false;
+    qint64 m_offset = 0;
+    int m_retries = 0;
+    QFile m_part;
+    QPointer<QNetworkReply> m_reply;
+    QElapsedTimer m_timer;
+    QString m_status;
+    std::function<void(const QString &)> m_trace;
+
+    void trace(const QString &text) const
+    {
+        if (m_trace)
+            m_trace(text);
+    }
+};

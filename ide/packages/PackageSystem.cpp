@@ -1,0 +1,669 @@
+#include "ide/packages/PackageSystem.h"
+
+#include "expr/loadfile/Crc32.h"
+#include "foundation/Archive2.h"
+#include "foundation/Compress.h"
+#include "foundation/HException.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+#include "foundation/Release.h"
+#include "ide/packages/DownloadQueue.h"
+#include "ide/packages/PackageFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+PackageSystemUserInterface defaultInterface;
+
+const QString kInstallError = QStringLiteral("Package installation error");
+
+QString branding()
+{
+    return QString::fromLatin1(Get_OMBREL_BRANDING());
+}
+
+// Member bytes read from the archive file, bounded by the member's size.
+bool readMember(FILE *file, const ArchiveChunk2 &member, QByteArray &bytes)
+{
+    if (!file || member.size < 0 || std::fseek(file, member.offset, SEEK_SET) != 0)
+        return false;
+    bytes.resize(member.size);
+    return member.size == 0 || std::fread(bytes.data(), 1, size_t(member.size), file) == size_t(member.size);
+}
+
+QString fileNameOf(const QString &memberName)
+{
+    return memberName.section(QLatin1Char('/'), -1);
+}
+
+qint64 modificationTime(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toSecsSinceEpoch() : 0;
+}
+
+} // namespace
+
+int PackageSystemUserInterface::error(const QString &, const QString &, const QString &, bool okCancel)
+{
+    return okCancel ? Cancel : Ok;
+}
+
+int PackageSystemUserInterface::overwrite(const QString &)
+{
+    return Yes;
+}
+
+QString PackageSystemUserInterface::chooseDirectory(const QString &, const QString &)
+{
+    return QString();
+}
+
+void PackageSystemUserInterface::note(const QString &) {}
+
+void PackageSystemUserInterface::globalMacrosChanged(const QMap<QString, QString> &) {}
+
+QStringList PackageSystemUserInterface::choosePackageFiles(const QString &)
+{
+    return QStringList();
+}
+
+QString PackageSystemUserInterface::sourceDirectory()
+{
+    return QString();
+}
+
+void PackageSystemUserInterface::setSourceDirectory(const QString &) {}
+
+void PackageSystemUserInterface::reopenSolution(const QString &) {}
+
+void PackageSystemUserInterface::warning(const QString &, const QString &, const QString &) {}
+
+void PackageSystemUserInterface::viewPackages() {}
+
+PackageSystem::PackageSystem(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("package-system"));
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &PackageSystem::refreshPackageList);
+    m_timer->start(86400000);
+}
+
+PackageSystem::~PackageSystem() = default;
+
+void PackageSystem::setUserInterface(PackageSystemUserInterface *ui)
+{
+    m_ui = ui;
+}
+
+PackageSystemUserInterface *PackageSystem::ui() const
+{
+    return m_ui ? m_ui : &defaultInterface;
+}
+
+QString PackageSystem::expand(const QString &text) const
+{
+    return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), text, false, true) : text;
+}
+
+void PackageSystem::setupPackageMacros(const QString &directory)
+{
+    const QString dir = QDir::cleanPath(expand(directory));
+    const QString targets = dir + QStringLiteral("/targets");
+    const QString samples = dir + QStringLiteral("/samples");
+    if (macroSystem) {
+        macroSystem->setSystemMacroPath(QStringLiteral("PackagesDir"), Path(dir),
+                                        QStringLiteral("Path to the users packages directory e.g. /home/user/.dravoworks/packages."));
+        macroSystem->setSystemMacroPath(QStringLiteral("TargetsDir"), Path(targets),
+                                        QStringLiteral("Path to the targets subdirectory of the packages directory e.g. /home/user/.dravoworks/packages/targets."));
+        macroSystem->setSystemMacroPath(QStringLiteral("SamplesDir"), Path(samples),
+                                        QStringLiteral("Path to the samples subdirectory of the packages directory e.g. /home/user/.dravoworks/packages/samples."));
+    }
+    QDir().mkpath(targets);
+    const struct {
+        const char *name;
+        const char *content;
+    } files[] = {
+        {"/project_templates.xml", "<!DOCTYPE Project_Templates_File>\n<projects>\n"
+                                   "  <include filename=\"$(OmbrelDir)/targets/project_templates.xml\" no_root=\"1\" />\n"
+                                   "</projects>\n"},
+        {"/frequencies.xml", "<envelope>\n  <include filename=\"$(OmbrelDir)/targets/frequencies.xml\" />\n</envelope>\n"},
+    };
+    for (const auto &f : files) {
+        const QString path = targets + QLatin1String(f.name);
+        if (QFileInfo::exists(path))
+            continue;
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(f.content) < 0 || !out.commit())
+            throw HException(QStringLiteral("cannot create ") + path);
+    }
+}
+
+void PackageSystem::setPackageDirectory(const QString &directory)
+{
+    m_packageDirectory = QDir::cleanPath(macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), directory, true, true)
+                                                     : directory);
+    try {
+        setupPackageMacros(directory);
+    } catch (const HException &e) {
+        ui()->error(branding(), QStringLiteral("Package installation failure"), e.message(), false);
+    }
+    refreshPackageList();
+}
+
+QString PackageSystem::defaultPackageSource()
+{
+    // Packages are code: fetched over TLS unless the user names a plain-HTTP source.
+    return QStringLiteral("https://downloads.dravoworks.com/") + QString::fromLatin1(Get_PLATFORM()).toLower()
+           + QStringLiteral("/packages");
+}
+
+void PackageSystem::refreshPackageList()
+{
+    packages.clear();
+    if (m_packageDirectory.isNull())
+        return;
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/installed_packages.xml"), true);
+    switch (Get_TARGET_PROCESSOR()) {
+    case 4: case 8: case 9: case 18: case 19: break;
+    default: return;
+    }
+    if (m_checkPackages && m_downloads) {
+        const DownloadInfo *info = m_downloads->download(QUrl(m_source + QStringLiteral("/available_packages.xml")),
+                                                         m_packageDirectory + QStringLiteral("/packages"), nullptr,
+                                                         DownloadQueue::DownloadHidden | DownloadQueue::DownloadOverwrite);
+        m_downloads->whenFinished(info, this, &PackageSystem::downloadFinished);
+        return;
+    }
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/available_packages.xml"), false);
+}
+
+void PackageSystem::downloadFinished(const DownloadInfo &)
+{
+    loadPackages(m_packageDirectory + QStringLiteral("/packages/available_packages.xml"), false);
+}
+
+void PackageSystem::loadPackages(const QString &path, bool installed)
+{
+    QFile file(path);
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return;
+    if (installed) {
+        const QString dir = QFileInfo(path).absolutePath();
+        QList<QDomElement> elements;
+        QList<QDomDocument> keep;
+        for (QDomElement inc = doc.documentElement().firstChildElement(QStringLiteral("include")); !inc.isNull();
+             inc = inc.nextSiblingElement(QStringLiteral("include"))) {
+            const QString described = PackageFiles::pathInside(dir, inc.attribute(QStringLiteral("filename")));
+            QFile f(described);
+            QDomDocument description;
+            if (described.isEmpty() || !f.open(QIODevice::ReadOnly) || !description.setContent(&f))
+                continue;
+            keep.append(description);
+            const QDomNodeList list = description.elementsByTagName(QStringLiteral("package"));
+            for (int i = 0; i < list.size(); ++i)
+                elements.append(list.at(i).toElement());
+        }
+        packages.add(elements, true, true, true);
+    } else {
+        packages.add(doc, false, true, true);
+    }
+    emit packageListChanged();
+}
+
+bool PackageSystem::addRemoveIncludeToFromXMLFile(const QString &base, bool add, const QString &subdirectory,
+                                                  const QString &file, const QString &tag, const QString &path,
+                                                  bool createIfMissing, const QString &packageName)
+{
+    const QString listPath = base + QLatin1Char('/') + subdirectory + QLatin1Char('/') + file;
+    auto fail = [&](const QString &heading, const QString &text) {
+        return ui()->error(branding(), heading, text, true) == PackageSystemUserInterface::Ok;
+    };
+    QByteArray content;
+    if (createIfMissing && !QFileInfo::exists(listPath)) {
+        content = "<" + tag.toUtf8() + "/>";
+    } else {
+        QFile in(listPath);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Package installation error"), QStringLiteral("Cannot access ") + listPath);
+        content = in.readAll();
+    }
+    QDomDocument doc;
+    if (!doc.setContent(content))
+        return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to load xml file ") + listPath);
+    QDomElement root = doc.documentElement();
+    if (root.tagName() != tag)
+        return fail(QStringLiteral("Package installation error"), QStringLiteral("Failed to find xml tag ") + tag);
+    const QString entry = QDir(base + QLatin1Char('/') + subdirectory).relativeFilePath(
+        QDir::isAbsolutePath(path) ? path : base + QLatin1Char('/') + path);
+    QDomElement found;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName() == QLatin1String("include") && e.hasAttribute(QStringLiteral("filename"))
+            && e.attribute(QStringLiteral("filename")) == entry) {
+            found = e;
+            break;
+        }
+    if (!found.isNull()) {
+        if (add)
+            return true;
+        root.removeChild(found);
+    } else if (add) {
+        QDomElement inc = doc.createElement(QStringLiteral("include"));
+        inc.setAttribute(QStringLiteral("filename"), entry);
+        if (!packageName.isEmpty()) {
+            inc.setAttribute(QStringLiteral("inherit_attributes"), QStringLiteral("package_name"));
+            inc.setAttribute(QStringLiteral("package_name"), packageName);
+        }
+        root.appendChild(inc);
+    }
+    QDir().mkpath(base + QLatin1Char('/') + subdirectory);
+    QSaveFile out(listPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(doc.toByteArray(2)) < 0 || !out.commit())
+        return fail(QStringLiteral("Package installation problem"), QStringLiteral("Cannot write '%1'").arg(listPath));
+    return true;
+}
+
+namespace {
+
+// References to installation files that the installation lacks are sent to the package
+// directory: $(OmbrelDir)/x becomes $(PackagesDir)/x.
+bool rewritePaths(QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    static const QRegularExpression reference(QStringLiteral("[\\s\">;](\\$\\(OmbrelDir\\)/.*?)[\\s\"<;]"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression macro(QStringLiteral("\\$\\(.*\\)"));
+    bool changed = false;
+    qsizetype pos = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = reference.match(text, pos);
+        if (!m.hasMatch())
+            break;
+        QString ref = m.captured(1);
+        const qsizetype p = m.capturedStart(1);
+        if (ref.endsWith(QLatin1Char('.')))
+            ref.chop(1);
+        QString resolved = macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), ref, false, true) : ref;
+        resolved.replace(macro, QStringLiteral("*"));
+        const QFileInfo info(resolved);
+        const bool resolves = QDir(info.path()).exists()
+                              && !QDir(info.path()).entryList({info.fileName()}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+        if (resolves) {
+            pos = p + ref.size();
+        } else {
+            text.replace(p, 12, QStringLiteral("$(PackagesDir)"));
+            changed = true;
+            pos = p + 14;
+        }
+    }
+    if (changed)
+        bytes = text.toLatin1();
+    return changed;
+}
+
+} // namespace
+
+void PackageSystem::installPackage(QString file, QString name, bool notify)
+{
+    const QString given = file;
+    const QString extension = file.section(QLatin1Char('.'), -1);
+    // The expanded copy of a compressed package, made with mkstemp and removed on every way out.
+    QTemporaryFile expanded(QDir::tempPath() + QStringLiteral("/kemXXXXXX"));
+    if (QTx::isCompressedFile(Path(file))) {
+        if (!expanded.open())
+            return;
+        expanded.close();
+        if (!QTx::decompressFile(Path(file), Path(expanded.fileName())))
+            return;
+        file = expanded.fileName();
+    }
+    Archive2 archive;
+    FILE *stream = std::fopen(QFile::encodeName(file).constData(), "rb");
+    archive.open(stream, file, Archive2::Names::Inside);
+    struct Closer {
+        Archive2 &a;
+        ~Closer() { a.close(); }
+    } closer{archive};
+    if (!archive.file && stream)
+        std::fclose(stream);
+
+    QDomDocument description;
+    QDomElement package;
+    QString descriptionPath;
+    QString installDir;
+    bool solution = false;
+    PackageSystemVersionRange range;
+    for (const ArchiveChunk2 &member : std::as_const(archive.members)) {
+        const QString memberName = QString::fromLocal8Bit(member.name);
+        if (!memberName.endsWith(QLatin1String("_package.xml")))
+            continue;
+        QByteArray bytes;
+        if (!readMember(archive.file, member, bytes))
+            continue;
+        QDomDocument doc;
+        if (!doc.setContent(bytes))
+            continue;
+        QDomElement e = doc.elementsByTagName(QStringLiteral("package")).at(0).toElement();
+        if (e.isNull())
+            continue;
+        descriptionPath = QStringLiteral("packages/") + fileNameOf(memberName);
+        if (e.hasAttribute(QStringLiteral("name")))
+            name = e.attribute(QStringLiteral("name"));
+        else
+            e.setAttribute(QStringLiteral("name"), name);
+        const QString dir = expand(e.attribute(QStringLiteral("installation_directory")));
+        if (!dir.isEmpty()) {
+            const QString prompt = e.attribute(QStringLiteral("installation_directory_prompt"));
+            installDir = dir;
+            // A directory outside the package directory is confirmed by the user even when the
+            // package asks nothing: files there would otherwise be replaced silently.
+            if (!prompt.isEmpty() || !PackageFiles::isInside(m_packageDirectory, QDir(dir).absolutePath())) {
+                installDir = ui()->chooseDirectory(prompt.isEmpty() ? QStringLiteral("Confirm installation directory") : prompt, dir);
+                if (installDir.isEmpty()) {
+                    ui()->error(branding(), QStringLiteral("Installation cancelled"),
+                                QStringLiteral("Package installation cancelled."), false);
+                    return;
+                }
+            }
+            const QString macroName = e.attribute(QStringLiteral("installation_directory_global_macro_name"));
+            if (!macroName.isEmpty() && macroSystem) {
+                macroSystem->setGlobalMacro(macroName, installDir);
+                ui()->globalMacrosChanged(macroSystem->globalMacros());
+            }
+        } else {
+            installDir = m_packageDirectory;
+        }
+        QString filetype = e.attribute(QStringLiteral("filetype"));
+        if (filetype.isEmpty()) {
+            filetype = extension;
+            e.setAttribute(QStringLiteral("filetype"), filetype);
+        }
+        solution = filetype == QLatin1String("wzr");
+        const QStringList parts = e.attribute(QStringLiteral("dravoombrel_versions")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty()) {
+            bool isNumber = false;
+            const unsigned processor = parts.at(0).toUInt(&isNumber, 10);
+            if (isNumber && processor != Get_TARGET_PROCESSOR()
+                && ui()->error(QStringLiteral("Package Manager"), QStringLiteral("Installing incompatible package"),
+                               QStringLiteral("<p>The package you are installing is incompatible with this release of DravoWorks.</p>"
+                                              "<p>We recommend that you terminate the installation as it is unlikely that the package will function correctly.</p>"
+                                              "<p>Click <b>Cancel</b> to cancel the installation or <b>OK</b> to continue.</p>"),
+                               true) != PackageSystemUserInterface::Ok)
+                return;
+            if (parts.size() > 1) {
+                range.setVersionRange(parts.at(1));
+                const PackageSystemVersion running(Get_RELEASE_MAJOR_NUMBER(), Get_RELEASE_MINOR_NUMBER(),
+                                                   Get_RELEASE_REVISION_NUMBER());
+                if (!range.versionWithinRange(running)
+                    && ui()->error(QStringLiteral("Package Manager"), QStringLiteral("Installing incompatible package"),
+                                   QStringLiteral("<p>The package you are installing is incompatible with this release of DravoWorks - version ")
+                                       + range.toString()
+                                       + QStringLiteral(" is required.</p><p>We recommend that you terminate the installation as it is unlikely that the package will function correctly.</p>"
+                                                        "<p>Click <b>Cancel</b> to cancel the installation or <b>OK</b> to continue.</p>"),
+                                   true) != PackageSystemUserInterface::Ok)
+                    return;
+            }
+        }
+        description = doc;
+        package = e;
+    }
+    // Without a description the installation directory is unknown: nothing is installed.
+    if (package.isNull())
+        return;
+
+    enum { AskEach, AllYes, AllNo } answer = AskEach;
+    std::map<QString, uint32_t> checksums;
+    const int count = int(archive.members.size());
+    int index = 0;
+    for (const ArchiveChunk2 &member : std::as_const(archive.members)) {
+        ++index;
+        const QString memberName = QString::fromLocal8Bit(member.name);
+        const QString destination = PackageFiles::pathInside(installDir, memberName);
+        if (destination.isEmpty()) {
+            if (ui()->error(branding(), kInstallError,
+                            QStringLiteral("The package member '%1' lies outside the installation directory; it is not installed.").arg(memberName),
+                            true) != PackageSystemUserInterface::Ok)
+                return;
+            emit progress(count, index);
+            continue;
+        }
+        const bool isDescription = memberName.endsWith(QLatin1String("_package.xml"));
+        if (!isDescription) {
+            QDir().mkpath(QFileInfo(destination).path());
+            const qint64 existing = modificationTime(destination);
+            bool write = false;
+            bool record = false;
+            if (existing == member.mtime) {
+                // The same file as the package's: still one of its files.
+                record = true;
+            } else if (existing < member.mtime) {
+                write = true;
+            } else if (answer == AllYes) {
+                write = true;
+            } else if (answer == AskEach) {
+                switch (ui()->overwrite(destination)) {
+                case PackageSystemUserInterface::Yes: write = true; break;
+                case PackageSystemUserInterface::YesToAll: write = true; answer = AllYes; break;
+                case PackageSystemUserInterface::No: break;
+                case PackageSystemUserInterface::NoToAll: answer = AllNo; break;
+                default:
+                    ui()->error(branding(), QStringLiteral("Package installation cancelled"),
+                                QStringLiteral("The package installation was cancelled."), false);
+                    return;
+                }
+            }
+            if (write || record) {
+                QByteArray bytes;
+                if (!readMember(archive.file, member, bytes)) {
+                    if (ui()->error(branding(), kInstallError,
+                                    QStringLiteral("Cannot read ") + memberName + QStringLiteral(" from the package."), true)
+                        != PackageSystemUserInterface::Ok)
+                        return;
+                } else {
+                    const bool rewrite = Get_TARGET_PROCESSOR() == 8
+                                         && (memberName.endsWith(QLatin1String(".htm")) || memberName.endsWith(QLatin1String(".wzp"))
+                                             || (memberName.endsWith(QLatin1String(".xml")) && !solution
+                                                 && range.from().majorVersionNumber() < 2));
+                    if (rewrite)
+                        rewritePaths(bytes);
+                    if (write && !PackageFiles::replaceFile(destination, bytes, member.readOnly, member.mtime)
+                        && ui()->error(branding(), kInstallError,
+                                       QStringLiteral("Cannot create ") + destination + QStringLiteral(" for writing."), true)
+                               != PackageSystemUserInterface::Ok)
+                        return;
+                    checksums[memberName] = calc_crc32(bytes.constData(), int32_t(bytes.size()));
+                }
+            }
+        }
+        const QString fileName = fileNameOf(destination);
+        struct List {
+            const char *sub, *file, *root, *failure;
+            bool named;
+        };
+        const List *list = nullptr;
+        static const List lists[] = {
+            {"packages", "installed_packages.xml", "packages", "Error updating package list.\n\nYour package has not been installed.", false},
+            {"targets", "project_templates.xml", "projects", "Error installing project templates.\n\nYour package has not been installed.", true},
+            {"samples", "samples.xml", "examples", "Error installing sample projects.\n\nYour package has not been installed.", false},
+            {"targets", "target_support.xml", "target_support", "Error installing target support.\n\nYour package has not been installed.", false},
+        };
+        QString registered = memberName;
+        if (isDescription) {
+            list = &lists[0];
+            registered = descriptionPath;
+        } else if (!solution) {
+            if (fileName == QLatin1String("project_templates.xml") || fileName == QLatin1String("project_templates_dtl.xml"))
+                list = &lists[1];
+            else if (fileName == QLatin1String("samples.xml"))
+                list = &lists[2];
+            else if (fileName == QLatin1String("target_support.xml"))
+                list = &lists[3];
+            if (list)
+                registered = destination;
+        }
+        if (list
+            && !addRemoveIncludeToFromXMLFile(m_packageDirectory, true, QLatin1String(list->sub), QLatin1String(list->file),
+                                              QLatin1String(list->root), registered, true, list->named ? name : QString())) {
+            ui()->error(branding(), QStringLiteral("Package installation failed"), QString::fromLatin1(list->failure), false);
+            return;
+        }
+        emit progress(count, index);
+    }
+    archive.close();
+
+    checksums[descriptionPath] = 0;
+    for (const auto &[path, crc] : checksums) {
+        QDomElement f = description.createElement(QStringLiteral("installed_file"));
+        f.setAttribute(QStringLiteral("file_name"), path);
+        f.setAttribute(QStringLiteral("crc32"), QStringLiteral("0x") + QString::number(crc, 16));
+        package.appendChild(f);
+    }
+    // Installed descriptions record their directory as chosen, so removal finds the files.
+    if (installDir != m_packageDirectory
+        && installDir != expand(package.attribute(QStringLiteral("installation_directory"))))
+        package.setAttribute(QStringLiteral("installation_directory"), installDir);
+    emit packageInstalled(packages.add(QList<QDomElement>{package}, true, true, true));
+    const QString target = m_packageDirectory + QLatin1Char('/') + descriptionPath;
+    QSaveFile out(target);
+    const QByteArray text = description.toByteArray(2); // UTF-8
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        ui()->error(branding(), QStringLiteral("Package installation problem"),
+                    QStringLiteral("Cannot write package XML file '%1'").arg(target), false);
+        return;
+    }
+    if (notify)
+        ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(given).completeBaseName()));
+}
+
+void PackageSystem::spotlightFind(const QString &text, const std::function<void(const Bookmark &)> &visited) const
+{
+    for (const PackageSystemPackageInfo *p : packages.byName)
+        if (p->containsString(text))
+            visited(Bookmark(QStringLiteral("dynamic://packages/docs/") + p->name, -1, -1, p->title, Bookmark::Find,
+                             GradientFill::NoFill, 0, QStringLiteral("Packages"), 0));
+}
+
+void PackageSystem::installPackage()
+{
+    installPackageFiles(ui()->choosePackageFiles(ui()->sourceDirectory()));
+}
+
+void PackageSystem::installPackageFiles(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    ui()->setSourceDirectory(QFileInfo(files.first()).absolutePath());
+    for (const QString &file : files)
+        installPackage(file, QFileInfo(file).fileName().section(QLatin1Char('.'), 0, 0), true);
+    if (files.size() == 1)
+        ui()->note(QStringLiteral("Installed package '%1'").arg(QFileInfo(files.first()).completeBaseName()));
+    else
+        ui()->note(QStringLiteral("Installed %1 packages").arg(files.size()));
+    ui()->reopenSolution(QStringLiteral("Install Package"));
+    std::vector<PackageSystemPackageInfo *> missing;
+    for (const QString &file : files) {
+        PackageSystemPackageInfo *p = packages.packageByName(QFileInfo(file).completeBaseName());
+        if (!p)
+            continue;
+        std::vector<PackageSystemPackageInfo *> all;
+        p->getAllDependencies(all);
+        for (PackageSystemPackageInfo *d : all) {
+            if (!d->installedVersion.isUndefined())
+                continue;
+            auto it = std::lower_bound(missing.begin(), missing.end(), d, PackageSystemPackageInfoLT());
+            if (it == missing.end() || (*it)->name != d->name)
+                missing.insert(it, d);
+        }
+    }
+    if (missing.empty())
+        return;
+    QString text = QStringLiteral("The packages you have just manually installed require the following additional\n"
+                                  "packages to also be installed before they will function correctly:\n\n");
+    for (const PackageSystemPackageInfo *d : missing)
+        text += QStringLiteral("  \"") + d->title + QStringLiteral("\"\n");
+    text += QLatin1Char('\n');
+    ui()->warning(branding(), QStringLiteral("Package dependency warning"), text);
+    ui()->viewPackages();
+}
+
+PackageSystem::Verification PackageSystem::verifyPackageFile(const QString &file, const PackageSystemPackageInfo &info)
+{
+    if (info.sha256.isEmpty())
+        return Verification::Unverified;
+    QFile f(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return Verification::Mismatch;
+    return hash.result().toHex() == info.sha256.toLower().toLatin1() ? Verification::Verified : Verification::Mismatch;
+}
+
+void PackageSystem::removePackage(const QString &name)
+{
+    PackageSystemPackageInfo *p = packages.packageByName(name);
+    if (!p || p->installedVersion.isUndefined())
+        return;
+    const QString installDir = QDir::cleanPath(p->expandedInstallationDirectory());
+    QStringList directories;
+    const int n = int(p->installedFiles.size());
+    int i = 1;
+    for (auto it = p->installedFiles.cbegin(); it != p->installedFiles.cend(); ++it, ++i) {
+        const QString &key = it.key();
+        const bool isDescription = key.endsWith(QLatin1String("_package.xml"));
+        // Only paths inside their directory: the record comes from a file others can write.
+        const QString full = PackageFiles::pathInside(isDescription ? m_packageDirectory : installDir, key);
+        if (!full.isEmpty()) {
+            const QString dir = QFileInfo(full).path();
+            if (!directories.contains(dir))
+                directories.append(dir);
+            QFile::remove(full);
+            const QString last = fileNameOf(key);
+            if (isDescription)
+                addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("packages"),
+                                              QStringLiteral("installed_packages.xml"), QStringLiteral("packages"), key,
+                                              false, QString());
+            else if (!p->isSolutionPackage) {
+                if (last == QLatin1String("project_templates.xml") || last == QLatin1String("project_templates_dtl.xml"))
+                    addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("targets"),
+                                                  QStringLiteral("project_templates.xml"), QStringLiteral("projects"), full,
+                                                  false, QString());
+                else if (last == QLatin1String("samples.xml"))
+                    addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("samples"),
+                                                  QStringLiteral("samples.xml"), QStringLiteral("examples"), full, false,
+                                                  QString());
+                else if (last == QLatin1String("target_support.xml"))
+                    addRemoveIncludeToFromXMLFile(m_packageDirectory, false, QStringLiteral("targets"),
+                                                  QStringLiteral("target_support.xml"), QStringLiteral("target_support"),
+                                                  full, false, QString());
+            }
+        }
+        emit progress(n, i);
+    }
+    p->installedVersion = PackageSystemVersion();
+    p->clearInstalledFiles();
+    auto mayDelete = [&](const QString &dir) {
+        const QString d = QDir::cleanPath(dir);
+        return (PackageFiles::isInside(m_packageDirectory, d) && d != QDir::cleanPath(m_packageDirectory))
+               || (PackageFiles::isInside(installDir, d) && d != installDir);
+    };
+    for (QString dir : std::as_const(directories)) {
+        while (mayDelete(dir) && QDir(dir).exists() && QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)
+               && dir != QLatin1String("/")) {
+            if (!QDir().rmdir(dir))
+                break;
+            dir = QFileInfo(dir).path();
+        }
+    }
+    emit packageRemoved(p);
+}

@@ -1,0 +1,233 @@
+#include "HttpServersSupport.h"
+
+#include "ide/packages/DownloadEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+int exitCode(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+class Download : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + "/www";
+        out = dir.path() + "/out";
+        QDir().mkpath(root);
+        QDir().mkpath(out);
+        QByteArray data(1 << 20, Qt::Uninitialized);
+        quint32 x = 12345;
+        for (char &c : data) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        QFile f(root + "/file.bin");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        ASSERT_TRUE(http.startLighttpd(root)) << "lighttpd did not start";
+    }
+
+    // Runs the download to its end (at most 60 s).
+    DownloadInfo fetch(const QUrl &url, const QString &destination, DownloadEntry **kept = nullptr)
+    {
+        auto *entry = new DownloadEntry(&manager, url, destination, true);
+        entry->setTrace([this](const QString &line) { traced.append(line); });
+        QEventLoop loop;
+        DownloadInfo result;
+        bool done = false;
+        QObject::connect(entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &info) {
+            result = info;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        entry->download();
+        loop.exec();
+        EXPECT_TRUE(done) << "the download did not end";
+        lastRetries = entry->retries();
+        if (kept)
+            *kept = entry;
+        else
+            delete entry;
+        return result;
+    }
+
+    bool same(const QString &a, const QString &b) { return exitCode("cmp", {a, b}) == 0; }
+    QByteArray sha256(const QString &path)
+    {
+        QByteArray o;
+        exitCode("sha256sum", {path}, &o);
+        return o.left(64);
+    }
+
+    QTemporaryDir dir;
+    QString root, out;
+    TestServer http;
+    QNetworkAccessManager manager;
+    int lastRetries = 0;
+    QStringList traced;
+};
+
+TEST_F(Download, WholeFileArrivesUnderItsNameOnly)
+{
+    const QString dest = out + "/file.bin";
+    const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(http.port())), dest);
+    EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    EXPECT_TRUE(same(root + "/file.bin", dest));
+    EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+}
+
+TEST_F(Download, BrokenTransfersResumeWithRange)
+{
+    TestServer dropper;
+    ASSERT_TRUE(dropper.startDropper(http.port(), 100 * 1024, "always"));
+    const QString dest = out + "/file.bin";
+    const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(dropper.port())), dest);
+    EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    EXPECT_GE(lastRetries, 9);
+    EXPECT_GE(traced.filter("retrying download: ").size(), 9);
+    EXPECT_TRUE(same(root + "/file.bin", dest));
+    EXPECT_EQ(sha256(root + "/file.bin"), sha256(dest));
+}
+
+TEST_F(Download, FullAnswerToARangedRequestRestartsThePartFile)
+{
+    TestServer dropper;
+    ASSERT_TRUE(dropper.startDropper(http.port(), 300 * 1024, "norange-once"));
+    const QString dest = out + "/file.bin";
+    const DownloadInfo info = fetch(QUrl(QString("http://127.0.0.1:%1/file.bin").arg(dropper.port())), dest);
+    EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    EXPECT_EQ(lastRetries, 1);
+    EXPECT_TRUE(same(root + "/file.bin", dest));
+}
+
+TEST_F(Download, FailureLeavesNoFileAndKeepsTheOldOne)
+{
+    const QString dest = out + "/missing.bin";
+    QFile old(dest);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    auto *entry = new DownloadEntry(&manager, QUrl(QString("http://127.0.0.1:%1/missing.bin").arg(http.port())), dest, true);
+    QEventLoop loop;
+    DownloadInfo info;
+    QObject::connect(entry, &DownloadEntry::finished, &loop, [&](const DownloadInfo &i) {
+        info = i;
+        loop.quit();
+    });
+    entry->download();
+    loop.exec();
+    delete entry;
+    EXPECT_FALSE(info.error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST_F(Download, ThroughTinyproxyInAbsoluteForm)
+{
+    TestServer proxy;
+    ASSERT_TRUE(proxy.startTinyproxy()) << "tinyproxy did not start";
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()));
+    const QString dest = out + "/file.bin";
+    const QString url = QString("http://127.0.0.1:%1/file.bin").arg(http.port());
+    const DownloadInfo info = fetch(QUrl(url), dest);
+    EXPECT_TRUE(info.error.isEmpty()) << info.error.toStdString();
+    EXPECT_TRUE(same(root + "/file.bin", dest));
+    EXPECT_TRUE(proxy.log().contains("GET " + url + " HTTP/1.1")) << proxy.log().toStdString();
+}
+
+// The request head as a loopback listener receives it.
+QByteArray recordRequest(const std::function<void(quint16)> &send)
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QByteArray head;
+    QEventLoop loop;
+    QObject::connect(&server, &QTcpServer::newConnection, &loop, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, &loop, [&, s] {
+            head += s->readAll();
+            if (head.contains("\r\n\r\n")) {
+                s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->flush();
+                s->disconnectFromHost();
+                loop.quit();
+            }
+        });
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    send(server.serverPort());
+    loop.exec();
+    return head;
+}
+
+QByteArray headerLine(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n'))
+        if (line.toLower().startsWith(name.toLower() + ':'))
+            return line.trimmed();
+    return QByteArray();
+}
+
+TEST(DownloadRequest, FormMatchesCurlsRangeRequest)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = nullptr;
+    const QByteArray ours = recordRequest([&](quint16 port) {
+        reply = manager.get(DownloadEntry::makeRequest(QUrl(QString("http://127.0.0.1:%1/dir/a file.bin?x=1").arg(port)), 1024));
+    });
+    delete reply;
+    QProcess curl;
+    const QByteArray theirs = recordRequest([&](quint16 port) {
+        curl.start("curl", {"-s", "-r", "1024-", QString("http://127.0.0.1:%1/dir/a%20file.bin?x=1").arg(port)});
+    });
+    curl.waitForFinished(10000);
+    ASSERT_FALSE(ours.isEmpty());
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(ours.left(ours.indexOf("\r\n")), theirs.left(theirs.indexOf("\r\n")));
+    EXPECT_EQ(headerLine(ours, "range"), headerLine(theirs, "range"));
+    auto hostName = [](const QByteArray &line) { return line.left(line.lastIndexOf(':')); };
+    EXPECT_EQ(hostName(headerLine(ours, "host")), hostName(headerLine(theirs, "host")));
+    QByteArray uname;
+    ASSERT_EQ(exitCode("uname", {"-s", "-r", "-m"}, &uname), 0);
+    const QList<QByteArray> parts = uname.trimmed().split(' ');
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_TRUE(headerLine(ours, "user-agent").endsWith("(" + parts[0] + " " + parts[1] + ";" + parts[2] + ")"))
+        << headerLine(ours, "user-agent").toStdString();
+    EXPECT_TRUE(headerLine(ours, "user-agent").startsWith("User-Agent: DravoOmbrel-ARM/2.2.0."));
+    // Without an offset there is no range.
+    const QByteArray plain = recordRequest([&](quint16 port) {
+        reply = manager.get(DownloadEntry::makeRequest(QUrl(QString("http://127.0.0.1:%1/f").arg(port)), -5));
+    });
+    delete reply;
+    EXPECT_TRUE(headerLine(plain, "range").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,490 @@
+#include "ide/packages/PackageFiles.h"
+#include "ide/packages/PackageSystem.h"
+
+#include "foundation/Archive2.h"
+#include "foundation/Compress.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, int *status = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    if (status)
+        *status = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void setTime(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+struct Member {
+    QString name;
+    QByteArray bytes;
+    bool readOnly = false;
+    qint32 mtime = 1600000000;
+};
+
+class Recorder : public PackageSystemUserInterface
+{
+public:
+    int error(const QString &, const QString &heading, const QString &text, bool okCancel) override
+    {
+        errors.append(heading + QStringLiteral(": ") + text);
+        return okCancel ? Ok : Ok;
+    }
+    QString chooseDirectory(const QString &caption, const QString &start) override
+    {
+        asked.append(caption);
+        return start;
+    }
+    QStringList choosePackageFiles(const QString &) override { return chosen; }
+    void setSourceDirectory(const QString &d) override { source = d; }
+    void note(const QString &text) override { notes.append(text); }
+    void warning(const QString &, const QString &heading, const QString &text) override
+    {
+        warnings.append(heading + ": " + text);
+    }
+    void viewPackages() override { ++pagesShown; }
+    QStringList errors, asked, chosen, notes, warnings;
+    QString source;
+    int pagesShown = 0;
+};
+
+class PackageInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        macroSystem = &macros;
+        pkgDir = dir.path() + "/packages";
+        system.setUserInterface(&ui);
+        system.setPackageDirectory(pkgDir);
+    }
+    void TearDown() override { macroSystem = nullptr; }
+
+    // A compressed package made of the members, its bytes taken from files under src/.
+    QString makePackage(const QString &file, const QList<Member> &members, bool compress = true)
+    {
+        Archive2 archive;
+        for (const Member &m : members) {
+            const QString src = dir.path() + "/src/" + QString::number(qHash(m.name), 16);
+            writeFile(src, m.bytes);
+            archive.addMember(src, m.name.toLocal8Bit(), 0, int32_t(m.bytes.size()), m.readOnly, m.mtime);
+        }
+        const QString raw = dir.path() + "/raw.bin";
+        EXPECT_EQ(archive.write(raw), 0);
+        archive.close();
+        const QString out = dir.path() + "/" + file;
+        if (!compress) {
+            QFile::remove(out);
+            EXPECT_TRUE(QFile::rename(raw, out));
+            return out;
+        }
+        EXPECT_TRUE(QTx::compressFile(Path(raw), Path(out)));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    MacroSystem macros;
+    Recorder ui;
+    PackageSystem system;
+    QString pkgDir;
+};
+
+const char *kDescription = "<package name='foo' version='1.2' title='Foo' dravoombrel_versions='8:2.0-'>"
+                           "<history><version name='1.2'><description>first</description></version></history></package>";
+
+TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
+{
+    // One install and removal first, so that the include lists exist in the snapshot.
+    system.installPackage(makePackage("bar.wzq", {{"bar_package.xml", "<package name='bar' version='1'/>"}, {"samples/Bar/samples.xml", "<examples/>"}}), "bar", true);
+    system.removePackage("bar");
+    const QString before = dir.path() + "/before";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", pkgDir, before}), 0);
+
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 3);
+    const QList<Member> members = {
+        {"foo_package.xml", kDescription},
+        {"targets/Foo/include/foo.h", "#define FOO 1\n", true, 1500000000},
+        {"targets/Foo/big.bin", big},
+        {"samples/Foo/samples.xml", "<examples/>"},
+        {"targets/Foo/empty.txt", ""},
+    };
+    system.installPackage(makePackage("foo.wzq", members), "foo", true);
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+
+    for (const Member &m : members.mid(1)) {
+        const QString path = pkgDir + "/" + m.name;
+        const QString src = dir.path() + "/src/" + QString::number(qHash(m.name), 16);
+        int status = -1;
+        run("cmp", {src, path}, &status);
+        EXPECT_EQ(status, 0) << m.name.toStdString();
+        const QString st = run("stat", {"-c", "%Y %A", path});
+        EXPECT_EQ(st, QString::number(m.mtime) + (m.readOnly ? " -r--------" : " -rw-------")) << m.name.toStdString();
+    }
+    // Every recorded CRC equals the one bzip2 stores for the (single) block of the file.
+    PackageSystemPackageInfo *p = system.packages.packageByName("foo");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->installedFiles.size(), 5);
+    for (auto it = p->installedFiles.cbegin(); it != p->installedFiles.cend(); ++it) {
+        if (it.key().endsWith("_package.xml") || it.key().endsWith("empty.txt"))
+            continue;
+        const QString path = pkgDir + "/" + it.key();
+        const QString oracle = run("sh", {"-c", "bzip2 -c \"$1\" | xxd -s 10 -l 4 -p", "sh", path});
+        EXPECT_EQ(oracle.toUInt(nullptr, 16), it.value()) << it.key().toStdString();
+    }
+    const QString installed = pkgDir + "/packages/foo_package.xml";
+    int status = -1;
+    run("xmllint", {"--noout", installed}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//include/@filename)", pkgDir + "/samples/samples.xml"}), "Foo/samples.xml");
+    EXPECT_TRUE(p->modifiedFiles().isEmpty());
+    writeFile(pkgDir + "/targets/Foo/big.bin", "changed");
+    EXPECT_EQ(p->modifiedFiles(), QStringList{"targets/Foo/big.bin"});
+
+    // Installing the same file again still records every member (equal times are its files).
+    system.refreshPackageList();
+    system.installPackage(dir.path() + "/foo.wzq", "foo", true);
+    p = system.packages.packageByName("foo");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->installedFiles.size(), 5);
+
+    system.removePackage("foo");
+    run("diff", {"-r", before, pkgDir}, &status);
+    EXPECT_EQ(status, 0) << run("diff", {"-r", before, pkgDir}).toStdString();
+    EXPECT_EQ(run("find", {pkgDir, "-empty", "-type", "d"}), QString());
+}
+
+TEST_F(PackageInstall, MembersNeverEscapeTheInstallationDirectory)
+{
+    struct Case {
+        const char *name;
+        bool inside;
+    } cases[] = {{"a/b.c", true}, {"./a", true}, {"a/../b", true}, {"../x", false}, {"/etc/x", false},
+                 {"a/../../x", false}, {"", false}, {"..", false}, {"a\\..\\..\\x", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(!PackageFiles::pathInside("/base", QString::fromLatin1(c.name)).isEmpty(), c.inside) << c.name;
+
+    // An archive whose table names a climbing member: nothing is written outside.
+    const QString outside = dir.path() + "/escaped.txt";
+    system.installPackage(makePackage("evil.wzq", {{"evil_package.xml", "<package name='evil'/>"},
+                                                   {"../escaped.txt", "x"},
+                                                   {"ok.txt", "fine"}}),
+                          "evil", false);
+    EXPECT_FALSE(QFileInfo::exists(outside));
+
+    // A recorded file outside the directory is never deleted by removal.
+    writeFile(outside, "keep");
+    writeFile(pkgDir + "/packages/evil2_package.xml",
+              "<package name='evil2' version='1'><installed_file file_name='../escaped.txt' crc32='0x1'/></package>");
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "packages", "installed_packages.xml", "packages",
+                                                     "packages/evil2_package.xml", true, QString()));
+    system.refreshPackageList();
+    ASSERT_NE(system.packages.packageByName("evil2"), nullptr);
+    system.removePackage("evil2");
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST_F(PackageInstall, DirectoryOutsideThePackageDirectoryIsConfirmed)
+{
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    system.installPackage(makePackage("far.wzq", {{"far_package.xml", QString("<package name='far' version='1' installation_directory='%1'/>").arg(elsewhere).toUtf8()},
+                                                  {"f.txt", "x"}}),
+                          "far", false);
+    EXPECT_EQ(ui.asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/f.txt"));
+    system.removePackage("far");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/f.txt"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere)); // the chosen directory itself stays
+
+    // A directory the user chose instead of the package's own is where removal looks.
+    struct Chooser : Recorder {
+        QString answer;
+        QString chooseDirectory(const QString &, const QString &) override { return answer; }
+    } chooser;
+    chooser.answer = dir.path() + "/chosen";
+    QDir().mkpath(chooser.answer);
+    system.setUserInterface(&chooser);
+    system.installPackage(makePackage("ask.wzq", {{"ask_package.xml", "<package name='ask' version='1' installation_directory='$(PackagesDir)/ask' installation_directory_prompt='Where?'/>"},
+                                                  {"g.txt", "x"}}),
+                          "ask", false);
+    system.setUserInterface(&ui);
+    EXPECT_TRUE(QFileInfo::exists(chooser.answer + "/g.txt"));
+    system.refreshPackageList();
+    system.removePackage("ask");
+    EXPECT_FALSE(QFileInfo::exists(chooser.answer + "/g.txt"));
+}
+
+TEST_F(PackageInstall, FailedOverwriteKeepsTheOldFile)
+{
+    writeFile(pkgDir + "/kept/file.bin", "old");
+    const QString package = makePackage("k.wzq", {{"k_package.xml", "<package name='k'/>"},
+                                                  {"kept/file.bin", QByteArray(200000, 'n'), false, 2000000000}},
+                                         false);
+    // Writes past 64 KB fail (root included): the new file cannot be written.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    system.installPackage(package, "k", false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.first().startsWith("Package installation error: Cannot create " + pkgDir + "/kept/file.bin for writing."));
+    QFile f(pkgDir + "/kept/file.bin");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(pkgDir + "/kept").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file.bin"});
+}
+
+TEST_F(PackageInstall, StartingFilesAndIncludeLists)
+{
+    QFile templates(pkgDir + "/targets/project_templates.xml");
+    ASSERT_TRUE(templates.open(QIODevice::ReadOnly));
+    EXPECT_EQ(templates.readAll(), QByteArray("<!DOCTYPE Project_Templates_File>\n<projects>\n"
+                                              "  <include filename=\"$(OmbrelDir)/targets/project_templates.xml\" no_root=\"1\" />\n"
+                                              "</projects>\n"));
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/samples"));
+
+    const QString list = pkgDir + "/targets/project_templates.xml";
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "project_templates.xml", "projects",
+                                                     "targets/Foo/project_templates.xml", true, "Foo"));
+    const QDateTime written = QFileInfo(list).lastModified();
+    setTime(list, written.addSecs(-100));
+    ASSERT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "project_templates.xml", "projects",
+                                                     "targets/Foo/project_templates.xml", true, "Foo"));
+    EXPECT_EQ(QFileInfo(list).lastModified(), written.addSecs(-100)); // not rewritten
+    for (const auto &[attribute, value] : {std::pair{"filename", "Foo/project_templates.xml"},
+                                           std::pair{"inherit_attributes", "package_name"}, std::pair{"package_name", "Foo"}}) {
+        QProcess xpath;
+        xpath.start("xmllint", {"--xpath", QString("string(//include[@package_name='Foo']/@%1)").arg(attribute), list});
+        ASSERT_TRUE(xpath.waitForFinished());
+        EXPECT_EQ(QString::fromUtf8(xpath.readAllStandardOutput()).trimmed(), QLatin1String(value)) << attribute;
+    }
+
+    ui.errors.clear();
+    EXPECT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, true, "targets", "frequencies.xml", "target_support", "x", true, QString()));
+    EXPECT_TRUE(system.addRemoveIncludeToFromXMLFile(pkgDir, false, "samples", "samples.xml", "examples", "x", false, QString()));
+    EXPECT_EQ(ui.errors, (QStringList{"Package installation error: Failed to find xml tag target_support",
+                                      "Package installation error: Cannot access " + pkgDir + "/samples/samples.xml"}));
+}
+
+TEST_F(PackageInstall, NewerFilesFollowTheOverwriteAnswers)
+{
+    struct Answers : Recorder {
+        QList<int> answers;
+        int overwrite(const QString &) override { return answers.isEmpty() ? 0 : answers.takeFirst(); }
+    };
+    const qint32 older = 1500000000;
+    for (const char *f : {"a.txt", "b.txt", "c.txt"}) {
+        writeFile(pkgDir + "/o/" + f, "mine");
+        setTime(pkgDir + "/o/" + f, QDateTime::fromSecsSinceEpoch(older + 1000));
+    }
+    const QList<Member> members = {{"o_package.xml", "<package name='o'/>"},
+                                   {"o/a.txt", "new", false, older}, {"o/b.txt", "new", false, older}, {"o/c.txt", "new", false, older}};
+    auto content = [&](const char *f) {
+        QFile file(pkgDir + "/o/" + f);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    Answers yes;
+    yes.answers = {PackageSystemUserInterface::No, PackageSystemUserInterface::YesToAll};
+    system.setUserInterface(&yes);
+    system.installPackage(makePackage("o.wzq", members), "o", false);
+    EXPECT_EQ(content("a.txt"), "mine");
+    EXPECT_EQ(content("b.txt"), "new");
+    EXPECT_EQ(content("c.txt"), "new");
+    PackageSystemPackageInfo *p = system.packages.packageByName("o");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->installedFiles.contains("o/a.txt")); // kept by the user: not the package's
+    EXPECT_TRUE(p->installedFiles.contains("o/c.txt"));
+    system.setUserInterface(&ui);
+}
+
+TEST_F(PackageInstall, CompatibilityQuestions)
+{
+    struct Case {
+        const char *versions;
+        int boxes;
+        const char *text;
+    } cases[] = {
+        {"8:2.0-", 0, ""},
+        {":2.0-", 0, ""}, // the range alone reads as no processor code: nothing is checked
+        {"7", 1, "<p>The package you are installing is incompatible with this release of DravoWorks.</p>"},
+        {"8:3.0-", 1, "incompatible with this release of DravoWorks - version 3.0 or later is required.</p>"},
+        {"8:-2.1", 1, "version 2.1 or earlier is required"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        ui.errors.clear();
+        const QString name = QString("c%1").arg(n++);
+        system.installPackage(makePackage(name + ".wzq", {{name + "_package.xml",
+                                                           QString("<package name='%1' dravoombrel_versions='%2'/>").arg(name, c.versions).toUtf8()}}),
+                              name, false);
+        ASSERT_EQ(ui.errors.size(), c.boxes) << c.versions;
+        if (c.boxes)
+            EXPECT_TRUE(ui.errors.first().contains(QLatin1String(c.text))) << ui.errors.first().toStdString();
+    }
+}
+
+TEST_F(PackageInstall, RemovalProgressAndSolutionLists)
+{
+    QSignalSpy progress(&system, &PackageSystem::progress);
+    QSignalSpy removed(&system, &PackageSystem::packageRemoved);
+    system.removePackage("nothing");
+    EXPECT_EQ(removed.count(), 0);
+    system.installPackage(makePackage("sol.wzr", {{"sol_package.xml", "<package name='sol' version='1'/>"}, {"s/samples.xml", "<examples/>"}}),
+                          "sol", false);
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/samples/samples.xml")); // a solution registers no samples
+    progress.clear();
+    system.removePackage("sol");
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(0), (QList<QVariant>{2, 1}));
+    EXPECT_EQ(progress.at(1), (QList<QVariant>{2, 2}));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pkgDir + "/s"));
+    EXPECT_TRUE(system.packages.packageByName("sol")->installedVersion.isUndefined());
+}
+
+TEST_F(PackageInstall, ExpandedCopyIsAPrivateTemporaryRemovedAfterwards)
+{
+    const QString tmp = dir.path() + "/tmp";
+    QDir().mkpath(tmp);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    struct Watch : Recorder {
+        QString tmp;
+        QStringList seen;
+        int overwrite(const QString &) override { return Yes; }
+        void note(const QString &) override
+        {
+            for (const QFileInfo &f : QDir(tmp).entryInfoList(QDir::Files))
+                seen.append(f.fileName() + " " + QString::number(int(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup))));
+        }
+    } watch;
+    watch.tmp = tmp;
+    system.setUserInterface(&watch);
+    system.installPackage(makePackage("t.wzq", {{"t_package.xml", "<package name='t'/>"}, {"t.txt", "x"}}), "t", true);
+    qputenv("TMPDIR", saved);
+    system.setUserInterface(&ui);
+    // While the install ran the copy was there, readable by its owner alone; then it is gone.
+    ASSERT_EQ(watch.seen.size(), 1);
+    EXPECT_TRUE(watch.seen.first().startsWith("kem")) << watch.seen.first().toStdString();
+    EXPECT_TRUE(watch.seen.first().endsWith(" 0"));
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+TEST_F(PackageInstall, InstalledDescriptionKeepsNonLatin1Text)
+{
+    system.installPackage(makePackage("u.wzq", {{"u_package.xml", QString("<package name='u' title='Ω-Board 中文'/>").toUtf8()}}), "u", false);
+    QFile f(pkgDir + "/packages/u_package.xml");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QString("Ω-Board 中文")));
+}
+
+TEST_F(PackageInstall, InstallCommandNamesMissingDependenciesOnce)
+{
+    writeFile(pkgDir + "/packages/available_packages.xml",
+              "<packages><package name='cpu1' title='CPU One' version='1'/>"
+              "<package name='board1' version='1' dependencies='cpu1'/><package name='board2' version='1' dependencies='cpu1'/></packages>");
+    ui.chosen = {makePackage("board1.wzq", {{"board1_package.xml", "<package name='board1' version='1' board_name='B1' dependencies='cpu1'/>"}}),
+                 makePackage("board2.wzq", {{"board2_package.xml", "<package name='board2' version='1' board_name='B2' dependencies='cpu1'/>"}})};
+    QSignalSpy changed(&system, &PackageSystem::packageListChanged);
+    system.refreshPackageList();
+    EXPECT_EQ(changed.count(), 1); // no installed list yet: the available list alone announces, at once
+    system.installPackage();
+    EXPECT_EQ(ui.source, dir.path());
+    EXPECT_EQ(ui.notes, (QStringList{"Installed package 'board1'", "Installed package 'board2'", "Installed 2 packages"}));
+    changed.clear();
+    system.refreshPackageList();
+    EXPECT_EQ(changed.count(), 2); // both lists read at once
+    ui.warnings.clear();
+    system.installPackageFiles(ui.chosen);
+    ASSERT_EQ(ui.warnings.size(), 1);
+    EXPECT_EQ(ui.warnings.first(), "Package dependency warning: The packages you have just manually installed require the following additional\n"
+                                   "packages to also be installed before they will function correctly:\n\n  \"CPU One\"\n\n");
+    EXPECT_EQ(ui.pagesShown, 2);
+}
+
+TEST_F(PackageInstall, PackageFileIsCheckedAgainstTheIndexDigest)
+{
+    const QString file = makePackage("v.wzq", {{"v_package.xml", "<package name='v'/>"}});
+    QProcess sha;
+    sha.start("sha256sum", {file});
+    ASSERT_TRUE(sha.waitForFinished());
+    PackageSystemPackageInfo info;
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Unverified);
+    info.sha256 = QString::fromLatin1(sha.readAllStandardOutput().left(64)).toUpper();
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Verified);
+    info.sha256[0] = info.sha256[0] == '0' ? '1' : '0';
+    EXPECT_EQ(PackageSystem::verifyPackageFile(file, info), PackageSystem::Verification::Mismatch);
+}
+
+TEST_F(PackageInstall, ReferencesToMissingInstallationFilesMoveToThePackageDirectory)
+{
+    const QString ombrel = dir.path() + "/ombrel";
+    writeFile(ombrel + "/targets/exists.txt", "x");
+    macros.setSystemMacro("OmbrelDir", ombrel, QString());
+    const QByteArray page = "$(OmbrelDir)/start.htm <a href=\"$(OmbrelDir)/targets/exists.txt\">a</a>\n"
+                            "<a href=\"$(OmbrelDir)/targets/missing.h\">b</a> ;$(OmbrelDir)/doc/gone.pdf;\n"
+                            " $(OmbrelDir)/targets/exists.txt. end\n";
+    const QString original = dir.path() + "/page.htm";
+    writeFile(original, page);
+    // The candidate references as grep finds them in the original text.
+    QProcess grep;
+    grep.start("grep", {"-oP", "[\\s\">;]\\$\\(OmbrelDir\\)/.*?[\\s\"<;]", original});
+    ASSERT_TRUE(grep.waitForFinished());
+    const QStringList candidates = QString::fromLatin1(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(candidates.size(), 4);
+    int resolving = 0;
+    for (const QString &c : candidates)
+        resolving += c.contains("exists.txt");
+    system.installPackage(makePackage("rw.wzq", {{"rw_package.xml", "<package name='rw'/>"}, {"doc/page.htm", page}, {"doc/page.html", page}}),
+                          "rw", false);
+    QProcess count;
+    count.start("sh", {"-c", "grep -o -F '$(PackagesDir)' \"$1\" | wc -l", "sh", pkgDir + "/doc/page.htm"});
+    ASSERT_TRUE(count.waitForFinished());
+    EXPECT_EQ(QString::fromLatin1(count.readAllStandardOutput()).trimmed().toInt(), candidates.size() - resolving);
+    EXPECT_EQ(QProcess::execute("cmp", {original, pkgDir + "/doc/page.html"}), 0); // ".html" is not rewritten
+    // The record is the CRC of the bytes as written.
+    PackageSystemPackageInfo *p = system.packages.packageByName("rw");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PackageFiles::fileCrc32(pkgDir + "/doc/page.htm"), p->installedFiles.value("doc/page.htm"));
+}
+
+} // namespace
