@@ -2242,7 +2242,7 @@ void CodeEdit::checkSyntax()
         return;
     QString message;
     int line = 0, column = 0;
-    if (m_syntaxChecker->check(m_buffer.text({0, 0}, fileEndPos()), 0, message, line, column)) {
+    if (m_syntaxChecker->check(m_buffer.text({0, 0}, fileEndPos()), &message, &line, &column, 0)) {
         emit this->message(QStringLiteral("No syntax errors detected"));
         return;
     }

@@ -1,4 +1,5 @@
-// A syntax checker of a whole text, installed in editors (the language support provides them).
+// The interface of the editor's syntax checkers (the check-syntax command); the language
+// support provides them and the IDE editor's registry hands them out by file extension.
 #pragma once
 
 #include <QString>
@@ -6,8 +7,14 @@
 class CodeSyntaxChecker
 {
 public:
+    // Checks the whole text: true when it has no syntax error; otherwise the message and the
+    // error's line and column (from 1) are written through the pointers that are not null.
+    // Options other than 0 are applied through setOptions first.
+    virtual bool check(const QString &text, QString *message, int *line, int *column, int options) = 0;
+    // Stores the options (derived checkers also read them).
+    virtual void setOptions(int options) { m_options = options; }
     virtual ~CodeSyntaxChecker() = default;
-    // True when the text is well formed; otherwise false with the message and the line and
-    // column of the first error, counted as the checker counts them.
-    virtual bool check(const QString &text, int options, QString &message, int &line, int &column) = 0;
+
+protected:
+    int m_options = 0;
 };

@@ -61,13 +61,13 @@ TEST(Document, BookmarkOfTheCaretLine)
     EXPECT_EQ(b.title(), QStringLiteral("second line"));
     EXPECT_TRUE(b.url().endsWith(QStringLiteral("main.c")));
     struct Checker : CodeSyntaxChecker {
-        bool check(const QString &text, int, QString &message, int &line, int &column) override
+        bool check(const QString &text, QString *message, int *line, int *column, int) override
         {
             if (!text.contains(QLatin1Char('!')))
                 return true;
-            message = QStringLiteral("unexpected '!'");
-            line = 3; // the checker counts from 1 as the XML reader does
-            column = 3;
+            *message = QStringLiteral("unexpected '!'");
+            *line = 3; // the checker counts from 1 as the XML reader does
+            *column = 3;
             return false;
         }
     } checker;
