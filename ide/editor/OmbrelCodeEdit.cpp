@@ -279,11 +279,14 @@ void OmbrelCodeEdit::getSettings()
 {
     EnvironmentSettings *env = environment;
     CodeEditSettings &s = settings();
-    auto text = [](EnvironmentPropertyValue *v, const char *fallback) {
-        return v ? v->effectiveText() : QString::fromLatin1(fallback);
+    // A setting with neither a stored text nor a default (the GUI definition gives some of the
+    // defaults) reads as the editor's own default.
+    auto unset = [](EnvironmentPropertyValue *v) { return !v || v->effectiveText().isEmpty(); };
+    auto text = [&](EnvironmentPropertyValue *v, const char *fallback) {
+        return unset(v) ? QString::fromLatin1(fallback) : v->effectiveText();
     };
-    auto flag = [](EnvironmentPropertyValue *v, bool fallback) { return v ? v->toBool() : fallback; };
-    auto number = [](EnvironmentPropertyValue *v, int fallback) { return v ? v->toInt() : fallback; };
+    auto flag = [&](EnvironmentPropertyValue *v, bool fallback) { return unset(v) ? fallback : v->toBool(); };
+    auto number = [&](EnvironmentPropertyValue *v, int fallback) { return unset(v) ? fallback : v->toInt(); };
     auto get = [env](EnvironmentPropertyValue *EnvironmentSettings::*member) { return env ? env->*member : nullptr; };
 
     s.insertCaretStyle = decodeCaretStyle(text(get(&EnvironmentSettings::textEditorInsertCaretStyle), "Blinking Vertical Bar"));
@@ -318,9 +321,9 @@ void OmbrelCodeEdit::getSettings()
     setBottomMargin(number(get(&EnvironmentSettings::textEditorMarginsBottom), 5));
     setAllowDragDropEditing(flag(get(&EnvironmentSettings::textEditorDragDropEditing), true));
     if (env) {
-        if (env->textEditorCutAction)
+        if (!unset(env->textEditorCutAction))
             setCutAction(CutCopyAction(qBound(0, env->textEditorCutAction->toInt(), 2)));
-        if (env->textEditorCopyAction)
+        if (!unset(env->textEditorCopyAction))
             setCopyAction(CutCopyAction(qBound(0, env->textEditorCopyAction->toInt(), 2)));
     }
     getIndentSettings();
@@ -612,8 +615,9 @@ bool OmbrelCodeEdit::saveFile(const QString &osPath, QString *error)
         } else {
             tabify(0, lineCount() - 1);
         }
-        setTopLine(top);
+        // The caret first: putting it back may scroll, and the view is to stay where it was.
         setCaret(position, true);
+        setTopLine(top);
         endUpdate();
     }
     return CodeEdit::saveFile(osPath, error);
