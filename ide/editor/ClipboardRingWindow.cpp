@@ -23,7 +23,9 @@ const QString ButtonName = QStringLiteral("clipboard-ring-button");
 
 QStringList storedTexts()
 {
-    return environment && environment->clipboardRingContents ? environment->clipboardRingContents->toStringList(true) : QStringList();
+    // Texts may be empty lines, so empty items are kept; an empty setting is an empty ring.
+    EnvironmentPropertyValue *v = environment ? environment->clipboardRingContents : nullptr;
+    return v && !v->effectiveText().isEmpty() ? v->toStringList(true) : QStringList();
 }
 
 void storeTexts(const QStringList &texts)

@@ -146,6 +146,10 @@ TEST(IdeEditor, BuildMarksOfARealCompilerRunFollowInsertedLines)
     EXPECT_EQ(marks(errorLine + 1), quint32(QCodeLine::BuildError));
     EXPECT_EQ(marks(warningLine + 1), quint32(QCodeLine::BuildWarning));
     EXPECT_EQ(marks(errorLine - 1), 0u);
+    e.resize(420, 180);
+    e.show();
+    QApplication::processEvents();
+    e.grab().save(QStringLiteral("ide-editor-build-marks-%1x.png").arg(e.devicePixelRatioF()));
 
     // A clean build leaves no marks; diagnostics of another file mark nothing.
     log.clear();
@@ -234,8 +238,9 @@ TEST(IdeEditor, TheStoresBreakpointIsPaintedInTheMargin)
     e.setFilename(Path(QStringLiteral("/p/b.c")), true);
     e.show();
     QApplication::processEvents();
+    const int d = int(e.devicePixelRatioF());
     auto marginImage = [&] {
-        return e.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, e.iconGutterWidth(), e.lineHeight() * 3);
+        return e.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, e.iconGutterWidth() * d, e.lineHeight() * 3 * d);
     };
     const QImage empty = marginImage();
     store.states[{QStringLiteral("/p/b.c"), 2}] = 2;
@@ -245,11 +250,11 @@ TEST(IdeEditor, TheStoresBreakpointIsPaintedInTheMargin)
     for (int y = 0; y < marked.height(); ++y)
         for (int x = 0; x < marked.width(); ++x)
             if (marked.pixel(x, y) != empty.pixel(x, y))
-                ++changedRows[std::min(2, y / e.lineHeight())];
+                ++changedRows[std::min(2, y / (e.lineHeight() * d))];
     EXPECT_EQ(changedRows[0], 0);
     EXPECT_GT(changedRows[1], 20);
     EXPECT_EQ(changedRows[2], 0);
-    marked.save(QStringLiteral("ide-editor-breakpoint-margin.png"));
+    e.grab().save(QStringLiteral("ide-editor-breakpoint-%1x.png").arg(e.devicePixelRatioF()));
     OmbrelCodeEdit::setBreakpointStore(nullptr);
 }
 
