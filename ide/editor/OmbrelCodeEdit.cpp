@@ -10,6 +10,8 @@
 #include "properties/PropertyClass.h"
 #include "properties/gui/ColorText.h"
 #include "properties/gui/PropertyValueGui.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +22,7 @@
 #include <QSlider>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWidgetAction>
 
 #include <memory>
 #include <vector>
@@ -691,6 +694,19 @@ void OmbrelCodeEdit::marginClick(QMouseEvent *event)
     }
     s_lastAltClickLine = pointToCursorPosition(event->position().toPoint()).line;
     event->accept();
+    if (s_lastAltClickLine < 0 || s_lastAltClickLine >= lineCount())
+        return;
+    // The bookmark colours (with Clear) in a popup at the pointer.
+    OmbrelPopupMenu menu(this, "bookmark-colours");
+    auto *strip = new PaletteStrip(&menu, "BookmarkPalette", PaletteStrip::BookmarkColors, true);
+    auto *holder = new QWidgetAction(&menu);
+    holder->setDefaultWidget(strip);
+    menu.addAction(holder);
+    connect(strip, qOverload<const QString &>(&PaletteStrip::selected), this, [this, &menu](const QString &name) {
+        menu.close();
+        setBookmark(name);
+    });
+    menu.exec(event->globalPosition().toPoint());
 }
 
 void OmbrelCodeEdit::setBookmark(const QString &fill)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -103,6 +104,47 @@ TEST_F(Window, ThePointersMarginClickSetsABreakpoint)
     // A second click clears it.
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.states.value(3) == 1; }, 5000));
+}
+
+struct Bookmarks : CodeEditWindowServices {
+    QList<QPair<int, int>> set;
+    void setBookmark(const QString &, int line, int, int fill) override { set << qMakePair(line, fill); }
+};
+
+// Alt and a click in the margin open the bookmark colours; a colour bookmarks the clicked line.
+TEST_F(Window, AltClickInTheMarginChoosesABookmarkColour)
+{
+    Bookmarks bookmarks;
+    OmbrelCodeEdit::setWindowServices(&bookmarks);
+    editor->setText(QStringLiteral("a\nb\nc"));
+    editor->setFilename(Path(QStringLiteral("/p/m.c")), true);
+    QString chosen;
+    QTimer::singleShot(0, [&] {
+        QWidget *popup = nullptr;
+        if (!QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()); }, 5000))
+            return;
+        QTest::qWaitForWindowExposed(popup);
+        popup->grab().save(QStringLiteral("ide-editor-bookmark-colours.png"));
+        for (QToolButton *b : popup->findChildren<QToolButton *>()) {
+            if (b->text() != QLatin1String("Clear") && !b->text().isEmpty()) {
+                chosen = b->text();
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        popup->close();
+    });
+    const QPoint p(8, editor->lineHeight() + editor->lineHeight() / 2);
+    QTest::mousePress(editor, Qt::LeftButton, Qt::AltModifier, p);
+    QTest::mouseRelease(editor, Qt::LeftButton, Qt::AltModifier, p);
+    ASSERT_FALSE(chosen.isEmpty());
+    ASSERT_EQ(bookmarks.set.size(), 1);
+    EXPECT_EQ(bookmarks.set.first().first, 1);
+    EXPECT_NE(bookmarks.set.first().second, 0);
+    EXPECT_TRUE(editor->buffer().getLine(1)->mark & QCodeLine::Bookmark);
+    EXPECT_FALSE(editor->buffer().getLine(0)->mark & QCodeLine::Bookmark);
+    EXPECT_TRUE(store.states.isEmpty()) << "no breakpoint toggled";
+    OmbrelCodeEdit::setWindowServices(nullptr);
 }
 
 } // namespace
