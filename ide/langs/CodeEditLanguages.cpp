@@ -10,6 +10,9 @@
 #include "ide/langs/CodeEditVHDLParser.h"
 #include "ide/langs/CodeEditXMLParser.h"
 #include "ide/langs/CodeSyntaxXMLChecker.h"
+#include "ide/editor/core/CodeEditRegistry.h"
+
+#include <vector>
 
 namespace {
 
@@ -64,4 +67,36 @@ QList<CodeEditSyntaxCheckerEntry> codeEditSyntaxCheckers()
 {
     return {{QStringLiteral("&XML"), xmlExtensions(),
              [] { return std::unique_ptr<CodeSyntaxChecker>(std::make_unique<CodeSyntaxXMLChecker>()); }}};
+}
+
+namespace {
+
+// The registered objects: the registry owns nothing, so they are kept here until the end.
+std::vector<std::unique_ptr<CodeEditParser>> &registeredParsers()
+{
+    static std::vector<std::unique_ptr<CodeEditParser>> objects;
+    return objects;
+}
+
+std::vector<std::unique_ptr<CodeSyntaxChecker>> &registeredCheckers()
+{
+    static std::vector<std::unique_ptr<CodeSyntaxChecker>> objects;
+    return objects;
+}
+
+} // namespace
+
+void registerCodeEditLanguages(const QString &assemblerExtension, bool withTarget)
+{
+    QList<CodeEditLanguage> languages = codeEditLanguages(assemblerExtension);
+    if (withTarget)
+        languages += codeEditTargetLanguages();
+    for (const CodeEditLanguage &language : languages) {
+        registeredParsers().push_back(language.makeParser());
+        CodeEditRegistry::registerParser(language.extensions, language.description, registeredParsers().back().get());
+    }
+    for (const CodeEditSyntaxCheckerEntry &entry : codeEditSyntaxCheckers()) {
+        registeredCheckers().push_back(entry.makeChecker());
+        CodeEditRegistry::registerSyntaxChecker(entry.extensions, entry.description, registeredCheckers().back().get());
+    }
 }

@@ -35,3 +35,9 @@ QList<CodeEditLanguage> codeEditLanguages(const QString &assemblerExtension = QS
 QList<CodeEditLanguage> codeEditTargetLanguages();
 // The syntax checkers: XML, registered between VHDL and C/C++.
 QList<CodeEditSyntaxCheckerEntry> codeEditSyntaxCheckers();
+
+// Registers with the editor's registry a parser for each language of codeEditLanguages (and of
+// codeEditTargetLanguages when withTarget) and the syntax checkers, in the tables' order. The
+// objects live until the process ends; calling it again registers fresh objects, which replace
+// the earlier ones under every key.
+void registerCodeEditLanguages(const QString &assemblerExtension = QStringLiteral("arm"), bool withTarget = false);

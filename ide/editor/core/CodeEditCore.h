@@ -127,7 +127,8 @@ public:
     // --- Modification state ---
     bool isReadOnly() const { return m_modState != Writable; }
     bool canEdit() const;
-    bool okToModify();
+    // Whether the text may be changed now; the IDE editor checks the file out first.
+    virtual bool okToModify();
     void setModState(ModState state, bool force);
     static bool overwrite() { return s_overwrite; }
     void setOverwrite(bool on);

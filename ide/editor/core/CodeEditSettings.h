@@ -15,15 +15,17 @@ struct CodeEditSettings
     int overwriteCaretStyle = Block | Blinks;
     int insertCaretStyle = VerticalBar | Blinks;
     UndoMode undoMode = IndividualWords;
-    int lineNumberMode = 4;
+    int lineNumberMode = 0;
     bool diagnosticIcons = false;
     bool useTabs = false;
-    int tabSize = 4;
-    int indentMode = 0;
-    int indentSize = 4;
+    int tabSize = 8;
+    // 0 none, 1 keep the previous line's indentation, 2 smart.
+    int indentMode = 1;
+    int indentSize = 2;
     bool indentOpeningBrace = false;
     bool indentClosingBrace = false;
-    bool indentContext = false;
+    // Lines above the caret line that the smart indenter reads.
+    int indentContext = 100;
     bool ibeamCursor = true;
     bool hideCursorWhenTyping = false;
     bool horizontalScrollBar = true;
@@ -35,3 +37,18 @@ struct CodeEditSettings
     // Columns at which the renderer draws vertical guide lines.
     QList<int> columnGuides;
 };
+
+namespace CodeEditSettingsText {
+
+// A caret-style choice as the settings record holds it: 2 for a text containing "Vertical",
+// else 1 for "Block", else 0 (underline); plus 4 when it contains "Blinking".
+int decodeCaretStyle(const QString &text);
+// The guide columns of a column-guide text: parts split at ",", ";" or ":", empty parts dropped,
+// each read as a decimal number (a part that is not one is dropped too).
+QList<int> decodeColumnGuides(const QString &text);
+// The indentation language of a file name (operating-system form, endings compared with case):
+// "Java", "C and C++", "Assembly Language" (with *assembly set) or "Default". The target's
+// assembler file type is compared as given, with no dot added.
+QString indentLanguage(const QString &fileName, const QString &assemblerFileType, bool *assembly);
+
+} // namespace CodeEditSettingsText

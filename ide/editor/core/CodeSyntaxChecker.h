@@ -1,5 +1,5 @@
 // The interface of the editor's syntax checkers (the check-syntax command); the language
-// support provides them.
+// support provides them and the IDE editor's registry hands them out by file extension.
 #pragma once
 
 #include <QString>
@@ -12,14 +12,9 @@ public:
     // Options other than 0 are applied through setOptions first.
     virtual bool check(const QString &text, QString *message, int *line, int *column, int options) = 0;
     // Stores the options (derived checkers also read them).
-    virtual void setOptions(int options) = 0;
+    virtual void setOptions(int o) { options = o; }
     virtual ~CodeSyntaxChecker() = default;
 
 protected:
     int options = 0;
 };
-
-inline void CodeSyntaxChecker::setOptions(int o)
-{
-    options = o;
-}

@@ -257,10 +257,11 @@ TEST(Geometry, ConversionsAndPoints)
 {
     ShownEditor s(QStringLiteral("\ta\nabcdef"));
     CodeEdit *e = s.edit;
-    EXPECT_EQ(e->screenPositionOf({0, 1}).column, 4);
-    for (int c = 1; c <= 4; ++c)
+    // Tab stops every 8 columns, the editor's default.
+    EXPECT_EQ(e->screenPositionOf({0, 1}).column, 8);
+    for (int c = 1; c <= 8; ++c)
         EXPECT_EQ(e->bufferPositionOf({0, c}).column, 1) << c;
-    EXPECT_EQ(e->screenPositionOf({0, 5}).column, 8);
+    EXPECT_EQ(e->screenPositionOf({0, 5}).column, 12);
     EXPECT_EQ(e->screenPositionOf({0, -1}), CodeEditScreenPosition(-1, -1));
     const int cw = e->charWidth(), lh = e->lineHeight(), m = e->marginWidth();
     EXPECT_EQ(e->screenPositionToPointX({1, 3}), 3 * cw);
@@ -402,16 +403,16 @@ TEST(Printing, PagesOfSixtyLinesAndThePdfThatPdfinfoReads)
 
 namespace {
 
-// The whitespace view draws a tab at column 0 (tab size 4) as U+00BB and three blanks, and
-// each blank as U+00B7: the same pixels as that text drawn plainly.
+// The whitespace view draws a tab at column 0 (the default tab size 8) as U+00BB and seven
+// blanks, and each blank as U+00B7: the same pixels as that text drawn plainly.
 TEST(Paint, WhitespaceViewDrawsTheMarks)
 {
     ShownEditor shown(QStringLiteral("\tab c"));
     shown.edit->viewWhitespace();
-    ShownEditor plain(QString(QChar(0x00BB)) + QStringLiteral("   ab") + QChar(0x00B7) + QStringLiteral("c"));
+    ShownEditor plain(QString(QChar(0x00BB)) + QStringLiteral("       ab") + QChar(0x00B7) + QStringLiteral("c"));
     const QRect text(shown.edit->marginWidth(), 0, 200, shown.edit->lineHeight());
     EXPECT_EQ(shown.grab().copy(text), plain.grab().copy(text));
-    EXPECT_NE(shown.grab().copy(text), ShownEditor(QStringLiteral("    ab c")).grab().copy(text));
+    EXPECT_NE(shown.grab().copy(text), ShownEditor(QStringLiteral("        ab c")).grab().copy(text));
 }
 
 // With a proportional font the conversions measure the line's text: compared with the font's

@@ -42,6 +42,16 @@ Command virtualSpace()
 {
     return [](CodeEditCore &e) { e.settings().virtualSpace = true; };
 }
+// The cases below that cross tabs or split lines were written for tab stops every 4 columns and
+// no automatic indentation; the editor's defaults are 8 and "Indent".
+Command tabsOf4()
+{
+    return [](CodeEditCore &e) { e.settings().tabSize = 4; };
+}
+Command noAutoIndent()
+{
+    return [](CodeEditCore &e) { e.settings().indentMode = 0; };
+}
 Command repeat(int n)
 {
     return [=](CodeEditCore &e) { e.setArgument(n); };
@@ -100,7 +110,7 @@ const Case cases[] = {
     {"lineDownExtend", "01234\n01234", {0, 3}, nullptr, cmd(&CodeEditCore::lineDownExtend), nullptr, {1, 3}, {{0, 3}, {1, 3}}},
     {"lineUpChunk", "0\n1\n2\n3\n4\n5\n6\n7", {7, 0}, nullptr, cmd(&CodeEditCore::lineUpChunk), nullptr, {2, 0}, none},
     {"lineDownChunk", "0\n1\n2\n3\n4\n5\n6\n7", {1, 0}, nullptr, cmd(&CodeEditCore::lineDownChunk), nullptr, {6, 0}, none},
-    {"lineDown across a tab keeps the screen column", "abcdefgh\n\tx", {0, 5}, nullptr, cmd(&CodeEditCore::lineDown), nullptr, {1, 2}, none},
+    {"lineDown across a tab keeps the screen column", "abcdefgh\n\tx", {0, 5}, tabsOf4(), cmd(&CodeEditCore::lineDown), nullptr, {1, 2}, none},
     // Line start and end.
     {"lineStartToggle to the first non-blank", "    x = 1", {0, 7}, nullptr, cmd(&CodeEditCore::lineStartToggle), nullptr, {0, 4}, none},
     {"lineStartToggle from the first non-blank", "    x = 1", {0, 4}, nullptr, cmd(&CodeEditCore::lineStartToggle), nullptr, {0, 0}, none},
@@ -151,7 +161,7 @@ const Case cases[] = {
     {"insertText at the caret", twoLines, {0, 3}, nullptr, [](CodeEditCore &e) { e.insertText(QStringLiteral("X\nY")); }, "abcX\nY def\nghij", {1, 1}, none},
     {"typing in virtual space fills", "abcd", {0, 10}, virtualSpace(), [](CodeEditCore &e) { e.typing(QStringLiteral("x")); }, "abcd      x", {0, 11}, none},
     {"typing below the last line adds lines", "a", {3, 0}, virtualSpace(), [](CodeEditCore &e) { e.typing(QStringLiteral("x")); }, "a\n\n\nx", {3, 1}, none},
-    {"enter splits the line", twoLines, {0, 3}, nullptr, cmd(&CodeEditCore::enter), "abc\n def\nghij", {1, 0}, none},
+    {"enter splits the line", twoLines, {0, 3}, noAutoIndent(), cmd(&CodeEditCore::enter), "abc\n def\nghij", {1, 0}, none},
     {"breakLine keeps the caret", twoLines, {0, 3}, nullptr, cmd(&CodeEditCore::breakLine), "abc\n def\nghij", {0, 3}, none},
     {"insertLineBelow", twoLines, {0, 3}, nullptr, cmd(&CodeEditCore::insertLineBelow), "abc def\n\nghij", {1, 0}, none},
     {"insertLineAbove", twoLines, {1, 3}, nullptr, cmd(&CodeEditCore::insertLineAbove), "abc def\n\nghij", {1, 0}, none},

@@ -187,8 +187,10 @@ TEST(Indentation, EnterKeepsTheIndentationVirtualUntilTyped)
     e.enter();
     EXPECT_EQ(e.getAllText().mid(0, 2), (QStringList{"    int ", "    x;"}));
 
+    // Without automatic indentation a broken line starts at column 0.
     RecordingModel b{QStringLiteral("\tab")};
     b.settings().tabSize = 4;
+    b.settings().indentMode = 0;
     b.setCaret({0, 2}, false);
     b.breakLine();
     EXPECT_EQ(b.text(), QStringLiteral("\ta\nb"));

@@ -1,0 +1,170 @@
+// The IDE's editor: a CodeEdit with the debugger's view of the text (breakpoint states cached
+// per line, line addresses, run to the caret, watches and memory), the build's error and warning
+// marks, bookmarks kept by the bookmarks window, check-out on the first change, the parser and
+// syntax checker chosen by file extension, the binding to the environment's editor settings and
+// the HTML mark-up commands.
+#pragma once
+
+#include "ide/editor/CodeEdit.h"
+#include "ide/editor/OmbrelCodeEditServices.h"
+
+#include <QHash>
+#include <QPixmap>
+
+class EnvironmentPropertyValue;
+class PropertyClass;
+class PropertyValueList;
+
+// The per-language indentation settings ("Text Editor/Indent/<language>/..."); owns nothing.
+struct OmbrelLanguageSettings
+{
+    EnvironmentPropertyValue *tabSize = nullptr;
+    EnvironmentPropertyValue *indentSize = nullptr;
+    EnvironmentPropertyValue *useTabs = nullptr;
+    EnvironmentPropertyValue *indentMode = nullptr;
+    EnvironmentPropertyValue *indentOpeningBrace = nullptr;
+    EnvironmentPropertyValue *indentClosingBrace = nullptr;
+    EnvironmentPropertyValue *indentContext = nullptr;
+    EnvironmentPropertyValue *keywords = nullptr;
+    EnvironmentPropertyValue *columnGuides = nullptr;
+};
+
+class OmbrelCodeEdit : public CodeEdit
+{
+    Q_OBJECT
+public:
+    enum EditType : int { Text = 0, Disassembly = 2 };
+
+    OmbrelCodeEdit(QWidget *parent, const char *name, Qt::WindowFlags flags, EditType type);
+    ~OmbrelCodeEdit() override;
+
+    EditType getType() const { return m_type; }
+    void setType(EditType type) { m_type = type; }
+    bool isType(EditType type) const { return m_type == type; }
+    Kind editorKind() const override { return m_type == Disassembly ? DisassemblyKind : TextKind; }
+    bool isAssemblyCodeFile() const { return m_assemblyFile; }
+
+    // --- Services (process-wide; null restores the harmless default) ---
+    static void setDebugServices(CodeEditDebugServices *services);
+    static void setBreakpointStore(CodeEditBreakpointStore *store);
+    static void setSourceControl(CodeEditSourceControl *control);
+    static void setWindowServices(CodeEditWindowServices *services);
+    // The web search engine's address, without a trailing slash ("https://www.google.com").
+    static void setSearchEngine(const QString &address);
+    static QString searchEngine();
+
+    // --- Parser and syntax-checker registry (the editor library's tables) ---
+    static void registerParser(const QStringList &extensions, const QString &description, CodeEditParser *parser);
+    static CodeEditParser *parserForExtension(const QString &extension);
+    static CodeEditParser *parserForDescription(const QString &description);
+    static QStringList registeredParserDescriptions();
+    static void registerSyntaxChecker(const QStringList &extensions, const QString &description, CodeSyntaxChecker *checker);
+    static CodeSyntaxChecker *syntaxCheckerForExtension(const QString &extension);
+    static CodeSyntaxChecker *syntaxCheckerDescription(const QString &description);
+    static QStringList registeredSyntaxCheckerDescriptions();
+    // The menu id of the "&None" entry of the syntax-highlighting menu.
+    static constexpr int NoSyntaxHighlight = 0x9999;
+
+    // --- Settings binding ---
+    // Declares the indentation settings of every language; once, after the environment exists.
+    static void init();
+    static void getEditorProperties(const QString &language);
+    static OmbrelLanguageSettings *documentProperties(const QString &language);
+    static PropertyValueList *languagePropertyList();
+    static QStringList encodeColorScheme(const CodeEditColorScheme &scheme);
+    static CodeEditColorScheme decodeColorScheme(const QStringList &list);
+    static int decodeCaretStyle(const QString &text);
+    void getSettings();
+    void getIndentSettings();
+
+    // --- Debugger ---
+    virtual Path debugFilename() const { return m_debugFilename; }
+    virtual void setDebugFilename(const Path &path) { m_debugFilename = path; }
+    int breakpointState(int line, const QCodeLine *record) const override;
+    void setBreakpointState(int line, BreakpointState state) override;
+    void invalidateDebugBreakpointCache();
+    void invalidateDebugBreakpointCacheForLine(int line);
+    int lineAddress(int line) override;
+    // The target's address width in hexadecimal digits.
+    int addressWidth() const override { return 8; }
+    virtual bool setTemporaryBreakpointAtCaret();
+    virtual bool setExecutionToCaret();
+    // Error and warning marks of the build log's diagnostics for this file.
+    void updateAfterBuild() override;
+
+    // --- Document ---
+    void setFilename(const Path &path, bool named);
+    bool load(const Path &path) override;
+    void syncBookmarks();
+    void setBookmark(int line, int fill) override;
+    void clearBookmark(int line) override;
+    bool isAvailable(Command command) const override;
+    bool okToModify() override;
+    bool saveFile(const QString &osPath, QString *error) override;
+    void setFont(const QFont &font) override;
+    void setTabSize(int size) override;
+
+    // Surrounds the selection (or the caret) with the opening and closing tag.
+    void bracket(const QString &tag);
+    void heading(const QString &tag) { bracket(tag); }
+    // A 16 x 16 swatch of the element's colour, framed in the Mid colour.
+    QPixmap genPixmap(CodeEditParser::SyntaxElement element) const;
+
+public slots:
+    void findWithGoogle();
+    void compareToDisk();
+    void runScript();
+    void addToWatch();
+    void removeFromWatch();
+    void locateMemory();
+    void quickWatch();
+    void setExpressionBreakpoint();
+    void bold() { bracket(QStringLiteral("b")); }
+    void italic() { bracket(QStringLiteral("i")); }
+    void underline() { bracket(QStringLiteral("u")); }
+    void superscript() { bracket(QStringLiteral("sup")); }
+    void subscript() { bracket(QStringLiteral("sub")); }
+    void bulletList() { bracket(QStringLiteral("ul")); }
+    void numberedList() { bracket(QStringLiteral("ol")); }
+    void listItem() { bracket(QStringLiteral("li")); }
+    void horizontalLine();
+    void heading1() { heading(QStringLiteral("h1")); }
+    void heading2() { heading(QStringLiteral("h2")); }
+    void heading3() { heading(QStringLiteral("h3")); }
+    void heading4() { heading(QStringLiteral("h4")); }
+    void heading5() { heading(QStringLiteral("h5")); }
+    void heading6() { heading(QStringLiteral("h6")); }
+
+protected slots:
+    void settingChanged(const QString &setting);
+    void setBookmark(const QString &fill);
+    void setFontSize(int size);
+    void editBreakpoint();
+
+private slots:
+    void setSyntaxHighlight(int id);
+    void setLineNumberingMode(int mode);
+
+protected:
+    void marginClick(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void controlClick(QMouseEvent *) override {}
+    void controlMove(QMouseEvent *) override {}
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool maybeTip(const QPoint &point) override;
+    void notifyLinesChanged(int line, int delta) override;
+    // The clipboard ring window's texts (none without the window).
+    QString ringAllText() const override;
+    QString ringCurrentText() const override;
+    void ringNextItem() override;
+
+private:
+    void clearBreakpointCache();
+    EditType m_type;
+    Path m_debugFilename;
+    bool m_assemblyFile = false;
+    OmbrelLanguageSettings *m_language = nullptr;
+    static int s_lastAltClickLine;
+};
