@@ -2,7 +2,7 @@
 
 #include "buildsystem/DiagnosticParser.h"
 #include "buildsystem/gui/BuildLogServices.h"
-#include "buildsystem/gui/FileLineTracker.h"
+#include "buildsystem/gui/BuildLogLineTracker.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/Actions.h"
@@ -163,7 +163,7 @@ BuildLog::BuildLog(QWidget *parent, const char *name)
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setHeaderHidden(true);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_fileLineTracker = new FileLineTracker(this, "output-log-file-line-tracker");
+    m_fileLineTracker = new BuildLogLineTracker(this, "output-log-file-line-tracker");
     m_outputLog = new OutputLog(this);
     m_outputLog->setFrameStyle(QFrame::NoFrame);
     addWidget(m_listView);

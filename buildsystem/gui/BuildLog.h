@@ -15,7 +15,7 @@
 #include <vector>
 
 class DiagnosticParser;
-class FileLineTracker;
+class BuildLogLineTracker;
 class OutputLog;
 class PropertyAction;
 class QMimeData;
@@ -95,7 +95,7 @@ public:
     const QString &workingDirectory() const { return m_workingDirectory; }
     const QString &generator() const { return m_generator; }
     BuildLogItem *currentGroup() const { return m_currentGroup; }
-    FileLineTracker *fileLineTracker() const { return m_fileLineTracker; }
+    BuildLogLineTracker *fileLineTracker() const { return m_fileLineTracker; }
     const std::vector<DiagnosticInfo> &diagnostics() const { return m_diagnostics; }
     int context() const { return m_context; }
     // The option toggles the output window shows for the pane (null-terminated; one list for
@@ -170,7 +170,7 @@ private:
     int m_editorIndex = 0;
     int m_context = -1;
     BuildLogItem *m_currentGroup = nullptr;
-    FileLineTracker *m_fileLineTracker;
+    BuildLogLineTracker *m_fileLineTracker;
     QTreeWidgetItem *m_lastTaskItem = nullptr;
     std::vector<DiagnosticInfo> m_diagnostics;
     BuildLogListView *m_listView;

@@ -3,7 +3,7 @@
 #include "buildsystem/GCCDiagnosticParser.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "buildsystem/gui/BuildLogServices.h"
-#include "buildsystem/gui/FileLineTracker.h"
+#include "buildsystem/gui/BuildLogLineTracker.h"
 #include "foundation/images/ImageGetters.h"
 #include "ui/docking/OutputLog.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"

@@ -1,13 +1,13 @@
-#include "buildsystem/gui/FileLineTracker.h"
+#include "buildsystem/gui/BuildLogLineTracker.h"
 
-FileLineTracker::FileLineTracker(QObject *parent, const char *name)
+BuildLogLineTracker::BuildLogLineTracker(QObject *parent, const char *name)
     : QObject(parent)
 {
     if (name)
         setObjectName(QLatin1String(name));
 }
 
-void FileLineTracker::track(const QString &file, int line)
+void BuildLogLineTracker::track(const QString &file, int line)
 {
     if (line < 1)
         return;
@@ -18,7 +18,7 @@ void FileLineTracker::track(const QString &file, int line)
     entries.append({line, line});
 }
 
-void FileLineTracker::changed(const QString &file, int line, int delta)
+void BuildLogLineTracker::changed(const QString &file, int line, int delta)
 {
     auto it = m_files.find(file);
     if (it == m_files.end() || delta == 0)
@@ -36,7 +36,7 @@ void FileLineTracker::changed(const QString &file, int line, int delta)
     }
 }
 
-int FileLineTracker::getLineNumber(const QString &file, int line) const
+int BuildLogLineTracker::getLineNumber(const QString &file, int line) const
 {
     const auto it = m_files.constFind(file);
     if (it == m_files.constEnd())
@@ -47,7 +47,7 @@ int FileLineTracker::getLineNumber(const QString &file, int line) const
     return line;
 }
 
-void FileLineTracker::clear()
+void BuildLogLineTracker::clear()
 {
     m_files.clear();
 }

@@ -7,12 +7,12 @@
 #include <QString>
 #include <QVector>
 
-class FileLineTracker : public QObject
+class BuildLogLineTracker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FileLineTracker(QObject *parent = nullptr, const char *name = nullptr);
+    explicit BuildLogLineTracker(QObject *parent = nullptr, const char *name = nullptr);
 
     // Records a line (1 and more) of a file; the same line twice is recorded once.
     void track(const QString &file, int line);
