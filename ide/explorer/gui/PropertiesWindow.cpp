@@ -115,7 +115,11 @@ PropertiesWindow::~PropertiesWindow()
 {
     if (propertiesWindow == this)
         propertiesWindow = nullptr;
+    // The view stores its header sizes as it goes, and the dock window follows that setting:
+    // the view goes while the dock window is still whole.
     m_view->clear();
+    delete m_view;
+    m_view = nullptr;
     deleteTransient(m_list);
 }
 

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 
 QMap<int, PropertyEditor *> g_propertyEditors;
 
@@ -274,7 +275,14 @@ void PropertyListView::runContextMenu(QTreeWidgetItem *item, const QPoint &globa
     if (chosen < 0 || chosen >= texts.size())
         return;
     row->hideAdornments();
-    m_operations->doOperation(value, texts[chosen]);
-    m_operations->valueChanged(value);
-    row->repaint();
+    // The command may make the owner refresh this view: the row then holds a fresh value (the
+    // old one may be gone with its list), or the row itself is gone.
+    QPointer<PropertyListViewItem> guard(row);
+    PropertyOperations *operations = m_operations;
+    operations->doOperation(value, texts[chosen]);
+    if (!guard)
+        return;
+    operations->valueChanged(guard->propertyValue());
+    if (guard)
+        guard->repaint();
 }
