@@ -264,10 +264,10 @@ void PropertyListViewItem::showAdornments()
     case PropertyClass::DirPath:
     case PropertyClass::IntegerHex:
         createExtendedLineEdit();
+        // The base connects the line edit's changes to setValue(const QString &).
         if (lineEdit()) {
             const QSignalBlocker block(lineEdit());
             lineEdit()->setText(m_value->toString());
-            connect(lineEdit(), &QLineEdit::textChanged, this, qOverload<const QString &>(&PropertyListViewItem::setValue));
         }
         break;
     default:
