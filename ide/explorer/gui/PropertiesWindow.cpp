@@ -77,6 +77,8 @@ PropertiesWindow::PropertiesWindow(const QString &title, const QPixmap &icon, co
     frameLayout()->addWidget(m_splitter, 100);
     m_view = new PropertyListView(m_splitter, "properties-window-property-view", 1);
     m_view->header()->setStretchLastSection(true);
+    // Room for the descriptions; the value column takes the rest.
+    m_view->header()->resizeSection(0, 200);
     m_view->setCompactView(false);
     connect(m_view->header(), &QHeaderView::sectionClicked, this, &PropertiesWindow::headerClicked);
     m_details = new QTextBrowser(m_splitter);

@@ -35,7 +35,12 @@ void render(QWidget &widget, const char *name)
     EXPECT_GT(colours.size(), 8) << name;
 }
 
-using PropertyRender = PropertyFixture;
+// With the shipped GUI definition, whose catalogue gives the settings their texts.
+class PropertyRender : public PropertyFixture
+{
+protected:
+    PropertyRender() { withCommandTable = true; }
+};
 
 TEST_F(PropertyRender, EveryWindowRenders)
 {
