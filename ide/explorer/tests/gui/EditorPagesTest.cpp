@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,11 +109,33 @@ TEST_F(QuickViewTest, ReadOnlyAndClosedBySpace)
     QTest::keyClicks(editor, QStringLiteral("xyz"));
     EXPECT_EQ(editor->lineCount(), 3);
     EXPECT_EQ(editor->getText(CodeBufferPosition(0, 0), CodeBufferPosition(0, 10)), QStringLiteral("first line"));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), editor->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(editor, &menu);
     EXPECT_TRUE(menu.isAccepted());
     QTest::keyClick(editor, Qt::Key_Space);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(readFile(path), QByteArray("first line\nsecond line\n"));
+}
+
+// The pictures to be looked at: editor-pages-<state>.png (and @2x at QT_SCALE_FACTOR=2).
+TEST_F(QuickViewTest, RendersToPng)
+{
+    const QString path = scratch.filePath(QStringLiteral("proj/main.c"));
+    writeFile(path, "#include <stdio.h>\n\n/* Entry point. */\nint main(void)\n{\n    printf(\"hello %d\\n\", 42);\n    return 0;\n}\n");
+    QuickViewDialog dialog(nullptr, Path(path));
+    EditorColorSchemeOptions page(nullptr, settings->textEditorColorScheme);
+    page.initializeWidget();
+    page.elementList()->setCurrentRow(3);
+    page.resize(440, 420);
+    for (auto [widget, name] : {std::pair<QWidget *, const char *>{&dialog, "quick-view"}, {&page, "color-scheme-keyword"}}) {
+        widget->show();
+        QApplication::processEvents();
+        const QPixmap pixmap = widget->grab();
+        const QString suffix = pixmap.devicePixelRatio() > 1.5 ? QStringLiteral("@2x") : QString();
+        const QImage image = pixmap.toImage();
+        ASSERT_FALSE(image.isNull());
+        image.save(QStringLiteral(DRAVO_BINARY_DIR "/editor-pages-%1%2.png").arg(QLatin1String(name), suffix));
+    }
+    EXPECT_TRUE(page.boldButton()->isChecked() == bool(page.scheme().styles[3].fontFlags & 1));
 }

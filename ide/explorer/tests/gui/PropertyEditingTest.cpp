@@ -271,8 +271,9 @@ TEST_F(PropertyListViewTest, AlphabeticOrderPutsOverriddenProjectRowsBeforeDefau
         auto *pv = dynamic_cast<ProjectPropertyValue *>(row->propertyValue());
         const int band = !pv ? 0 : pv->nonDefault() ? 1 : 2;
         ASSERT_GE(band, previousBand) << row->text(0).toStdString();
-        if (band == previousBand && i > 0)
+        if (band == previousBand && i > 0) {
             EXPECT_LE(previousName.compare(row->text(0), Qt::CaseInsensitive), 0) << row->text(0).toStdString();
+        }
         if (band == 1)
             bandOne << row->text(0);
         previousBand = band;
