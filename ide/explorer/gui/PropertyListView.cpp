@@ -33,6 +33,11 @@ PropertyListView::PropertyListView(QWidget *parent, PropertyValueList *list, con
     setGroupedProperties(list, nullptr, QString(), QString());
 }
 
+PropertyListView::~PropertyListView()
+{
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void PropertyListView::initWidget()
 {
     m_compact = true;
@@ -55,6 +60,8 @@ void PropertyListView::initWidget()
         updateAdornments(current);
         emit selectionChanged(current);
     });
+    // Whoever empties the view (the base clear included) empties the rows by class with it.
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_rows.clear(); });
     setSorting(0, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -230,11 +237,14 @@ void PropertyListView::mousePressEvent(QMouseEvent *event)
 {
     QTreeWidgetItem *item = itemAt(event->position().toPoint());
     const int column = item ? columnAt(event->position().toPoint().x()) : -1;
+    const bool wasExpanded = item && item->isExpanded();
     OmbrelListView::mousePressEvent(event);
     if (!item || event->button() != Qt::LeftButton)
         return;
     if (column == 0 && event->position().x() <= 19) {
-        item->setExpanded(!item->isExpanded());
+        // The base view already toggles headings in its own, narrower margin.
+        if (item->isExpanded() == wasExpanded)
+            item->setExpanded(!wasExpanded);
     } else if (auto *row = PropertyListViewItem::fromItem(item)) {
         row->focusLineEdit();
     }

@@ -28,6 +28,8 @@ class PropertyListView : public OmbrelListView
 public:
     PropertyListView(QWidget *parent, const char *name, int kind = 0);
     PropertyListView(QWidget *parent, PropertyValueList *list, const char *name, int kind = 0);
+    // The model outlives this part of the view: its last reset must not reach the rows map.
+    ~PropertyListView() override;
 
     void setFlatProperties(PropertyValueList *list, PropertyOperations *operations, const QString &filter);
     void setGroupedProperties(PropertyValueList *list, PropertyOperations *operations, const QString &page,

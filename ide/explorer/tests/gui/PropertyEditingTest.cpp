@@ -206,6 +206,35 @@ TEST_F(PropertyListViewTest, ContextMenuOnlyForPropertyRowsWithOperations)
     PropertyListView::setMenuChooser({});
 }
 
+TEST_F(PropertyListViewTest, HeadingsRenditionsPressAndBaseClear)
+{
+    PropertyValueList list;
+    list << value(cls("a", PropertyClass::String, "G", "A"), "1") << value(cls("b", PropertyClass::String, "G", "B"), "2");
+    PropertyListView view(nullptr, "view");
+    view.resize(300, 200);
+    view.setGroupedProperties(&list, nullptr, QString(), QString());
+    EXPECT_EQ(OmbrelListViewItem::fromItem(view.topLevelItem(0))->rendition(), OmbrelListViewItem::FlatHeader);
+    view.setCompactView(false);
+    EXPECT_EQ(view.makeGroup(QStringLiteral("New"))->rendition(), OmbrelListViewItem::Banner);
+    EXPECT_EQ(view.makeGroup(QStringLiteral("G")), OmbrelListViewItem::fromItem(view.topLevelItem(0)));
+    view.show();
+    QApplication::processEvents();
+    QTreeWidgetItem *heading = view.topLevelItem(0);
+    ASSERT_TRUE(heading->isExpanded());
+    const QRect rect = view.visualItemRect(heading);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(10, rect.center().y()));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(10, rect.center().y()));
+    EXPECT_FALSE(heading->isExpanded()) << "a press in the first 20 pixels closes the heading";
+    view.setCurrentProperty(QStringLiteral("B"));
+    ASSERT_TRUE(view.currentItem());
+    EXPECT_EQ(view.currentItem()->text(0), QStringLiteral("B"));
+    // The base clear empties the rows by class too, so a refresh makes new rows.
+    view.OmbrelListView::clear();
+    EXPECT_EQ(view.rowOf(list.first()->propertyClass()), nullptr);
+    view.refresh(&list, false, nullptr);
+    EXPECT_EQ(rowTexts(&view), (QStringList{"A", "B"}));
+}
+
 TEST_F(PropertyListViewTest, RowTextsAndOrder)
 {
     PropertyClass *integer = cls("n", PropertyClass::Integer);
