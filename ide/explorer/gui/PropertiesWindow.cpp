@@ -1,6 +1,8 @@
 #include "ide/explorer/gui/PropertiesWindow.h"
 
+#include "ide/explorer/ProjectPropertyOperations.h"
 #include "ide/explorer/PropertyOperations.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/PropertyIcons.h"
 #include "ide/explorer/gui/PropertyListView.h"
@@ -128,6 +130,18 @@ PropertiesWindow::~PropertiesWindow()
 QString PropertiesWindow::dockSite(const QString &perspective) const
 {
     return perspective == QLatin1String("Standard") ? QStringLiteral("*DockRightBottom") : QStringLiteral("DockRightBottom");
+}
+
+void PropertiesWindow::bindProjectWindow(ProjectWindow *projectWindow, ProjectPropertyOperations *operations)
+{
+    QPointer<ProjectWindow> tree(projectWindow);
+    QPointer<PropertiesWindow> self(this);
+    operations->propertiesChanged = [tree, self](ProjectElement *element) {
+        if (tree)
+            tree->projectPropertiesChanged(element);
+        if (self)
+            self->projectPropertiesChanged(element);
+    };
 }
 
 void PropertiesWindow::deleteTransient(PropertyValueList *list)

@@ -10,6 +10,8 @@
 class ConfigurationComboBox;
 class ProjectElement;
 class ProjectItem;
+class ProjectPropertyOperations;
+class ProjectWindow;
 class PropertyListView;
 class PropertyOperations;
 class PropertyValueList;
@@ -42,6 +44,12 @@ public:
     void projectPropertiesChanged(ProjectElement *element);
     void setConfiguration(ProjectElement *element, const QString &configuration);
     QString dockSite(const QString &perspective) const override;
+
+    // Makes the operations report a changed project property to the project window (which
+    // repaints the element's node) and to this window (which refreshes the rows in place); the
+    // main window's opening of files stays as it was. Both windows must outlive the operations'
+    // use.
+    void bindProjectWindow(ProjectWindow *projectWindow, ProjectPropertyOperations *operations);
 
     QString owner() const { return m_owner; }
     PropertyValueList *list() const { return m_list; }

@@ -404,10 +404,12 @@ TEST_F(PropertyListViewTest, ProjectPropertyEditedInTheWindowReachesFileAndCompi
     PropertiesWindow props(QStringLiteral("Properties"), QPixmap(), QStringLiteral("$ide_properties"), nullptr,
                            QStringLiteral("PropertiesWindow"));
     ProjectPropertyOperations ops;
+    props.bindProjectWindow(window.get(), &ops);
     QStringList rebuilt;
+    const auto bound = ops.propertiesChanged;
     ops.propertiesChanged = [&](ProjectElement *e) {
         rebuilt << e->getName();
-        props.projectPropertiesChanged(e);
+        bound(e);
     };
     ProjectItem *node = window->findNode(project);
     ASSERT_TRUE(node);
