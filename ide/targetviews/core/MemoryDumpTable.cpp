@@ -37,6 +37,7 @@ void MemoryDumpTable::formatDisplay()
     if (m_numColumns == 0)
         m_numColumns = f.columns;
     m_rows.clear();
+    m_layoutColumns = 0;
 }
 
 QStringList MemoryDumpTable::columnTitles() const
@@ -51,11 +52,22 @@ QStringList MemoryDumpTable::columnTitles() const
 
 void MemoryDumpTable::update(unsigned start, unsigned digits, unsigned, unsigned count)
 {
+    if (m_numColumns <= 0)
+        formatDisplay();
+    // The same layout as the last dump (a stop in the same range) keeps its rows: every unit's
+    // cell is written again by addEntry.
+    if (!m_rows.empty() && start == m_start && count == m_count && m_layoutColumns == m_numColumns
+        && m_layoutDigits == digits && m_layoutValueDigits == m_valueDigits) {
+        for (Row &row : m_rows)
+            std::fill(row.changed.begin(), row.changed.end(), false);
+        return;
+    }
     m_rows.clear();
     m_start = start;
     m_count = count;
-    if (m_numColumns <= 0)
-        formatDisplay();
+    m_layoutColumns = m_numColumns;
+    m_layoutDigits = digits;
+    m_layoutValueDigits = m_valueDigits;
     // count is signed for the debugger; anything above 2^31 units lays out nothing.
     if (int(count) <= 0)
         return;
@@ -89,7 +101,23 @@ void MemoryDumpTable::addEntry(unsigned address, unsigned value)
     Row &row = m_rows[r];
     const auto previous = m_previous.constFind(address);
     row.changed[size_t(k)] = previous != m_previous.constEnd() && previous.value() != value;
-    row.cells[k] = QLatin1Char(' ') + valueText(value, m_radix, m_dataSize, m_valueDigits);
+    QString &cell = row.cells[k];
+    if (m_radix == Hexadecimal || m_radix == Binary || m_radix == Octal) {
+        // Zero-padded digits of a power-of-two base, written in place.
+        static const char digits[] = "0123456789abcdef";
+        const unsigned shift = m_radix == Hexadecimal ? 4 : m_radix == Octal ? 3 : 1;
+        const unsigned mask = m_radix - 1;
+        cell.resize(m_valueDigits + 1);
+        QChar *out = cell.data();
+        out[0] = QLatin1Char(' ');
+        unsigned v = value;
+        for (int i = m_valueDigits; i >= 1; --i) {
+            out[i] = QLatin1Char(digits[v & mask]);
+            v >>= shift;
+        }
+    } else {
+        cell = QLatin1Char(' ') + valueText(value, m_radix, m_dataSize, m_valueDigits);
+    }
     m_previous.insert(address, value);
     if (m_dataSize == 1) {
         // The character of cell k sits at position k + 1, behind the column's leading blank.
@@ -102,6 +130,7 @@ void MemoryDumpTable::addEntry(unsigned address, unsigned value)
 void MemoryDumpTable::reset()
 {
     m_rows.clear();
+    m_layoutColumns = 0;
     m_previous.clear();
     m_count = 0;
 }

@@ -86,6 +86,10 @@ private:
 
     unsigned m_start = 0;
     unsigned m_count = 0;
+    // The shape the rows were laid out for (0 columns: none).
+    int m_layoutColumns = 0;
+    unsigned m_layoutDigits = 0;
+    int m_layoutValueDigits = 0;
     std::vector<Row> m_rows;
     // The units' values at the previous dump, by address.
     QHash<unsigned, unsigned> m_previous;
