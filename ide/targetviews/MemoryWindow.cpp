@@ -391,7 +391,8 @@ unsigned MemoryWindow::expressionValue(Frame *frame, const QString &text)
     context.frame = frame ? frame : host->selectedFrame();
     ExpressionType result;
     try {
-        debugger->evaluateExpression(context, QString::fromLatin1(text.toLatin1()), result);
+        if (!debugger->evaluateExpression(context, QString::fromLatin1(text.toLatin1()), result))
+            return 0; // not evaluated: as a parse error
     } catch (const ParserException &) {
         return 0;
     }
