@@ -13,6 +13,7 @@
 #include "foundation/Path.h"
 #include "ide/targetviews/core/BitFieldMath.h"
 #include "ide/targetviews/core/DisassemblyCodeEditParser.h"
+#include "ide/targetviews/core/ElfFileTypes.h"
 #include "ide/targetviews/core/ElfListing.h"
 #include "ide/targetviews/core/MemoryDumpTable.h"
 #include "ide/targetviews/core/MemoryFileCommands.h"
@@ -645,4 +646,34 @@ TEST(ElfListing, SectionsAndDumpLinesEqualObjcopyAndXxd)
                      FileMappings f;
                      ElfListing::generate(Path(c), l, f, {});
                  }).isEmpty());
+}
+
+// ELF file types with the default extensions: "o" disassembles, "elf" and "axf" also run.
+TEST(ElfFileTypes, DefaultExtensionsTypesAndFilters)
+{
+    FileTypes types;
+    const ElfFileTypes::Registration r = ElfFileTypes::registerTypes(
+        types, QString::fromLatin1(ElfFileTypes::defaultObjectExtensions).split(';'),
+        QString::fromLatin1(ElfFileTypes::defaultExecutableExtensions).split(';'), nullptr);
+    struct Case
+    {
+        const char *file;
+        const char *description;
+        int operations;
+    };
+    const Case cases[] = {{"a/b.o", "ELF Object File", FileType::Disassemble},
+                          {"a/b.elf", "ELF Executable File", FileType::Disassemble | FileType::Run},
+                          {"a/B.AXF", "ELF Executable File", FileType::Disassemble | FileType::Run}};
+    for (const Case &c : cases) {
+        FileType *type = types.getFileType(Path(QString::fromLatin1(c.file)));
+        ASSERT_NE(type, nullptr) << c.file;
+        EXPECT_EQ(type->description(), c.description);
+        EXPECT_EQ(type->operations(), c.operations);
+        EXPECT_EQ(type->defaultOperation(), int(FileType::Disassemble));
+    }
+    EXPECT_EQ(types.getFileType(Path(QStringLiteral("a/b.a"))), nullptr);
+    EXPECT_EQ(r.filterGroups, QStringList({"Object Files|o", "Elf Library Files|a", "Executable Files|elf;axf"}));
+    EXPECT_EQ(r.executableFilter, "*.elf;*.axf");
+    ASSERT_EQ(r.dialogFilters.size(), 3);
+    EXPECT_EQ(r.dialogFilters[0], qMakePair(QStringLiteral("Elf Object Files"), QStringLiteral("*.o")));
 }
