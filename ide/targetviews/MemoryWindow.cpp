@@ -504,9 +504,16 @@ void MemoryWindow::fillRows()
         if (bytes)
             item->setText(columns + 1, rows[r].ascii);
     }
-    if (!same)
-        for (int c = 0; c < m_listView->columnCount(); ++c)
-            m_listView->resizeColumnToContents(c);
+    if (!same && !rows.empty()) {
+        // Columns as wide as their monospaced texts (the cells all have one width).
+        const QFontMetrics fm(m_listView->itemFont(1, false, false, true));
+        auto widthOf = [&fm](const QString &text) { return fm.horizontalAdvance(text) + 14; };
+        m_listView->setColumnWidth(0, widthOf(rows[0].addressText));
+        for (int k = 1; k <= columns; ++k)
+            m_listView->setColumnWidth(k, widthOf(QString(m_table.valueDigits() + 1, QLatin1Char('0'))));
+        if (bytes)
+            m_listView->setColumnWidth(columns + 1, widthOf(QString(columns + 1, QLatin1Char('W'))));
+    }
     m_listView->setUpdatesEnabled(true);
     m_filling = false;
 }
