@@ -302,8 +302,9 @@ TEST_F(MemorySession, SaveFailuresAndFileNames)
     const QString locked = dir.filePath("locked.bin");
     writeFile(locked, "x");
     QFile::setPermissions(locked, QFile::ReadOwner);
-    if (geteuid() != 0) // root writes anything
+    if (geteuid() != 0) { // root writes anything
         EXPECT_TRUE(MemoryFileCommands::readOnly(locked));
+    }
     EXPECT_FALSE(MemoryFileCommands::readOnly(dir.filePath("absent.bin")));
 }
 
@@ -445,8 +446,9 @@ TEST(MemoryUsage, SegmentsAndSectionsEqualSizeAndPython)
             const QString name = section.name.section(' ', 0, 0);
             ASSERT_TRUE(sizeRows.count(name)) << name.toStdString();
             const auto [addr, size] = sizeRows[name];
-            if (!section.name.endsWith("(load image)"))
+            if (!section.name.endsWith("(load image)")) {
                 EXPECT_EQ(section.addressText, QString::asprintf("0x%08x", addr));
+            }
             EXPECT_EQ(section.usageText, bSize(size, SizeUnitDecimal, true) + " used");
         }
     }
