@@ -5,7 +5,12 @@
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 
+#include "expr/ExpressionType.h"
+#include "ide/debugviews/ValueFormat.h"
+
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -423,4 +428,59 @@ void BitFieldListView::itemPressed(QTreeWidgetItem *item, int column)
     } else if (column == 1 && reg->access != ReadOnly) {
         editItem(item, 1);
     }
+}
+
+QString BitFieldListView::tipText(QTreeWidgetItem *item) const
+{
+    BitFieldListViewItemBase *row = base(item);
+    if (!row || !valueformat::extendedTooltips())
+        return QString();
+    QString name = row->getName(), location, value, description;
+    auto *reg = dynamic_cast<BitFieldListViewItem *>(item);
+    if (reg) {
+        if (!row->isRegisterNotMemory())
+            location = QStringLiteral("0x") + QString::number(row->address, 16);
+    } else if (BitFieldListViewItemBase *parentRow = base(item->parent())) {
+        location = parentRow->getName() + QStringLiteral("[%1:%2]").arg(row->address + row->size - 1).arg(row->address);
+    }
+    if (row->hasValue) {
+        ExpressionType v = reg ? ExpressionType(row->value, row->size) : ExpressionType(row->value, 0u, row->size);
+        if (row->isfp())
+            v.setType(ExpressionType::Floating);
+        value = QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">")
+                + valueformat::formattedValueString(v, palette().color(QPalette::Dark).name()) + QStringLiteral("</table>");
+    }
+    if (!row->description.isEmpty())
+        description = QStringLiteral("<tr><td colspan=\"2\" width=\"100%\" align=\"left\"><p>") + row->description
+                      + QStringLiteral("</p></td></tr>");
+    if (value.isEmpty() && location.isEmpty() && description.isEmpty())
+        return QString();
+    QString tip = QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">");
+    if (location.isEmpty())
+        tip += QStringLiteral("<tr><td colspan=\"2\" width=\"100%\" align=\"center\"><b><u>") + name
+               + QStringLiteral("</u></b></td></tr>");
+    else
+        tip += QStringLiteral("<tr><td width=\"50%\" align=\"left\"><b>&nbsp;<u>") + name
+               + QStringLiteral("</u></b></td><td width=\"50%\" align=\"right\"><b>") + location
+               + QStringLiteral("</b>&nbsp;</td></tr>");
+    tip += QStringLiteral("<tr><td colspan=\"2\"></td></tr>");
+    if (!value.isEmpty())
+        tip += QStringLiteral("<tr><td colspan=\"2\" align=\"center\">") + value + QStringLiteral("</td></tr>");
+    tip += description + QStringLiteral("</table>");
+    return tip;
+}
+
+bool BitFieldListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QTreeWidgetItem *item = itemAt(help->pos());
+        const QString tip = item ? tipText(item) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualItemRect(item));
+        return true;
+    }
+    return OmbrelListView::viewportEvent(event);
 }

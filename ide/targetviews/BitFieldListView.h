@@ -155,11 +155,15 @@ public:
     // As if the user had typed the text into the row's value.
     void setValue(BitFieldListViewItemBase *row, const QString &text);
     static BitFieldListViewItemBase *base(QTreeWidgetItem *item);
+    // The tool tip of a row (HTML): name and location, the value in the tip's radixes, the
+    // description; empty when there is nothing to show or extended tips are off.
+    QString tipText(QTreeWidgetItem *item) const;
 
 Q_SIGNALS:
     void pinToggled(BitFieldListViewItem *row);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     virtual BitFieldListViewItem *mkBitFieldListViewItem(RegisterGroupListItem *group, QTreeWidgetItem *after,
                                                          unsigned address, unsigned size, const char *name,
                                                          BitFieldRegisterAccess access) = 0;

@@ -161,6 +161,15 @@ TEST_F(Fixture, FieldsTextsMarksAndEdits)
     const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
     EXPECT_TRUE(image.save(dir + "/bitfield-view" + scale + ".png"));
 
+    // Tips: a memory-mapped register names its address; a field its bits; the description shows.
+    const QString regTip = view.tipText(ctrl);
+    EXPECT_TRUE(regTip.contains("<u>CTRL</u>")) << regTip.toStdString();
+    EXPECT_TRUE(regTip.contains("<b>0x40</b>")) << regTip.toStdString();
+    EXPECT_TRUE(regTip.contains("<p>Control register</p>"));
+    const QString fieldTip = view.tipText(ctrl->child(2));
+    EXPECT_TRUE(fieldTip.contains("CTRL[27:16]")) << fieldTip.toStdString();
+    EXPECT_TRUE(view.tipText(view.topLevelItem(0)).isEmpty()); // a group
+
     view.removeRegisterGroup("Uart");
     EXPECT_EQ(view.topLevelItemCount(), 1);
 }
