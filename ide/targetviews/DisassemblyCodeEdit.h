@@ -1,0 +1,72 @@
+// The disassembly window's editor: the debugger's disassembly of target memory around a
+// location, with the execution arrow, breakpoints by address, run to the caret and moving the
+// execution point; the text grows at its ends as the user scrolls past them, and is generated
+// only while visible.
+#pragma once
+
+#include "ide/editor/CodeEdit.h"
+
+#include <functional>
+
+class OmbrelPopupMenu;
+class SymbolicDebuggerInterface;
+
+// Breakpoints set from the disassembly editors: their store (the breakpoints window) keeps them
+// under the file "disassembly", line -1 and the address expression. The IDE installs the store;
+// without one no line carries a breakpoint.
+namespace DisassemblyBreakpoints {
+using StateOf = std::function<int(const QString &expression)>;
+using SetState = std::function<void(const QString &expression, int state)>;
+void setStore(StateOf stateOf, SetState setState);
+int state(const QString &expression);
+void set(const QString &expression, int state);
+} // namespace DisassemblyBreakpoints
+
+class DisassemblyCodeEdit : public CodeEdit
+{
+    Q_OBJECT
+public:
+    DisassemblyCodeEdit(QWidget *parent, const QString &name);
+
+    Kind editorKind() const override { return DisassemblyKind; }
+    // Shows the disassembly around the address; execution marks it as the execution point.
+    void setLocation(unsigned address, bool execution);
+    void locate();
+    void redisplay();
+    // Marks the text stale; regenerates at once when visible.
+    void resized();
+    void computeDisassembly();
+    bool stale() const { return m_stale; }
+
+    int lineAddress(int line) override;
+    int breakpointState(int line, const QCodeLine *) const override;
+    void setBreakpointState(int line, BreakpointState state) override;
+    void aboutToDrawEOF() override;
+    bool setTemporaryBreakpointAtCaret();
+    bool setExecutionToCaret();
+    void addContextMenuExtras(OmbrelPopupMenu *menu);
+    static QString fileName() { return QStringLiteral("disassembly"); }
+
+public Q_SLOTS:
+    void refreshDisassembly();
+    void changeMode(int index);
+    void environmentSettingChanged(const QString &key);
+    void prevLine();
+    void nextLine();
+    void lineUp();
+    void pageUp();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    SymbolicDebuggerInterface *debugger() const;
+    bool atViewTopWithCaret() const;
+
+    QString m_name;
+    unsigned m_executionAddress = 0;
+    unsigned m_locationAddress = 0;
+    bool m_showExecution = false;
+    bool m_stale = false;
+};
