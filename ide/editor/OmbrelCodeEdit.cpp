@@ -262,10 +262,12 @@ CodeEditColorScheme OmbrelCodeEdit::decodeColorScheme(const QStringList &list)
     for (int i = 0; i < CodeEditParser::syntaxElementCount; ++i) {
         // A short list or a short entry keeps the first built-in scheme's element.
         const QStringList parts = list.value(i + 3).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (parts.size() < 3)
+        bool ok = false;
+        const int flags = parts.value(0).toInt(&ok);
+        if (parts.size() < 3 || !ok)
             continue;
         CodeEditTextStyle style;
-        style.fontFlags = parts.at(0).toInt();
+        style.fontFlags = flags & 7; // bold, italic, underline
         style.color = qDecodeColor(parts.at(1));
         style.background = qDecodeColor(parts.at(2));
         scheme.styles[i] = style;

@@ -1,6 +1,7 @@
 #include "ide/explorer/gui/EditorColorSchemeOptions.h"
 
 #include "ide/editor/CodeEdit.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/explorer/gui/PropertyIcons.h"
 #include "properties/gui/ColorText.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
@@ -55,36 +56,15 @@ void ColorPushButton::choose()
     emit colorChanged(chosen);
 }
 
+// The setting's text is the IDE editor's, which reads it back.
 QStringList EditorColorSchemeOptions::encodeColorScheme(const CodeEditColorScheme &scheme)
 {
-    QStringList list{scheme.name, qEncodeColor(scheme.background), qEncodeColor(scheme.selection)};
-    for (const CodeEditTextStyle &style : scheme.styles)
-        list << QStringLiteral("%1,%2,%3").arg(style.fontFlags).arg(qEncodeColor(style.color), qEncodeColor(style.background));
-    return list;
+    return OmbrelCodeEdit::encodeColorScheme(scheme);
 }
 
 CodeEditColorScheme EditorColorSchemeOptions::decodeColorScheme(const QStringList &list)
 {
-    const QList<CodeEditColorScheme> builtIn = CodeEdit::colorSchemes();
-    CodeEditColorScheme scheme = builtIn.isEmpty() ? CodeEditColorScheme() : builtIn.first();
-    if (list.size() < 3)
-        return scheme;
-    scheme.name = list[0];
-    scheme.background = qDecodeColor(list[1]);
-    scheme.selection = qDecodeColor(list[2]);
-    for (int i = 0; i < elementCount && 3 + i < list.size(); ++i) {
-        const QStringList parts = list[3 + i].split(QLatin1Char(','));
-        if (parts.size() != 3)
-            continue;
-        bool ok = false;
-        const int flags = parts[0].toInt(&ok);
-        if (!ok)
-            continue;
-        scheme.styles[i].fontFlags = flags & 7;
-        scheme.styles[i].color = qDecodeColor(parts[1]);
-        scheme.styles[i].background = qDecodeColor(parts[2]);
-    }
-    return scheme;
+    return OmbrelCodeEdit::decodeColorScheme(list);
 }
 
 EditorColorSchemeOptions::EditorColorSchemeOptions(QWidget *parent, PropertyValue *setting)

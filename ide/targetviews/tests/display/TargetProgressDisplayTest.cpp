@@ -10,6 +10,7 @@
 #include "tests/common/TestUtil.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -57,11 +58,14 @@ TEST(TargetProgressDisplay, CancelButtonStopsAnErase)
     } slow(&memory, &progress);
     slow.connect(QString(), false);
 
+    // On a loaded display the first click can come before the window manager has placed the
+    // dialog under the pointer: while the dialog stays up, the click is repeated.
     bool clicked = false;
+    QElapsedTimer sinceClick;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QProgressDialog *dialog = progress.progressDialog();
-        if (clicked || !dialog || !dialog->isVisible())
+        if ((clicked && sinceClick.elapsed() < 500) || !dialog || !dialog->isVisible())
             return;
         QPushButton *cancel = nullptr;
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
@@ -70,6 +74,7 @@ TEST(TargetProgressDisplay, CancelButtonStopsAnErase)
         if (!cancel)
             return;
         clicked = true;
+        sinceClick.start();
         const QPoint at = cancel->mapToGlobal(cancel->rect().center());
         const auto r = dravo::test::runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
                                                         "click", "1"});
