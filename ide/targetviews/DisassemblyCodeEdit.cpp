@@ -34,6 +34,17 @@ void set(const QString &expression, int state)
         g_setState(expression, state);
 }
 
+int stateAt(int address)
+{
+    return address == -1 ? -1 : state(DisassemblyText::addressExpression(unsigned(address)));
+}
+
+void setAt(int address, int state)
+{
+    if (address != -1)
+        set(DisassemblyText::addressExpression(unsigned(address)), state);
+}
+
 } // namespace DisassemblyBreakpoints
 
 DisassemblyCodeEdit::DisassemblyCodeEdit(QWidget *parent, const QString &name)
@@ -201,17 +212,12 @@ int DisassemblyCodeEdit::breakpointState(int line, const QCodeLine *) const
 {
     if (!debugger())
         return NoBreakpoint;
-    const int address = const_cast<DisassemblyCodeEdit *>(this)->lineAddress(line);
-    if (address == -1)
-        return -1;
-    return DisassemblyBreakpoints::state(DisassemblyText::addressExpression(unsigned(address)));
+    return DisassemblyBreakpoints::stateAt(const_cast<DisassemblyCodeEdit *>(this)->lineAddress(line));
 }
 
 void DisassemblyCodeEdit::setBreakpointState(int line, BreakpointState state)
 {
-    const int address = lineAddress(line);
-    if (address != -1)
-        DisassemblyBreakpoints::set(DisassemblyText::addressExpression(unsigned(address)), state);
+    DisassemblyBreakpoints::setAt(lineAddress(line), state);
 }
 
 bool DisassemblyCodeEdit::setTemporaryBreakpointAtCaret()

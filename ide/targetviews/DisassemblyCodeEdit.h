@@ -20,6 +20,9 @@ using SetState = std::function<void(const QString &expression, int state)>;
 void setStore(StateOf stateOf, SetState setState);
 int state(const QString &expression);
 void set(const QString &expression, int state);
+// The same for a line's address (-1: a line without one, whose state is -1 and which takes none).
+int stateAt(int address);
+void setAt(int address, int state);
 } // namespace DisassemblyBreakpoints
 
 class DisassemblyCodeEdit : public CodeEdit

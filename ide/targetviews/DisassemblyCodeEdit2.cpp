@@ -33,17 +33,12 @@ void DisassemblyCodeEdit2::locate(unsigned address)
 
 int DisassemblyCodeEdit2::breakpointState(int line, const QCodeLine *) const
 {
-    const int address = const_cast<DisassemblyCodeEdit2 *>(this)->lineAddress(line);
-    if (address == -1)
-        return -1;
-    return DisassemblyBreakpoints::state(DisassemblyText::addressExpression(unsigned(address)));
+    return DisassemblyBreakpoints::stateAt(const_cast<DisassemblyCodeEdit2 *>(this)->lineAddress(line));
 }
 
 void DisassemblyCodeEdit2::setBreakpointState(int line, BreakpointState state)
 {
-    const int address = lineAddress(line);
-    if (address != -1)
-        DisassemblyBreakpoints::set(DisassemblyText::addressExpression(unsigned(address)), state);
+    DisassemblyBreakpoints::setAt(lineAddress(line), state);
 }
 
 bool DisassemblyCodeEdit2::setTemporaryBreakpointAtCaret()

@@ -9,7 +9,7 @@
 // installed TargetWindowHost (a message box without one), a cancel is dropped.
 #pragma once
 
-#include "ide/targetviews/core/PropertyOperations.h"
+#include "ide/explorer/PropertyOperations.h"
 #include "ide/targetviews/core/TargetCommandRules.h"
 #include "ide/targetviews/core/TargetMemoryCommands.h"
 #include "project/SessionObject.h"
