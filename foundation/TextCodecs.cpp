@@ -6,6 +6,9 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+#include <climits>
+
 #include <dlfcn.h>
 
 namespace {
@@ -63,6 +66,63 @@ QStringList knownCodecList()
         return list;
     }();
     return known;
+}
+
+namespace {
+
+const QTextCodec *namedCodec(const QString &name)
+{
+    const CodecModule &module = codecModule();
+    if (!module.codecForName || name.isEmpty() || name == QLatin1String("Default"))
+        return nullptr;
+    return module.codecForName(name.toLatin1());
+}
+
+} // namespace
+
+bool hasNamedCodec(const QString &name)
+{
+    return namedCodec(name) != nullptr;
+}
+
+bool decodeWithNamedCodec(const QString &name, const QByteArray &bytes, QString *text)
+{
+    const QTextCodec *codec = namedCodec(name);
+    if (!codec)
+        return false;
+    // A whole file at once: a sequence cut off by the end counts as unreadable.
+    QTextCodec::ConverterState state(QStringConverter::Flag::Stateless);
+    QString result;
+    for (qsizetype at = 0; at < bytes.size();) {
+        // The codecs take int lengths: files above 2 GiB go in pieces (never split in practice,
+        // since the editor refuses files of more than 1 GiB).
+        const int piece = int(std::min<qsizetype>(bytes.size() - at, qsizetype(1) << 30));
+        result += codec->toUnicode(bytes.constData() + at, piece, &state);
+        at += piece;
+    }
+    // Not every codec counts what it replaced: the text is faithful only when it encodes back
+    // to the same bytes.
+    bool clean = state.invalidChars == 0 && state.remainingChars == 0;
+    if (clean) {
+        QTextCodec::ConverterState back(QStringConverter::Flag::Stateless);
+        clean = result.size() <= INT_MAX
+                && codec->fromUnicode(result.constData(), int(result.size()), &back) == bytes;
+    }
+    if (text)
+        *text = result;
+    return clean;
+}
+
+bool encodeWithNamedCodec(const QString &name, const QString &text, QByteArray *bytes)
+{
+    const QTextCodec *codec = namedCodec(name);
+    if (!codec)
+        return false;
+    QTextCodec::ConverterState state(QStringConverter::Flag::Stateless);
+    const QByteArray result = codec->fromUnicode(text.constData(), int(std::min<qsizetype>(text.size(), INT_MAX)), &state);
+    if (bytes)
+        *bytes = result;
+    return state.invalidChars == 0 && state.remainingChars == 0 && text.size() <= INT_MAX;
 }
 
 QString localeEncodedText(const QByteArray &bytes)

@@ -63,6 +63,15 @@ QStringList fileToQStringList(const QString &fileName);
 // (just "Default" when the codec module cannot be opened).
 QStringList knownCodecList();
 
+// Whether the codec module has a codec of that name (one of knownCodecList() but "Default").
+bool hasNamedCodec(const QString &name);
+// The bytes decoded with the named codec; false when there is no such codec or when the bytes
+// hold sequences the codec cannot read (the text then has replacement characters).
+bool decodeWithNamedCodec(const QString &name, const QByteArray &bytes, QString *text);
+// The text encoded with the named codec; false when there is no such codec or when a character
+// has no form in it (the bytes then have substitutes).
+bool encodeWithNamedCodec(const QString &name, const QString &text, QByteArray *bytes);
+
 // The bytes in the locale's encoding; Latin-1 when that is UTF-8 (text that failed as UTF-8) or
 // when the codec module cannot be opened.
 QString localeEncodedText(const QByteArray &bytes);

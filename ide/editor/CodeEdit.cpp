@@ -1416,6 +1416,16 @@ bool CodeEdit::load(const Path &path)
     return true;
 }
 
+void CodeEdit::spotlightFind(const QString &text, const SpotlightVisited &visited) const
+{
+    if (!visited || m_path.isEmpty())
+        return;
+    if (!m_path.fileName().toLower().contains(text.toLower()))
+        return;
+    const QString path = m_path.canonicalPathQString();
+    visited(Bookmark(path, -1, -1, path, Bookmark::Find, GradientFill::NoFill, 0, QStringLiteral("Open Editors"), 0));
+}
+
 bool CodeEdit::checkEncoding(bool ask)
 {
     if (canEncodeText())

@@ -47,6 +47,10 @@ public:
     virtual void showMethodChooser(CodeEdit *editor, bool methods) = 0;
 };
 
+// What the search box hands each searched object: a record of a visit, which the history
+// subsystem keeps (its visited operation). Empty until the history subsystem exists.
+using SpotlightVisited = std::function<void(const Bookmark &)>;
+
 class CodeEdit : public QWidget, public CodeEditCore, public PrintInterface
 {
     Q_OBJECT
@@ -501,6 +505,11 @@ public slots:
     }
     virtual void setOverwrite(bool on) { CodeEditCore::setOverwrite(on); }
     virtual void help() { emit help(getCurrentText()); }
+    // The search box over the open editors: when the file name (without directory) holds the
+    // text, both lower-cased, the editor reports itself to visited (the history's record of a
+    // visit) with channel "Open Editors". Editors without a file name report nothing; an empty
+    // visited (no history installed) does nothing either.
+    void spotlightFind(const QString &text, const SpotlightVisited &visited) const;
     void tieBraces(const QList<CodeEditSelection> &sourceRanges) { CodeEditCore::tieBraces(sourceRanges); }
     virtual void checkSyntax();
     void increaseTextSize();

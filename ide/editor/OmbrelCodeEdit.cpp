@@ -3,6 +3,7 @@
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/GradientFill.h"
 #include "foundation/Release.h"
+#include "foundation/TextUtils.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/core/CodeEditRegistry.h"
@@ -393,6 +394,15 @@ void OmbrelCodeEdit::setFontSize(int size)
     QFont f = font();
     f.setPointSize(size);
     setFont(f);
+}
+
+void OmbrelCodeEdit::setTextCodecByIndex(int index)
+{
+    // Only the name changes: the text in the editor stays as it is, and a save in an encoding
+    // that cannot hold all of it asks first (checkEncoding).
+    const QStringList codecs = knownCodecList();
+    if (index >= 0 && index < codecs.size())
+        setCodecName(codecs.at(index));
 }
 
 void OmbrelCodeEdit::setTabSize(int size)

@@ -144,6 +144,9 @@ protected slots:
 private slots:
     void setSyntaxHighlight(int id);
     void setLineNumberingMode(int mode);
+    // The encoding of the next load or save becomes the one at that index of the offered
+    // encodings (the "Text Encoding" menu's ids); an index outside the list changes nothing.
+    void setTextCodecByIndex(int index);
 
 protected:
     void marginClick(QMouseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "ide/editor/core/CodeEditFile.h"
 
+#include "foundation/TextUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,21 @@ QStringConverter::Encoding encodingOf(const QString &name)
         return QStringConverter::Utf8;
     const std::optional<QStringConverter::Encoding> e = QStringConverter::encodingForName(name.toLatin1().constData());
     return e ? *e : QStringConverter::System;
+}
+
+// Whether the name is one of the offered encodings that Qt's own converters do not have (the
+// single-byte and East Asian code pages): those go through the codec module.
+bool isNamedCodec(const QString &name)
+{
+    if (isLocale(name) || name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !QStringConverter::encodingForName(name.toLatin1().constData()) && hasNamedCodec(name);
+}
+
+const QString &lineBreak(int lineEnding)
+{
+    static const QString cr = QStringLiteral("\r"), lf = QStringLiteral("\n"), crlf = QStringLiteral("\r\n");
+    return lineEnding == CR ? cr : lineEnding == LF ? lf : crlf;
 }
 
 // A byte-order mark at the start is text like any other: it is kept and written back. A whole
@@ -75,7 +92,7 @@ bool codecExists(const QString &name)
 {
     if (isLocale(name) || name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
         return true;
-    return QStringConverter::encodingForName(name.toLatin1().constData()).has_value();
+    return QStringConverter::encodingForName(name.toLatin1().constData()).has_value() || hasNamedCodec(name);
 }
 
 Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QString &defaultCodec)
@@ -95,15 +112,25 @@ Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QStrin
             && defaultCodec != QLatin1String("Default"))
             d.codecName = defaultCodec;
     }
-    QStringDecoder decoder(encodingOf(d.codecName), keepBom);
-    if (!decoder.isValid())
-        return d;
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError() && encodingOf(d.codecName) == QStringConverter::System) {
-        // The locale's encoding would replace bytes it cannot read, and the next save would
-        // write the replacements: read every byte as one character instead.
-        d.codecName = QStringLiteral("ISO-8859-1");
-        text = QString::fromLatin1(bytes);
+    QString text;
+    if (isNamedCodec(d.codecName)) {
+        if (!decodeWithNamedCodec(d.codecName, bytes, &text)) {
+            // Bytes the chosen encoding cannot read would come back as replacement characters
+            // at the next save: keep every byte as one character instead.
+            d.codecName = QStringLiteral("ISO-8859-1");
+            text = QString::fromLatin1(bytes);
+        }
+    } else {
+        QStringDecoder decoder(encodingOf(d.codecName), keepBom);
+        if (!decoder.isValid())
+            return d;
+        text = decoder.decode(bytes);
+        if (decoder.hasError() && encodingOf(d.codecName) == QStringConverter::System) {
+            // The locale's encoding would replace bytes it cannot read, and the next save would
+            // write the replacements: read every byte as one character instead.
+            d.codecName = QStringLiteral("ISO-8859-1");
+            text = QString::fromLatin1(bytes);
+        }
     }
 
     int ending = NoneSeen;
@@ -138,10 +165,16 @@ Decoded decode(const QByteArray &bytes, const QString &codecNameIn, const QStrin
 
 QByteArray encode(const QStringList &lines, const QString &codecName, int lineEnding)
 {
+    if (isNamedCodec(codecName)) {
+        // Encoded as one text: the stateful encodings (JIS7) carry their shift state across
+        // line breaks.
+        QByteArray out;
+        encodeWithNamedCodec(codecName, lines.join(lineBreak(lineEnding)), &out);
+        return out;
+    }
     QStringEncoder encoder(encodingOf(codecName), QStringConverter::Flag::Default);
-    const QByteArray br = lineEnding == CR ? QByteArrayLiteral("\r")
-                          : lineEnding == LF ? QByteArrayLiteral("\n")
-                                             : QByteArrayLiteral("\r\n");
+    // The break in the encoding too: two or four bytes each in UTF-16 and UTF-32.
+    const QByteArray br = encoder.encode(lineBreak(lineEnding));
     QByteArray out;
     qsizetype size = 0;
     for (const QString &l : lines)
@@ -157,6 +190,12 @@ QByteArray encode(const QStringList &lines, const QString &codecName, int lineEn
 
 bool canEncode(const QString &text, const QString &codecName)
 {
+    if (isNamedCodec(codecName)) {
+        QByteArray bytes;
+        QString back;
+        return encodeWithNamedCodec(codecName, text, &bytes) && decodeWithNamedCodec(codecName, bytes, &back)
+               && back == text;
+    }
     const QStringConverter::Encoding e = encodingOf(codecName);
     if (e == QStringConverter::Latin1)
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });

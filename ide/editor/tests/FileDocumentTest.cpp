@@ -240,3 +240,49 @@ TEST_F(EditorFixture, InsertFileReadsTheLines)
 }
 
 } // namespace
+
+// The search box over the open editors: only the file name counts (not its directory), both
+// sides lower-cased; a match is reported as a visit of the file on the "Open Editors" channel.
+TEST_F(EditorFixture, SpotlightReportsEditorsWhoseFileNameHoldsTheText)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Drivers"));
+    struct Case {
+        const char *file;
+        const char *text;
+        bool found;
+    } const cases[] = {
+        {"Main.C", "main", true},
+        {"startup_stm32f4.s", "STM32", true},
+        {"startup_stm32f4.s", "", true},
+        {"Drivers/uart.c", "driv", false},
+        {"Drivers/uart.c", "UART.C", true},
+        {"uart.c", "uart.h", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " / " + c.text);
+        CodeEdit e(nullptr, Path(file(c.file)));
+        QList<Bookmark> visits;
+        e.spotlightFind(QString::fromUtf8(c.text), [&](const Bookmark &b) { visits.append(b); });
+        ASSERT_EQ(visits.size(), c.found ? 1 : 0);
+        if (!c.found)
+            continue;
+        const Bookmark &b = visits.first();
+        const QString canonical = Path(file(c.file)).canonicalPathQString();
+        EXPECT_EQ(b.url(), canonical);
+        EXPECT_EQ(b.title(), canonical);
+        EXPECT_EQ(b.line(), -1);
+        EXPECT_EQ(b.column(), -1);
+        EXPECT_EQ(b.level(), Bookmark::Find);
+        EXPECT_EQ(b.rating(), 0);
+        EXPECT_EQ(b.channel(), QStringLiteral("Open Editors"));
+    }
+
+    // An editor without a file reports nothing, even for the empty text; without a history
+    // (an empty callback) nothing happens.
+    CodeEdit untitled;
+    int calls = 0;
+    untitled.spotlightFind(QString(), [&](const Bookmark &) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    CodeEdit named(nullptr, Path(file("main.c")));
+    named.spotlightFind(QStringLiteral("main"), SpotlightVisited());
+}

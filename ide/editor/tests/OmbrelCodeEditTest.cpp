@@ -3,12 +3,14 @@
 #include "buildsystem/GCCDiagnosticParser.h"
 #include "buildsystem/gui/BuildLog.h"
 #include "foundation/MacroSystem.h"
+#include "foundation/TextUtils.h"
 #include "foundation/UserData.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/core/CodeEditRegistry.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "properties/gui/PropertyValueGui.h"
+#include "tests/common/TestUtil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -558,3 +560,116 @@ TEST(IdeEditor, DroppedFilesAreOpenedNotInserted)
 }
 
 } // namespace
+
+namespace {
+
+// iconv's name of an offered encoding.
+QString iconvName(const QString &codec)
+{
+    static const QMap<QString, QString> names{
+        {QStringLiteral("ISO-8859-8-i"), QStringLiteral("ISO-8859-8")},
+        {QStringLiteral("Apple Roman"), QStringLiteral("MACINTOSH")},
+        {QStringLiteral("JIS7"), QStringLiteral("ISO-2022-JP")},
+        {QStringLiteral("Shift-JIS"), QStringLiteral("SHIFT_JIS")},
+        {QStringLiteral("eucJP"), QStringLiteral("EUC-JP")},
+        {QStringLiteral("eucKR"), QStringLiteral("EUC-KR")},
+        {QStringLiteral("TIS-620"), QStringLiteral("TIS-620")},
+    };
+    QString name = names.value(codec, codec);
+    if (name.startsWith(QLatin1String("CP ")) || name.startsWith(QLatin1String("IBM ")))
+        name.remove(QLatin1Char(' '));
+    return name;
+}
+
+} // namespace
+
+// Every offered encoding: a file iconv wrote in it is read as iconv reads it and saved back byte
+// for byte, and the same text typed into an editor is written as iconv writes it.
+TEST(IdeEditor, EachOfferedEncodingReadsAndWritesAsIconvDoes)
+{
+    Environment env;
+    using dravo::test::findTool;
+    using dravo::test::runTool;
+    using dravo::test::ToolResult;
+    const QString iconv = findTool(QStringLiteral("iconv"));
+    ASSERT_FALSE(iconv.isEmpty()) << "iconv is missing";
+    const QByteArray sample = "plain ASCII: int main(void) { return 0; }\n"
+                              "Latin: \xc3\xa9\xc3\xbc\xc3\x9f\xc3\xb1 \xc4\x85\xc5\x82\xc5\x91 \xc4\x9f\xc4\xb1 \xe2\x82\xac\n"
+                              "Cyrillic \xd0\x96\xd1\x8f\xd1\x91 Greek \xce\xb1\xce\xa9 Hebrew \xd7\xa9 Arabic \xd8\xa7 Thai \xe0\xb8\x81\n"
+                              "CJK \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xed\x95\x9c\xea\xb5\xad \xe4\xb8\xad\xe6\x96\x87 \xe3\x81\x82 Tamil \xe0\xae\x86\n"
+                              "last line";
+    const QStringList codecs = knownCodecList();
+    ASSERT_GT(codecs.size(), 30) << "the codec module offers too few encodings";
+    QTemporaryDir dir;
+    int checked = 0;
+    for (int index = 1; index < codecs.size(); ++index) {
+        const QString codec = codecs.at(index);
+        SCOPED_TRACE(codec.toStdString());
+        const QString name = iconvName(codec);
+        // -c leaves out what the encoding has no form for; the rest is the case.
+        const ToolResult to = runTool(iconv, {QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), name}, sample);
+        if (to.out.isEmpty())
+            continue; // iconv lacks this encoding (TSCII on some systems)
+        const QByteArray bytes = to.out;
+        const ToolResult back = runTool(iconv, {QStringLiteral("-f"), name, QStringLiteral("-t"), QStringLiteral("UTF-8")}, bytes);
+        ASSERT_EQ(back.exitCode, 0) << back.err.constData();
+        const QString expected = QString::fromUtf8(back.out);
+        ++checked;
+
+        const QString file = dir.filePath(QStringLiteral("in%1.txt").arg(index));
+        writeFile(file, bytes);
+        OmbrelCodeEdit e(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&e, "setTextCodecByIndex", Q_ARG(int, index)));
+        EXPECT_EQ(e.codecName(), codec);
+        ASSERT_TRUE(e.load(Path(file)));
+        EXPECT_EQ(e.codecName(), codec);
+        // The editor keeps a byte-order mark as the text's first character; iconv drops it.
+        QString loaded = e.getAllText().join(QLatin1Char('\n'));
+        if (codec == QLatin1String("UTF-16") && loaded.startsWith(QChar(0xFEFF)))
+            loaded.remove(0, 1);
+        EXPECT_EQ(loaded, expected);
+        const QString copy = dir.filePath(QStringLiteral("out%1.txt").arg(index));
+        QString error;
+        ASSERT_TRUE(e.saveFile(QDir::toNativeSeparators(copy), &error)) << error.toStdString();
+        EXPECT_EQ(readFile(copy), bytes);
+
+        // The re-encoding direction: a text typed in the editor, saved in the chosen encoding.
+        // (UTF-16 writes a byte-order mark that is not part of the text.)
+        if (codec == QLatin1String("UTF-16"))
+            continue;
+        OmbrelCodeEdit typed(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+        typed.setText(expected);
+        typed.setLineEndingLF();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&typed, "setTextCodecByIndex", Q_ARG(int, index)));
+        EXPECT_TRUE(typed.checkEncoding(false));
+        ASSERT_TRUE(typed.saveFile(QDir::toNativeSeparators(copy), &error)) << error.toStdString();
+        EXPECT_EQ(readFile(copy), bytes);
+    }
+    EXPECT_GT(checked, 30);
+
+    // An index outside the list keeps the encoding; a text the chosen encoding cannot hold is
+    // refused by the save's check, so nothing is written in substitutes unasked.
+    OmbrelCodeEdit e(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    const int cyrillic = int(codecs.indexOf(QStringLiteral("KOI8-R")));
+    ASSERT_GT(cyrillic, 0);
+    QMetaObject::invokeMethod(&e, "setTextCodecByIndex", Q_ARG(int, cyrillic));
+    QMetaObject::invokeMethod(&e, "setTextCodecByIndex", Q_ARG(int, int(codecs.size())));
+    QMetaObject::invokeMethod(&e, "setTextCodecByIndex", Q_ARG(int, -1));
+    EXPECT_EQ(e.codecName(), QStringLiteral("KOI8-R"));
+    e.setText(QString::fromUtf8("\xd0\x96 and \xe6\x97\xa5"));
+    EXPECT_FALSE(e.checkEncoding(false));
+
+    // Bytes the chosen encoding cannot read are kept one by one rather than replaced.
+    const int sjis = int(codecs.indexOf(QStringLiteral("Shift-JIS")));
+    ASSERT_GT(sjis, 0);
+    const QByteArray broken("ok \x82\n\xff\xfe end");
+    const QString file = dir.filePath(QStringLiteral("broken.txt"));
+    writeFile(file, broken);
+    OmbrelCodeEdit b(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    QMetaObject::invokeMethod(&b, "setTextCodecByIndex", Q_ARG(int, sjis));
+    ASSERT_TRUE(b.load(Path(file)));
+    QString error;
+    const QString copy = dir.filePath(QStringLiteral("broken-out.txt"));
+    ASSERT_TRUE(b.saveFile(QDir::toNativeSeparators(copy), &error));
+    EXPECT_EQ(readFile(copy), broken);
+}

@@ -62,10 +62,29 @@ void PropertyListView::initWidget()
     });
     // Whoever empties the view (the base clear included) empties the rows by class with it.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_rows.clear(); });
+    // A header click only reports the section (the properties window switches its display mode
+    // on it); the tree view's own sorting by the clicked column is cut off. The view connects
+    // that sorting again whenever sorting is switched on, so it is cut at every press and
+    // release, before the header acts on them; the sort indicator the click flipped is put back
+    // before anyone hears of the click.
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionClicked, this, [this] {
+        if (sortingColumn() >= 0)
+            header()->setSortIndicator(sortingColumn(), sortingAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
     setSorting(0, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBranchStyle(256);
+}
+
+bool PropertyListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == header()->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick))
+        QObject::disconnect(header(), &QHeaderView::sortIndicatorChanged, this, nullptr);
+    return OmbrelListView::eventFilter(watched, event);
 }
 
 void PropertyListView::setMenuChooser(std::function<int(const QStringList &)> chooser)

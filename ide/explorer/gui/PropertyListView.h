@@ -62,6 +62,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Keeps a click on the header from sorting the rows (see initWidget).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void itemDoubleClicked(QTreeWidgetItem *item, int column);

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -1023,3 +1024,63 @@ TEST_F(OptionsDialogTest, PropertySheetRowsByType)
     EXPECT_EQ(labels, (QStringList{"One", "B:  ", "H:  ", "L:  ", "Two"}));
 }
 
+
+namespace {
+
+void clickHeader(QTreeWidget *view, int section)
+{
+    QHeaderView *header = view->header();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+// A header click is only reported: the rows keep their order and the sort indicator its state,
+// in the list view alone and in the window, where the click switches the display mode.
+TEST_F(PropertiesWindowTest, HeaderClicksSwitchModesWithoutSortingByTheColumn)
+{
+    PropertyValueList list;
+    list << value(cls("b", PropertyClass::String, "G", "Beta"), "z") << value(cls("a", PropertyClass::String, "G", "Alpha"), "y")
+         << value(cls("c", PropertyClass::String, "G", "Gamma"), "x");
+    PropertyListView view(nullptr, "view");
+    view.resize(300, 200);
+    view.show();
+    view.setGroupedProperties(&list, nullptr, QString(), QString());
+    const QStringList sorted{"Alpha", "Beta", "Gamma"};
+    ASSERT_EQ(rowTexts(&view), sorted);
+    QSignalSpy clicked(view.header(), &QHeaderView::sectionClicked);
+    // Twice on each section: the first click on the sorted column would reverse it, the one on
+    // the values' column would order the rows by value.
+    for (int section : {0, 0, 1, 1, 0}) {
+        SCOPED_TRACE(section);
+        clickHeader(&view, section);
+        EXPECT_EQ(rowTexts(&view), sorted);
+        EXPECT_EQ(view.header()->sortIndicatorSection(), 0);
+        EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    EXPECT_EQ(clicked.size(), 5);
+    // Rows added later are still placed by the view's own order.
+    view.setGroupedProperties(&list, nullptr, QString(), QString());
+    EXPECT_EQ(rowTexts(&view), sorted);
+
+    PropertiesWindow props(QStringLiteral("Properties"), QPixmap(), QStringLiteral("$ide_properties"), nullptr,
+                           QStringLiteral("PropertiesWindow"));
+    props.resize(320, 400);
+    props.show();
+    props.setProperties(QStringLiteral("target-properties"), nullptr, QStringLiteral("Target"), &list, false, nullptr);
+    clickHeader(props.listView(), 1);
+    EXPECT_TRUE(props.alphabeticButton()->isChecked());
+    EXPECT_FALSE(props.groupedButton()->isChecked());
+    EXPECT_EQ(props.listView()->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(props.listView()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(rowTexts(props.listView()), sorted);
+    clickHeader(props.listView(), 1);
+    EXPECT_EQ(props.listView()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(rowTexts(props.listView()), sorted);
+    clickHeader(props.listView(), 0);
+    EXPECT_TRUE(props.groupedButton()->isChecked());
+    EXPECT_EQ(props.listView()->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(props.listView()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(rowTexts(props.listView()), sorted);
+}
