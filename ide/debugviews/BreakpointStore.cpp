@@ -7,6 +7,7 @@
 #include "target/DebuggerBreakpoint.h"
 
 #include <QDomNode>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -18,6 +19,41 @@ bool isTrue(const QString &text) { return text == QLatin1String("true"); }
 QString boolText(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
+
+QStringList filterBreakpointNames(const QStringList &names, const QString &text)
+{
+    const QString pattern = text.trimmed();
+    if (pattern.isEmpty())
+        return names;
+    QString rx = QStringLiteral("\\A");
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('*')) {
+            rx += QStringLiteral(".*");
+        } else if (c == QLatin1Char('?')) {
+            rx += QLatin1Char('.');
+        } else if (c == QLatin1Char('[')) {
+            const int end = pattern.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0) {
+                rx += QStringLiteral("\\[");
+                continue;
+            }
+            QString set = pattern.mid(i + 1, end - i - 1);
+            if (set.startsWith(QLatin1Char('!')))
+                set[0] = QLatin1Char('^');
+            rx += QLatin1Char('[') + set.replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QLatin1Char(']');
+            i = end;
+        } else {
+            rx += QRegularExpression::escape(QString(c));
+        }
+    }
+    const QRegularExpression re(rx);
+    QStringList out;
+    for (const QString &n : names)
+        if (re.isValid() && re.match(n).hasMatch())
+            out << n;
+    return out;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rows

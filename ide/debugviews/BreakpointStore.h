@@ -30,6 +30,12 @@ enum BreakpointState {
 
 class BreakpointGroupItem;
 
+// The names a breakpoint dialog lists for the text typed: all for a blank text, else those
+// that a case-sensitive wildcard pattern ('*' any run, '?' one character, "[...]" a set)
+// matches from their first character on ("ma" lists names beginning with "ma", "*ma" names
+// holding it). Order kept.
+QStringList filterBreakpointNames(const QStringList &names, const QString &text);
+
 class BreakpointItem
 {
 public:
