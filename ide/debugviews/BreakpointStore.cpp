@@ -72,6 +72,20 @@ QString BreakpointListItem::title() const
     return t;
 }
 
+bool BreakpointListItem::refreshIfChanged()
+{
+    TitleFields &t = m_titleFields;
+    if (t.made && t.line == line && t.useHW == useHW && t.expression == expression
+        && t.hardwareBreakpoint == hardwareBreakpoint && t.filename == filename)
+        return false;
+    t = {filename, line, expression, useHW, hardwareBreakpoint, true};
+    const QString made = title();
+    if (made == text)
+        return false;
+    text = made;
+    return true;
+}
+
 QString BreakpointListItem::getInfo() const
 {
     return breakpoint ? breakpoint->getDescription() : reason;
@@ -360,8 +374,13 @@ DebuggerBreakpoint *BreakpointStore::setBreakpoint(BreakpointListItem *row)
 
 void BreakpointStore::rowSetState(BreakpointListItem *row, int s)
 {
-    SymbolicDebuggerInterface *d = debugger();
-    if (debugging()) {
+    applyState(row, s, debugging());
+}
+
+void BreakpointStore::applyState(BreakpointListItem *row, int s, bool debugging)
+{
+    SymbolicDebuggerInterface *d = debugging ? debugger() : nullptr;
+    if (debugging) {
         if (s == BreakpointNone) {
             if (row->isException())
                 return;
@@ -402,10 +421,9 @@ void BreakpointStore::rowSetState(BreakpointListItem *row, int s)
         deleteRow(row);
         return;
     }
-    const QString t = row->title();
-    if (row->state != s || row->text != t) {
+    const bool retitled = row->refreshIfChanged();
+    if (row->state != s || retitled) {
         row->state = s;
-        row->text = t;
         Q_EMIT changed();
     }
 }
@@ -564,6 +582,7 @@ void BreakpointStore::editorLinesChanged(const Path &file, int line, int delta)
 int BreakpointStore::check()
 {
     int count = 0;
+    const bool on = debugging();
     // Rows naming a hardware unit claim it first, then rows taking any unit, then the rest.
     for (int pass = 0; pass < 3; ++pass) {
         for (const auto &g : m_groups) {
@@ -576,7 +595,7 @@ int BreakpointStore::check()
                 if (rowPass != pass)
                     continue;
                 if (r->state != BreakpointNone)
-                    rowSetState(r, r->state);
+                    applyState(r, r->state, on);
                 if (!r->isException() && r->state == BreakpointEnabled)
                     ++count;
             }

@@ -70,6 +70,10 @@ public:
 
     QString title() const;
     void refresh() { text = title(); }
+    // Sets the title again when a field it is made of changed since it was last made; whether
+    // it did. (The store re-applies every row while polling: formatting 300 titles each time
+    // would cost more than the rest of the poll.)
+    bool refreshIfChanged();
     QString getInfo() const;
     QString getType() const;
     void setType(const QString &type);
@@ -84,6 +88,14 @@ public:
 
 private:
     BreakpointGroupItem *m_group;
+    struct TitleFields {
+        Path filename;
+        int line = -1;
+        QString expression;
+        bool useHW = false;
+        QString hardwareBreakpoint;
+        bool made = false;
+    } m_titleFields;
 };
 
 class BreakpointGroupItem : public BreakpointItem
@@ -201,6 +213,7 @@ private:
     SymbolicDebuggerInterface *debugger() const;
     void refresh();
     void deleteRow(BreakpointListItem *row);
+    void applyState(BreakpointListItem *row, int state, bool debugging);
 
     DebugViewsHost *m_host;
     std::vector<std::unique_ptr<BreakpointGroupItem>> m_groups;
