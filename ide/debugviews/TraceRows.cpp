@@ -25,6 +25,16 @@ QString ExecutionCountRow::text(int column) const
 
 namespace tracerows {
 
+namespace {
+// The simulator reports a Thumb instruction's address with the state bit (bit 0) set; every
+// instruction starts at an even address, so the rows show and locate the instruction itself.
+// 0xFFFFFFFF, the invalid-PC marker, stays as it is.
+unsigned instructionAddress(unsigned address)
+{
+    return address == 0xFFFFFFFFu ? address : address & ~1u;
+}
+} // namespace
+
 std::vector<TraceRow> readTrace(SymbolicDebuggerInterface *debugger, size_t limit)
 {
     std::vector<TraceRow> rows;
@@ -41,8 +51,8 @@ std::vector<TraceRow> readTrace(SymbolicDebuggerInterface *debugger, size_t limi
         r.entry = unsigned(rows.size());
         // Wrapping subtraction: a tick counter that overflowed still gives the step.
         r.tickDifference = previous ? int(ticks - previous) : 0;
-        r.address = address;
-        r.addressText = debugger->formatPC(address);
+        r.address = instructionAddress(address);
+        r.addressText = debugger->formatPC(r.address);
         r.description = description;
         rows.push_back(std::move(r));
         previous = ticks;
@@ -61,8 +71,8 @@ std::vector<ExecutionCountRow> readExecutionCounts(SymbolicDebuggerInterface *de
     while (rows.size() < limit && debugger->getExecutionCount(address, count, third, description)) {
         ExecutionCountRow r;
         r.count = count;
-        r.address = address;
-        r.addressText = debugger->formatPC(address);
+        r.address = instructionAddress(address);
+        r.addressText = debugger->formatPC(r.address);
         r.description = description;
         rows.push_back(std::move(r));
     }

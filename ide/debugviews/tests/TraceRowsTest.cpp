@@ -87,9 +87,11 @@ TEST(TraceRowsOnTarget, CountsAndTraceAgreeWithQemu)
     std::map<unsigned, unsigned> qemuCounts, ourCounts;
     for (unsigned pc : theirs)
         ++qemuCounts[pc];
-    // The simulator reports Thumb instructions' addresses with bit 0 set (the state bit).
+    // The simulator reports Thumb instructions' addresses with bit 0 set (the state bit); the
+    // rows show the instruction's own address.
     for (const ExecutionCountRow &r : tracerows::readExecutionCounts(&run.debugger)) {
-        const unsigned address = r.address & ~1u;
+        const unsigned address = r.address;
+        EXPECT_EQ(address & 1u, 0u);
         if (address >= from && address < to)
             continue;
         ourCounts[address] += r.count;
@@ -101,8 +103,8 @@ TEST(TraceRowsOnTarget, CountsAndTraceAgreeWithQemu)
     // Trace: the same instructions in the same order, newest last.
     std::vector<unsigned> ours;
     for (const TraceRow &r : tracerows::readTrace(&run.debugger))
-        if ((r.address & ~1u) < from || (r.address & ~1u) >= to)
-            ours.push_back(r.address & ~1u);
+        if (r.address < from || r.address >= to)
+            ours.push_back(r.address);
     ASSERT_FALSE(ours.empty()) << "the simulator recorded no trace";
     ASSERT_LE(ours.size(), theirs.size());
     const std::vector<unsigned> tail(theirs.end() - std::ptrdiff_t(ours.size()), theirs.end());
