@@ -155,6 +155,8 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSorting(-1);
+    // Rows are not edited in place: a double click toggles or opens the source.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frameLayout()->addWidget(m_list, 100);
     setFocusProxy(m_list);
     strip->setFocusProxy(m_list);
@@ -258,8 +260,12 @@ BreakpointItem *BreakpointWindow::storeItem(QTreeWidgetItem *item) const
 
 void BreakpointWindow::showSelection(BreakpointItem *item)
 {
-    m_rebuilding = true;
     QTreeWidgetItem *i = itemOf(item);
+    // The echo of a click: touching the current item again would end the view's press (and
+    // lose a double click).
+    if (i && i == m_list->currentItem())
+        return;
+    m_rebuilding = true;
     m_list->setCurrentItem(i);
     if (!i)
         m_list->clearSelection();
