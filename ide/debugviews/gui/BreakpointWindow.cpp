@@ -179,6 +179,11 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
         if (!m_rebuilding && storeItem(item) != m_store.selected())
             m_store.select(storeItem(item));
     });
+    // The editors' margins reach the store; edited lines move its rows.
+    setBreakpointMarks(&m_store);
+    DebugViewsHost *h = host ? host : debugViewsHostInstance();
+    connect(h, &DebugViewsHost::fileLinesChanged, this,
+            [this](const Path &file, int line, int delta) { m_store.editorLinesChanged(file, line, delta); });
     connect(&m_store, &BreakpointStore::changed, this, &BreakpointWindow::rebuild);
     connect(&m_store, &BreakpointStore::selectionChanged, this, &BreakpointWindow::showSelection);
     rebuild();

@@ -119,8 +119,14 @@ TEST_F(BreakpointWindowTest, RowsShowTheirStateAndMenusFollowTheItem)
     EXPECT_TRUE(w.list()->topLevelItem(0)->font(0).bold() || static_cast<OmbrelListViewItem *>(w.list()->topLevelItem(0))->bold());
     render(&w, QStringLiteral("breakpoints-empty"));
 
-    store.setBreakpoint(Path("/src/main.c"), 12, BreakpointEnabled);
+    // The editor's margin reaches the store through its interface; edited lines move rows.
+    ASSERT_EQ(breakpointMarks(), &store);
+    breakpointMarks()->toggleBreakpointAt(Path("/src/main.c"), 12);
+    EXPECT_EQ(breakpointMarks()->breakpointState(Path("/src/main.c"), 12), BreakpointEnabled);
+    store.setBreakpoint(Path("/src/main.c"), 28, BreakpointEnabled);
+    host.fileLinesChanged(Path("/src/main.c"), 20, 2);
     store.setBreakpoint(Path("/src/main.c"), 30, BreakpointEnabled);
+    EXPECT_EQ(store.rows().size(), 2u) << "line 28 moved to 30";
     store.setState(store.find(Path("/src/main.c"), 30), BreakpointDisabled);
     BreakpointListItem *bad = store.appendRow(store.activeGroup());
     bad->filename = Path("/src/uart.c");
