@@ -75,6 +75,17 @@ void DebugViewsHost::focusProperties(const QString &key)
     records.append({QStringLiteral("focusProperties"), {key}});
 }
 
+void DebugViewsHost::locateDisassembly(unsigned address)
+{
+    records.append({QStringLiteral("locateDisassembly"), {QStringLiteral("0x%1").arg(address, 0, 16)}});
+}
+
+void DebugViewsHost::updateDebugState()
+{
+    records.append({QStringLiteral("updateDebugState"), {}});
+    setCall(0);
+}
+
 DebugViewsHost *debugViewsHostInstance()
 {
     if (installedHost)

@@ -75,6 +75,11 @@ public:
     virtual void showProperties(const QString &key, const QString &title,
                                 const QList<QPair<QString, QString>> &values);
     virtual void focusProperties(const QString &key);
+    // The disassembly window shows the address.
+    virtual void locateDisassembly(unsigned address);
+    // The threads, trace and execution-count windows moved the debugger to another frame or
+    // thread: every other view follows (the main window's updateDebugState).
+    virtual void updateDebugState();
 
     // What the base host records of the calls above, for tests.
     struct Record {

@@ -1,0 +1,80 @@
+// The two dialogs that make and edit breakpoints: a source line (file and line picked from the
+// debugger's lists) and an expression (a function or a data breakpoint, picked from its
+// symbols), both with the break action and the hardware breakpoint unit.
+#pragma once
+
+#include "ui/docking/OmbrelDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SymbolicDebuggerInterface;
+
+class BreakpointDialogBase : public OmbrelDialog
+{
+    Q_OBJECT
+
+public:
+    QLineEdit *lineEdit() const { return m_edit; }
+    QTreeWidget *list() const { return m_list; }
+    QCheckBox *hardwareCheck() const { return m_hardware; }
+    QComboBox *hardwareCombo() const { return m_hardwareCombo; }
+    QComboBox *actionCombo() const { return m_actionCombo; }
+    // The names in the list, in order.
+    QStringList listedNames() const;
+
+public Q_SLOTS:
+    void filter();
+    virtual void selectionChanged(QTreeWidgetItem *item);
+    void toggled(bool on);
+    void actionChanged(const QString &action);
+
+protected:
+    BreakpointDialogBase(QWidget *parent, const char *settingsName, const QString &title, SymbolicDebuggerInterface *d);
+    // The names the list is filled from.
+    virtual QStringList names() const = 0;
+    void addActionRows(QVBoxLayout *layout, bool withTrigger);
+
+    SymbolicDebuggerInterface *m_debugger;
+    QLineEdit *m_edit = nullptr;
+    QTreeWidget *m_list = nullptr;
+    QComboBox *m_trigger = nullptr;
+    QCheckBox *m_hardware = nullptr;
+    QComboBox *m_hardwareCombo = nullptr;
+    QComboBox *m_actionCombo = nullptr;
+};
+
+class SourceCodeBreakpointDialog : public BreakpointDialogBase
+{
+    Q_OBJECT
+
+public:
+    SourceCodeBreakpointDialog(QWidget *parent, SymbolicDebuggerInterface *d);
+    QComboBox *lineCombo() const { return m_line; }
+    void selectionChanged(QTreeWidgetItem *item) override;
+
+protected:
+    QStringList names() const override;
+
+private:
+    QComboBox *m_line = nullptr;
+};
+
+class ExpressionBreakpointDialog : public BreakpointDialogBase
+{
+    Q_OBJECT
+
+public:
+    ExpressionBreakpointDialog(QWidget *parent, SymbolicDebuggerInterface *d, bool isFunction);
+    QComboBox *triggerCombo() const { return m_trigger; }
+    bool isFunction() const { return m_isFunction; }
+
+protected:
+    QStringList names() const override;
+
+private:
+    bool m_isFunction;
+};

@@ -1,0 +1,405 @@
+// The breakpoint store: its rules without a debugger (groups, states, line tracking, the
+// session element), and on the simulator target against gdb-multiarch on qemu-system-arm:
+// rows set from the store stop where gdb's breakpoints and watchpoints stop.
+#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "debugger/tests/SessionSupport.h"
+#include "ide/debugviews/BreakpointStore.h"
+#include "ide/debugviews/DebugViewsHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+
+using namespace session;
+
+namespace {
+
+struct Rows {
+    QString file;
+    int line;
+};
+
+BreakpointListItem *addLine(BreakpointStore &store, const QString &file, int line)
+{
+    store.setBreakpoint(Path(file), line, BreakpointEnabled);
+    return store.find(Path(file), line);
+}
+
+// The saved elements, one line each: the attributes as "name=value" sorted by name (the DOM
+// writes attributes in no fixed order).
+QStringList saved(const BreakpointStore &store)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Breakpoints"));
+    doc.appendChild(root);
+    store.saveSession(doc, root);
+    QStringList lines;
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        QStringList attributes;
+        const QDomNamedNodeMap map = e.attributes();
+        for (int i = 0; i < map.count(); ++i)
+            attributes << map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue();
+        attributes.sort();
+        lines << e.tagName() + QLatin1Char(' ') + attributes.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+QDomDocument savedDocument(const BreakpointStore &store)
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Breakpoints"));
+    doc.appendChild(root);
+    store.saveSession(doc, root);
+    return doc;
+}
+
+TEST(BreakpointStore, GroupsAreUniqueAndTheDefaultComesBack)
+{
+    DebugViewsHost host;
+    BreakpointStore store(&host);
+    ASSERT_EQ(store.groups().size(), 1u);
+    EXPECT_EQ(store.activeGroup()->name(), "Breakpoints");
+    EXPECT_TRUE(store.activeGroup()->bold);
+    BreakpointGroupItem *g = store.createGroup("uart");
+    EXPECT_EQ(store.createGroup("uart"), g);
+    EXPECT_EQ(store.groups().size(), 2u);
+    store.setActiveGroup(g);
+    EXPECT_FALSE(store.findGroup("Breakpoints")->bold);
+    addLine(store, "/src/a.c", 3);
+    EXPECT_EQ(g->rows.size(), 1u);
+    store.deleteGroup(g);
+    store.deleteGroup(store.findGroup("Breakpoints"));
+    EXPECT_TRUE(store.groups().empty());
+    EXPECT_EQ(store.activeGroupItem(), nullptr);
+    // The next breakpoint makes "Breakpoints" again, bold and active.
+    addLine(store, "/src/a.c", 4);
+    ASSERT_EQ(store.groups().size(), 1u);
+    EXPECT_EQ(store.groups()[0]->name(), "Breakpoints");
+    EXPECT_TRUE(store.groups()[0]->bold);
+}
+
+TEST(BreakpointStore, TitlesStatesAndToggling)
+{
+    DebugViewsHost host;
+    BreakpointStore store(&host);
+    EXPECT_EQ(store.getState(Path("/src/a.c"), 10), BreakpointNone);
+    int told = 0;
+    QObject::connect(&store, &BreakpointStore::sourceBreakpointStateChanged, &store, [&] { ++told; });
+    store.toggleBreakpoint(Path("/src/a.c"), 10);
+    EXPECT_EQ(store.getState(Path("/src/a.c"), 10), BreakpointEnabled);
+    EXPECT_EQ(store.find(Path("/src/a.c"), 10)->text, "a.c, line 10");
+    store.toggleBreakpoint(Path("/src/a.c"), 10);
+    EXPECT_EQ(store.getState(Path("/src/a.c"), 10), BreakpointNone);
+    EXPECT_EQ(told, 2);
+
+    struct Case {
+        const char *name;
+        QString file;
+        int line;
+        QString expression;
+        bool hw;
+        QString unit;
+        QString title;
+    } cases[] = {
+        {"source line", "/x/y/main.c", 12, "", false, "", "main.c, line 12"},
+        {"expression", "/x/main.c", 3, "counter == 8", false, "", "counter == 8"},
+        {"no file", "", -1, "", false, "", "disassembly"},
+        {"unit named", "/x/main.c", 7, "", true, "FPB 2", "main.c, line 7 - FPB 2"},
+        {"unit without hardware", "/x/main.c", 7, "", false, "FPB 2", "main.c, line 7"},
+        {"disassembly", "disassembly", -1, "0x1f4", false, "", "0x1f4"},
+    };
+    for (const Case &c : cases) {
+        BreakpointListItem row(nullptr);
+        row.filename = Path(c.file);
+        row.line = c.line;
+        row.expression = c.expression;
+        row.useHW = c.hw;
+        row.hardwareBreakpoint = c.unit;
+        EXPECT_EQ(row.title(), c.title) << c.name;
+    }
+
+    // The window's commands on the selection: enable toggling, and delete.
+    BreakpointListItem *r = addLine(store, "/src/b.c", 5);
+    store.select(r);
+    store.toggleBreakpointEnable();
+    EXPECT_EQ(r->state, BreakpointDisabled);
+    store.toggleBreakpointEnable();
+    EXPECT_EQ(r->state, BreakpointEnabled);
+    store.deleteBreakpoint();
+    EXPECT_EQ(store.find(Path("/src/b.c"), 5), nullptr);
+    EXPECT_EQ(store.check(), 0);
+}
+
+TEST(BreakpointStore, RowsFollowInsertedAndDeletedLines)
+{
+    struct Case {
+        const char *name;
+        int line, delta;
+        std::vector<int> before, after; // lines of a.c; b.c's row at 10 never moves
+    } cases[] = {
+        {"delete 10-12", 10, -3, {10, 11, 12, 15, 9}, {12, 9}},
+        {"insert 2 at 5", 5, 2, {5, 4}, {7, 4}},
+        {"delta 0 deletes nothing", 5, 0, {5, 6}, {5, 6}},
+        {"delete one line", 6, -1, {5, 6, 7}, {5, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugViewsHost host;
+        BreakpointStore store(&host);
+        for (int l : c.before)
+            addLine(store, "/src/a.c", l);
+        addLine(store, "/src/b.c", 10);
+        store.editorLinesChanged(Path("/src/a.c"), c.line, c.delta);
+        std::vector<int> lines;
+        for (BreakpointListItem *r : store.rows())
+            if (r->filename == Path("/src/a.c")) {
+                lines.push_back(r->line);
+                EXPECT_EQ(r->text, QStringLiteral("a.c, line %1").arg(r->line));
+            }
+        EXPECT_EQ(lines, c.after);
+        EXPECT_NE(store.find(Path("/src/b.c"), 10), nullptr);
+    }
+}
+
+TEST(BreakpointStore, SessionRoundTripsEveryKindOfRow)
+{
+    DebugViewsHost host;
+    BreakpointStore store(&host);
+    BreakpointListItem *line = addLine(store, "/src/a.c", 42);
+    line->counter = 3;
+    line->useHW = true;
+    line->hardwareBreakpoint = "FPB 1";
+    line->action = "Stop";
+    store.setActiveGroup(store.createGroup("data"));
+    store.setBreakpoint(Path("/src/a.c"), 7, QStringLiteral("counter == 8"));
+    BreakpointListItem *data = store.find(QStringLiteral("counter == 8"));
+    data->trigger = "Write";
+    store.setBreakpoint(Path("disassembly"), -1, QStringLiteral("0x1f4"), BreakpointEnabled);
+    BreakpointListItem *off = addLine(store, "/src/b.c", 9);
+    store.setState(off, BreakpointDisabled);
+
+    const QStringList text = saved(store);
+    ASSERT_EQ(text.size(), 4);
+    EXPECT_EQ(text[0], "BreakpointListItem action=Stop counter=3 expression= filename=/src/a.c group=Breakpoints "
+                       "hardwareBreakpoint=FPB 1 isFunctionBreakpoint=false line=42 state=2 trigger= type=Breakpoint "
+                       "useHWbreakpoint=true");
+    EXPECT_EQ(text[2], "BreakpointListItem action= counter=0 expression=0x1f4 filename=disassembly group=data "
+                       "hardwareBreakpoint= isFunctionBreakpoint=false line=-1 state=2 trigger= type=Breakpoint "
+                       "useHWbreakpoint=false");
+
+    QDomDocument doc = savedDocument(store);
+    QDomElement root = doc.documentElement();
+    BreakpointStore back(&host);
+    back.loadSession(doc, root);
+    EXPECT_EQ(saved(back), text);
+    // A disassembly row keeps its line -1.
+    BreakpointListItem *dis = back.find(QStringLiteral("0x1f4"));
+    ASSERT_NE(dis, nullptr);
+    EXPECT_EQ(dis->line, -1);
+    EXPECT_EQ(back.find(Path("/src/b.c"), 9)->state, BreakpointDisabled);
+    EXPECT_EQ(back.activeGroup()->name(), "Breakpoints");
+
+    // What is not loaded: removed rows, the built-in exception classes; missing attributes
+    // read as empty and zero; "Default" is the empty trigger.
+    const char *odd = "<Breakpoints>"
+                      "<BreakpointListItem group=\"g\" state=\"1\" filename=\"/a.c\" line=\"1\"/>"
+                      "<BreakpointListItem group=\"ARM Exceptions\" type=\"Exception\" state=\"3\" expression=\"Reset\"/>"
+                      "<BreakpointListItem group=\"Cortex-M3 Exceptions\" type=\"Exception\" state=\"3\" expression=\"HardFault\"/>"
+                      "<BreakpointListItem group=\"g\" type=\"Weird\" state=\"2\" expression=\"f\" trigger=\"Default\"/>"
+                      "</Breakpoints>";
+    QDomDocument d2;
+    ASSERT_TRUE(d2.setContent(QByteArray(odd)));
+    QDomElement r2 = d2.documentElement();
+    BreakpointStore other(&host);
+    other.loadSession(d2, r2);
+    ASSERT_EQ(other.rows().size(), 1u);
+    BreakpointListItem *f = other.rows()[0];
+    EXPECT_EQ(f->group(), "g");
+    EXPECT_EQ(f->type, 0);
+    EXPECT_EQ(f->counter, 0u);
+    EXPECT_TRUE(f->trigger.isEmpty());
+    EXPECT_EQ(f->text, "f");
+}
+
+TEST(BreakpointStore, NavigationThroughGroupsAndRows)
+{
+    DebugViewsHost host;
+    BreakpointStore store(&host);
+    BreakpointListItem *a = addLine(store, "/src/a.c", 1);
+    BreakpointListItem *b = addLine(store, "/src/a.c", 2);
+    store.setActiveGroup(store.createGroup("second"));
+    BreakpointListItem *c = addLine(store, "/src/a.c", 3);
+    BreakpointGroupItem *first = store.findGroup("Breakpoints");
+    store.select(b);
+    store.nextBreakpoint(); // last of its siblings: the first top-level item
+    EXPECT_EQ(store.selected(), first);
+    store.select(c);
+    store.previousBreakpoint(); // first row of its group: the group row
+    EXPECT_EQ(store.selected(), store.findGroup("second"));
+    store.select(nullptr);
+    store.previousBreakpoint();
+    EXPECT_EQ(store.selected(), c);
+    store.select(a);
+    store.nextBreakpoint();
+    EXPECT_EQ(store.selected(), b);
+    ASSERT_FALSE(host.records.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// On the simulator, against gdb on qemu
+
+struct DebugRun {
+    explicit DebugRun(const QString &elf) : run("CortexM3", elf)
+    {
+        host.setDebugger(&run.debugger);
+        host.setTargetConnected(true);
+        host.setState(DebugViewsHost::Running);
+    }
+    unsigned pc() { return run.sim.target->registers2()->getPC(); }
+
+    SimulatorDebugSession run;
+    DebugViewsHost host;
+};
+
+TEST(BreakpointStoreOnTarget, RowsStopWhereGdbStops)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
+    const int leafLine = lineIn(source, "leaf-body");
+    const int countLine = lineIn(source, "accumulate-count");
+    unsigned scale = 0;
+    {
+        SimulatorDebugSession probe("CortexM3", elf);
+        scale = probe.symbol("scale") & ~1u;
+    }
+    struct Case {
+        const char *name;
+        QString file;
+        int line;
+        QString expression;
+        QString trigger;
+        unsigned counter;
+        QStringList gdb; // the breakpoint, then commands before the continues
+        int stops;
+    } cases[] = {
+        {"line", source, countLine, "", "", 0, {QStringLiteral("break cm3.c:%1").arg(countLine)}, 5},
+        {"function", source, 0, "fib", "", 0, {"break fib"}, 6},
+        {"address", "disassembly", -1, QStringLiteral("0x%1").arg(scale, 0, 16), "", 0,
+         {QStringLiteral("break *0x%1").arg(scale, 0, 16)}, 3},
+        {"conditional data", "", 0, "counter == 8", "Write", 0, {"watch counter if counter == 8"}, 1},
+        {"counted line", source, leafLine, "", "", 2, {QStringLiteral("break cm3.c:%1").arg(leafLine), "ignore 1 2"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // gdb: the commands run before each continue (an ignore count: gdb ignores the hits
+        // once, the debugger counts again after every stop, so the count is given again each
+        // time); their own records, where nothing ran, are dropped.
+        const QStringList before = c.gdb.mid(1);
+        QStringList steps;
+        for (int n = 0; n < c.stops; ++n)
+            steps << before << QStringLiteral("continue");
+        std::vector<StopRecord> all = recordWithGdb(elf, cortexM3Board(), {c.gdb[0]}, 0, steps);
+        ASSERT_EQ(all.size(), size_t(steps.size()));
+        std::vector<StopRecord> theirs;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (steps[int(i)] == QLatin1String("continue"))
+                theirs.push_back(all[i]);
+
+        DebugRun d(elf);
+        BreakpointStore store(&d.host);
+        BreakpointListItem *row = store.appendRow(store.activeGroup());
+        row->filename = Path(c.file);
+        row->line = c.line;
+        row->expression = c.expression;
+        row->trigger = c.trigger;
+        row->counter = c.counter;
+        row->action = QStringLiteral("Stop");
+        ASSERT_GT(store.check(), 0) << row->reason.toStdString();
+        ASSERT_NE(row->breakpoint, nullptr);
+        for (int n = 0; n < c.stops; ++n) {
+            ASSERT_TRUE(d.run.resume(n == 0)) << "stop " << n;
+            d.host.setState(DebugViewsHost::Stopped);
+            store.update();
+            // The same hit, not only the same place: the stack and the first argument too.
+            EXPECT_EQ(d.pc(), theirs[size_t(n)].pc) << "stop " << n;
+            EXPECT_EQ(d.run.sim.target->registers2()->getSP(), theirs[size_t(n)].registers.at("sp")) << "stop " << n;
+            EXPECT_EQ(d.run.sim.target->registers2()->getRegister(ARMRegisters::r0), theirs[size_t(n)].registers.at("r0"))
+                << "stop " << n;
+            EXPECT_TRUE(row->matched) << "stop " << n;
+            EXPECT_EQ(store.selected(), row);
+            d.host.setState(DebugViewsHost::Running);
+        }
+    }
+}
+
+TEST(BreakpointStoreOnTarget, RefusedRowsAndExceptionsAndDebugStop)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
+    DebugRun d(elf);
+    BreakpointStore store(&d.host);
+    // Line 1 is a comment: the debugger refuses and says why.
+    BreakpointListItem *none = addLine(store, source, 1);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->state, BreakpointInvalid);
+    EXPECT_EQ(none->reason, "No code for breakpoint");
+    QString info;
+    EXPECT_TRUE(store.getInfo(Path(source), 1, info));
+    EXPECT_EQ(info, "No code for breakpoint");
+    // Moving it onto code and enabling again retries.
+    none->line = lineIn(source, "leaf-body");
+    store.setState(none, BreakpointEnabled);
+    EXPECT_EQ(none->state, BreakpointEnabled);
+    EXPECT_TRUE(none->reason.isEmpty());
+    EXPECT_NE(none->breakpoint, nullptr);
+    // Disabling clears the debugger's breakpoint.
+    store.setState(none, BreakpointDisabled);
+    EXPECT_EQ(none->breakpoint, nullptr);
+    EXPECT_EQ(store.check(), 0);
+
+    // Vector catch: the target's classes become exception groups after the ordinary ones; their
+    // rows never go while debugging, and check() does not count them.
+    store.updateExceptions();
+    const QStringList classes = d.run.debugger.getExceptionClasses();
+    ASSERT_FALSE(classes.isEmpty());
+    BreakpointGroupItem *exceptions = store.findGroup(classes[0]);
+    ASSERT_NE(exceptions, nullptr);
+    EXPECT_TRUE(exceptions->exceptionGroup);
+    EXPECT_EQ(store.groups().back().get(), exceptions);
+    const auto &types = d.run.debugger.getExceptionTypes(0);
+    ASSERT_EQ(exceptions->rows.size(), size_t(types.size()));
+    for (int i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(exceptions->rows[size_t(i)]->expression, types[i].first);
+        EXPECT_EQ(exceptions->rows[size_t(i)]->state, types[i].second ? BreakpointEnabled : BreakpointDisabled);
+    }
+    int exceptionRows = 0;
+    for (const QString &l : saved(store))
+        if (l.contains(QLatin1String("type=Exception"))) {
+            ++exceptionRows;
+            EXPECT_EQ(l.count(QLatin1Char('=')), 5) << l.toStdString(); // counter group type state expression
+        }
+    EXPECT_EQ(exceptionRows, types.size());
+    store.setState(exceptions->rows[0].get(), BreakpointEnabled);
+    store.setAllBreakpointState(BreakpointNone);
+    EXPECT_EQ(exceptions->rows.size(), size_t(types.size()));
+    EXPECT_EQ(store.check(), 0);
+
+    // Debug stop: pointers forgotten, states kept; disassembly rows go when asked.
+    BreakpointListItem *line = addLine(store, source, lineIn(source, "leaf-body"));
+    store.setBreakpoint(Path("disassembly"), -1, QStringLiteral("0x%1").arg(d.run.symbol("leaf") & ~1u, 0, 16),
+                        BreakpointEnabled);
+    EXPECT_NE(line->breakpoint, nullptr);
+    d.host.setState(DebugViewsHost::Idle);
+    store.clearBreakpoints(true);
+    EXPECT_EQ(line->breakpoint, nullptr);
+    EXPECT_EQ(line->state, BreakpointEnabled);
+    for (BreakpointListItem *r : store.rows())
+        EXPECT_FALSE(r->filename == Path("disassembly"));
+}
+
+} // namespace

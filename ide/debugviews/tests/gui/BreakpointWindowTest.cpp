@@ -1,0 +1,301 @@
+// The breakpoints window offscreen: rows in each state with their icons (pixels probed), the
+// bold active group and hit row, the context menus of each kind of item, the group commands,
+// and the two breakpoint dialogs over a debugger stopped on the simulator target; every state
+// is rendered to a PNG picture (build/ide/debugviews/pictures) to be looked at.
+#include "debugger/symdbgif.h"
+#include "foundation/UserData.h"
+#include "ide/debugviews/BreakpointStore.h"
+#include "ide/debugviews/gui/BreakpointDialogs.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/listview/OmbrelListViewItem.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+class BreakpointWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
+        settings = std::make_unique<EnvironmentSettings>();
+        environment = settings.get();
+        settings->createEntries();
+    }
+    void TearDown() override
+    {
+        environment = nullptr;
+        settings.reset();
+        setRootUserDataDir(QString());
+    }
+    QImage render(QWidget *w, const QString &name, QSize size = QSize(360, 260))
+    {
+        w->resize(size);
+        w->show();
+        QApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/debugviews/pictures");
+        QDir().mkpath(pictures);
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                  ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR")
+                                  : QString();
+        EXPECT_TRUE(image.save(pictures + QLatin1Char('/') + name + scale + QStringLiteral(".png")));
+        return image;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<EnvironmentSettings> settings;
+};
+
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// How many pixels of the colour the icon area (the first 24 pixels after the row's indent)
+// of a row holds, and whether the icon's centre has it.
+struct IconProbe {
+    int count = 0;
+    bool centre = false;
+};
+IconProbe probeIcon(BreakpointWindow &w, QTreeWidgetItem *item, const QColor &colour)
+{
+    QTreeWidget *list = w.list();
+    const QImage image = list->viewport()->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const QRect r = list->visualItemRect(item);
+    IconProbe p;
+    int first = -1, last = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x < r.left() + 40 && x < list->viewport()->width(); ++x)
+            if (near(image.pixelColor(int(x * dpr), int(y * dpr)), colour)) {
+                ++p.count;
+                if (first < 0)
+                    first = x;
+                last = std::max(last, x);
+            }
+    if (first >= 0) {
+        const int cx = (first + last) / 2, cy = r.center().y();
+        p.centre = near(image.pixelColor(int(cx * dpr), int(cy * dpr)), colour);
+    }
+    return p;
+}
+
+QStringList menuNames(OmbrelPopupMenu *menu)
+{
+    QStringList names;
+    if (!menu)
+        return names;
+    for (QAction *a : menu->actions())
+        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    delete menu;
+    return names;
+}
+
+TEST_F(BreakpointWindowTest, RowsShowTheirStateAndMenusFollowTheItem)
+{
+    DebugViewsHost host;
+    BreakpointWindow w(nullptr, &host);
+    BreakpointStore &store = w.store();
+    EXPECT_EQ(w.dockSite("Debug"), "DockRightMiddle");
+    ASSERT_EQ(w.list()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.list()->topLevelItem(0)->text(0), "Breakpoints");
+    EXPECT_TRUE(w.list()->topLevelItem(0)->font(0).bold() || static_cast<OmbrelListViewItem *>(w.list()->topLevelItem(0))->bold());
+    render(&w, QStringLiteral("breakpoints-empty"));
+
+    // The editor's margin reaches the store through its interface; edited lines move rows.
+    ASSERT_EQ(breakpointMarks(), &store);
+    breakpointMarks()->toggleBreakpointAt(Path("/src/main.c"), 12);
+    EXPECT_EQ(breakpointMarks()->breakpointState(Path("/src/main.c"), 12), BreakpointEnabled);
+    store.setBreakpoint(Path("/src/main.c"), 28, BreakpointEnabled);
+    host.fileLinesChanged(Path("/src/main.c"), 20, 2);
+    store.setBreakpoint(Path("/src/main.c"), 30, BreakpointEnabled);
+    EXPECT_EQ(store.rows().size(), 2u) << "line 28 moved to 30";
+    store.setState(store.find(Path("/src/main.c"), 30), BreakpointDisabled);
+    BreakpointListItem *bad = store.appendRow(store.activeGroup());
+    bad->filename = Path("/src/uart.c");
+    bad->line = 7;
+    bad->reason = "No code for breakpoint";
+    store.rowSetState(bad, BreakpointInvalid);
+    store.setActiveGroup(store.createGroup("Data"));
+    store.setBreakpoint(Path("/src/main.c"), 40, QStringLiteral("counter == 8"));
+    store.find(QStringLiteral("counter == 8"))->counter = 2;
+    BreakpointGroupItem *ex = store.createGroup("CM Exceptions");
+    ex->exceptionGroup = true;
+    BreakpointListItem *hard = store.appendRow(ex);
+    hard->type = 1;
+    hard->expression = "HardFault";
+    store.rowSetState(hard, BreakpointEnabled);
+    hard->matched = true;
+    w.rebuild();
+
+    const QImage picture = render(&w, QStringLiteral("breakpoints-states"));
+    Q_UNUSED(picture);
+    const QColor red(0xcc, 0, 0), grey(0x88, 0x8a, 0x85);
+    const IconProbe on = probeIcon(w, w.itemOf(store.find(Path("/src/main.c"), 12)), red);
+    EXPECT_GT(on.count, 12);
+    EXPECT_TRUE(on.centre) << "an enabled row shows a filled disc";
+    const IconProbe off = probeIcon(w, w.itemOf(store.find(Path("/src/main.c"), 30)), red);
+    EXPECT_GT(off.count, 8);
+    EXPECT_FALSE(off.centre) << "a disabled row shows a ring";
+    EXPECT_GT(probeIcon(w, w.itemOf(bad), grey).count, 12);
+    EXPECT_EQ(probeIcon(w, w.itemOf(bad), red).count, 0);
+    EXPECT_EQ(w.itemOf(bad)->toolTip(0), "No code for breakpoint");
+    EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(hard))->bold());
+    EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Data")))->bold());
+    EXPECT_FALSE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Breakpoints")))->bold());
+
+    // The context menus, by the item under the pointer.
+    const QStringList newOnes = {"BreakpointNewSourceCodeBreakpoint", "BreakpointNewFunctionBreakpoint",
+                                 "BreakpointNewDataBreakpoint"};
+    EXPECT_EQ(menuNames(w.buildMenu(nullptr)), QStringList({"BreakpointNewGroup", "|"}) + newOnes);
+    EXPECT_EQ(menuNames(w.buildMenu(w.itemOf(ex))), QStringList({"BreakpointEnableGroup", "BreakpointDisableGroup"}));
+    EXPECT_EQ(menuNames(w.buildMenu(w.itemOf(hard))), QStringList({"BreakpointToggleEnable"}));
+    EXPECT_EQ(menuNames(w.buildMenu(w.itemOf(store.findGroup("Data")))),
+              QStringList({"BreakpointEnableGroup", "BreakpointDisableGroup", "|", "breakpoint-set-active-group", "|",
+                           "BreakpointNewGroup", "BreakpointDeleteGroup", "|"})
+                  + newOnes);
+    const QStringList line = menuNames(w.buildMenu(w.itemOf(store.find(Path("/src/main.c"), 12))));
+    EXPECT_TRUE(line.contains("breakpoint-go-to-source"));
+    EXPECT_FALSE(line.contains("breakpoint-reset-ignore-count")) << "ignore count 0";
+    EXPECT_EQ(line.last(), "breakpoint-properties");
+    const QStringList expression = menuNames(w.buildMenu(w.itemOf(store.find(QStringLiteral("counter == 8")))));
+    EXPECT_FALSE(expression.contains("breakpoint-go-to-source"));
+    EXPECT_TRUE(expression.contains("breakpoint-reset-ignore-count"));
+
+    // Double clicks: an exception row toggles, a group does nothing.
+    store.select(hard);
+    store.doubleClicked();
+    EXPECT_EQ(hard->state, BreakpointDisabled);
+
+    // Group deletion asks first; No changes nothing.
+    int asked = 0;
+    w.confirmGroupDelete = [&](const QString &group) {
+        ++asked;
+        EXPECT_EQ(group, "Data");
+        return false;
+    };
+    store.select(store.findGroup("Data"));
+    w.deleteBreakpointGroup();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(store.findGroup("Data"), nullptr);
+    w.confirmGroupDelete = [](const QString &) { return true; };
+    store.select(store.findGroup("Data"));
+    w.deleteBreakpointGroup();
+    EXPECT_EQ(store.findGroup("Data"), nullptr);
+    EXPECT_EQ(store.activeGroupItem(), nullptr) << "no bold group until a breakpoint is made";
+
+    w.askGroupName = [](QString &name) {
+        name = QStringLiteral("Motor control");
+        return true;
+    };
+    w.newBreakpointGroup();
+    EXPECT_EQ(store.activeGroup()->name(), "Motor control");
+    EXPECT_EQ(w.list()->currentItem(), w.itemOf(store.findGroup("Motor control")));
+    render(&w, QStringLiteral("breakpoints-groups"));
+}
+
+TEST(BreakpointNames, FilterIsAWildcardFromTheFirstCharacter)
+{
+    const QStringList names = {"main", "Main", "domain", "malloc", "ma", "memcpy", "a[b]"};
+    struct Case {
+        const char *text;
+        QStringList expected;
+    } cases[] = {
+        {"", names},
+        {"  ", names},
+        {"ma", {"main", "malloc", "ma"}},
+        {" ma ", {"main", "malloc", "ma"}},
+        {"*main", {"main", "domain"}},
+        {"m?in", {"main"}},
+        {"[Mm]ain", {"main", "Main"}},
+        {"a[", {"a[b]"}}, // an unclosed set is a plain "["
+        {"a\\", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(filterBreakpointNames(names, QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+// The dialogs over the debugger of a stopped program: the function names narrow as typed, a
+// file's lines fill the line combo, the hardware check enables the combos, and accepting adds
+// a row to the active group.
+TEST_F(BreakpointWindowTest, DialogsListTheDebuggersNames)
+{
+    views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
+    ASSERT_TRUE(s.stopped);
+    SymbolicDebuggerInterface *d = &s.sim->debugger;
+    {
+        ExpressionBreakpointDialog dialog(nullptr, d, true);
+        EXPECT_EQ(dialog.windowTitle(), "Debugger");
+        const QStringList all = d->symbolNames(QString(), true);
+        EXPECT_EQ(dialog.listedNames(), all);
+        EXPECT_TRUE(all.contains("inspect"));
+        dialog.lineEdit()->setText(QStringLiteral("re"));
+        EXPECT_EQ(dialog.listedNames(), filterBreakpointNames(all, QStringLiteral("re")));
+        EXPECT_TRUE(dialog.listedNames().contains("recurse"));
+        EXPECT_EQ(dialog.triggerCombo()->itemText(0), "Default");
+        EXPECT_FALSE(dialog.hardwareCombo()->isEnabled());
+        dialog.hardwareCheck()->setChecked(true);
+        EXPECT_TRUE(dialog.hardwareCombo()->isEnabled());
+        EXPECT_TRUE(dialog.actionCombo()->isEnabled());
+        render(&dialog, QStringLiteral("breakpoint-function-dialog"), QSize(420, 380));
+        dialog.lineEdit()->clear();
+        EXPECT_EQ(dialog.listedNames(), all);
+    }
+    {
+        SourceCodeBreakpointDialog dialog(nullptr, d);
+        QStringList files = d->sourceFileNames(QString());
+        ASSERT_FALSE(files.isEmpty());
+        QTreeWidgetItem *item = dialog.list()->topLevelItem(0);
+        dialog.list()->setCurrentItem(item);
+        EXPECT_EQ(dialog.lineEdit()->text(), item->text(0));
+        EXPECT_EQ(dialog.list()->topLevelItemCount(), files.size()) << "selecting does not filter";
+        QList<unsigned> lines;
+        d->lineNumbers(QString(), item->text(0), lines);
+        ASSERT_EQ(dialog.lineCombo()->count(), lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(dialog.lineCombo()->itemText(i).toUInt(), lines[i]);
+        render(&dialog, QStringLiteral("breakpoint-source-dialog"), QSize(420, 380));
+    }
+    // Accepting the function dialog adds the row, set at once while debugging.
+    BreakpointWindow w(nullptr, &s.host);
+    QTimer::singleShot(0, &w, [&] {
+        auto *dialog = qobject_cast<ExpressionBreakpointDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->lineEdit()->setText(QStringLiteral("recurse"));
+        dialog->triggerCombo()->setCurrentIndex(0);
+        dialog->accept();
+    });
+    w.newFunctionBreakpoint();
+    BreakpointListItem *row = w.store().find(QStringLiteral("recurse"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isFunctionBreakpoint);
+    EXPECT_TRUE(row->trigger.isEmpty()) << "Default is the empty trigger";
+    EXPECT_EQ(row->state, BreakpointEnabled);
+    EXPECT_NE(row->breakpoint, nullptr);
+    // Cancelling changes nothing.
+    QTimer::singleShot(0, &w, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            static_cast<QDialog *>(dialog)->reject();
+    });
+    w.newDataBreakpoint();
+    EXPECT_EQ(w.store().rows().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The symbols window offscreen over the debugger of a stopped program: the executable chooser,
+// the groupings and their cycle, the columns, the filter's red mark (pixels probed), export as
+// text, printing (and its refusal of a print area under one line), the context menu and the
+// symbol operations; each state rendered to a PNG picture to be looked at.
+#include "debugger/symdbgif.h"
+#include "foundation/UserData.h"
+#include "ide/debugviews/BreakpointStore.h"
+#include "ide/debugviews/gui/SymbolsWindow.h"
+#include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/SearchBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+class SymbolsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
+        settings = std::make_unique<EnvironmentSettings>();
+        environment = settings.get();
+        settings->createEntries();
+    }
+    void TearDown() override
+    {
+        environment = nullptr;
+        settings.reset();
+        setRootUserDataDir(QString());
+    }
+    QImage render(QWidget *w, const QString &name, QSize size = QSize(520, 360))
+    {
+        w->resize(size);
+        w->show();
+        QApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/debugviews/pictures");
+        QDir().mkpath(pictures);
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                  ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR")
+                                  : QString();
+        EXPECT_TRUE(image.save(pictures + QLatin1Char('/') + name + scale + QStringLiteral(".png")));
+        return image;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<EnvironmentSettings> settings;
+};
+
+QStringList headers(SymbolsWindow &w)
+{
+    QStringList h;
+    for (int c = 0; c < w.model().columnCount(); ++c)
+        h << w.model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return h;
+}
+
+TEST_F(SymbolsWindowTest, BrowsesTheProgramsSymbols)
+{
+    views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
+    ASSERT_TRUE(s.stopped);
+    SymbolsWindow w(QStringLiteral("&Symbols"), QPixmap(), QStringLiteral("SymbolsWindow"), nullptr,
+                    QStringLiteral("$ide_symbols_window"));
+    EXPECT_EQ(w.dockSite("Browse"), "*DockRightMiddle");
+    EXPECT_EQ(w.dockSite("Debug"), "DockRightMiddle");
+    render(&w, QStringLiteral("symbols-by-section"));
+    ASSERT_EQ(w.executables()->count(), 1);
+    EXPECT_EQ(w.executables()->currentText(), QFileInfo(s.sim->debugger.executableNames().last()).fileName());
+    EXPECT_EQ(headers(w), QStringList({"Name", "Value", "Range"}));
+    ASSERT_GT(w.model().rowCount(), 2);
+
+    // The cycle: source file, type, section, alphabetical, source file.
+    EXPECT_EQ(w.grouping(), SymbolRows::BySection);
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+        w.cycleButton()->click();
+        seen.push_back(w.grouping());
+        EXPECT_EQ(w.cycleButton()->icon().cacheKey(), w.groupingAction(w.grouping())->icon().cacheKey());
+    }
+    EXPECT_EQ(seen, std::vector<int>({SymbolRows::Alphabetical, SymbolRows::BySourceFile, SymbolRows::ByType,
+                                      SymbolRows::BySection}));
+    w.groupByType();
+    // Grouped by type, the categories are open.
+    for (int r = 0; r < w.model().rowCount(); ++r)
+        EXPECT_TRUE(w.view()->isExpanded(w.model().index(r, 0)));
+    render(&w, QStringLiteral("symbols-by-type"));
+
+    // Columns: all, none, and the size column after range, right-aligned.
+    w.allColumns();
+    EXPECT_EQ(headers(w), QStringList({"Name", "Value", "Range", "Size", "Section", "Type"}));
+    w.noColumns();
+    EXPECT_EQ(headers(w), QStringList({"Name"}));
+    w.columnAction(SymbolRows::Range)->setChecked(true);
+    w.columnAction(SymbolRows::Size)->setChecked(true);
+    EXPECT_EQ(headers(w), QStringList({"Name", "Range", "Size"}));
+
+    // The filter: flat, the match in red.
+    w.searchBox()->lineEdit()->setText(QStringLiteral("SPECT"));
+    ASSERT_EQ(w.model().rowCount(), 1);
+    SymbolNode *inspect = w.model().node(w.model().index(0, 0));
+    EXPECT_EQ(inspect->name, "inspect");
+    const QImage picture = render(&w, QStringLiteral("symbols-filtered"));
+    Q_UNUSED(picture);
+    const QImage viewport = w.view()->viewport()->grab().toImage();
+    const qreal dpr = viewport.devicePixelRatio();
+    const QRect r = w.view()->visualRect(w.model().index(0, 0));
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = viewport.pixelColor(int(x * dpr), int(y * dpr));
+            red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    EXPECT_GT(red, 10) << "the matching fragment is drawn in red";
+    w.searchBox()->lineEdit()->clear();
+    EXPECT_GT(w.model().rowCount(), 2);
+
+    // Export: one line per row to a new editor titled by the executable.
+    s.host.records.clear();
+    w.exportAsText();
+    ASSERT_EQ(s.host.records.size(), 1);
+    EXPECT_EQ(s.host.records[0].what, "createNewTextEditor");
+    EXPECT_EQ(s.host.records[0].arguments.first(), w.executables()->currentText());
+    EXPECT_EQ(s.host.records[0].arguments.size() - 1, w.model().rows().rowCount());
+
+    // Printing: the pages the lines need, drawn in black; an area under one line is refused.
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    PrintParameters p;
+    p.painter = &painter;
+    p.right = 599;
+    p.bottom = 799;
+    w.initParameters(p);
+    w.beginPrinting(p);
+    const int lineSpacing = painter.fontMetrics().lineSpacing();
+    const int perPage = 800 / lineSpacing;
+    EXPECT_EQ(w.totalPages(), (w.model().rows().rowCount() + perPage - 1) / perPage);
+    w.render(0);
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < lineSpacing * 2; ++y)
+        for (int x = 0; x < 300; ++x)
+            dark += qGray(page.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 20);
+    QImage tiny(600, 800, QImage::Format_RGB32);
+    QPainter tinyPainter(&tiny);
+    p.painter = &tinyPainter;
+    p.bottom = 2;
+    w.initParameters(p);
+    w.beginPrinting(p);
+    EXPECT_EQ(w.totalPages(), 0);
+    EXPECT_EQ(w.printError(), "Print area too small");
+    EXPECT_EQ(s.host.lastError(), "Print area too small");
+    w.render(0);
+    tinyPainter.end();
+    const int pdfPages = printToPdf(w, dir.filePath("symbols.pdf"));
+    EXPECT_EQ(pdfPages, w.totalPages());
+    EXPECT_GT(pdfPages, 0);
+
+    // The context menu of a symbol, and its operations.
+    w.groupByNone();
+    SymbolNode *main = nullptr;
+    for (const auto &n : w.model().rows().top())
+        if (n->name == QLatin1String("main"))
+            main = n.get();
+    ASSERT_NE(main, nullptr);
+    OmbrelPopupMenu *menu = w.buildMenu(w.model().indexOf(main));
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (QAction *a : menu->actions()) {
+        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        if (a->objectName() == QLatin1String("SetExpressionBreakpoint")) {
+            EXPECT_EQ(static_cast<OmbrelAction *>(a)->argument(), "\"main\"");
+        }
+    }
+    delete menu;
+    EXPECT_EQ(names, QStringList({"SymbolBrowserGoToDefinition", "|", "DebugAddToWatch", "DebugLocateMemory",
+                                  "DebugLocateDisassembly", "SetExpressionBreakpoint", "|", "symbol-properties"}));
+    // The debugger's symbol records carry a source file only when its debug information gave
+    // one; the action follows.
+    const bool hasFile = !main->symbol->fileNameString().isEmpty();
+    EXPECT_EQ(w.goToDefinitionAction()->isEnabled(), hasFile);
+    BreakpointStore store(&s.host);
+    w.breakpoints = &store;
+    w.setExpressionBreakpoint();
+    ASSERT_NE(store.find(QStringLiteral("main")), nullptr);
+    EXPECT_NE(store.find(QStringLiteral("main"))->breakpoint, nullptr);
+    s.host.records.clear();
+    w.goToDefinition();
+    w.locateDisassembly();
+    w.showProperties();
+    if (hasFile) {
+        ASSERT_FALSE(s.host.records.isEmpty());
+        EXPECT_EQ(s.host.records[0].what, "locateTextEditor");
+        EXPECT_EQ(s.host.records[0].arguments[2].toInt(), main->symbol->line());
+        s.host.records.removeFirst();
+    }
+    ASSERT_EQ(s.host.records.size(), 2);
+    EXPECT_EQ(s.host.records[0].arguments[0], QStringLiteral("0x%1").arg(main->symbol->start(), 0, 16));
+    EXPECT_EQ(s.host.records[1].arguments[1], "Symbol Properties [main]");
+
+    // Sorting by the range column orders by start address.
+    w.view()->header()->setSortIndicator(1, Qt::AscendingOrder);
+    unsigned last = 0;
+    for (const auto &n : w.model().rows().top()) {
+        EXPECT_GE(n->symbol->start(), last);
+        last = n->symbol->start();
+    }
+    render(&w, QStringLiteral("symbols-sorted-by-range"));
+}
+
+} // namespace
