@@ -532,9 +532,14 @@ PropertyValueList *ProjectSystem::settingsFor(ProjectElement *element, const QSt
     PropertyValueList *list = applicableSettingsFor(element, configuration);
     if (!list)
         return nullptr;
-    auto plain = [&](PropertyClass *c, const QString &text) { list->appendUnique(new SimplePropertyValue(c, text)); };
+    // A class the list has already is not made again (a value made only to be refused would leak).
+    auto plain = [&](PropertyClass *c, const QString &text) {
+        if (c && !list->find(c))
+            list->append(new SimplePropertyValue(c, text));
+    };
     auto bound = [&](PropertyClass *c, const QString &k) {
-        list->appendUnique(new ProjectPropertyValue(c, k, element));
+        if (c && !list->find(c))
+            list->append(new ProjectPropertyValue(c, k, element));
     };
     switch (element->kind()) {
     case ProjectElement::File:

@@ -41,12 +41,13 @@ CodeEditWindowServices *s_window = &s_noWindow;
 QString s_searchEngine = QStringLiteral("https://www.google.com");
 
 // The per-language settings: the classes and values made by init, kept for the program.
+// The list is declared last, so that it goes first: its destructor reads the values it lists.
 struct LanguageTables {
-    std::unique_ptr<PropertyValueList> values;
     QHash<QString, OmbrelLanguageSettings *> records;
     std::vector<std::unique_ptr<OmbrelLanguageSettings>> ownedRecords;
     std::vector<std::unique_ptr<PropertyClass>> classes;
     std::vector<std::unique_ptr<EnvironmentPropertyValue>> ownedValues;
+    std::unique_ptr<PropertyValueList> values;
 };
 
 LanguageTables &languages()

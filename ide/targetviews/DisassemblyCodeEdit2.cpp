@@ -13,7 +13,10 @@ DisassemblyCodeEdit2::DisassemblyCodeEdit2(QWidget *parent, const Path &path, Fi
 {
     setModState(ModState(2), true);
     setLineNumberMode(LineNumberMode(5));
-    setParser(new DisassemblyCodeEditParser);
+    // Parsers carry no state of their own between lines, so every disassembly editor shares one,
+    // kept for the whole run as the registered parsers are.
+    static DisassemblyCodeEditParser parser;
+    setParser(&parser);
 }
 
 int DisassemblyCodeEdit2::lineAddress(int line)

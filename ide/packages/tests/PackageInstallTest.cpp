@@ -134,7 +134,7 @@ TEST_F(PackageInstall, ExtractsRecordsCrcsAndRemovesCompletely)
 
     QByteArray big(300000, '\0');
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 3);
+        big[i] = char((unsigned(i) * 7919u) >> 3);
     const QList<Member> members = {
         {"foo_package.xml", kDescription},
         {"targets/Foo/include/foo.h", "#define FOO 1\n", true, 1500000000},
