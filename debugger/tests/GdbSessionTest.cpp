@@ -394,9 +394,10 @@ TEST(GdbSession, WrittenValuesReadBackAsGdbWritesThem)
             steps << QStringLiteral("print %1 = %2").arg(QString::fromLatin1(w.object), QString::fromLatin1(w.gdbValue));
         for (const QString &e : readBack)
             steps << QStringLiteral("print ") + e;
+        steps << QStringLiteral("finish");
         const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {"break by_value"}, 1, steps);
-        ASSERT_EQ(gdb.size(), 1u);
-        ASSERT_EQ(gdb[0].values.size(), steps.size());
+        ASSERT_EQ(gdb.size(), 2u);
+        ASSERT_EQ(gdb[0].values.size(), steps.size() - 1);
 
         Session s(elf);
         ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("by_value"), QString(), 0, false, false,
@@ -445,8 +446,47 @@ TEST(GdbSession, WrittenValuesReadBackAsGdbWritesThem)
         EXPECT_NO_THROW(s.debugger.setExpression(context, QStringLiteral("stock[1].count + 1"), ExpressionType(5ll, 4)));
         EXPECT_NO_THROW(s.debugger.setExpression(context, QString(), ExpressionType(5ll, 4)));
         EXPECT_EQ(s.value(QStringLiteral("stock[1].count")), before);
+        // The program goes on with what was written: the function returns what it returns
+        // under gdb after the same writes.
+        s.debugger.stepout(s.debugger.getFrame(1));
+        ASSERT_TRUE(s.wait());
+        unsigned long long r0 = 0;
+        ASSERT_TRUE(s.debugger.getRegisterValue(s.debugger.getFrame(0), 0, 4, true, r0));
+        EXPECT_EQ(unsigned(r0), gdb[1].registers.at(QStringLiteral("r0")));
     }
     EXPECT_EQ(registerWrites, 2);
+}
+
+// Floating arguments in VFP registers (hard float at -O2): a floating value and an integer
+// written to them read back as gdb's assignments at the same stop on qemu.
+TEST(GdbSession, WrittenFloatingRegistersReadBackAsGdbWritesThem)
+{
+    Board m4 = cortexM3Board();
+    m4.cpu = QStringLiteral("cortex-m4");
+    const QString elf = gdbset::program(QStringLiteral("c-m4f-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList steps = {"print x = 1.25", "print y = -4", "print x", "print y", "print z", "print x + y"};
+    const std::vector<StopRecord> gdb = recordWithGdb(elf, m4, {"break scale3"}, 1, steps);
+    ASSERT_EQ(gdb.size(), 1u);
+    ASSERT_EQ(gdb[0].values.size(), steps.size());
+    Session s(elf, "CortexM4");
+    ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("scale3"), QString(), 0, false, false,
+                                       QStringLiteral("Stop"), QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    ASSERT_EQ(where(s.top()), where(gdb[0].frames.front()));
+    ExpressionContext context;
+    context.frame = s.debugger.getFrame(0);
+    ASSERT_FALSE(gdb[0].values[0].startsWith(QLatin1String("error"))) << gdb[0].values[0].toStdString();
+    s.debugger.setExpression(context, QStringLiteral("x"), ExpressionType(1.25, 8));
+    s.debugger.setExpression(context, QStringLiteral("y"), ExpressionType(-4ll, 4));
+    for (qsizetype i = 2; i < steps.size(); ++i) {
+        const QString e = steps.at(i).mid(6);
+        SCOPED_TRACE(e.toStdString());
+        ExpressionType v;
+        ASSERT_TRUE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), e, v)) << gdb[0].values[i].toStdString();
+        EXPECT_EQ(gdbText(v), gdbPrinted(gdb[0].values[i]));
+    }
 }
 
 // A function named bare through the debugger at a stop: its address as gdb prints the function
