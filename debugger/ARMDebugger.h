@@ -249,7 +249,11 @@ public:
     bool evaluateExpression(const ExpressionContext &context, const QString &name, const QString &expression,
                             VariableListBuilder *builder) override;
     bool evaluateExpression(const ExpressionContext &context, const QString &expression, ExpressionType &value) override;
-    void setExpression(const ExpressionContext &, const QString &, const ExpressionType &) override {}
+    // Stores the value in the object the expression names in the context's frame (memory or
+    // register, converted to the object's type); an expression naming no object (3, a + 1)
+    // changes nothing. A parse error or an object that cannot be written (a constant) throws.
+    void setExpression(const ExpressionContext &context, const QString &expression,
+                       const ExpressionType &value) override;
     QStringList getMemorySpaces() override { return {QStringLiteral("Memory")}; }
     unsigned getMemoryRange(const QString &, unsigned) override { return 0xFFFFFFFF; }
     // length / width elements from start into the dump: by width, one aligned typed read; else

@@ -119,6 +119,10 @@ bool evaluateWith(Evaluator &evaluator, const QString &expression, ExpressionTyp
 bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QString &expression,
                                      ExpressionType &value)
 {
+    // In the frame's DWARF scope first, as the views evaluate it (types, casts, a function as
+    // its address); without debug information for the text, by the ELF symbols alone.
+    if (evaluateWith(*prepareEvaluator(context.frame), expression, value))
+        return true;
     m_evaluator->frame = context.frame;
     m_evaluator->executable = context.executable;
     return evaluateWith(*m_evaluator, expression, value);
@@ -134,6 +138,25 @@ bool ARMDebugger::evaluateExpression(const ExpressionContext &context, const QSt
     } catch (const HException &) {
         return false;
     }
+}
+
+void ARMDebugger::setExpression(const ExpressionContext &context, const QString &expression,
+                                const ExpressionType &value)
+{
+    if (expression.trimmed().isEmpty())
+        return;
+    ARMDwarfExpressionEvaluator *evaluator = prepareEvaluator(context.frame);
+    const ExpressionType target = evaluator->parseAndEvaluate(expression);
+    if (target.getType() != ExpressionType::Marker)
+        return;
+    auto *object = dynamic_cast<VarInfo *>(target.getMarker());
+    if (!object)
+        return;
+    // A value that is itself an object (another variable) is stored by its value.
+    ExpressionType plain = value;
+    if (plain.getType() == ExpressionType::Marker && plain.getMarker())
+        plain = plain.getMarker()->getValue();
+    evaluator->updateVariable(object, plain);
 }
 
 bool ARMDebugger::evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value)

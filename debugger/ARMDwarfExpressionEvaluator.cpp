@@ -199,6 +199,19 @@ void ARMDwarfExpressionEvaluator::getRegister(unsigned number, unsigned length, 
 
 void ARMDwarfExpressionEvaluator::setRegister(unsigned number, unsigned length, const unsigned char *bytes)
 {
+    // A VFP register (s0-s31; a double in an even and odd pair) is written as it is read.
+    if (number >= 64 && number <= 95) {
+        auto *target = debugger ? debugger->armTarget() : nullptr;
+        if (!target)
+            return;
+        const unsigned k = number - 64;
+        if (length == 4)
+            target->setCPRegister(10, 0, (k & 1) * 4, k >> 1, 0,
+                                  unsigned(Endian::unpackNumber(bytes, 0, 4, DebugExpressionParser::byteOrder)));
+        else if (length == 8)
+            target->setCPRegister(11, 1, k >> 1, Endian::unpackNumber(bytes, 0, 8, DebugExpressionParser::byteOrder));
+        return;
+    }
     if (!frame || !frame->registers())
         return;
     while (length >= 4 && number <= 14) {

@@ -55,6 +55,9 @@ MarkerType *ARMSymbolEvaluator::getIdentifier(const char *name)
         symbol = file->elfFile->findQualifiedFunction(QString::fromUtf8(name));
     if (!symbol)
         throw ParserException(QStringLiteral("Unknown identifier ") + QString::fromUtf8(name));
+    // A function stands for its code: its value is its address, not the instructions there.
+    if ((symbol->entry->st_info & 0x0f) == 2) // STT_FUNC
+        return keep(new SymbolMarker(this, constantMarker, symbol->value(), 4));
     const unsigned size = symbol->entry->st_size ? symbol->entry->st_size : 1;
     return keep(new SymbolMarker(this, memoryMarker, symbol->value(), size));
 }
@@ -97,6 +100,8 @@ ExpressionType ARMSymbolEvaluator::getValue(MarkerType *object)
     auto *marker = dynamic_cast<DebugMarkerType *>(object);
     if (!marker)
         throw ParserException(QStringLiteral("no value"));
+    if (marker->kind == constantMarker)
+        return ExpressionType(static_cast<unsigned long long>(marker->location), 4);
     const unsigned size = std::min<unsigned>(marker->size ? marker->size : 1, 8);
     unsigned char bytes[8] = {};
     if (marker->kind == registerMarker)

@@ -484,10 +484,14 @@ void DwarfExpressionEvaluator::encodeBaseType(DwarfDebuggingInformationEntry *ty
     DwarfAttributeValue size, encoding;
     if (!type->getAttribute(AT_byte_size, size, false) || !type->getAttribute(AT_encoding, encoding, false))
         return;
-    if (encoding.value == ATE_float)
+    if (encoding.value == ATE_float) {
         putFloat(value.getFloating(), int(size.value));
-    else if (size.value <= 8)
-        blockOf(this)->putInt(value.getUInteger(), int(size.value));
+    } else if (size.value <= 8) {
+        // A floating value stored in an integer is its whole part (not its bits), and a signed
+        // value fills a wider integer with its sign.
+        const bool sign = value.getType() == ExpressionType::Integer || value.getType() == ExpressionType::Floating;
+        blockOf(this)->putInt(sign ? uint64_t(value.getInteger()) : value.getUInteger(), int(size.value));
+    }
 }
 
 void DwarfExpressionEvaluator::encodeEnumerationType(DwarfDebuggingInformationEntry *type, const ExpressionType &value)

@@ -464,6 +464,54 @@ TEST(ExprGdbOracle, QualifiedFunctionNamesHaveGdbsAddresses)
     }
 }
 
+// A function named bare stands for its code, as in C: its address in gdb's print
+// ("{int (void)} 0x... <main>"), as an unsigned number (gdb's p/x of the cast) and in
+// comparisons, where gdb has a value for them.
+TEST(ExprGdbOracle, BareFunctionNamesAreTheirAddresses)
+{
+    const QString elf = gdbset::program(QStringLiteral("c-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    TestEvaluator ev;
+    ASSERT_TRUE(ev.load(elf));
+    static const QRegularExpression function(R"re(^\{.*\} (0x[0-9a-f]+) <(\w+)>$)re");
+    const QStringList names = {"main", "add", "fold", "fixture_done"};
+    QStringList expressions = names;
+    for (const QString &n : names)
+        expressions << QStringLiteral("(unsigned)%1").arg(n);
+    const QStringList compared = {"main == main", "add != main", "main == add", "(unsigned)add < (unsigned)main",
+                                  "(unsigned)main - (unsigned)add", "(unsigned)&main == (unsigned)main",
+                                  "(unsigned)main + 4"};
+    expressions += compared;
+    const std::vector<GdbAnswer> gdb = askGdb(elf, expressions);
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        const GdbAnswer &g = gdb[size_t(i)];
+        SCOPED_TRACE(e.toStdString());
+        ASSERT_TRUE(g.hasNatural && g.hasHex);
+        uint64_t theirs = 0;
+        if (i < names.size()) {
+            const QRegularExpressionMatch m = function.match(g.natural);
+            ASSERT_TRUE(m.hasMatch()) << g.natural.toStdString();
+            EXPECT_EQ(m.captured(2), e);
+            theirs = m.captured(1).mid(2).toULongLong(nullptr, 16);
+            EXPECT_NE(theirs, 0u);
+        } else {
+            ASSERT_TRUE(g.hex.startsWith(QLatin1String("0x"))) << g.hex.toStdString();
+            theirs = g.hex.mid(2).toULongLong(nullptr, 16);
+        }
+        try {
+            ExpressionType v = ev.evaluate(e);
+            ASSERT_TRUE(v.isNumberType() || v.getType() == ExpressionType::Boolean) << int(v.getType());
+            const unsigned size = v.getType() == ExpressionType::Boolean ? 1 : v.getSizeInBytes();
+            EXPECT_EQ(mask(v.getUInteger(), size ? int(size) : 4), theirs) << "gdb " << g.natural.toStdString();
+            if (i < names.size())
+                EXPECT_EQ(size, 4u);
+        } catch (const ParserException &x) {
+            ADD_FAILURE() << x.getCause().toStdString() << ", gdb " << g.natural.toStdString();
+        }
+    }
+}
+
 // Constants the compiler kept only in the debug information (clang: a double's 64 bits as
 // DW_FORM_udata; gcc at -O0 keeps them in memory), against gdb's print.
 TEST(ExprGdbOracle, ConstantsOfSixtyFourBitsHaveGdbsValues)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace session;
 
@@ -327,3 +328,225 @@ TEST(GdbSession, InlinedFunctionIsAFrameWithItsLocalsAndSteps)
 }
 
 } // namespace
+
+namespace {
+
+// A value as gdb prints it in C: numbers plainly, an enumerator by name, a character by its code
+// (gdb adds the character after it, dropped here).
+QString gdbText(const ExpressionType &v)
+{
+    switch (v.getType()) {
+    case ExpressionType::Floating: return QString::number(v.getFloating(), 'g', 17);
+    case ExpressionType::Integer: return QString::number(v.getInteger());
+    case ExpressionType::UInteger: return QString::number(v.getUInteger());
+    case ExpressionType::Boolean: return QString::number(v.getUInteger());
+    case ExpressionType::String: return v.getString();
+    default: return QStringLiteral("(kind %1)").arg(int(v.getType()));
+    }
+}
+
+QString gdbPrinted(const QString &text)
+{
+    static const QRegularExpression character(R"re(^(-?\d+) '.*'$)re");
+    const QRegularExpressionMatch m = character.match(text);
+    if (m.hasMatch())
+        return m.captured(1);
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? QString::number(d, 'g', 17) : text;
+}
+
+} // namespace
+
+// Values written through setExpression at a stop, as a watch or locals row writes them, read
+// back as gdb reads the same assignments on qemu at the same stop: globals of every size and
+// floating kind, a member, an enumerator by name, a floating value into an integer, arguments
+// and a local (in the stack frame at -O0, in registers at -O2), and the neighbours of what was
+// written unchanged. An expression that names no object changes nothing.
+TEST(GdbSession, WrittenValuesReadBackAsGdbWritesThem)
+{
+    struct Write {
+        const char *object, *gdbValue;
+        ExpressionType value;
+    };
+    const std::vector<Write> writes = {
+        {"ratio", "1.5", ExpressionType(1.5, 8)},
+        {"value", "7", ExpressionType(7ll, 4)},
+        {"kind", "SAW", ExpressionType(QStringLiteral("SAW"), 3)},
+        {"letter", "'Z'", ExpressionType(90ll, 1)},
+        {"stock[1].count", "-7", ExpressionType(-7ll, 4)},
+        {"stock[2].price", "-3", ExpressionType(-3ll, 4)},
+        {"sink", "2.75", ExpressionType(2.75, 8)},
+        {"numbers[2]", "0x7fffffff", ExpressionType(0x7fffffffull, 4)},
+        {"a", "41", ExpressionType(41ll, 4)},
+        {"b", "-2", ExpressionType(-2ll, 4)},
+    };
+    const QStringList readBack = {"ratio", "value", "kind", "letter", "stock[1].count", "stock[2].price", "sink",
+                                  "numbers[2]", "a", "b", "a + b", "stock[1].price", "stock[0].count",
+                                  "stock[2].count", "numbers[1]", "numbers[3]", "first"};
+    int registerWrites = 0;
+    for (const char *name : {"c-O0", "c-O2"}) {
+        SCOPED_TRACE(name);
+        const QString elf = gdbset::program(QString::fromLatin1(name));
+        ASSERT_FALSE(elf.isEmpty());
+        QStringList steps;
+        for (const Write &w : writes)
+            steps << QStringLiteral("print %1 = %2").arg(QString::fromLatin1(w.object), QString::fromLatin1(w.gdbValue));
+        for (const QString &e : readBack)
+            steps << QStringLiteral("print ") + e;
+        steps << QStringLiteral("finish");
+        const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {"break by_value"}, 1, steps);
+        ASSERT_EQ(gdb.size(), 2u);
+        ASSERT_EQ(gdb[0].values.size(), steps.size() - 1);
+
+        Session s(elf);
+        ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("by_value"), QString(), 0, false, false,
+                                           QStringLiteral("Stop"), QString()),
+                  nullptr);
+        ASSERT_TRUE(s.resume(true));
+        ASSERT_EQ(where(s.top()), where(gdb[0].frames.front()));
+        ExpressionContext context;
+        context.frame = s.debugger.getFrame(0);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const QString object = QString::fromLatin1(writes[i].object);
+            SCOPED_TRACE(object.toStdString());
+            const QString theirs = gdb[0].values[qsizetype(i)];
+            if (theirs.startsWith(QLatin1String("error"))) // gdb cannot write it either
+                continue;
+            try {
+                s.debugger.setExpression(context, object, writes[i].value);
+            } catch (const ParserException &x) {
+                ADD_FAILURE() << x.getCause().toStdString() << ", gdb " << theirs.toStdString();
+            }
+        }
+        for (qsizetype i = 0; i < readBack.size(); ++i) {
+            const QString &e = readBack.at(i);
+            SCOPED_TRACE(e.toStdString());
+            const QString theirs = gdb[0].values[qsizetype(writes.size()) + i];
+            ExpressionType v;
+            if (theirs.startsWith(QLatin1String("error")) || theirs.startsWith(QLatin1Char('<'))) {
+                continue;
+            }
+            ASSERT_TRUE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), e, v)) << "gdb " << theirs.toStdString();
+            if (theirs.startsWith(QLatin1Char('('))) // a pointer: "(struct item *) 0x... <stock>"
+                EXPECT_TRUE(theirs.contains(QStringLiteral("0x%1 ").arg(v.getUInteger(), 0, 16))) << theirs.toStdString();
+            else
+                EXPECT_EQ(gdbText(v), gdbPrinted(theirs));
+            if (QByteArray(name).endsWith("-O2") && (e == QLatin1String("a") || e == QLatin1String("b")))
+                ++registerWrites;
+        }
+        // Arguments at -O2 live in registers: both were written there and read back.
+        if (QByteArray(name).endsWith("-O2")) {
+            ExpressionType address;
+            EXPECT_FALSE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), QStringLiteral("&a"), address));
+        }
+        // Not an object: nothing is written and nothing raised.
+        const QString before = s.value(QStringLiteral("stock[1].count"));
+        EXPECT_NO_THROW(s.debugger.setExpression(context, QStringLiteral("3"), ExpressionType(5ll, 4)));
+        EXPECT_NO_THROW(s.debugger.setExpression(context, QStringLiteral("stock[1].count + 1"), ExpressionType(5ll, 4)));
+        EXPECT_NO_THROW(s.debugger.setExpression(context, QString(), ExpressionType(5ll, 4)));
+        EXPECT_EQ(s.value(QStringLiteral("stock[1].count")), before);
+        // The program goes on with what was written: the function returns what it returns
+        // under gdb after the same writes.
+        s.debugger.stepout(s.debugger.getFrame(1));
+        ASSERT_TRUE(s.wait());
+        unsigned long long r0 = 0;
+        ASSERT_TRUE(s.debugger.getRegisterValue(s.debugger.getFrame(0), 0, 4, true, r0));
+        EXPECT_EQ(unsigned(r0), gdb[1].registers.at(QStringLiteral("r0")));
+    }
+    EXPECT_EQ(registerWrites, 2);
+}
+
+// Floating arguments in VFP registers (hard float at -O2): a floating value and an integer
+// written to them read back as gdb's assignments at the same stop on qemu.
+TEST(GdbSession, WrittenFloatingRegistersReadBackAsGdbWritesThem)
+{
+    Board m4 = cortexM3Board();
+    m4.cpu = QStringLiteral("cortex-m4");
+    const QString elf = gdbset::program(QStringLiteral("c-m4f-O2"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList steps = {"print x = 1.25", "print y = -4", "print x", "print y", "print z", "print x + y"};
+    const std::vector<StopRecord> gdb = recordWithGdb(elf, m4, {"break scale3"}, 1, steps);
+    ASSERT_EQ(gdb.size(), 1u);
+    ASSERT_EQ(gdb[0].values.size(), steps.size());
+    Session s(elf, "CortexM4");
+    ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("scale3"), QString(), 0, false, false,
+                                       QStringLiteral("Stop"), QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    ASSERT_EQ(where(s.top()), where(gdb[0].frames.front()));
+    ExpressionContext context;
+    context.frame = s.debugger.getFrame(0);
+    ASSERT_FALSE(gdb[0].values[0].startsWith(QLatin1String("error"))) << gdb[0].values[0].toStdString();
+    s.debugger.setExpression(context, QStringLiteral("x"), ExpressionType(1.25, 8));
+    s.debugger.setExpression(context, QStringLiteral("y"), ExpressionType(-4ll, 4));
+    for (qsizetype i = 2; i < steps.size(); ++i) {
+        const QString e = steps.at(i).mid(6);
+        SCOPED_TRACE(e.toStdString());
+        ExpressionType v;
+        ASSERT_TRUE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), e, v)) << gdb[0].values[i].toStdString();
+        EXPECT_EQ(gdbText(v), gdbPrinted(gdb[0].values[i]));
+    }
+}
+
+// A function named bare through the debugger at a stop: its address as gdb prints the function
+// ("{int (int, int)} 0x... <add>"), the unsigned cast and comparisons, in the value form and in
+// the view's row.
+TEST(GdbSession, FunctionNamesAreTheirAddressesAtAStop)
+{
+    const QString elf = gdbset::program(QStringLiteral("c-O0"));
+    ASSERT_FALSE(elf.isEmpty());
+    const QStringList expressions = {"main", "add", "fold", "(unsigned)main", "(unsigned)add + 2", "main == main",
+                                     "add == main"};
+    QStringList steps;
+    for (const QString &e : expressions)
+        steps << QStringLiteral("print ") + e;
+    const std::vector<StopRecord> gdb = recordWithGdb(elf, cortexM3Board(), {"break by_value"}, 1, steps);
+    ASSERT_EQ(gdb.size(), 1u);
+    ASSERT_EQ(gdb[0].values.size(), steps.size());
+    Session s(elf);
+    ASSERT_NE(s.debugger.setBreakpoint(ExpressionContext{}, QStringLiteral("by_value"), QString(), 0, false, false,
+                                       QStringLiteral("Stop"), QString()),
+              nullptr);
+    ASSERT_TRUE(s.resume(true));
+    ExpressionContext context;
+    context.frame = s.debugger.getFrame(0);
+    static const QRegularExpression function(R"re(^\{.*\} (0x[0-9a-f]+) <(\w+)>$)re");
+    for (qsizetype i = 0; i < expressions.size(); ++i) {
+        const QString &e = expressions.at(i);
+        SCOPED_TRACE(e.toStdString());
+        const QString theirs = gdb[0].values[i];
+        bool ok = false;
+        unsigned long long expected = theirs.toULongLong(&ok);
+        if (i < 3) {
+            const QRegularExpressionMatch m = function.match(theirs);
+            ASSERT_TRUE(m.hasMatch()) << theirs.toStdString();
+            EXPECT_EQ(m.captured(2), e);
+            expected = m.captured(1).mid(2).toULongLong(&ok, 16);
+        }
+        ASSERT_TRUE(ok) << theirs.toStdString();
+        ExpressionType v;
+        ASSERT_TRUE(s.debugger.evaluateInFrame(s.debugger.getFrame(0), e, v));
+        EXPECT_EQ(v.getUInteger() & 0xFFFFFFFFu, expected);
+        ASSERT_TRUE(s.debugger.evaluateExpression(context, e, v));
+        EXPECT_EQ(v.getUInteger() & 0xFFFFFFFFu, expected);
+        TextVariableView view(16, 100, false, true, true, false, "%g", true, false, true);
+        ASSERT_TRUE(s.debugger.evaluateExpression(context, e, e, &view));
+        ExpressionType shown;
+        ASSERT_TRUE(view.getExpressionType(shown)) << view.text.toStdString();
+        EXPECT_EQ(shown.getUInteger() & 0xFFFFFFFFu, expected) << view.text.toStdString();
+    }
+    // Without debug information the ELF symbols alone give a function's address too.
+    QTemporaryDir dir;
+    const QString stripped = dir.filePath(QStringLiteral("stripped.elf"));
+    ASSERT_EQ(fixtures::run(QStringLiteral("arm-none-eabi-objcopy"), {"--strip-debug", elf, stripped}).exitCode, 0);
+    Session bare(stripped);
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expressions.at(i).toStdString());
+        const QRegularExpressionMatch m = function.match(gdb[0].values[i]);
+        ASSERT_TRUE(m.hasMatch());
+        ExpressionType v;
+        ASSERT_TRUE(bare.debugger.evaluateExpression(ExpressionContext{}, expressions.at(i), v));
+        EXPECT_EQ(v.getUInteger() & 0xFFFFFFFFu, m.captured(1).mid(2).toULongLong(nullptr, 16));
+    }
+}
