@@ -52,7 +52,9 @@ DisassemblyCodeEdit::DisassemblyCodeEdit(QWidget *parent, const QString &name)
 {
     setModState(ModState(2), true);
     setLineNumberMode(LineNumberMode(5));
-    setParser(new DisassemblyCodeEditParser);
+    // One parser serves every disassembly editor, as in DisassemblyCodeEdit2.
+    static DisassemblyCodeEditParser parser;
+    setParser(&parser);
     if (QScrollBar *bar = verticalScrollBar()) {
         connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
             if (action == QAbstractSlider::SliderSingleStepAdd)

@@ -25,8 +25,10 @@ DRAVOLOAD, BUILD, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 RTOS = os.path.join(SOURCE, "arm", "isa", "tests", "data", "rtos")
 LINK = os.path.join(SOURCE, "arm", "isa", "tests", "data", "cortexm", "link.ld")
 DATA = os.path.join(SOURCE, "loader", "tests", "data", "rtos")
+# -icount: qemu's clock (and so the kernel's tick) follows the instructions run, not the host's
+# time, as the simulator's does; without it a loaded machine moves the task switches.
 QEMU = ("target remote | exec timeout -s KILL 600 qemu-system-arm -M lm3s6965evb -nographic -monitor none "
-        "-serial none -S -gdb stdio -kernel \"%s\"")
+        "-serial none -icount shift=0 -S -gdb stdio -kernel \"%s\"")
 failures = []
 
 

@@ -487,9 +487,10 @@ using PropertiesWindowTest = PropertyFixture;
 
 TEST_F(PropertiesWindowTest, OwnersFilterModesAndTransientLists)
 {
+    // The owner's list outlives the window that shows it, as the owners' lists do.
+    PropertyValueList kept;
     PropertiesWindow props(QStringLiteral("Properties"), QPixmap(), QStringLiteral("$ide_properties"), nullptr,
                            QStringLiteral("PropertiesWindow"));
-    PropertyValueList kept;
     kept << value(cls("a", PropertyClass::String, "G", "Alpha"), "1") << value(cls("b", PropertyClass::String, "G", "Beta"), "2");
     props.setProperties(QStringLiteral("target-properties"), nullptr, QStringLiteral("Target"), &kept, false, nullptr);
     EXPECT_TRUE(props.configurationSelector()->isHidden());
