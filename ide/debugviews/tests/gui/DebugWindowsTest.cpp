@@ -11,6 +11,7 @@
 #include "ide/debugviews/gui/DebugViewIcons.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/debugviews/tests/gui/WindowsTestSupport.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -33,16 +34,14 @@
 
 namespace {
 
-class DebugWindowsTest : public ::testing::Test
+class DebugWindowsTest : public WindowsTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
-        settings->createEntries();
+        WindowsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         main = std::make_unique<QWidget>();
         main->resize(800, 600);
         main->show();
@@ -50,9 +49,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
+        WindowsTest::TearDown();
     }
     void setSetting(const QString &key, const QString &value)
     {
@@ -63,23 +60,11 @@ protected:
             }
         ADD_FAILURE() << "no setting " << key.toStdString();
     }
-    // Shows the window at a size, lets it lay out and paints it into the pictures.
     QImage render(QWidget *w, const QString &name, QSize size = QSize(520, 300))
     {
-        w->resize(size);
-        w->show();
-        QApplication::processEvents();
-        const QImage image = w->grab().toImage();
-        const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/debugviews/pictures");
-        QDir().mkpath(pictures);
-        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") +
-                                  qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
-        EXPECT_TRUE(image.save(pictures + QLatin1Char('/') + name + scale + QStringLiteral(".png")));
-        return image;
+        return WindowsTest::render(w, name, size);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<EnvironmentSettings> settings;
     std::unique_ptr<QWidget> main;
 };
 

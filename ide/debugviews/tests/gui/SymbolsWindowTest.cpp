@@ -6,6 +6,7 @@
 #include "foundation/UserData.h"
 #include "ide/debugviews/BreakpointStore.h"
 #include "ide/debugviews/gui/SymbolsWindow.h"
+#include "ide/debugviews/tests/gui/WindowsTestSupport.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -27,40 +28,13 @@
 
 namespace {
 
-class SymbolsWindowTest : public ::testing::Test
+class SymbolsWindowTest : public WindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
-        settings->createEntries();
-    }
-    void TearDown() override
-    {
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
-    }
     QImage render(QWidget *w, const QString &name, QSize size = QSize(520, 360))
     {
-        w->resize(size);
-        w->show();
-        QApplication::processEvents();
-        const QImage image = w->grab().toImage();
-        const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/debugviews/pictures");
-        QDir().mkpath(pictures);
-        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                  ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR")
-                                  : QString();
-        EXPECT_TRUE(image.save(pictures + QLatin1Char('/') + name + scale + QStringLiteral(".png")));
-        return image;
+        return WindowsTest::render(w, name, size);
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<EnvironmentSettings> settings;
 };
 
 QStringList headers(SymbolsWindow &w)

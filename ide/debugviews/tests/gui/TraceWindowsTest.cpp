@@ -4,6 +4,7 @@
 #include "debugger/symdbgif.h"
 #include "foundation/UserData.h"
 #include "ide/debugviews/gui/TraceWindows.h"
+#include "ide/debugviews/tests/gui/WindowsTestSupport.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -18,38 +19,10 @@
 
 namespace {
 
-class TraceWindowsTest : public ::testing::Test
+class TraceWindowsTest : public WindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        setRootUserDataDir(dir.filePath(QStringLiteral("user")));
-        settings = std::make_unique<EnvironmentSettings>();
-        environment = settings.get();
-        settings->createEntries();
-    }
-    void TearDown() override
-    {
-        environment = nullptr;
-        settings.reset();
-        setRootUserDataDir(QString());
-    }
-    void render(QWidget *w, const QString &name)
-    {
-        w->resize(560, 300);
-        w->show();
-        QApplication::processEvents();
-        const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/debugviews/pictures");
-        QDir().mkpath(pictures);
-        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                  ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR")
-                                  : QString();
-        EXPECT_TRUE(w->grab().save(pictures + QLatin1Char('/') + name + scale + QStringLiteral(".png")));
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<EnvironmentSettings> settings;
+    void render(QWidget *w, const QString &name) { WindowsTest::render(w, name, QSize(560, 300)); }
 };
 
 QAction *menuEntry(OmbrelPopupMenu *menu, const char *name)
