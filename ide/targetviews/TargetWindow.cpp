@@ -673,31 +673,30 @@ void TargetWindow::resetConnectedTargetInterface()
 
 // ---- whole-memory commands ---------------------------------------------------------------------
 
-void TargetWindow::eraseAllTargetInterface(TargetInterface *target)
+// Erase, lock and unlock of the whole memory: the target takes the window's settings first, and
+// what the memory windows show is stale afterwards.
+void TargetWindow::changeAllMemory(TargetInterface *target, void (TargetInterface::*operation)())
 {
     if (!target)
         return;
     syncSettings(target);
-    target->eraseAll();
+    (target->*operation)();
     targetWindowHost()->invalidateMemoryWindows();
+}
+
+void TargetWindow::eraseAllTargetInterface(TargetInterface *target)
+{
+    changeAllMemory(target, &TargetInterface::eraseAll);
 }
 
 void TargetWindow::lockAllTargetInterface(TargetInterface *target)
 {
-    if (!target)
-        return;
-    syncSettings(target);
-    target->lockAll();
-    targetWindowHost()->invalidateMemoryWindows();
+    changeAllMemory(target, &TargetInterface::lockAll);
 }
 
 void TargetWindow::unlockAllTargetInterface(TargetInterface *target)
 {
-    if (!target)
-        return;
-    syncSettings(target);
-    target->unlockAll();
-    targetWindowHost()->invalidateMemoryWindows();
+    changeAllMemory(target, &TargetInterface::unlockAll);
 }
 
 bool TargetWindow::blankCheckAllTargetInterface(TargetInterface *target)

@@ -177,6 +177,7 @@ private:
     // Rebuilds the rows from the list, keeping the current target current.
     void syncRows();
     void syncSettings(TargetInterface *target);
+    void changeAllMemory(TargetInterface *target, void (TargetInterface::*operation)());
     void disconnectForReload(bool &stillConnected);
     void rangeCommand(TargetInterface *target, TargetMemoryCommands::RangeCommand which);
 

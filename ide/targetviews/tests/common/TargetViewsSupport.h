@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arm/target/tests/SimulatorTargetSupport.h"
+#include "debugger/symdbgif.h"
 #include "target/SimulatedFlashMemory.h"
 #include "target/SimulatedJTAGTarget.h"
 #include "target/TargetInterfaceFactory.h"
@@ -114,3 +115,15 @@ QList<SimulatedJTAGTarget::Device> testChain();
 QByteArray runChecked(const QString &program, const QStringList &arguments);
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// The debugger's call-backs for tests: labels in disassembly, no source lines, no messages.
+class QuietHelper : public DebuggerHelperFunctions
+{
+public:
+    bool debuggerDisassemblyShowLabels() override { return true; }
+    bool debuggerDisassemblyShowSource() override { return false; }
+    void displayError(const QString &) override {}
+    Path getDebugSourcePath(const Path &file) override { return file; }
+    QString getDebugSourceText(const Path &, int) override { return QString(); }
+    void debuggerMessageBox(int, const QString &, const QString &, const QString &) override {}
+};

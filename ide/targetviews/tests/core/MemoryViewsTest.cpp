@@ -30,17 +30,6 @@
 
 namespace {
 
-class QuietHelper : public DebuggerHelperFunctions
-{
-public:
-    bool debuggerDisassemblyShowLabels() override { return true; }
-    bool debuggerDisassemblyShowSource() override { return false; }
-    void displayError(const QString &) override {}
-    Path getDebugSourcePath(const Path &file) override { return file; }
-    QString getDebugSourceText(const Path &, int) override { return QString(); }
-    void debuggerMessageBox(int, const QString &, const QString &, const QString &) override {}
-};
-
 // Target memory through the debugger, as the memory window reaches it.
 struct DebuggerMemory : MemoryFileCommands::MemoryAccess
 {

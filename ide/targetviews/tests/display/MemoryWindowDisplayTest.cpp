@@ -27,17 +27,6 @@ void xdotool(const QStringList &arguments)
     ASSERT_EQ(r.exitCode, 0) << "xdotool is needed (scripts/install-deps): " << r.err.constData();
 }
 
-class QuietHelper : public DebuggerHelperFunctions
-{
-public:
-    bool debuggerDisassemblyShowLabels() override { return true; }
-    bool debuggerDisassemblyShowSource() override { return false; }
-    void displayError(const QString &) override {}
-    Path getDebugSourcePath(const Path &file) override { return file; }
-    QString getDebugSourceText(const Path &, int) override { return QString(); }
-    void debuggerMessageBox(int, const QString &, const QString &, const QString &) override {}
-};
-
 TEST(MemoryWindowDisplay, DoubleClickEditsAndContextMenuChoosesRadix)
 {
     QTemporaryDir dir;

@@ -53,17 +53,6 @@ void render(QWidget *widget, const QString &name)
     EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + scale + ".png"));
 }
 
-class QuietHelper : public DebuggerHelperFunctions
-{
-public:
-    bool debuggerDisassemblyShowLabels() override { return true; }
-    bool debuggerDisassemblyShowSource() override { return false; }
-    void displayError(const QString &) override {}
-    Path getDebugSourcePath(const Path &file) override { return file; }
-    QString getDebugSourceText(const Path &, int) override { return QString(); }
-    void debuggerMessageBox(int, const QString &, const QString &, const QString &) override {}
-};
-
 class MemoryWindowSession : public ::testing::Test
 {
 protected:
