@@ -103,17 +103,23 @@ enum Code : unsigned {
 #undef DRAVO_DEBUG_IO_ENUM
 };
 
+// How the host serves a request: reads its arguments at the cursor the server has set up and
+// writes the result word back to argumentAddress. One function per row, in the server.
+using Handler = void (*)(unsigned argumentAddress);
+
 struct Operation {
     unsigned code;
     const char *name;
     Argument argument;
+    Handler serve;
 };
 
-inline constexpr Operation operations[] = {
-#define DRAVO_DEBUG_IO_ROW(code, name, argument) {code, #name, Argument::argument},
-    DRAVO_DEBUG_IO_OPERATIONS(DRAVO_DEBUG_IO_ROW)
-#undef DRAVO_DEBUG_IO_ROW
-};
+#define DRAVO_DEBUG_IO_COUNT(code, name, argument) +1
+inline constexpr std::size_t operationCount = 0 DRAVO_DEBUG_IO_OPERATIONS(DRAVO_DEBUG_IO_COUNT);
+#undef DRAVO_DEBUG_IO_COUNT
+
+// One row per request, each with the handler of its name (defined beside the server).
+extern const Operation operations[operationCount];
 
 // Bit 7 of the operation word: 8-byte arguments are aligned to 8 on the absolute address.
 inline constexpr unsigned AlignmentFlag = 0x80;

@@ -16,6 +16,10 @@
 #include <functional>
 #include <list>
 
+namespace DebugIOOperations {
+struct Operation;
+}
+
 class AddressRanges;
 class PropertyClass;
 class PropertyValue;
@@ -108,6 +112,10 @@ public:
     // Takes the policy from a value of that class.
     static void applySystemCallSetting(const PropertyValue &value);
 
+    // The handlers of the requests, one per operation code; what they are is private to the
+    // server's files (TargetIOServerRequests.h). The operation table holds their addresses.
+    struct Requests;
+
 private:
     static void handlePrintf(unsigned argumentAddress, bool floats, const char *format);
     static void handleFprintf(int handle, unsigned argumentAddress, bool floats, const char *format);
@@ -122,8 +130,8 @@ private:
     static bool consoleInputEnded();
     // Console characters as bytes, at most `most`, up to and with a line end.
     static QByteArray takeConsoleBytes(long long most);
-    static void serve(unsigned operation, unsigned argumentAddress, const unsigned *known);
-    static void formatted(unsigned operation, unsigned argumentAddress);
+    // Sets the cursor up for the row's kind of argument and calls its handler.
+    static void serve(const DebugIOOperations::Operation &row, unsigned argumentAddress, const unsigned *known);
 
     static void writeResult(unsigned argumentAddress, long long value);
     static const char *dumpString(unsigned address, bool fromCode);
