@@ -18,6 +18,7 @@
 #include <memory>
 
 class DebuggerBreakpoint;
+struct ExpressionContext;
 class Frame;
 class QDomElement;
 class TargetInterface;
@@ -145,6 +146,53 @@ private:
     void startReturning(const std::function<void()> &operation);
     void show(const QStringList &lines);
     QString printVariables(int what);
+
+    // ---- the Debug object's methods: one function a row of debugMethods -------------------
+    // A call with the debugger it works on.
+    struct DebugCall;
+    // What a method needs of the target: nothing, that it is stopped, or that it runs.
+    enum class DebugNeeds { Nothing, Stopped, Running };
+    struct DebugMethodRow
+    {
+        int id;
+        DebugNeeds needs;
+        // The method's result (undefined for none); a failure throws.
+        ESValue (Loader::*run)(const DebugCall &call);
+    };
+    static const DebugMethodRow debugMethods[];
+    // Where the expressions of the commands are evaluated: the current frame and source line.
+    ExpressionContext here() const;
+    ESValue setBreak(const DebugCall &call, bool line);
+    ESValue debugBreakExpr(const DebugCall &call);
+    ESValue debugBreakLine(const DebugCall &call);
+    ESValue debugBreakNow(const DebugCall &call);
+    ESValue debugDeleteBreak(const DebugCall &call);
+    ESValue debugShowBreak(const DebugCall &call);
+    ESValue debugShowExceptions(const DebugCall &call);
+    ESValue debugEnableException(const DebugCall &call);
+    ESValue debugStepInto(const DebugCall &call);
+    ESValue debugStepOver(const DebugCall &call);
+    ESValue debugGo(const DebugCall &call);
+    ESValue debugStepOut(const DebugCall &call);
+    ESValue debugEvaluate(const DebugCall &call);
+    ESValue debugPrint(const DebugCall &call);
+    ESValue debugPrintLocals(const DebugCall &call);
+    ESValue debugPrintGlobals(const DebugCall &call);
+    ESValue debugWait(const DebugCall &call);
+    ESValue debugStopped(const DebugCall &call);
+    ESValue debugQuit(const DebugCall &call);
+    ESValue debugWhere(const DebugCall &call);
+    ESValue debugLocate(const DebugCall &call);
+    ESValue debugLocatePC(const DebugCall &call);
+    ESValue debugLocateRegisters(const DebugCall &call);
+    ESValue debugDisassembly(const DebugCall &call);
+    ESValue debugSource(const DebugCall &call);
+    ESValue debugGetFileName(const DebugCall &call);
+    ESValue debugGetLineNumber(const DebugCall &call);
+    ESValue debugSetPrintRadix(const DebugCall &call);
+    ESValue debugSetPrintArray(const DebugCall &call);
+    ESValue debugSetPrintString(const DebugCall &call);
+    ESValue debugEcho(const DebugCall &call);
 
     LoaderHost *host = nullptr;
     std::unique_ptr<TargetInterface> targetInterface_;

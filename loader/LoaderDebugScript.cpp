@@ -2,12 +2,14 @@
 #include "loader/Loader.h"
 
 #include "debugger/ARMDebugger.h"
+#include "debugger/ExpressionContext.h"
 #include "debugger/JavaScriptVariableView.h"
 #include "debugger/TextVariableView.h"
 #include "expr/ExpressionType.h"
 #include "expr/ParserException.h"
 #include "foundation/HException.h"
 #include "script/ESContext.h"
+#include "script/ESHostCall.h"
 #include "script/ESObject.h"
 #include "target/DebuggerBreakpoint.h"
 
@@ -23,18 +25,6 @@ enum Signature {
     LocatePC = 23, LocateRegisters = 24, Disassembly = 25, Source = 26, GetFileName = 27, GetLineNumber = 28,
     SetPrintRadix = 29, SetPrintArray = 30, SetPrintString = 31, Echo = 32
 };
-
-// Methods that need a stopped target, and the one that needs it running.
-bool needsStopped(int s)
-{
-    switch (s) {
-    case StepInto: case StepOver: case Go: case StepOut: case Evaluate: case Print: case Where: case Locate:
-    case LocatePC: case LocateRegisters: case Disassembly: case Source: case GetFileName: case GetLineNumber:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The radix code, float format and string flag of a print format letter.
 struct PrintFormat {
@@ -74,6 +64,42 @@ bool evaluateIntoView(SymbolicDebuggerInterface *debugger, const ExpressionConte
 
 } // namespace
 
+// id, what the method needs of the target, handler. The ids are the Debug object's (its table
+// gives the names); breaknow needs a running target, the stepping, evaluating and locating
+// methods a stopped one.
+const Loader::DebugMethodRow Loader::debugMethods[] = {
+    {BreakExpr, DebugNeeds::Nothing, &Loader::debugBreakExpr},
+    {BreakLine, DebugNeeds::Nothing, &Loader::debugBreakLine},
+    {BreakNow, DebugNeeds::Running, &Loader::debugBreakNow},
+    {DeleteBreak, DebugNeeds::Nothing, &Loader::debugDeleteBreak},
+    {ShowBreak, DebugNeeds::Nothing, &Loader::debugShowBreak},
+    {ShowExceptions, DebugNeeds::Nothing, &Loader::debugShowExceptions},
+    {EnableException, DebugNeeds::Nothing, &Loader::debugEnableException},
+    {StepInto, DebugNeeds::Stopped, &Loader::debugStepInto},
+    {StepOver, DebugNeeds::Stopped, &Loader::debugStepOver},
+    {Go, DebugNeeds::Stopped, &Loader::debugGo},
+    {StepOut, DebugNeeds::Stopped, &Loader::debugStepOut},
+    {Evaluate, DebugNeeds::Stopped, &Loader::debugEvaluate},
+    {Print, DebugNeeds::Stopped, &Loader::debugPrint},
+    {PrintLocals, DebugNeeds::Nothing, &Loader::debugPrintLocals},
+    {PrintGlobals, DebugNeeds::Nothing, &Loader::debugPrintGlobals},
+    {Wait, DebugNeeds::Nothing, &Loader::debugWait},
+    {Stopped, DebugNeeds::Nothing, &Loader::debugStopped},
+    {Quit, DebugNeeds::Nothing, &Loader::debugQuit},
+    {Where, DebugNeeds::Stopped, &Loader::debugWhere},
+    {Locate, DebugNeeds::Stopped, &Loader::debugLocate},
+    {LocatePC, DebugNeeds::Stopped, &Loader::debugLocatePC},
+    {LocateRegisters, DebugNeeds::Stopped, &Loader::debugLocateRegisters},
+    {Disassembly, DebugNeeds::Stopped, &Loader::debugDisassembly},
+    {Source, DebugNeeds::Stopped, &Loader::debugSource},
+    {GetFileName, DebugNeeds::Stopped, &Loader::debugGetFileName},
+    {GetLineNumber, DebugNeeds::Stopped, &Loader::debugGetLineNumber},
+    {SetPrintRadix, DebugNeeds::Nothing, &Loader::debugSetPrintRadix},
+    {SetPrintArray, DebugNeeds::Nothing, &Loader::debugSetPrintArray},
+    {SetPrintString, DebugNeeds::Nothing, &Loader::debugSetPrintString},
+    {Echo, DebugNeeds::Nothing, &Loader::debugEcho},
+};
+
 void Loader::startReturning(const std::function<void()> &operation)
 {
     if (host)
@@ -84,9 +110,11 @@ void Loader::startReturning(const std::function<void()> &operation)
 
 void Loader::checkStateForCommand(int signature)
 {
-    if (needsStopped(signature) && !stopped)
+    const DebugMethodRow *row = findHostMethod(debugMethods, signature);
+    const DebugNeeds needs = row ? row->needs : DebugNeeds::Nothing;
+    if (needs == DebugNeeds::Stopped && !stopped)
         throw HException("not stopped");
-    if (signature == BreakNow && stopped)
+    if (needs == DebugNeeds::Running && stopped)
         throw HException("already stopped");
 }
 
@@ -107,6 +135,20 @@ QString Loader::printVariables(int what)
     return view.text;
 }
 
+struct Loader::DebugCall : ESHostCall
+{
+    SymbolicDebuggerInterface *debugger;
+};
+
+ExpressionContext Loader::here() const
+{
+    ExpressionContext where;
+    where.frame = currentFrame;
+    where.file = locatedFile;
+    where.line = locatedLine;
+    return where;
+}
+
 void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
     const int signature = function->builtinId;
@@ -115,259 +157,15 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
     } catch (const HException &e) {
         context->throwError(e.message()); // a script error of the calling script
     }
-    SymbolicDebuggerInterface *d = dbg();
-    auto has = [&](int i) { return argc > i && !args[i].isUndefined(); };
-    auto text = [&](int i) { return context->toString(args[i]); };
-    auto number = [&](int i) { return context->toInt32(args[i]); };
-    // Where the expressions of the commands are evaluated: the current frame and source line.
-    auto here = [&] {
-        ExpressionContext where;
-        where.frame = currentFrame;
-        where.file = locatedFile;
-        where.line = locatedLine;
-        return where;
-    };
+    const DebugCall call{{context, argc, args}, dbg()};
+    const DebugMethodRow *row = findHostMethod(debugMethods, signature);
+    if (!row) {
+        DebugScriptObjectClass::call(context, function, nullptr, argc, args);
+        return;
+    }
     ESValue result;
     try {
-        switch (signature) {
-        case BreakExpr:
-        case BreakLine: {
-            const bool line = signature == BreakLine;
-            const int o = line ? 2 : 1; // first optional argument
-            const bool temporary = line && has(2) && context->toBoolean(args[2]);
-            const int count = has(o + (line ? 1 : 0)) ? number(o + (line ? 1 : 0)) : 0;
-            const bool hardware = has(o + (line ? 2 : 1)) && context->toBoolean(args[o + (line ? 2 : 1)]);
-            DebuggerBreakpoint *bp;
-            if (line) {
-                // A relative name is the file in the current directory, as the user sees it.
-                const Path file(QFileInfo(text(0)).absoluteFilePath());
-                bp = d->setBreakpoint(QString(), file, number(1), count, hardware, temporary, QString(), QString());
-            } else {
-                bp = d->setBreakpoint(here(), text(0), QString(), count, hardware, false, QString(), QString());
-            }
-            if (!bp || temporary) {
-                result = ESValue::fromNumber(0);
-                break;
-            }
-            bpInfo *info = addBreakpoint(bp);
-            info->isExpression = !line;
-            info->text = line ? Path(QFileInfo(text(0)).absoluteFilePath()).osPathQString() : text(0);
-            info->line = line ? number(1) : 0;
-            result = ESValue::fromNumber(info->number);
-            break;
-        }
-        case BreakNow:
-            d->stop();
-            if (host)
-                host->breakRequested();
-            break;
-        case DeleteBreak: {
-            const unsigned n = unsigned(number(0));
-            for (qsizetype i = breakpoints.size() - 1; i >= 0; --i) {
-                if (n == 0 || breakpoints[i]->number == n) {
-                    d->clearBreakpoint(breakpoints[i]->breakpoint);
-                    delete breakpoints.takeAt(i);
-                }
-            }
-            break;
-        }
-        case ShowBreak: {
-            const unsigned n = has(0) ? unsigned(number(0)) : 0;
-            QStringList lines;
-            for (bpInfo *info : std::as_const(breakpoints)) {
-                if (n != 0 && info->number != n)
-                    continue;
-                QString line = QStringLiteral("%1) %2").arg(info->number).arg(info->text);
-                if (!info->isExpression)
-                    line += QStringLiteral(":%1").arg(info->line);
-                lines << line + QLatin1Char(' ') + info->breakpoint->getDescription();
-            }
-            show(lines);
-            break;
-        }
-        case ShowExceptions: {
-            // The target's class by its number (the list of class names holds only that one),
-            // each exception with the state the target's vector catch has now.
-            QStringList lines;
-            auto *arm = dynamic_cast<ARMDebugger *>(d);
-            for (unsigned c = 0; c < 8; ++c) {
-                if (!d->targetHasExceptionClass(c))
-                    continue;
-                for (const auto &type : d->getExceptionTypes(c)) {
-                    const bool on = arm ? arm->exceptionEnabled(type.first) : type.second;
-                    lines << type.first + (on ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
-                }
-            }
-            show(lines);
-            break;
-        }
-        case EnableException:
-            d->setExceptionEnabled(text(0), has(1) && context->toBoolean(args[1]));
-            break;
-        // Each returns once the program runs, not when it stops again: a script or the prompt
-        // goes on meanwhile (wait, breaknow).
-        case StepInto:
-            stopped = false;
-            startReturning([&] { d->stepinto(!sourceMode); });
-            break;
-        case StepOver:
-            stopped = false;
-            startReturning([&] { d->stepover(!sourceMode); });
-            break;
-        case Go:
-            stopped = false;
-            startReturning([&] { d->go(); });
-            break;
-        case StepOut:
-            stopped = false;
-            startReturning([&, frame = d->getFrame(1)] { d->stepout(frame); });
-            break;
-        case Evaluate: {
-            // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
-            JavaScriptVariableView view;
-            view.init(context);
-            if (!evaluateIntoView(d, here(), text(0), view))
-                break;
-            result = view.getESValue();
-            break;
-        }
-        case Print: {
-            int radix = printRadix;
-            bool strings = printStringPointers;
-            QByteArray floatFormat = printFloatFormat;
-            if (has(1)) {
-                const QString fmt = text(1);
-                for (const PrintFormat &f : printFormats) {
-                    if (fmt.size() == 1 && fmt.at(0) == QLatin1Char(f.letter)) {
-                        if (f.radix)
-                            radix = f.radix;
-                        if (f.floatFormat)
-                            floatFormat = f.floatFormat;
-                        if (f.strings >= 0)
-                            strings = f.strings == 1;
-                    }
-                }
-            }
-            TextVariableView view(unsigned(radix), unsigned(printArrayElements), false, false, true, strings,
-                                  floatFormat.constData(), true, false, false);
-            if (!evaluateIntoView(d, here(), text(0), view))
-                break;
-            show({view.text});
-            break;
-        }
-        case PrintLocals:
-        case PrintGlobals:
-            show(printVariables(signature).split(QLatin1Char('\n')));
-            break;
-        case Wait: {
-            QElapsedTimer timer;
-            timer.start();
-            const qint64 ms = has(0) ? number(0) : 0;
-            if (host)
-                host->pauseAfter(ms);
-            while (!stopped && timer.elapsed() < ms && host)
-                host->poll();
-            if (host)
-                host->pauseAfter(-1);
-            unsigned n = 0;
-            if (stopped) {
-                const auto matched = d->lastMatchedBreakpoints();
-                if (!matched.empty())
-                    if (bpInfo *info = findBreakpoint(*matched.begin()))
-                        n = info->number;
-            }
-            result = ESValue::fromNumber(n);
-            break;
-        }
-        case Stopped:
-            result = ESValue::fromBool(stopped);
-            break;
-        case Quit:
-            if (host)
-                host->quit();
-            break;
-        case Where: {
-            QStringList lines;
-            for (int i = 0; i < d->numcalls(); ++i) {
-                Frame *frame = d->getFrame(i);
-                QString executable, functionName;
-                Path file;
-                int line = 0;
-                unsigned pc = 0;
-                d->locate(frame, executable, file, functionName, line, pc);
-                QString entry = QStringLiteral("%1) ").arg(i);
-                if (!functionName.isEmpty()) {
-                    TextVariableView params(unsigned(printRadix), unsigned(printArrayElements), false, true, true,
-                                            printStringPointers, printFloatFormat.constData(), true, false, false);
-                    d->getParameters(frame, &params);
-                    entry += functionName + QLatin1Char('(') + params.text + QLatin1Char(')');
-                } else {
-                    entry += QStringLiteral("???");
-                }
-                if (!file.isEmpty())
-                    entry += QLatin1Char('\t') + file.osPathQString() + QStringLiteral(":%1").arg(line);
-                lines << entry;
-            }
-            show(lines);
-            break;
-        }
-        case Locate:
-            if (has(0)) {
-                locate(unsigned(number(0)));
-            } else {
-                d->locate();
-                locate(0);
-            }
-            break;
-        case LocatePC:
-            d->locate(unsigned(context->toUint32(args[0])));
-            locate(0);
-            break;
-        case LocateRegisters: {
-            int count = 0;
-            std::uint32_t *words = context->toUint32Array(args[0], count);
-            std::vector<unsigned> registers(words, words + count);
-            registers.resize(std::max<size_t>(registers.size(), 100));
-            d->locate(registers.data());
-            locate(0);
-            break;
-        }
-        case Disassembly:
-            sourceMode = false;
-            if (has(0)) disassemblyShowSource = context->toBoolean(args[0]);
-            if (has(1)) disassemblyShowLabels = context->toBoolean(args[1]);
-            if (has(2)) disassemblyBytesBefore = unsigned(number(2));
-            if (has(3)) disassemblyBytesAfter = unsigned(number(3));
-            locate(0);
-            break;
-        case Source:
-            sourceMode = true;
-            if (has(0)) sourceLinesBefore = number(0);
-            if (has(1)) sourceLinesAfter = number(1);
-            locate(0);
-            break;
-        case GetFileName:
-            result = context->mktext(locatedFile.osPathQString());
-            break;
-        case GetLineNumber:
-            result = ESValue::fromNumber(locatedLine);
-            break;
-        case SetPrintRadix:
-            printRadix = number(0);
-            break;
-        case SetPrintArray:
-            printArrayElements = number(0);
-            break;
-        case SetPrintString:
-            printStringPointers = context->toBoolean(args[0]);
-            break;
-        case Echo:
-            show({text(0)});
-            break;
-        default:
-            DebugScriptObjectClass::call(context, function, nullptr, argc, args);
-            return;
-        }
+        result = (this->*row->run)(call);
     } catch (ParserException &e) {
         show({e.getCause()});
         result = ESValue();
@@ -380,4 +178,339 @@ void Loader::call(ESContext *context, ESObject *function, ESObject *, int argc, 
         result = ESValue();
     }
     args[0] = result;
+}
+
+// ---- Breakpoints and exceptions ---------------------------------------------------------------
+
+ESValue Loader::setBreak(const DebugCall &c, bool line)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    const int o = line ? 2 : 1; // first optional argument
+    const bool temporary = line && c.has(2) && c.boolean(2);
+    const int count = c.has(o + (line ? 1 : 0)) ? c.i32(o + (line ? 1 : 0)) : 0;
+    const bool hardware = c.has(o + (line ? 2 : 1)) && c.boolean(o + (line ? 2 : 1));
+    DebuggerBreakpoint *bp;
+    if (line) {
+        // A relative name is the file in the current directory, as the user sees it.
+        const Path file(QFileInfo(c.text(0)).absoluteFilePath());
+        bp = d->setBreakpoint(QString(), file, c.i32(1), count, hardware, temporary, QString(), QString());
+    } else {
+        bp = d->setBreakpoint(here(), c.text(0), QString(), count, hardware, false, QString(), QString());
+    }
+    if (!bp || temporary)
+        return ESValue::fromNumber(0);
+    bpInfo *info = addBreakpoint(bp);
+    info->isExpression = !line;
+    info->text = line ? Path(QFileInfo(c.text(0)).absoluteFilePath()).osPathQString() : c.text(0);
+    info->line = line ? c.i32(1) : 0;
+    return ESValue::fromNumber(info->number);
+}
+
+ESValue Loader::debugBreakExpr(const DebugCall &c)
+{
+    return setBreak(c, false);
+}
+
+ESValue Loader::debugBreakLine(const DebugCall &c)
+{
+    return setBreak(c, true);
+}
+
+ESValue Loader::debugBreakNow(const DebugCall &c)
+{
+    c.debugger->stop();
+    if (host)
+        host->breakRequested();
+    return ESValue();
+}
+
+ESValue Loader::debugDeleteBreak(const DebugCall &c)
+{
+    const unsigned n = unsigned(c.i32(0));
+    for (qsizetype i = breakpoints.size() - 1; i >= 0; --i) {
+        if (n == 0 || breakpoints[i]->number == n) {
+            c.debugger->clearBreakpoint(breakpoints[i]->breakpoint);
+            delete breakpoints.takeAt(i);
+        }
+    }
+    return ESValue();
+}
+
+ESValue Loader::debugShowBreak(const DebugCall &c)
+{
+    const unsigned n = c.has(0) ? unsigned(c.i32(0)) : 0;
+    QStringList lines;
+    for (bpInfo *info : std::as_const(breakpoints)) {
+        if (n != 0 && info->number != n)
+            continue;
+        QString line = QStringLiteral("%1) %2").arg(info->number).arg(info->text);
+        if (!info->isExpression)
+            line += QStringLiteral(":%1").arg(info->line);
+        lines << line + QLatin1Char(' ') + info->breakpoint->getDescription();
+    }
+    show(lines);
+    return ESValue();
+}
+
+ESValue Loader::debugShowExceptions(const DebugCall &c)
+{
+    // The target's class by its number (the list of class names holds only that one), each
+    // exception with the state the target's vector catch has now.
+    SymbolicDebuggerInterface *d = c.debugger;
+    QStringList lines;
+    auto *arm = dynamic_cast<ARMDebugger *>(d);
+    for (unsigned k = 0; k < 8; ++k) {
+        if (!d->targetHasExceptionClass(k))
+            continue;
+        for (const auto &type : d->getExceptionTypes(k)) {
+            const bool on = arm ? arm->exceptionEnabled(type.first) : type.second;
+            lines << type.first + (on ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+        }
+    }
+    show(lines);
+    return ESValue();
+}
+
+ESValue Loader::debugEnableException(const DebugCall &c)
+{
+    c.debugger->setExceptionEnabled(c.text(0), c.has(1) && c.boolean(1));
+    return ESValue();
+}
+
+// ---- Running ----------------------------------------------------------------------------------
+// Each returns once the program runs, not when it stops again: a script or the prompt goes on
+// meanwhile (wait, breaknow).
+
+ESValue Loader::debugStepInto(const DebugCall &c)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    stopped = false;
+    startReturning([&] { d->stepinto(!sourceMode); });
+    return ESValue();
+}
+
+ESValue Loader::debugStepOver(const DebugCall &c)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    stopped = false;
+    startReturning([&] { d->stepover(!sourceMode); });
+    return ESValue();
+}
+
+ESValue Loader::debugGo(const DebugCall &c)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    stopped = false;
+    startReturning([&] { d->go(); });
+    return ESValue();
+}
+
+ESValue Loader::debugStepOut(const DebugCall &c)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    stopped = false;
+    startReturning([&, frame = d->getFrame(1)] { d->stepout(frame); });
+    return ESValue();
+}
+
+ESValue Loader::debugWait(const DebugCall &c)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 ms = c.has(0) ? c.i32(0) : 0;
+    if (host)
+        host->pauseAfter(ms);
+    while (!stopped && timer.elapsed() < ms && host)
+        host->poll();
+    if (host)
+        host->pauseAfter(-1);
+    unsigned n = 0;
+    if (stopped) {
+        const auto matched = c.debugger->lastMatchedBreakpoints();
+        if (!matched.empty())
+            if (bpInfo *info = findBreakpoint(*matched.begin()))
+                n = info->number;
+    }
+    return ESValue::fromNumber(n);
+}
+
+ESValue Loader::debugStopped(const DebugCall &)
+{
+    return ESValue::fromBool(stopped);
+}
+
+ESValue Loader::debugQuit(const DebugCall &)
+{
+    if (host)
+        host->quit();
+    return ESValue();
+}
+
+// ---- Values -----------------------------------------------------------------------------------
+
+ESValue Loader::debugEvaluate(const DebugCall &c)
+{
+    // Numbers, booleans and strings as such, structures as objects, arrays as arrays.
+    JavaScriptVariableView view;
+    view.init(c.context);
+    if (!evaluateIntoView(c.debugger, here(), c.text(0), view))
+        return ESValue();
+    return view.getESValue();
+}
+
+ESValue Loader::debugPrint(const DebugCall &c)
+{
+    int radix = printRadix;
+    bool strings = printStringPointers;
+    QByteArray floatFormat = printFloatFormat;
+    if (c.has(1)) {
+        const QString fmt = c.text(1);
+        for (const PrintFormat &f : printFormats) {
+            if (fmt.size() == 1 && fmt.at(0) == QLatin1Char(f.letter)) {
+                if (f.radix)
+                    radix = f.radix;
+                if (f.floatFormat)
+                    floatFormat = f.floatFormat;
+                if (f.strings >= 0)
+                    strings = f.strings == 1;
+            }
+        }
+    }
+    TextVariableView view(unsigned(radix), unsigned(printArrayElements), false, false, true, strings,
+                          floatFormat.constData(), true, false, false);
+    if (!evaluateIntoView(c.debugger, here(), c.text(0), view))
+        return ESValue();
+    show({view.text});
+    return ESValue();
+}
+
+ESValue Loader::debugPrintLocals(const DebugCall &)
+{
+    show(printVariables(PrintLocals).split(QLatin1Char('\n')));
+    return ESValue();
+}
+
+ESValue Loader::debugPrintGlobals(const DebugCall &)
+{
+    show(printVariables(PrintGlobals).split(QLatin1Char('\n')));
+    return ESValue();
+}
+
+ESValue Loader::debugSetPrintRadix(const DebugCall &c)
+{
+    printRadix = c.i32(0);
+    return ESValue();
+}
+
+ESValue Loader::debugSetPrintArray(const DebugCall &c)
+{
+    printArrayElements = c.i32(0);
+    return ESValue();
+}
+
+ESValue Loader::debugSetPrintString(const DebugCall &c)
+{
+    printStringPointers = c.boolean(0);
+    return ESValue();
+}
+
+ESValue Loader::debugEcho(const DebugCall &c)
+{
+    show({c.text(0)});
+    return ESValue();
+}
+
+// ---- Where the program is ---------------------------------------------------------------------
+
+ESValue Loader::debugWhere(const DebugCall &c)
+{
+    SymbolicDebuggerInterface *d = c.debugger;
+    QStringList lines;
+    for (int i = 0; i < d->numcalls(); ++i) {
+        Frame *frame = d->getFrame(i);
+        QString executable, functionName;
+        Path file;
+        int line = 0;
+        unsigned pc = 0;
+        d->locate(frame, executable, file, functionName, line, pc);
+        QString entry = QStringLiteral("%1) ").arg(i);
+        if (!functionName.isEmpty()) {
+            TextVariableView params(unsigned(printRadix), unsigned(printArrayElements), false, true, true,
+                                    printStringPointers, printFloatFormat.constData(), true, false, false);
+            d->getParameters(frame, &params);
+            entry += functionName + QLatin1Char('(') + params.text + QLatin1Char(')');
+        } else {
+            entry += QStringLiteral("???");
+        }
+        if (!file.isEmpty())
+            entry += QLatin1Char('\t') + file.osPathQString() + QStringLiteral(":%1").arg(line);
+        lines << entry;
+    }
+    show(lines);
+    return ESValue();
+}
+
+ESValue Loader::debugLocate(const DebugCall &c)
+{
+    if (c.has(0)) {
+        locate(unsigned(c.i32(0)));
+    } else {
+        c.debugger->locate();
+        locate(0);
+    }
+    return ESValue();
+}
+
+ESValue Loader::debugLocatePC(const DebugCall &c)
+{
+    c.debugger->locate(unsigned(c.u32(0)));
+    locate(0);
+    return ESValue();
+}
+
+ESValue Loader::debugLocateRegisters(const DebugCall &c)
+{
+    int count = 0;
+    std::uint32_t *words = c.context->toUint32Array(c.args[0], count);
+    std::vector<unsigned> registers(words, words + count);
+    registers.resize(std::max<size_t>(registers.size(), 100));
+    c.debugger->locate(registers.data());
+    locate(0);
+    return ESValue();
+}
+
+ESValue Loader::debugDisassembly(const DebugCall &c)
+{
+    sourceMode = false;
+    if (c.has(0))
+        disassemblyShowSource = c.boolean(0);
+    if (c.has(1))
+        disassemblyShowLabels = c.boolean(1);
+    if (c.has(2))
+        disassemblyBytesBefore = unsigned(c.i32(2));
+    if (c.has(3))
+        disassemblyBytesAfter = unsigned(c.i32(3));
+    locate(0);
+    return ESValue();
+}
+
+ESValue Loader::debugSource(const DebugCall &c)
+{
+    sourceMode = true;
+    if (c.has(0))
+        sourceLinesBefore = c.i32(0);
+    if (c.has(1))
+        sourceLinesAfter = c.i32(1);
+    locate(0);
+    return ESValue();
+}
+
+ESValue Loader::debugGetFileName(const DebugCall &c)
+{
+    return c.context->mktext(locatedFile.osPathQString());
+}
+
+ESValue Loader::debugGetLineNumber(const DebugCall &)
+{
+    return ESValue::fromNumber(locatedLine);
 }

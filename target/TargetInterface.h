@@ -17,9 +17,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+struct ESHostCall;
 class LoadFileInterface;
 class LoadFileSectionInterface;
 class LoadFileSections;
@@ -96,16 +98,38 @@ public:
     void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override;
     virtual void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object);
 
-    // A row of a target class's script methods: the function's name is prefix + ".prototype." + name.
-    struct ScriptMethodEntry
+    // A row of a target class's script methods: the function's name is prefix + ".prototype." +
+    // name; run carries a call out, its result in call.result().
+    template <class Target>
+    struct ScriptMethodRow
     {
         int id;
         const char *name;
         int argumentCount;
         const char *help;
+        void (Target::*run)(const ESHostCall &call);
     };
+    template <class Target, std::size_t N>
     static void installScriptMethods(ESContext *context, ESClass *hostClass, ESObject *object, const char *prefix,
-                                     const ScriptMethodEntry *begin, const ScriptMethodEntry *end);
+                                     const ScriptMethodRow<Target> (&rows)[N])
+    {
+        for (const ScriptMethodRow<Target> &row : rows)
+            installScriptMethod(context, hostClass, object, prefix, row.id, row.name, row.argumentCount, row.help);
+    }
+    // Runs the row of the id on target; false when no row has the id.
+    template <class Target, std::size_t N>
+    static bool callScriptMethod(Target &target, const ScriptMethodRow<Target> (&rows)[N], int id,
+                                 const ESHostCall &call)
+    {
+        for (const ScriptMethodRow<Target> &row : rows)
+            if (row.id == id) {
+                (target.*row.run)(call);
+                return true;
+            }
+        return false;
+    }
+    static void installScriptMethod(ESContext *context, ESClass *hostClass, ESObject *object, const char *prefix,
+                                    int id, const char *name, int argumentCount, const char *help);
 
     // ---- Properties -----------------------------------------------------------------------
     // Sets, on the element, the attribute of every listed value that is not read-only and
@@ -314,4 +338,42 @@ protected:
     bool debugging = false;
     QStringList menuEntries;
     void (*progressingCallback)() = noProgress;
+
+private:
+    // The script methods, one function a row of scriptMethods (ids 10 to 39).
+    static const ScriptMethodRow<TargetInterface> scriptMethods[];
+    void scriptReset(const ESHostCall &call);
+    void scriptIsStopped(const ESHostCall &call);
+    void scriptStop(const ESHostCall &call);
+    void scriptGo(const ESHostCall &call);
+    void scriptPeekByte(const ESHostCall &call);
+    void scriptPokeByte(const ESHostCall &call);
+    void scriptPeekWord(const ESHostCall &call);
+    void scriptPokeWord(const ESHostCall &call);
+    void scriptPeekUint16(const ESHostCall &call);
+    void scriptPokeUint16(const ESHostCall &call);
+    void scriptPokeUint32(const ESHostCall &call);
+    void scriptPeekUint32(const ESHostCall &call);
+    void scriptPeekBytes(const ESHostCall &call);
+    void scriptPokeBytes(const ESHostCall &call);
+    void scriptPeekMultUint16(const ESHostCall &call);
+    void scriptPokeMultUint16(const ESHostCall &call);
+    void scriptPeekMultUint32(const ESHostCall &call);
+    void scriptPokeMultUint32(const ESHostCall &call);
+    void scriptEraseBytes(const ESHostCall &call);
+    void scriptDelay(const ESHostCall &call);
+    void scriptMessage(const ESHostCall &call);
+    void scriptError(const ESHostCall &call);
+    void scriptReadBinary(const ESHostCall &call);
+    void scriptWriteBinary(const ESHostCall &call);
+    void scriptSetDeviceTypeProperty(const ESHostCall &call);
+    void scriptGetProjectProperty(const ESHostCall &call);
+    void scriptPeekBinary(const ESHostCall &call);
+    void scriptPokeBinary(const ESHostCall &call);
+    void scriptGetTargetProperty(const ESHostCall &call);
+    void scriptSetTargetProperty(const ESHostCall &call);
+    // The data memory the memory methods use; HException when the target has none.
+    TargetMemoryInterface &scriptMemory();
+    // The listed property value of the save name, or null.
+    PropertyValue *listedProperty(const QString &saveName);
 };

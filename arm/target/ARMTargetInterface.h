@@ -296,4 +296,19 @@ protected:
     ARMTargetInterfaceRegisters registerSets[3];
     ARMTargetInterfaceRegisters *currentRegisters;
     int m_registerSetIndex = 0;
+
+private:
+    // The ARM base's script methods, one function a row of armScriptMethods.
+    static const ScriptMethodRow<ARMTargetInterface> armScriptMethods[];
+    void scriptCommReadWord(const ESHostCall &call);
+    void scriptCommWriteWord(const ESHostCall &call);
+    void scriptExecuteFunction(const ESHostCall &call);
+    void scriptSetRegister(const ESHostCall &call);
+    void scriptGetRegister(const ESHostCall &call);
+    void scriptRunToAddress(const ESHostCall &call);
+    void scriptRunFromAddress(const ESHostCall &call);
+    void scriptImplementation(const ESHostCall &call);
+    void scriptType(const ESHostCall &call);
+    // The register named by argument i (any case), or numberOfRegisterSlots for no register.
+    static unsigned scriptRegister(const ESHostCall &call, int i);
 };
