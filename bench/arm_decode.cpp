@@ -1,6 +1,7 @@
 // Classification speed of the encoding tables: the table lookup is the decoder's whole cost
 // before a callback runs, so it bounds how fast the simulators can step.
 #include "arm/isa/ARMEncodingTable.h"
+#include "arm/isa/ARMInstructionSetDecoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,65 @@ void ClassifyThumb32(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * pairs.size());
 }
 BENCHMARK(ClassifyThumb32);
+
+// The decoder's own cost past classification: cutting the fields out and calling the class's
+// callback, here one that does nothing (the callbacks are out of line, as a real consumer's).
+class NullDecoder final : public ARMInstructionSetDecoder
+{
+public:
+    explicit NullDecoder(ARM::ARMInstructionSetArchitecture architecture) : ARMInstructionSetDecoder(architecture, ARM::ARM7TDMI)
+    {
+    }
+#define DRAVO_DECODER_CALLBACK(name, parameters, arguments) void name parameters override;
+#include "arm/isa/ARMDecoderCallbacks.def"
+    bool conditionPassed(unsigned) override { return true; }
+    unsigned getConditionFromIT() override { return 14; }
+};
+
+template <typename... Fields>
+void consume(Fields... fields)
+{
+    (benchmark::DoNotOptimize(fields), ...);
+}
+
+#define DRAVO_DECODER_CALLBACK(name, parameters, arguments) \
+    [[gnu::noinline]] void NullDecoder::name parameters { consume arguments; }
+#include "arm/isa/ARMDecoderCallbacks.def"
+
+void DecodeARM(benchmark::State &state)
+{
+    const auto words = randomWords(1 << 16, 0);
+    std::vector<ARM::Encoding> encodings;
+    for (std::uint32_t w : words)
+        encodings.push_back(ARM::classifyARM(ARM::v7A, w));
+    NullDecoder decoder(ARM::v7A);
+    for (auto _ : state)
+        for (std::size_t i = 0; i < words.size(); ++i)
+            decoder.decodeARMInstruction(words[i], encodings[i]);
+    state.SetItemsProcessed(state.iterations() * words.size());
+}
+BENCHMARK(DecodeARM);
+
+void DecodeThumb32(benchmark::State &state)
+{
+    const auto pairs = randomWords(1 << 16, 0xE8000000);
+    NullDecoder decoder(ARM::v7M);
+    for (auto _ : state)
+        for (std::uint32_t x : pairs)
+            decoder.decode2(x >> 16, x & 0xFFFF);
+    state.SetItemsProcessed(state.iterations() * pairs.size());
+}
+BENCHMARK(DecodeThumb32);
+
+void DecodeThumb16(benchmark::State &state)
+{
+    NullDecoder decoder(ARM::v7M);
+    for (auto _ : state)
+        for (std::uint32_t h = 0; h < 0x10000; ++h)
+            decoder.decode1(h);
+    state.SetItemsProcessed(state.iterations() * 0x10000);
+}
+BENCHMARK(DecodeThumb16);
 
 } // namespace
 
