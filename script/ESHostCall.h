@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // The arguments of one call. The engine passes at least as many arguments as the method's
@@ -24,6 +25,14 @@ struct ESHostCall
     QString text(int i) const { return context->toString(args[i]); }
     bool boolean(int i) const { return context->toBoolean(args[i]); }
     ESValue &result() const { return args[0]; }
+};
+
+// A method row that is only a dispatch: the id and the host's member function that serves it.
+template <class Host>
+struct ESHostMethod
+{
+    int id;
+    void (Host::*run)(const ESHostCall &call);
 };
 
 // The row of the id among rows that have an `id` member; null when no row has it.

@@ -3,6 +3,7 @@
 #include "foundation/QTxHost.h"
 #include "script/ESClass.h"
 #include "script/ESContext.h"
+#include "script/ESHostCall.h"
 #include "script/ESObject.h"
 
 #include <QFile>
@@ -297,6 +298,8 @@ unsigned TargetJTAGInterface::probeJTAGDevices(QList<DeviceData> &devices, unsig
 
 namespace {
 
+// A JTAG script method: its name, help name, argument count, dispatch id, help text and what
+// it does. Methods without a result leave args[0] as it is.
 struct ScriptMethod
 {
     const char *name;
@@ -304,38 +307,52 @@ struct ScriptMethod
     int argumentCount;
     int id;
     const char *help;
+    void (*run)(TargetJTAGInterface &jtag, const ESHostCall &call);
 };
+
+using J = TargetJTAGInterface;
+using C = ESHostCall;
 
 // Install order; the dispatch ids are those the target's own methods start after (10).
 constexpr ScriptMethod jtagMethods[] = {
     {"selectDevice", "TargetJTAGInterface.prototype.selectDevice", 4, 0,
      "<b>TargetInterface.selectDevice(irPre, irPost, drPre, drPost)</b> sets the instruction and data "
-     "register (number of devices) pre and post bits."},
+     "register (number of devices) pre and post bits.",
+     [](J &jtag, const C &c) { jtag.selectDevice(c.u32(0), c.u32(1), c.u32(2), c.u32(3)); }},
     {"packScanChain", "TargetJTAGInterface.prototype.packScanChain", 3, 1,
      "<b>TargetInterface.packScanChain(data, lsb, msb)</b> packs data from lsb (least significant bit) to "
-     "msb (most significant bit) into internal buffer."},
+     "msb (most significant bit) into internal buffer.",
+     [](J &jtag, const C &c) { jtag.packScanChain(c.u32(0), c.u32(1), c.u32(2)); }},
     {"unpackScanChain", "TargetJTAGInterface.prototype.unpackScanChain", 2, 2,
      "<b>TargetInterface.unpackScanChain(lsb, msb)</b> unpacks data from lsb (least significant bit) to "
-     "msb (most significant bit) from internal buffer and returns the result."},
+     "msb (most significant bit) from internal buffer and returns the result.",
+     [](J &jtag, const C &c) { c.result() = ESValue::fromNumber(double(jtag.unpackScanChain(c.u32(0), c.u32(1)))); }},
     {"fillScanChain", "TargetJTAGInterface.prototype.fillScanChain", 3, 3,
      "<b>TargetInterface.fillScanChain(bool, lsb, msb)</b> sets bits from lsb (least significant bit) to "
-     "msb (most significant bit) in internal buffer to bool value."},
+     "msb (most significant bit) in internal buffer to bool value.",
+     [](J &jtag, const C &c) { jtag.fillScanChain(c.boolean(0), c.u32(1), c.u32(2)); }},
     {"scanIR", "TargetJTAGInterface.prototype.scanIR", 2, 4,
      "<b>TargetInterface.scanIR(length, count)</b> scans length bits from the internal buffer into the "
      "instruction register and puts the result into the internal buffer (count specifies the number of "
-     "times the function is done)."},
+     "times the function is done).",
+     [](J &jtag, const C &c) { jtag.scanIR(c.u32(0), c.u32(1)); }},
     {"scanDR", "TargetJTAGInterface.prototype.scanDR", 2, 5,
      "<b>TargetInterface.scanDR(length, count)</b> scans length bits from the internal buffer into the "
      "data register and puts the result into the internal buffer (count specifies the number of times "
-     "the function is done)."},
+     "the function is done).",
+     [](J &jtag, const C &c) { jtag.scanDR(c.u32(0), c.u32(1)); }},
     {"cycleTCK", "TargetJTAGInterface.prototype.cycleTCK", 1, 9,
-     "<b>TargetInterface.cycleTCK(n)</b> provide n TCK clock cycles."},
+     "<b>TargetInterface.cycleTCK(n)</b> provide n TCK clock cycles.",
+     [](J &jtag, const C &c) { jtag.cycleTCK(int(c.u32(0))); }},
     {"setTMS", "TargetJTAGInterface.prototype.setTMS", 1, 6,
-     "<b>TargetInterface.setTMS(v)</b> clear/set TMS signal."},
+     "<b>TargetInterface.setTMS(v)</b> clear/set TMS signal.",
+     [](J &jtag, const C &c) { jtag.setTMS(c.u32(0)); }},
     {"setTDI", "TargetJTAGInterface.prototype.setTDI", 1, 7,
-     "<b>TargetInterface.setTDI(v)</b> clear/set TDI signal."},
+     "<b>TargetInterface.setTDI(v)</b> clear/set TDI signal.",
+     [](J &jtag, const C &c) { jtag.setTDI(c.u32(0)); }},
     {"getTDO", "TargetJTAGInterface.prototype.getTDO", 0, 8,
-     "<b>TargetInterface.getTDO()</b> return the TDO signal."},
+     "<b>TargetInterface.getTDO()</b> return the TDO signal.",
+     [](J &jtag, const C &c) { c.result() = ESValue::fromNumber(double(jtag.getTDO())); }},
 };
 
 } // namespace
@@ -347,41 +364,8 @@ void TargetJTAGInterface::installScriptObjectMethods(ESContext *context, ESClass
                context->functionPrototype, esClass);
 }
 
-void TargetJTAGInterface::call(ESContext *context, ESObject *, ESObject *function, int, ESValue *args)
+void TargetJTAGInterface::call(ESContext *context, ESObject *, ESObject *function, int argc, ESValue *args)
 {
-    auto u = [&](int i) { return context->toUint32(args[i]); };
-    switch (function->builtinId) {
-    case 0:
-        selectDevice(u(0), u(1), u(2), u(3));
-        return;
-    case 1:
-        packScanChain(u(0), u(1), u(2));
-        return;
-    case 2:
-        args[0] = ESValue::fromNumber(double(unpackScanChain(u(0), u(1))));
-        return;
-    case 3:
-        fillScanChain(context->toBoolean(args[0]), u(1), u(2));
-        return;
-    case 4:
-        scanIR(u(0), u(1));
-        return;
-    case 5:
-        scanDR(u(0), u(1));
-        return;
-    case 6:
-        setTMS(u(0));
-        return;
-    case 7:
-        setTDI(u(0));
-        return;
-    case 8:
-        args[0] = ESValue::fromNumber(double(getTDO()));
-        return;
-    case 9:
-        cycleTCK(int(u(0)));
-        return;
-    default:
-        return;
-    }
+    if (const ScriptMethod *m = findHostMethod(jtagMethods, function->builtinId))
+        m->run(*this, ESHostCall{context, argc, args});
 }

@@ -4,6 +4,7 @@
 #include "buildsystem/BuildSystem.h"
 #include "foundation/HException.h"
 #include "script/ESContext.h"
+#include "script/ESHostCall.h"
 #include "script/ESString.h"
 
 #include <algorithm>
@@ -70,52 +71,72 @@ void ARMDebugInterface::pokeInstruction(unsigned address, unsigned instruction, 
         pokeUint16(address, static_cast<unsigned short>(instruction & 0xFFFF));
 }
 
+using H = ARMHardwareTargetInterface;
+
+// In install order.
+const ESHostMethod<ARMDebugInterface> ARMDebugInterface::scriptMethods[] = {
+    {H::ScriptSetNSRST, &ARMDebugInterface::scriptSetNSRST},
+    {H::ScriptSetNTRST, &ARMDebugInterface::scriptSetNTRST},
+    {H::ScriptResetDebugInterface, &ARMDebugInterface::scriptResetDebugInterface},
+    {H::ScriptIdcode, &ARMDebugInterface::scriptIdcode},
+    {H::ScriptRunTestIdle, &ARMDebugInterface::scriptRunTestIdle},
+    {H::ScriptWaitForDebugState, &ARMDebugInterface::scriptWaitForDebugState},
+    {H::ScriptSetDebugInterfaceProperty, &ARMDebugInterface::scriptSetDebugInterfaceProperty},
+};
+
 void ARMDebugInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
 {
-    using H = ARMHardwareTargetInterface;
-    for (int id : {H::ScriptSetNSRST, H::ScriptSetNTRST, H::ScriptResetDebugInterface, H::ScriptIdcode,
-                   H::ScriptRunTestIdle, H::ScriptWaitForDebugState, H::ScriptSetDebugInterfaceProperty})
-        H::installScriptObjectMethod(context, hostClass, object, id);
+    for (const ESHostMethod<ARMDebugInterface> &row : scriptMethods)
+        H::installScriptObjectMethod(context, hostClass, object, row.id);
 }
 
-void ARMDebugInterface::call(ESContext *context, ESObject *function, ESObject *, int, ESValue *args)
+void ARMDebugInterface::call(ESContext *context, ESObject *function, ESObject *, int argc, ESValue *args)
 {
-    using H = ARMHardwareTargetInterface;
-    ESValue &result = args[0];
-    switch (function->builtinId) {
-    case H::ScriptWaitForDebugState:
-        if (!waitForDebugState(int(context->toUint32(args[0]))))
-            throw HException("cannot stop CPU");
-        result = ESValue();
-        return;
-    case H::ScriptSetNSRST:
-        setNSRST(context->toBoolean(args[0]));
-        result = ESValue();
-        return;
-    case H::ScriptSetNTRST:
-        setNTRST(context->toBoolean(args[0]));
-        result = ESValue();
-        return;
-    case H::ScriptResetDebugInterface:
-        resetDebugInterface();
-        result = ESValue();
-        return;
-    case H::ScriptIdcode:
-        result = ESValue::fromNumber(double(unsigned(idcode())));
-        return;
-    case H::ScriptRunTestIdle:
-        runTestIdle();
-        result = ESValue();
-        return;
-    case H::ScriptSetDebugInterfaceProperty: {
-        const QString name = context->toString(args[0]);
-        if (name != QLatin1String("reset_debug_interface_enabled"))
-            throw HException(QStringLiteral("cannot set debug interface property : ") + name);
-        resetDebugInterfaceEnabled = context->toBoolean(args[1]);
-        result = ESValue();
-        return;
-    }
-    default:
-        return;
-    }
+    if (const ESHostMethod<ARMDebugInterface> *row = findHostMethod(scriptMethods, function->builtinId))
+        (this->*row->run)(ESHostCall{context, argc, args});
+}
+
+void ARMDebugInterface::scriptWaitForDebugState(const ESHostCall &call)
+{
+    if (!waitForDebugState(int(call.u32(0))))
+        throw HException("cannot stop CPU");
+    call.result() = ESValue();
+}
+
+void ARMDebugInterface::scriptSetNSRST(const ESHostCall &call)
+{
+    setNSRST(call.boolean(0));
+    call.result() = ESValue();
+}
+
+void ARMDebugInterface::scriptSetNTRST(const ESHostCall &call)
+{
+    setNTRST(call.boolean(0));
+    call.result() = ESValue();
+}
+
+void ARMDebugInterface::scriptResetDebugInterface(const ESHostCall &call)
+{
+    resetDebugInterface();
+    call.result() = ESValue();
+}
+
+void ARMDebugInterface::scriptIdcode(const ESHostCall &call)
+{
+    call.result() = ESValue::fromNumber(double(unsigned(idcode())));
+}
+
+void ARMDebugInterface::scriptRunTestIdle(const ESHostCall &call)
+{
+    runTestIdle();
+    call.result() = ESValue();
+}
+
+void ARMDebugInterface::scriptSetDebugInterfaceProperty(const ESHostCall &call)
+{
+    const QString name = call.text(0);
+    if (name != QLatin1String("reset_debug_interface_enabled"))
+        throw HException(QStringLiteral("cannot set debug interface property : ") + name);
+    resetDebugInterfaceEnabled = call.boolean(1);
+    call.result() = ESValue();
 }

@@ -13,7 +13,10 @@ class ARMRangedBreakpoint;
 class ESClass;
 class ESContext;
 class ESObject;
+struct ESHostCall;
 struct ESValue;
+template <class Host>
+struct ESHostMethod;
 
 class ARMDebugInterface
 {
@@ -95,7 +98,8 @@ public:
     {
         return 0;
     }
-    // Methods 53, 54, 57, 58, 60, 52 and 66 through the hardware target's table.
+    // The methods of scriptMethods (ids 52, 53, 54, 57, 58, 60 and 66) through the hardware
+    // target's table.
     virtual void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object);
     // Ids 52, 53, 54, 57, 58, 60 and 66; any other id does nothing. The result goes to args[0].
     virtual void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args);
@@ -126,7 +130,19 @@ public:
 
 protected:
     ARMHardwareTargetInterface *target;
+
     // The core is known to be halted by the debugger: poll reports stopped without the wire.
     bool stoppedState = false;
     bool resetDebugInterfaceEnabled = true;
+
+private:
+    // The script methods this interface serves, one function a row of scriptMethods.
+    static const ESHostMethod<ARMDebugInterface> scriptMethods[];
+    void scriptWaitForDebugState(const ESHostCall &call);
+    void scriptSetNSRST(const ESHostCall &call);
+    void scriptSetNTRST(const ESHostCall &call);
+    void scriptResetDebugInterface(const ESHostCall &call);
+    void scriptIdcode(const ESHostCall &call);
+    void scriptRunTestIdle(const ESHostCall &call);
+    void scriptSetDebugInterfaceProperty(const ESHostCall &call);
 };
