@@ -32,10 +32,7 @@
 
 namespace {
 
-// At least this many bytes are allocated between two collections, so that small scripts
-// collect seldom and large ones in proportion to what they keep; small enough that the garbage
-// a script leaves between collections stays small beside the engine's own memory.
-constexpr std::size_t MinimumBytes = std::size_t(1) << 20;
+constexpr std::size_t MinimumBytes = ESContext::MinimumCollectionBytes;
 
 struct StackBounds
 {

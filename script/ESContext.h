@@ -160,6 +160,10 @@ public:
     int liveObjectCount() const { return m_liveObjects; }
     std::size_t liveTextCount() const { return m_liveTexts; }
     int collectionCount() const { return m_collections; }
+    // At least this many bytes are allocated between two collections, so that small scripts
+    // collect seldom and large ones in proportion to what they keep; small enough that the
+    // garbage a script leaves between collections stays small beside the engine's own memory.
+    static constexpr std::size_t MinimumCollectionBytes = std::size_t(256) << 10;
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
@@ -435,7 +439,7 @@ private:
     // a budget of what the last one kept: the work of marking stays in proportion to the work of
     // allocating, and the garbage waiting for the next collection to the live data.
     std::size_t m_bytesSinceCollection = 0;
-    std::size_t m_byteThreshold = std::size_t(1) << 20;
+    std::size_t m_byteThreshold = MinimumCollectionBytes;
     // Counts for a fixed collection interval (tests); unlimited by default.
     std::size_t m_objectsSinceCollection = 0;
     std::size_t m_textsSinceCollection = 0;
