@@ -46,7 +46,7 @@ int ESPropertyTable::find(const ESString *name) const
 
 int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESValue &value)
 {
-    if (!m_keepSlots && m_blanked >= SqueezeThreshold && m_blanked * 2 >= m_entries.size())
+    if (!m_keepSlots && m_blanked >= SqueezeThreshold && std::size_t(m_blanked) * 2 >= m_entries.size())
         squeeze();
     const int slot = static_cast<int>(m_entries.size());
     if (!m_index) {

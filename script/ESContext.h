@@ -163,7 +163,7 @@ public:
     // At least this many bytes are allocated between two collections, so that small scripts
     // collect seldom and large ones in proportion to what they keep; small enough that the
     // garbage a script leaves between collections stays small beside the engine's own memory.
-    static constexpr std::size_t MinimumCollectionBytes = std::size_t(256) << 10;
+    static constexpr std::size_t MinimumCollectionBytes = std::size_t(64) << 10;
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain

@@ -169,7 +169,7 @@ TEST_F(Collector, AppendsCollectInProportionToWhatTheyAllocate)
     }
     // Counting the whole new text made 18,507 collections of 400,000 appends.
     EXPECT_GT(collections[0], 0);
-    EXPECT_LT(collections[0], 100);
+    EXPECT_LT(collections[0], 1000);
     EXPECT_LE(collections[1] * 2, collections[0] * 9) << collections[0] << " and " << collections[1];
 }
 
