@@ -137,6 +137,7 @@ void ESContext::callScript(ESObject *function, ESClosure *closure, ESObject *cal
         ESObject *activation = mkobj(nullptr, activationClass);
         activation->properties.keepSlots(); // compiled code names them
         activation->properties.reserve(n + m);
+        countSlots(std::size_t(n + m), sizeof(ESProperty));
         for (int i = 0; i < n; ++i) {
             const ESProperty *v = i < p ? variable(i) : nullptr;
             if (v)

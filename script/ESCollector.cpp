@@ -32,11 +32,7 @@
 
 namespace {
 
-// At least this much is allocated between two collections, so that small scripts never
-// collect and large ones collect in proportion to what they keep.
-constexpr std::size_t MinimumAllocations = 16384;
-constexpr std::size_t MinimumTextBytes = std::size_t(8) << 20;
-constexpr std::size_t MinimumSlots = 65536;
+constexpr std::size_t MinimumBytes = ESContext::MinimumCollectionBytes;
 
 struct StackBounds
 {
@@ -80,9 +76,8 @@ ESContext::RootedValues::~RootedValues()
 void ESContext::setCollectionInterval(std::size_t n)
 {
     m_interval = n;
-    m_objectThreshold = m_textThreshold = n ? n : MinimumAllocations;
-    m_textByteThreshold = n ? n * 64 : MinimumTextBytes;
-    m_slotThreshold = n ? n : MinimumSlots;
+    m_objectThreshold = m_textThreshold = m_slotThreshold = n ? n : SIZE_MAX;
+    m_byteThreshold = n ? n * 64 : MinimumBytes;
 }
 
 void ESContext::addRoot(ESValue *slot)
@@ -242,13 +237,14 @@ void ESContext::collect()
         }
     }
     scanMachineStack();
-    // The property and element slots the mark visits: with the live objects and texts, what the
-    // next collection costs.
-    std::size_t markedSlots = 0;
+    // The heap bytes of what the mark reaches: the objects with their slots here, the texts in
+    // the sweep. They set the budget of the next collection.
+    std::size_t liveBytes = 0;
     while (!m_markStack.empty()) {
         ESObject *o = m_markStack.back();
         m_markStack.pop_back();
-        markedSlots += std::size_t(o->properties.size()) + o->elements.size() + (o->sparse ? o->sparse->size() : 0);
+        liveBytes += sizeof(ESObject) + std::size_t(o->properties.size()) * sizeof(ESProperty)
+                     + o->elements.capacity() * sizeof(ESValue) + (o->sparse ? o->sparse->size() * SparseElementBytes : 0);
         markObject(o->prototype);
         markValue(o->value);
         if (o->callClosure)
@@ -283,7 +279,6 @@ void ESContext::collect()
         }
     }
     std::size_t liveTexts = 0;
-    std::size_t liveTextBytes = 0;
     for (const std::unique_ptr<TextCell[]> &chunk : m_textChunks) {
         for (int i = 0; i < ChunkSize; ++i) {
             TextCell &cell = chunk[std::size_t(i)];
@@ -292,7 +287,12 @@ void ESContext::collect()
             if (cell.marked) {
                 cell.marked = false;
                 ++liveTexts;
-                liveTextBytes += std::size_t(cell.text.size()) * sizeof(QChar);
+                // A buffer that texts share counts once, a share for each.
+                const QString::DataPointer &buffer = cell.text.data_ptr();
+                liveBytes += sizeof(TextCell);
+                if (buffer.d)
+                    liveBytes += textBufferBytes(buffer.d->constAllocatedCapacity())
+                                 / std::size_t(std::max(1, buffer.d->ref_.loadRelaxed()));
             } else {
                 cell.text = QString();
                 cell.allocated = false;
@@ -307,18 +307,15 @@ void ESContext::collect()
     if (m_interval) {
         setCollectionInterval(m_interval);
     } else {
-        // At least as many allocations as the live data holds objects, texts and slots before
-        // the next collection, so that the work of collecting stays in proportion to the work
-        // of allocating (a few objects with many properties cost as much to mark as many
-        // objects).
-        m_objectThreshold = std::max({MinimumAllocations, std::size_t(liveObjects), markedSlots});
-        m_textThreshold = std::max({MinimumAllocations, liveTexts, markedSlots});
-        m_slotThreshold = std::max(MinimumSlots, markedSlots);
-        m_textByteThreshold = std::max(MinimumTextBytes, liveTextBytes);
+        // As many bytes allocated before the next collection as the live data holds, so that
+        // the work of collecting stays in proportion to the work of allocating (a few objects
+        // with many properties cost as much to mark as many objects) and the heap stays within
+        // about twice the live data.
+        m_byteThreshold = std::max(MinimumBytes, liveBytes);
     }
     m_objectsSinceCollection = 0;
     m_textsSinceCollection = 0;
-    m_textBytesSinceCollection = 0;
+    m_bytesSinceCollection = 0;
     m_slotsSinceCollection = 0;
     m_collecting = false;
 }

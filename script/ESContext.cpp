@@ -46,7 +46,7 @@ int ESPropertyTable::find(const ESString *name) const
 
 int ESPropertyTable::append(ESString *name, std::int32_t attributes, const ESValue &value)
 {
-    if (!m_keepSlots && m_blanked >= SqueezeThreshold && m_blanked * 2 >= m_entries.size())
+    if (!m_keepSlots && m_blanked >= SqueezeThreshold && std::size_t(m_blanked) * 2 >= m_entries.size())
         squeeze();
     const int slot = static_cast<int>(m_entries.size());
     if (!m_index) {
@@ -210,6 +210,7 @@ void ESContext::addChunk()
 ESObject *ESContext::mkobj()
 {
     ++m_objectsSinceCollection;
+    m_bytesSinceCollection += sizeof(ESObject);
     maybeCollect();
     if (!m_freeList)
         addChunk();
@@ -256,14 +257,15 @@ ESClosure *ESContext::mkclosure(ESCode *code)
 
 ESValue ESContext::mktext(const QString &text)
 {
-    return mktext(QString(text), false);
+    // Counted as a new buffer: the text is usually one the caller has just made.
+    return mktext(QString(text), false, textBufferBytes(text.size()));
 }
 
-ESValue ESContext::mktext(QString &&text, bool tip)
+ESValue ESContext::mktext(QString &&text, bool tip, std::size_t allocatedBytes)
 {
     checkStringLength(text.size());
     ++m_textsSinceCollection;
-    m_textBytesSinceCollection += std::size_t(text.size()) * sizeof(QChar);
+    m_bytesSinceCollection += sizeof(TextCell) + allocatedBytes;
     maybeCollect();
     if (!m_freeTexts) {
         auto chunk = std::make_unique<TextCell[]>(ChunkSize);
@@ -310,20 +312,22 @@ ESValue ESContext::concatenate(const ESValue &left, const ESValue &right)
             buffer.d->ref();
             QString grown(QString::DataPointer(buffer.d, data, n + r.size()));
             cell->tip = false;
-            return mktext(std::move(grown), true);
+            return mktext(std::move(grown), true, std::size_t(r.size()) * sizeof(QChar));
         }
         // A built text grows geometrically, so that the appends after this one fit.
         QString joined;
         joined.reserve(std::max<qsizetype>(2 * (n + r.size()), 32));
         joined.append(cell->text).append(r);
-        return mktext(std::move(joined), true);
+        const std::size_t bytes = textBufferBytes(joined.capacity());
+        return mktext(std::move(joined), true, bytes);
     }
     const QString l = toString(left);
     checkStringLength(qint64(l.size()) + r.size());
     // The sum may share an operand's buffer (one side empty): then it is no tip.
     QString sum = l + r;
     const bool own = !sum.data_ptr().isShared();
-    return mktext(std::move(sum), own);
+    const std::size_t bytes = own ? textBufferBytes(sum.capacity()) : 0;
+    return mktext(std::move(sum), own, bytes);
 }
 
 // --- ordinary property operations --------------------------------------------------------------
@@ -407,12 +411,12 @@ void ESContext::putElement(ESObject *object, std::uint32_t index, const ESValue 
         if (!object->sparse)
             object->sparse = std::make_unique<std::map<std::uint32_t, ESObject::Element>>();
         object->sparse->emplace(index, ESObject::Element{0, value});
-        ++m_slotsSinceCollection;
+        countSlots(1, SparseElementBytes);
         return;
     }
     ESValue hole;
     hole.kind = ESValue::Hole;
-    m_slotsSinceCollection += index + 1 - size;
+    countSlots(index + 1 - size, sizeof(ESValue));
     object->elements.resize(index, hole);
     object->elements.push_back(value);
 }
@@ -432,7 +436,7 @@ void ESContext::putProperty(ESObject *object, ESString *name, const ESValue &val
         return;
     }
     object->properties.append(name, 0, value);
-    ++m_slotsSinceCollection;
+    countSlots(1, sizeof(ESProperty));
 }
 
 bool ESContext::hasProperty(ESObject *object, ESString *name) const

@@ -120,8 +120,9 @@ public:
     // the scope chain, the global object and the prototypes, the handlers of running try
     // statements, the slots registered below, and every word of the thread's machine stack that
     // points into an object or a text (so that built-ins and hosts holding plain pointers in
-    // locals need nothing more). It runs when allocation since the last one passes a threshold
-    // (the live amount, at least a minimum), never while a NoCollection scope is open.
+    // locals need nothing more). It runs when the bytes allocated since the last one pass a
+    // budget (what the last one kept, at least a minimum), never while a NoCollection scope is
+    // open.
     void collect();
     // A slot outside the stack and the context's objects that holds a value (a host object's
     // member): it is a root until removed. The slot must stay valid until then.
@@ -159,6 +160,10 @@ public:
     int liveObjectCount() const { return m_liveObjects; }
     std::size_t liveTextCount() const { return m_liveTexts; }
     int collectionCount() const { return m_collections; }
+    // At least this many bytes are allocated between two collections, so that small scripts
+    // collect seldom and large ones in proportion to what they keep; small enough that the
+    // garbage a script leaves between collections stays small beside the engine's own memory.
+    static constexpr std::size_t MinimumCollectionBytes = std::size_t(64) << 10;
 
     // --- ordinary property operations ---------------------------------------------------------
     static ESValue getProperty(ESObject *object, ESString *name); // along the prototype chain
@@ -375,15 +380,29 @@ private:
         // fill it in place (the others sharing the buffer keep their own length).
         bool tip = false;
     };
-    ESValue mktext(QString &&text, bool tip);
+    // A text cell for text, whose making took allocatedBytes from the heap for its buffer.
+    ESValue mktext(QString &&text, bool tip, std::size_t allocatedBytes);
     static constexpr int ChunkSize = 64;
     void maybeCollect()
     {
         if (!m_noCollection && !m_collecting
-            && (m_objectsSinceCollection >= m_objectThreshold || m_textsSinceCollection >= m_textThreshold
-                || m_textBytesSinceCollection >= m_textByteThreshold
-                || m_slotsSinceCollection >= m_slotThreshold))
+            && (m_bytesSinceCollection >= m_byteThreshold || m_objectsSinceCollection >= m_objectThreshold
+                || m_textsSinceCollection >= m_textThreshold || m_slotsSinceCollection >= m_slotThreshold))
             collect();
+    }
+    // What a text buffer of this capacity (in UTF-16 code units) takes from the heap.
+    static std::size_t textBufferBytes(qsizetype capacity)
+    {
+        return TextBufferHeader + std::size_t(capacity) * sizeof(QChar);
+    }
+    static constexpr std::size_t TextBufferHeader = 32;
+    // A node of an object's sparse element map.
+    static constexpr std::size_t SparseElementBytes = 64;
+    // Property or element slots added to an object.
+    void countSlots(std::size_t count, std::size_t bytesEach)
+    {
+        m_slotsSinceCollection += count;
+        m_bytesSinceCollection += count * bytesEach;
     }
     void markValue(const ESValue &v);
     void markObject(ESObject *o);
@@ -415,18 +434,20 @@ private:
     std::vector<std::vector<TryHandler> *> m_handlerStacks;
     int m_liveObjects = 0;
     std::size_t m_liveTexts = 0;
+    // Collections are paced by the heap bytes allocated since the last one (objects, their
+    // slots, text cells and the text buffers made for them, each counted once when made) against
+    // a budget of what the last one kept: the work of marking stays in proportion to the work of
+    // allocating, and the garbage waiting for the next collection to the live data.
+    std::size_t m_bytesSinceCollection = 0;
+    std::size_t m_byteThreshold = MinimumCollectionBytes;
+    // Counts for a fixed collection interval (tests); unlimited by default.
     std::size_t m_objectsSinceCollection = 0;
     std::size_t m_textsSinceCollection = 0;
-    std::size_t m_textBytesSinceCollection = 0;
-    // Property and element slots added since the last collection: the memory of objects grows
-    // with them as well as with the objects (a few objects with many elements). Counted where
-    // slots are added, checked at the next allocation.
     std::size_t m_slotsSinceCollection = 0;
     std::size_t m_interval = 0;
-    std::size_t m_objectThreshold = 16384;
-    std::size_t m_textThreshold = 16384;
-    std::size_t m_textByteThreshold = std::size_t(8) << 20;
-    std::size_t m_slotThreshold = 65536;
+    std::size_t m_objectThreshold = SIZE_MAX;
+    std::size_t m_textThreshold = SIZE_MAX;
+    std::size_t m_slotThreshold = SIZE_MAX;
     int m_noCollection = 0;
     int m_collections = 0;
     bool m_collecting = false;

@@ -438,8 +438,10 @@ ESObject *ESContext::newArray(int count, const ESValue *values)
 {
     ESObject *array = mkobj(arrayPrototype, static_cast<ESClass *>(arrayClass));
     put(array, g_lengthString, ESValue::fromNumber(count));
-    if (count > 0)
+    if (count > 0) {
         array->elements.assign(values, values + count);
+        countSlots(std::size_t(count), sizeof(ESValue));
+    }
     return array;
 }
 

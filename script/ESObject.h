@@ -86,7 +86,7 @@ private:
     void makeIndex();
     std::vector<ESProperty> m_entries;
     std::unique_ptr<QHash<const ESString *, int>> m_index;
-    std::size_t m_blanked = 0;
+    std::uint32_t m_blanked = 0; // beside m_keepSlots: one word for both
     bool m_keepSlots = false;
 };
 
@@ -99,7 +99,6 @@ public:
     ESClosure *constructClosure = nullptr;
     ESClass *esClass = nullptr;
     ESPropertyTable properties;
-    std::int32_t builtinId = -1;
     ESObject *nextFree = nullptr;
     ESObject *nextObject = nullptr;
     // Arrays and plain objects keep the properties named by array indexes beside the table,
@@ -113,6 +112,8 @@ public:
     };
     std::vector<ESValue> elements;
     std::unique_ptr<std::map<std::uint32_t, Element>> sparse;
+    // Kept beside the flags below, so that they share one word (objects are many).
+    std::int32_t builtinId = -1;
     bool hasElements = false;
     // Collector state: handed out (not on the free list), and reached in the current mark.
     bool allocated = false;

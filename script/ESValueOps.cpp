@@ -168,6 +168,7 @@ ESObject *ESContext::mkenumeration(ESObject *object)
     ESObject *enumeration = mkobj(objectPrototype, objectClass);
     enumeration->hasElements = true;
     enumeration->elements.reserve(names.size());
+    countSlots(names.size(), sizeof(ESValue));
     for (ESString *name : names)
         enumeration->elements.push_back(ESValue::fromString(name));
     put(enumeration, g_indexString, ESValue::fromNumber(0));

@@ -4,7 +4,9 @@
 Every engine must print the same text for a case; the times are the least CPU time of five
 runs in milliseconds, process start included (an empty script's time is shown as the first row),
 and beside each the peak resident memory of the process in MB. Then: the geometric mean of the
-in-script times (each case's time less the empty script's) relative to duk, the growth of the
+in-script times (each case's time less the empty script's) relative to duk, ours beside each
+anchor case by case (in-script time and memory above the empty script's, as ratios; memory
+below 0.1 MB counts as 0.1 MB), the growth of the
 cases run at two sizes (4x the work), what esrun loads (its libraries, and the start-up
 statistics of the dynamic linker), and the time and memory of a program that only loads QtCore.
 Usage: run.py BUILD_DIR   (BUILD_DIR holds tests/tools/esrun/esrun)
@@ -21,10 +23,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["empty", "loop_globals", "loop_locals", "fib", "closures", "properties",
          "array_4k", "array_16k", "array_64k", "strings", "forin", "builtins",
          "objects", "concat", "index_names", "sort_40k", "sort_160k", "names_20k", "names_80k",
-         "build_2k", "build_8k"]
+         "build_2k", "build_8k", "append_400k", "append_1600k"]
 # Pairs of cases whose second does four times the work of the first.
 SCALING = [("array_16k", "array_64k"), ("sort_40k", "sort_160k"), ("names_20k", "names_80k"),
-           ("build_2k", "build_8k")]
+           ("build_2k", "build_8k"), ("append_400k", "append_1600k")]
+# Cases that only some engines run: one-character appends take duk and mujs minutes (their time
+# grows with the square of the appends), so there node --jitless is the anchor.
+ONLY = {"append_400k": ("ours", "node --jitless"), "append_1600k": ("ours", "node --jitless")}
 
 
 def engines(build):
@@ -116,15 +121,19 @@ def main():
     empty = tempfile.NamedTemporaryFile("w", suffix=".js", delete=False)
     empty.close()
     print("%-14s" % "case" + "".join("%24s" % name for name, _ in found))
-    times, failures = {}, 0
+    times, memory, failures = {}, {}, 0
     for case in CASES:
         path = empty.name if case == "empty" else os.path.join(HERE, case + ".js")
         row, outputs = [], set()
         for name, command in found:
+            if case in ONLY and name not in ONLY[case]:
+                row.append("%24s" % "-")
+                continue
             ms, mb, output = run(command, path)
             row.append("%11.1f ms %6.1f MB" % (ms, mb) if ms is not None else "%24s" % "failed")
             outputs.add(output)
             times[(case, name)] = ms
+            memory[(case, name)] = mb
         line = "%-14s" % case + "".join(row)
         if len(outputs) != 1:
             failures += 1
@@ -144,6 +153,20 @@ def main():
             if ratios:
                 mean = math.exp(sum(math.log(r) for r in ratios) / len(ratios))
                 print("geometric mean of in-script time / duk's: %-14s %.2f" % (name, mean))
+    # Ours beside each anchor, case by case: in-script time (less the empty script's) and peak
+    # memory above the empty script's, as ratios to the anchor's.
+    ours = names[0]
+    for anchor in names[1:]:
+        cells = []
+        for case in CASES[1:]:
+            t, a = times.get((case, ours)), times.get((case, anchor))
+            if t is None or a is None:
+                continue
+            time_ratio = max(t - times[("empty", ours)], 0.1) / max(a - times[("empty", anchor)], 0.1)
+            memory_ratio = (max(memory[(case, ours)] - memory[("empty", ours)], 0.1)
+                            / max(memory[(case, anchor)] - memory[("empty", anchor)], 0.1))
+            cells.append("%s %.2f/%.2f" % (case, time_ratio, memory_ratio))
+        print("%s / %s (in-script time / memory above the empty script): %s" % (ours, anchor, ", ".join(cells)))
     for small_case, large_case in SCALING:
         for name in names:
             small, large = times.get((small_case, name)), times.get((large_case, name))

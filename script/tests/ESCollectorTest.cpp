@@ -3,6 +3,7 @@
 #include "ESAssemblerSupport.h"
 
 #include "script/ESString.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -130,18 +131,46 @@ TEST_F(Collector, StringResultsStayOutOfThePool)
     EXPECT_LT(ESStringPool::size() - before, 30);
 }
 
-TEST_F(Collector, CollectionsGrowApartWithTheSlotsTheyMark)
+TEST_F(Collector, CollectionsGrowApartWithTheDataTheyMark)
 {
-    // One array of 100,000 elements is live while 400,000 texts are made and dropped: a
-    // collection marks every element, so collections must come no more often than once per
-    // about that many allocations (else the work grows with the square of the live data).
-    run("var big = []; for (var i = 0; i < 100000; i++) big[i] = i;");
-    const int before = c()->collectionCount();
-    const ESValue done = run("var t; for (var i = 0; i < 400000; i++) t = 'x' + i; t + ' ' + big.length");
-    EXPECT_EQ(c()->toString(done), QStringLiteral("x399999 100000"));
-    const int collections = c()->collectionCount() - before;
-    EXPECT_GT(collections, 0);
-    EXPECT_LE(collections, 12);
+    // One array is live while 400,000 texts are made and dropped: a collection marks every
+    // element, so collections must come the less often the more is live (else the work grows
+    // with the square of the live data). Four times the elements: at most a third of the
+    // collections.
+    int collections[2] = {};
+    const int sizes[2] = {100000, 400000};
+    for (int k = 0; k < 2; ++k) {
+        run(qPrintable(QStringLiteral("var big = []; for (var i = 0; i < %1; i++) big[i] = i;").arg(sizes[k])));
+        const int before = c()->collectionCount();
+        const ESValue done = run("var t; for (var i = 0; i < 400000; i++) t = 'x' + i; t + ' ' + big.length");
+        EXPECT_EQ(c()->toString(done), QStringLiteral("x399999 %1").arg(sizes[k]));
+        collections[k] = c()->collectionCount() - before;
+    }
+    EXPECT_GT(collections[1], 0);
+    EXPECT_LE(collections[0], 24);
+    EXPECT_LE(collections[1] * 3, collections[0] + 1) << collections[0] << " and " << collections[1];
+}
+
+// Appending one character at a time: the collections are paced by the bytes allocated since
+// the last one (a character and a cell per append), not by the length of each new text, so
+// their number grows no faster than the appends.
+TEST_F(Collector, AppendsCollectInProportionToWhatTheyAllocate)
+{
+    int collections[2] = {};
+    const int counts[2] = {400000, 1600000};
+    for (int k = 0; k < 2; ++k) {
+        const int before = c()->collectionCount();
+        const ESValue done = run(qPrintable(
+            QStringLiteral("var s = ''; for (var i = 0; i < %1; i++) s += 'x'; s.length + ' ' + s.charAt(%2)")
+                .arg(counts[k])
+                .arg(counts[k] - 1)));
+        EXPECT_EQ(c()->toString(done), QStringLiteral("%1 x").arg(counts[k]));
+        collections[k] = c()->collectionCount() - before;
+    }
+    // Counting the whole new text made 18,507 collections of 400,000 appends.
+    EXPECT_GT(collections[0], 0);
+    EXPECT_LT(collections[0], 1000);
+    EXPECT_LE(collections[1] * 2, collections[0] * 9) << collections[0] << " and " << collections[1];
 }
 
 TEST_F(Collector, ObjectsHeavyWithElementsAreCollectedThoughFew)
@@ -159,4 +188,102 @@ TEST_F(Collector, ObjectsHeavyWithElementsAreCollectedThoughFew)
     EXPECT_EQ(c()->toString(done), QStringLiteral("300000"));
     EXPECT_GE(c()->collectionCount() - before, 3);
     EXPECT_LT(c()->liveObjectCount(), 3000);
+}
+
+// Collections at every allocation while strings are built: what only a closure's scope, the
+// value stack in the middle of an expression, a try handler, a built-in's work or a text that
+// shares its buffer with others reaches must survive (a cell freed too early is handed out
+// again at once, and its new contents show). Each script's result is node's.
+TEST_F(Collector, WhatOnlyClosuresStacksAndSharedTextsReachSurvivesEveryCollection)
+{
+    DRAVO_REQUIRE_TOOL("node");
+    static const char *const scripts[] = {
+        // prefixes of a string being built, kept by closures with an object each
+        "var keep = [], s = '';"
+        "for (var i = 0; i < 300; i++) {"
+        "  s += String.fromCharCode(97 + i % 26);"
+        "  if (i % 37 == 0) keep.push((function (t, o) { return function () { return t.length + ':' + t.slice(-3) + ':' + o.n; }; })(s, {n: i}));"
+        "}"
+        "var out = []; for (var k = 0; k < keep.length; k++) out.push(keep[k]()); out.join('|') + '#' + s.length",
+        // texts that branch from one buffer and grow apart
+        "var base = ''; for (var i = 0; i < 200; i++) base += i % 10;"
+        "var a = base + 'A', b = base + 'B', parts = [];"
+        "for (var j = 0; j < 60; j++) { a += j; b += '-'; if (j % 15 == 0) parts.push(a, b, base + j); }"
+        "[base.length, a.slice(-12), b.slice(-5), parts.join(',').length, parts[4].slice(198), parts[5].slice(198),"
+        " base.slice(190)].join(' ')",
+        // the left operand waits on the value stack while the right one allocates
+        "function noisy(n) { var junk = []; for (var i = 0; i < n; i++) junk.push({i: i, t: 'j' + i}); return junk[n - 1].t; }"
+        "var s = 'start'; for (var k = 1; k < 40; k++) s += '/' + noisy(k) + (s.length % 7);"
+        "s.length + ' ' + s.slice(0, 30) + ' ' + s.slice(-20)",
+        // lists that only closures' scopes reach, walked after much garbage
+        "function make(m) { var list = null; for (var i = 0; i < m; i++) list = {v: i, t: 'n' + i, next: list};"
+        "  return function () { var n = 0, s = ''; for (var p = list; p; p = p.next) { n += p.v; s += p.t; }"
+        "    return n + ':' + s.length + ':' + s.slice(0, 9); }; }"
+        "var fns = []; for (var k = 1; k < 6; k++) fns.push(make(k * 20));"
+        "for (var g = 0; g < 500; g++) ({g: g, s: 'junk' + g});"
+        "var out = []; for (k = 0; k < fns.length; k++) out.push(fns[k]()); out.join(' ')",
+        // built texts thrown through finally blocks
+        "var log = '';"
+        "function thrower(k) { var s = ''; for (var i = 0; i < k; i++) s += i; throw {msg: s, n: k}; }"
+        "for (var k = 0; k < 30; k++) { try { try { thrower(k); } finally { log += '.'; } }"
+        "  catch (e) { log += e.msg.length + ',' + e.n + ';'; } }"
+        "log",
+        // a sort whose comparator allocates
+        "var a = []; for (var i = 0; i < 60; i++) a.push('k' + ((i * 37) % 60));"
+        "a.sort(function (x, y) { var t = {x: x + '!', y: y + '!'}; return t.x < t.y ? -1 : t.x > t.y ? 1 : 0; });"
+        "a.join(',')",
+        // arguments objects and with scopes
+        "function f() { var s = ''; for (var i = 0; i < arguments.length; i++) s += arguments[i] + [i, i].join('');"
+        "  return s; }"
+        "var r = '', o = {p: 'P'}; with (o) { for (var i = 0; i < 20; i++) r += f(p, i, 'z' + i); }"
+        "r.length + ' ' + r.slice(-25)",
+    };
+    c()->setCollectionInterval(1);
+    for (const char *script : scripts) {
+        const int before = c()->collectionCount();
+        const QString ours = c()->toString(run(script));
+        EXPECT_GT(c()->collectionCount() - before, 100) << script;
+        const dravo::test::ToolResult node = dravo::test::runTool(
+            QStringLiteral("node"),
+            {QStringLiteral("-e"), QStringLiteral("process.stdout.write(String(require('vm').runInThisContext("
+                                                  "require('fs').readFileSync(0, 'utf8'))))")},
+            QByteArray(script));
+        ASSERT_EQ(node.exitCode, 0) << node.err.toStdString();
+        EXPECT_EQ(ours, QString::fromUtf8(node.out)) << script;
+    }
+    c()->setCollectionInterval(0);
+}
+
+// A host building texts holds them and an object only in its locals (the machine stack) while
+// every allocation collects.
+TEST_F(Collector, TextsAndObjectsInHostLocalsSurviveAppends)
+{
+    c()->setCollectionInterval(1);
+    const int before = c()->collectionCount();
+    ESValue prefixes[6];
+    ESObject *holder = c()->newArray(0, nullptr);
+    ESValue s = c()->mktext(QStringLiteral("p"));
+    QString expected = QStringLiteral("p");
+    QString expectedPrefixes[6];
+    for (int i = 0; i < 600; ++i) {
+        s = c()->concatenate(s, ESValue::fromNumber(i % 10));
+        expected += QString::number(i % 10);
+        if (i % 100 == 0) {
+            prefixes[i / 100] = s;
+            expectedPrefixes[i / 100] = expected;
+        }
+        // A branch from a prefix: it shares the prefix's buffer while the prefix is its tip.
+        c()->putElement(holder, std::uint32_t(i), c()->concatenate(prefixes[i / 100], ESValue::fromNumber(i)));
+    }
+    EXPECT_GT(c()->collectionCount() - before, 1000);
+    ASSERT_TRUE(holder->allocated);
+    EXPECT_EQ(c()->toString(s), expected);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(c()->toString(prefixes[k]), expectedPrefixes[k]) << k;
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(c()->toString(ESContext::getElement(holder, std::uint32_t(i))),
+                  expectedPrefixes[i / 100] + QString::number(i))
+            << i;
+    }
+    c()->setCollectionInterval(0);
 }
