@@ -8,6 +8,7 @@
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 // The register, flag and memory accessors of the semantics: inlined everywhere, since each is a
@@ -731,4 +732,4 @@ private:
     unsigned m_directPsrMask = 0;
 };
 
-#include "arm/isa/sim/ARMSimulatorHotPath.h"
+#include "arm/isa/sim/ARMSimulatorHotPath.inc"
