@@ -92,30 +92,36 @@ struct ARMBlockHandlers {
     }
 
     // A load of Size (0 byte, 1 halfword, 2 word; Signed) into args[0], a store from it.
+    // A load of Size (0 byte, 1 halfword, 2 word; Signed) into the slot t, a store from it
+    // (Masked: cut to its size first, as the 16-bit forms hand it to the memory interface; the
+    // 32-bit forms hand it whole): the callbacks' load and store bodies, through the memory
+    // interface, on the slots.
+    struct SlotsAndMemory {
+        Simulator &s;
+        unsigned *r;
+        [[gnu::always_inline]] unsigned reg(unsigned n) const { return r[n]; }
+        [[gnu::always_inline]] void setLoaded(unsigned n, unsigned value) { r[n] = value; }
+        template <unsigned Size> [[gnu::always_inline]] unsigned peekUnit(unsigned address)
+        {
+            return s.template peekUnit<Size>(address);
+        }
+        template <unsigned Size>
+        [[gnu::always_inline]] void pokeUnit(unsigned address, unsigned value)
+        {
+            s.template pokeUnit<Size>(address, value);
+        }
+    };
     template <unsigned Size, bool Signed>
     [[gnu::always_inline]] static void load(Simulator &s, unsigned *r, unsigned t, unsigned address)
     {
-        unsigned raw;
-        if constexpr (Size == 0)
-            raw = s.peekByte(address);
-        else if constexpr (Size == 1)
-            raw = s.peekShort(address);
-        else
-            raw = s.peekWord(address);
-        r[t] = ARMSimBits::loaded<Size, Signed>(raw);
+        SlotsAndMemory v{s, r};
+        Ops::loadInto<Size, Signed>(v, t, address);
     }
-    // Masked: the value cut to its size first, as the 16-bit forms hand it to the memory
-    // interface (the 32-bit forms hand it whole).
     template <unsigned Size, bool Masked>
     [[gnu::always_inline]] static void store(Simulator &s, unsigned *r, unsigned t, unsigned address)
     {
-        const unsigned v = Masked ? ARMSimBits::truncated<Size>(r[t]) : r[t];
-        if constexpr (Size == 0)
-            s.pokeByte(address, v);
-        else if constexpr (Size == 1)
-            s.pokeShort(address, v);
-        else
-            s.pokeWord(address, v);
+        SlotsAndMemory v{s, r};
+        Ops::storeFrom<Size, Masked>(v, t, address);
     }
     // Key: masked << 4 | S << 3 | size << 1 | L, with size 3 as a word; masked for the 16-bit
     // stores.

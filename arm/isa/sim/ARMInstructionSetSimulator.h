@@ -355,6 +355,14 @@ public:
     template <unsigned Op, class View>
     static void dataProcessing(View &v, bool S, bool variant, unsigned Rn, unsigned Rd,
                                unsigned operand, unsigned carry);
+    // A load of Size (0 byte, 1 halfword, 2 word), zero- or (Signed) sign-extended, into Rt, and
+    // the store of Rt, whole or (Masked, as the 16-bit forms hand it on) cut to its size. The
+    // view has besides peekUnit<Size>(address), pokeUnit<Size>(address, value) and
+    // setLoaded(Rt, value) (the simulator's interworks for a loaded PC, as loadPC says).
+    template <unsigned Size, bool Signed, class View>
+    static void loadInto(View &v, unsigned Rt, unsigned address);
+    template <unsigned Size, bool Masked, class View>
+    static void storeFrom(View &v, unsigned Rt, unsigned address);
     // MUL and (accumulate) MLA.
     template <class View>
     static void multiplyAccumulate(View &v, bool S, unsigned Rd, unsigned Ra, unsigned Rs,
@@ -455,28 +463,11 @@ public:
     // (a PC load interworks as loadPC says), and the store of Rt's low Size bytes.
     template <unsigned Size, bool Signed> DRAVO_SIM_INLINE void thumb2Load(unsigned Rt, unsigned address)
     {
-        unsigned raw;
-        if constexpr (Size == 0)
-            raw = peekByte(address);
-        else if constexpr (Size == 1)
-            raw = peekShort(address);
-        else
-            raw = peekWord(address);
-        const unsigned value = ARMSimBits::loaded<Size, Signed>(raw);
-        if (Rt == 15)
-            loadPC(value);
-        else
-            setReg(Rt, value);
+        loadInto<Size, Signed>(*this, Rt, address);
     }
     template <unsigned Size> DRAVO_SIM_INLINE void thumb2Store(unsigned Rt, unsigned address)
     {
-        const unsigned value = reg(Rt);
-        if constexpr (Size == 0)
-            pokeByte(address, value);
-        else if constexpr (Size == 1)
-            pokeShort(address, value);
-        else
-            pokeWord(address, value);
+        storeFrom<Size, false>(*this, Rt, address);
     }
     void msr(unsigned value, unsigned fieldMask, bool R);
     unsigned get_SRS_RFE_address(bool P, bool U, bool W, unsigned Rn);
@@ -745,6 +736,22 @@ protected:
             && !(SystemSpace && inSystemSpaceGrain(address))) [[likely]]
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
+    }
+    // The register view's memory and loaded register (loadInto, storeFrom).
+    template <unsigned Size> DRAVO_SIM_INLINE unsigned peekUnit(unsigned address)
+    {
+        return peek<(1u << Size)>(address);
+    }
+    template <unsigned Size> DRAVO_SIM_INLINE void pokeUnit(unsigned address, unsigned value)
+    {
+        poke<(1u << Size)>(address, value);
+    }
+    DRAVO_SIM_INLINE void setLoaded(unsigned Rt, unsigned value)
+    {
+        if (Rt == 15)
+            loadPC(value);
+        else
+            setReg(Rt, value);
     }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }
