@@ -242,12 +242,13 @@ struct ARMBlockHandlers {
         if (!P || W)
             r[e.args[1]] = moved;
         const unsigned address = P ? moved : base;
+        SlotsAndMemory v{s, r};
         if (L) {
-            r[e.args[0]] = s.peekWord(address);
-            r[e.args[2]] = s.peekWord(address + 4);
+            Ops::loadInto<2, false>(v, e.args[0], address);
+            Ops::loadInto<2, false>(v, e.args[2], address + 4);
         } else {
-            s.pokeWord(address, r[e.args[0]]);
-            s.pokeWord(address + 4, r[e.args[2]]);
+            Ops::storeFrom<2, false>(v, e.args[0], address);
+            Ops::storeFrom<2, false>(v, e.args[2], address + 4);
         }
         s.afterFullAccess(e);
     }
