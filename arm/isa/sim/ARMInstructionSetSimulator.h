@@ -8,11 +8,125 @@
 #include "arm/isa/sim/InstructionSetSimulatorInterfaces.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 // The register, flag and memory accessors of the semantics: inlined everywhere, since each is a
 // few instructions and is used by every instruction.
 #define DRAVO_SIM_INLINE [[gnu::always_inline]]
+
+namespace ARMSimBits
+{
+constexpr unsigned bit31(unsigned x)
+{
+    return x >> 31;
+}
+constexpr unsigned rotateRight(unsigned v, unsigned n)
+{
+    n &= 31;
+    return n == 0 ? v : (v >> n) | (v << (32 - n));
+}
+constexpr unsigned signExtend(unsigned v, unsigned bits)
+{
+    const unsigned m = 1u << (bits - 1);
+    return (v ^ m) - m;
+}
+// A loaded byte (Size 0), halfword (1) or word (2) as it goes into a register: zero- or, where
+// Signed, sign-extended.
+template <unsigned Size, bool Signed> constexpr unsigned loaded(unsigned raw)
+{
+    if constexpr (Size == 0)
+        return Signed ? ((raw & 0xFFu) ^ 0x80u) - 0x80u : raw & 0xFFu;
+    else if constexpr (Size == 1)
+        return Signed ? ((raw & 0xFFFFu) ^ 0x8000u) - 0x8000u : raw & 0xFFFFu;
+    else
+        return raw;
+}
+// The low Size (0 byte, 1 halfword, 2 word) of a register, as the 16-bit stores hand it on.
+template <unsigned Size> constexpr unsigned truncated(unsigned v)
+{
+    return Size == 0 ? v & 0xFFu : Size == 1 ? v & 0xFFFFu : v;
+}
+// The 64-bit product of UMULL (and UMLAL) or, Signed, SMULL (and SMLAL).
+template <bool Signed> constexpr std::uint64_t longProduct(unsigned m, unsigned s)
+{
+    if constexpr (Signed)
+        return std::uint64_t(std::int64_t(int(m)) * int(s));
+    else
+        return std::uint64_t(m) * s;
+}
+} // namespace ARMSimBits
+
+// The condition flags in the status register's top bits (N 31, Z 30, C 29, V 28): what every
+// flag-setting instruction writes, in the callbacks and in the block handlers alike.
+namespace ARMSimFlags
+{
+// N and Z of a result, with C, with C and V.
+constexpr unsigned nz(unsigned r)
+{
+    return (r & 0x80000000u) | (r == 0 ? 0x40000000u : 0);
+}
+constexpr unsigned nzc(unsigned r, unsigned c)
+{
+    return nz(r) | (c ? 0x20000000u : 0);
+}
+constexpr unsigned nzcv(unsigned r, unsigned c, unsigned v)
+{
+    return nz(r) | c << 29 | v << 28;
+}
+// The carry out of bit 31 and the signed overflow of r = a + b (+ carry in) and of r = a - b
+// (- borrow), from the three words.
+constexpr unsigned carryAfterAdd(unsigned a, unsigned b, unsigned r)
+{
+    // With a carry in (r = a + b + 1) the sum carries out when it wraps to a or below, without
+    // one when it wraps below a; the test folds away where r is a + b.
+    return r != a + b ? r <= a : r < a;
+}
+constexpr unsigned overflowAfterAdd(unsigned a, unsigned b, unsigned r)
+{
+    return ((a ^ r) & (b ^ r)) >> 31;
+}
+constexpr unsigned carryAfterSub(unsigned a, unsigned b, unsigned r)
+{
+    // No borrow out: a >= b, or a > b with a borrow in (r = a - b - 1).
+    return r != a - b ? a > b : a >= b;
+}
+constexpr unsigned overflowAfterSub(unsigned a, unsigned b, unsigned r)
+{
+    return ((a ^ b) & (a ^ r)) >> 31;
+}
+// The status register psr with the flags in keep's complement replaced by flags, under mask.
+constexpr unsigned merged(unsigned psr, unsigned keep, unsigned flags, unsigned mask)
+{
+    return ((psr & keep) | flags) & mask;
+}
+constexpr unsigned kKeepNZ = 0x3FFFFFFFu, kKeepNZC = 0x1FFFFFFFu, kKeepNZCV = 0x0FFFFFFFu;
+} // namespace ARMSimFlags
+
+// The registers of a block's mode in the slots of a plain register file (the status register in
+// slot 16, under its mask), as the block handlers reach them: a register view for the shared
+// operation bodies of ARMInstructionSetSimulator, as the simulator itself is one.
+struct ARMRegisterSlots {
+    unsigned *slot;
+    unsigned psrMask;
+    DRAVO_SIM_INLINE unsigned reg(unsigned n) const { return slot[n]; }
+    DRAVO_SIM_INLINE void setReg(unsigned n, unsigned value) { slot[n] = value; }
+    DRAVO_SIM_INLINE unsigned carryFlag() const { return (slot[16] >> 29) & 1; }
+    DRAVO_SIM_INLINE void writeNZ(unsigned r)
+    {
+        slot[16] = ARMSimFlags::merged(slot[16], ARMSimFlags::kKeepNZ, ARMSimFlags::nz(r), psrMask);
+    }
+    DRAVO_SIM_INLINE void writeNZC(unsigned r, unsigned c)
+    {
+        slot[16] =
+            ARMSimFlags::merged(slot[16], ARMSimFlags::kKeepNZC, ARMSimFlags::nzc(r, c), psrMask);
+    }
+    DRAVO_SIM_INLINE void writeNZCV(unsigned r, unsigned c, unsigned v)
+    {
+        slot[16] = ARMSimFlags::merged(slot[16], ARMSimFlags::kKeepNZCV, ARMSimFlags::nzcv(r, c, v),
+                                       psrMask);
+    }
+};
 
 class ARMInstructionSetSimulator : public InstructionSetSimulatorRegisterInterface,
                                    public InstructionSetSimulatorMemoryInterface,
@@ -183,33 +297,83 @@ public:
     virtual bool rotatesUnalignedWordLoads() { return false; }
 
     // ---- Shared by several callbacks ----
-    // N, Z, C and V of r = a + b (+ carry in) and of r = a - b (- borrow): the carry out of
-    // bit 31 and the signed overflow, from the three words' top bits.
+    // N, Z, C and V of r = a + b (+ carry in) and of r = a - b (- borrow).
     DRAVO_SIM_INLINE void setFlagsAfterAdd(unsigned a, unsigned b, unsigned r)
     {
-        // With a carry in (r = a + b + 1) the sum carries out when it wraps to a or below,
-        // without one when it wraps below a; the test folds away where r is a + b.
-        const bool carryIn = r != a + b;
-        const unsigned carry = carryIn ? r <= a : r < a;
-        const unsigned overflow = (a ^ r) & (b ^ r);
-        writeNZCV(r, carry, overflow >> 31);
+        flagsAfterAdd(*this, a, b, r);
     }
     DRAVO_SIM_INLINE void setFlagsAfterSub(unsigned a, unsigned b, unsigned r)
     {
-        // No borrow out: a >= b, or a > b with a borrow in (r = a - b - 1).
-        const bool borrowIn = r != a - b;
-        const unsigned carry = borrowIn ? a > b : a >= b;
-        const unsigned overflow = (a ^ b) & (a ^ r);
-        writeNZCV(r, carry, overflow >> 31);
+        flagsAfterSub(*this, a, b, r);
     }
     DRAVO_SIM_INLINE void writeNZCV(unsigned r, unsigned c, unsigned v)
     {
-        const unsigned nzcv = (r & 0x80000000u) | (r == 0 ? 0x40000000u : 0) | c << 29 | v << 28;
         if (m_direct) [[likely]]
-            m_direct[16] = ((m_direct[16] & 0x0FFFFFFFu) | nzcv) & m_directPsrMask;
+            m_direct[16] = ARMSimFlags::merged(m_direct[16], ARMSimFlags::kKeepNZCV,
+                                               ARMSimFlags::nzcv(r, c, v), m_directPsrMask);
         else
-            setPsrValue((psrValue() & 0x0FFFFFFFu) | nzcv);
+            setPsrValue((psrValue() & ARMSimFlags::kKeepNZCV) | ARMSimFlags::nzcv(r, c, v));
     }
+
+    // ---- One body per operation ----
+    // The operations that the callbacks and the block handlers (ARMBlockHandlers) both execute,
+    // written once over a register view: the simulator itself (registers through reg and
+    // setReg, in the current mode) or a block's slots (ARMRegisterSlots). A view has reg, setReg,
+    // carryFlag, writeNZ, writeNZC and writeNZCV. flags: whether a 16-bit form sets the flags
+    // (outside IT). The bodies are in ARMSimulatorHotPath.inc.
+    template <class View> static void flagsAfterAdd(View &v, unsigned a, unsigned b, unsigned r);
+    template <class View> static void flagsAfterSub(View &v, unsigned a, unsigned b, unsigned r);
+    // The flags of a data-processing result r of n and the second operand: NZ and the shifter
+    // carry for the logical operations, NZCV for the arithmetic ones.
+    enum DataProcessingKind { Logical, Add, Sub, ReverseSub };
+    template <class View>
+    static void dataProcessingFlags(View &v, DataProcessingKind kind, unsigned n, unsigned operand,
+                                    unsigned r, unsigned carry);
+    // 16-bit MOVS, CMP, ADDS, SUBS with imm8 (op 0..3).
+    template <class View>
+    static void moveCompareAddSubtract8(View &v, unsigned op, unsigned Rd, unsigned imm8,
+                                        bool flags);
+    // 16-bit LSL, LSR, ASR by imm5 (type 0..2).
+    template <class View>
+    static void shiftByImmediate(View &v, unsigned type, unsigned imm5, unsigned Rm, unsigned Rd,
+                                 bool flags);
+    // 16-bit ADDS and SUBS of Rn and an operand (a register's value or imm3).
+    template <class View>
+    static void addSubtract(View &v, bool add, unsigned Rn, unsigned operand, unsigned Rd,
+                            bool flags);
+    // 16-bit data processing of Rd and Rm (op 0..15: AND ... MVN).
+    template <class View>
+    static void dataProcessingRegister(View &v, unsigned op, unsigned Rm, unsigned Rd, bool flags);
+    // 16-bit ADD, CMP, MOV of any registers (op 0..2; the caller keeps r15 out).
+    template <class View>
+    static void specialDataProcessing(View &v, unsigned op, unsigned Rm, unsigned Rd);
+    // 16-bit SXTH, SXTB, UXTH, UXTB (op 0..3).
+    template <class View> static void extend(View &v, unsigned op, unsigned Rm, unsigned Rd);
+    // Thumb-2 data processing (op hw1[8:5]) of Rn and the second operand with its shifter
+    // carry. variant: for AND, EOR, ADD and SUB the test form (TST, TEQ, CMN, CMP: S with Rd
+    // 15, nothing written), for ORR and ORN the MOV and MVN form (Rn 15, not read).
+    template <unsigned Op, class View>
+    static void dataProcessing(View &v, bool S, bool variant, unsigned Rn, unsigned Rd,
+                               unsigned operand, unsigned carry);
+    // A load of Size (0 byte, 1 halfword, 2 word), zero- or (Signed) sign-extended, into Rt, and
+    // the store of Rt, whole or (Masked, as the 16-bit forms hand it on) cut to its size. The
+    // view has besides peekUnit<Size>(address), pokeUnit<Size>(address, value) and
+    // setLoaded(Rt, value) (the simulator's interworks for a loaded PC, as loadPC says).
+    template <unsigned Size, bool Signed, class View>
+    static void loadInto(View &v, unsigned Rt, unsigned address);
+    template <unsigned Size, bool Masked, class View>
+    static void storeFrom(View &v, unsigned Rt, unsigned address);
+    // MUL and (accumulate) MLA.
+    template <class View>
+    static void multiplyAccumulate(View &v, bool S, unsigned Rd, unsigned Ra, unsigned Rs,
+                                   unsigned Rm, bool accumulate);
+    // MOVW and (top) MOVT.
+    template <class View> static void move16(View &v, bool top, unsigned Rd, unsigned imm16);
+    // SXTAH ... UXTB: Rm rotated right by rotation bits, extended, added to Rn unless noRn.
+    template <class View>
+    static void extendAdd(View &v, signZeroExtendOperation operation, bool noRn, unsigned Rn,
+                          unsigned Rd, unsigned rotation, unsigned Rm);
+
     void setQFlagAfterAdd(unsigned a, unsigned b, unsigned r);
     // Shift of v by an immediate amount (0..31, with the ARM meanings of 0) of type 0 LSL,
     // 1 LSR, 2 ASR, 3 ROR/RRX; carry is the carry flag in and the shifter carry out.
@@ -266,67 +430,15 @@ public:
     template <unsigned Op>
     DRAVO_SIM_INLINE void thumb2DataProcessing(bool S, unsigned Rn, unsigned Rd, unsigned operand, unsigned carry)
     {
-        unsigned n = 0;
-        unsigned r = 0;
-        DataProcessingKind kind = Logical;
-        bool write = true;
-        if constexpr (Op == 0 || Op == 4) {
-            n = reg(Rn);
-            r = Op == 0 ? n & operand : n ^ operand;
-            write = !(Rd == 15 && S);
-        } else if constexpr (Op == 1) {
-            n = reg(Rn);
-            r = n & ~operand;
-        } else if constexpr (Op == 2 || Op == 3) {
-            const unsigned m = Op == 2 ? operand : ~operand;
-            if (Rn == 15) {
-                r = m;
-            } else {
-                n = reg(Rn);
-                r = n | m;
-            }
-        } else if constexpr (Op == 8) {
-            n = reg(Rn);
-            r = n + operand;
-            kind = Add;
-            write = !(Rd == 15 && S);
-        } else if constexpr (Op == 10) {
-            n = reg(Rn);
-            r = n + operand + carryFlag();
-            kind = Add;
-        } else if constexpr (Op == 11) {
-            n = reg(Rn);
-            r = n - operand - (1 - carryFlag());
-            kind = Sub;
-        } else if constexpr (Op == 13) {
-            n = reg(Rn);
-            r = n - operand;
-            kind = Sub;
-            write = !(Rd == 15 && S);
-        } else if constexpr (Op == 14) {
-            n = reg(Rn);
-            r = operand - n;
-            kind = ReverseSub;
-        } else {
-            return; // no such operation
-        }
-        if (write)
-            setReg(Rd, r);
-        if (S)
-            writeDataProcessingFlags(kind, n, operand, r, carry);
+        constexpr bool testOp = Op == 0 || Op == 4 || Op == 8 || Op == 13;
+        constexpr bool moveOp = Op == 2 || Op == 3;
+        const bool variant = testOp ? S && Rd == 15 : moveOp && Rn == 15;
+        dataProcessing<Op>(*this, S, variant, Rn, Rd, operand, carry);
     }
-    // The flags of a data-processing result r of n and the second operand: NZ and the shifter
-    // carry for the logical operations, NZCV for the arithmetic ones.
-    enum DataProcessingKind { Logical, Add, Sub, ReverseSub };
     DRAVO_SIM_INLINE void writeDataProcessingFlags(DataProcessingKind kind, unsigned n,
                                                    unsigned operand, unsigned r, unsigned carry)
     {
-        switch (kind) {
-        case Logical: writeNZC(r, carry); break;
-        case Add: setFlagsAfterAdd(n, operand, r); break;
-        case Sub: setFlagsAfterSub(n, operand, r); break;
-        case ReverseSub: setFlagsAfterSub(operand, n, r); break;
-        }
+        dataProcessingFlags(*this, kind, n, operand, r, carry);
     }
     // The address of a pre-indexed (P) or post-indexed access from base and the moved base;
     // Rn takes the moved base after a post-indexed access and, with W, a pre-indexed one.
@@ -351,32 +463,11 @@ public:
     // (a PC load interworks as loadPC says), and the store of Rt's low Size bytes.
     template <unsigned Size, bool Signed> DRAVO_SIM_INLINE void thumb2Load(unsigned Rt, unsigned address)
     {
-        unsigned value;
-        if constexpr (Size == 0) {
-            value = peekByte(address) & 0xFF;
-            if (Signed)
-                value = (value ^ 0x80u) - 0x80u;
-        } else if constexpr (Size == 1) {
-            value = peekShort(address) & 0xFFFF;
-            if (Signed)
-                value = (value ^ 0x8000u) - 0x8000u;
-        } else {
-            value = peekWord(address);
-        }
-        if (Rt == 15)
-            loadPC(value);
-        else
-            setReg(Rt, value);
+        loadInto<Size, Signed>(*this, Rt, address);
     }
     template <unsigned Size> DRAVO_SIM_INLINE void thumb2Store(unsigned Rt, unsigned address)
     {
-        const unsigned value = reg(Rt);
-        if constexpr (Size == 0)
-            pokeByte(address, value);
-        else if constexpr (Size == 1)
-            pokeShort(address, value);
-        else
-            pokeWord(address, value);
+        storeFrom<Size, false>(*this, Rt, address);
     }
     void msr(unsigned value, unsigned fieldMask, bool R);
     unsigned get_SRS_RFE_address(bool P, bool U, bool W, unsigned Rn);
@@ -502,8 +593,7 @@ protected:
     DRAVO_SIM_INLINE void writeNZ(unsigned result)
     {
         if (m_direct) [[likely]]
-            setPsrValue((m_direct[16] & 0x3FFFFFFFu) | (result & 0x80000000u)
-                        | (result == 0 ? 0x40000000u : 0));
+            setPsrValue((m_direct[16] & ARMSimFlags::kKeepNZ) | ARMSimFlags::nz(result));
         else
             setNZflags(result);
     }
@@ -511,9 +601,8 @@ protected:
     DRAVO_SIM_INLINE void writeNZC(unsigned result, unsigned carry)
     {
         if (m_direct) [[likely]] {
-            m_direct[16] = ((m_direct[16] & 0x1FFFFFFFu) | (result & 0x80000000u)
-                            | (result == 0 ? 0x40000000u : 0) | (carry ? 0x20000000u : 0))
-                           & m_directPsrMask;
+            m_direct[16] = ARMSimFlags::merged(m_direct[16], ARMSimFlags::kKeepNZC,
+                                               ARMSimFlags::nzc(result, carry), m_directPsrMask);
         } else {
             writeNZ(result);
             writeC(carry);
@@ -648,6 +737,22 @@ protected:
             return ARMSimulatorRAM::writePageOf(m_directWriteTable, address);
         return nullptr;
     }
+    // The register view's memory and loaded register (loadInto, storeFrom).
+    template <unsigned Size> DRAVO_SIM_INLINE unsigned peekUnit(unsigned address)
+    {
+        return peek<(1u << Size)>(address);
+    }
+    template <unsigned Size> DRAVO_SIM_INLINE void pokeUnit(unsigned address, unsigned value)
+    {
+        poke<(1u << Size)>(address, value);
+    }
+    DRAVO_SIM_INLINE void setLoaded(unsigned Rt, unsigned value)
+    {
+        if (Rt == 15)
+            loadPC(value);
+        else
+            setReg(Rt, value);
+    }
     DRAVO_SIM_INLINE unsigned peekByte(unsigned address) { return peek<1>(address); }
     DRAVO_SIM_INLINE unsigned peekShort(unsigned address) { return peek<2>(address); }
     DRAVO_SIM_INLINE unsigned peekWord(unsigned address) { return peek<4>(address); }
@@ -731,4 +836,4 @@ private:
     unsigned m_directPsrMask = 0;
 };
 
-#include "arm/isa/sim/ARMSimulatorHotPath.h"
+#include "arm/isa/sim/ARMSimulatorHotPath.inc"

@@ -50,13 +50,13 @@ void ARMInstructionSetSimulator::ARM_MLS(unsigned Rd, unsigned Ra, unsigned Rs, 
 void ARMInstructionSetSimulator::ARM_UMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs,
                                            unsigned Rm)
 {
-    DRAVO_WRITE_LONG(S, RdHi, RdLo, u64(reg(Rm)) * reg(Rs));
+    DRAVO_WRITE_LONG(S, RdHi, RdLo, ARMSimBits::longProduct<false>(reg(Rm), reg(Rs)));
 }
 
 void ARMInstructionSetSimulator::ARM_SMULL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs,
                                            unsigned Rm)
 {
-    DRAVO_WRITE_LONG(S, RdHi, RdLo, u64(i64(int(reg(Rm))) * int(reg(Rs))));
+    DRAVO_WRITE_LONG(S, RdHi, RdLo, ARMSimBits::longProduct<true>(reg(Rm), reg(Rs)));
 }
 
 void ARMInstructionSetSimulator::ARM_UMLAL(bool S, unsigned RdHi, unsigned RdLo, unsigned Rs,

@@ -7,6 +7,7 @@
 #include "arm/isa/sim/ARMInstructionBlocks.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
+#include "arm/isa/tests/BlockStepSupport.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -605,18 +606,21 @@ void expectBlocksToRunAsSteps(const std::string &program, const std::string &nam
         s->m_traceEnabled = true;
         s->m_traceDepth = 48;
     }
-    // Against the core, one instruction at a time.
+    // Against the core, one instruction at a time, each as a block runs it (its block handler
+    // where it has one).
     {
         ARMSimulatorRAM ram;
         ram.load(kBase, p.image.data(), p.image.size());
         ARMProgramSimulator single(c.architecture, c.core, &ram);
         single.start(kBase | 1, kStack);
+        unsigned viaBlockHandlers = 0;
         for (unsigned i = 0; single.m_running && i < 100000; ++i) {
             do
                 reference.sim.step();
             while (reference.sim.m_thumb32Pending && reference.sim.m_running);
-            single.stepInstruction();
-            for (unsigned n : {15u, 0u, 1u, 3u, 4u, 5u, 6u})
+            blockstep::stepAsBlock(single, ram);
+            viaBlockHandlers += blockstep::lastRanBlockHandler() ? 1 : 0;
+            for (unsigned n : {15u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u})
                 ASSERT_EQ(single.registers().getRegister(R::Register(n)), reference.reg(n))
                     << name << ": r" << n << " after instruction " << i;
             ASSERT_EQ(single.registers().getRegister(R::cpsr) & 0xFE00FC00u,
@@ -625,6 +629,7 @@ void expectBlocksToRunAsSteps(const std::string &program, const std::string &nam
         }
         EXPECT_EQ(single.m_stopReason, ARMProgramSimulator::StoppedAtBreakpoint) << name;
         EXPECT_EQ(single.registers().getRegister(R::Register(result)), value) << name;
+        EXPECT_GT(viaBlockHandlers, 0u) << name;
     }
     static constexpr unsigned kLengths[] = {1, 7, 2, 31, 3, 32, 5, 33, 13, 64, 21, 34, 250};
     for (unsigned chunk = 0; stepped.m_running && chunk < 4000; ++chunk) {

@@ -12,6 +12,7 @@
 
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "arm/isa/sim/ARMProgramSimulator.h"
+#include "arm/isa/tests/BlockStepSupport.h"
 
 #include <unicorn/unicorn.h>
 
@@ -204,7 +205,7 @@ Result runProgram(const Core &core, const std::vector<Segment> &segments, std::u
         const std::uint32_t pc = r.getRegister(ARMRegisters::r15);
         const bool thumb = r.inThumbState();
         ourWrites.clear();
-        sim.stepInstruction();
+        blockstep::stepAsBlock(sim, ram);
         if (sim.m_stopReason == ARMProgramSimulator::StoppedAtBreakpoint
             || sim.m_stopReason == ARMProgramSimulator::StoppedAtUndefined) {
             result.stoppedAtBreakpoint = true;
@@ -219,7 +220,7 @@ Result runProgram(const Core &core, const std::vector<Segment> &segments, std::u
             const bool inBlock = (psr & 0x0600FC00u) != 0;
             if (!inBlock || r.getRegister(ARMRegisters::r15) == u.reg(UC_ARM_REG_PC))
                 break;
-            sim.stepInstruction();
+            blockstep::stepAsBlock(sim, ram);
             ++result.instructions;
         }
         std::string why = compare(core, sim, u, ourWrites);
@@ -711,7 +712,7 @@ Result runRandomClass(const Core &core, InstructionSet set, ARM::Encoding encodi
             r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(n), initial[i].r[n]);
         r.setRegister(ARMRegisters::cpsr, initial[i].psr);
         ourWrites.clear();
-        sim.stepInstruction();
+        blockstep::stepAsBlock(sim, ram);
         ++result.instructions;
         const State &theirs = rec.after[i];
         // Memory follows Unicorn, so that a listed difference in a store does not spread to

@@ -1,6 +1,8 @@
 // Lock-step comparison of the instruction-set simulator with Unicorn: both start from the same
 // memory and registers and execute one instruction at a time; registers, the modelled status
-// bits and the ordered data writes are compared after each instruction.
+// bits and the ordered data writes are compared after each instruction. Ours executes Thumb-2
+// instructions as runs from blocks execute them (blockstep::stepAsBlock): through the block
+// handlers where the block specialiser gives them one.
 #pragma once
 
 #include "arm/architecture/ARMArchitecture.h"

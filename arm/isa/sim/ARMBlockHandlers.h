@@ -1,0 +1,399 @@
+// Handlers for entries of a block (ARMInstructionBlocks), where the mode cannot change and
+// the IT position of each entry is known.
+#pragma once
+
+#include "arm/isa/sim/ARMInstructionSetSimulatorWithRegisters.h"
+#include "arm/isa/sim/ARMPredecodedInstruction.h"
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+// Handlers for entries of a block (ARMInstructionBlocks), where the mode cannot change and
+// the IT position of each entry is known: register numbers are replaced by the register file's
+// slots in the block's mode (args[0] the destination, [1] the first operand, [2] the second),
+// the status mask is in args[4] and whether a 16-bit form sets the flags is fixed. Each runs
+// the callback's own operation body (ARMInstructionSetSimulator's shared bodies) on the slots
+// (ARMRegisterSlots); what is their own is the register slots and the inline memory access.
+struct ARMBlockHandlers {
+    using Simulator = ARMInstructionSetSimulatorWithRegisters;
+    using Entry = ARMPredecodedInstruction;
+    using Ops = ARMInstructionSetSimulator;
+    static unsigned *fileSlots(Simulator &s) { return s.m_slots; }
+    [[gnu::always_inline]] static ARMRegisterSlots view(Simulator &s, const Entry &e)
+    {
+        return ARMRegisterSlots{s.m_slots, e.args[4]};
+    }
+
+    // Thumb-2 data processing (op hw1[8:5]) on the operand and its shifter carry. Variant: for
+    // AND, EOR, ADD and SUB the test form (S to r15, nothing written); for ORR and ORN the MOV
+    // and MVN form (Rn r15).
+    template <unsigned Op, bool S, bool Variant>
+    [[gnu::always_inline]] static void dataProcessing(ARMRegisterSlots &v, const Entry &e,
+                                                      unsigned operand, unsigned shifterCarry)
+    {
+        Ops::dataProcessing<Op>(v, S, Variant, e.args[1], e.args[0], operand, shifterCarry);
+    }
+    // Key: op << 4 | type << 2 | S << 1 | variant; args[3] the shift amount (imm5).
+    template <unsigned Key> static void shiftedRegister(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        unsigned c = v.carryFlag();
+        const unsigned operand = Simulator::immediateShift(v.reg(e.args[2]), (Key >> 2) & 3, e.args[3], c);
+        dataProcessing<(Key >> 4), ((Key >> 1) & 1) != 0, (Key & 1) != 0>(v, e, operand, c);
+    }
+    // Key: op << 2 | S << 1 | variant; args[3] the expanded immediate, args[5] whether the
+    // expansion gives the carry, args[6] that carry.
+    template <unsigned Key> static void modifiedImmediate(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        const unsigned c = e.args[5] ? e.args[6] : v.carryFlag();
+        dataProcessing<(Key >> 2), ((Key >> 1) & 1) != 0, (Key & 1) != 0>(v, e, e.args[3], c);
+    }
+
+    // 16-bit MOVS, CMP, ADDS, SUBS with imm8 (args[3]); Key: op << 1 | flags.
+    template <unsigned Key> static void immediate8(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::moveCompareAddSubtract8(v, Key >> 1, e.args[0], e.args[3], (Key & 1) != 0);
+    }
+    // 16-bit LSL, LSR, ASR by imm5 (args[3]) of args[2] into args[0]; Key: type << 1 | flags.
+    template <unsigned Key> static void shiftByImmediate(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::shiftByImmediate(v, Key >> 1, e.args[3], e.args[2], e.args[0], (Key & 1) != 0);
+    }
+    // 16-bit ADDS/SUBS of a register (args[2]) or imm3 (args[3]) to args[1] into args[0];
+    // Key: immediate << 2 | add << 1 | flags.
+    template <unsigned Key> static void addSubtract(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        const unsigned operand = (Key >> 2) ? e.args[3] : v.reg(e.args[2]);
+        Ops::addSubtract(v, ((Key >> 1) & 1) != 0, e.args[1], operand, e.args[0], (Key & 1) != 0);
+    }
+    // 16-bit data processing of Rd (args[0]) and Rm (args[2]); Key: op << 1 | flags.
+    template <unsigned Key> static void dataProcessingRegister(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::dataProcessingRegister(v, Key >> 1, e.args[2], e.args[0], (Key & 1) != 0);
+    }
+    // 16-bit ADD, CMP, MOV of any registers but r15 (op Key): Rd args[0] (CMP: Rn args[1]),
+    // Rm args[2]. A register that is both read and written has one slot in a block.
+    template <unsigned Key> static void special(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::specialDataProcessing(v, Key, e.args[2], Key == 1 ? e.args[1] : e.args[0]);
+    }
+    // SXTH, SXTB, UXTH, UXTB (16-bit, op Key) of args[2] into args[0].
+    template <unsigned Key> static void extend(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::extend(v, Key, e.args[2], e.args[0]);
+    }
+
+    // A load of Size (0 byte, 1 halfword, 2 word; Signed) into args[0], a store from it.
+    // A load of Size (0 byte, 1 halfword, 2 word; Signed) into the slot t, a store from it
+    // (Masked: cut to its size first, as the 16-bit forms hand it to the memory interface; the
+    // 32-bit forms hand it whole): the callbacks' load and store bodies, through the memory
+    // interface, on the slots.
+    struct SlotsAndMemory {
+        Simulator &s;
+        unsigned *r;
+        [[gnu::always_inline]] unsigned reg(unsigned n) const { return r[n]; }
+        [[gnu::always_inline]] void setLoaded(unsigned n, unsigned value) { r[n] = value; }
+        template <unsigned Size> [[gnu::always_inline]] unsigned peekUnit(unsigned address)
+        {
+            return s.template peekUnit<Size>(address);
+        }
+        template <unsigned Size>
+        [[gnu::always_inline]] void pokeUnit(unsigned address, unsigned value)
+        {
+            s.template pokeUnit<Size>(address, value);
+        }
+    };
+    template <unsigned Size, bool Signed>
+    [[gnu::always_inline]] static void load(Simulator &s, unsigned *r, unsigned t, unsigned address)
+    {
+        SlotsAndMemory v{s, r};
+        Ops::loadInto<Size, Signed>(v, t, address);
+    }
+    template <unsigned Size, bool Masked>
+    [[gnu::always_inline]] static void store(Simulator &s, unsigned *r, unsigned t, unsigned address)
+    {
+        SlotsAndMemory v{s, r};
+        Ops::storeFrom<Size, Masked>(v, t, address);
+    }
+    // Key: masked << 4 | S << 3 | size << 1 | L, with size 3 as a word; masked for the 16-bit
+    // stores.
+    template <unsigned Key>
+    [[gnu::always_inline]] static void transfer(Simulator &s, unsigned *r, unsigned t, unsigned address)
+    {
+        constexpr unsigned size = (Key >> 1) & 3;
+        constexpr unsigned sz = size > 2 ? 2 : size;
+        if constexpr (Key & 1)
+            load<sz, ((Key >> 3) & 1) != 0 && sz < 2>(s, r, t, address);
+        else
+            store<sz, ((Key >> 4) & 1) != 0>(s, r, t, address);
+    }
+    // transfer where the memory is reached inline: false (nothing done) where the access
+    // takes the full path. A handler runs this inline and leaves everything else to an out of
+    // line copy of itself, so that its common path saves no registers. Space: the simulator may
+    // model a system control space (directReadPage's SystemSpace); every handler that reaches
+    // memory inline takes it, from the block's context.
+    template <unsigned Key, bool Space>
+    [[gnu::always_inline]] static bool transferDirect(Simulator &s, unsigned *r, unsigned t,
+                                                      unsigned address)
+    {
+        constexpr unsigned size = (Key >> 1) & 3;
+        constexpr unsigned sz = size > 2 ? 2 : size;
+        constexpr unsigned bytes = 1u << sz;
+        if constexpr (Key & 1) {
+            const std::uint8_t *page = s.template directReadPage<bytes, Space>(address);
+            if (!page) [[unlikely]]
+                return false;
+            r[t] = ARMSimBits::loaded<sz, ((Key >> 3) & 1) != 0 && sz < 2>(
+                ARMSimulatorRAM::loadFrom<bytes>(page, address));
+        } else {
+            std::uint8_t *page = s.template directWritePage<bytes, Space>(address);
+            if (!page) [[unlikely]]
+                return false;
+            ARMSimulatorRAM::storeTo<bytes>(page, address, r[t]);
+        }
+        return true;
+    }
+    // Rt args[0], Rn args[1], the offset (signed, as its bits) args[3].
+    template <unsigned Key> [[gnu::noinline]] static void offsetFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        unsigned *r = fileSlots(s);
+        transfer<Key>(s, r, e.args[0], r[e.args[1]] + e.args[3]);
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key, bool Space> static void offset(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + e.args[3])) [[likely]]
+            return;
+        offsetFull<Key>(s, e);
+    }
+    template <unsigned Key> [[gnu::noinline]] static void postIndexedFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        transfer<Key>(s, r, e.args[0], base);
+        r[e.args[1]] = base + e.args[3];
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key, bool Space> static void postIndexed(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        if (transferDirect<Key, Space>(s, r, e.args[0], base)) [[likely]] {
+            r[e.args[1]] = base + e.args[3];
+            return;
+        }
+        postIndexedFull<Key>(s, e);
+    }
+    template <unsigned Key> [[gnu::noinline]] static void preIndexedFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        unsigned *r = fileSlots(s);
+        const unsigned address = r[e.args[1]] + e.args[3];
+        transfer<Key>(s, r, e.args[0], address);
+        r[e.args[1]] = address;
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key, bool Space> static void preIndexed(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const unsigned address = r[e.args[1]] + e.args[3];
+        if (transferDirect<Key, Space>(s, r, e.args[0], address)) [[likely]] {
+            r[e.args[1]] = address;
+            return;
+        }
+        preIndexedFull<Key>(s, e);
+    }
+    // Rm args[2] shifted left by args[3].
+    template <unsigned Key>
+    [[gnu::noinline]] static void registerOffsetFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        unsigned *r = fileSlots(s);
+        transfer<Key>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3]));
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key, bool Space> static void registerOffset(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        if (transferDirect<Key, Space>(s, r, e.args[0], r[e.args[1]] + (r[e.args[2]] << e.args[3])))
+            [[likely]]
+            return;
+        registerOffsetFull<Key>(s, e);
+    }
+    // LDRD/STRD: Rt args[0], Rn args[1], Rt2 args[2], offset args[3]; Key: P << 2 | W << 1 | L.
+    template <unsigned Key> [[gnu::noinline]] static void pairFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        unsigned *r = fileSlots(s);
+        constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
+        const unsigned base = r[e.args[1]];
+        const unsigned moved = base + e.args[3];
+        if (!P || W)
+            r[e.args[1]] = moved;
+        const unsigned address = P ? moved : base;
+        SlotsAndMemory v{s, r};
+        if (L) {
+            Ops::loadInto<2, false>(v, e.args[0], address);
+            Ops::loadInto<2, false>(v, e.args[2], address + 4);
+        } else {
+            Ops::storeFrom<2, false>(v, e.args[0], address);
+            Ops::storeFrom<2, false>(v, e.args[2], address + 4);
+        }
+        s.afterFullAccess(e);
+    }
+    // Both words in one directly reached page: one test, and neither access can fault.
+    template <unsigned Key, bool Space> static void pair(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        constexpr bool P = Key >> 2, W = (Key >> 1) & 1, L = Key & 1;
+        const unsigned base = r[e.args[1]];
+        const unsigned moved = base + e.args[3];
+        const unsigned address = P ? moved : base;
+        if constexpr (L) {
+            const std::uint8_t *page = s.template directReadPageOfWords<Space>(address, 8);
+            if (page) [[likely]] {
+                const unsigned first = ARMSimulatorRAM::loadFrom<4>(page, address);
+                const unsigned second = ARMSimulatorRAM::loadFrom<4>(page, address + 4);
+                if (!P || W)
+                    r[e.args[1]] = moved;
+                r[e.args[0]] = first;
+                r[e.args[2]] = second;
+                return;
+            }
+        } else {
+            std::uint8_t *page = s.template directWritePageOfWords<Space>(address, 8);
+            if (page) [[likely]] {
+                if (!P || W)
+                    r[e.args[1]] = moved; // before the registers are read, as pairFull
+                ARMSimulatorRAM::storeTo<4>(page, address, r[e.args[0]]);
+                ARMSimulatorRAM::storeTo<4>(page, address + 4, r[e.args[2]]);
+                return;
+            }
+        }
+        pairFull<Key>(s, e);
+    }
+    // A load from an address known when the block is made (the literal pool): Rt args[0], the
+    // address args[3].
+    template <unsigned Key> [[gnu::noinline]] static void absoluteFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        transfer<Key>(s, fileSlots(s), e.args[0], e.args[3]);
+        s.afterFullAccess(e);
+    }
+    template <unsigned Key, bool Space> static void absolute(Simulator &s, const Entry &e)
+    {
+        if (transferDirect<Key, Space>(s, fileSlots(s), e.args[0], e.args[3])) [[likely]]
+            return;
+        absoluteFull<Key>(s, e);
+    }
+    // LDM/STM, PUSH/POP without the PC: the list args[0], the base's slot args[1] and number
+    // args[2], the bytes transferred args[3], the slots of r13 and r14 args[4] and args[5] (r0
+    // to r12 in their own slots), the base's slot to write back args[6]. Key: L | increment
+    // after << 1 (else decrement before) | W << 2 | base in list << 3 | base written back
+    // through setReg << 4 (Cortex-M r13, whose stack pointer slot follows it).
+    template <unsigned Key> [[gnu::noinline]] static void multipleFull(Simulator &s, const Entry &e)
+    {
+        s.beforeFullAccess(e);
+        constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
+        s.ARMLoadStoreMultipleInstruction(!up, up, false, W, L, e.args[2], e.args[0]);
+        s.afterFullAccess(e);
+    }
+    // All words in one directly reached page: one test, and no access can fault; the registers
+    // change in the general order (the base written back first unless listed).
+    template <unsigned Key, bool Space> static void multiple(Simulator &s, const Entry &e)
+    {
+        constexpr bool L = Key & 1, up = (Key >> 1) & 1, W = (Key >> 2) & 1;
+        constexpr bool listed = (Key >> 3) & 1, viaSetReg = (Key >> 4) & 1;
+        unsigned *r = fileSlots(s);
+        const unsigned base = r[e.args[1]];
+        const unsigned bytes = e.args[3];
+        const unsigned start = up ? base : base - bytes;
+        const unsigned after = up ? base + bytes : base - bytes;
+        using Page = std::conditional_t<L, const std::uint8_t *, std::uint8_t *>;
+        Page page;
+        if constexpr (L)
+            page = s.template directReadPageOfWords<Space>(start, bytes);
+        else
+            page = s.template directWritePageOfWords<Space>(start, bytes);
+        if (!page) [[unlikely]] {
+            multipleFull<Key>(s, e);
+            return;
+        }
+        const auto writeBack = [&] {
+            if constexpr (viaSetReg)
+                s.setReg(e.args[2], after);
+            else
+                r[e.args[6]] = after;
+        };
+        if constexpr (W && !listed)
+            writeBack();
+        unsigned address = start;
+        for (unsigned list = e.args[0]; list; list &= list - 1, address += 4) {
+            const unsigned n = unsigned(std::countr_zero(list));
+            const unsigned slot = n < 13 ? n : e.args[4 + (n - 13)];
+            if constexpr (L)
+                r[slot] = ARMSimulatorRAM::loadFrom<4>(page, address);
+            else
+                ARMSimulatorRAM::storeTo<4>(page, address, r[slot]);
+        }
+        if constexpr (W && listed && !L)
+            writeBack();
+    }
+    // MLA and MUL without flags: Rd args[0], Rm args[1], Rs args[2], Ra args[3] (MLA).
+    template <unsigned Accumulate> static void multiply(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::multiplyAccumulate(v, false, e.args[0], e.args[3], e.args[2], e.args[1], Accumulate != 0);
+    }
+    // UMULL and SMULL without flags: RdLo args[0], Rm args[1], Rs args[2], RdHi args[3].
+    template <unsigned Signed> static void multiplyLong(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        const std::uint64_t v = ARMSimBits::longProduct<Signed != 0>(r[e.args[1]], r[e.args[2]]);
+        r[e.args[0]] = unsigned(v);
+        r[e.args[3]] = unsigned(v >> 32);
+    }
+    // MOVW (Key 0) and MOVT (Key 1) of args[3] into args[0].
+    template <unsigned Key> static void move16(Simulator &s, const Entry &e)
+    {
+        ARMRegisterSlots v = view(s, e);
+        Ops::move16(v, Key != 0, e.args[0], e.args[3]);
+    }
+    // ADDW/SUBW and ADR: args[1] plus args[3] (Key 0), or args[3] itself (Key 1: from the PC).
+    template <unsigned Key> static void addImmediate(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        r[e.args[0]] = Key ? e.args[3] : r[e.args[1]] + e.args[3];
+    }
+    // IT: the IT bits (args[3]) into the status register.
+    static void ifThen(Simulator &s, const Entry &e)
+    {
+        unsigned *r = fileSlots(s);
+        r[16] = (r[16] | e.args[3]) & e.args[4];
+    }
+    // SXTAH ... UXTB (Thumb-2, operation Key >> 1), of args[2] rotated by args[3] into args[0],
+    // added to args[1] unless Key & 1 (Rn r15).
+    template <unsigned Key> static void extendAdd(Simulator &s, const Entry &e)
+    {
+        using Op = ARMInstructionSetDecoder::signZeroExtendOperation;
+        ARMRegisterSlots v = view(s, e);
+        Ops::extendAdd(v, Op(Key >> 1), (Key & 1) != 0, e.args[1], e.args[0], e.args[3], e.args[2]);
+    }
+    // Branches to args[3] (the target), Key the condition (14 always).
+    template <unsigned Key> static void branch(Simulator &s, const Entry &e)
+    {
+        if (Key == 14 || s.passes(Key))
+            s.setReg(15, e.args[3]);
+    }
+};

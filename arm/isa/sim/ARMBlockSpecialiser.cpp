@@ -1,0 +1,304 @@
+// The block specialiser: the handler of a block's entry that reaches the registers in their
+// slots of the block's mode, chosen for the hottest forms.
+#include "arm/isa/sim/ARMBlockHandlers.h"
+#include "arm/isa/sim/ARMPredecodeSupport.h"
+
+using namespace ARMPredecoding;
+
+namespace {
+
+
+#define DRAVO_BLOCK_TABLE(name, count, handler)                                                   \
+    constexpr auto name = byOperation<count>([](auto k) -> Entry::Handler {                      \
+        return &ARMBlockHandlers::handler<decltype(k)::value>;                                   \
+    })
+// The memory handlers by whether the simulator may model a system control space.
+#define DRAVO_BLOCK_MEMORY_TABLE(name, count, handler)                                            \
+    constexpr std::array<std::array<Entry::Handler, count>, 2> name = {                           \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, false>;                         \
+        }),                                                                                       \
+        byOperation<count>([](auto k) -> Entry::Handler {                                         \
+            return &ARMBlockHandlers::handler<decltype(k)::value, true>;                          \
+        })}
+DRAVO_BLOCK_TABLE(kBlockShifted, 256, shiftedRegister);
+DRAVO_BLOCK_TABLE(kBlockModified, 64, modifiedImmediate);
+DRAVO_BLOCK_TABLE(kBlockImmediate8, 8, immediate8);
+DRAVO_BLOCK_TABLE(kBlockShiftByImmediate, 6, shiftByImmediate);
+DRAVO_BLOCK_TABLE(kBlockAddSubtract, 8, addSubtract);
+DRAVO_BLOCK_TABLE(kBlockDataProcessingRegister, 32, dataProcessingRegister);
+DRAVO_BLOCK_TABLE(kBlockSpecial, 3, special);
+DRAVO_BLOCK_TABLE(kBlockExtend, 4, extend);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockOffset, 32, offset);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPostIndexed, 16, postIndexed);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPreIndexed, 16, preIndexed);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockRegisterOffset, 32, registerOffset);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockAbsolute, 16, absolute);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockMultiple, 32, multiple);
+DRAVO_BLOCK_MEMORY_TABLE(kBlockPair, 8, pair);
+DRAVO_BLOCK_TABLE(kBlockMultiply, 2, multiply);
+DRAVO_BLOCK_TABLE(kBlockMultiplyLong, 2, multiplyLong);
+DRAVO_BLOCK_TABLE(kBlockMove16, 2, move16);
+DRAVO_BLOCK_TABLE(kBlockAddImmediate, 2, addImmediate);
+DRAVO_BLOCK_TABLE(kBlockBranch, 15, branch);
+DRAVO_BLOCK_TABLE(kBlockExtendAdd, 16, extendAdd);
+#undef DRAVO_BLOCK_TABLE
+#undef DRAVO_BLOCK_MEMORY_TABLE
+
+} // namespace
+
+bool ARMSpecialiseForBlock(Entry &e, const ARMBlockContext &context, bool outsideIT)
+{
+    if (e.callback == Entry::kNoCallback)
+        return false;
+    const std::uint32_t a[10] = {e.args[0], e.args[1], e.args[2], e.args[3],
+                                 e.args[4], e.args[5], e.args[6], e.args[7],
+                                 e.args[8], e.args[9]};
+    constexpr std::uint8_t none = ARMBlockContext::kNone;
+    const auto read = [&](unsigned n) { return context.readSlot[n & 15]; };
+    const auto write = [&](unsigned n) { return context.writeSlot[n & 15]; };
+    const unsigned flags = outsideIT ? 1 : 0;
+    const unsigned space = context.systemSpace ? 1 : 0;
+    // Installs handler with destination d, operands n and m (slots), value v; false where a
+    // register has no slot.
+    const auto install = [&](Entry::Handler handler, unsigned d, unsigned n, unsigned m,
+                             std::uint32_t v) {
+        if (d == none || n == none || m == none)
+            return;
+        e.handler = handler;
+        e.args[0] = d;
+        e.args[1] = n;
+        e.args[2] = m;
+        e.args[3] = v;
+        e.args[4] = context.psrMask;
+    };
+    const std::uint8_t any = 0; // an operand the form does not read
+    const std::uint32_t pc = (e.address + 4) & ~3u; // the aligned PC an instruction reads
+    const Entry::Handler before = e.handler;
+    [&] {
+    switch (Callback(e.callback)) {
+    case Callback::Thumb2DataProcessingWithConstantShift: { // op, S, Rn, Rd, imm5, type, Rm
+        const unsigned op = a[0] & 15;
+        if (op == 6)
+            return;
+        const bool testForm = a[1] && a[3] == 15 && (op == 0 || op == 4 || op == 8 || op == 13);
+        const bool noRn = (op == 2 || op == 3) && a[2] == 15;
+        const unsigned key = op << 4 | (a[5] & 3) << 2 | (a[1] ? 2 : 0) | (testForm || noRn);
+        install(kBlockShifted[key], testForm ? any : write(a[3]), noRn ? any : read(a[2]),
+                read(a[6]), a[4] & 31);
+        return;
+    }
+    case Callback::Thumb2DataProcessingModified12BitImmediate: { // op, S, Rn, Rd, imm12
+        const unsigned op = a[0] & 15;
+        const bool testForm = a[1] && a[3] == 15 && (op == 0 || op == 4 || op == 8 || op == 13);
+        const bool noRn = (op == 2 || op == 3) && a[2] == 15;
+        bool valid = false, carryOut = false;
+        const unsigned operand = ARMInstructionSetDecoder::ThumbExpandImmWithC(a[4], &valid, &carryOut);
+        install(kBlockModified[op << 2 | (a[1] ? 2 : 0) | (testForm || noRn)],
+                testForm ? any : write(a[3]), noRn ? any : read(a[2]), any, operand);
+        if (e.handler != before) {
+            e.args[5] = valid;
+            e.args[6] = carryOut;
+        }
+        return;
+    }
+    case Callback::ThumbAddSubtractCompareMoveImmediate: // op, Rd, imm8
+        install(kBlockImmediate8[(a[0] & 3) << 1 | flags], a[1] & 7, any, any, a[2]);
+        return;
+    case Callback::ThumbShiftByImmediate: // op, imm5, Rm, Rd
+        if ((a[0] & 3) == 3)
+            return;
+        install(kBlockShiftByImmediate[(a[0] & 3) << 1 | flags], a[3] & 7, any, a[2] & 7, a[1]);
+        return;
+    case Callback::ThumbAddSubtractRegister: // add, Rm, Rn, Rd
+        install(kBlockAddSubtract[(a[0] ? 2 : 0) | flags], a[3] & 7, a[2] & 7, a[1] & 7, 0);
+        return;
+    case Callback::ThumbAddSubtractImmediate: // add, imm3, Rn, Rd
+        install(kBlockAddSubtract[4 | (a[0] ? 2 : 0) | flags], a[3] & 7, a[2] & 7, any, a[1]);
+        return;
+    case Callback::ThumbDataProcessingRegister: // op, Rm, Rd
+        install(kBlockDataProcessingRegister[(a[0] & 15) << 1 | flags], a[2] & 7, any, a[1] & 7,
+                0);
+        return;
+    case Callback::ThumbSpecialDataProcessingRegister: // op, Rm, Rd
+        if (a[0] == 1)
+            install(kBlockSpecial[1], any, read(a[2]), read(a[1]), 0);
+        else if (a[0] == 0)
+            install(kBlockSpecial[0], write(a[2]), read(a[2]), read(a[1]), 0);
+        else if (a[0] == 2)
+            install(kBlockSpecial[2], write(a[2]), any, read(a[1]), 0);
+        return;
+    case Callback::ThumbSignZeroExtend: // op, Rm, Rd
+        install(kBlockExtend[a[0] & 3], a[2] & 7, any, a[1] & 7, 0);
+        return;
+    case Callback::Thumb2LoadStoreFormat2: // S, size, L, Rn, Rt, imm12
+    case Callback::Thumb2LoadStoreFormat3: // S, size, L, Rn, Rt, imm8 (down)
+    case Callback::Thumb2LoadStoreFormat4: {
+        const unsigned key = a[0] << 3 | (a[1] & 3) << 1 | a[2];
+        const std::uint32_t offset =
+            Callback(e.callback) == Callback::Thumb2LoadStoreFormat3 ? 0u - a[5] : a[5];
+        install(kBlockOffset[space][key], a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
+        return;
+    }
+    case Callback::Thumb2LoadStoreFormat5: // S, size, L, Rn, Rt, U, imm8
+    case Callback::Thumb2LoadStoreFormat6: {
+        const unsigned key = a[0] << 3 | (a[1] & 3) << 1 | a[2];
+        const std::uint32_t offset = a[5] ? a[6] : 0u - a[6];
+        if (write(a[3]) == none)
+            return;
+        const auto &table = Callback(e.callback) == Callback::Thumb2LoadStoreFormat5
+                                ? kBlockPostIndexed[space]
+                                : kBlockPreIndexed[space];
+        install(table[key], a[2] ? write(a[4]) : read(a[4]), read(a[3]), any, offset);
+        return;
+    }
+    case Callback::Thumb2LoadStoreFormat7: { // S, size, L, Rn, Rt, shift, Rm
+        const unsigned key = a[0] << 3 | (a[1] & 3) << 1 | a[2];
+        install(kBlockRegisterOffset[space][key], a[2] ? write(a[4]) : read(a[4]), read(a[3]),
+                read(a[6]), a[5] & 3);
+        return;
+    }
+    case Callback::Thumb2LoadStoreDouble: { // P, U, W, L, Rn, Rt, Rt2, imm8
+        if ((!a[0] || a[2]) && write(a[4]) == none)
+            return;
+        const std::uint32_t offset = a[1] ? 4 * a[7] : 0u - 4 * a[7];
+        const auto t = [&](unsigned n) { return a[3] ? write(n) : read(n); };
+        install(kBlockPair[space][a[0] << 2 | a[2] << 1 | a[3]], t(a[5]), read(a[4]), t(a[6]),
+                offset);
+        return;
+    }
+    // The 16-bit single loads and stores: r0..r7 (and SP as the base), the stored value cut
+    // to its size.
+    case Callback::ThumbLoadStoreWordByteImmediateOffset: { // B, L, imm5, Rn, Rd
+        const unsigned key = a[0] ? (a[1] ? 1u : 16u) : 4u | a[1];
+        install(kBlockOffset[space][key], a[4] & 7, a[3] & 7, any, a[0] ? a[2] : 4 * a[2]);
+        return;
+    }
+    case Callback::ThumbLoadStoreHalfWordImmediateOffset: // L, imm5, Rn, Rd
+        install(kBlockOffset[space][a[0] ? 2u | 1u : 16u | 2u], a[3] & 7, a[2] & 7, any, 2 * a[1]);
+        return;
+    case Callback::ThumbLoadStoreToFromStack: // L, Rd, imm8
+        install(kBlockOffset[space][4 | a[0]], a[1] & 7, read(13), any, 4 * a[2]);
+        return;
+    case Callback::ThumbLoadStoreRegisterOffset: { // op, Rm, Rn, Rd
+        // STR, STRH, STRB, LDRSB, LDR, LDRH, LDRB, LDRSH as masked << 4 | S << 3 | size << 1 | L.
+        static constexpr std::uint8_t kKeys[8] = {4,     16 | 2, 16 | 0, 8 | 1,
+                                                  4 | 1, 2 | 1,  1,      8 | 2 | 1};
+        install(kBlockRegisterOffset[space][kKeys[a[0] & 7]], a[3] & 7, a[2] & 7, a[1] & 7, 0);
+        return;
+    }
+    case Callback::ThumbLoadFromLiteralPool: // Rd, imm8
+        install(kBlockAbsolute[space][4 | 1], a[0] & 7, any, any, pc + 4 * a[1]);
+        return;
+    case Callback::Thumb2LoadStoreFormat1: // S, U, size, L, Rt, imm12: loads only
+        if (a[3])
+            install(kBlockAbsolute[space][a[0] << 3 | (a[2] & 3) << 1 | 1], write(a[4]), any, any,
+                    a[1] ? pc + a[5] : pc - a[5]);
+        return;
+    // LDM/STM and PUSH/POP as ARMLoadStoreMultipleInstruction takes them: P, U, W, L, Rn, the
+    // list; not with the PC, or with r0..r12 outside their own slots.
+    case Callback::ThumbPushPopRegisterList: // L, R, list
+    case Callback::ThumbLoadStoreMultiple:   // L, Rn, list
+    case Callback::Thumb2LoadStoreMultiple: { // DB, IA, W, L, Rn, PC, LR, list
+        bool P, U, W, L;
+        unsigned n, list;
+        if (Callback(e.callback) == Callback::ThumbPushPopRegisterList) {
+            L = a[0];
+            P = !L, U = L, W = true, n = 13;
+            list = (a[2] & 0xFF) | (a[1] ? (L ? 0x8000u : 0x4000u) : 0);
+        } else if (Callback(e.callback) == Callback::ThumbLoadStoreMultiple) {
+            L = a[0], n = a[1] & 7, list = a[2] & 0xFF;
+            P = false, U = true, W = !(L && (list & (1u << n)));
+        } else {
+            if (a[0] == a[1])
+                return;
+            P = a[0], U = a[1], W = a[2], L = a[3], n = a[4] & 15;
+            list = (a[7] & 0x1FFF) | (a[5] ? 0x8000u : 0) | (a[6] ? 0x4000u : 0);
+        }
+        if (list == 0 || (list & 0x8000u) || P == U)
+            return;
+        for (unsigned r = 0; r < 13; ++r)
+            if ((list >> r) & 1 && (L ? write(r) : read(r)) != r)
+                return;
+        const auto slot = [&](unsigned r) { return L ? write(r) : read(r); };
+        if (((list >> 13) & 1 && slot(13) == none) || ((list >> 14) & 1 && slot(14) == none)
+            || read(n) == none)
+            return;
+        const bool listed = (list >> n) & 1;
+        const bool viaSetReg = W && write(n) == none;
+        if (viaSetReg && n != 13)
+            return;
+        e.handler = kBlockMultiple[space][unsigned(L) | unsigned(U) << 1 | unsigned(W) << 2
+                                   | unsigned(listed) << 3 | unsigned(viaSetReg) << 4];
+        e.args[0] = list;
+        e.args[1] = read(n);
+        e.args[2] = n;
+        e.args[3] = 4 * unsigned(std::popcount(list));
+        e.args[4] = slot(13);
+        e.args[5] = slot(14);
+        e.args[6] = W ? write(n) : 0;
+        return;
+    }
+    case Callback::ARM_MLA: // S, Rd, Ra, Rs, Rm
+        if (a[0] || read(a[2]) == none)
+            return;
+        install(kBlockMultiply[1], write(a[1]), read(a[4]), read(a[3]), read(a[2]));
+        return;
+    case Callback::ARM_MUL: // S, Rd, Rs, Rm
+        if (a[0])
+            return;
+        install(kBlockMultiply[0], write(a[1]), read(a[3]), read(a[2]), 0);
+        return;
+    case Callback::ARM_UMULL: // S, RdHi, RdLo, Rs, Rm
+    case Callback::ARM_SMULL:
+        if (a[0] || write(a[1]) == none)
+            return;
+        install(kBlockMultiplyLong[Callback(e.callback) == Callback::ARM_SMULL],
+                write(a[2]), read(a[4]), read(a[3]), write(a[1]));
+        return;
+    case Callback::Thumb2DataProcessingPlain16BitImmediate: // top, op, Rd, imm16
+        if (a[1] == 0)
+            install(kBlockMove16[a[0] ? 1 : 0], write(a[2]), any, any, a[3] & 0xFFFF);
+        return;
+    case Callback::Thumb2AddSubtractPlain12BitImmediate: { // sub, op, Rn, Rd, imm12
+        const bool add = !a[0] && a[1] == 0, sub = a[0] && a[1] == 2;
+        if (!add && !sub)
+            return;
+        const std::uint32_t offset = add ? a[4] : 0u - a[4];
+        if (a[2] == 15)
+            install(kBlockAddImmediate[1], write(a[3]), any, any, pc + offset);
+        else
+            install(kBlockAddImmediate[0], write(a[3]), read(a[2]), any, offset);
+        return;
+    }
+    case Callback::ThumbIfThen: // firstCondition, mask
+        install(&ARMBlockHandlers::ifThen, any, any, any,
+                (a[0] & 0xF) << 12 | ((a[1] >> 2) & 3) << 10 | (a[1] & 3) << 25);
+        return;
+    case Callback::signZeroExtend: // operation, Rn, Rd, rotate, Rm
+        install(kBlockExtendAdd[(a[0] & 7) << 1 | (a[1] == 15)], write(a[2]),
+                a[1] == 15 ? any : read(a[1]), read(a[4]), 8 * (a[3] & 3));
+        return;
+    case Callback::ThumbConditionalBranch: // condition, imm8
+        if ((a[0] & 15) < 14)
+            install(kBlockBranch[a[0] & 15], any, any, any,
+                    e.address + 4 + ARMSimBits::signExtend((a[1] & 0xFF) << 1, 9));
+        return;
+    case Callback::ThumbUnconditionalBranch: // imm11
+        install(kBlockBranch[14], any, any, any,
+                e.address + 4 + ARMSimBits::signExtend((a[0] & 0x7FF) << 1, 12));
+        return;
+    case Callback::Thumb2BranchConditional: // condition, offset
+        if ((a[0] & 15) < 14)
+            install(kBlockBranch[a[0] & 15], any, any, any,
+                    e.address + 4 + ARMSimBits::signExtend(a[1] & 0x1FFFFF, 21));
+        return;
+    case Callback::Thumb2Branch: // offset
+        install(kBlockBranch[14], any, any, any, e.address + 4 + a[0]);
+        return;
+    default:
+        return;
+    }
+    }();
+    return e.handler != before;
+}
