@@ -68,6 +68,13 @@ QHash<QString, Handle> &handles()
     static QHash<QString, Handle> open;
     return open;
 }
+// At most this many stay open; the others are closed and synced by name later.
+constexpr qsizetype kMaxHandles = 32;
+QSet<QString> &closedUnsynced()
+{
+    static QSet<QString> paths;
+    return paths;
+}
 
 // The size and time of a regular file; false for anything else.
 bool examine(const struct stat &info, qint64 &size, qint64 &modified)
@@ -213,6 +220,14 @@ int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
         }
         closeHandle(path);
     }
+    if (handles().size() >= kMaxHandles) {
+        // A build over many directories: closing loses nothing, the sync comes by name.
+        for (auto open = handles().cbegin(); open != handles().cend(); ++open) {
+            ::close(open->fd);
+            closedUnsynced().insert(open.key());
+        }
+        handles().clear();
+    }
     const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
@@ -349,6 +364,15 @@ bool sync()
         ::close(it->fd);
     }
     handles().clear();
+    for (const QString &path : std::as_const(closedUnsynced())) {
+        const int fd = ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // removed since (a clean): nothing of it to keep
+        if (::fdatasync(fd) != 0)
+            ok = false;
+        ::close(fd);
+    }
+    closedUnsynced().clear();
     return ok;
 }
 

@@ -178,6 +178,26 @@ TEST(CommandLog, RepeatedRecordsKeepTheFileNearItsLiveRecords)
     EXPECT_TRUE(CommandLog::recorded(w.path("out/z.o")).isEmpty());
 }
 
+// A build over more directories than the files kept open: every record is in its file after
+// the sync, and each file has exactly its own lines.
+TEST(CommandLog, ABuildOverManyDirectoriesKeepsEveryRecord)
+{
+    StepLoopWorld w;
+    const auto output = [&](int d, int i) { return w.path(QStringLiteral("d%1/f%2.o").arg(d).arg(i)); };
+    for (int d = 0; d < 100; ++d)
+        QDir().mkpath(w.path(QStringLiteral("d%1").arg(d)));
+    for (int i = 0; i < 3; ++i)
+        for (int d = 0; d < 100; ++d)
+            ASSERT_TRUE(CommandLog::record(output(d, i), hashOf(QByteArray::number(d * 10 + i).constData())));
+    EXPECT_TRUE(CommandLog::sync());
+    for (int d = 0; d < 100; ++d) {
+        QByteArray expected;
+        for (int i = 0; i < 3; ++i)
+            expected += hashOf(QByteArray::number(d * 10 + i).constData()) + " f" + QByteArray::number(i) + ".o\n";
+        ASSERT_EQ(readFile(CommandLog::pathFor(output(d, 0))), expected) << d;
+    }
+}
+
 // Outputs taken in turn from directories that share the start of their names each read the
 // record file of their own directory: same file name, a different record in each, and none in
 // the directories "n" and "n/b/c"; "nx.o" is in the directory above them all.
