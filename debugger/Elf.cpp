@@ -436,7 +436,7 @@ void ElfFile::mapSections()
     }
 
     ElfSection *symtab = getSection(QStringLiteral(".symtab"));
-    if (!symtab)
+    if (!symtab || !readSymbols)
         return;
     const uint32_t count = symtab->header->sh_size / symtab->header->sh_entsize;
     // The symbol objects live side by side in one store (reserved once, so their addresses

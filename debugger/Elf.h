@@ -240,6 +240,9 @@ public:
     ElfSection *symbolStringTable = nullptr;
     bool makeARMSymbols;
     bool demangleNames;
+    // Cleared before a load: the symbol tables are checked but not modelled (a listing of the
+    // header, programs or sections needs none of them).
+    bool readSymbols = true;
     // The name the file was loaded under, for messages of the readers above.
     QString sourceName;
 

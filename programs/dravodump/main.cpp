@@ -141,6 +141,9 @@ int run(DwarfDumpArgParse &args, Output &output, ARM::ARMInstructionSetArchitect
 {
     FILE *out = output.stream;
     ElfFile elf(true, true);
+    // The header, programs and sections alone need no symbols.
+    elf.readSymbols = args.symbols || args.dwarf || args.disassemble || args.cmpFile || args.setVFPflags
+                      || args.deTISection || args.ThumbSymbols || args.relocations || args.mm;
     if (!loadElf(elf, args.elfFile, !args.setVFPflags && !args.deTISection && !args.ThumbSymbols))
         return 1;
     loaded = true;
