@@ -11,7 +11,9 @@
 3. No-op dravobuilds of 1,000, 4,000 and 16,000 files, each object with a dependency file naming
    its source and eight of 100 headers (written, not compiled: every object and the archive newer
    than every source and header), beside make -q -r and ninja -n reading the same dependency files.
-SECTIONS (optional, default "123") picks the parts to run. BASELINE (optional) is another build
+4. dravobuild -rebuild of a 1,000-file project beside its shell script, as in 1: the command log
+   is appended a line per object and synced once, so the engine's cost per step stays flat.
+SECTIONS (optional, default "1234") picks the parts to run. BASELINE (optional) is another build
 directory: section 3 then also runs its dravobuild beside this one on each tree.
 All through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired).
@@ -24,7 +26,7 @@ import tempfile
 
 BUILD = os.path.abspath(sys.argv[1])
 TIMER = sys.argv[2]
-SECTIONS = sys.argv[3] if len(sys.argv) > 3 else "123"
+SECTIONS = sys.argv[3] if len(sys.argv) > 3 else "1234"
 DRAVOBUILD = os.path.join(BUILD, "bin", "dravobuild")
 BASELINE = os.path.join(os.path.abspath(sys.argv[4]), "bin", "dravobuild") if len(sys.argv) > 4 else None
 HEAD = "<!DOCTYPE DravoOmbrel_Project_File>\n"
@@ -114,16 +116,22 @@ def scaled_tree(count, headers=100):
     return work, lib
 
 
-# 1. Per-step cost with one child at a time.
-if "1" in SECTIONS:
-    work, files = tree(200)
+def against_script(count):
+    """dravobuild -rebuild of count files beside a shell script of its command lines."""
+    work, files = tree(count)
     subprocess.run(dravobuild(work), check=True, capture_output=True)
     shown = subprocess.run(dravobuild(work, "-rebuild", "-show"), check=True, capture_output=True, text=True).stdout
     lines = [l.strip() for l in shown.split("\n") if l.strip().startswith(("/", "rm "))]
     with open(os.path.join(work, "steps.sh"), "w") as f:
         f.write("set -e\ncd lib\n" + "\n".join(lines) + "\n")
-    print(f"200 files: {len(lines)} command lines in the shell script")
+    print(f"{count} files: {len(lines)} command lines in the shell script")
     paired(dravobuild(work, "-rebuild"), "sh steps.sh", 3, work)
+    shutil.rmtree(work)
+
+
+# 1. Per-step cost with one child at a time.
+if "1" in SECTIONS:
+    against_script(200)
 
 # 2. A no-op build of 1,000 files.
 if "2" in SECTIONS:
@@ -152,3 +160,7 @@ if "3" in SECTIONS:
         if BASELINE:
             paired(dravobuild(work), " ".join([BASELINE, *dravobuild(work)[1:]]), 5, lib)
         shutil.rmtree(work)
+
+# 4. A full build of 1,000 files beside its shell script.
+if "4" in SECTIONS:
+    against_script(1000)

@@ -1,5 +1,6 @@
-// Reading and writing a 16 MiB image as Intel hex and S-records, against objcopy doing the same
-// conversions on the same files; CRC-32 throughput over 16 MiB beside zlib's crc32.
+// Reading and writing a 16 MiB image as Intel hex, S-records and raw binary, against objcopy
+// doing the same conversions on the same files; the raw binary also as whole processes (lftool
+// beside objcopy); CRC-32 throughput over 16 MiB beside zlib's crc32.
 #include "bench/BenchMain.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/Crc32.h"
@@ -94,6 +95,57 @@ void objcopy(benchmark::State &state, const QStringList &args)
     state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
 }
 
+// A whole process, as a user runs one, in the scratch folder (lftool's dump writes sec0.bin there).
+void process(benchmark::State &state, const QString &program, const QStringList &args)
+{
+    if (program.isEmpty()) {
+        state.SkipWithError("the program is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.setWorkingDirectory(files().dir.path());
+        p.start(program, args);
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
+}
+
+QString lftool() { return QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/lftool/lftool"); }
+
+void BM_ReadBinary(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<LoadFileInterface> file(LoadFileFactory::instance()->create(files().bin, "bin"));
+        file->setLoadAddress(imageAddress);
+        benchmark::DoNotOptimize(file->loadFileSections().length());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * imageSize);
+}
+void BM_WriteBinary(benchmark::State &state) { writeImage(state, "bin"); }
+void BM_ObjcopyBinary(benchmark::State &state)
+{
+    objcopy(state, {"-I", "binary", "-O", "binary", files().bin, files().dir.filePath("o.bin")});
+}
+// Whole processes: lftool reads the image and writes its one section; writes it through the
+// binary writer; objcopy copies it binary to binary.
+void BM_ProcessLftoolReadBinary(benchmark::State &state)
+{
+    process(state, lftool(), {"dump", files().bin, "bin", "0x08000000"});
+}
+void BM_ProcessLftoolWriteBinary(benchmark::State &state)
+{
+    process(state, lftool(), {"write", "bin", files().dir.filePath("w.bin"), "0x08000000", files().bin});
+}
+void BM_ProcessObjcopyBinary(benchmark::State &state)
+{
+    process(state, QStandardPaths::findExecutable("arm-none-eabi-objcopy"),
+            {"-I", "binary", "-O", "binary", files().bin, files().dir.filePath("p.bin")});
+}
+
 void BM_ReadIntelHex(benchmark::State &state) { readImage(state, files().hex, "ihex"); }
 void BM_ReadSRecord(benchmark::State &state) { readImage(state, files().srec, "srec"); }
 void BM_WriteIntelHex(benchmark::State &state) { writeImage(state, "hex"); }
@@ -152,6 +204,12 @@ BENCHMARK(BM_WriteIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjcopyWriteIntelHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjcopyWriteSRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjcopyBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessLftoolReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessLftoolWriteBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessObjcopyBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc32Tables)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 #include "buildsystem/BuildSystem.h"
 
 #include "buildsystem/Builder.h"
+#include "buildsystem/CommandLog.h"
 
 #include "foundation/TextUtils.h"
 #include "project/ProjectElement.h"
@@ -79,6 +80,12 @@ int BuildSystem::build(ProjectElement *element, const QString &configuration, Bu
     m_cyclesReported.clear();
     m_unknownDependenciesReported.clear();
     m_keptGoingAfterFailure = false;
+    // The command records appended while building reach the disk when the build ends, however
+    // it ends (a failed or stopped build included).
+    struct SyncCommandLog
+    {
+        ~SyncCommandLog() { CommandLog::sync(); }
+    } syncCommandLog;
 
     // A slip in the configuration's name would otherwise build nothing and succeed.
     if (!batch && !configurationExists(element, configuration)) {

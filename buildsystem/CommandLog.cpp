@@ -6,10 +6,15 @@
 #include <QHash>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace CommandLog {
 
@@ -19,18 +24,30 @@ constexpr qsizetype kHashLength = 40;
 // A record file longer than this is not read (it is then rewritten with the current line):
 // the log of one directory never needs more.
 constexpr qint64 kMaxLogSize = 16 * 1024 * 1024;
-
-using Lines = QList<std::pair<QByteArray, QByteArray>>;
+// The hash of a line that forgets its name.
+const QByteArray &forgotten()
+{
+    static const QByteArray dashes(kHashLength, '-');
+    return dashes;
+}
+// A file is written anew when it has more lines than this and more than kCompactRatio times
+// as many lines as names: repeated builds append at most one line per step, so the file stays
+// within a few times its live records.
+constexpr qsizetype kCompactLines = 256;
+constexpr qsizetype kCompactRatio = 3;
 
 // The files read last, by path, with the size and modification time they had: a build checks
 // every output of a directory against the same file, which is read once while it does not
-// change. Each output's first line is found by name.
+// change (appends made here keep it current).
 struct Cached
 {
     qint64 size = 0;
     qint64 modified = 0; // nanoseconds
-    Lines lines;
+    qint64 complete = 0; // bytes up to the end of the last whole line
+    qsizetype lines = 0; // record lines, forgetting ones included
+    bool tooLarge = false;
     QHash<QByteArray, QByteArray> byName;
+    QList<QByteArray> names; // in the order they were first recorded; may repeat, may be forgotten
 };
 QHash<QString, Cached> &cache()
 {
@@ -39,33 +56,68 @@ QHash<QString, Cached> &cache()
 }
 constexpr qsizetype kMaxCachedFiles = 256;
 
-// The size and time of a regular file; false for anything else.
-bool examine(const QString &path, qint64 &size, qint64 &modified)
+// The files appended to since the last sync, open for appending.
+struct Handle
 {
-    struct stat info;
-    if (::stat(Path::encodedName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+QHash<QString, Handle> &handles()
+{
+    static QHash<QString, Handle> open;
+    return open;
+}
+// At most this many stay open; the others are closed and synced by name later.
+constexpr qsizetype kMaxHandles = 32;
+QSet<QString> &closedUnsynced()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// The size and time of a regular file; false for anything else.
+bool examine(const struct stat &info, qint64 &size, qint64 &modified)
+{
+    if (!S_ISREG(info.st_mode))
         return false;
     size = qint64(info.st_size);
     modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return true;
 }
-
-const Cached &remember(const QString &path, const Lines &lines)
+bool examine(const QString &path, qint64 &size, qint64 &modified)
 {
-    static const Cached none;
-    Cached entry;
-    if (!examine(path, entry.size, entry.modified))
-        return none;
+    struct stat info;
+    return ::stat(Path::encodedName(path).constData(), &info) == 0 && examine(info, size, modified);
+}
+
+const Cached &remember(const QString &path, Cached &&entry)
+{
     if (cache().size() >= kMaxCachedFiles)
         cache().clear();
-    entry.lines = lines;
-    for (const auto &[name, hash] : lines)
-        if (!entry.byName.contains(name))
-            entry.byName.insert(name, hash);
     return *cache().insert(path, std::move(entry));
 }
 
-// The record file as {file name, hash} lines, in file order, damaged lines dropped.
+bool isHash(const QByteArray &hash)
+{
+    return std::all_of(hash.cbegin(), hash.cend(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Takes one record line into the entry.
+void apply(Cached &entry, const QByteArray &name, const QByteArray &hash)
+{
+    ++entry.lines;
+    if (hash == forgotten()) {
+        entry.byName.remove(name);
+        return;
+    }
+    if (!entry.byName.contains(name))
+        entry.names.append(name);
+    entry.byName.insert(name, hash);
+}
+
+// The record file's live records, damaged lines and a cut-short last line dropped.
 const Cached &readLog(const QString &path)
 {
     static const Cached none;
@@ -75,33 +127,164 @@ const Cached &readLog(const QString &path)
     const auto found = cache().constFind(path);
     if (found != cache().cend() && size == found->size && modified == found->modified)
         return *found;
-    Lines lines;
+    Cached entry;
+    entry.size = size;
+    entry.modified = modified;
     QFile file(path);
-    if (size > kMaxLogSize || !file.open(QIODevice::ReadOnly))
+    if (size > kMaxLogSize) {
+        entry.tooLarge = true;
+        entry.complete = size;
+        return remember(path, std::move(entry));
+    }
+    if (!file.open(QIODevice::ReadOnly))
         return none;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    const QByteArray text = file.readAll();
+    entry.complete = text.lastIndexOf('\n') + 1;
+    for (const QByteArray &line : QByteArray::fromRawData(text.constData(), entry.complete).split('\n')) {
         if (line.size() < kHashLength + 2 || line[kHashLength] != ' ')
             continue;
         const QByteArray hash = line.left(kHashLength);
-        if (!std::all_of(hash.cbegin(), hash.cend(),
-                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        if (hash != forgotten() && !isHash(hash))
             continue;
-        lines.append({line.mid(kHashLength + 1), hash});
+        apply(entry, line.mid(kHashLength + 1), hash);
     }
-    return remember(path, lines);
+    return remember(path, std::move(entry));
 }
 
-bool writeLog(const QString &path, const Lines &lines)
+void closeHandle(const QString &path)
 {
+    const auto it = handles().find(path);
+    if (it == handles().end())
+        return;
+    ::close(it->fd);
+    handles().erase(it);
+}
+
+// Writes the live records of the entry, whole, through a safe save.
+bool rewrite(const QString &path, Cached entry)
+{
+    closeHandle(path);
     cache().remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    for (const auto &[name, hash] : lines)
-        file.write(hash + ' ' + name + '\n');
+    QByteArray text;
+    QSet<QByteArray> written;
+    QList<QByteArray> names;
+    for (const QByteArray &name : std::as_const(entry.names)) {
+        const auto hash = entry.byName.constFind(name);
+        if (hash == entry.byName.cend() || written.contains(name))
+            continue;
+        written.insert(name);
+        names.append(name);
+        text += *hash + ' ' + name + '\n';
+    }
+    file.write(text);
     if (!file.commit())
         return false;
-    remember(path, lines);
+    entry.names = names;
+    entry.lines = names.size();
+    entry.complete = text.size();
+    entry.tooLarge = false;
+    if (examine(path, entry.size, entry.modified))
+        remember(path, std::move(entry));
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The file's handle for appending, opened (and a cut-short last line cut off) when there is
+// none or the file at the path is no longer the one it names.
+int appendHandle(const QString &path, const Cached &entry, qint64 &sizeNow)
+{
+    const QByteArray encoded = Path::encodedName(path);
+    struct stat info;
+    const bool exists = ::stat(encoded.constData(), &info) == 0;
+    const auto it = handles().constFind(path);
+    if (it != handles().cend()) {
+        if (exists && info.st_dev == it->device && info.st_ino == it->inode) {
+            sizeNow = qint64(info.st_size);
+            return it->fd;
+        }
+        closeHandle(path);
+    }
+    if (handles().size() >= kMaxHandles) {
+        // A build over many directories: closing loses nothing, the sync comes by name.
+        for (auto open = handles().cbegin(); open != handles().cend(); ++open) {
+            ::close(open->fd);
+            closedUnsynced().insert(open.key());
+        }
+        handles().clear();
+    }
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // What follows the last whole line was cut short: a record appended after it would join it.
+    // The entry was read from this file (its size and time match), so it knows where that is.
+    qint64 size = qint64(info.st_size), modified = 0;
+    examine(info, size, modified);
+    if (size > 0 && size == entry.size && modified == entry.modified && entry.complete < size) {
+        if (::ftruncate(fd, entry.complete) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        size = entry.complete;
+    }
+    handles().insert(path, {fd, info.st_dev, info.st_ino});
+    sizeNow = size;
+    return fd;
+}
+
+// Appends one record line to the file and takes it into the kept entry.
+bool append(const QString &path, const QByteArray &name, const QByteArray &hash)
+{
+    Cached entry = readLog(path);
+    if (entry.tooLarge || (entry.lines > kCompactLines && entry.lines > kCompactRatio * entry.byName.size())) {
+        apply(entry, name, hash);
+        return rewrite(path, std::move(entry));
+    }
+    qint64 before = 0;
+    const int fd = appendHandle(path, entry, before);
+    if (fd < 0)
+        return false;
+    if (before != entry.size) {
+        // Changed since it was read (or cut short just now): read what is there now.
+        cache().remove(path);
+        entry = readLog(path);
+    }
+    const QByteArray line = hash + ' ' + name + '\n';
+    if (!writeAll(fd, line.constData(), line.size())) {
+        // No half line stays behind for the next record to join (when this fails, the next
+        // opening cuts it off: it has no line end).
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+        closeHandle(path);
+        cache().remove(path);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !examine(info, entry.size, entry.modified)) {
+        cache().remove(path);
+        return true;
+    }
+    apply(entry, name, hash);
+    entry.complete = entry.size;
+    remember(path, std::move(entry));
     return true;
 }
 
@@ -156,31 +339,41 @@ QByteArray recorded(const QString &outputPath)
 bool record(const QString &outputPath, const QByteArray &hash)
 {
     const QByteArray name = nameOf(outputPath);
-    if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength)
+    if (name.isEmpty() || name.contains('\n') || name.contains('\r') || hash.size() != kHashLength || !isHash(hash))
         return false;
-    Lines lines = readLog(pathFor(outputPath)).lines;
-    bool replaced = false;
-    for (auto &line : lines) {
-        if (line.first == name) {
-            if (line.second == hash)
-                return true;
-            line.second = hash;
-            replaced = true;
-        }
-    }
-    if (!replaced)
-        lines.append({name, hash});
-    return writeLog(pathFor(outputPath), lines);
+    const QString path = pathFor(outputPath);
+    if (readLog(path).byName.value(name) == hash)
+        return true;
+    return append(path, name, hash);
 }
 
 void forget(const QString &outputPath)
 {
     const QByteArray name = nameOf(outputPath);
-    Lines lines = readLog(pathFor(outputPath)).lines;
-    const qsizetype before = lines.size();
-    lines.removeIf([&](const auto &line) { return line.first == name; });
-    if (lines.size() != before)
-        writeLog(pathFor(outputPath), lines);
+    const QString path = pathFor(outputPath);
+    if (readLog(path).byName.contains(name))
+        append(path, name, forgotten());
+}
+
+bool sync()
+{
+    bool ok = true;
+    for (auto it = handles().cbegin(); it != handles().cend(); ++it) {
+        if (::fdatasync(it->fd) != 0)
+            ok = false;
+        ::close(it->fd);
+    }
+    handles().clear();
+    for (const QString &path : std::as_const(closedUnsynced())) {
+        const int fd = ::open(Path::encodedName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // removed since (a clean): nothing of it to keep
+        if (::fdatasync(fd) != 0)
+            ok = false;
+        ::close(fd);
+    }
+    closedUnsynced().clear();
+    return ok;
 }
 
 } // namespace CommandLog

@@ -10,9 +10,12 @@
 
 namespace CommandLog {
 
-// The file of an output directory: "<directory>/.dravo_commands". One line per output made in
-// that directory: the hash of its commands (40 lower-case hex digits), one blank and the
-// output's file name, up to the line end.
+// The file of an output directory: "<directory>/.dravo_commands". One line per record of an
+// output made in that directory: the hash of its commands (40 lower-case hex digits), one blank
+// and the output's file name, up to the line end. Records are appended: a later line of a name
+// replaces an earlier one, and a line whose hash is 40 '-' forgets the name. A last line
+// without its line end (cut short by a crash) is no record. A file with many more lines than
+// names is written anew, whole, through a safe save, before the next record is appended.
 QString pathFor(const QString &outputPath);
 
 // The hash of a step's commands: SHA-1 over each command's words, every word followed by a
@@ -23,11 +26,18 @@ QByteArray hash(const QList<QStringList> &commands);
 // damaged one).
 QByteArray recorded(const QString &outputPath);
 
-// Records the hash for the output, replacing its line, through a safe save of the whole file.
-// False when the file cannot be written or the name cannot be kept on one line.
+// Records the hash for the output by appending a line (nothing when it is already the record).
+// False when the file cannot be written or the name cannot be kept on one line. The line is
+// in the file (the system's, not yet the disk's) when this returns: a build killed after it
+// leaves it readable.
 bool record(const QString &outputPath, const QByteArray &hash);
 
-// Drops the output's line (a step that failed: its output is not what the commands make).
+// Drops the output's record (a step that failed: its output is not what the commands make).
 void forget(const QString &outputPath);
+
+// Writes the records appended since the last sync through to the disk and closes the files;
+// the build calls it when it ends, also when it is stopped or fails. False when a file could
+// not be synced.
+bool sync();
 
 } // namespace CommandLog

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string>
 
 using namespace Dwarf;
 
@@ -45,26 +47,104 @@ DwarfDebuggingInformationEntry *DwarfAttributeValue::getR(DwarfFile *file) const
     }
 }
 
-void DwarfAttributeValue::dump(FILE *out) const
+namespace {
+
+// The text of a listing, composed in memory and written in large pieces: an entry of a large
+// file's listing is many short fields, which formatted output would cost a call each.
+class ListingText
 {
-    std::fprintf(out, "%s ", DW_AT_toString(attribute));
-    std::fprintf(out, "%s ", DW_FORM_toString(form));
-    switch (kind) {
-    case Constant:
-    case Reference:
-        std::fprintf(out, "0x%x ", value);
+public:
+    explicit ListingText(FILE *out) : m_out(out) { m_text.reserve(kFlushAt + 4096); }
+    ~ListingText() { flush(); }
+    ListingText(const ListingText &) = delete;
+    ListingText &operator=(const ListingText &) = delete;
+
+    // As printf's "%s" writes it, a null pointer included.
+    void put(const char *text) { m_text += text ? text : "(null)"; }
+    void put(char c) { m_text += c; }
+    void indent(int depth)
+    {
+        if (depth > 0)
+            m_text.append(size_t(depth) * 2, ' ');
+    }
+    // "%x" / "%X"; with digits, at least that many ("%02x").
+    void hex(unsigned value, bool upper = false, int digits = 1)
+    {
+        const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        char b[8];
+        int n = 0;
+        do {
+            b[n++] = set[value & 0xF];
+            value >>= 4;
+        } while (value);
+        while (n < digits)
+            b[n++] = '0';
+        while (n)
+            m_text += b[--n];
+    }
+    // "%d".
+    void decimal(int value)
+    {
+        char b[16];
+        const auto end = std::to_chars(b, b + sizeof b, value).ptr;
+        m_text.append(b, size_t(end - b));
+    }
+    // Writes out what is kept once it is large.
+    void line()
+    {
+        if (m_text.size() >= kFlushAt)
+            flush();
+    }
+    void flush()
+    {
+        if (!m_text.empty())
+            std::fwrite(m_text.data(), 1, m_text.size(), m_out);
+        m_text.clear();
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+    FILE *m_out;
+    std::string m_text;
+};
+
+// DwarfAttributeValue::dump's text.
+void listAttribute(ListingText &t, const DwarfAttributeValue &v)
+{
+    t.put(DW_AT_toString(v.attribute));
+    t.put(' ');
+    t.put(DW_FORM_toString(v.form));
+    t.put(' ');
+    switch (v.kind) {
+    case DwarfAttributeValue::Constant:
+    case DwarfAttributeValue::Reference:
+        t.put("0x");
+        t.hex(v.value);
+        t.put(' ');
         break;
-    case Signed:
-        std::fprintf(out, "%d ", int(value));
+    case DwarfAttributeValue::Signed:
+        t.decimal(int(v.value));
+        t.put(' ');
         break;
-    case Block:
-        for (unsigned i = 0; i < value && data; ++i)
-            std::fprintf(out, "0x%02x ", static_cast<const unsigned char *>(data)[i]);
+    case DwarfAttributeValue::Block:
+        for (unsigned i = 0; i < v.value && v.data; ++i) {
+            t.put("0x");
+            t.hex(static_cast<const unsigned char *>(v.data)[i], false, 2);
+            t.put(' ');
+        }
         break;
-    case String:
-        std::fprintf(out, "%s", data ? static_cast<const char *>(data) : "");
+    case DwarfAttributeValue::String:
+        t.put(v.data ? static_cast<const char *>(v.data) : "");
         break;
     }
+}
+
+} // namespace
+
+void DwarfAttributeValue::dump(FILE *out) const
+{
+    ListingText t(out);
+    listAttribute(t, *this);
 }
 
 void DwarfAbbreviationDeclaration::dump(FILE *out) const
@@ -351,37 +431,64 @@ bool DwarfDebuggingInformationEntry::getPcRange(unsigned int &low, unsigned int 
     return true;
 }
 
-void DwarfDebuggingInformationEntry::dump(FILE *out, int depth)
+namespace {
+
+void listEntry(ListingText &t, DwarfDebuggingInformationEntry *e, int depth)
 {
-    for (int i = 0; i < depth; ++i)
-        std::fprintf(out, "  ");
-    if (tag == int(DW_TAG_compile_unit) && attributeData && unit)
-        std::fprintf(out, "%s (0x%X, 0x%X)\n", DW_TAG_toString(tag), offset,
-                     unsigned(attributeData - unit->file->info.data) - offset - 1);
-    else
-        std::fprintf(out, "%s (0x%X)\n", DW_TAG_toString(tag), offset);
-    if (declaration && unit && attributeData) {
-        ByteReader r = unit->reader(unsigned(attributeData - unit->unitStart));
-        for (const DwarfAttributeSpecification &s : declaration->specifications) {
-            const DwarfAttributeValue v = decodeAttribute(unit, int(s.attribute), int(s.form), r, s.implicitConst);
+    DwarfCompilationUnit *unit = e->unit;
+    t.indent(depth);
+    t.put(DW_TAG_toString(e->tag));
+    t.put(" (0x");
+    t.hex(e->offset, true);
+    if (e->tag == int(DW_TAG_compile_unit) && e->attributeData && unit) {
+        t.put(", 0x");
+        t.hex(unsigned(e->attributeData - unit->file->info.data) - e->offset - 1, true);
+    }
+    t.put(")\n");
+    if (e->declaration && unit && e->attributeData) {
+        ByteReader r = unit->reader(unsigned(e->attributeData - unit->unitStart));
+        for (const DwarfAttributeSpecification &s : e->declaration->specifications) {
+            const DwarfAttributeValue v = e->decodeAttribute(unit, int(s.attribute), int(s.form), r, s.implicitConst);
             if (!r.ok())
                 break;
-            for (int i = 0; i < depth; ++i)
-                std::fprintf(out, "  ");
-            v.dump(out);
+            t.indent(depth);
+            listAttribute(t, v);
             if (v.attribute == int(DW_AT_abstract_origin) || v.attribute == int(DW_AT_specification)) {
-                if (DwarfDebuggingInformationEntry *e = v.getR(unit->file))
-                    std::fprintf(out, "%s (0x%X)", DW_TAG_toString(e->tag), e->offset);
-                else
-                    std::fprintf(out, v.attribute == int(DW_AT_abstract_origin) ? "getAbstractOrigin() failed"
-                                                                                : "getSpecification() failed");
+                if (DwarfDebuggingInformationEntry *target = v.getR(unit->file)) {
+                    t.put(DW_TAG_toString(target->tag));
+                    t.put(" (0x");
+                    t.hex(target->offset, true);
+                    t.put(')');
+                } else {
+                    t.put(v.attribute == int(DW_AT_abstract_origin) ? "getAbstractOrigin() failed"
+                                                                   : "getSpecification() failed");
+                }
             } else if (v.attribute == int(DW_AT_decl_file)) {
-                std::fprintf(out, "%s", unit->fileName(int(v.value)).osPath());
+                t.put(unit->fileName(int(v.value)).osPath());
             }
-            std::fprintf(out, "\n");
+            t.put('\n');
         }
     }
-    std::fprintf(out, "\n");
+    t.put('\n');
+    t.line();
+}
+
+// The entries from e on and their children, nested one level deeper each.
+void listEntries(ListingText &t, DwarfDebuggingInformationEntry *e, int depth)
+{
+    for (; e; e = e->next) {
+        listEntry(t, e, depth);
+        if (e->child)
+            listEntries(t, e->child, depth + 1);
+    }
+}
+
+} // namespace
+
+void DwarfDebuggingInformationEntry::dump(FILE *out, int depth)
+{
+    ListingText t(out);
+    listEntry(t, this, depth);
 }
 
 void DwarfDebuggingInformationEntry::rdump(FILE *out, int depth)
@@ -859,10 +966,11 @@ int DwarfCompilationUnit::add(DwarfDebuggingInformationEntry *entry)
 
 void DwarfCompilationUnit::dump(FILE *out)
 {
+    ListingText t(out);
     for (DwarfDebuggingInformationEntry *e = getfirst(); e; e = e->next) {
-        e->dump(out, 1);
+        listEntry(t, e, 1);
         if (e->child)
-            e->child->rdump(out, 2);
+            listEntries(t, e->child, 2);
     }
 }
 

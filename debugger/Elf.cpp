@@ -11,6 +11,11 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Elf;
 
 namespace {
@@ -209,6 +214,37 @@ void ElfFile::load(const Path &path)
     load(block, int(size), name);
 }
 
+void ElfFile::loadMapped(const Path &path)
+{
+    clear();
+    const QString name = QString::fromLocal8Bit(path.osPath());
+    const int fd = ::open(path.osPath(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw HException(QStringLiteral("cannot open ") + name);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < qint64(sizeof(Elf32_Ehdr))
+        || info.st_size > INT_MAX) {
+        // Too short, too long or not a plain file: read, and rejected, as load() does.
+        ::close(fd);
+        load(path);
+        return;
+    }
+    const size_t size = size_t(info.st_size);
+    void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        load(path);
+        return;
+    }
+    unsigned char *block = static_cast<unsigned char *>(mapped);
+    if (std::memcmp(block, elfMagic, 4) != 0 || block[EI_CLASS] != ELFCLASS32) {
+        ::munmap(mapped, size);
+        invalid(name);
+    }
+    mappedSize = size;
+    load(block, int(size), name);
+}
+
 void ElfFile::load(unsigned char *block, int size, const QString &name)
 {
     image = block;
@@ -400,7 +436,7 @@ void ElfFile::mapSections()
     }
 
     ElfSection *symtab = getSection(QStringLiteral(".symtab"));
-    if (!symtab)
+    if (!symtab || !readSymbols)
         return;
     const uint32_t count = symtab->header->sh_size / symtab->header->sh_entsize;
     // The symbol objects live side by side in one store (reserved once, so their addresses
@@ -483,7 +519,11 @@ void ElfFile::clear()
     sectionsByName.clear();
     symbolStringTable = nullptr;
     linkedByADS12 = linkedByRVCT31 = false;
-    delete[] image;
+    if (mappedSize)
+        ::munmap(image, mappedSize);
+    else
+        delete[] image;
+    mappedSize = 0;
     image = nullptr;
     imageSize = 0;
     header = nullptr;

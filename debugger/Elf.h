@@ -177,6 +177,10 @@ public:
 
     // Reads a file: checks the magic and the 32-bit class, then models it.
     void load(const Path &path);
+    // The same over a private (copy-on-write) mapping of the file: only the pages used are
+    // read, so a listing of the tables of a large file reads just them. For short-lived
+    // readers: the file must not be cut short while the model lives.
+    void loadMapped(const Path &path);
     // Models an image from new[] and takes it over (also when it throws). The magic is not
     // checked; every range is. `name` stands for the file in messages.
     void load(unsigned char *image, int size, const QString &name = QString());
@@ -236,6 +240,9 @@ public:
     ElfSection *symbolStringTable = nullptr;
     bool makeARMSymbols;
     bool demangleNames;
+    // Cleared before a load: the symbol tables are checked but not modelled (a listing of the
+    // header, programs or sections needs none of them).
+    bool readSymbols = true;
     // The name the file was loaded under, for messages of the readers above.
     QString sourceName;
 
@@ -243,6 +250,8 @@ private:
     // The symbol objects (of the one class the constructor flag chose); the tables point here.
     std::vector<ARMElfSymbol> armSymbolStore;
     std::vector<ElfSymbol> plainSymbolStore;
+    // The length of the mapping when the image is one (loadMapped), else 0.
+    size_t mappedSize = 0;
 
     void sortSymbolTables();
     // Checks every range the model will use, in the file's byte order, before anything is

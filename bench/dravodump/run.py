@@ -3,11 +3,13 @@
 
     bench/dravodump/run.py BUILD_DIR TIMER
 
-TIMER is a whole-process timer that takes `--vs 'B' -- A ...` and runs A and B in turn. Two
+TIMER is a whole-process timer that takes `--vs 'B' -- A ...` and runs A and B in turn. Three
 programs are built with arm-none-eabi-gcc into BUILD_DIR/bench/dravodump (kept for later runs):
-one linked with newlib's printf, and one of 2,000 generated units, each with functions, a
-structure type and globals. On each, `dravodump -dwarf` runs beside
-`arm-none-eabi-readelf --debug-dump=info` and `dravodump -symbols` beside `readelf -s`.
+one linked with newlib's printf, one of 2,000 generated units, each with functions, a
+structure type and globals, and a large one (about 100 MB) of 140 units that each carry the
+debugging information of 5,000 structure types. On each, `dravodump -dwarf` runs beside
+`arm-none-eabi-readelf --debug-dump=info`, `dravodump -symbols` beside `readelf -s`,
+`-header` beside `readelf -h` and `-sections` beside `readelf -S`.
 """
 import concurrent.futures
 import os
@@ -57,6 +59,41 @@ def build_generated():
     return target
 
 
+LARGE_UNITS = 140
+LARGE_TYPES = 5000
+
+
+def build_large():
+    target = os.path.join(WORK, "large.elf")
+    if os.path.exists(target):
+        return target
+    src = os.path.join(WORK, "large")
+    os.makedirs(src, exist_ok=True)
+    with open(os.path.join(src, "types.h"), "w") as f:
+        for k in range(LARGE_TYPES):
+            f.write("struct rec_%d { int id_%d; unsigned flags : 4; unsigned level : 4; char name[12]; short pair[2];"
+                    " long long wide; float ratio; double exact; void *link; struct rec_%d *next; };\n" % (k, k, k))
+    objects, jobs = [], []
+    for n in range(LARGE_UNITS):
+        c = os.path.join(src, "unit%d.c" % n)
+        with open(c, "w") as f:
+            f.write('#include "types.h"\nint unit_%d(int x) { return x + %d; }\n' % (n, n))
+        o = c[:-2] + ".o"
+        objects.append(o)
+        # Every type of the header goes into each unit's information, used or not.
+        jobs.append(["arm-none-eabi-gcc"] + CPU + ["-g", "-O1", "-fno-eliminate-unused-debug-types", "-c", c, "-o", o])
+    with open(os.path.join(src, "main.c"), "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for result in pool.map(lambda a: subprocess.run(a, capture_output=True), jobs):
+            if result.returncode != 0:
+                sys.exit(result.stderr.decode())
+    subprocess.run(["arm-none-eabi-gcc"] + CPU + ["--specs=nosys.specs", os.path.join(src, "main.c")] + objects
+                   + ["-o", target + ".tmp"], check=True)
+    os.replace(target + ".tmp", target)
+    return target
+
+
 def build_newlib():
     target = os.path.join(WORK, "printf.elf")
     if os.path.exists(target):
@@ -73,9 +110,10 @@ def build_newlib():
 
 
 os.makedirs(WORK, exist_ok=True)
-for program in (build_newlib(), build_generated()):
+for program in (build_newlib(), build_generated(), build_large()):
     size = os.path.getsize(program)
-    for ours, theirs in ((["-dwarf"], ["--debug-dump=info"]), (["-symbols"], ["-s"])):
+    for ours, theirs in ((["-dwarf"], ["--debug-dump=info"]), (["-symbols"], ["-s"]), (["-header"], ["-h"]),
+                         (["-sections"], ["-S"])):
         print("%s (%d bytes): dravodump %s beside readelf %s" % (os.path.basename(program), size, ours[0], theirs[0]),
               flush=True)
         subprocess.run([TIMER, "-n", "7", "--timeout", "600", "--vs",

@@ -9,7 +9,12 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 using namespace dravo::test;
 
@@ -145,6 +150,66 @@ TEST_F(BuildTool, FailingStepAndUsage)
     EXPECT_EQ(out.last(), "Build failed");
     EXPECT_EQ(runs, QStringList{"cc lib/Debug/l.o l.c"});
     EXPECT_EQ(runTool(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"), {}).exitCode, 2);
+}
+
+// A build killed while a step runs leaves a command log of whole lines: the records of the
+// steps done before it. The next build makes only what the killed one had not.
+TEST_F(BuildTool, AKilledBuildLeavesAReadableCommandLog)
+{
+    QByteArray files, sources;
+    for (int i = 0; i < 8; ++i) {
+        files += "    <file file_name=\"f" + QByteArray::number(i) + ".c\"/>\n";
+        writeFile(path(QStringLiteral("big/f%1.c").arg(i)), "int f" + QByteArray::number(i) + ";\n");
+    }
+    writeFile(path("solution.wzp"), "<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"s\" target=\"8\" version=\"2\">\n"
+                                    "  <configuration Name=\"Debug\"/>\n  <project Name=\"big\">\n"
+                                    "    <configuration Name=\"Common\" project_directory=\"big\" project_type=\"Library\"/>\n"
+                                    + files + "  </project>\n</solution>\n");
+    // The stand-in tool, but while "hang" exists the compile of f5.c waits (its process id in
+    // "waiting") to be killed. Both builds run it: the tool is part of the recorded commands.
+    writeFile(path("hang"), "");
+    writeFile(path("hanging-tool"), "#!/bin/bash\ncase $4 in *f5.c) [ -e " + path("hang").toUtf8() + " ] || exec "
+                                        + dataPath("faketool").toUtf8() + " \"$@\"; echo $$ >" + path("waiting").toUtf8()
+                                        + ".tmp; mv " + path("waiting").toUtf8() + ".tmp " + path("waiting").toUtf8()
+                                        + "; exec sleep 120;; esac\nexec " + dataPath("faketool").toUtf8()
+                                        + " \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(path("hanging-tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    qputenv("DRAVO_FAKETOOL", path("hanging-tool").toUtf8());
+    struct Restore { ~Restore() { qunsetenv("DRAVO_FAKETOOL"); } } restore;
+    QProcess build;
+    build.start(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/buildtool/buildtool"), {path("solution.wzp")});
+    ASSERT_TRUE(build.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path("waiting")) && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    const QByteArray waitingStep = readFile(path("waiting")).trimmed();
+    build.kill();
+    build.waitForFinished();
+    if (!waitingStep.isEmpty())
+        ::kill(pid_t(waitingStep.toLong()), SIGKILL);
+    ASSERT_FALSE(waitingStep.isEmpty()) << "the build never reached f5.c";
+    QFile::remove(path("hang"));
+
+    // Whole lines only, one for each object made before the kill.
+    const QByteArray log = readFile(path("big/Debug/.dravo_commands"));
+    ASSERT_TRUE(log.endsWith('\n')) << log.toStdString();
+    QStringList recorded;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ASSERT_EQ(line.indexOf(' '), 40) << line.toStdString();
+        recorded.append(QString::fromUtf8(line.mid(41)));
+    }
+    EXPECT_EQ(recorded, (QStringList{"f0.o", "f1.o", "f2.o", "f3.o", "f4.o"}));
+
+    const QStringList out = run();
+    EXPECT_EQ(out.last(), "Build complete");
+    EXPECT_EQ(runs, (QStringList{"cc big/Debug/f5.o f5.c", "cc big/Debug/f6.o f6.c", "cc big/Debug/f7.o f7.c",
+                                 "ar big/Debug/big.a Debug/f0.o Debug/f1.o Debug/f2.o Debug/f3.o Debug/f4.o "
+                                 "Debug/f5.o Debug/f6.o Debug/f7.o"}));
+    EXPECT_EQ(run().last(), "Build up to date");
 }
 
 } // namespace

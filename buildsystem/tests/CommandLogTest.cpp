@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
 
 using namespace dravo::test;
 
@@ -47,8 +50,8 @@ TEST(CommandLog, HashIsSha1OfTheWordsAsSha1sumGivesIt)
 }
 
 // A record file read earlier is read again when it changed, even to the same size within the
-// same millisecond; the first line of a name is its record.
-TEST(CommandLog, AChangedFileIsReadAgainAndTheFirstLineOfANameCounts)
+// same millisecond; the last line of a name is its record (records are appended).
+TEST(CommandLog, AChangedFileIsReadAgainAndTheLastLineOfANameCounts)
 {
     DRAVO_REQUIRE_TOOL("touch");
     StepLoopWorld w;
@@ -64,9 +67,15 @@ TEST(CommandLog, AChangedFileIsReadAgainAndTheFirstLineOfANameCounts)
     const Case cases[] = {
         {h1 + " x.o\n", "2026-01-01 00:00:00", h1},
         {h2 + " x.o\n", "2026-01-01 00:00:00.000000001", h2}, // same size, 1 ns later
-        {h3 + " x.o\n" + h1 + " x.o\n", "2026-01-01 00:00:01", h3},
-        {h2 + " y.o\n" + h1 + " x.o\n" + h3 + " x.o\n", "2026-01-01 00:00:02", h1},
+        {h3 + " x.o\n" + h1 + " x.o\n", "2026-01-01 00:00:01", h1},
+        {h2 + " y.o\n" + h1 + " x.o\n" + h3 + " x.o\n", "2026-01-01 00:00:02", h3},
         {h2 + " y.o\n", "2026-01-01 00:00:03", QByteArray()},
+        // Forgotten, then recorded again; forgotten last.
+        {h1 + " x.o\n" + QByteArray(40, '-') + " x.o\n" + h2 + " x.o\n", "2026-01-01 00:00:04", h2},
+        {h1 + " x.o\n" + QByteArray(40, '-') + " x.o\n", "2026-01-01 00:00:05", QByteArray()},
+        // A last line without its end was cut short: no record.
+        {h1 + " x.o\n" + h2 + " x.o", "2026-01-01 00:00:06", h1},
+        {h1 + " x.", "2026-01-01 00:00:07", QByteArray()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -96,6 +105,97 @@ TEST(CommandLog, EveryOutputOfALargeDirectoryFindsItsLine)
     EXPECT_TRUE(CommandLog::recorded(output(18)).isEmpty());
     EXPECT_EQ(CommandLog::recorded(output(19)), hashOf("19"));
     EXPECT_TRUE(CommandLog::recorded(output(3000)).isEmpty());
+}
+
+// Each record is one appended line; a cut-short last line (a build killed while writing it) is
+// cut off before the next is appended; a log removed while open (a clean) is made anew.
+TEST(CommandLog, RecordsAreAppendedAfterTheLastWholeLine)
+{
+    StepLoopWorld w;
+    QDir().mkpath(w.path("out"));
+    const QString log = CommandLog::pathFor(w.path("out/a.o"));
+    const QByteArray h1 = hashOf("one"), h2 = hashOf("two"), h3 = hashOf("three");
+    const QByteArray dashes(40, '-');
+    writeFile(log, h1 + " a.o\n" + h2 + " b.");
+    EXPECT_EQ(CommandLog::recorded(w.path("out/a.o")), h1);
+    struct Step {
+        const char *name;
+        const char *output;
+        QByteArray hash; // empty: forget
+        QByteArray file; // the whole log afterwards
+    };
+    const Step steps[] = {
+        {"after the cut", "out/c.o", h3, h1 + " a.o\n" + h3 + " c.o\n"},
+        {"a new record", "out/a.o", h2, h1 + " a.o\n" + h3 + " c.o\n" + h2 + " a.o\n"},
+        {"the same again", "out/a.o", h2, h1 + " a.o\n" + h3 + " c.o\n" + h2 + " a.o\n"},
+        {"forgotten", "out/c.o", {}, h1 + " a.o\n" + h3 + " c.o\n" + h2 + " a.o\n" + dashes + " c.o\n"},
+        {"nothing to forget", "out/z.o", {}, h1 + " a.o\n" + h3 + " c.o\n" + h2 + " a.o\n" + dashes + " c.o\n"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        const QString output = w.path(QString::fromLatin1(s.output));
+        if (s.hash.isEmpty())
+            CommandLog::forget(output);
+        else
+            ASSERT_TRUE(CommandLog::record(output, s.hash));
+        EXPECT_EQ(readFile(log), s.file);
+        EXPECT_EQ(CommandLog::recorded(output), s.hash);
+    }
+    EXPECT_TRUE(CommandLog::sync());
+    // Read anew from the file (another time), as the next build does.
+    ASSERT_EQ(runTool("touch", {"-d", "2026-01-01 00:00:00", log}).exitCode, 0);
+    EXPECT_EQ(CommandLog::recorded(w.path("out/a.o")), h2);
+    EXPECT_TRUE(CommandLog::recorded(w.path("out/c.o")).isEmpty());
+
+    ASSERT_TRUE(CommandLog::record(w.path("out/d.o"), h1)); // open again
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(CommandLog::record(w.path("out/e.o"), h3));
+    EXPECT_EQ(readFile(log), h3 + " e.o\n");
+    EXPECT_TRUE(CommandLog::sync());
+    EXPECT_TRUE(CommandLog::recorded(w.path("out/d.o")).isEmpty());
+}
+
+// Build after build the same outputs get new records: the file is written anew, whole, when
+// it holds many more lines than outputs, and keeps each output's last record.
+TEST(CommandLog, RepeatedRecordsKeepTheFileNearItsLiveRecords)
+{
+    StepLoopWorld w;
+    QDir().mkpath(w.path("out"));
+    const QString log = CommandLog::pathFor(w.path("out/x.o"));
+    qsizetype mostLines = 0;
+    for (int round = 0; round < 2000; ++round) {
+        for (const char *name : {"out/x.o", "out/y.o", "out/z.o"})
+            ASSERT_TRUE(CommandLog::record(w.path(name), hashOf(QByteArray::number(round).constData())));
+        if (round % 2)
+            CommandLog::forget(w.path("out/z.o"));
+        mostLines = std::max(mostLines, readFile(log).count('\n'));
+    }
+    EXPECT_TRUE(CommandLog::sync());
+    EXPECT_LT(mostLines, 400);
+    ASSERT_EQ(runTool("touch", {"-d", "2026-01-01 00:00:00", log}).exitCode, 0);
+    EXPECT_EQ(CommandLog::recorded(w.path("out/x.o")), hashOf("1999"));
+    EXPECT_EQ(CommandLog::recorded(w.path("out/y.o")), hashOf("1999"));
+    EXPECT_TRUE(CommandLog::recorded(w.path("out/z.o")).isEmpty());
+}
+
+// A build over more directories than the files kept open: every record is in its file after
+// the sync, and each file has exactly its own lines.
+TEST(CommandLog, ABuildOverManyDirectoriesKeepsEveryRecord)
+{
+    StepLoopWorld w;
+    const auto output = [&](int d, int i) { return w.path(QStringLiteral("d%1/f%2.o").arg(d).arg(i)); };
+    for (int d = 0; d < 100; ++d)
+        QDir().mkpath(w.path(QStringLiteral("d%1").arg(d)));
+    for (int i = 0; i < 3; ++i)
+        for (int d = 0; d < 100; ++d)
+            ASSERT_TRUE(CommandLog::record(output(d, i), hashOf(QByteArray::number(d * 10 + i).constData())));
+    EXPECT_TRUE(CommandLog::sync());
+    for (int d = 0; d < 100; ++d) {
+        QByteArray expected;
+        for (int i = 0; i < 3; ++i)
+            expected += hashOf(QByteArray::number(d * 10 + i).constData()) + " f" + QByteArray::number(i) + ".o\n";
+        ASSERT_EQ(readFile(CommandLog::pathFor(output(d, 0))), expected) << d;
+    }
 }
 
 // Outputs taken in turn from directories that share the start of their names each read the

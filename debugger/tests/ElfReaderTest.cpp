@@ -2,11 +2,18 @@
 // program headers, symbols (raw and demangled names, values, sizes, section indices) and the
 // address lookup.
 #include "debugger/Elf.h"
+#include "debugger/ElfDump.h"
 #include "debugger/tests/FixtureSupport.h"
+#include "foundation/HException.h"
 #include "foundation/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 using namespace fixtures;
@@ -239,6 +246,90 @@ TEST_P(ElfFixtureTest, FindSymbolByAddressFollowsNmOrder)
     }
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(elf.findSymbol(0xFFFFFFFFu)->value(), *values.rbegin());
+}
+
+// A mapped load models the file as a read does (the listings of both are the same), and the
+// conversions to host order stay in the process: the file is as it was, big-endian ones too.
+TEST_P(ElfFixtureTest, AMappedLoadModelsWhatAReadDoesAndLeavesTheFileAlone)
+{
+    const QString file = build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    auto listing = [&](bool mapped) {
+        ElfFile elf(true, true);
+        if (mapped)
+            elf.loadMapped(Path(file));
+        else
+            elf.load(Path(file));
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&text, &size);
+        elf.dumpElfHeader(out);
+        elf.dump(out);
+        ElfDump::dumpSymbols(elf, out);
+        std::fclose(out);
+        QByteArray result(text, qsizetype(size));
+        std::free(text);
+        return result;
+    };
+    const QByteArray read = listing(false);
+    EXPECT_GT(read.size(), 100);
+    EXPECT_EQ(listing(true), read);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+// Files a read rejects, a mapped load rejects with the same message.
+TEST(ElfMappedLoad, RejectsWhatAReadRejects)
+{
+    QTemporaryDir dir;
+    // A whole 32-bit little-endian header whose three sections' table lies past the end.
+    QByteArray outside = QByteArray("\x7f" "ELF\x01\x01\x01", 7) + QByteArray(45, '\0');
+    outside[16] = 2;    // ET_EXEC
+    outside[18] = 40;   // EM_ARM
+    outside[20] = 1;    // EV_CURRENT
+    outside[33] = 0x10; // e_shoff 0x1000
+    outside[40] = 52;   // e_ehsize
+    outside[46] = 40;   // e_shentsize
+    outside[48] = 3;    // e_shnum
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short", QByteArray("\x7f" "ELF", 4)},
+        {"not ELF", QByteArray(64, 'x')},
+        {"64-bit", QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0')},
+        {"section table outside", outside},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        auto message = [&](bool mapped) {
+            ElfFile elf(true, true);
+            try {
+                if (mapped)
+                    elf.loadMapped(Path(path));
+                else
+                    elf.load(Path(path));
+            } catch (const HException &e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QString();
+        };
+        const QString read = message(false);
+        EXPECT_FALSE(read.isEmpty());
+        EXPECT_EQ(message(true), read);
+    }
+    ElfFile elf(true, true);
+    EXPECT_THROW(elf.loadMapped(Path(dir.filePath("missing"))), HException);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ElfFixtureTest, ::testing::ValuesIn(elfFixtures()), label);

@@ -322,21 +322,59 @@ void TekHexBuffer::endRecord(uint32_t entry)
 
 BinaryBuffer::~BinaryBuffer() = default;
 
-void BinaryBuffer::addByte(unsigned byte)
+uint8_t *BinaryBuffer::page(uint32_t address)
+{
+    const uint32_t number = address / pageSize;
+    if (m_lastPage && number == m_lastPageNumber)
+        return m_lastPage;
+    auto &slot = m_pages[number];
+    if (!slot) {
+        slot.reset(new uint8_t[pageSize]);
+        std::memset(slot.get(), 0xFF, pageSize);
+    }
+    m_lastPage = slot.get();
+    m_lastPageNumber = number;
+    return m_lastPage;
+}
+
+void BinaryBuffer::note(uint32_t first, uint32_t last)
 {
     if (!m_written) {
-        m_lowest = m_highest = m_address;
+        m_lowest = first;
+        m_highest = last;
         m_written = true;
+        return;
     }
-    m_lowest = std::min(m_lowest, m_address);
-    m_highest = std::max(m_highest, m_address);
-    auto &page = m_pages[m_address / 4096];
-    if (!page) {
-        page.reset(new uint8_t[4096]);
-        std::memset(page.get(), 0xFF, 4096);
-    }
-    page[m_address % 4096] = uint8_t(byte);
+    m_lowest = std::min(m_lowest, first);
+    m_highest = std::max(m_highest, last);
+}
+
+void BinaryBuffer::addByte(unsigned byte)
+{
+    note(m_address, m_address);
+    page(m_address)[m_address % pageSize] = uint8_t(byte);
     ++m_address;
+}
+
+void BinaryBuffer::addBytes(const uint8_t *bytes, size_t n)
+{
+    // The address wraps past 0xFFFFFFFF as byte by byte it would: one run up to the top of the
+    // address space at a time.
+    while (n) {
+        const uint64_t toTop = uint64_t(0x100000000ull) - m_address;
+        const uint32_t run = uint32_t(std::min<uint64_t>(n, toTop) - 1); // bytes after the first
+        note(m_address, m_address + run);
+        uint64_t left = uint64_t(run) + 1;
+        n -= size_t(left);
+        while (left) {
+            const uint32_t offset = m_address % pageSize;
+            const uint32_t take = uint32_t(std::min<uint64_t>(pageSize - offset, left));
+            std::memcpy(page(m_address) + offset, bytes, take);
+            bytes += take;
+            left -= take;
+            m_address += take; // wraps to 0 after the last page
+        }
+    }
 }
 
 void BinaryBuffer::endRecord(uint32_t)

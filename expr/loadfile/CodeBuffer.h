@@ -156,9 +156,20 @@ public:
 
     void setAddress(uint32_t address) override { m_address = address; }
     void addByte(unsigned byte) override;
+    // Copies each page's share of the bytes in one go.
+    void addBytes(const uint8_t *bytes, size_t n) override;
     void endRecord(uint32_t entry) override;
 
 private:
+    static constexpr uint32_t pageSize = 4096;
+    // The page holding the address, made (0xFF-filled) on first use; the last one is kept at
+    // hand, since bytes mostly come in order.
+    uint8_t *page(uint32_t address);
+    // Widens the written range by [first, last].
+    void note(uint32_t first, uint32_t last);
+
+    uint8_t *m_lastPage = nullptr;
+    uint32_t m_lastPageNumber = 0;
     uint32_t m_lowest = 0xFFFFFFFFu;
     uint32_t m_highest = 0;
     bool m_written = false;

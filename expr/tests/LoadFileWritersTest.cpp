@@ -67,28 +67,36 @@ TEST_F(LoadFileWriters, IntelHexRecords)
               ":01001000AA45\n:020000040002F8\n:01001000BB34\n:020000040000FA\n:01003000CC03\n:00000001FF\n");
 }
 
-// Bulk appends must cut records exactly where byte-by-byte appends do: at 16 bytes, at 64 KiB
-// boundaries (Intel hex) and at jumps, whatever the chunk sizes.
+// Bulk appends must write what byte-by-byte appends do: records cut at 16 bytes, at 64 KiB
+// boundaries (Intel hex) and at jumps; binary pages split, filled and gapped the same way,
+// whatever the chunk sizes.
 TEST_F(LoadFileWriters, BulkAppendsWriteWhatSingleBytesWrite)
 {
-    const std::vector<Block> blocks = {
+    const std::vector<Block> records = {
         {0x0000FFF0, counting(70000, 3)}, {0x08000007, counting(33)}, {0xFFFFFFF0, counting(16, 9)}};
+    // Binary: across pages, back into a written page, past a whole unwritten page into the
+    // middle of another, and over bytes already written.
+    const std::vector<Block> pages = {
+        {0x20001FF0, counting(9000, 3)}, {0x20001000, counting(5)}, {0x20009003, counting(33)},
+        {0x20002000, counting(4100, 0x80)}};
     const size_t chunkSizes[] = {1, 5, 16, 17, 4096, 1u << 20};
-    // The record formats; the binary writer has no records to cut.
-    for (const char *type : {"hex", "srec", "lst", "txt", "tek"}) {
-        const QByteArray expected = write(type, blocks);
+    struct Case { const char *type; const std::vector<Block> &blocks; };
+    const Case cases[] = {{"hex", records}, {"srec", records}, {"lst", records},
+                          {"txt", records}, {"tek", records}, {"bin", pages}};
+    for (const Case &c : cases) {
+        const QByteArray expected = write(c.type, c.blocks);
         for (size_t chunk : chunkSizes) {
             const QString path = dir.filePath("out"); // the S0 header holds the name
-            auto buffer = CodeBuffer::make(type, path);
+            auto buffer = CodeBuffer::make(c.type, path);
             ASSERT_TRUE(buffer);
-            for (const Block &b : blocks) {
+            for (const Block &b : c.blocks) {
                 buffer->setAddress(b.address);
                 for (size_t i = 0; i < b.bytes.size(); i += chunk)
                     buffer->addBytes(b.bytes.data() + i, std::min(chunk, b.bytes.size() - i));
             }
             buffer->endRecord(0);
             buffer.reset();
-            EXPECT_EQ(readFile(path), expected) << type << " in chunks of " << chunk;
+            EXPECT_EQ(readFile(path), expected) << c.type << " in chunks of " << chunk;
         }
     }
 }

@@ -110,10 +110,14 @@ private:
     size_t size = 0;
 };
 
-bool loadElf(ElfFile &elf, const QString &name)
+// Mapped unless the file is to be patched and saved: a listing reads only what it lists.
+bool loadElf(ElfFile &elf, const QString &name, bool mapped = false)
 {
     try {
-        elf.load(Path(name));
+        if (mapped)
+            elf.loadMapped(Path(name));
+        else
+            elf.load(Path(name));
         return true;
     } catch (const HException &e) {
         std::fprintf(stderr, "open error %s\n", e.what());
@@ -137,7 +141,10 @@ int run(DwarfDumpArgParse &args, Output &output, ARM::ARMInstructionSetArchitect
 {
     FILE *out = output.stream;
     ElfFile elf(true, true);
-    if (!loadElf(elf, args.elfFile))
+    // The header, programs and sections alone need no symbols.
+    elf.readSymbols = args.symbols || args.dwarf || args.disassemble || args.cmpFile || args.setVFPflags
+                      || args.deTISection || args.ThumbSymbols || args.relocations || args.mm;
+    if (!loadElf(elf, args.elfFile, !args.setVFPflags && !args.deTISection && !args.ThumbSymbols))
         return 1;
     loaded = true;
     if (args.header)

@@ -21,7 +21,7 @@ using namespace dravo::test;
 
 namespace {
 
-TEST(CommandLog, RecordsOneLinePerOutputBesideIt)
+TEST(CommandLog, RecordsALinePerOutputBesideIt)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath("out/a.o");
@@ -38,7 +38,8 @@ TEST(CommandLog, RecordsOneLinePerOutputBesideIt)
     ASSERT_TRUE(CommandLog::record(a, h2));
     EXPECT_EQ(CommandLog::recorded(a), h2);
     EXPECT_EQ(CommandLog::recorded(b), h2);
-    EXPECT_EQ(readFile(CommandLog::pathFor(a)), h2 + " a.o\n" + h2 + " b c.o\n");
+    // Appended: the later line of a name is its record.
+    EXPECT_EQ(readFile(CommandLog::pathFor(a)), h1 + " a.o\n" + h2 + " b c.o\n" + h2 + " a.o\n");
     CommandLog::forget(a);
     EXPECT_TRUE(CommandLog::recorded(a).isEmpty());
     EXPECT_EQ(CommandLog::recorded(b), h2);

@@ -69,14 +69,22 @@ int write(const QStringList &args)
     QFile in(args[3]);
     if (!in.open(QIODevice::ReadOnly))
         throw HException(QStringLiteral("cannot open ") + args[3]);
-    const QByteArray bytes = in.readAll();
     const uint32_t address = number(args[2]);
     const uint32_t entry = args.size() > 4 ? number(args[4]) : 0;
     auto buffer = CodeBuffer::make(args[0], args[1]);
     if (!buffer)
         throw HException(QStringLiteral("unknown writer type ") + args[0]);
     buffer->setAddress(address);
-    buffer->addBytes(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    // A megabyte at a time: the writer's own copy is the only whole one of a large image.
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(chunk.data(), chunk.size());
+        if (got < 0)
+            throw HException(QStringLiteral("cannot read ") + args[3]);
+        if (got == 0)
+            break;
+        buffer->addBytes(reinterpret_cast<const uint8_t *>(chunk.constData()), size_t(got));
+    }
     buffer->endRecord(entry);
     return 0;
 }
