@@ -535,6 +535,14 @@ void BreakpointStore::setBreakpoint(const Path &file, int line, const QString &e
         select(r);
 }
 
+void BreakpointStore::editBreakpoint(const Path &file, int line)
+{
+    if (BreakpointListItem *row = find(file, line)) {
+        select(row);
+        emit editRequested(row);
+    }
+}
+
 void BreakpointStore::toggleBreakpoint(const Path &file, int line)
 {
     if (BreakpointListItem *row = find(file, line))

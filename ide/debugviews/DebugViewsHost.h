@@ -95,6 +95,7 @@ Q_SIGNALS:
     void stoppingDebugger();
     void startingExecution();
     void invalidateDisplayWindows();
+    // An editor's lines moved (for the watch windows; the breakpoint store hears editors itself).
     void fileLinesChanged(const Path &file, int line, int delta);
     // setCall while stopped with frames: the call stack marks the row; -1: it is cleared.
     void callSelected(int index);

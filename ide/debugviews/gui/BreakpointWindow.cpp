@@ -179,11 +179,13 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
         if (!m_rebuilding && storeItem(item) != m_store.selected())
             m_store.select(storeItem(item));
     });
-    // The editors' margins reach the store; edited lines move its rows.
+    // The editors' margins reach the store, and their edited lines move its rows (each editor
+    // reports its own, so the host's fileLinesChanged is not heard here).
     setBreakpointMarks(&m_store);
-    DebugViewsHost *h = host ? host : debugViewsHostInstance();
-    connect(h, &DebugViewsHost::fileLinesChanged, this,
-            [this](const Path &file, int line, int delta) { m_store.editorLinesChanged(file, line, delta); });
+    connect(&m_store, &BreakpointStore::editRequested, this, [this](BreakpointListItem *row) {
+        if (m_store.contains(row))
+            editRow(row);
+    });
     connect(&m_store, &BreakpointStore::changed, this, &BreakpointWindow::rebuild);
     connect(&m_store, &BreakpointStore::selectionChanged, this, &BreakpointWindow::showSelection);
     rebuild();
