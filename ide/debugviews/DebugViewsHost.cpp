@@ -80,6 +80,16 @@ void DebugViewsHost::locateDisassembly(unsigned address)
     records.append({QStringLiteral("locateDisassembly"), {QStringLiteral("0x%1").arg(address, 0, 16)}});
 }
 
+void DebugViewsHost::setThreadLocalStorageExpression(const QString &expression)
+{
+    records.append({QStringLiteral("setThreadLocalStorageExpression"), {expression}});
+}
+
+void DebugViewsHost::openTextFile(const Path &file)
+{
+    records.append({QStringLiteral("openTextFile"), {file.osPathQString()}});
+}
+
 void DebugViewsHost::updateDebugState()
 {
     records.append({QStringLiteral("updateDebugState"), {}});

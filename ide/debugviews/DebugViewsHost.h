@@ -80,6 +80,11 @@ public:
     // The threads, trace and execution-count windows moved the debugger to another frame or
     // thread: every other view follows (the main window's updateDebugState).
     virtual void updateDebugState();
+    // The expression the debugger evaluates for a thread's thread-local storage base (the
+    // threads window's script answers it per thread; otherwise the setting's text).
+    virtual void setThreadLocalStorageExpression(const QString &expression);
+    // A text editor on the file (the main window's openTextFile).
+    virtual void openTextFile(const Path &file);
 
     // What the base host records of the calls above, for tests.
     struct Record {

@@ -80,6 +80,8 @@ ThreadRows::~ThreadRows() = default;
 
 void ThreadRows::load(const QString &path)
 {
+    // Each load starts on an empty list: a script that stays unreadable says so once.
+    scriptClear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         addMessage(QStringLiteral("Cannot open: ") + path);

@@ -49,8 +49,8 @@ public:
     void setRootDirectory(const QString &directory) { m_rootDirectory = directory; }
 
     // --- The script ---
-    // Reads the file into a fresh context and runs it; a file that cannot be read gives the row
-    // "Cannot open: <path>" and no context.
+    // Empties the rows, reads the file into a fresh context and runs it; a file that cannot be
+    // read gives the row "Cannot open: <path>" and no context.
     void load(const QString &path);
     void loadText(const QString &text);
     bool hasContext() const { return m_context != nullptr; }
