@@ -211,6 +211,10 @@ public:
     // Selects the line's row and asks the window to edit it (editRequested).
     void editBreakpoint(const Path &file, int line) override;
 
+    // The main window's services and their debugger (null when none).
+    DebugViewsHost *host() const;
+    SymbolicDebuggerInterface *debugger() const;
+
 Q_SIGNALS:
     void sourceBreakpointStateChanged(const Path &file, int line);
     // Rows or texts changed: views rebuild.
@@ -225,8 +229,6 @@ Q_SIGNALS:
     void rowDeleted(BreakpointListItem *row);
 
 private:
-    DebugViewsHost *host() const;
-    SymbolicDebuggerInterface *debugger() const;
     void refresh();
     void deleteRow(BreakpointListItem *row);
     void applyState(BreakpointListItem *row, int state, bool debugging);

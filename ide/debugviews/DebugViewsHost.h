@@ -12,8 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 class Frame;
 class ProjectElement;
+class PropertyValueList;
 class QWidget;
 class SymbolicDebuggerInterface;
 
@@ -75,6 +79,12 @@ public:
     virtual void showProperties(const QString &key, const QString &title,
                                 const QList<QPair<QString, QString>> &values);
     virtual void focusProperties(const QString &key);
+    // The properties window shows the editable values under the key (and keeps the list until
+    // it shows something else); clearProperties empties what the key shows.
+    virtual void setProperties(const QString &key, const QString &title, std::unique_ptr<PropertyValueList> list);
+    virtual void clearProperties(const QString &key);
+    // The list the base host was last given for the key (null when none or cleared).
+    PropertyValueList *shownProperties(const QString &key) const;
     // The disassembly window shows the address.
     virtual void locateDisassembly(unsigned address);
     // The threads, trace and execution-count windows moved the debugger to another frame or
@@ -113,6 +123,7 @@ private:
     QString m_lastError;
     QString m_editorLine;
     QStringList m_keywords;
+    std::map<QString, std::unique_ptr<PropertyValueList>> m_properties;
 };
 
 // The host of the running program; a default one is made on first use.

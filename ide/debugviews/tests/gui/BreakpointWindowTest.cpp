@@ -133,6 +133,18 @@ TEST_F(BreakpointWindowTest, RowsShowTheirStateAndMenusFollowTheItem)
     EXPECT_GT(probeIcon(w, w.itemOf(bad), grey).count, 12);
     EXPECT_EQ(probeIcon(w, w.itemOf(bad), red).count, 0);
     EXPECT_EQ(w.itemOf(bad)->toolTip(0), "No code for breakpoint");
+    // Properties: a breakpoint row's go to the properties window, an exception row has none.
+    w.showProperties(bad);
+    ASSERT_NE(host.shownProperties("breakpoint-properties"), nullptr);
+    EXPECT_EQ(host.records.last().arguments.mid(0, 3),
+              QStringList({"breakpoint-properties", "Breakpoint Properties", "filename=/src/uart.c"}));
+    EXPECT_EQ(host.records.last().arguments.last(), "currentreason=No code for breakpoint");
+    host.records.clear();
+    w.showProperties(hard);
+    EXPECT_TRUE(host.records.isEmpty());
+    w.command("breakpoint-properties")->trigger();
+    ASSERT_FALSE(host.records.isEmpty());
+    EXPECT_EQ(host.records.last().what, "focusProperties");
     EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(hard))->bold());
     EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Data")))->bold());
     EXPECT_FALSE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Breakpoints")))->bold());
