@@ -472,12 +472,16 @@ void OmbrelCodeEdit::invalidateDebugBreakpointCacheForLine(int line)
         l->mark &= ~CacheBits;
 }
 
+void OmbrelCodeEdit::notifyLinesMoved(int first, int delta)
+{
+    // The store's marks follow the text (a replacement of the whole text, a load, setText or
+    // clear, moves nothing: the lines keep their numbers).
+    if (BreakpointMarks *marks = breakpointMarks(); marks && first >= 1 && delta != 0 && !debugFilename().isEmpty())
+        marks->linesChanged(debugFilename(), first, delta);
+}
+
 void OmbrelCodeEdit::notifyLinesChanged(int line, int delta)
 {
-    // The store's marks follow the text. Line 0 is a replacement of the whole text (a load,
-    // setText, clear): the lines keep their numbers and the marks stay where they are.
-    if (BreakpointMarks *marks = breakpointMarks(); marks && line >= 1 && delta != 0 && !debugFilename().isEmpty())
-        marks->linesChanged(debugFilename(), line, delta);
     clearBreakpointCache();
     update();
     CodeEdit::notifyLinesChanged(line, delta);

@@ -158,6 +158,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool maybeTip(const QPoint &point) override;
     void notifyLinesChanged(int line, int delta) override;
+    void notifyLinesMoved(int first, int delta) override;
     // The clipboard ring window's texts (none without the window).
     QString ringAllText() const override;
     QString ringCurrentText() const override;

@@ -262,6 +262,8 @@ TEST(IdeEditor, LineChangesAndBreakpointCommandsReachTheStore)
     };
     const Case cases[] = {
         {"two lines at the start of line 2", [&] { e.insertText({1, 0}, QStringLiteral("x\ny\n"), true); }, {"lines /p/m.c 2 2"}},
+        {"a line break at the end of line 1", [&] { e.insertText({0, 1}, QStringLiteral("\n"), true); }, {"lines /p/m.c 2 1"}},
+        {"the line break joined back", [&] { e.deleteText({0, 1}, {1, 0}, true); }, {"lines /p/m.c 2 -1"}},
         {"a line joined at column 0 of line 3", [&] { e.deleteText({1, 1}, {2, 0}, true); }, {"lines /p/m.c 3 -1"}},
         {"a line deleted from its start", [&] { e.deleteText({0, 0}, {1, 0}, true); }, {"lines /p/m.c 1 -1"}},
         {"typing inside a line", [&] { e.insertText({0, 0}, QStringLiteral("q"), true); }, {}},

@@ -365,6 +365,9 @@ TEST_F(BreakpointWindowTest, EditorMarksFollowEditsAndSurviveTheSession)
     editor.setText(text);
     editor.setFilename(file, true);
     EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {10, 2}}));
+    // A line break at the end of a marked line leaves the mark on its line; the marks below move.
+    editor.insertText({4, int(text.at(4).size())}, QStringLiteral("\n"), true);
+    EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {11, 2}}));
     clickMargin(editor, 5);
     EXPECT_EQ(window.store().rows().size(), 1u) << "the margin removes the loaded breakpoint";
 }
