@@ -262,8 +262,9 @@ TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaration)
         EXPECT_EQ(s.host.records[0].what, "locateTextEditor");
         EXPECT_EQ(canonical(s.host.records[0].arguments[0]), canonical(file));
         EXPECT_EQ(s.host.records[0].arguments[2].toInt(), line);
-        if (c.type)
+        if (c.type) {
             EXPECT_EQ(node->symbol->dataTypeString(), QString::fromLatin1(c.type));
+        }
     }
     // A category row (here a section heading) offers no symbol commands.
     w.groupBySection();
