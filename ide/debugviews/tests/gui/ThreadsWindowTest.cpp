@@ -3,12 +3,11 @@
 // with its registers saved in its record; the script lists the tasks, and switching to the
 // parked task makes the debugger unwind outer <- main from those registers, switching back to
 // the running task gives inner <- outer <- main again. Rendered to PNG to be looked at.
-#include "debugger/tests/DebuggerTestSupport.h"
-#include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/tests/gui/WindowsTestSupport.h"
+#include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "tests/common/TestUtil.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -19,18 +18,6 @@
 #include <QHeaderView>
 
 namespace {
-
-const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/ide/debugviews/tests/data/threads.c");
-
-QString buildKernel()
-{
-    fixtures::Fixture f;
-    f.name = QStringLiteral("debugviews-threads");
-    f.sources = {QStringLiteral("../../../ide/debugviews/tests/data/threads.c")};
-    f.flags = {"-mcpu=cortex-m3", "-mthumb", "-O0", "-gdwarf-4", "-nostartfiles"};
-    f.linkFlags = {"-T", QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.ld")};
-    return fixtures::build(f);
-}
 
 QStringList functions(ARMDebugger &debugger)
 {
@@ -56,43 +43,13 @@ class ThreadsWindowTest : public WindowsTest
 
 TEST_F(ThreadsWindowTest, SwitchingToAParkedTaskUnwindsItsSavedRegisters)
 {
-    const QString elf = buildKernel();
-    ASSERT_FALSE(elf.isEmpty());
-    session::SimulatorDebugSession sim("CortexM3", elf);
-    const int stopLine = session::lineIn(source, QStringLiteral("stop here"));
-    ASSERT_NE(sim.debugger.setBreakpoint(QString(), Path(source), stopLine, 0, false, false, "Stop", QString()), nullptr);
-    ASSERT_TRUE(sim.resume(true));
-    DebugViewsHost host;
-    host.setDebugger(&sim.debugger);
-    host.setTargetConnected(true);
-    host.setState(DebugViewsHost::Stopped);
-    host.setCall(0);
+    views::ThreadsSession s;
+    ASSERT_TRUE(s.stopped);
+    DebugViewsHost &host = s.host;
+    session::SimulatorDebugSession &sim = *s.sim;
     const QStringList running = functions(sim.debugger);
     ASSERT_EQ(running, QStringList({"inner", "outer", "main", "reset_handler"}));
-
-    // The parked task's record as the kernel wrote it: r0-r15 and xPSR.
-    const unsigned tasks = sim.symbol("tasks");
-    const unsigned recordSize = 3 * 4 + 17 * 4;
-    QStringList saved;
-    for (unsigned i = 0; i < 17; ++i)
-        saved << QStringLiteral("0x%1").arg(sim.sim.word(tasks + recordSize + 12 + 4 * i), 0, 16);
-    const QString script = dir.filePath(QStringLiteral("threads.js"));
-    dravo::test::writeFile(script, QStringLiteral(
-        "var worker = [%1];\n"
-        "function init() { Threads.setColumns('Name', 'Priority', 'State', 'Id'); Threads.setSortByNumber('Priority'); }\n"
-        "function update() {\n"
-        "  Threads.clear();\n"
-        "  Threads.newqueue('Ready');\n"
-        "  Threads.add('main', 10, 'executing', 0);\n"
-        "  Threads.add('worker', 9, 'runnable', 7);\n"
-        "  Threads.newqueue('Waiting');\n"
-        "  Threads.add('saved', 2, 'waiting', worker);\n"
-        "  Threads.add('short', 3, 'waiting on a queue', 8);\n"
-        "}\n"
-        "function getregs(id) { return id == 7 ? worker : [1, 2, 3]; }\n"
-        "function gettls(id) { return id == null ? '&tasks[0]' : '&tasks[' + (id == 7 ? 1 : 0) + ']'; }\n")
-                                           .arg(saved.join(QStringLiteral(", ")))
-                                           .toUtf8());
+    const QString script = s.script(dir.path());
 
     ThreadsWindow window(nullptr, &host);
     EXPECT_EQ(window.dockSite(QStringLiteral("Debug")), "DockRightMiddle");
