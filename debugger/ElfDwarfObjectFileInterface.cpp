@@ -1,5 +1,7 @@
 #include "debugger/ElfDwarfObjectFileInterface.h"
 
+#include "debugger/Dwarf.h"
+#include "debugger/DwarfLookup.h"
 #include "debugger/Elf.h"
 #include "debugger/ElfDwarfFile.h"
 
@@ -14,9 +16,57 @@ ELFSymbolInformation::ELFSymbolInformation(ElfDwarfFile *f, ItemType type, const
 {
 }
 
+namespace {
+
+// The named type, the declaration's file and its line of a variable or subprogram entry, where
+// it has them (an unnamed type, such as a pointer, leaves the data type as it was).
+void readDeclaration(DwarfFile *dwarf, DwarfDebuggingInformationEntry *entry, QString &dataType, QString &fileName,
+                     int &line)
+{
+    if (!entry)
+        return;
+    DwarfAttributeValue v;
+    if (entry->getAttribute(Dwarf::DW_AT_type, v, false))
+        if (DwarfDebuggingInformationEntry *type = v.getR(dwarf))
+            if (const char *name = type->getName(); name && *name)
+                dataType = QString::fromLatin1(name);
+    if (entry->getAttribute(Dwarf::DW_AT_decl_file, v, false) && entry->unit) {
+        const Path file = entry->unit->fileName(int(v.value));
+        if (!file.isEmpty())
+            fileName = file.osPathQString();
+    }
+    if (entry->getAttribute(Dwarf::DW_AT_decl_line, v, false))
+        line = int(v.value);
+}
+
+} // namespace
+
 void ELFSymbolInformation::getDwarfInfo()
 {
     dwarfInfoLoaded = true;
+    DwarfFile *dwarf = dwarfFile ? dwarfFile->dwarfFile : nullptr;
+    if (!dwarf)
+        return;
+    if (m_itemType == Variable) {
+        DwarfDebuggingInformationEntry *variable = dwarf->getVariable(m_start);
+        // The address ranges name the units by their code: data lies outside them, so a
+        // variable not found that way is looked for in each unit's own variables.
+        for (std::size_t i = 0; !variable && i < dwarf->units.size(); ++i)
+            variable = dwarf->units[i]->getVariable(m_start - dwarf->loadOffset);
+        readDeclaration(dwarf, variable, m_dataType, m_fileName, m_line);
+    } else if (m_itemType == Function) {
+        QString function, type;
+        Path file;
+        int line = 0;
+        unsigned first = 0, last = 0;
+        if (dwarf->mapAddress(m_start, function, type, file, line, first, last)) {
+            m_dataType = type;
+            m_line = line;
+            m_fileName = file.osPathQString();
+        } else {
+            readDeclaration(dwarf, dwarf->getSubprogram(m_start), m_dataType, m_fileName, m_line);
+        }
+    }
 }
 
 int ELFSymbolInformation::line()

@@ -3,6 +3,7 @@
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/symdbgif.h"
+#include "ide/debugviews/BreakpointProperties.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "target/DebuggerBreakpoint.h"
 
@@ -432,6 +433,8 @@ void BreakpointStore::setState(BreakpointListItem *row, int state)
 {
     Q_EMIT sourceBreakpointStateChanged(row->filename, row->line);
     rowSetState(row, state);
+    if (state == BreakpointNone)
+        host()->clearProperties(breakpointPropertiesKey());
 }
 
 void BreakpointStore::updateBreakpoint(BreakpointListItem *row)
@@ -533,6 +536,14 @@ void BreakpointStore::setBreakpoint(const Path &file, int line, const QString &e
     setState(r, BreakpointEnabled);
     if (contains(r))
         select(r);
+}
+
+void BreakpointStore::editBreakpoint(const Path &file, int line)
+{
+    if (BreakpointListItem *row = find(file, line)) {
+        select(row);
+        emit editRequested(row);
+    }
 }
 
 void BreakpointStore::toggleBreakpoint(const Path &file, int line)

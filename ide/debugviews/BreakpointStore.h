@@ -196,6 +196,24 @@ public:
     void toggleBreakpointAt(const Path &file, int line) override { toggleBreakpoint(file, line); }
     bool breakpointInfo(const Path &file, int line, QString &info) override { return getInfo(file, line, info); }
     void linesChanged(const Path &file, int line, int delta) override { editorLinesChanged(file, line, delta); }
+    int expressionBreakpointState(const Path &file, int line, const QString &expression) override
+    {
+        return getState(file, line, expression);
+    }
+    void setExpressionBreakpointState(const Path &file, int line, const QString &expression, int state) override
+    {
+        setBreakpoint(file, line, expression, state);
+    }
+    void addExpressionBreakpoint(const Path &file, int line, const QString &expression) override
+    {
+        setBreakpoint(file, line, expression);
+    }
+    // Selects the line's row and asks the window to edit it (editRequested).
+    void editBreakpoint(const Path &file, int line) override;
+
+    // The main window's services and their debugger (null when none).
+    DebugViewsHost *host() const;
+    SymbolicDebuggerInterface *debugger() const;
 
 Q_SIGNALS:
     void sourceBreakpointStateChanged(const Path &file, int line);
@@ -205,12 +223,12 @@ Q_SIGNALS:
     void refreshed();
     // A row was selected and should be scrolled into view (null: selection cleared).
     void selectionChanged(BreakpointItem *item);
+    // An editor asked to edit the row (the window opens its dialog).
+    void editRequested(BreakpointListItem *row);
     // Whether the properties of the row should be forgotten (the row went).
     void rowDeleted(BreakpointListItem *row);
 
 private:
-    DebugViewsHost *host() const;
-    SymbolicDebuggerInterface *debugger() const;
     void refresh();
     void deleteRow(BreakpointListItem *row);
     void applyState(BreakpointListItem *row, int state, bool debugging);

@@ -1,6 +1,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 
 #include "debugger/symdbgif.h"
+#include "properties/PropertyValue.h"
 
 #include <memory>
 
@@ -75,9 +76,40 @@ void DebugViewsHost::focusProperties(const QString &key)
     records.append({QStringLiteral("focusProperties"), {key}});
 }
 
+void DebugViewsHost::setProperties(const QString &key, const QString &title, std::unique_ptr<PropertyValueList> list)
+{
+    QStringList args{key, title};
+    for (const PropertyValue *v : std::as_const(*list))
+        args << v->propertyClass()->saveName() + QLatin1Char('=') + v->propertyValue();
+    records.append({QStringLiteral("setProperties"), args});
+    m_properties[key] = std::move(list);
+}
+
+void DebugViewsHost::clearProperties(const QString &key)
+{
+    records.append({QStringLiteral("clearProperties"), {key}});
+    m_properties.erase(key);
+}
+
+PropertyValueList *DebugViewsHost::shownProperties(const QString &key) const
+{
+    const auto it = m_properties.find(key);
+    return it == m_properties.end() ? nullptr : it->second.get();
+}
+
 void DebugViewsHost::locateDisassembly(unsigned address)
 {
     records.append({QStringLiteral("locateDisassembly"), {QStringLiteral("0x%1").arg(address, 0, 16)}});
+}
+
+void DebugViewsHost::setThreadLocalStorageExpression(const QString &expression)
+{
+    records.append({QStringLiteral("setThreadLocalStorageExpression"), {expression}});
+}
+
+void DebugViewsHost::openTextFile(const Path &file)
+{
+    records.append({QStringLiteral("openTextFile"), {file.osPathQString()}});
 }
 
 void DebugViewsHost::updateDebugState()

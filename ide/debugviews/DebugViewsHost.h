@@ -12,8 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 class Frame;
 class ProjectElement;
+class PropertyValueList;
 class QWidget;
 class SymbolicDebuggerInterface;
 
@@ -75,11 +79,22 @@ public:
     virtual void showProperties(const QString &key, const QString &title,
                                 const QList<QPair<QString, QString>> &values);
     virtual void focusProperties(const QString &key);
+    // The properties window shows the editable values under the key (and keeps the list until
+    // it shows something else); clearProperties empties what the key shows.
+    virtual void setProperties(const QString &key, const QString &title, std::unique_ptr<PropertyValueList> list);
+    virtual void clearProperties(const QString &key);
+    // The list the base host was last given for the key (null when none or cleared).
+    PropertyValueList *shownProperties(const QString &key) const;
     // The disassembly window shows the address.
     virtual void locateDisassembly(unsigned address);
     // The threads, trace and execution-count windows moved the debugger to another frame or
     // thread: every other view follows (the main window's updateDebugState).
     virtual void updateDebugState();
+    // The expression the debugger evaluates for a thread's thread-local storage base (the
+    // threads window's script answers it per thread; otherwise the setting's text).
+    virtual void setThreadLocalStorageExpression(const QString &expression);
+    // A text editor on the file (the main window's openTextFile).
+    virtual void openTextFile(const Path &file);
 
     // What the base host records of the calls above, for tests.
     struct Record {
@@ -95,6 +110,7 @@ Q_SIGNALS:
     void stoppingDebugger();
     void startingExecution();
     void invalidateDisplayWindows();
+    // An editor's lines moved (for the watch windows; the breakpoint store hears editors itself).
     void fileLinesChanged(const Path &file, int line, int delta);
     // setCall while stopped with frames: the call stack marks the row; -1: it is cleared.
     void callSelected(int index);
@@ -107,6 +123,7 @@ private:
     QString m_lastError;
     QString m_editorLine;
     QStringList m_keywords;
+    std::map<QString, std::unique_ptr<PropertyValueList>> m_properties;
 };
 
 // The host of the running program; a default one is made on first use.

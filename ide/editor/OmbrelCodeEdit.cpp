@@ -31,11 +31,9 @@
 namespace {
 
 CodeEditDebugServices s_noDebugger;
-CodeEditBreakpointStore s_noBreakpoints;
 CodeEditSourceControl s_noSourceControl;
 CodeEditWindowServices s_noWindow;
 CodeEditDebugServices *s_debug = &s_noDebugger;
-CodeEditBreakpointStore *s_breakpoints = &s_noBreakpoints;
 CodeEditSourceControl *s_sourceControl = &s_noSourceControl;
 CodeEditWindowServices *s_window = &s_noWindow;
 QString s_searchEngine = QStringLiteral("https://www.google.com");
@@ -54,6 +52,13 @@ LanguageTables &languages()
 {
     static LanguageTables tables;
     return tables;
+}
+
+// The installed breakpoint store's state of a line; 1 (none) without a store.
+int storedState(const Path &file, int line)
+{
+    BreakpointMarks *marks = breakpointMarks();
+    return marks ? marks->breakpointState(file, line) : CodeEdit::NoBreakpoint;
 }
 
 constexpr quint32 CacheBits = QCodeLine::BreakpointCacheValid | QCodeLine::BreakpointCacheMask;
@@ -82,11 +87,6 @@ OmbrelCodeEdit::~OmbrelCodeEdit() = default;
 void OmbrelCodeEdit::setDebugServices(CodeEditDebugServices *services)
 {
     s_debug = services ? services : &s_noDebugger;
-}
-
-void OmbrelCodeEdit::setBreakpointStore(CodeEditBreakpointStore *store)
-{
-    s_breakpoints = store ? store : &s_noBreakpoints;
 }
 
 void OmbrelCodeEdit::setSourceControl(CodeEditSourceControl *control)
@@ -425,7 +425,7 @@ int OmbrelCodeEdit::breakpointState(int line, const QCodeLine *record) const
         bool hasBreakpoint = false, visible = false;
         if (s_debug->canBreakAt(file, line + 1, &hasBreakpoint, &visible)) {
             if (!hasBreakpoint) {
-                state = s_breakpoints->getState(file, line + 1);
+                state = storedState(file, line + 1);
                 if (state == NoBreakpoint)
                     state = BreakpointMarker;
                 decided = state != -1;
@@ -436,7 +436,7 @@ int OmbrelCodeEdit::breakpointState(int line, const QCodeLine *record) const
         }
     }
     if (!decided && !file.isEmpty())
-        state = s_breakpoints->getState(file, line + 1);
+        state = storedState(file, line + 1);
     if (record) {
         // The cache is the line record's own: only its bits 7 to 10 change.
         auto *writable = const_cast<QCodeLine *>(record);
@@ -448,7 +448,8 @@ int OmbrelCodeEdit::breakpointState(int line, const QCodeLine *record) const
 
 void OmbrelCodeEdit::setBreakpointState(int line, BreakpointState state)
 {
-    s_breakpoints->setBreakpoint(debugFilename(), line + 1, state);
+    if (BreakpointMarks *marks = breakpointMarks(); marks && !debugFilename().isEmpty())
+        marks->setBreakpointState(debugFilename(), line + 1, state);
     invalidateDebugBreakpointCacheForLine(line + 1);
     update();
 }
@@ -469,6 +470,14 @@ void OmbrelCodeEdit::invalidateDebugBreakpointCacheForLine(int line)
 {
     if (QCodeLine *l = line >= 1 ? m_buffer.getLine(line - 1) : nullptr)
         l->mark &= ~CacheBits;
+}
+
+void OmbrelCodeEdit::notifyLinesMoved(int first, int delta)
+{
+    // The store's marks follow the text (a replacement of the whole text, a load, setText or
+    // clear, moves nothing: the lines keep their numbers).
+    if (BreakpointMarks *marks = breakpointMarks(); marks && first >= 1 && delta != 0 && !debugFilename().isEmpty())
+        marks->linesChanged(debugFilename(), first, delta);
 }
 
 void OmbrelCodeEdit::notifyLinesChanged(int line, int delta)
@@ -495,12 +504,14 @@ bool OmbrelCodeEdit::setExecutionToCaret()
 
 void OmbrelCodeEdit::editBreakpoint()
 {
-    s_breakpoints->editBreakpoint(debugFilename(), caret().line + 1);
+    if (BreakpointMarks *marks = breakpointMarks(); marks && !debugFilename().isEmpty())
+        marks->editBreakpoint(debugFilename(), caret().line + 1);
 }
 
 void OmbrelCodeEdit::setExpressionBreakpoint()
 {
-    s_breakpoints->setExpressionBreakpoint(debugFilename(), caret().line + 1, getCurrentText());
+    if (BreakpointMarks *marks = breakpointMarks(); marks && !debugFilename().isEmpty())
+        marks->addExpressionBreakpoint(debugFilename(), caret().line + 1, getCurrentText());
 }
 
 void OmbrelCodeEdit::addToWatch()

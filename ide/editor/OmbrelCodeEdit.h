@@ -7,6 +7,7 @@
 
 #include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
+#include "ide/editor/core/BreakpointMarks.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -46,7 +47,6 @@ public:
 
     // --- Services (process-wide; null restores the harmless default) ---
     static void setDebugServices(CodeEditDebugServices *services);
-    static void setBreakpointStore(CodeEditBreakpointStore *store);
     static void setSourceControl(CodeEditSourceControl *control);
     static void setWindowServices(CodeEditWindowServices *services);
     // The web search engine's address, without a trailing slash ("https://www.google.com").
@@ -158,6 +158,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool maybeTip(const QPoint &point) override;
     void notifyLinesChanged(int line, int delta) override;
+    void notifyLinesMoved(int first, int delta) override;
     // The clipboard ring window's texts (none without the window).
     QString ringAllText() const override;
     QString ringCurrentText() const override;

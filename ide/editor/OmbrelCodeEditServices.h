@@ -1,7 +1,7 @@
 // What the IDE editor asks of the rest of the IDE: the debugger and the main window's debug
-// state, the breakpoint store, source control and the main window's file and browser services.
-// Each has a harmless default (nothing is debugged, no breakpoints, nothing under source
-// control, nothing opened); the IDE installs its own through OmbrelCodeEdit's setters.
+// state, source control and the main window's file and browser services.
+// Each has a harmless default (nothing is debugged, nothing under source control, nothing
+// opened); the IDE installs its own through OmbrelCodeEdit's setters.
 // Lines given to these services count from 1.
 #pragma once
 
@@ -36,17 +36,6 @@ public:
     virtual void locateMemory(const QString & /*address*/, const QString & /*size*/) {}
     // The modal quick-watch dialog for the expression.
     virtual void quickWatch(QWidget *, const QString &, int, const QString &) {}
-};
-
-class CodeEditBreakpointStore
-{
-public:
-    virtual ~CodeEditBreakpointStore() = default;
-    // The state of the breakpoint at the line: 1 when there is none.
-    virtual int getState(const Path &, int) { return 1; }
-    virtual void setBreakpoint(const Path &, int, int) {}
-    virtual void setExpressionBreakpoint(const Path &, int, const QString &) {}
-    virtual void editBreakpoint(const Path &, int) {}
 };
 
 class CodeEditSourceControl

@@ -3,6 +3,7 @@
 #include "debugger/ExpressionContext.h"
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/editor/core/BreakpointMarks.h"
 #include "ide/targetviews/core/DisassemblyCodeEditParser.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -13,25 +14,23 @@
 namespace DisassemblyBreakpoints {
 
 namespace {
-StateOf g_stateOf;
-SetState g_setState;
-} // namespace
-
-void setStore(StateOf stateOf, SetState setState)
+const Path &disassemblyFile()
 {
-    g_stateOf = std::move(stateOf);
-    g_setState = std::move(setState);
+    static const Path file(QStringLiteral("disassembly"));
+    return file;
 }
+} // namespace
 
 int state(const QString &expression)
 {
-    return g_stateOf ? g_stateOf(expression) : CodeEdit::NoBreakpoint;
+    BreakpointMarks *marks = breakpointMarks();
+    return marks ? marks->expressionBreakpointState(disassemblyFile(), -1, expression) : CodeEdit::NoBreakpoint;
 }
 
 void set(const QString &expression, int state)
 {
-    if (g_setState)
-        g_setState(expression, state);
+    if (BreakpointMarks *marks = breakpointMarks())
+        marks->setExpressionBreakpointState(disassemblyFile(), -1, expression, state);
 }
 
 int stateAt(int address)

@@ -6,18 +6,14 @@
 
 #include "ide/editor/CodeEdit.h"
 
-#include <functional>
 
 class OmbrelPopupMenu;
 class SymbolicDebuggerInterface;
 
-// Breakpoints set from the disassembly editors: their store (the breakpoints window) keeps them
-// under the file "disassembly", line -1 and the address expression. The IDE installs the store;
-// without one no line carries a breakpoint.
+// Breakpoints set from the disassembly editors: the installed breakpoint store (the breakpoints
+// window's, see BreakpointMarks) keeps them under the file "disassembly", line -1 and the
+// address expression; without a store no line carries a breakpoint.
 namespace DisassemblyBreakpoints {
-using StateOf = std::function<int(const QString &expression)>;
-using SetState = std::function<void(const QString &expression, int state)>;
-void setStore(StateOf stateOf, SetState setState);
 int state(const QString &expression);
 void set(const QString &expression, int state);
 // The same for a line's address (-1: a line without one, whose state is -1 and which takes none).

@@ -226,9 +226,12 @@ MemoryWindow::MemoryWindow(const QString &title, const QPixmap &icon, const QStr
         return button;
     };
     m_radixButton = menuButton(m_radixActions, 5);
+    m_radixButton->setObjectName(QStringLiteral("memory-radix-button"));
     m_widthButton = menuButton(m_widthActions, 3);
+    m_widthButton->setObjectName(QStringLiteral("memory-width-button"));
     strip->addSeparator();
     m_evaluateButton = new QToolButton(strip);
+    m_evaluateButton->setObjectName(QStringLiteral("memory-evaluate-button"));
     m_evaluateButton->setAutoRaise(true);
     m_evaluateButton->setIcon(QIcon(image(getBlueCircleRefreshPixmap)));
     m_evaluateButton->setToolTip(QStringLiteral("Evaluate"));
@@ -563,15 +566,20 @@ void MemoryWindow::buttonBigJumpDownPressed() { move(MemoryDumpTable::DownBySize
 void MemoryWindow::updateRadixButton()
 {
     for (int i = 0; i < 5; ++i)
-        if (radixCodes[i] == int(m_table.radix()))
+        if (radixCodes[i] == int(m_table.radix())) {
             m_radixButton->setIcon(m_radixActions[i]->icon());
+            // The icon alone does not say which radix it is.
+            m_radixButton->setToolTip(m_radixActions[i]->toolTip());
+        }
 }
 
 void MemoryWindow::updateWidthButton()
 {
     for (int i = 0; i < 3; ++i)
-        if (widths[i] == m_table.dataSize())
+        if (widths[i] == m_table.dataSize()) {
             m_widthButton->setIcon(m_widthActions[i]->icon());
+            m_widthButton->setToolTip(m_widthActions[i]->toolTip());
+        }
 }
 
 void MemoryWindow::radixSelected(int code)

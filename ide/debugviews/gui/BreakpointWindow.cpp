@@ -3,6 +3,7 @@
 #include "debugger/symdbgif.h"
 #include "foundation/Release.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/debugviews/BreakpointProperties.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/BreakpointDialogs.h"
 #include "ui/docking/Actions.h"
@@ -99,7 +100,8 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
                &BreakpointWindow::setIgnoreCount);
     makeAction(QStringLiteral("breakpoint-reset-ignore-count"), tr("Reset Ignore Count"), QPixmap(),
                &BreakpointWindow::resetIgnoreCount);
-    makeAction(QStringLiteral("breakpoint-properties"), tr("Pr&operties"), QPixmap(), nullptr);
+    makeAction(QStringLiteral("breakpoint-properties"), tr("Pr&operties"), pixmapOf(getViewPropertiesPixmap()),
+               &BreakpointWindow::properties);
     // The main window connects the registry's all and group commands; the window's own copies
     // (tests, no IDE) act on the store directly.
     auto own = [this](const QString &name, std::function<void()> f) {
@@ -178,12 +180,19 @@ BreakpointWindow::BreakpointWindow(QWidget *parent, DebugViewsHost *host)
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!m_rebuilding && storeItem(item) != m_store.selected())
             m_store.select(storeItem(item));
+        // Only a selection the user makes here shows properties: a row selected by another
+        // window (the editor's margin) leaves the properties window as it is.
+        BreakpointItem *b = storeItem(item);
+        if (!m_rebuilding && b && b->rtti() == BreakpointListItem::RTTI && m_list->hasFocus())
+            showProperties(static_cast<BreakpointListItem *>(b));
     });
-    // The editors' margins reach the store; edited lines move its rows.
+    // The editors' margins reach the store, and their edited lines move its rows (each editor
+    // reports its own, so the host's fileLinesChanged is not heard here).
     setBreakpointMarks(&m_store);
-    DebugViewsHost *h = host ? host : debugViewsHostInstance();
-    connect(h, &DebugViewsHost::fileLinesChanged, this,
-            [this](const Path &file, int line, int delta) { m_store.editorLinesChanged(file, line, delta); });
+    connect(&m_store, &BreakpointStore::editRequested, this, [this](BreakpointListItem *row) {
+        if (m_store.contains(row))
+            editRow(row);
+    });
     connect(&m_store, &BreakpointStore::changed, this, &BreakpointWindow::rebuild);
     connect(&m_store, &BreakpointStore::selectionChanged, this, &BreakpointWindow::showSelection);
     rebuild();
@@ -472,6 +481,21 @@ void BreakpointWindow::editRow(BreakpointListItem *row)
     }
     if (accepted)
         m_store.updateBreakpoint(row);
+    showProperties(row);
+}
+
+void BreakpointWindow::showProperties(BreakpointListItem *row)
+{
+    if (!row || row->isException() || !m_store.contains(row))
+        return;
+    m_store.host()->setProperties(breakpointPropertiesKey(), tr("Breakpoint Properties"),
+                                  breakpointProperties(row, &m_store));
+}
+
+void BreakpointWindow::properties()
+{
+    // The host brings the properties window to the front with the key's values.
+    m_store.host()->focusProperties(breakpointPropertiesKey());
 }
 
 void BreakpointWindow::setIgnoreCount()
@@ -484,10 +508,13 @@ void BreakpointWindow::setIgnoreCount()
         return;
     r->counter = unsigned(std::max(count, 0));
     m_store.updateBreakpoint(r);
+    showProperties(r);
 }
 
 void BreakpointWindow::resetIgnoreCount()
 {
-    if (BreakpointListItem *r = selectedRow())
+    if (BreakpointListItem *r = selectedRow()) {
         m_store.updateBreakpoint(r);
+        showProperties(r);
+    }
 }

@@ -66,6 +66,10 @@ public Q_SLOTS:
     void editBreakpoint();
     void setIgnoreCount();
     void resetIgnoreCount();
+    // The row's fields in the properties window (exception rows have none).
+    void showProperties(BreakpointListItem *row);
+    // Brings the properties window to the front on the row's properties.
+    void properties();
 
 private:
     void newExpressionBreakpoint(bool isFunction);

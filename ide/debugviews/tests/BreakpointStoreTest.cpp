@@ -3,12 +3,16 @@
 // rows set from the store stop where gdb's breakpoints and watchpoints stop.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "debugger/tests/SessionSupport.h"
+#include "ide/debugviews/BreakpointProperties.h"
 #include "ide/debugviews/BreakpointStore.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+
+#include <functional>
 
 using namespace session;
 
@@ -403,3 +407,114 @@ TEST(BreakpointStoreOnTarget, RefusedRowsAndExceptionsAndDebugStop)
 }
 
 } // namespace
+
+namespace {
+
+QStringList shown(const PropertyValueList &list)
+{
+    QStringList out;
+    for (const PropertyValue *v : list)
+        out << v->propertyClass()->saveName() + QLatin1Char('=') + v->propertyValue() + (v->readOnly() ? " (read-only)" : "");
+    return out;
+}
+
+} // namespace
+
+// Each editable property writes its field; "permanent" and the read-only ones write none; the
+// line stays signed, so an address row's -1 survives an edit of its empty line text.
+TEST(BreakpointProperties, EditsWriteTheirFields)
+{
+    DebugViewsHost host;
+    BreakpointStore store(&host);
+    struct Case {
+        const char *property;
+        const char *text;
+        std::function<bool(const BreakpointListItem &)> holds;
+    };
+    const Case cases[] = {
+        {"filename", "/src/b.c", [](const BreakpointListItem &r) { return r.filename == Path("/src/b.c"); }},
+        {"linenumber", "42", [](const BreakpointListItem &r) { return r.line == 42; }},
+        {"linenumber", "not a number", [](const BreakpointListItem &r) { return r.line == 0; }},
+        {"expression", "count > 3", [](const BreakpointListItem &r) { return r.expression == "count > 3"; }},
+        {"count", "5", [](const BreakpointListItem &r) { return r.counter == 5; }},
+        {"useHW", "Yes", [](const BreakpointListItem &r) { return r.useHW; }},
+        {"useHW", "No", [](const BreakpointListItem &r) { return !r.useHW; }},
+        {"hardware", "Unit 1", [](const BreakpointListItem &r) { return r.hardwareBreakpoint == "Unit 1"; }},
+        {"trigger", "Write", [](const BreakpointListItem &r) { return r.trigger == "Write"; }},
+        {"trigger", "Default", [](const BreakpointListItem &r) { return r.trigger.isEmpty(); }},
+        {"action", "Stop", [](const BreakpointListItem &r) { return r.action == "Stop"; }},
+        {"permanent", "Yes", [](const BreakpointListItem &r) { return !r.permanent && r.line == 7; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + c.text);
+        store.clear();
+        BreakpointListItem *row = addLine(store, "/src/a.c", 7);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<PropertyValueList> list = breakpointProperties(row, &store);
+        PropertyValue *value = nullptr;
+        for (PropertyValue *v : *list)
+            if (v->propertyClass()->saveName() == QLatin1String(c.property))
+                value = v;
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->readOnly());
+        value->setPropertyValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(value->propertyValue(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(c.holds(*row));
+    }
+
+    // An address row shows no line and keeps -1 when the empty text is written back.
+    store.clear();
+    store.setBreakpoint(Path("disassembly"), -1, QStringLiteral("0x80"), BreakpointEnabled);
+    BreakpointListItem *address = store.find(QStringLiteral("0x80"));
+    ASSERT_NE(address, nullptr);
+    std::unique_ptr<PropertyValueList> list = breakpointProperties(address, &store);
+    EXPECT_EQ(shown(*list).mid(0, 2), QStringList({"filename=disassembly", "linenumber="}));
+    list->at(1)->setPropertyValue(QString());
+    EXPECT_EQ(address->line, -1);
+
+    // A row that went: its key is cleared, and the list still held changes nothing.
+    host.records.clear();
+    store.setState(address, BreakpointNone);
+    ASSERT_FALSE(host.records.isEmpty());
+    EXPECT_EQ(host.records.last().what, "clearProperties");
+    EXPECT_EQ(host.records.last().arguments, QStringList{"breakpoint-properties"});
+    list->at(1)->setPropertyValue(QStringLiteral("9"));
+    EXPECT_TRUE(store.rows().empty());
+}
+
+// On the target: the debugger's breakpoint adds its current values; its address is the
+// breakpoint line's as addr2line reads the program; a refused row shows the reason instead.
+TEST(BreakpointStoreOnTarget, PropertiesShowTheDebuggersBreakpoint)
+{
+    RegisterModel model(false);
+    const QString elf = program("cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    const QString source = QStringLiteral(DRAVO_SOURCE_DIR "/debugger/tests/data/session/cm3.c");
+    DebugRun d(elf);
+    BreakpointStore store(&d.host);
+    const int leaf = lineIn(source, "leaf-body");
+    BreakpointListItem *row = addLine(store, source, leaf);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->breakpoint, nullptr);
+    std::unique_ptr<PropertyValueList> list = breakpointProperties(row, &store);
+    const QStringList values = shown(*list);
+    ASSERT_EQ(values.size(), 12) << values.join(", ").toStdString();
+    EXPECT_EQ(values.mid(0, 4), QStringList({"filename=" + Path(source).osPathQString(), "linenumber=" + QString::number(leaf),
+                                             "count=0", "useHW=No"}));
+    EXPECT_EQ(values.at(8), "permanent=No");
+    EXPECT_TRUE(values.at(9).startsWith("currentcount=") && values.at(9).endsWith("(read-only)"));
+    const QString address = list->at(10)->propertyValue();
+    const dravo::test::ToolResult where = dravo::test::runTool(QStringLiteral("arm-none-eabi-addr2line"), {"-e", elf, address});
+    ASSERT_EQ(where.exitCode, 0) << "arm-none-eabi-addr2line is installed by scripts/install-deps";
+    const QString answer = QString::fromUtf8(where.out).trimmed().section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(answer, source + QLatin1Char(':') + QString::number(leaf)) << address.toStdString();
+    // A new ignore count re-applies the breakpoint with it.
+    list->at(2)->setPropertyValue(QStringLiteral("5"));
+    EXPECT_EQ(row->counter, 5u);
+    ASSERT_NE(row->breakpoint, nullptr);
+    EXPECT_EQ(shown(*breakpointProperties(row, &store)).at(2), "count=5");
+
+    BreakpointListItem *refused = addLine(store, source, 1);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(shown(*breakpointProperties(refused, &store)).last(), "currentreason=No code for breakpoint (read-only)");
+}

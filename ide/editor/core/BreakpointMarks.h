@@ -1,6 +1,8 @@
-// What the editor margin asks of the IDE's breakpoint store: the state of a line's mark, and
-// setting, toggling and describing breakpoints on a line. The store lives above the editor and
-// installs itself with setBreakpointMarks; until then (and in editor tests) no line has one.
+// The IDE's breakpoint store as the editors see it: the state of a line's mark, setting,
+// toggling, editing and describing breakpoints on a line, breakpoints named by an expression
+// (the disassembly editors' address rows) and the editors' line changes that move the marks.
+// The store lives above the editors and installs itself with setBreakpointMarks; until then
+// (and in editor tests) no line has one. Lines count from 1.
 #pragma once
 
 #include "foundation/Path.h"
@@ -19,8 +21,19 @@ public:
     virtual void toggleBreakpointAt(const Path &file, int line) = 0;
     // The text of the margin tip; false when the line has no breakpoint.
     virtual bool breakpointInfo(const Path &file, int line, QString &info) = 0;
-    // Lines of the file were inserted (delta > 0) or deleted (-delta lines) at line.
+    // The editor's lines were inserted (delta > 0) or deleted (-delta lines) at line: the
+    // marks below move with their text, those on deleted lines go. Editors report their own
+    // changes here, so nothing else should forward them to the store.
     virtual void linesChanged(const Path &file, int line, int delta) = 0;
+
+    // The row named by the expression (an address expression such as "0x80" for the
+    // disassembly editors, which use the file "disassembly" and line -1); same states.
+    virtual int expressionBreakpointState(const Path &file, int line, const QString &expression) = 0;
+    virtual void setExpressionBreakpointState(const Path &file, int line, const QString &expression, int state) = 0;
+    // A new breakpoint at the line that stops only when the expression holds.
+    virtual void addExpressionBreakpoint(const Path &file, int line, const QString &expression) = 0;
+    // Opens the store's editing dialog for the line's breakpoint (nothing when it has none).
+    virtual void editBreakpoint(const Path &file, int line) = 0;
 };
 
 // The installed store, or null; not owned.

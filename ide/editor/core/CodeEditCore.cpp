@@ -518,8 +518,10 @@ void CodeEditCore::insertText(const CodeBufferPosition &positionIn, const QStrin
     sync(position);
     ++m_sequence;
     const CodeBufferPosition after = m_buffer.insertText(position, text);
-    if (lineCount() > before)
+    if (lineCount() > before) {
         notifyLinesChanged(position.line + 1, lineCount() - before);
+        notifyLinesMoved(position.column != 0 ? position.line + 2 : position.line + 1, lineCount() - before);
+    }
     setCaret(after, false);
     if (record) {
         m_open->append(new CodeEditInsertAction(text, position, after));
@@ -553,8 +555,10 @@ void CodeEditCore::deleteText(const CodeBufferPosition &fromIn, const CodeBuffer
         m_needsParsing = true;
     }
     m_buffer.deleteText(from, to);
-    if (lineCount() < before)
+    if (lineCount() < before) {
         notifyLinesChanged(from.column != 0 ? from.line + 2 : from.line + 1, lineCount() - before);
+        notifyLinesMoved(from.column != 0 ? from.line + 2 : from.line + 1, lineCount() - before);
+    }
     endUpdate(RepaintAll | Scrolled);
 }
 
@@ -569,8 +573,10 @@ void CodeEditCore::replaceText(const CodeBufferPosition &positionIn, const QStri
     sync(position);
     m_buffer.deleteText(position, {position.line, position.column + int(oldText.size())});
     const CodeBufferPosition after = m_buffer.insertText(position, newText);
-    if (lineCount() != before)
+    if (lineCount() != before) {
         notifyLinesChanged(position.line + 1, lineCount() - before);
+        notifyLinesMoved(position.column != 0 ? position.line + 2 : position.line + 1, lineCount() - before);
+    }
     setCaret(after, false);
     ++m_sequence;
     if (record) {
@@ -601,6 +607,8 @@ void CodeEditCore::sync(const CodeBufferPosition &pIn)
         m_batchFlags |= RepaintAll | Scrolled;
         m_needsParsing = true;
         notifyLinesChanged(end.line + 1, lineCount() - before);
+        // Made after the last line's text: that line keeps its number.
+        notifyLinesMoved(end.line + 2, lineCount() - before);
     }
     const int length = lineLength(p.line);
     if (p.column > length)

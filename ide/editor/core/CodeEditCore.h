@@ -510,6 +510,11 @@ protected:
     virtual void notifyFinished() {}
     virtual void notifyMessage(const QString &) {}
     virtual void notifyLinesChanged(int /*line*/, int /*delta*/) {}
+    // An edit moved the text's lines: from the 1-based line `first` on they are `delta` lines
+    // further down (or up). Unlike notifyLinesChanged, a line split or joined at a column other
+    // than 0 keeps its number (the lines after it move), and a replacement of the whole text
+    // moves nothing. Marks that belong to lines (breakpoints) follow this.
+    virtual void notifyLinesMoved(int /*first*/, int /*delta*/) {}
     virtual void notifyReadOnlyFileEdit() {}
     // Appends a step to the program's recording while it records (state 1).
     virtual void recordCommand(int value, const QString &text = QString());

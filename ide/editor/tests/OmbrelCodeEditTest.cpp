@@ -54,20 +54,37 @@ struct Environment {
     EnvironmentSettings settings;
 };
 
-struct RecordingStore : CodeEditBreakpointStore {
+struct RecordingStore : BreakpointMarks {
     QMap<QPair<QString, int>, int> states;
     int asked = 0;
-    int getState(const Path &file, int line) override
+    QStringList calls;
+    int breakpointState(const Path &file, int line) override
     {
         ++asked;
         return states.value({file.filePath(), line}, 1);
     }
-    void setBreakpoint(const Path &file, int line, int state) override
+    void setBreakpointState(const Path &file, int line, int state) override
     {
         if (state == 1)
             states.remove({file.filePath(), line});
         else
             states[{file.filePath(), line}] = state;
+    }
+    void toggleBreakpointAt(const Path &, int) override {}
+    bool breakpointInfo(const Path &, int, QString &) override { return false; }
+    void linesChanged(const Path &file, int line, int delta) override
+    {
+        calls << QStringLiteral("lines %1 %2 %3").arg(file.filePath()).arg(line).arg(delta);
+    }
+    int expressionBreakpointState(const Path &, int, const QString &) override { return 1; }
+    void setExpressionBreakpointState(const Path &, int, const QString &, int) override {}
+    void addExpressionBreakpoint(const Path &file, int line, const QString &expression) override
+    {
+        calls << QStringLiteral("expression %1 %2 %3").arg(file.filePath()).arg(line).arg(expression);
+    }
+    void editBreakpoint(const Path &file, int line) override
+    {
+        calls << QStringLiteral("edit %1 %2").arg(file.filePath()).arg(line);
     }
 };
 
@@ -170,7 +187,7 @@ TEST(IdeEditor, BuildMarksOfARealCompilerRunFollowInsertedLines)
 TEST(IdeEditor, MarginClickReachesTheStoreAndTheCacheKeepsOtherMarks)
 {
     RecordingStore store;
-    OmbrelCodeEdit::setBreakpointStore(&store);
+    setBreakpointMarks(&store);
     OmbrelCodeEdit editor(nullptr, "editor", {}, OmbrelCodeEdit::Text);
     OmbrelCodeEdit *e = &editor;
     e->resize(400, 300);
@@ -226,14 +243,57 @@ TEST(IdeEditor, MarginClickReachesTheStoreAndTheCacheKeepsOtherMarks)
     for (int i = 0; i < e->lineCount(); ++i)
         EXPECT_EQ(e->buffer().getLine(i)->mark & 0x80u, 0u) << i;
     OmbrelCodeEdit::setDebugServices(nullptr);
-    OmbrelCodeEdit::setBreakpointStore(nullptr);
+    setBreakpointMarks(nullptr);
+}
+
+// The store hears the editor's own line changes under its debug file name; a replacement of
+// the whole text (line 0) moves nothing; the expression and edit commands name the caret line.
+TEST(IdeEditor, LineChangesAndBreakpointCommandsReachTheStore)
+{
+    RecordingStore store;
+    setBreakpointMarks(&store);
+    OmbrelCodeEdit e(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    e.setText(QStringLiteral("a\nb\nc\nd"));
+    e.setFilename(Path(QStringLiteral("/p/m.c")), true);
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"two lines at the start of line 2", [&] { e.insertText({1, 0}, QStringLiteral("x\ny\n"), true); }, {"lines /p/m.c 2 2"}},
+        {"a line break at the end of line 1", [&] { e.insertText({0, 1}, QStringLiteral("\n"), true); }, {"lines /p/m.c 2 1"}},
+        {"the line break joined back", [&] { e.deleteText({0, 1}, {1, 0}, true); }, {"lines /p/m.c 2 -1"}},
+        {"a line joined at column 0 of line 3", [&] { e.deleteText({1, 1}, {2, 0}, true); }, {"lines /p/m.c 3 -1"}},
+        {"a line deleted from its start", [&] { e.deleteText({0, 0}, {1, 0}, true); }, {"lines /p/m.c 1 -1"}},
+        {"typing inside a line", [&] { e.insertText({0, 0}, QStringLiteral("q"), true); }, {}},
+        {"the whole text replaced", [&] { e.setText(QStringLiteral("1\n2\n3\n4\n5")); }, {}},
+    };
+    for (const Case &c : cases) {
+        store.calls.clear();
+        c.edit();
+        EXPECT_EQ(store.calls, c.calls) << c.name;
+    }
+    store.calls.clear();
+    e.setCaret({2, 0}, false);
+    QMetaObject::invokeMethod(&e, "editBreakpoint");
+    e.setSelection({{2, 0}, {2, 1}});
+    e.setExpressionBreakpoint();
+    EXPECT_EQ(store.calls, QStringList({"edit /p/m.c 3", "expression /p/m.c 3 3"}));
+    // Without a debug file name the store is asked nothing.
+    e.setDebugFilename(Path());
+    store.calls.clear();
+    e.insertText({0, 0}, QStringLiteral("\n"), true);
+    QMetaObject::invokeMethod(&e, "editBreakpoint");
+    EXPECT_TRUE(store.calls.isEmpty()) << store.calls.join(", ").toStdString();
+    setBreakpointMarks(nullptr);
 }
 
 // The breakpoint picture is painted in the margin of the line the store reports.
 TEST(IdeEditor, TheStoresBreakpointIsPaintedInTheMargin)
 {
     RecordingStore store;
-    OmbrelCodeEdit::setBreakpointStore(&store);
+    setBreakpointMarks(&store);
     OmbrelCodeEdit e(nullptr, "editor", {}, OmbrelCodeEdit::Text);
     e.resize(300, 200);
     e.setText(QStringLiteral("a\nb\nc"));
@@ -257,7 +317,7 @@ TEST(IdeEditor, TheStoresBreakpointIsPaintedInTheMargin)
     EXPECT_GT(changedRows[1], 20);
     EXPECT_EQ(changedRows[2], 0);
     e.grab().save(QStringLiteral("ide-editor-breakpoint-%1x.png").arg(e.devicePixelRatioF()));
-    OmbrelCodeEdit::setBreakpointStore(nullptr);
+    setBreakpointMarks(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The debug windows on a virtual display with a window manager, over a debugger stopped on the
 // simulator target: a click on a value opens its editor and the typed value is written to the
 // target and read back highlighted; a click on a row's expand box shows its members; a double
-// click on a call stack row switches the views to that frame.
+// click on a call stack row switches the views to that frame; a double click on a thread row of
+// the threads window unwinds that thread's saved registers, and Return on the running thread's
+// row brings the processor's own frames back.
 #include "debugger/TextVariableView.h"
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/VariableTrees.h"
 #include "ide/debugviews/gui/CallsWindow.h"
 #include "ide/debugviews/gui/DebugViewIcons.h"
+#include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -98,6 +102,59 @@ TEST(DebugViewsDisplay, DoubleClickOnACallSwitchesFrames)
     list->setCurrentItem(list->topLevelItem(n - 1));
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.selectedCall() == 0; }));
+}
+
+QStringList functions(SymbolicDebuggerInterface &debugger)
+{
+    QStringList names;
+    for (int i = 0; i < debugger.numcalls(); ++i) {
+        QString executable, function;
+        Path file;
+        int line = 0;
+        unsigned pc = 0;
+        debugger.locate(debugger.getFrame(i), executable, file, function, line, pc);
+        names << function.section(QLatin1Char(' '), -1);
+    }
+    return names;
+}
+
+TEST(DebugViewsDisplay, DoubleClickOnAThreadSwitchesToIt)
+{
+    views::ThreadsSession s;
+    ASSERT_TRUE(s.stopped);
+    QTemporaryDir dir;
+    const QString script = s.script(dir.path());
+    ThreadsWindow window(nullptr, &s.host);
+    window.findScript = [&](ProjectElement *, const QString &) { return script; };
+    window.resize(480, 240);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.start(nullptr, QStringLiteral("Debug"));
+    window.update();
+    // The rows' places once the list has laid them out.
+    QTest::qWait(50);
+    OmbrelListView *list = window.list();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem *ready = list->topLevelItem(0);
+    ASSERT_EQ(ready->childCount(), 2);
+    const QStringList running = functions(s.sim->debugger);
+    ASSERT_EQ(running.value(0), "inner");
+
+    // A double click on the heading does nothing; on the parked task, its frames.
+    // (Near the left: the rows are wider than the window.)
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, list->visualItemRect(ready).center().y()));
+    QTest::qWait(50);
+    EXPECT_EQ(functions(s.sim->debugger), running);
+    const QPoint worker(40, list->visualItemRect(ready->child(1)).center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, worker);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, worker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return functions(s.sim->debugger).value(0) == QLatin1String("outer"); }))
+        << functions(s.sim->debugger).join(QLatin1Char(' ')).toStdString();
+    // Return on the running task's row: the processor's own frames again.
+    list->setCurrentItem(ready->child(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return functions(s.sim->debugger) == running; }));
 }
 
 } // namespace

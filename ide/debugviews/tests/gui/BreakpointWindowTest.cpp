@@ -9,6 +9,7 @@
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/tests/gui/WindowsTestSupport.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -98,7 +100,7 @@ TEST_F(BreakpointWindowTest, RowsShowTheirStateAndMenusFollowTheItem)
     breakpointMarks()->toggleBreakpointAt(Path("/src/main.c"), 12);
     EXPECT_EQ(breakpointMarks()->breakpointState(Path("/src/main.c"), 12), BreakpointEnabled);
     store.setBreakpoint(Path("/src/main.c"), 28, BreakpointEnabled);
-    host.fileLinesChanged(Path("/src/main.c"), 20, 2);
+    breakpointMarks()->linesChanged(Path("/src/main.c"), 20, 2);
     store.setBreakpoint(Path("/src/main.c"), 30, BreakpointEnabled);
     EXPECT_EQ(store.rows().size(), 2u) << "line 28 moved to 30";
     store.setState(store.find(Path("/src/main.c"), 30), BreakpointDisabled);
@@ -131,6 +133,18 @@ TEST_F(BreakpointWindowTest, RowsShowTheirStateAndMenusFollowTheItem)
     EXPECT_GT(probeIcon(w, w.itemOf(bad), grey).count, 12);
     EXPECT_EQ(probeIcon(w, w.itemOf(bad), red).count, 0);
     EXPECT_EQ(w.itemOf(bad)->toolTip(0), "No code for breakpoint");
+    // Properties: a breakpoint row's go to the properties window, an exception row has none.
+    w.showProperties(bad);
+    ASSERT_NE(host.shownProperties("breakpoint-properties"), nullptr);
+    EXPECT_EQ(host.records.last().arguments.mid(0, 3),
+              QStringList({"breakpoint-properties", "Breakpoint Properties", "filename=/src/uart.c"}));
+    EXPECT_EQ(host.records.last().arguments.last(), "currentreason=No code for breakpoint");
+    host.records.clear();
+    w.showProperties(hard);
+    EXPECT_TRUE(host.records.isEmpty());
+    w.command("breakpoint-properties")->trigger();
+    ASSERT_FALSE(host.records.isEmpty());
+    EXPECT_EQ(host.records.last().what, "focusProperties");
     EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(hard))->bold());
     EXPECT_TRUE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Data")))->bold());
     EXPECT_FALSE(static_cast<OmbrelListViewItem *>(w.itemOf(store.findGroup("Breakpoints")))->bold());
@@ -273,3 +287,87 @@ TEST_F(BreakpointWindowTest, DialogsListTheDebuggersNames)
 }
 
 } // namespace
+
+// Breakpoints set in an editor's margin live in the window's store: edits above a mark move it,
+// the session keeps the moved lines, and a new store and editor reading that session show the
+// marks on the same lines.
+TEST_F(BreakpointWindowTest, EditorMarksFollowEditsAndSurviveTheSession)
+{
+    OmbrelCodeEdit::init();
+    const Path file(QStringLiteral("/w/main.c"));
+    QStringList text;
+    for (int i = 1; i <= 12; ++i)
+        text << QStringLiteral("line%1();").arg(i);
+    auto marks = [](OmbrelCodeEdit &e) {
+        QList<QPair<int, int>> found;
+        for (int i = 0; i < e.lineCount(); ++i)
+            if (const int s = e.breakpointState(i, nullptr); s != BreakpointNone)
+                found << qMakePair(i + 1, s);
+        return found;
+    };
+    auto clickMargin = [](OmbrelCodeEdit &e, int line) {
+        const QPoint p(5, e.lineHeight() * (line - 1 - e.topLine()) + e.lineHeight() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, p, e.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&e, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, e.mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&e, &release);
+    };
+
+    QString saved;
+    {
+        DebugViewsHost host;
+        BreakpointWindow window(nullptr, &host);
+        OmbrelCodeEdit editor(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+        editor.resize(360, 16 * editor.lineHeight());
+        editor.setText(text);
+        editor.setFilename(file, true);
+        editor.show();
+        QApplication::processEvents();
+        for (int line : {3, 7, 9})
+            clickMargin(editor, line);
+        editor.setCaret({6, 0}, false);
+        editor.toggleBreakpointEnable();
+        ASSERT_EQ(window.store().rows().size(), 3u);
+        EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{3, 2}, {7, 3}, {9, 2}}));
+
+        // Two lines above the first mark, one deleted between the second and the third, and the
+        // third's own line deleted with the line before it.
+        editor.insertText({1, 0}, QStringLiteral("a();\nb();\n"), true);
+        editor.deleteText({9, 0}, {10, 0}, true);
+        EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {9, 3}, {10, 2}}));
+        editor.deleteText({8, 0}, {10, 0}, true);
+        EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}}));
+        clickMargin(editor, 10);
+        EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {10, 2}}));
+        text = editor.getAllText();
+        render(&editor, QStringLiteral("editor-marks-from-the-store"), QSize(360, 14 * editor.lineHeight()));
+
+        QDomDocument doc;
+        QDomElement root = doc.createElement(QStringLiteral("Breakpoints"));
+        doc.appendChild(root);
+        window.saveSession(doc, root);
+        saved = doc.toString();
+        QStringList lines;
+        const QDomNodeList items = doc.elementsByTagName(QStringLiteral("BreakpointListItem"));
+        for (int i = 0; i < items.size(); ++i)
+            lines << items.at(i).toElement().attribute(QStringLiteral("line"));
+        EXPECT_EQ(lines, QStringList({"5", "10"})) << saved.toStdString();
+    }
+    ASSERT_EQ(breakpointMarks(), nullptr) << "a store that goes uninstalls itself";
+
+    DebugViewsHost host;
+    BreakpointWindow window(nullptr, &host);
+    QDomDocument doc;
+    ASSERT_TRUE(bool(doc.setContent(saved)));
+    QDomElement root = doc.documentElement();
+    window.loadSession(doc, root);
+    OmbrelCodeEdit editor(nullptr, "editor", {}, OmbrelCodeEdit::Text);
+    editor.setText(text);
+    editor.setFilename(file, true);
+    EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {10, 2}}));
+    // A line break at the end of a marked line leaves the mark on its line; the marks below move.
+    editor.insertText({4, int(text.at(4).size())}, QStringLiteral("\n"), true);
+    EXPECT_EQ(marks(editor), (QList<QPair<int, int>>{{5, 2}, {11, 2}}));
+    clickMargin(editor, 5);
+    EXPECT_EQ(window.store().rows().size(), 1u) << "the margin removes the loaded breakpoint";
+}

@@ -8,6 +8,7 @@
 #include "ide/debugviews/gui/SymbolsWindow.h"
 #include "ide/debugviews/tests/gui/WindowsTestSupport.h"
 #include "ide/debugviews/tests/support/ViewsSupport.h"
+#include "tests/common/TestUtil.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -166,10 +168,10 @@ TEST_F(SymbolsWindowTest, BrowsesTheProgramsSymbols)
     delete menu;
     EXPECT_EQ(names, QStringList({"SymbolBrowserGoToDefinition", "|", "DebugAddToWatch", "DebugLocateMemory",
                                   "DebugLocateDisassembly", "SetExpressionBreakpoint", "|", "symbol-properties"}));
-    // The debugger's symbol records carry a source file only when its debug information gave
-    // one; the action follows.
+    // The debug information gives main its source file: Go To Definition is offered.
     const bool hasFile = !main->symbol->fileNameString().isEmpty();
-    EXPECT_EQ(w.goToDefinitionAction()->isEnabled(), hasFile);
+    EXPECT_TRUE(hasFile);
+    EXPECT_TRUE(w.goToDefinitionAction()->isEnabled());
     BreakpointStore store(&s.host);
     w.breakpoints = &store;
     w.setExpressionBreakpoint();
@@ -197,6 +199,78 @@ TEST_F(SymbolsWindowTest, BrowsesTheProgramsSymbols)
         last = n->symbol->start();
     }
     render(&w, QStringLiteral("symbols-sorted-by-range"));
+}
+
+// Go To Definition opens the file and line the debug information gives: for a function the
+// line of its first address as addr2line reads the line table, for a variable its declaration
+// as llvm-dwarfdump prints it; the type column shows the declared type's name.
+TEST_F(SymbolsWindowTest, GoToDefinitionOpensTheDeclaration)
+{
+    views::StoppedSession s{QStringLiteral("c"), QStringLiteral("inspect-body")};
+    ASSERT_TRUE(s.stopped);
+    SymbolsWindow w(QStringLiteral("&Symbols"), QPixmap(), QStringLiteral("SymbolsWindow"), nullptr,
+                    QStringLiteral("$ide_symbols_window"));
+    w.groupByNone();
+    render(&w, QStringLiteral("symbols-alphabetical"));
+    const QString elf = s.sim->debugger.executableNames().last();
+    auto canonical = [](const QString &path) { return QFileInfo(path).canonicalFilePath(); };
+    struct Case {
+        const char *name;
+        bool function;
+        const char *type;
+    };
+    const Case cases[] = {
+        {"main", true, "int"}, {"inspect", true, "int"}, {"recurse", true, "int"}, {"fixture_done", true, "void"},
+        {"big", false, nullptr}, {"depth_reached", false, "int"}, {"origin", false, "point"}, {"sink", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolNode *node = nullptr;
+        for (const auto &n : w.model().rows().top())
+            if (n->name == QLatin1String(c.name))
+                node = n.get();
+        ASSERT_NE(node, nullptr);
+        QString file;
+        int line = 0;
+        if (c.function) {
+            const dravo::test::ToolResult r = dravo::test::runTool(
+                QStringLiteral("arm-none-eabi-addr2line"), {"-e", elf, QString::number(node->symbol->start(), 16)});
+            ASSERT_EQ(r.exitCode, 0) << "arm-none-eabi-addr2line is installed by scripts/install-deps";
+            const QString answer = QString::fromUtf8(r.out).trimmed().section(QLatin1Char(' '), 0, 0);
+            file = answer.section(QLatin1Char(':'), 0, -2);
+            line = answer.section(QLatin1Char(':'), -1).toInt();
+        } else {
+            const dravo::test::ToolResult r =
+                dravo::test::runTool(QStringLiteral("llvm-dwarfdump"), {QStringLiteral("--name=") + c.name, elf});
+            ASSERT_EQ(r.exitCode, 0) << "llvm-dwarfdump is installed by scripts/install-deps";
+            // The variable's entry (a member of the same name comes as DW_TAG_member).
+            const QString all = QString::fromUtf8(r.out);
+            const QString out = all.mid(all.indexOf(QLatin1String("DW_TAG_variable")));
+            const QRegularExpressionMatch f = QRegularExpression(QStringLiteral("DW_AT_decl_file\\s*\\(\"([^\"]+)\"\\)")).match(out);
+            const QRegularExpressionMatch l = QRegularExpression(QStringLiteral("DW_AT_decl_line\\s*\\((\\d+)\\)")).match(out);
+            ASSERT_TRUE(f.hasMatch() && l.hasMatch()) << out.toStdString();
+            file = f.captured(1);
+            line = l.captured(1).toInt();
+        }
+        ASSERT_GT(line, 0);
+        delete w.buildMenu(w.model().indexOf(node));
+        EXPECT_TRUE(w.goToDefinitionAction()->isEnabled());
+        s.host.records.clear();
+        w.view()->setCurrentIndex(w.model().indexOf(node));
+        w.goToDefinition();
+        ASSERT_EQ(s.host.records.size(), 1);
+        EXPECT_EQ(s.host.records[0].what, "locateTextEditor");
+        EXPECT_EQ(canonical(s.host.records[0].arguments[0]), canonical(file));
+        EXPECT_EQ(s.host.records[0].arguments[2].toInt(), line);
+        if (c.type) {
+            EXPECT_EQ(node->symbol->dataTypeString(), QString::fromLatin1(c.type));
+        }
+    }
+    // A category row (here a section heading) offers no symbol commands.
+    w.groupBySection();
+    const QModelIndex section = w.model().index(0, 0);
+    ASSERT_TRUE(section.isValid());
+    EXPECT_EQ(w.buildMenu(section), nullptr);
 }
 
 } // namespace

@@ -31,6 +31,21 @@ struct StoppedSession {
     bool stopped = false;
 };
 
+// The threads window's kernel (tests/data/threads.c) on the simulator, stopped in inner()
+// while task 1 is parked in outer() with its registers saved in its record; the host reports
+// it stopped with frame 0 selected. script(dir) writes a threads script over the kernel's two
+// tasks and that record (the parked task's id is 7) and returns its path.
+struct ThreadsSession {
+    ThreadsSession();
+    ~ThreadsSession();
+    // The 17 saved words of the parked task, as the kernel wrote them.
+    QStringList savedRegisters();
+    QString script(const QString &dir);
+    std::unique_ptr<session::SimulatorDebugSession> sim;
+    DebugViewsHost host;
+    bool stopped = false;
+};
+
 // gdb-multiarch on qemu-system-arm at the arrivals at the marked line: per arrival, the values
 // of the commands (print, info locals/args, up/down between frames).
 std::vector<session::StopRecord> askGdb(const QString &name, const QString &marker,

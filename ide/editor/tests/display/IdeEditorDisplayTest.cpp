@@ -16,10 +16,17 @@
 
 namespace {
 
-struct Store : CodeEditBreakpointStore {
+struct Store : BreakpointMarks {
     QMap<int, int> states;
-    int getState(const Path &, int line) override { return states.value(line, 1); }
-    void setBreakpoint(const Path &, int line, int state) override { states[line] = state; }
+    int breakpointState(const Path &, int line) override { return states.value(line, 1); }
+    void setBreakpointState(const Path &, int line, int state) override { states[line] = state; }
+    void toggleBreakpointAt(const Path &, int) override {}
+    bool breakpointInfo(const Path &, int, QString &) override { return false; }
+    void linesChanged(const Path &, int, int) override {}
+    int expressionBreakpointState(const Path &, int, const QString &) override { return 1; }
+    void setExpressionBreakpointState(const Path &, int, const QString &, int) override {}
+    void addExpressionBreakpoint(const Path &, int, const QString &) override {}
+    void editBreakpoint(const Path &, int) override {}
 };
 
 struct Window : testing::Test {
@@ -29,7 +36,7 @@ struct Window : testing::Test {
     Store store;
     void SetUp() override
     {
-        OmbrelCodeEdit::setBreakpointStore(&store);
+        setBreakpointMarks(&store);
         window = new QWidget;
         auto *layout = new QHBoxLayout(window);
         editor = new OmbrelCodeEdit(window, "editor", {}, OmbrelCodeEdit::Text);
@@ -52,7 +59,7 @@ struct Window : testing::Test {
     {
         delete window;
         clipboardRingWindow = nullptr;
-        OmbrelCodeEdit::setBreakpointStore(nullptr);
+        setBreakpointMarks(nullptr);
     }
 };
 

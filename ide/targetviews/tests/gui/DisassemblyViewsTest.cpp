@@ -14,6 +14,10 @@
 #include "expr/FileMappings.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/gui/EditorDebugServices.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "ui/docking/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -22,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -146,13 +151,57 @@ TEST_F(DisassemblySession, WindowFollowsLocationAndDescribesTheCaret)
     EXPECT_EQ(modes.size(), debugger.getDisassemblyModes().size());
     EXPECT_TRUE(modes.contains(debugger.getDisassemblyMode() + "*"));
 
-    // Breakpoints by address expression through the store.
-    QStringList stored;
-    DisassemblyBreakpoints::setStore([](const QString &e) { return e == "0x" + QString::number(0x80, 16) ? 2 : 1; },
-                                     [&stored](const QString &e, int s) { stored << e + QStringLiteral(" %1").arg(s); });
-    edit->setBreakpointState(mainLine - 1, CodeEdit::BreakpointActive);
-    EXPECT_EQ(stored, QStringList{"0x" + QString::number(main, 16) + " 2"});
-    DisassemblyBreakpoints::setStore({}, {});
+    // A breakpoint set in the disassembly margin is a row of the breakpoints window (file
+    // "disassembly", line -1, the address expression) applied to the debugger; a source editor
+    // shows it at the line addr2line gives for the address; clearing it there clears both.
+    {
+        BreakpointWindow breakpoints(nullptr, &host);
+        EditorDebugServices services(&host);
+        OmbrelCodeEdit::setDebugServices(&services);
+        edit->setBreakpointState(mainLine - 1, CodeEdit::BreakpointActive);
+        const QString expression = "0x" + QString::number(main, 16);
+        BreakpointListItem *row = breakpoints.store().find(expression);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->filename, Path(QStringLiteral("disassembly")));
+        EXPECT_EQ(row->line, -1);
+        EXPECT_EQ(row->state, BreakpointEnabled);
+        EXPECT_TRUE(row->breakpoint) << "applied to the debugger";
+        EXPECT_TRUE(breakpoints.itemOf(row));
+        EXPECT_EQ(edit->breakpointState(mainLine - 1, nullptr), CodeEdit::BreakpointActive);
+        EXPECT_EQ(edit->breakpointState(mainLine, nullptr), CodeEdit::NoBreakpoint);
+
+        QProcess addr2line;
+        addr2line.start(QStringLiteral("arm-none-eabi-addr2line"), {QStringLiteral("-e"), program.elf, QString::number(main, 16)});
+        ASSERT_TRUE(addr2line.waitForFinished()) << "arm-none-eabi-addr2line is installed by scripts/install-deps";
+        const QString answer = QString::fromUtf8(addr2line.readAllStandardOutput()).trimmed();
+        const qsizetype colon = answer.lastIndexOf(QLatin1Char(':'));
+        ASSERT_GT(colon, 0) << answer.toStdString();
+        const Path source(answer.left(colon));
+        const int sourceLine = answer.mid(colon + 1).section(QLatin1Char(' '), 0, 0).toInt();
+        ASSERT_GT(sourceLine, 0) << answer.toStdString();
+        OmbrelCodeEdit editor(nullptr, "source", {}, OmbrelCodeEdit::Text);
+        ASSERT_TRUE(editor.load(source)) << source.filePath().toStdString();
+        editor.setFilename(source, true);
+        auto marked = [&editor] {
+            QList<int> lines;
+            for (int i = 0; i < editor.lineCount(); ++i)
+                if (editor.breakpointState(i, nullptr) == CodeEdit::BreakpointActive)
+                    lines << i + 1;
+            return lines;
+        };
+        EXPECT_EQ(marked(), QList<int>{sourceLine});
+        editor.resize(520, 300);
+        editor.gotoLine(sourceLine, -1);
+        render(&editor, "disassembly-breakpoint-in-source");
+        breakpoints.resize(420, 160);
+        render(&breakpoints, "disassembly-breakpoint-row");
+
+        edit->setBreakpointState(mainLine - 1, CodeEdit::NoBreakpoint);
+        EXPECT_FALSE(breakpoints.store().find(expression));
+        editor.invalidateDebugBreakpointCache();
+        EXPECT_TRUE(marked().isEmpty());
+        OmbrelCodeEdit::setDebugServices(nullptr);
+    }
 
     window.clear();
     EXPECT_EQ(window.locateBox()->lineEdit()->description(), "Location");

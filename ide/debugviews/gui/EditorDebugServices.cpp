@@ -1,0 +1,58 @@
+#include "ide/debugviews/gui/EditorDebugServices.h"
+
+#include "debugger/symdbgif.h"
+#include "ide/debugviews/DebugViewsHost.h"
+#include "target/DebuggerBreakpoint.h"
+
+DebugViewsHost *EditorDebugServices::host() const
+{
+    return m_host ? m_host : debugViewsHostInstance();
+}
+
+bool EditorDebugServices::debugging() const
+{
+    const int state = host()->state();
+    return host()->debugger() && (state == DebugViewsHost::Running || state == DebugViewsHost::Stopped);
+}
+
+bool EditorDebugServices::canBreakAt(const Path &file, int line, bool *hasBreakpoint, bool *visible)
+{
+    *hasBreakpoint = *visible = false;
+    SymbolicDebuggerInterface *d = host()->debugger();
+    if (!d || line < 1)
+        return false;
+    DebuggerBreakpoint *existing = nullptr;
+    const bool can = d->canBreakAt(QString(), file, line, existing);
+    if (existing) {
+        *hasBreakpoint = true;
+        *visible = existing->isVisible();
+    }
+    return can;
+}
+
+int EditorDebugServices::lineAddress(const Path &file, int line)
+{
+    SymbolicDebuggerInterface *d = host()->debugger();
+    if (!d || line < 1)
+        return -1;
+    const unsigned address = d->getLineAddress(QString(), file, line);
+    // The editor takes the address as an int; the debugger's 0xFFFFFFFF is its "no code".
+    return address == 0xFFFFFFFFu ? -1 : int(address);
+}
+
+bool EditorDebugServices::setTemporaryBreakpoint(const Path &file, int line)
+{
+    SymbolicDebuggerInterface *d = host()->debugger();
+    return d && d->setBreakpoint(QString(), file, line, 0, true, true, QString(), QString()) != nullptr;
+}
+
+bool EditorDebugServices::setNextStatement(const Path &file, int line)
+{
+    SymbolicDebuggerInterface *d = host()->debugger();
+    return d && host()->state() == DebugViewsHost::Stopped && d->setNextStatement(host()->selectedFrame(), file, line);
+}
+
+void EditorDebugServices::locateMemory(const QString &address, const QString &size)
+{
+    host()->locateMemory(address, size);
+}
