@@ -12,6 +12,7 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/CM3Simulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -68,11 +69,17 @@ public:
     std::function<int(unsigned)> m_poll;
     // The board's timer and interrupt controller, when attached (not owned).
     ARMBoardDevices *m_devices = nullptr;
+    // On a classic core without Thumb-2 the devices are polled only when a timer reaches 0 or
+    // after an access to them; set (before a run) to poll them before every instruction, as
+    // the reference of that.
+    bool m_pollDevicesEveryInstruction = false;
 
     void executePokeByte(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value & 0xFF);
+            devicesTouched();
             return;
         }
         check(address, 1);
@@ -81,7 +88,9 @@ public:
     void executePokeShort(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value & 0xFFFF);
+            devicesTouched();
             return;
         }
         check(address, 2);
@@ -90,7 +99,9 @@ public:
     void executePokeWord(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value);
+            devicesTouched();
             return;
         }
         check(address, 4);
@@ -99,21 +110,21 @@ public:
     unsigned executePeekByte(unsigned address) override
     {
         if (device(address))
-            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFF;
+            return (readDevice(address) >> (8 * (address & 3))) & 0xFF;
         check(address, 1);
         return m_ram->read(address, 1);
     }
     unsigned executePeekShort(unsigned address) override
     {
         if (device(address))
-            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFFFF;
+            return (readDevice(address) >> (8 * (address & 3))) & 0xFFFF;
         check(address, 2);
         return m_ram->read(address, 2);
     }
     unsigned executePeekWord(unsigned address) override
     {
         if (device(address))
-            return m_devices->read(address);
+            return readDevice(address);
         check(address, 4);
         return m_ram->read(address, 4);
     }
@@ -144,6 +155,12 @@ public:
         m_devices->clock(count - m_clocked);
         m_clocked = count;
         const int line = m_devices->pendingInterrupt();
+        if (pollsWhenDue()) {
+            // Nothing but a timer reaching 0 changes the lines between accesses to the devices
+            // (each of which brings the next poll forward) and changes of the core's mode and
+            // masks (which poll anyway): the next poll is due when the first timer gets there.
+            this->pollAgainAt(count + std::min(m_devices->clocksUntilChange(), 0x40000000u));
+        }
         if constexpr (std::is_base_of_v<ARMSimulator, Core>) {
             // The controller's lines are levels, while the classic core latches what a poll
             // reports until it can take it: a line is reported only while the core can take
@@ -156,6 +173,35 @@ public:
     }
 
 private:
+    // Whether polls with devices attached are made only when they are due. Not where the core
+    // runs blocks of Thumb-2 instructions, whose count is brought up to date only at a block's
+    // end: there every instruction polls, and a block never runs.
+    static constexpr bool kClassic = std::is_base_of_v<ARMSimulator, Core>;
+    bool pollsWhenDue() const
+    {
+        return kClassic && !ARM::hasThumb2(this->m_architecture) && !m_pollDevicesEveryInstruction;
+    }
+    // The devices see the instruction count of the access: they are clocked up to it first
+    // (polls made only when due leave them behind).
+    void syncDevices()
+    {
+        const unsigned count = this->m_cycleCount;
+        m_devices->clock(count - m_clocked);
+        m_clocked = count;
+    }
+    // After an access that may change what the devices request: the next instruction polls.
+    void devicesTouched()
+    {
+        if (pollsWhenDue())
+            this->requestInterruptPoll();
+    }
+    std::uint32_t readDevice(unsigned address)
+    {
+        syncDevices();
+        const std::uint32_t value = m_devices->read(address); // VICVectAddr's read acknowledges
+        devicesTouched();
+        return value;
+    }
     void setUpDirectPaths()
     {
         const bool polls = m_poll || m_devices;

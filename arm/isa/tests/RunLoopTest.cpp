@@ -2,7 +2,8 @@
 // that it replaces: two cores run the same exception-heavy program (an RTOS kernel with its
 // timer interrupts and context switches), one by step(), one by runs of varying length; after
 // every run the register file, the cycle count, the prefetch buffer and the run state agree,
-// and at the end so do the execution counts, the trace and memory.
+// and at the end so do the execution counts, the trace and memory. With the board's devices
+// the reference polls them before every instruction, the runs only when they are due.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "arm/isa/tests/LockStepSupport.h"
 
@@ -56,6 +57,7 @@ template <class Core> struct Pair {
         subjectRAM.load(at, image.constData(), std::size_t(image.size()));
         if (devices) {
             reference.m_devices = &referenceDevices;
+            reference.m_pollDevicesEveryInstruction = true;
             subject.m_devices = &subjectDevices;
         }
         for (SimulatorOverRAM<Core> *sim : {&reference, &subject}) {
