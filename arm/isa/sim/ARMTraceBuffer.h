@@ -100,8 +100,12 @@ public:
 private:
     // Two copies of n values (n small); kept a loop, which the compiler would otherwise make two
     // library calls whose start-up costs more than the copies.
-    [[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]] static void
-    copyShort(std::uint32_t *first, std::uint32_t *second, const std::uint32_t *values, std::size_t n)
+#if defined(__GNUC__) && !defined(__clang__)
+    [[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]]
+#else
+    [[gnu::always_inline]]
+#endif
+    static void copyShort(std::uint32_t *first, std::uint32_t *second, const std::uint32_t *values, std::size_t n)
     {
         std::size_t i = 0;
         for (; i + 4 <= n; i += 4) {

@@ -84,6 +84,8 @@ public:
         }
         check(address, 1);
         m_ram->write(address, value & 0xFF, 1);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 1);
     }
     void executePokeShort(unsigned address, unsigned value) override
     {
@@ -95,6 +97,8 @@ public:
         }
         check(address, 2);
         m_ram->write(address, value & 0xFFFF, 2);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 2);
     }
     void executePokeWord(unsigned address, unsigned value) override
     {
@@ -106,6 +110,8 @@ public:
         }
         check(address, 4);
         m_ram->write(address, value, 4);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 4);
     }
     unsigned executePeekByte(unsigned address) override
     {
@@ -210,13 +216,42 @@ private:
             this->requestInterruptPoll();
         }
         const bool plain = m_faultStart >= m_faultEnd;
-        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
+        const bool apart = plain && m_devices && devicePagesEmpty();
+        if (plain != m_plainFetch || m_devices != m_devicesSeen || apart != m_devicesApart) [[unlikely]] {
             m_plainFetch = plain;
             m_devicesSeen = m_devices;
+            m_devicesApart = apart;
             this->enableDirectFetch(plain ? m_ram : nullptr);
-            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
-            this->enableDirectMemoryAccess(data, data, checksUnaligned());
+            if (apart) {
+                this->enableDirectPages(m_ram->pageTable(), m_ram->writeTable());
+            } else {
+                ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+                this->enableDirectMemoryAccess(data, data, checksUnaligned());
+            }
         }
+    }
+    // With devices attached, data accesses reach the RAM's pages inline while the RAM holds
+    // no page in the devices' 64 KiB: accesses there find no page and come here. A write that
+    // gives the RAM such a page (next to a device's registers) ends that at once; a run or step
+    // after something else gave it one does not start it.
+    static bool inDevicePage(std::uint32_t address)
+    {
+        const std::uint32_t page = address >> ARMSimulatorRAM::kPageBits;
+        return page == ARMBoardDevices::kTimerBase >> ARMSimulatorRAM::kPageBits
+               || page == ARMBoardDevices::kVicBase >> ARMSimulatorRAM::kPageBits;
+    }
+    bool devicePagesEmpty() const
+    {
+        const ARMSimulatorRAM::PageTable pages = m_ram->pageTable();
+        return !pages[ARMBoardDevices::kTimerBase >> ARMSimulatorRAM::kPageBits]
+               && !pages[ARMBoardDevices::kVicBase >> ARMSimulatorRAM::kPageBits];
+    }
+    void keepDevicesApart(unsigned address, unsigned size)
+    {
+        if (!inDevicePage(address) && !inDevicePage(address + size - 1))
+            return;
+        m_devicesApart = false;
+        this->enableDirectMemoryAccess(nullptr, nullptr, checksUnaligned());
     }
     bool device(unsigned address) const
     {
@@ -248,4 +283,5 @@ private:
     bool m_plainFetch = false;
     ARMBoardDevices *m_devicesSeen = nullptr;
     bool m_polls = false; // a poll or devices were set at the last step or run
+    bool m_devicesApart = false; // data accesses inline beside the devices (setUpDirectPaths)
 };
