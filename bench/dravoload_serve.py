@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures for dravoload -serve on the simulator target (printed, never judged).
 
-    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER
+    bench/dravoload_serve.py BUILD_DIR SOURCE_DIR TIMER [--kit]
 
 1. A CPU-bound Cortex-M3 program of about 10^8 instructions with one printf every
    millisecond of simulated time (every 100,000 instructions at 100 MHz) beside the same
@@ -12,6 +12,15 @@
 Both through TIMER, a whole-process timer that takes `-n RUNS --timeout S --vs 'B' -- A ...` and
 runs A and B in turn (median of the runs, A/B paired). The programs are built by dravobuild with
 the target runtime libraries (memory-poll transport).
+3. The kit workload (bench/data/kit: a sieve, a 16x16 matrix multiply and a bitwise CRC-32 with
+   stores and byte loads, about 2 x 10^8 instructions) as users run it, whole process, in turn
+   with its anchors (median of the runs): on the Cortex-M3 with SysTick running, dravoload -serve
+   (counts and trace as the target has them) beside qemu-system-arm -M mps2-an385 and Unicorn,
+   and the in-process bench_sim_target_go figure on the same program (goals: 300 MIPS or more,
+   and at least 0.9x that figure); on the ARM926EJ-S from reset with the Versatile devices,
+   simrun beside qemu-system-arm -M versatilepb and Unicorn (goal: 250 MIPS or more). qemu runs
+   without -icount, the program ending through semihosting. MIPS are our instruction count
+   (simrun's) over each wall time.
 """
 import os
 import shlex
@@ -56,6 +65,106 @@ def semihosted(root):
             "-semihosting-config enable=on,target=native -kernel " + elf)
 
 
+KIT = os.path.join(SOURCE, "bench", "data", "kit")
+UNICORN_PYTHON = "/usr/bin/python3"  # Debian's, with the python3-unicorn package
+
+
+def kit_programs(root):
+    """The kit workload's builds: dravoload's project, and ELF/flat images for the others."""
+    work = os.path.join(root, "kit")
+    os.makedirs(work)
+    for f in ("kit.c", "m3_startup.s", "m3.ld", "kit.wzp"):
+        shutil.copy(os.path.join(KIT, f), work)
+    subprocess.run([os.path.join(BUILD, "bin", "dravobuild"), "-config", "THUMB Release", "kit.wzp"], cwd=work,
+                   check=True, stdout=subprocess.DEVNULL)
+    cores = {"m3": ["-mcpu=cortex-m3", "-mthumb", "-T", os.path.join(KIT, "m3.ld"), os.path.join(KIT, "m3_startup.s")],
+             "arm926": ["-mcpu=arm926ej-s", "-marm", "-T", os.path.join(KIT, "arm.ld"), os.path.join(KIT, "arm_startup.s")]}
+    out = {"work": work}
+    for core, flags in cores.items():
+        for variant, defines in (("bkpt", []), ("semihosted", ["-DKIT_SEMIHOSTED"])):
+            elf = os.path.join(root, "%s-%s.elf" % (core, variant))
+            subprocess.run(["arm-none-eabi-gcc", "-O1", "-nostdlib", "-ffreestanding", *defines, *flags,
+                            os.path.join(KIT, "kit.c"), "-o", elf, "-lgcc"], check=True)
+            out[core, variant] = elf
+        subprocess.run(["arm-none-eabi-objcopy", "-O", "binary", out[core, "bkpt"], out[core, "bkpt"] + ".bin"],
+                       check=True)
+    return out
+
+
+def wall(command, runs, env=None):
+    """Median wall time of runs of command (a list), with its last output line."""
+    import time
+    times, last = [], ""
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        times.append(time.perf_counter() - t0)
+        if done.returncode != 0:
+            raise SystemExit("failed (%d): %s" % (done.returncode, shlex.join(command)))
+        lines = done.stdout.strip().splitlines()
+        last = lines[-1] if lines else ""
+    times.sort()
+    return times[len(times) // 2], last
+
+
+def simrun_count(binary, core):
+    done = subprocess.run([os.path.join(BUILD, "tests", "tools", "simrun", "simrun"), "-core", core, "-max",
+                           "4000000000", binary], check=True, stdout=subprocess.PIPE, text=True).stdout
+    r0 = [l for l in done.splitlines() if l.startswith("r0:")][0].split()[1]
+    count = int([l for l in done.splitlines() if l.startswith("instructions")][0].split()[1])
+    return count, r0
+
+
+def in_process_kit():
+    done = subprocess.run([os.path.join(BUILD, "bench", "bench_sim_target_go"), "--benchmark_filter=KitGo",
+                           "--benchmark_format=json"], check=True, stdout=subprocess.PIPE, text=True).stdout
+    import json
+    return {b["name"]: b["MIPS"] for b in json.loads(done)["benchmarks"]}
+
+
+def kit(root, runs=5):
+    p = kit_programs(root)
+    qemu_env = dict(os.environ, QEMU_AUDIO_DRV="none")
+    qemu = ["qemu-system-arm", "-nographic", "-monitor", "none", "-serial", "none", "-semihosting-config",
+            "enable=on,target=native", "-kernel"]
+    unicorn = [UNICORN_PYTHON, os.path.join(KIT, "unicorn_run.py")]
+    simrun = os.path.join(BUILD, "tests", "tools", "simrun", "simrun")
+    groups = [
+        ("Cortex-M3, SysTick running", "m3", "Cortex-M3", [
+            ("dravoload -serve (trace, counts)", served_kit(p["work"]), None),
+            ("qemu-system-arm -M mps2-an385", qemu[:1] + ["-M", "mps2-an385"] + qemu[1:] + [p["m3", "semihosted"]],
+             qemu_env),
+            ("Unicorn", unicorn + ["m3", p["m3", "bkpt"] + ".bin"], None)]),
+        ("ARM926EJ-S from reset, Versatile devices", "arm926", "ARM926EJ-S", [
+            ("simrun", [simrun, "-core", "ARM926EJ-S", "-max", "4000000000", p["arm926", "bkpt"] + ".bin"], None),
+            ("qemu-system-arm -M versatilepb", qemu[:1] + ["-M", "versatilepb"] + qemu[1:] + [p["arm926", "semihosted"]],
+             qemu_env),
+            ("Unicorn", unicorn + ["arm926", p["arm926", "bkpt"] + ".bin"], None)]),
+    ]
+    for title, core, name, commands in groups:
+        count, r0 = simrun_count(p[core, "bkpt"] + ".bin", name)
+        print("%s: %d instructions, result %s" % (title, count, r0), flush=True)
+        # Round-robin, one run of each in turn, so that load on the machine reaches all alike.
+        samples = {label: [] for label, _, _ in commands}
+        for _ in range(runs):
+            for label, command, env in commands:
+                samples[label].append(wall(command, 1, env)[0])
+        ours = None
+        for label, _, _ in commands:
+            t = sorted(samples[label])[runs // 2]
+            ours = ours or t
+            print("  %-36s %7.3f s  %7.1f MIPS  (%.2fx our time)" % (label, t, count / t / 1e6, t / ours),
+                  flush=True)
+        if core == "m3":
+            for bench, mips in in_process_kit().items():
+                print("  %-36s          %7.1f MIPS (in process)" % ("bench_sim_target_go " + bench, mips), flush=True)
+
+
+def served_kit(work):
+    return ["sh", "-c", "cd '%s' && exec '%s' -quiet -target sim -solution kit.wzp -project kit "
+            "-config 'THUMB Release' -serve" % (work, os.path.join(BUILD, "bin", "dravoload"))]
+
+
 def quoted(args):
     return shlex.join(args)
 
@@ -63,6 +172,9 @@ def quoted(args):
 def main():
     root = tempfile.mkdtemp(prefix="bench-dravoload-")
     try:
+        if len(sys.argv) > 4 and sys.argv[4] == "--kit":  # the kit workload alone
+            kit(root)
+            return
         plain, printing, lines = build(root, 1), build(root, 2), build(root, 3)
         print("1. printf every simulated millisecond (A) beside no output (B), 10^8 instructions:", flush=True)
         subprocess.run([TIMER, "-n", "5", "--timeout", "600", "--vs", quoted(served(plain)), "--",
@@ -70,6 +182,8 @@ def main():
         print("\n2. 10,000 printf lines: dravoload -serve (A) beside qemu-system-arm semihosting (B):", flush=True)
         subprocess.run([TIMER, "-n", "5", "--timeout", "600", "--vs", semihosted(root), "--", *served(lines)],
                        env=dict(os.environ, QEMU_AUDIO_DRV="none"))
+        print("\n3. The kit workload, whole process, beside qemu-system-arm and Unicorn:", flush=True)
+        kit(root)
     finally:
         shutil.rmtree(root)
 

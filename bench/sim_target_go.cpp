@@ -4,8 +4,9 @@
 // instructions) beside the bare Cortex-M core over the RAM model, on the same program (the
 // CRC-32 workload of bench/data, built for Cortex-M3), with 0, 8 and 64 breakpoints (half
 // execution breakpoints, half data-write breakpoints, none of them hit). Figures in MIPS; the
-// goal is TargetGo/8 at 70% of BareCore or more. Needs arm-none-eabi-gcc and the memory plug-in
-// of the build.
+// goal is TargetGo/8 at 70% of BareCore or more. KitGo runs the kit workload of
+// bench/dravoload_serve.py in process, the figure dravoload -serve is measured against. Needs
+// arm-none-eabi-gcc and the memory plug-in of the build.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "bench/QuietTargetHost.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
@@ -152,8 +153,73 @@ void TargetGo(benchmark::State &state)
     state.counters["instructions"] = instructions / double(state.iterations());
 }
 
+// The kit workload (bench/data/kit: sieve, matrix multiply, bitwise CRC-32 with SysTick
+// running) as flash and RAM images, built for the Cortex-M3 with a BKPT at its end.
+const Workload &kitWorkload()
+{
+    static Workload w;
+    static bool built = false;
+    if (built)
+        return w;
+    built = true;
+    const std::string &dir = bench::scratchDirectory("dravo_bench_sim_kit_");
+    const std::string elf = dir + "/kit.elf";
+    const std::string kit = DRAVO_BENCH_DATA "/kit/";
+    const std::string command = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O1 -nostdlib -ffreestanding -T " + kit
+                                + "m3.ld " + kit + "m3_startup.s " + kit + "kit.c -o " + elf
+                                + " && arm-none-eabi-objcopy -O binary " + elf + " " + elf + ".bin";
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        return w;
+    std::ifstream in(elf + ".bin", std::ios::binary);
+    w.image.assign(std::istreambuf_iterator<char>(in), {});
+    std::system(("rm -rf " + dir).c_str());
+    w.entry = 1;
+    w.ok = !w.image.empty();
+    return w;
+}
+
+// The simulator target's go on the kit workload, as dravoload -serve runs it: flash at 0 and
+// RAM at 0x20000000 in the memory plug-in; Arg 1 keeps the trace and the counts as the target
+// has them after connect, Arg 0 turns both off.
+void KitGo(benchmark::State &state)
+{
+    const Workload &w = kitWorkload();
+    if (!w.ok) {
+        state.SkipWithError("workload did not build");
+        return;
+    }
+    double seconds = 0, instructions = 0;
+    for (auto _ : state) {
+        QuietHost host;
+        ARMSimulatorTargetInterface target(&host);
+        target.configure(ARM::v7M, ARM::CortexM3, QStringLiteral(DRAVO_BINARY_DIR "/plugins/libarmsimmemory.so"),
+                         QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000"));
+        try {
+            target.connect(QString(), false);
+        } catch (...) {
+            state.SkipWithError("the memory plug-in did not load");
+            return;
+        }
+        target.pokeBytes(0, unsigned(w.image.size()), w.image.data());
+        target.reset(true, false);
+        if (state.range(0) == 0) {
+            target.setTraceEnabled(false);
+            target.simulator()->m_countEnabled = false;
+        }
+        const unsigned before = target.cycleCount();
+        const auto t0 = Clock::now();
+        target.go();
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        instructions += target.cycleCount() - before;
+        target.disconnect();
+    }
+    state.counters["MIPS"] = instructions / seconds / 1e6;
+    state.counters["instructions"] = instructions / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(KitGo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BareCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TargetGo)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 

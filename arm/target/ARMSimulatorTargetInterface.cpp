@@ -389,6 +389,21 @@ bool ARMSimulatorTargetInterface::executionBreakpointAt(unsigned pc) const
     return false;
 }
 
+bool ARMSimulatorTargetInterface::executionRangeMeets(unsigned low, unsigned high) const
+{
+    if (m_executionEverywhere)
+        return true;
+    for (const ExecutionRange &r : m_executionRanges) {
+        // The range may wrap at 4 GiB, as executionBreakpointAt's test does: then it holds
+        // [address, 4 GiB) and [0, end - 4 GiB).
+        const std::uint64_t start = r.address, end = start + r.size;
+        if (r.inverted || r.size == 0 || (start <= high && end > low)
+            || (end > 0x100000000ull && low < end - 0x100000000ull))
+            return true;
+    }
+    return false;
+}
+
 void ARMSimulatorTargetInterface::matchChainAt(unsigned pc)
 {
     ARMSimulatorBreakpoint *b = m_chainSetter;

@@ -169,12 +169,14 @@ public:
             || (pc >= m_executionLow && pc < m_executionHigh && executionPageMarked(pc));
     }
     // mayStopAfterStepAt for any pc in [low, high], a span of less than a page (so on at most
-    // two pages).
+    // two pages). On a marked page the ranges themselves are looked at: a block of a small
+    // program shares its page with the debug I/O breakpoint and still runs whole.
     bool mayStopAfterStepIn(unsigned low, unsigned high)
     {
         return !breakpoints.matchedBreakpoints().empty()
             || (high >= m_executionLow && low < m_executionHigh
-                && (executionPageMarked(low) || executionPageMarked(high)));
+                && (executionPageMarked(low) || executionPageMarked(high))
+                && executionRangeMeets(low, high));
     }
     // continueAfterStep's look at the breakpoints.
     bool checkBreakpointsAfterStep();
@@ -192,6 +194,8 @@ private:
     // once the run has stopped.
     bool runSteps(unsigned count);
     bool executionBreakpointAt(unsigned pc) const;
+    // Whether an execution breakpoint's range holds an address in [low, high] (low <= high).
+    bool executionRangeMeets(unsigned low, unsigned high) const;
     // Sets the chain when the unit that sets it is an execution breakpoint holding pc.
     void matchChainAt(unsigned pc);
     // The pages that hold (part of) an execution breakpoint's range, a bit per 4 KiB page;

@@ -1,5 +1,7 @@
 #include "arm/isa/sim/ARMBoardDevices.h"
 
+#include <algorithm>
+
 namespace {
 // SP804 control bits.
 constexpr std::uint32_t kOneShot = 1u << 0, kSize32 = 1u << 1, kIntEnable = 1u << 5,
@@ -176,6 +178,18 @@ void ARMBoardDevices::clockTimer(Timer &t, std::uint32_t clocks)
         t.value &= ~mask;
         t.raw = 1;
     }
+}
+
+std::uint32_t ARMBoardDevices::clocksUntilChange() const
+{
+    std::uint32_t until = 0xFFFFFFFFu;
+    for (const Timer &t : m_timers) {
+        if (!(t.control & kEnable))
+            continue;
+        const std::uint32_t now = t.value & ((t.control & kSize32) ? 0xFFFFFFFFu : 0xFFFFu);
+        until = std::min(until, now == 0 ? 1u : now);
+    }
+    return until;
 }
 
 void ARMBoardDevices::clock(std::uint32_t clocks)

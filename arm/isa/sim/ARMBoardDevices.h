@@ -28,6 +28,10 @@ public:
     void write(std::uint32_t address, std::uint32_t value);
     // Advances the timers by the number of clocks.
     void clock(std::uint32_t clocks);
+    // The clocks after which clocking may next change the interrupt lines (a running timer
+    // reaching 0, or one at 0 reloading or stopping), 0xFFFFFFFF while no timer runs. Between
+    // now and then only register accesses change them.
+    std::uint32_t clocksUntilChange() const;
     // The core's interrupt lines: 1 for IRQ, 2 for FIQ, 0 for none (IRQ wins a tie; the FIQ
     // selection of IntSelect gives FIQ).
     int pendingInterrupt() const;

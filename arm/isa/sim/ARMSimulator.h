@@ -201,6 +201,20 @@ private:
     const void *m_blockMemory = nullptr;
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
+    // The trace keys (address + 1) of each block slot's entries, written as the block is made,
+    // so that a run of a block reaches the trace ring in one copy.
+    std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
+    void keepBlockKeys(const ARMInstructionBlock &block)
+    {
+        std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(block.address)];
+        for (unsigned i = 0; i < block.length; ++i)
+            keys[i] = block.entries[i].address + 1;
+    }
+    [[gnu::noinline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
+                                         std::uint32_t depth)
+    {
+        m_trace.recordRun(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)], completed, depth);
+    }
     // The Thumb breakpoint pattern that the confirmations were made with.
     std::uint32_t m_confirmedMask = 0;
     std::uint32_t m_confirmedThumbValue = 0;
@@ -351,12 +365,12 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
             // another in runConfirmed.
             const unsigned budget = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
             bool go = true;
-            if (m_traceEnabled) [[unlikely]]
-                done += runConfirmed<2>(self, budget, go);
-            else if (m_countEnabled)
-                done += runConfirmed<1>(self, budget, go);
-            else
-                done += runConfirmed<0>(self, budget, go);
+            switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
+            case 0: done += runConfirmed<0>(self, budget, go); break;
+            case 1: done += runConfirmed<1>(self, budget, go); break;
+            case 2: done += runConfirmed<2>(self, budget, go); break;
+            default: done += runConfirmed<3>(self, budget, go); break;
+            }
             if (!go)
                 break;
             continue;
@@ -380,9 +394,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
 // Leaves at the first instruction that needs the step loop: an entry that is not confirmed, a
 // change of the CPSR's state or mode bits (or a poll brought forward), an interrupt line
 // raised, the core stopped. Returns the steps made; go is cleared when continueAfterStep
-// ended the run. Bookkeeping: 0 none, 1 counts alone (inline, with the counts page in a
-// local; whole blocks counted per run and added to their entries' counts before it returns),
-// 2 through addTrace.
+// ended the run. Bookkeeping: bit 0 the counts (inline, with the counts page in a local;
+// whole blocks counted per run and added to their entries' counts before runCachedAs
+// returns), bit 1 the trace ring (a block's completed entries recorded at once from its
+// keys).
 template <int Bookkeeping, class Self>
 [[gnu::always_inline]] inline unsigned ARMSimulator::runConfirmed(Self &self, unsigned budget,
                                                                   bool &go)
@@ -394,8 +409,9 @@ template <int Bookkeeping, class Self>
     // The counts page of the run's first key (an empty page for a first instruction that faults
     // is not seen: only non-zero counts are).
     ARMExecutionCounts::Window countWindow;
-    if constexpr (Bookkeeping == 1)
+    if constexpr ((Bookkeeping & 1) != 0)
         countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
+    const std::uint32_t traceDepth = m_traceDepth;
     unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half that no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
@@ -414,8 +430,7 @@ template <int Bookkeeping, class Self>
     // default one, which always answers true.
     using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
     constexpr bool kBlocks =
-        Bookkeeping != 2 && std::is_final_v<Self>
-        && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+        std::is_final_v<Self> && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
     constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
     const unsigned stateMask = t | kITBits | kModeBits;
     // What the step does around an entry's handler, for the block runner: the step state
@@ -438,8 +453,10 @@ template <int Bookkeeping, class Self>
             core.m_cycleCount += completed;
             left -= completed;
             last = &entry;
-            if constexpr (Bookkeeping == 1)
+            if constexpr ((Bookkeeping & 1) != 0)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
+            if constexpr ((Bookkeeping & 2) != 0)
+                core.traceBlockRun(*block, completed, traceDepth);
         }
         // The block to run after previous, which ran to its end: where the loop below would
         // run the block made for the state previous left, without a step between them (the
@@ -460,7 +477,9 @@ template <int Bookkeeping, class Self>
             core.m_stopReason = 0;
             return block = found;
         }
+        std::uint32_t traceDepth = 0; // the ring's depth, for ran
     } host{{*this, slot, generation, countWindow, left, last}, nullptr, stateMask, t};
+    host.traceDepth = traceDepth;
     try {
         for (;;) {
             // Nothing due before the instruction (the caller has found it for the first): the
@@ -478,7 +497,7 @@ template <int Bookkeeping, class Self>
                 const unsigned state = c & stateMask;
                 ARMInstructionBlock *block = m_blocks.find(address, state, *generation);
                 if (!block && (state & ~kModeBits) == t) [[unlikely]] {
-                    if constexpr (Bookkeeping == 1) {
+                    if constexpr ((Bookkeeping & 1) != 0) {
                         if (m_blockRuns.pending())
                             m_blockRuns.flush(m_counts); // the block remade may hold runs
                     }
@@ -489,6 +508,8 @@ template <int Bookkeeping, class Self>
                                               return ARMSpecialiseForBlock(copy, context,
                                                                            outsideIT);
                                           });
+                    if (block)
+                        keepBlockKeys(*block);
                 }
                 if (block && block->length <= left) [[likely]] {
                     m_stopReason = 0;
@@ -516,11 +537,10 @@ template <int Bookkeeping, class Self>
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
             executeUnderITBits(slot[ARMRegisters::cpsr] & kITBits, entry);
             ++m_cycleCount;
-            if constexpr (Bookkeeping == 1) {
+            if constexpr ((Bookkeeping & 1) != 0)
                 countWindow.add(m_counts, address + 1);
-            } else if constexpr (Bookkeeping == 2) {
-                addTrace(true, true);
-            }
+            if constexpr ((Bookkeeping & 2) != 0)
+                m_trace.record(address + 1, traceDepth);
             --left;
             if (!self.continueAfterStep()) [[unlikely]] {
                 go = false;

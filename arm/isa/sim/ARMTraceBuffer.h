@@ -58,7 +58,8 @@ public:
     }
     // record(values[i], depth) for i = 0 .. n - 1 in turn: a run of instructions traced at
     // once. Once the trace holds depth entries every value replaces the oldest, so the run is
-    // copied in (twice, as every entry is kept) and the start moved once.
+    // copied in (twice, as every entry is kept) and the start moved once. Runs are short (a
+    // block's instructions): the copy is a loop of its own, not a call.
     [[gnu::always_inline]] void recordRun(const std::uint32_t *values, std::size_t n,
                                           std::size_t depth)
     {
@@ -67,8 +68,7 @@ public:
             std::uint32_t *const data = m_data.data();
             std::size_t at = (m_start + m_size) & mask;
             if (at + n <= m_capacity) [[likely]] {
-                std::memcpy(data + at, values, n * sizeof *values);
-                std::memcpy(data + at + m_capacity, values, n * sizeof *values);
+                copyShort(data + at, data + at + m_capacity, values, n);
             } else {
                 for (std::size_t i = 0; i < n; ++i) {
                     data[at] = values[i];
@@ -98,6 +98,26 @@ public:
     QList<std::uint32_t> toList() const { return mid(0); }
 
 private:
+    // Two copies of n values (n small); kept a loop, which the compiler would otherwise make two
+    // library calls whose start-up costs more than the copies.
+#if defined(__GNUC__) && !defined(__clang__)
+    [[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]]
+#else
+    [[gnu::always_inline]]
+#endif
+    static void copyShort(std::uint32_t *first, std::uint32_t *second, const std::uint32_t *values, std::size_t n)
+    {
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t v[4];
+            std::memcpy(v, values + i, sizeof v);
+            std::memcpy(first + i, v, sizeof v);
+            std::memcpy(second + i, v, sizeof v);
+        }
+        for (; i < n; ++i)
+            first[i] = second[i] = values[i];
+    }
+
     void grow()
     {
         const std::size_t capacity = m_capacity ? 2 * m_capacity : 64;

@@ -1075,5 +1075,8 @@ ARMInstructionBlock *CM3Simulator::makeBlock(unsigned address, std::uint64_t gen
             block->steps[i] = ARMInstructionBlock::Plain;
     }
     ARMInstructionBlocks::index(*block);
+    std::uint32_t *const keys = m_blockKeys[ARMInstructionBlocks::slotOf(address)];
+    for (unsigned i = 0; i < block->length; ++i)
+        keys[i] = block->entries[i].address + 1;
     return block;
 }

@@ -330,6 +330,14 @@ private:
     static constexpr std::uint8_t kSavesStep = ARMInstructionBlock::Own1;
     // Whole block runs with counts on, added to the counts before runConfirmed returns.
     ARMBlockRunCounts m_blockRuns;
+    // The trace keys (address + 1) of each block slot's entries, written as the block is made,
+    // so that a run of a block reaches the trace ring in one copy.
+    std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
+    [[gnu::noinline]] void traceBlockRun(const ARMInstructionBlock &block, unsigned completed,
+                                         std::uint32_t depth)
+    {
+        m_trace.recordRun(m_blockKeys[ARMInstructionBlocks::slotOf(block.address)], completed, depth);
+    }
     // The block under way, for its loads and stores that leave plain memory: they write the
     // step state there (beforeFullAccess) instead of before every run of the entry.
     ARMInstructionBlock *m_block = nullptr;
@@ -451,12 +459,12 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
                 if (m_sysTickArmed && m_sysTickAt != m_cycleCount)
                     budget = std::min(budget, m_sysTickAt - m_cycleCount);
                 bool go = true;
-                if (m_traceEnabled) [[unlikely]]
-                    done += runConfirmed<2>(self, budget, go);
-                else if (m_countEnabled)
-                    done += runConfirmed<1>(self, budget, go);
-                else
-                    done += runConfirmed<0>(self, budget, go);
+                switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
+                case 0: done += runConfirmed<0>(self, budget, go); break;
+                case 1: done += runConfirmed<1>(self, budget, go); break;
+                case 2: done += runConfirmed<2>(self, budget, go); break;
+                default: done += runConfirmed<3>(self, budget, go); break;
+                }
                 if (!go)
                     break;
                 continue;
@@ -475,8 +483,9 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
 // step whose end has something to do (an exception return, SysTick's deadline, something
 // that may be pending, the core stopped, a fault) ends the run through endStep; so does an
 // entry that is not confirmed. Returns the steps made; go is cleared when continueAfterStep
-// ended the run. Bookkeeping: 0 none, 1 counts alone (inline, with the counts page in a
-// local), 2 through addTrace.
+// ended the run. Bookkeeping: bit 0 the counts (inline, with the counts page in a local;
+// whole blocks counted per run), bit 1 the trace ring (a block's completed entries recorded
+// at once from its keys).
 template <int Bookkeeping, class Self>
 [[gnu::always_inline]] inline unsigned CM3Simulator::runConfirmed(Self &self, unsigned budget,
                                                                   bool &go)
@@ -487,8 +496,9 @@ template <int Bookkeeping, class Self>
     // The counts page of the run's first key (an empty page for a first instruction that faults
     // is not seen: only non-zero counts are).
     ARMExecutionCounts::Window countWindow;
-    if constexpr (Bookkeeping == 1)
+    if constexpr ((Bookkeeping & 1) != 0)
         countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
+    const std::uint32_t traceDepth = m_traceDepth;
     unsigned left = budget; // the steps the run may still make
     // The buffer's refill and the first half, which no instruction of the run reads: written
     // for the last instruction when the run ends (no instruction changes the buffer's index or
@@ -499,7 +509,7 @@ template <int Bookkeeping, class Self>
     // the per-instruction counts of the steps between add to the same counts).
     using OwnerContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
     constexpr bool kFlushEachRun =
-        Bookkeeping == 1 && !std::is_same_v<decltype(&Self::continueAfterStep), OwnerContinue>;
+        (Bookkeeping & 1) != 0 && !std::is_same_v<decltype(&Self::continueAfterStep), OwnerContinue>;
     auto finish = [this, &last] {
         if constexpr (kFlushEachRun) {
             if (m_blockRuns.pending())
@@ -520,7 +530,7 @@ template <int Bookkeeping, class Self>
     constexpr bool kDefaultContinue =
         std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>;
     constexpr bool kBlocks =
-        Bookkeeping != 2 && std::is_final_v<Self>
+        std::is_final_v<Self>
         && (kDefaultContinue || requires(Self &s) { s.continuesThroughBlock(0u, 0u); });
     // What the step does around an entry's handler, for the block runner: the step state of
     // the entries that read it, may fault or end the block (the instruction's address, r15,
@@ -571,9 +581,12 @@ template <int Bookkeeping, class Self>
             core.m_cycleCount = core.m_blockBase;
             left -= completed;
             last = &entry;
-            if constexpr (Bookkeeping == 1)
+            if constexpr ((Bookkeeping & 1) != 0)
                 core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
+            if constexpr ((Bookkeeping & 2) != 0)
+                core.traceBlockRun(*block, completed, traceDepth);
         }
+        std::uint32_t traceDepth = 0;
         // The block made as the one under way, from the instruction count m_blockBase on.
         [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
         {
@@ -607,6 +620,7 @@ template <int Bookkeeping, class Self>
             return found;
         }
     } host{{*this, slot, generation, countWindow, left, last}};
+    host.traceDepth = traceDepth;
     host.self = &self;
     // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
     // end (nothing left, something pending, a stop); kFinished where it ended here because the
@@ -646,7 +660,7 @@ template <int Bookkeeping, class Self>
                 if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
                     block = m_blocks.find(address, 0, *generation);
                     if (!block) [[unlikely]] {
-                        if constexpr (Bookkeeping == 1) {
+                        if constexpr ((Bookkeeping & 1) != 0) {
                             if (m_blockRuns.pending())
                                 m_blockRuns.flush(m_counts); // the block remade may hold runs
                         }
@@ -699,11 +713,10 @@ template <int Bookkeeping, class Self>
             // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
             executeUnderITBits(slot[ARMRegisters::cpsr] & 0x0600FC00u, entry);
             ++m_cycleCount;
-            if constexpr (Bookkeeping == 1) {
+            if constexpr ((Bookkeeping & 1) != 0)
                 countWindow.add(m_counts, address + 1);
-            } else if constexpr (Bookkeeping == 2) {
-                addTrace(true, true);
-            }
+            if constexpr ((Bookkeeping & 2) != 0)
+                m_trace.record(address + 1, traceDepth);
             --left;
             if (const int end = after()) [[unlikely]] {
                 if (end == kEndStep)

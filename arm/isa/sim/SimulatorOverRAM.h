@@ -12,6 +12,7 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/isa/sim/CM3Simulator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -68,52 +69,68 @@ public:
     std::function<int(unsigned)> m_poll;
     // The board's timer and interrupt controller, when attached (not owned).
     ARMBoardDevices *m_devices = nullptr;
+    // On a classic core without Thumb-2 the devices are polled only when a timer reaches 0 or
+    // after an access to them; set (before a run) to poll them before every instruction, as
+    // the reference of that.
+    bool m_pollDevicesEveryInstruction = false;
 
     void executePokeByte(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value & 0xFF);
+            devicesTouched();
             return;
         }
         check(address, 1);
         m_ram->write(address, value & 0xFF, 1);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 1);
     }
     void executePokeShort(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value & 0xFFFF);
+            devicesTouched();
             return;
         }
         check(address, 2);
         m_ram->write(address, value & 0xFFFF, 2);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 2);
     }
     void executePokeWord(unsigned address, unsigned value) override
     {
         if (device(address)) {
+            syncDevices();
             m_devices->write(address, value);
+            devicesTouched();
             return;
         }
         check(address, 4);
         m_ram->write(address, value, 4);
+        if (m_devicesApart) [[unlikely]]
+            keepDevicesApart(address, 4);
     }
     unsigned executePeekByte(unsigned address) override
     {
         if (device(address))
-            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFF;
+            return (readDevice(address) >> (8 * (address & 3))) & 0xFF;
         check(address, 1);
         return m_ram->read(address, 1);
     }
     unsigned executePeekShort(unsigned address) override
     {
         if (device(address))
-            return (m_devices->read(address) >> (8 * (address & 3))) & 0xFFFF;
+            return (readDevice(address) >> (8 * (address & 3))) & 0xFFFF;
         check(address, 2);
         return m_ram->read(address, 2);
     }
     unsigned executePeekWord(unsigned address) override
     {
         if (device(address))
-            return m_devices->read(address);
+            return readDevice(address);
         check(address, 4);
         return m_ram->read(address, 4);
     }
@@ -144,6 +161,12 @@ public:
         m_devices->clock(count - m_clocked);
         m_clocked = count;
         const int line = m_devices->pendingInterrupt();
+        if (pollsWhenDue()) {
+            // Nothing but a timer reaching 0 changes the lines between accesses to the devices
+            // (each of which brings the next poll forward) and changes of the core's mode and
+            // masks (which poll anyway): the next poll is due when the first timer gets there.
+            this->pollAgainAt(count + std::min(m_devices->clocksUntilChange(), 0x40000000u));
+        }
         if constexpr (std::is_base_of_v<ARMSimulator, Core>) {
             // The controller's lines are levels, while the classic core latches what a poll
             // reports until it can take it: a line is reported only while the core can take
@@ -156,6 +179,35 @@ public:
     }
 
 private:
+    // Whether polls with devices attached are made only when they are due. Not where the core
+    // runs blocks of Thumb-2 instructions, whose count is brought up to date only at a block's
+    // end: there every instruction polls, and a block never runs.
+    static constexpr bool kClassic = std::is_base_of_v<ARMSimulator, Core>;
+    bool pollsWhenDue() const
+    {
+        return kClassic && !ARM::hasThumb2(this->m_architecture) && !m_pollDevicesEveryInstruction;
+    }
+    // The devices see the instruction count of the access: they are clocked up to it first
+    // (polls made only when due leave them behind).
+    void syncDevices()
+    {
+        const unsigned count = this->m_cycleCount;
+        m_devices->clock(count - m_clocked);
+        m_clocked = count;
+    }
+    // After an access that may change what the devices request: the next instruction polls.
+    void devicesTouched()
+    {
+        if (pollsWhenDue())
+            this->requestInterruptPoll();
+    }
+    std::uint32_t readDevice(unsigned address)
+    {
+        syncDevices();
+        const std::uint32_t value = m_devices->read(address); // VICVectAddr's read acknowledges
+        devicesTouched();
+        return value;
+    }
     void setUpDirectPaths()
     {
         const bool polls = m_poll || m_devices;
@@ -164,13 +216,42 @@ private:
             this->requestInterruptPoll();
         }
         const bool plain = m_faultStart >= m_faultEnd;
-        if (plain != m_plainFetch || m_devices != m_devicesSeen) [[unlikely]] {
+        const bool apart = plain && m_devices && devicePagesEmpty();
+        if (plain != m_plainFetch || m_devices != m_devicesSeen || apart != m_devicesApart) [[unlikely]] {
             m_plainFetch = plain;
             m_devicesSeen = m_devices;
+            m_devicesApart = apart;
             this->enableDirectFetch(plain ? m_ram : nullptr);
-            ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
-            this->enableDirectMemoryAccess(data, data, checksUnaligned());
+            if (apart) {
+                this->enableDirectPages(m_ram->pageTable(), m_ram->writeTable());
+            } else {
+                ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+                this->enableDirectMemoryAccess(data, data, checksUnaligned());
+            }
         }
+    }
+    // With devices attached, data accesses reach the RAM's pages inline while the RAM holds
+    // no page in the devices' 64 KiB: accesses there find no page and come here. A write that
+    // gives the RAM such a page (next to a device's registers) ends that at once; a run or step
+    // after something else gave it one does not start it.
+    static bool inDevicePage(std::uint32_t address)
+    {
+        const std::uint32_t page = address >> ARMSimulatorRAM::kPageBits;
+        return page == ARMBoardDevices::kTimerBase >> ARMSimulatorRAM::kPageBits
+               || page == ARMBoardDevices::kVicBase >> ARMSimulatorRAM::kPageBits;
+    }
+    bool devicePagesEmpty() const
+    {
+        const ARMSimulatorRAM::PageTable pages = m_ram->pageTable();
+        return !pages[ARMBoardDevices::kTimerBase >> ARMSimulatorRAM::kPageBits]
+               && !pages[ARMBoardDevices::kVicBase >> ARMSimulatorRAM::kPageBits];
+    }
+    void keepDevicesApart(unsigned address, unsigned size)
+    {
+        if (!inDevicePage(address) && !inDevicePage(address + size - 1))
+            return;
+        m_devicesApart = false;
+        this->enableDirectMemoryAccess(nullptr, nullptr, checksUnaligned());
     }
     bool device(unsigned address) const
     {
@@ -202,4 +283,5 @@ private:
     bool m_plainFetch = false;
     ARMBoardDevices *m_devicesSeen = nullptr;
     bool m_polls = false; // a poll or devices were set at the last step or run
+    bool m_devicesApart = false; // data accesses inline beside the devices (setUpDirectPaths)
 };

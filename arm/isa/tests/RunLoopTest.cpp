@@ -2,7 +2,8 @@
 // that it replaces: two cores run the same exception-heavy program (an RTOS kernel with its
 // timer interrupts and context switches), one by step(), one by runs of varying length; after
 // every run the register file, the cycle count, the prefetch buffer and the run state agree,
-// and at the end so do the execution counts, the trace and memory.
+// and at the end so do the execution counts, the trace and memory. With the board's devices
+// the reference polls them before every instruction, the runs only when they are due.
 #include "arm/isa/sim/SimulatorOverRAM.h"
 #include "arm/isa/tests/LockStepSupport.h"
 
@@ -56,6 +57,7 @@ template <class Core> struct Pair {
         subjectRAM.load(at, image.constData(), std::size_t(image.size()));
         if (devices) {
             reference.m_devices = &referenceDevices;
+            reference.m_pollDevicesEveryInstruction = true;
             subject.m_devices = &subjectDevices;
         }
         for (SimulatorOverRAM<Core> *sim : {&reference, &subject}) {
@@ -170,6 +172,58 @@ TEST(CoreRunLoop, RunsOfStepsMatchSingleSteps)
             compareRuns<ARMSimulator>(p, ARM::v7A, ARM::CortexA8, false);
         else
             compareRuns<ARMSimulator>(p, ARM::v4T, ARM::ARM7TDMI, true);
+    }
+}
+
+// With the board's devices attached, data accesses reach the RAM inline only while it holds no
+// page in the devices' 64 KiB: RAM next to the timer's registers, written by the program or
+// before the run, leaves the timer's and the controller's registers answering. The program
+// stores to 0x101E0000 (RAM), loads the timer (Load = 100) and reads back its Value, the RAM
+// word and the controller's PeriphID0 (0x90).
+TEST(CoreRunLoop, DevicesAnswerBesideRamInTheirPages)
+{
+    const std::uint32_t program[] = {
+        0xE59F1020, // ldr r1, =0x101E0000
+        0xE5811000, // str r1, [r1]
+        0xE59F201C, // ldr r2, =0x101E2000
+        0xE3A03064, // mov r3, #100
+        0xE5823000, // str r3, [r2]        timer 0 Load
+        0xE5920004, // ldr r0, [r2, #4]    timer 0 Value
+        0xE5914000, // ldr r4, [r1]
+        0xE59F500C, // ldr r5, =0x10140FE0
+        0xE5955000, // ldr r5, [r5]        VIC PeriphID0
+        0xE1200070, // bkpt #0
+        0x101E0000, 0x101E2000, 0x10140FE0};
+    const struct {
+        const char *name;
+        bool ramBeforeRun; // the RAM word next to the timer written before the run
+        bool wholeRun;     // runSteps, else single steps
+    } cases[] = {{"written by the program, run", false, true},
+                 {"written by the program, steps", false, false},
+                 {"written before the run", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ARMSimulatorRAM ram;
+        ram.load(0, program, sizeof program);
+        if (c.ramBeforeRun)
+            ram.write(0x101E0000u, 0x101E0000u, 4);
+        ARMBoardDevices devices;
+        SimulatorOverRAM<ARMSimulator> sim(&ram, ARM::v5TE, ARM::ARM926EJ_S);
+        sim.m_devices = &devices;
+        sim.reset();
+        sim.m_running = true;
+        for (int i = 0; i < 20 && sim.m_running; ++i) {
+            if (c.wholeRun)
+                sim.runSteps(100);
+            else
+                sim.stepWholeInstruction();
+        }
+        ARMRegisters &r = sim.registers();
+        EXPECT_FALSE(sim.m_running);
+        EXPECT_EQ(r.getRegister(ARMRegisters::r0), 100u);
+        EXPECT_EQ(r.getRegister(ARMRegisters::r4), 0x101E0000u);
+        EXPECT_EQ(r.getRegister(ARMRegisters::r5), 0x90u);
+        EXPECT_EQ(ram.read(0x101E2000u, 4), 0u) << "the timer's Load reached the RAM";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,8 @@ TEST_P(RunLoopBreakpoints, GoStopsWhereSingleStepsStop)
         {fib, 1}, {merge + 2 * halfword, 1}, {ackermann, 1}, {range + halfword, 2 * halfword}};
     constexpr int kStops = 60;
 
-    // With the trace (recorded per instruction) and without (the Cortex-M core then runs
-    // blocks of confirmed entries where no breakpoint lies near them; its code in RAM).
+    // With the trace and without (the latter with the Cortex-M core's code in RAM, which it
+    // watches and runs as blocks of confirmed entries where no breakpoint lies in them).
     for (const bool trace : {true, false}) {
         SCOPED_TRACE(trace ? "trace on" : "trace off");
         const QString memory = core.cortexM && !trace ? QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000") : QString();
@@ -158,9 +159,11 @@ TEST_P(RunLoopBreakpoints, BreakpointAddedDuringTheRunStopsIt)
     EXPECT_TRUE(t.isStopped());
 }
 
-// The Cortex-M core runs a loop's blocks as a chain where no breakpoint lies in their page: a
+// The Cortex-M core runs a loop's blocks as a chain where no breakpoint lies in them: a
 // breakpoint in the middle of a block of another page that the loop enters now and then, or in
-// the middle of a block of the chain's own page, stops go where single steps stop.
+// the middle of a block of the chain's own page, stops go where single steps stop. With the
+// trace and the counts on (as the target has them), blocks record them a run at a time: at
+// every stop they are those of the single steps.
 TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
 {
     DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
@@ -171,36 +174,48 @@ TEST(RunLoopBreakpointsInChains, GoStopsWhereSingleStepsStop)
     const unsigned inside = program.symbol("inside") & ~1u, later = program.symbol("later") & ~1u,
                    detour = program.symbol("detour") & ~1u, chained = program.symbol("chained") & ~1u;
     ASSERT_NE(chained >> 12, detour >> 12) << "the two parts lie in different pages";
-    // The code in RAM, which the core watches, so that it runs from its blocks; no trace.
+    // The code in RAM, which the core watches, so that it runs from its blocks.
     const QString memory = QStringLiteral("RAM 0 0x40000;RAM 0x20000000 0x10000");
     const struct {
         const char *name;
         unsigned address;
-    } cases[] = {{"in the other page", later}, {"in the chain's page", inside}};
+        bool bookkeeping; // trace and counts on
+    } cases[] = {{"in the other page", later, false},
+                 {"in the chain's page", inside, false},
+                 {"in the other page, trace and counts", later, true},
+                 {"in the chain's page, trace and counts", inside, true}};
     constexpr int kStops = 40;
+    // At each stop: the PC, the count, and (with the bookkeeping) the trace and the counts.
+    using Seen = std::vector<std::pair<Stops, std::pair<QList<std::uint32_t>, std::map<std::uint32_t, std::uint32_t>>>>;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto stops = [&](bool single) {
-            Stops found;
+            Seen found;
             SimSession session(core, memory);
             session.connect();
             session.download(program);
             ARMSimulatorTargetInterface &t = *session.target;
-            t.setTraceEnabled(false);
+            t.setTraceEnabled(c.bookkeeping);
+            t.simulator()->m_countEnabled = c.bookkeeping;
+            const auto seen = [&] {
+                ARMInstructionSetSimulatorWithRegisters &sim = *t.simulator();
+                found.push_back({{{session.registers().getPC() & ~1u, t.cycleCount()}},
+                                 {sim.m_trace.toList(), sim.m_counts.toMap()}});
+            };
             if (!single) {
                 t.addBreakpoint(c.address, 2, 0, 0xFFFFFFFFu, 0, ARMTargetInterface::BreakExecution, false);
                 for (int i = 0; i < kStops && t.gowait(1000); ++i)
-                    found.push_back({session.registers().getPC() & ~1u, t.cycleCount()});
+                    seen();
                 return found;
             }
             while (found.size() < kStops && t.cycleCount() < 1000000) {
                 t.step();
                 if ((session.registers().getPC() & ~1u) == c.address)
-                    found.push_back({c.address, t.cycleCount()});
+                    seen();
             }
             return found;
         };
-        const Stops ours = stops(false);
+        const Seen ours = stops(false);
         EXPECT_EQ(ours.size(), std::size_t(kStops));
         EXPECT_EQ(ours, stops(true));
     }
