@@ -33,8 +33,8 @@ int TargetIOServer::lastErrno = 0;
 QStringList TargetIOServer::args;
 std::list<QByteArray> TargetIOServer::allocatedStrings;
 char TargetIOServer::iobuf[1024];
-__printf_tag TargetIOServer::consolePrintf;
-__printf_tag TargetIOServer::filePrintf;
+crt::__printf_tag TargetIOServer::consolePrintf;
+crt::__printf_tag TargetIOServer::filePrintf;
 InputState TargetIOServer::consoleScanf;
 InputState TargetIOServer::fileScanf;
 ArgumentAccess TargetIOServer::va_listfns;
@@ -60,7 +60,7 @@ constexpr unsigned kTransferPiece = 64 * 1024;
 // The byte memory of a growing console text (the whole output, not only the first 1023).
 QByteArray consoleText;
 
-void fiodesc_output(int character, __printf_tag *record)
+void fiodesc_output(int character, crt::__printf_tag *record)
 {
     std::fputc(character, static_cast<FILE *>(record->context));
 }
@@ -87,10 +87,10 @@ TargetIOServer::TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOS
 {
     m_helpers = helpers;
     m_terminal = terminal;
-    consolePrintf = __printf_tag();
+    consolePrintf = crt::__printf_tag();
     consolePrintf.buffer = iobuf;
     consolePrintf.limit = sizeof iobuf;
-    filePrintf = __printf_tag();
+    filePrintf = crt::__printf_tag();
     filePrintf.limit = 0x7fffffff;
     filePrintf.output = fiodesc_output;
     consoleScanf = InputState();
@@ -407,7 +407,7 @@ void TargetIOServer::handlePrintf(unsigned argumentAddress, bool floats, const c
     // the growing copy keeps them all.
     consoleText.clear();
     consolePrintf.growing = &consoleText;
-    const int count = __vfprintf(&consolePrintf, format, &va_listfns);
+    const int count = crt::__vfprintf(&consolePrintf, format, &va_listfns);
     consolePrintf.growing = nullptr;
     consoleOutput(consoleText);
     consoleText.clear();
@@ -430,7 +430,7 @@ void TargetIOServer::handleFprintf(int handle, unsigned argumentAddress, bool fl
     currentStream = stream;
     filePrintf.context = stream;
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
-    writeResult(argumentAddress, __vfprintf(&filePrintf, format, &va_listfns));
+    writeResult(argumentAddress, crt::__vfprintf(&filePrintf, format, &va_listfns));
 }
 
 void TargetIOServer::handleScanf(unsigned argumentAddress, bool floats, const char *format)
@@ -442,7 +442,7 @@ void TargetIOServer::handleScanf(unsigned argumentAddress, bool floats, const ch
     consoleScanf.next = bytes.constData();
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
     errno = 0;
-    const int result = __vfscanf(&consoleScanf, format, &va_listfns);
+    const int result = crt::__vfscanf(&consoleScanf, format, &va_listfns);
     lastErrno = errno;
     consoleScanf.next = nullptr;
     writeResult(argumentAddress, result);
@@ -464,7 +464,7 @@ void TargetIOServer::handleFscanf(int handle, unsigned argumentAddress, bool flo
     fileScanf.context = stream;
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
     errno = 0;
-    const int result = __vfscanf(&fileScanf, format, &va_listfns);
+    const int result = crt::__vfscanf(&fileScanf, format, &va_listfns);
     lastErrno = errno;
     writeResult(argumentAddress, result);
 }
