@@ -13,13 +13,6 @@ using namespace Dwarf;
 
 namespace {
 
-enum : unsigned {
-    DW_LNS_copy = 1, DW_LNS_advance_pc, DW_LNS_advance_line, DW_LNS_set_file, DW_LNS_set_column,
-    DW_LNS_negate_stmt, DW_LNS_set_basic_block, DW_LNS_const_add_pc, DW_LNS_fixed_advance_pc,
-    DW_LNE_end_sequence = 1, DW_LNE_set_address, DW_LNE_define_file,
-    DW_LNCT_path = 1, DW_LNCT_directory_index = 2,
-};
-
 bool isRelative(const char *name)
 {
     return QFileInfo(QString::fromLocal8Bit(name)).isRelative();

@@ -3,6 +3,7 @@
 #include "debugger/Dwarf.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cstdio>
@@ -14,111 +15,40 @@ namespace DwarfOp {
 
 namespace {
 
-// DWARF 5 operations and the GNU extensions that gcc writes, in opcode order.
+// Every operation of Dwarf.def, in opcode order.
 constexpr Row table[] = {
-    {0x03, "DW_OP_addr", U4},
-    {0x06, "DW_OP_deref", None},
-    {0x08, "DW_OP_const1u", U1},
-    {0x09, "DW_OP_const1s", S1},
-    {0x0a, "DW_OP_const2u", U2},
-    {0x0b, "DW_OP_const2s", S2},
-    {0x0c, "DW_OP_const4u", U4},
-    {0x0d, "DW_OP_const4s", S4},
-    {0x0e, "DW_OP_const8u", U8},
-    {0x0f, "DW_OP_const8s", S8},
-    {0x10, "DW_OP_constu", Uleb},
-    {0x11, "DW_OP_consts", Sleb},
-    {0x12, "DW_OP_dup", None},
-    {0x13, "DW_OP_drop", None},
-    {0x14, "DW_OP_over", None},
-    {0x15, "DW_OP_pick", U1},
-    {0x16, "DW_OP_swap", None},
-    {0x17, "DW_OP_rot", None},
-    {0x18, "DW_OP_xderef", None},
-    {0x19, "DW_OP_abs", None},
-    {0x1a, "DW_OP_and", None},
-    {0x1b, "DW_OP_div", None},
-    {0x1c, "DW_OP_minus", None},
-    {0x1d, "DW_OP_mod", None},
-    {0x1e, "DW_OP_mul", None},
-    {0x1f, "DW_OP_neg", None},
-    {0x20, "DW_OP_not", None},
-    {0x21, "DW_OP_or", None},
-    {0x22, "DW_OP_plus", None},
-    {0x23, "DW_OP_plus_uconst", Uleb},
-    {0x24, "DW_OP_shl", None},
-    {0x25, "DW_OP_shr", None},
-    {0x26, "DW_OP_shra", None},
-    {0x27, "DW_OP_xor", None},
-    {0x28, "DW_OP_bra", S2},
-    {0x29, "DW_OP_eq", None},
-    {0x2a, "DW_OP_ge", None},
-    {0x2b, "DW_OP_gt", None},
-    {0x2c, "DW_OP_le", None},
-    {0x2d, "DW_OP_lt", None},
-    {0x2e, "DW_OP_ne", None},
-    {0x2f, "DW_OP_skip", S2},
-    // 0x30-0x4f DW_OP_lit0-31, 0x50-0x6f DW_OP_reg0-31: no operands
-    // 0x70-0x8f DW_OP_breg0-31: a signed LEB128 offset
-    {0x90, "DW_OP_regx", Uleb},
-    {0x91, "DW_OP_fbreg", Sleb},
-    {0x92, "DW_OP_bregx", UlebSleb},
-    {0x93, "DW_OP_piece", Uleb},
-    {0x94, "DW_OP_deref_size", U1},
-    {0x95, "DW_OP_xderef_size", U1},
-    {0x96, "DW_OP_nop", None},
-    {0x97, "DW_OP_push_object_address", None},
-    {0x98, "DW_OP_call2", U2},
-    {0x99, "DW_OP_call4", U4},
-    {0x9a, "DW_OP_call_ref", U4},
-    {0x9b, "DW_OP_form_tls_address", None},
-    {0x9c, "DW_OP_call_frame_cfa", None},
-    {0x9d, "DW_OP_bit_piece", UlebUleb},
-    {0x9e, "DW_OP_implicit_value", UlebBlock},
-    {0x9f, "DW_OP_stack_value", None},
-    {0xa0, "DW_OP_implicit_pointer", U4Sleb},
-    {0xa1, "DW_OP_addrx", Uleb},
-    {0xa2, "DW_OP_constx", Uleb},
-    {0xa3, "DW_OP_entry_value", UlebBlock},
-    {0xa4, "DW_OP_const_type", UlebU1Block},
-    {0xa5, "DW_OP_regval_type", UlebUleb},
-    {0xa6, "DW_OP_deref_type", U1Uleb},
-    {0xa7, "DW_OP_xderef_type", U1Uleb},
-    {0xa8, "DW_OP_convert", Uleb},
-    {0xa9, "DW_OP_reinterpret", Uleb},
-    {0xe0, "DW_OP_GNU_push_tls_address", None},
-    {0xf0, "DW_OP_GNU_uninit", None},
-    {0xf1, "DW_OP_GNU_encoded_addr", None}, // not written for ARM; its operand size is encoded
-    {0xf2, "DW_OP_GNU_implicit_pointer", U4Sleb},
-    {0xf3, "DW_OP_GNU_entry_value", UlebBlock},
-    {0xf4, "DW_OP_GNU_const_type", UlebU1Block},
-    {0xf5, "DW_OP_GNU_regval_type", UlebUleb},
-    {0xf6, "DW_OP_GNU_deref_type", U1Uleb},
-    {0xf7, "DW_OP_GNU_convert", Uleb},
-    {0xf9, "DW_OP_GNU_reinterpret", Uleb},
-    {0xfa, "DW_OP_GNU_parameter_ref", U4},
-    {0xfb, "DW_OP_GNU_addr_index", Uleb},
-    {0xfc, "DW_OP_GNU_const_index", Uleb},
-    {0xfd, "DW_OP_GNU_variable_value", U4},
+#define DWARF_OPERATION(code, name, operands) {code, "DW_OP_" #name, operands},
+#define DWARF_UNNAMED_OPERATION(code, name, operands) {code, "DW_OP_" #name, operands},
+#include "debugger/Dwarf.def"
 };
 
-constexpr Row literal{0x30, "DW_OP_lit", None};
-constexpr Row reg{0x50, "DW_OP_reg", None};
-constexpr Row breg{0x70, "DW_OP_breg", Sleb};
+// The row of each opcode by index into the table, -1 for none.
+constexpr std::array<short, 256> rowIndex = [] {
+    std::array<short, 256> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < std::size(table); ++i)
+        index[table[i].opcode] = short(i);
+    return index;
+}();
+
+constexpr bool ordered()
+{
+    for (size_t i = 1; i < std::size(table); ++i)
+        if (table[i - 1].opcode >= table[i].opcode)
+            return false;
+    return true;
+}
+static_assert(ordered(), "Dwarf.def: one operation per opcode, in opcode order");
 
 } // namespace
 
 const Row *row(unsigned opcode)
 {
-    if (opcode >= 0x30 && opcode <= 0x4f)
-        return &literal;
-    if (opcode >= 0x50 && opcode <= 0x6f)
-        return &reg;
-    if (opcode >= 0x70 && opcode <= 0x8f)
-        return &breg;
-    auto it = std::lower_bound(std::begin(table), std::end(table), opcode,
-                               [](const Row &r, unsigned op) { return r.opcode < op; });
-    return it != std::end(table) && it->opcode == opcode && it->opcode != 0xf1 ? it : nullptr;
+    if (opcode >= rowIndex.size() || rowIndex[opcode] < 0)
+        return nullptr;
+    const Row *r = &table[rowIndex[opcode]];
+    // An operand whose size is encoded cannot be skipped: such an operation is not read.
+    return r->operands == Encoded ? nullptr : r;
 }
 
 const Row *rows(unsigned &count)
@@ -168,7 +98,7 @@ bool splitPieces(const unsigned char *expression, unsigned length, std::vector<P
         size_t skip = 0;
         bool ok = true;
         switch (r->operands) {
-        case None: break;
+        case None: case Encoded: break;
         case U1: case S1: skip = 1; break;
         case U2: case S2: skip = 2; break;
         case U4: case S4: skip = 4; break;
@@ -772,7 +702,8 @@ void DwarfLocationExpressionEvaluator::fetchAndExecute()
             skip(n);
         break;
     }
-    case DwarfOp::None: break;
+    case DwarfOp::None:
+    case DwarfOp::Encoded: break;
     }
     m_unavailable = true;
 }

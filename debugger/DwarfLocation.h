@@ -8,8 +8,9 @@
 #include <list>
 #include <vector>
 
-// The operations, one row each: opcode, name and the operands that follow it. The machine
-// reads its operands, and skips those of the operations it does not carry out, by this table.
+// The operations, one row each (from Dwarf.def): opcode, name and the operands that follow it.
+// The machine reads its operands, and skips those of the operations it does not carry out, by
+// this table.
 namespace DwarfOp {
 
 enum Operands : unsigned char {
@@ -20,6 +21,7 @@ enum Operands : unsigned char {
     U4Sleb,    // DW_OP_implicit_pointer
     U1Uleb,    // DW_OP_deref_type
     UlebU1Block, // DW_OP_const_type: type, a 1-byte length and that many bytes
+    Encoded,   // DW_OP_GNU_encoded_addr: a size given by an encoding byte; not read
 };
 
 struct Row {

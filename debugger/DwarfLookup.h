@@ -6,6 +6,7 @@
 // diagnostic line on standard output ("'<file>': <what> at offset 0x<hex>: <detail>").
 #pragma once
 
+#include "debugger/DwarfConstants.h"
 #include "expr/Endian.h"
 
 #include <QString>
@@ -17,16 +18,6 @@
 
 class DwarfCompilationUnit;
 class DwarfDebuggingInformationEntry;
-
-namespace Dwarf {
-enum : unsigned {
-    DW_TAG_formal_parameter = 0x05, DW_TAG_lexical_block = 0x0b, DW_TAG_const_type = 0x26,
-    DW_TAG_volatile_type = 0x35, DW_TAG_namespace = 0x39,
-
-    DW_AT_location = 0x02, DW_AT_decl_line = 0x3b, DW_AT_external = 0x3f, DW_AT_frame_base = 0x40,
-    DW_AT_type = 0x49, DW_AT_ranges = 0x55, DW_AT_rnglists_base = 0x74, DW_AT_loclists_base = 0x8c,
-};
-}
 
 struct DwarfPubname {
     const char *name;         // into .debug_pubnames, or an entry's name

@@ -9,10 +9,12 @@ class QFile;
 unsigned int decodeLEB128Word(const unsigned char *&p);
 int decodeLEB128Sword(const unsigned char *&p);
 
-// The name of a code of each family. An unknown code gives "unexpected <family text> 0x<code>"
-// in one static buffer shared by all tables, valid until the next unknown code is formatted.
-// The tables name the DWARF 4 codes (tags, attributes and forms also those of DWARF 5, which
-// the reader reads); vendor codes beyond the MIPS and the few GNU attributes are unknown.
+// The name of a code of each family, as the dumps print it (the rows of Dwarf.def that the dumps
+// name; Dwarf::standardName gives the standard names). An unknown code gives "unexpected
+// <family text> 0x<code>" in one static buffer shared by all tables, valid until the next
+// unknown code is formatted. The tables name the DWARF 4 codes (tags, attributes and forms also
+// those of DWARF 5, which the reader reads); vendor codes beyond the MIPS and the few GNU
+// attributes are unknown.
 const char *DW_TAG_toString(int code);
 const char *DW_CHILDREN_toString(int code);
 const char *DW_AT_toString(int code);

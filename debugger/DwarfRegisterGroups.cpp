@@ -6,17 +6,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+using namespace Dwarf;
+
 namespace {
-
-enum : int {
-    DW_TAG_array_type = 0x01, DW_TAG_class_type = 0x02, DW_TAG_member = 0x0d, DW_TAG_pointer_type = 0x0f,
-    DW_TAG_reference_type = 0x10, DW_TAG_structure_type = 0x13, DW_TAG_typedef = 0x16,
-    DW_TAG_union_type = 0x17, DW_TAG_subrange_type = 0x21, DW_TAG_base_type = 0x24, DW_TAG_const_type = 0x26,
-    DW_TAG_volatile_type = 0x35, DW_TAG_rvalue_reference_type = 0x42,
-
-    DW_AT_byte_size = 0x0b, DW_AT_bit_offset = 0x0c, DW_AT_bit_size = 0x0d, DW_AT_upper_bound = 0x2f,
-    DW_AT_count = 0x37, DW_AT_data_member_location = 0x38, DW_AT_type = 0x49, DW_AT_data_bit_offset = 0x6b,
-};
 
 // Attribute texts are XML attribute values: names from C++ programs may hold '<', '>' or '&'.
 QByteArray xml(const QString &text)

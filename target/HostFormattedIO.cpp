@@ -11,6 +11,13 @@
 
 namespace HostFormattedIO {
 
+int isinf(double value)
+{
+    return std::isinf(value) ? 1 : 0;
+}
+
+namespace crt {
+
 FormatExtender __format_extender = nullptr;
 
 void __putc(__printf_tag *record, int character)
@@ -97,11 +104,6 @@ int __digit(int character, int base)
     else
         return -1;
     return value < base ? value : -1;
-}
-
-int isinf(double value)
-{
-    return std::isinf(value) ? 1 : 0;
 }
 
 namespace {
@@ -945,4 +947,5 @@ int __vfscanf(InputState *in, const char *format, const ArgumentAccess *a, void 
     return stored;
 }
 
+} // namespace crt
 } // namespace HostFormattedIO

@@ -9,8 +9,15 @@
 
 namespace HostFormattedIO {
 
+// The names the target's C library gives the engine's entry points and its output record are
+// reserved identifiers in C++; they live in a namespace of their own so that a using-directive
+// for the engine's types never brings them into another scope.
+namespace crt {
 struct __printf_tag;
-using OutputCallback = void (*)(int character, __printf_tag *record);
+}
+using OutputCallback = void (*)(int character, crt::__printf_tag *record);
+
+namespace crt {
 
 // Output state. Storing one character c: with a buffer, c becomes a zero byte when count + 1
 // equals limit and is stored at buffer[count] while count < limit; the call-back gets it while
@@ -25,6 +32,8 @@ struct __printf_tag {
     int growingCap = 16 * 1024 * 1024;
     void *context = nullptr;
 };
+
+} // namespace crt
 
 struct InputState;
 using ReadCallback = int (*)(InputState *record);
@@ -81,8 +90,14 @@ enum FormatFlags : int {
 
 // A conversion call-back for conversion characters the engine does not know: conversion
 // character, output record, flags, width, precision (-1 for none), the argument-access table.
-using FormatExtender = void (*)(int conversion, __printf_tag *record, int flags, int width,
+using FormatExtender = void (*)(int conversion, crt::__printf_tag *record, int flags, int width,
                                 int precision, const ArgumentAccess *arguments);
+
+// 1 for a positive or negative infinity, else 0.
+int isinf(double value);
+
+namespace crt {
+
 extern FormatExtender __format_extender;
 
 // Formats; returns the final count, or -1 when the format ends with a lone '%'.
@@ -99,6 +114,6 @@ void __pre_padding(int flags, int n, __printf_tag *record);
 int __getc(InputState *record);
 void __ungetc(int character, InputState *record);
 int __digit(int character, int base);
-int isinf(double value);
 
+} // namespace crt
 } // namespace HostFormattedIO

@@ -26,8 +26,8 @@ int TargetIOServer::lastErrno = 0;
 QStringList TargetIOServer::args;
 std::list<QByteArray> TargetIOServer::allocatedStrings;
 char TargetIOServer::iobuf[1024];
-__printf_tag TargetIOServer::consolePrintf;
-__printf_tag TargetIOServer::filePrintf;
+crt::__printf_tag TargetIOServer::consolePrintf;
+crt::__printf_tag TargetIOServer::filePrintf;
 InputState TargetIOServer::consoleScanf;
 InputState TargetIOServer::fileScanf;
 ArgumentAccess TargetIOServer::va_listfns;
@@ -48,7 +48,7 @@ namespace {
 
 constexpr unsigned kStringLimit = 1024;
 
-void fiodesc_output(int character, __printf_tag *record)
+void fiodesc_output(int character, crt::__printf_tag *record)
 {
     std::fputc(character, static_cast<FILE *>(record->context));
 }
@@ -75,10 +75,10 @@ TargetIOServer::TargetIOServer(TargetIOServerHelperFunctions *helpers, TargetIOS
 {
     m_helpers = helpers;
     m_terminal = terminal;
-    consolePrintf = __printf_tag();
+    consolePrintf = crt::__printf_tag();
     consolePrintf.buffer = iobuf;
     consolePrintf.limit = sizeof iobuf;
-    filePrintf = __printf_tag();
+    filePrintf = crt::__printf_tag();
     filePrintf.limit = 0x7fffffff;
     filePrintf.output = fiodesc_output;
     consoleScanf = InputState();

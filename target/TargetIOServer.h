@@ -169,8 +169,8 @@ private:
     static QStringList args;
     static std::list<QByteArray> allocatedStrings;
     static char iobuf[1024];
-    static HostFormattedIO::__printf_tag consolePrintf;
-    static HostFormattedIO::__printf_tag filePrintf;
+    static HostFormattedIO::crt::__printf_tag consolePrintf;
+    static HostFormattedIO::crt::__printf_tag filePrintf;
     static HostFormattedIO::InputState consoleScanf;
     static HostFormattedIO::InputState fileScanf;
     static HostFormattedIO::ArgumentAccess va_listfns;

@@ -34,7 +34,7 @@ void TargetIOServer::handlePrintf(unsigned argumentAddress, bool floats, const c
     // the growing copy keeps them all.
     consoleText.clear();
     consolePrintf.growing = &consoleText;
-    const int count = __vfprintf(&consolePrintf, format, &va_listfns);
+    const int count = crt::__vfprintf(&consolePrintf, format, &va_listfns);
     consolePrintf.growing = nullptr;
     consoleOutput(consoleText);
     consoleText.clear();
@@ -57,7 +57,7 @@ void TargetIOServer::handleFprintf(int handle, unsigned argumentAddress, bool fl
     currentStream = stream;
     filePrintf.context = stream;
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
-    writeResult(argumentAddress, __vfprintf(&filePrintf, format, &va_listfns));
+    writeResult(argumentAddress, crt::__vfprintf(&filePrintf, format, &va_listfns));
 }
 
 void TargetIOServer::handleScanf(unsigned argumentAddress, bool floats, const char *format)
@@ -69,7 +69,7 @@ void TargetIOServer::handleScanf(unsigned argumentAddress, bool floats, const ch
     consoleScanf.next = bytes.constData();
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
     errno = 0;
-    const int result = __vfscanf(&consoleScanf, format, &va_listfns);
+    const int result = crt::__vfscanf(&consoleScanf, format, &va_listfns);
     lastErrno = errno;
     consoleScanf.next = nullptr;
     writeResult(argumentAddress, result);
@@ -91,7 +91,7 @@ void TargetIOServer::handleFscanf(int handle, unsigned argumentAddress, bool flo
     fileScanf.context = stream;
     va_listfns.getDoubleArg = floats ? getFloatArg : getDoubleArg;
     errno = 0;
-    const int result = __vfscanf(&fileScanf, format, &va_listfns);
+    const int result = crt::__vfscanf(&fileScanf, format, &va_listfns);
     lastErrno = errno;
     writeResult(argumentAddress, result);
 }

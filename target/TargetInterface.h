@@ -317,6 +317,24 @@ protected:
                        unsigned address, unsigned length);
     bool excluded(const char *sectionName) const;
 
+public:
+    // The texts and memory calls of erase, lock or unlock (TargetLoadFileOperations.cpp).
+    struct MemoryOperation;
+
+protected:
+    // The four levels of erase, lock and unlock, each one loop over an operation's row.
+    void operateOnSections(const MemoryOperation &op, TargetMemoryInterface *memory, AddressRanges *erasedRanges,
+                           const LoadFileSectionList &sections, unsigned long total, bool patched, bool differential,
+                           bool forDownload);
+    void operateOnRange(const MemoryOperation &op, TargetMemoryInterface *memory, AddressRanges *erasedRanges,
+                        unsigned address, unsigned length);
+    void operateOnMemory(const MemoryOperation &op, TargetMemoryInterface *memory, const QString &memoryName);
+    void operateOnAllMemories(const MemoryOperation &op);
+    // One erase fragment at address: skipped inside a span erased in this bracket, skipped when a
+    // differential compare finds the bytes already there, else erased and recorded. Its length.
+    unsigned eraseFragment(TargetMemoryInterface *memory, AddressRanges *erasedRanges, unsigned address,
+                           unsigned remaining, const unsigned char *data, bool differential, bool forDownload);
+
     static void noProgress() {}
 
     QString name;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -319,55 +320,109 @@ bool TargetInterface::verifyLoadFile(LoadFileInterface *loadFile, const char *fi
     return ok;
 }
 
-// ---- Erase -------------------------------------------------------------------------------------
+// ---- Erase, lock and unlock ---------------------------------------------------------------------
 
-void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRanges *erasedRanges,
-                                    const LoadFileSectionList &sections, unsigned long total, bool patched,
-                                    bool differential, bool forDownload)
+// One row per operation; each level (sections, one range, one memory, all memories) is one loop
+// that reads it. Erase differs from lock and unlock beyond the texts: it needs an erasable
+// memory, skips excluded sections, records what it erased, brackets its fragments with
+// eraseBytesBegin/eraseBytesEnd and polls cancel before each fragment (lock and unlock of
+// sections poll after it).
+struct TargetInterface::MemoryOperation {
+    bool erase;
+    const char *word; // the progress word, and the start of the range and memory reports
+    const char *sectionUnnamed;
+    const char *sectionNamed;
+    const char *rangeTitle;
+    const char *oneMemoryTitle;
+    const char *allMemoriesTitle;
+    const char *cancelText;
+    const char *failureText;
+    unsigned (TargetMemoryInterface::*optimumFragment)() const;
+    void (TargetMemoryInterface::*bytes)(unsigned address, unsigned length); // lock and unlock
+    void (TargetMemoryInterface::*wholeMemory)();
+};
+
+namespace {
+
+using Operation = TargetInterface::MemoryOperation;
+
+const Operation eraseOperation{
+    true, "Erasing", "Erasing %1 of addresses %2 %3 %4", "Erasing %1 of %2 addresses %3 %4 %5",
+    "Erasing Memory Range", "Erasing all memory", "Erasing all memory", "Erase cancelled", "Erase failed",
+    &TargetMemoryInterface::optimumEraseBytesFragment, nullptr, &TargetMemoryInterface::eraseAll};
+const Operation lockOperation{
+    false, "Locking", "Locking %1 of addresses %3 %4 %5", "Locking %1 of %2 addresses %3 %4 %5",
+    "Locking memory range", "Locking all memory", "Locking All Memory", "Lock cancelled", "Lock failed",
+    &TargetMemoryInterface::optimumLockBytesFragment, &TargetMemoryInterface::lockBytes,
+    &TargetMemoryInterface::lockAll};
+const Operation unlockOperation{
+    false, "Unlocking", "Unlocking %1 of addresses %3 %4 %5", "Unlocking %1 of %2 addresses %3 %4 %5",
+    "Unlocking memory range", "Unlocking all memory", "Unlocking all memory", "Unlock cancelled", "Unlock failed",
+    &TargetMemoryInterface::optimumUnlockBytesFragment, &TargetMemoryInterface::unlockBytes,
+    &TargetMemoryInterface::unlockAll};
+
+} // namespace
+
+unsigned TargetInterface::eraseFragment(TargetMemoryInterface *memory, AddressRanges *erasedRanges, unsigned address,
+                                        unsigned remaining, const unsigned char *data, bool differential,
+                                        bool forDownload)
 {
-    if (!memory || !memory->erase() || total == 0)
+    if (const AddressRange *range = erasedRanges->find(address))
+        return unsigned(std::min<std::uint64_t>(std::uint64_t(range->end()) - address + 1, remaining));
+    unsigned n;
+    if (differential && hostCallbacks->differentialDownloadEnabled() && memory->supportsDifferentialDownloading()) {
+        n = fragment(memory->optimumVerifyBytesFragment(), remaining);
+        if (verifyPiece(memory, address, n, data))
+            return n;
+    }
+    n = fragment(memory->optimumEraseBytesFragment(), remaining);
+    unsigned start = address, count = n;
+    if (!forDownload || memory->eraseRequiredForDownload())
+        memory->eraseBytes(address, n, &start, &count);
+    if (count > 0)
+        erasedRanges->add(start, start + (count - 1), true);
+    return n;
+}
+
+void TargetInterface::operateOnSections(const MemoryOperation &op, TargetMemoryInterface *memory,
+                                        AddressRanges *erasedRanges, const LoadFileSectionList &sections,
+                                        unsigned long total, bool patched, bool differential, bool forDownload)
+{
+    if (!memory || (op.erase && (!memory->erase() || total == 0)))
         return;
     std::uint64_t done = 0;
-    hostCallbacks->progress(0, int(total), "Erasing", "bytes", true);
-    memory->eraseBytesBegin();
-    EraseBracket bracket{memory};
+    if (total != 0)
+        hostCallbacks->progress(0, int(total), op.word, "bytes", true);
+    std::optional<EraseBracket> bracket;
+    if (op.erase) {
+        memory->eraseBytesBegin();
+        bracket.emplace(EraseBracket{memory});
+    }
+    const auto pollCancel = [this] {
+        if (hostCallbacks->checkCancelled())
+            throw OmbrelCancelException();
+    };
     for (const LoadFileSectionInterface *section : sections) {
         const unsigned length = section->length();
         unsigned address = section->address();
-        const unsigned char *data = section->data(patched);
+        const unsigned char *data = op.erase ? section->data(patched) : nullptr;
         const char *sectionName = section->name();
-        if (excluded(sectionName)) {
+        if (op.erase && excluded(sectionName)) {
             hostCallbacks->message(QStringLiteral("Not erasing section %1").arg(QString::fromUtf8(sectionName)));
             progressTo(hostCallbacks, done);
             continue;
         }
-        sectionReport("Erasing %1 of addresses %2 %3 %4", "Erasing %1 of %2 addresses %3 %4 %5", sectionName,
-                      address, length);
+        sectionReport(op.sectionUnnamed, op.sectionNamed, sectionName, address, length);
         unsigned remaining = length;
         while (remaining > 0) {
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
             unsigned n;
-            bool eraseStep = true;
-            if (const AddressRange *range = erasedRanges->find(address)) {
-                n = unsigned(std::min<std::uint64_t>(std::uint64_t(range->end()) - address + 1, remaining));
-                eraseStep = false;
-            } else if (differential && hostCallbacks->differentialDownloadEnabled()
-                       && memory->supportsDifferentialDownloading()) {
-                n = fragment(memory->optimumVerifyBytesFragment(), remaining);
-                if (verifyPiece(memory, address, n, data))
-                    eraseStep = false;
-                else
-                    n = fragment(memory->optimumEraseBytesFragment(), remaining);
+            if (op.erase) {
+                pollCancel();
+                n = eraseFragment(memory, erasedRanges, address, remaining, data, differential, forDownload);
             } else {
-                n = fragment(memory->optimumEraseBytesFragment(), remaining);
-            }
-            if (eraseStep) {
-                unsigned start = address, count = n;
-                if (!forDownload || memory->eraseRequiredForDownload())
-                    memory->eraseBytes(address, n, &start, &count);
-                if (count > 0)
-                    erasedRanges->add(start, start + (count - 1), true);
+                n = fragment((memory->*op.optimumFragment)(), remaining);
+                (memory->*op.bytes)(address, n);
+                pollCancel();
             }
             done += n;
             address += n;
@@ -377,6 +432,84 @@ void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRanges
             progressTo(hostCallbacks, done);
         }
     }
+    // The section erase sends no closing report; lock and unlock end on the total.
+    if (!op.erase && done != total)
+        progressTo(hostCallbacks, total);
+}
+
+void TargetInterface::operateOnRange(const MemoryOperation &op, TargetMemoryInterface *memory,
+                                     AddressRanges *erasedRanges, unsigned address, unsigned length)
+{
+    guarded(QString::fromUtf8(op.rangeTitle), op.cancelText, op.failureText, [&] {
+        hostCallbacks->message((QString::fromUtf8(op.word) + QStringLiteral(" %1 of addresses %2 %3 %4"))
+                                   .arg(kbSize(length, sizeFormat(), QStringLiteral("B"), true, false))
+                                   .arg(addressString(address))
+                                   .arg(emdash())
+                                   .arg(addressString(lastAddress(address, length))));
+        hostCallbacks->progress(0, int(length), op.word, "bytes", true);
+        std::optional<EraseBracket> bracket;
+        if (op.erase) {
+            memory->eraseBytesBegin();
+            bracket.emplace(EraseBracket{memory});
+        }
+        std::uint64_t done = 0;
+        unsigned remaining = length;
+        while (remaining > 0) {
+            if (hostCallbacks->checkCancelled())
+                throw OmbrelCancelException();
+            unsigned n;
+            if (op.erase) {
+                n = eraseFragment(memory, erasedRanges, address, remaining, nullptr, false, false);
+            } else {
+                n = fragment((memory->*op.optimumFragment)(), remaining);
+                (memory->*op.bytes)(address, n);
+            }
+            done += n;
+            address += n;
+            remaining -= n;
+            progressTo(hostCallbacks, done);
+        }
+    });
+}
+
+void TargetInterface::operateOnMemory(const MemoryOperation &op, TargetMemoryInterface *memory,
+                                      const QString &memoryName)
+{
+    guarded(QString::fromUtf8(op.oneMemoryTitle), op.cancelText, op.failureText, [&] {
+        const QByteArray title =
+            (QString::fromUtf8(op.word) + QStringLiteral(" entire ") + memoryName + QStringLiteral(" memory")).toUtf8();
+        hostCallbacks->progress(0, 10, title.constData(), nullptr, true);
+        (memory->*op.wholeMemory)();
+        progressTo(hostCallbacks, 10);
+    });
+}
+
+void TargetInterface::operateOnAllMemories(const MemoryOperation &op)
+{
+    guarded(QString::fromUtf8(op.allMemoriesTitle), op.cancelText, op.failureText, [&] {
+        if (op.erase) {
+            // Everything counts as erased for the rest of the bracket.
+            erasedCodeRanges.add(0, 0xFFFFFFFFu, true);
+            erasedEERanges.add(0, 0xFFFFFFFFu, true);
+        }
+        const std::pair<TargetMemoryInterface *, const char *> memories[] = {{codeMemory(), " entire FLASH memory"},
+                                                                             {eeMemory(), " entire EEPROM memory"}};
+        for (const auto &[memory, what] : memories) {
+            if (!memory || (op.erase && !memory->erase()))
+                continue;
+            const QByteArray title = QByteArray(op.word) + what;
+            hostCallbacks->progress(0, 10, title.constData(), nullptr, true);
+            (memory->*op.wholeMemory)();
+            progressTo(hostCallbacks, 10);
+        }
+    });
+}
+
+void TargetInterface::eraseSections(TargetMemoryInterface *memory, AddressRanges *erasedRanges,
+                                    const LoadFileSectionList &sections, unsigned long total, bool patched,
+                                    bool differential, bool forDownload)
+{
+    operateOnSections(eraseOperation, memory, erasedRanges, sections, total, patched, differential, forDownload);
 }
 
 void TargetInterface::eraseLoadFile(LoadFileInterface *loadFile, const char *fileName, bool patched,
@@ -393,242 +526,62 @@ void TargetInterface::eraseLoadFile(LoadFileInterface *loadFile, const char *fil
     });
 }
 
-// ---- Lock and unlock of sections ---------------------------------------------------------------
-
 void TargetInterface::lockSections(TargetMemoryInterface *memory, const LoadFileSectionList &sections,
                                    unsigned long total)
 {
-    if (!memory)
-        return;
-    std::uint64_t done = 0;
-    if (total != 0)
-        hostCallbacks->progress(0, int(total), "Locking", "bytes", true);
-    for (const LoadFileSectionInterface *section : sections) {
-        unsigned address = section->address();
-        unsigned remaining = section->length();
-        sectionReport("Locking %1 of addresses %3 %4 %5", "Locking %1 of %2 addresses %3 %4 %5", section->name(),
-                      address, remaining);
-        while (remaining > 0) {
-            const unsigned n = fragment(memory->optimumLockBytesFragment(), remaining);
-            memory->lockBytes(address, n);
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
-            done += n;
-            address += n;
-            remaining -= n;
-            progressTo(hostCallbacks, done);
-        }
-    }
-    if (done != total)
-        progressTo(hostCallbacks, total);
+    operateOnSections(lockOperation, memory, nullptr, sections, total, false, false, false);
 }
 
 void TargetInterface::unlockSections(TargetMemoryInterface *memory, const LoadFileSectionList &sections,
                                      unsigned long total)
 {
-    if (!memory)
-        return;
-    std::uint64_t done = 0;
-    if (total != 0)
-        hostCallbacks->progress(0, int(total), "Unlocking", "bytes", true);
-    for (const LoadFileSectionInterface *section : sections) {
-        unsigned address = section->address();
-        unsigned remaining = section->length();
-        sectionReport("Unlocking %1 of addresses %3 %4 %5", "Unlocking %1 of %2 addresses %3 %4 %5",
-                      section->name(), address, remaining);
-        while (remaining > 0) {
-            const unsigned n = fragment(memory->optimumUnlockBytesFragment(), remaining);
-            memory->unlockBytes(address, n);
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
-            done += n;
-            address += n;
-            remaining -= n;
-            progressTo(hostCallbacks, done);
-        }
-    }
-    if (done != total)
-        progressTo(hostCallbacks, total);
+    operateOnSections(unlockOperation, memory, nullptr, sections, total, false, false, false);
 }
-
-// ---- Ranges ------------------------------------------------------------------------------------
 
 void TargetInterface::eraseBytes(TargetMemoryInterface *memory, AddressRanges *erasedRanges, unsigned address,
                                  unsigned length)
 {
-    guarded(QStringLiteral("Erasing Memory Range"), "Erase cancelled", "Erase failed", [&] {
-        hostCallbacks->message(QStringLiteral("Erasing %1 of addresses %2 %3 %4")
-                                   .arg(kbSize(length, sizeFormat(), QStringLiteral("B"), true, false))
-                                   .arg(addressString(address))
-                                   .arg(emdash())
-                                   .arg(addressString(lastAddress(address, length))));
-        hostCallbacks->progress(0, int(length), "Erasing", "bytes", true);
-        memory->eraseBytesBegin();
-        EraseBracket bracket{memory};
-        std::uint64_t done = 0;
-        unsigned remaining = length;
-        while (remaining > 0) {
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
-            unsigned n;
-            if (const AddressRange *range = erasedRanges->find(address)) {
-                n = unsigned(std::min<std::uint64_t>(std::uint64_t(range->end()) - address + 1, remaining));
-            } else {
-                n = fragment(memory->optimumEraseBytesFragment(), remaining);
-                unsigned start = address, count = n;
-                memory->eraseBytes(address, n, &start, &count);
-                if (count > 0)
-                    erasedRanges->add(start, start + (count - 1), true);
-            }
-            done += n;
-            address += n;
-            remaining -= n;
-            progressTo(hostCallbacks, done);
-        }
-    });
+    operateOnRange(eraseOperation, memory, erasedRanges, address, length);
 }
 
 void TargetInterface::lockBytes(TargetMemoryInterface *memory, unsigned address, unsigned length)
 {
-    guarded(QStringLiteral("Locking memory range"), "Lock cancelled", "Lock failed", [&] {
-        hostCallbacks->message(QStringLiteral("Locking %1 of addresses %2 %3 %4")
-                                   .arg(kbSize(length, sizeFormat(), QStringLiteral("B"), true, false))
-                                   .arg(addressString(address))
-                                   .arg(emdash())
-                                   .arg(addressString(lastAddress(address, length))));
-        hostCallbacks->progress(0, int(length), "Locking", "bytes", true);
-        std::uint64_t done = 0;
-        unsigned remaining = length;
-        while (remaining > 0) {
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
-            const unsigned n = fragment(memory->optimumLockBytesFragment(), remaining);
-            memory->lockBytes(address, n);
-            done += n;
-            address += n;
-            remaining -= n;
-            progressTo(hostCallbacks, done);
-        }
-    });
+    operateOnRange(lockOperation, memory, nullptr, address, length);
 }
 
 void TargetInterface::unlockBytes(TargetMemoryInterface *memory, unsigned address, unsigned length)
 {
-    guarded(QStringLiteral("Unlocking memory range"), "Unlock cancelled", "Unlock failed", [&] {
-        hostCallbacks->message(QStringLiteral("Unlocking %1 of addresses %2 %3 %4")
-                                   .arg(kbSize(length, sizeFormat(), QStringLiteral("B"), true, false))
-                                   .arg(addressString(address))
-                                   .arg(emdash())
-                                   .arg(addressString(lastAddress(address, length))));
-        hostCallbacks->progress(0, int(length), "Unlocking", "bytes", true);
-        std::uint64_t done = 0;
-        unsigned remaining = length;
-        while (remaining > 0) {
-            if (hostCallbacks->checkCancelled())
-                throw OmbrelCancelException();
-            const unsigned n = fragment(memory->optimumUnlockBytesFragment(), remaining);
-            memory->unlockBytes(address, n);
-            done += n;
-            address += n;
-            remaining -= n;
-            progressTo(hostCallbacks, done);
-        }
-    });
+    operateOnRange(unlockOperation, memory, nullptr, address, length);
 }
-
-// ---- Whole memories ----------------------------------------------------------------------------
-
-namespace {
-
-enum class WholeMemory { Erase, Lock, Unlock };
-
-void wholeMemoryCall(TargetMemoryInterface *memory, WholeMemory what)
-{
-    switch (what) {
-    case WholeMemory::Erase: memory->eraseAll(); break;
-    case WholeMemory::Lock: memory->lockAll(); break;
-    case WholeMemory::Unlock: memory->unlockAll(); break;
-    }
-}
-
-} // namespace
 
 void TargetInterface::eraseAll(TargetMemoryInterface *memory, const QString &memoryName)
 {
-    guarded(QStringLiteral("Erasing all memory"), "Erase cancelled", "Erase failed", [&] {
-        const QByteArray title = (QStringLiteral("Erasing entire ") + memoryName + QStringLiteral(" memory")).toUtf8();
-        hostCallbacks->progress(0, 10, title.constData(), nullptr, true);
-        memory->eraseAll();
-        progressTo(hostCallbacks, 10);
-    });
+    operateOnMemory(eraseOperation, memory, memoryName);
 }
 
 void TargetInterface::lockAll(TargetMemoryInterface *memory, const QString &memoryName)
 {
-    guarded(QStringLiteral("Locking all memory"), "Lock cancelled", "Lock failed", [&] {
-        const QByteArray title = (QStringLiteral("Locking entire ") + memoryName + QStringLiteral(" memory")).toUtf8();
-        hostCallbacks->progress(0, 10, title.constData(), nullptr, true);
-        memory->lockAll();
-        progressTo(hostCallbacks, 10);
-    });
+    operateOnMemory(lockOperation, memory, memoryName);
 }
 
 void TargetInterface::unlockAll(TargetMemoryInterface *memory, const QString &memoryName)
 {
-    guarded(QStringLiteral("Unlocking all memory"), "Unlock cancelled", "Unlock failed", [&] {
-        const QByteArray title = (QStringLiteral("Unlocking entire ") + memoryName + QStringLiteral(" memory")).toUtf8();
-        hostCallbacks->progress(0, 10, title.constData(), nullptr, true);
-        memory->unlockAll();
-        progressTo(hostCallbacks, 10);
-    });
+    operateOnMemory(unlockOperation, memory, memoryName);
 }
 
 void TargetInterface::eraseAll()
 {
-    guarded(QStringLiteral("Erasing all memory"), "Erase cancelled", "Erase failed", [&] {
-        // Everything counts as erased for the rest of the bracket.
-        erasedCodeRanges.add(0, 0xFFFFFFFFu, true);
-        erasedEERanges.add(0, 0xFFFFFFFFu, true);
-        const std::pair<TargetMemoryInterface *, const char *> memories[] = {
-            {codeMemory(), "Erasing entire FLASH memory"}, {eeMemory(), "Erasing entire EEPROM memory"}};
-        for (const auto &[memory, title] : memories) {
-            if (!memory || !memory->erase())
-                continue;
-            hostCallbacks->progress(0, 10, title, nullptr, true);
-            wholeMemoryCall(memory, WholeMemory::Erase);
-            progressTo(hostCallbacks, 10);
-        }
-    });
+    operateOnAllMemories(eraseOperation);
 }
 
 void TargetInterface::lockAll()
 {
-    guarded(QStringLiteral("Locking All Memory"), "Lock cancelled", "Lock failed", [&] {
-        const std::pair<TargetMemoryInterface *, const char *> memories[] = {
-            {codeMemory(), "Locking entire FLASH memory"}, {eeMemory(), "Locking entire EEPROM memory"}};
-        for (const auto &[memory, title] : memories) {
-            if (!memory)
-                continue;
-            hostCallbacks->progress(0, 10, title, nullptr, true);
-            wholeMemoryCall(memory, WholeMemory::Lock);
-            progressTo(hostCallbacks, 10);
-        }
-    });
+    operateOnAllMemories(lockOperation);
 }
 
 void TargetInterface::unlockAll()
 {
-    guarded(QStringLiteral("Unlocking all memory"), "Unlock cancelled", "Unlock failed", [&] {
-        const std::pair<TargetMemoryInterface *, const char *> memories[] = {
-            {codeMemory(), "Unlocking entire FLASH memory"}, {eeMemory(), "Unlocking entire EEPROM memory"}};
-        for (const auto &[memory, title] : memories) {
-            if (!memory)
-                continue;
-            hostCallbacks->progress(0, 10, title, nullptr, true);
-            wholeMemoryCall(memory, WholeMemory::Unlock);
-            progressTo(hostCallbacks, 10);
-        }
-    });
+    operateOnAllMemories(unlockOperation);
 }
 
 bool TargetInterface::blankCheckAll()

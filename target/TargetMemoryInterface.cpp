@@ -105,88 +105,106 @@ bool TargetMemoryInterface::blankCheckAll()
 // buffer that holds a whole number of them, written (or read) one buffer at a time. Counts are
 // taken in 64 bits so count * size never wraps.
 
-void TargetMemoryInterface::pokeMultUint16(unsigned address, unsigned count, const unsigned short *values)
+namespace {
+
+// Packs and unpacks one `Value`-sized number of a typed transfer.
+template <typename Value>
+void packValue(unsigned char *buffer, int offset, Value value, Endian::EndianType order)
 {
-    unsigned char buffer[kTypedPiece];
-    std::uint64_t remaining = std::uint64_t(count) * 2;
+    if constexpr (sizeof(Value) == 2)
+        Endian::packUINT16(buffer, offset, value, order);
+    else
+        Endian::packUINT32(buffer, offset, value, order);
+}
+
+template <typename Value>
+Value unpackValue(const unsigned char *buffer, int offset, Endian::EndianType order)
+{
+    if constexpr (sizeof(Value) == 2)
+        return Value(Endian::unpackUINT16(buffer, offset, order));
+    else
+        return Value(Endian::unpackUINT32(buffer, offset, order));
+}
+
+// The pieces of count values of `size` bytes from address, each a whole number of values and at
+// most kTypedPiece bytes long: work(address, piece length) for each in order.
+template <typename Work>
+void forEachTypedPiece(unsigned address, unsigned count, unsigned size, Work work)
+{
+    std::uint64_t remaining = std::uint64_t(count) * size;
     while (remaining > 0) {
         const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        for (unsigned i = 0; i < piece / 2; ++i)
-            Endian::packUINT16(buffer, int(2 * i), *values++, endianness);
-        pokeBytes(address, piece, buffer);
+        work(address, piece);
         address += piece;
         remaining -= piece;
     }
+}
+
+template <typename Value>
+void pokeMultiple(TargetMemoryInterface &memory, Endian::EndianType order, unsigned address, unsigned count,
+                  const Value *values)
+{
+    unsigned char buffer[kTypedPiece];
+    forEachTypedPiece(address, count, sizeof(Value), [&](unsigned at, unsigned piece) {
+        for (unsigned i = 0; i < piece / sizeof(Value); ++i)
+            packValue<Value>(buffer, int(sizeof(Value) * i), *values++, order);
+        memory.pokeBytes(at, piece, buffer);
+    });
+}
+
+template <typename Value>
+void peekMultiple(TargetMemoryInterface &memory, Endian::EndianType order, unsigned address, unsigned count,
+                  Value *values)
+{
+    unsigned char buffer[kTypedPiece];
+    forEachTypedPiece(address, count, sizeof(Value), [&](unsigned at, unsigned piece) {
+        memory.peekBytes(at, piece, buffer);
+        for (unsigned i = 0; i < piece / sizeof(Value); ++i)
+            *values++ = unpackValue<Value>(buffer, int(sizeof(Value) * i), order);
+    });
+}
+
+template <typename Value>
+void memsetMultiple(TargetMemoryInterface &memory, Endian::EndianType order, unsigned address, unsigned count,
+                    Value value)
+{
+    unsigned char pattern[kTypedPiece];
+    for (unsigned i = 0; i < kTypedPiece / sizeof(Value); ++i)
+        packValue<Value>(pattern, int(sizeof(Value) * i), value, order);
+    forEachTypedPiece(address, count, sizeof(Value),
+                      [&](unsigned at, unsigned piece) { memory.pokeBytes(at, piece, pattern); });
+}
+
+} // namespace
+
+void TargetMemoryInterface::pokeMultUint16(unsigned address, unsigned count, const unsigned short *values)
+{
+    pokeMultiple(*this, endianness, address, count, values);
 }
 
 void TargetMemoryInterface::peekMultUint16(unsigned address, unsigned count, unsigned short *values)
 {
-    unsigned char buffer[kTypedPiece];
-    std::uint64_t remaining = std::uint64_t(count) * 2;
-    while (remaining > 0) {
-        const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        peekBytes(address, piece, buffer);
-        for (unsigned i = 0; i < piece / 2; ++i)
-            *values++ = Endian::unpackUINT16(buffer, int(2 * i), endianness);
-        address += piece;
-        remaining -= piece;
-    }
+    peekMultiple(*this, endianness, address, count, values);
 }
 
 void TargetMemoryInterface::pokeMultUint32(unsigned address, unsigned count, const unsigned *values)
 {
-    unsigned char buffer[kTypedPiece];
-    std::uint64_t remaining = std::uint64_t(count) * 4;
-    while (remaining > 0) {
-        const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        for (unsigned i = 0; i < piece / 4; ++i)
-            Endian::packUINT32(buffer, int(4 * i), *values++, endianness);
-        pokeBytes(address, piece, buffer);
-        address += piece;
-        remaining -= piece;
-    }
+    pokeMultiple(*this, endianness, address, count, values);
 }
 
 void TargetMemoryInterface::peekMultUint32(unsigned address, unsigned count, unsigned *values)
 {
-    unsigned char buffer[kTypedPiece];
-    std::uint64_t remaining = std::uint64_t(count) * 4;
-    while (remaining > 0) {
-        const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        peekBytes(address, piece, buffer);
-        for (unsigned i = 0; i < piece / 4; ++i)
-            *values++ = Endian::unpackUINT32(buffer, int(4 * i), endianness);
-        address += piece;
-        remaining -= piece;
-    }
+    peekMultiple(*this, endianness, address, count, values);
 }
 
 void TargetMemoryInterface::memsetUint16(unsigned address, unsigned count, unsigned short value)
 {
-    unsigned char pattern[kTypedPiece];
-    for (unsigned i = 0; i < kTypedPiece / 2; ++i)
-        Endian::packUINT16(pattern, int(2 * i), value, endianness);
-    std::uint64_t remaining = std::uint64_t(count) * 2;
-    while (remaining > 0) {
-        const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        pokeBytes(address, piece, pattern);
-        address += piece;
-        remaining -= piece;
-    }
+    memsetMultiple(*this, endianness, address, count, value);
 }
 
 void TargetMemoryInterface::memsetUint32(unsigned address, unsigned count, unsigned value)
 {
-    unsigned char pattern[kTypedPiece];
-    for (unsigned i = 0; i < kTypedPiece / 4; ++i)
-        Endian::packUINT32(pattern, int(4 * i), value, endianness);
-    std::uint64_t remaining = std::uint64_t(count) * 4;
-    while (remaining > 0) {
-        const unsigned piece = unsigned(std::min<std::uint64_t>(remaining, kTypedPiece));
-        pokeBytes(address, piece, pattern);
-        address += piece;
-        remaining -= piece;
-    }
+    memsetMultiple(*this, endianness, address, count, value);
 }
 
 void TargetMemoryInterface::pokeByte(unsigned address, unsigned char value)

@@ -1,13 +1,22 @@
-// LEB128 from the DWARF standard's examples, the constant names with their unknown texts, and
-// the two hexadecimal dumps.
+// LEB128 from the DWARF standard's examples, the constant names with their unknown texts, the
+// standard names against llvm-dwarfdump and readelf, and the two hexadecimal dumps.
 #include "debugger/DwarfNames.h"
+
+#include "debugger/Dwarf.h"
+#include "debugger/DwarfLocation.h"
+#include "debugger/Elf.h"
+#include "debugger/tests/FixtureSupport.h"
+#include "foundation/Path.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 namespace {
@@ -143,5 +152,147 @@ TEST(DwarfNamesTest, HexDumps)
     // A stretch past the end shows what there is.
     EXPECT_EQ(printedOnStdout([&] { df(file, 14, 10); }), "offset: 0xE, length: 10\n0x0000000E: 0x0E 0x0F \n");
 }
+
+// ---------------------------------------------------------------------------------------------
+// The standard names of the constant list against what the tools print for the same codes in
+// real ARM objects and programs: every abbreviation's tag, children flag, attributes and forms
+// (llvm-dwarfdump --debug-abbrev), and every operation of the location expressions held in
+// attribute blocks, split by the operation table's operand formats (readelf, which prints each
+// block's bytes beside its operations). A wrong name, a missing row or a wrong operand size
+// fails.
+
+class DwarfConstantNamesOracleTest : public ::testing::TestWithParam<fixtures::Fixture> {};
+
+QString standardText(Dwarf::Family family, unsigned code)
+{
+    const char *name = Dwarf::standardName(family, code);
+    return name ? QString::fromLatin1(name) : QString("(no row for 0x%1)").arg(code, 0, 16);
+}
+
+// The operation names of an expression, those of the expressions nested in entry values too.
+void operationNames(const unsigned char *p, const unsigned char *end, QStringList &names)
+{
+    const auto uleb = [&p, end]() -> uint64_t {
+        uint64_t v = 0;
+        for (unsigned shift = 0; p < end; shift += 7) {
+            const unsigned char byte = *p++;
+            if (shift < 64)
+                v |= uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        return v;
+    };
+    while (p < end) {
+        const unsigned char op = *p++;
+        const DwarfOp::Row *row = DwarfOp::row(op);
+        if (!row) {
+            names << QString("(no row for 0x%1)").arg(op, 0, 16);
+            return;
+        }
+        names << QString::fromLatin1(row->name);
+        switch (row->operands) {
+        case DwarfOp::None: case DwarfOp::Encoded: break;
+        case DwarfOp::U1: case DwarfOp::S1: p += 1; break;
+        case DwarfOp::U2: case DwarfOp::S2: p += 2; break;
+        case DwarfOp::U4: case DwarfOp::S4: p += 4; break;
+        case DwarfOp::U8: case DwarfOp::S8: p += 8; break;
+        case DwarfOp::Uleb: case DwarfOp::Sleb: uleb(); break;
+        case DwarfOp::UlebSleb: case DwarfOp::UlebUleb: uleb(); uleb(); break;
+        case DwarfOp::U4Sleb: p += 4; uleb(); break;
+        case DwarfOp::U1Uleb: p += 1; uleb(); break;
+        case DwarfOp::UlebU1Block: uleb(); if (p < end) p += 1 + *p; break;
+        case DwarfOp::UlebBlock: {
+            const uint64_t n = uleb();
+            const unsigned char *block = p;
+            p += std::min<uint64_t>(n, uint64_t(end - p));
+            if (op == Dwarf::DW_OP_entry_value || op == Dwarf::DW_OP_GNU_entry_value)
+                operationNames(block, p, names);
+            break;
+        }
+        }
+    }
+}
+
+TEST_P(DwarfConstantNamesOracleTest, AbbreviationsAndOperationsAreNamedAsTheToolsNameThem)
+{
+    const QString file = fixtures::build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    ElfFile elf(true, true);
+    elf.load(Path(file));
+    DwarfFile dwarf(elf.endian());
+    testing::internal::CaptureStderr();
+    dwarf.loadDebugInformation(&elf, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(dwarf.units.empty());
+
+    // "[code] DW_TAG_x DW_CHILDREN_y" and "DW_AT_x DW_FORM_y" lines, as distinct lines.
+    std::set<QString> model, tool;
+    for (DwarfCompilationUnit *unit : dwarf.units) {
+        for (const DwarfAbbreviationDeclaration *a : unit->abbreviations) {
+            if (!a)
+                continue;
+            model.insert(standardText(Dwarf::Family::TAG, a->tag) + ' '
+                         + standardText(Dwarf::Family::CHILDREN, a->hasChildren ? 1 : 0));
+            for (const DwarfAttributeSpecification &s : a->specifications)
+                model.insert(standardText(Dwarf::Family::AT, s.attribute) + ' '
+                             + standardText(Dwarf::Family::FORM, s.form));
+        }
+    }
+    static const QRegularExpression abbreviation(R"re(^\[\d+\] (DW_TAG_\w+)\s+(DW_CHILDREN_\w+))re");
+    static const QRegularExpression attribute(R"re(^\s+(DW_AT_\w+)\s+(DW_FORM_\w+))re");
+    for (const QByteArray &raw : fixtures::output("llvm-dwarfdump", {"--debug-abbrev", file}).split('\n')) {
+        const QString line = QString::fromLatin1(raw);
+        QRegularExpressionMatch m;
+        if ((m = abbreviation.match(line)).hasMatch() || (m = attribute.match(line)).hasMatch())
+            tool.insert(m.captured(1) + ' ' + m.captured(2));
+    }
+    ASSERT_GT(tool.size(), 10u);
+    EXPECT_EQ(QStringList(model.begin(), model.end()), QStringList(tool.begin(), tool.end()));
+
+    // "N byte block: aa bb ... \t(DW_OP_x: ...; DW_OP_y ...)" lines of readelf.
+    static const QRegularExpression block(R"re(byte block: ([0-9a-f ]+?)\s*\t\((DW_OP_.*)\)\s*$)re");
+    static const QRegularExpression opName(R"re(DW_OP_\w+)re");
+    int blocks = 0;
+    for (const QByteArray &raw : fixtures::output("arm-none-eabi-readelf", {"--debug-dump=info", "-W", file}).split('\n')) {
+        QString line = QString::fromLatin1(raw);
+        // readelf gives 0xe0 both of its vendor meanings.
+        line.replace(" or DW_OP_HP_unknown", "");
+        const QRegularExpressionMatch m = block.match(line);
+        if (!m.hasMatch())
+            continue;
+        QByteArray bytes;
+        for (const QString &b : m.captured(1).split(' ', Qt::SkipEmptyParts))
+            bytes.append(char(b.toUInt(nullptr, 16)));
+        QStringList ours, theirs;
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        operationNames(p, p + bytes.size(), ours);
+        for (auto it = opName.globalMatch(m.captured(2)); it.hasNext();)
+            theirs << it.next().captured(0);
+        EXPECT_EQ(ours, theirs) << line.toStdString();
+        ++blocks;
+    }
+    EXPECT_GT(blocks, 3);
+}
+
+std::vector<fixtures::Fixture> constantFixtures()
+{
+    std::vector<fixtures::Fixture> list;
+    for (const char *version : {"-gdwarf-4", "-gdwarf-5"})
+        for (const char *level : {"-O0", "-O2"})
+            list.push_back({QString("constants%1%2").arg(QString(version).mid(1), level),
+                            {"constants.c"},
+                            {"-mcpu=cortex-m3", "-mthumb", version, level},
+                            fixtures::Kind::Object});
+    // Linked programs: several units, newlib's among them.
+    for (const fixtures::Fixture &f : fixtures::dwarfFixtures())
+        if (f.name == "cortex-m3gdwarf-5-O2" || f.name == "arm7tdmigdwarf-4-O2" || f.name == "printf-cortex-m4f"
+            || f.name == "clang-thumbv7m")
+            list.push_back(f);
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DwarfConstantNamesOracleTest, ::testing::ValuesIn(constantFixtures()),
+                         fixtures::fixtureLabel<::testing::TestParamInfo<fixtures::Fixture>>);
 
 } // namespace

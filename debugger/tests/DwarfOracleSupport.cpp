@@ -1,7 +1,7 @@
 #include "debugger/tests/DwarfOracleSupport.h"
 
 #include "debugger/Dwarf.h"
-#include "debugger/DwarfNames.h"
+#include "debugger/DwarfConstants.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,28 +81,13 @@ QStringList modelInfoRows(DwarfFile &dwarf)
 
 int codeOf(const QString &name)
 {
+    // The list's standard names are the names llvm-dwarfdump prints.
     static const std::map<QString, int> codes = [] {
         std::map<QString, int> m;
-        for (int c = 0; c < 0x5000; ++c) {
-            for (const char *n : {DW_TAG_toString(c), DW_AT_toString(c)})
-                if (!QByteArray(n).startsWith("unexpected"))
-                    m[QString::fromLatin1(n)] = c;
-            if (c < 0x100 && !QByteArray(DW_FORM_toString(c)).startsWith("unexpected"))
-                m[QString::fromLatin1(DW_FORM_toString(c))] = c;
-        }
-        // llvm-dwarfdump's names for vendor codes and its spellings of renamed ones.
-        const std::pair<const char *, int> extra[] = {
-            {"DW_AT_bit_stride", 0x2e}, {"DW_AT_byte_stride", 0x51}, {"DW_AT_namelist_item", 0x44},
-            {"DW_AT_data_bit_offset", 0x6b}, {"DW_AT_GNU_call_site_value", 0x2111},
-            {"DW_AT_GNU_call_site_target", 0x2113}, {"DW_AT_GNU_tail_call", 0x2115},
-            {"DW_AT_GNU_all_tail_call_sites", 0x2116}, {"DW_AT_GNU_all_call_sites", 0x2117},
-            {"DW_AT_GNU_macros", 0x2119}, {"DW_AT_GNU_dwo_name", 0x2130}, {"DW_AT_GNU_pubnames", 0x2134},
-            {"DW_AT_GNU_discriminator", 0x2136}, {"DW_AT_GNU_locviews", 0x2137}, {"DW_AT_GNU_entry_view", 0x2138},
-            {"DW_TAG_GNU_call_site", 0x4109}, {"DW_TAG_GNU_call_site_parameter", 0x410a},
-            {"DW_AT_APPLE_omit_frame_ptr", 0x3fe7}, {"DW_AT_LLVM_sysroot", 0x3e02},
-        };
-        for (const auto &[n, c] : extra)
-            m[QString::fromLatin1(n)] = c;
+        for (unsigned c = 0; c < 0x5000; ++c)
+            for (Family family : {Family::TAG, Family::AT, Family::FORM})
+                if (const char *n = standardName(family, c))
+                    m[QString::fromLatin1(n)] = int(c);
         return m;
     }();
     auto it = codes.find(name);

@@ -10,12 +10,12 @@
 #include "programs/dravobuild/Usage.h"
 #include "programs/launcher/ProgramBody.h"
 #include "project/ARMProjectSystem.h"
+#include "project/ProgramStartup.h"
 #include "project/ProjectTemplates.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "toolchain/ARMBuildSystem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMap>
 
@@ -63,19 +63,15 @@ public:
     }
 
     // Both passes, with the settings made between them; ends the program on help and on errors.
-    void parseArguments(int argc, char **argv, std::unique_ptr<EnvironmentSettings> &settings)
+    void parseArguments(int argc, char **argv, ProgramStartup &startup)
     {
         parse(argc - 1, argv + 1, 0);
         if (report->errorCount != 0)
             std::exit(1);
-        settings = std::make_unique<EnvironmentSettings>();
-        // The builder changes no setting: nothing is written back to the user's stores.
-        settings->setSaveSettings(false);
-        environment = settings.get();
-        settings->createEntries();
+        EnvironmentSettings &settings = startup.createSettings();
         const QString ombrel = settingText("ARM/Build/OmbrelDir Directory", QStringLiteral("$(OmbrelDir)"));
         ombrelDir = ombrel == u"$(OmbrelDir)" ? QTx::rootDirectory() : ombrel;
-        packagesDir = settings->packageDestinationDirectory ? settings->packageDestinationDirectory->propertyValue()
+        packagesDir = settings.packageDestinationDirectory ? settings.packageDestinationDirectory->propertyValue()
                                                             : QStringLiteral("$(OmbrelUserDir)/packages");
         parse(argc - 1, argv + 1, 1);
         if (report->errorCount != 0)
@@ -145,7 +141,7 @@ private:
     std::exit(1);
 }
 
-int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings)
+int run(DravoBuildArgParse &args)
 {
     BuildServicesScope world;
     ARMProjectSystem &projects = world.makeProjects<ARMProjectSystem>();
@@ -250,8 +246,6 @@ int run(DravoBuildArgParse &args, std::unique_ptr<EnvironmentSettings> &settings
         std::fprintf(stderr, "There were %d build errors\n", errors);
     // The settings are not saved (see parseArguments): they too are only memory by now.
     exitWithoutTeardown(status);
-    settings.reset();
-    environment = nullptr;
     return status;
 }
 
@@ -264,17 +258,13 @@ int dravoProgramBody(int argc, char **argv)
         printHelp();
         return 0;
     }
-    QCoreApplication app(argc, argv);
-    MacroSystem macros;
-    macroSystem = &macros;
-    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    ProgramStartup startup(argc, argv);
     return runCatchingBuildErrors([&] {
         ErrorReporter reporter(argv[0]);
         report = &reporter;
         DravoBuildArgParse args;
-        std::unique_ptr<EnvironmentSettings> settings;
-        args.parseArguments(argc, argv, settings);
-        const int status = run(args, settings);
+        args.parseArguments(argc, argv, startup);
+        const int status = run(args);
         report = nullptr;
         return status;
     });

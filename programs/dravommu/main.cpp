@@ -1,17 +1,14 @@
 // dravommu: writes an ARM MMU first-level translation table, in GNU assembler form, in which
 // the sections of the named memory segments are cacheable.
 #include "foundation/ArgParse.h"
-#include "foundation/MacroSystem.h"
-#include "foundation/Path.h"
 #include "foundation/QTxFiles.h"
 #include "foundation/QTxHost.h"
 #include "programs/dravommu/Usage.h"
 #include "programs/launcher/ProgramBody.h"
 #include "project/MMUTableGenerator.h"
 #include "project/MemoryMap.h"
-#include "properties/EnvironmentSettings.h"
+#include "project/ProgramStartup.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QTextStream>
 
@@ -38,10 +35,7 @@ int dravoProgramBody(int argc, char **argv)
         printHelp();
         return 0;
     }
-    QCoreApplication app(argc, argv);
-    MacroSystem macros;
-    macroSystem = &macros;
-    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    ProgramStartup startup(argc, argv);
     ErrorReporter reporter(argv[0]);
     report = &reporter;
 
@@ -56,20 +50,10 @@ int dravoProgramBody(int argc, char **argv)
     const QString input = parser.arguments.at(0);
     const QString output = parser.arguments.at(1);
 
-    macros.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path(QTx::rootDirectory()), QString());
-    // The settings are declared as in every program; this one changes none, so it saves none.
-    EnvironmentSettings settings;
-    environment = &settings;
-    settings.setSaveSettings(false);
-    settings.createEntries();
-
     MemoryMap map;
     const QString mapMacros = parser.arguments.size() == 4 ? parser.arguments.at(3) : QString();
-    const QString refused = map.loadForGenerating(input, mapMacros, QString::fromLocal8Bit(argv[0]));
-    if (!refused.isEmpty()) {
-        std::fputs(refused.toLocal8Bit().constData(), stderr);
+    if (!startup.loadMemoryMap(map, input, mapMacros, argv[0]))
         return 1;
-    }
 
     MMUTableGenerator generator;
     if (parser.arguments.size() >= 3)

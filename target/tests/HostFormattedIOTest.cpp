@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace HostFormattedIO;
+using namespace HostFormattedIO::crt;
 
 namespace {
 

@@ -1,6 +1,7 @@
 /* Arc sine, arc cosine and arc tangent. */
 #include "fastmath.h"
 
+/* The angles added back after the reductions: 0, pi/6, pi/2, pi/3; 0, pi/4; pi/2, pi/4 (rounded). */
 const double atan_a[4] = {0.0, 0.5235987755982989, 1.5707963267948966, 1.0471975511965979};
 const float atanf_a[4] = {0.0f, 0.5235987755982989f, 1.5707963267948966f, 1.0471975511965979f};
 const double __asinacos_a[2] = {0.0, 0.7853981633974483};
@@ -8,6 +9,7 @@ const double __asinacos_b[2] = {1.5707963267948966, 0.7853981633974483};
 const float __asinacosf_a[2] = {0.0f, 0.7853981633974483f};
 const float __asinacosf_b[2] = {1.5707963267948966f, 0.7853981633974483f};
 
+/* Cody & Waite asin y, y in [-1/2, 1/2]: error < 1.3e-16 (in float, < 6.7e-8). */
 #define AP5 -0.6967457344735065
 #define AP4 10.152522233806463
 #define AP3 -39.68886299750488
@@ -84,6 +86,7 @@ double acos(double x) { return __asinacos(x, 1); }
 float asinf(float x) { return __asinacosf(x, 0); }
 float acosf(float x) { return __asinacosf(x, 1); }
 
+/* Cody & Waite atan f, |f| <= 2 - sqrt 3: error < 1.2e-16 (in float, < 6.3e-8). */
 #define TP3 -0.8375829936815006
 #define TP2 -8.494624035132068
 #define TP1 -20.505855195861653

@@ -27,6 +27,7 @@ float __fm_scalef(float x, int n)
     return fm_float((b & ~(0xFFu << 23)) | ((fm_u32)e << 23));
 }
 
+/* Cody & Waite exp(g) = 2 R(g), |g| <= ln 2 / 2: error < 2.4e-16 (in float, < 1.3e-7). */
 double __fm_exp_core(double x)
 {
     int n = (int)(x * FM_INV_LN2 + (x >= 0 ? 0.5 : -0.5));

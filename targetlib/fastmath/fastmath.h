@@ -1,4 +1,10 @@
-/* Shared pieces of the fast maths library: encodings, the reduction constants and the cores. */
+/* Shared pieces of the fast maths library: encodings, the reduction constants and the cores.
+
+   Each coefficient set says in one line where it comes from, on which interval it is used and its
+   largest relative error there as evaluated in the precision that uses it. "Cody & Waite" is
+   W. J. Cody and W. Waite, Software Manual for the Elementary Functions (Prentice-Hall, 1980);
+   the errors are the largest that tools/fastmath_accuracy.py finds on an even grid of 200001
+   points of the interval, against 40-digit decimal arithmetic. */
 #ifndef FASTMATH_H
 #define FASTMATH_H
 

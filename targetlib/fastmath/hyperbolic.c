@@ -1,6 +1,7 @@
 /* Hyperbolic functions and their inverses. */
 #include "fastmath.h"
 
+/* Cody & Waite ln v and v/2 - 1: sinh and cosh of |x| > 1 through exp(|x| - ln v) without overflow. */
 #define LNV 0.6931610107421875
 #define V2M1 1.3830277879601902e-5
 
@@ -30,6 +31,7 @@ static double sinhcosh(double x, int cosine)
     }
     if (y <= 1e-10)
         return x;
+    /* Cody & Waite sinh x, x in [-1, 1]: error < 1.6e-16. */
     double g = x * x;
     double p = ((-0.789661274173571 * g + -163.7579820263075) * g + -11563.521196851769) * g + -351812.8343017712;
     double q = ((g + -277.735231196507) * g + 36162.72310942184) * g + -2110877.0058106272;
@@ -69,6 +71,7 @@ float sinhf(float x)
     if (y <= 1e-10f)
         return x;
     if (y <= 1) {
+        /* A fitted odd polynomial (origin not recorded), sinh x, x in [-1, 1]: error < 1.0e-7. */
         float g = x * x;
         return x + x * g * (0.16666716f + g * (0.008330284f + g * 0.00020372191f));
     }
@@ -77,6 +80,7 @@ float sinhf(float x)
     return x < 0 ? -r : r;
 }
 
+/* Cody & Waite tanh x, |x| <= ln(3)/2: error < 1.2e-16 (in float, < 6.3e-8). */
 #define HP2 -0.9643749277722548
 #define HP1 -99.22592967223608
 #define HP0 -1613.4119023996227

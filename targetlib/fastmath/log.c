@@ -2,6 +2,7 @@
    form, and e ln 2 added in two parts. */
 #include "fastmath.h"
 
+/* Cody & Waite ln, z = 2(f - 1)/(f + 1), f in [sqrt 1/2, sqrt 2): error < 3.3e-16 (in float, < 1.7e-7). */
 #define P0 -64.12494342374558
 #define P1 16.383943563021536
 #define P2 -0.7895611288749126

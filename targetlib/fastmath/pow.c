@@ -5,6 +5,7 @@
    the approximations, not by the exponent times the logarithm's rounding. */
 #include "fastmath.h"
 
+/* The logarithm core's set (log.c), on the same interval. */
 #define LOG_P0 -64.12494342374558
 #define LOG_P1 16.383943563021536
 #define LOG_P2 -0.7895611288749126

@@ -11,6 +11,7 @@ double sqrt(double x)
     }
     int e;
     double f = frexp(x, &e);
+    /* Cody & Waite linear start, sqrt f, f in [1/2, 1): error < 7.5e-3 before the Newton steps. */
     double y = 0.41731 + 0.59016 * f;
     for (int i = 0; i < 3; i++)
         y = __fm_scale(y + f / y, -1);
@@ -62,6 +63,7 @@ double cbrt(double x)
     double a = fabs(x);
     int third;
     double f = cbrt_start(a, &third);
+    /* A fitted quadratic start (origin not recorded), cbrt f, f in [1/8, 1): error < 1.6e-2. */
     double y = __fm_scale((f * -0.46946116 + 1.072302) * f + 0.3812513, third);
     for (int i = 0; i < 4; i++)
         y = (2.0 / 3.0) * y + (1.0 / 3.0) * a / (y * y);

@@ -5,6 +5,7 @@
 #define PI_A 3.1416015625
 #define PI_B 8.908910206761538e-6
 
+/* Cody & Waite sin f, f in [-pi/2, pi/2]: error < 2.2e-16. */
 static double sin_poly(double f)
 {
     double g = f * f;
@@ -19,6 +20,7 @@ static double sin_poly(double f)
     return f + f * g * r;
 }
 
+/* Taylor coefficients of sine up to f^11 (float), sin f, f in [-pi/2, pi/2]: error < 1.6e-7. */
 static float sin_polyf(float f)
 {
     float g = f * f;
@@ -95,6 +97,7 @@ double cos(double x)
     return n & 1 ? -r : r;
 }
 
+/* Cody & Waite tan f, f in [-pi/4, pi/4]: error < 2.8e-16 (in float, < 1.5e-7). */
 #define TP1 -0.13338350006421962
 #define TP2 0.003424887823589059
 #define TP3 -1.7861707342254428e-5

@@ -5,24 +5,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-// The window that carries the secondary keys of ribbon actions without a widget above them,
-// and the actions that wait for it.
-QPointer<QWidget> &secondaryKeyWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-QList<QPointer<FluentAction>> &actionsWaitingForKeyWindow()
-{
-    static QList<QPointer<FluentAction>> waiting;
-    return waiting;
-}
-
-} // namespace
-
 FluentAction::FluentAction(const QString &text, const QString &menuText, QKeySequence accel,
                            QKeySequence secondaryAccel, QObject *parent, const char *name, bool toggle)
     : FluentAction(text, menuText, accel, parent, name, toggle)
@@ -36,10 +18,9 @@ FluentAction::FluentAction(const QString &text, const QString &menuText, QKeySeq
 {
     setObjectName(QString::fromUtf8(name));
     setIconText(text);
-    QAction::setText(realMenuText(menuText, QString()));
+    m_menuAndKey.initMenuText(menuText);
     setShortcut(accel);
     setCheckable(toggle);
-    m_menuTemplate = menuText;
     init();
 }
 
@@ -74,10 +55,13 @@ FluentAction::FluentAction(const QIcon &iconSet, QObject *parent, const char *na
     init();
 }
 
-FluentAction::~FluentAction()
+FluentAction::~FluentAction() = default;
+
+SecondaryKeyWindow &FluentAction::keyWindow()
 {
-    // The shortcut lives on another widget; it must not fire into a dead action.
-    delete m_secondaryShortcut.data();
+    // Kept apart from the other family's: each family's window is set on its own.
+    static SecondaryKeyWindow window;
+    return window;
 }
 
 void FluentAction::init()
@@ -99,70 +83,14 @@ void FluentAction::initText(const char *)
 {
 }
 
-QString FluentAction::realMenuText(const QString &menuTemplate, const QString &argument)
-{
-    if (!menuTemplate.contains(QLatin1String("%1")))
-        return menuTemplate;
-    return menuTemplate.arg(argument.isEmpty() ? argument : QLatin1Char(' ') + argument);
-}
-
-void FluentAction::setMenuText(const QString &text)
-{
-    m_menuTemplate = text;
-    if (!text.contains(QLatin1String("%1"))) {
-        QAction::setText(text);
-        return;
-    }
-    const QString filled = realMenuText(text, m_argument);
-    if (filled != QAction::text())
-        QAction::setText(filled);
-}
-
-void FluentAction::setArgument(const QString &argument)
-{
-    m_argument = argument;
-    QAction::setText(realMenuText(m_menuTemplate, argument));
-}
-
-QWidget *FluentAction::secondaryKeyHost() const
-{
-    for (QObject *object = parent(); object; object = object->parent())
-        if (object->isWidgetType())
-            return static_cast<QWidget *>(object);
-    return secondaryKeyWindow();
-}
-
-void FluentAction::makeSecondaryShortcut()
-{
-    delete m_secondaryShortcut.data();
-    QWidget *host = secondaryKeyHost();
-    if (!host) {
-        auto &waiting = actionsWaitingForKeyWindow();
-        waiting.removeIf([this](const QPointer<FluentAction> &a) { return a.isNull() || a == this; });
-        waiting.append(this);
-        return;
-    }
-    auto *shortcut = new QShortcut(m_secondaryAccel, host);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, &FluentAction::activate);
-    m_secondaryShortcut = shortcut;
-}
-
 void FluentAction::setSecondaryAccel(QKeySequence key)
 {
-    m_secondaryAccel = key;
-    makeSecondaryShortcut();
+    m_menuAndKey.setSecondaryAccel(key);
 }
 
 void FluentAction::setSecondaryKeyWindow(QWidget *window)
 {
-    secondaryKeyWindow() = window;
-    if (!window)
-        return;
-    const QList<QPointer<FluentAction>> waiting = std::exchange(actionsWaitingForKeyWindow(), {});
-    for (const QPointer<FluentAction> &action : waiting)
-        if (action && !action->m_secondaryShortcut)
-            action->makeSecondaryShortcut();
+    keyWindow().set(window);
 }
 
 void FluentAction::setAccel(QKeySequence key)

@@ -9,6 +9,8 @@
 // stored for callers that read it back and fires from nowhere here.
 #pragma once
 
+#include "ui/toolkit/actions/ActionMenuAndKey.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -40,13 +42,16 @@ public:
     // Does nothing: these actions take no texts from the catalogue.
     void initText(const char *name);
     // The template with %1 replaced by " argument" (nothing for an empty argument).
-    static QString realMenuText(const QString &menuTemplate, const QString &argument);
+    static QString realMenuText(const QString &menuTemplate, const QString &argument)
+    {
+        return ActionMenuAndKey::realMenuText(menuTemplate, argument);
+    }
 
-    virtual void setMenuText(const QString &text);
+    virtual void setMenuText(const QString &text) { m_menuAndKey.setMenuText(text); }
     QString menuText() const { return QAction::text(); }
-    QString menuTemplate() const { return m_menuTemplate; }
-    void setArgument(const QString &argument);
-    QString argument() const { return m_argument; }
+    QString menuTemplate() const { return m_menuAndKey.menuTemplate(); }
+    void setArgument(const QString &argument) { m_menuAndKey.setArgument(argument); }
+    QString argument() const { return m_menuAndKey.argument(); }
     void setId(int id) { m_id = id; }
     int id() const { return m_id; }
 
@@ -54,8 +59,8 @@ public:
     // to setSecondaryKeyWindow (made once that window is set). These keys are kept apart from
     // those of OmbrelAction.
     void setSecondaryAccel(QKeySequence key);
-    QKeySequence secondaryAccel() const { return m_secondaryAccel; }
-    QShortcut *secondaryShortcut() const { return m_secondaryShortcut; }
+    QKeySequence secondaryAccel() const { return m_menuAndKey.secondaryAccel(); }
+    QShortcut *secondaryShortcut() const { return m_menuAndKey.secondaryShortcut(); }
     static void setSecondaryKeyWindow(QWidget *window);
 
     // The primary key; the enabled state stays as it was.
@@ -104,15 +109,11 @@ private:
     void init();
     void setUpButton(QToolButton *button);
     void prunePlaces();
-    void makeSecondaryShortcut();
-    QWidget *secondaryKeyHost() const;
+    static SecondaryKeyWindow &keyWindow();
 
     FluentAction *m_shiftAction = nullptr;
-    QString m_menuTemplate;
-    QString m_argument;
     int m_id = -1;
     bool m_lastEnabled = true;
-    QKeySequence m_secondaryAccel;
-    QPointer<QShortcut> m_secondaryShortcut;
+    ActionMenuAndKey m_menuAndKey{this, keyWindow(), [this] { activate(); }};
     QList<QPointer<QToolButton>> m_places;
 };

@@ -16,20 +16,6 @@
 
 namespace {
 
-// The window that carries the secondary keys of actions without a widget above them, and the
-// actions that wait for it.
-QPointer<QWidget> &secondaryKeyWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-QList<QPointer<OmbrelAction>> &actionsWaitingForKeyWindow()
-{
-    static QList<QPointer<OmbrelAction>> waiting;
-    return waiting;
-}
-
 // The fill numbered 14 in the built-in gradient list (dark grey), the badge's tile colour.
 constexpr int BadgeGradient = 14;
 
@@ -48,10 +34,9 @@ OmbrelAction::OmbrelAction(const QString &text, const QString &menuText, QKeySeq
 {
     setObjectName(QString::fromUtf8(name));
     setIconText(text);
-    QAction::setText(realMenuText(menuText, QString()));
+    m_menuAndKey.initMenuText(menuText);
     setShortcut(accel);
     setCheckable(toggle);
-    m_menuTemplate = menuText;
     init();
 }
 
@@ -88,10 +73,13 @@ OmbrelAction::OmbrelAction(const QIcon &iconSet, QObject *parent, const char *na
     initText(name);
 }
 
-OmbrelAction::~OmbrelAction()
+OmbrelAction::~OmbrelAction() = default;
+
+SecondaryKeyWindow &OmbrelAction::keyWindow()
 {
-    // The shortcut lives on another widget; it must not fire into a dead action.
-    delete m_secondaryShortcut.data();
+    // Kept apart from the other family's: each family's window is set on its own.
+    static SecondaryKeyWindow window;
+    return window;
 }
 
 void OmbrelAction::init()
@@ -138,71 +126,15 @@ void OmbrelAction::initText(const char *name)
         setSecondaryAccel(QKeySequence(alt));
 }
 
-QString OmbrelAction::realMenuText(const QString &menuTemplate, const QString &argument)
-{
-    if (!menuTemplate.contains(QLatin1String("%1")))
-        return menuTemplate;
-    return menuTemplate.arg(argument.isEmpty() ? argument : QLatin1Char(' ') + argument);
-}
-
-void OmbrelAction::setMenuText(const QString &text)
-{
-    m_menuTemplate = text;
-    if (!text.contains(QLatin1String("%1"))) {
-        QAction::setText(text);
-        return;
-    }
-    const QString filled = realMenuText(text, m_argument);
-    if (filled != QAction::text())
-        QAction::setText(filled);
-}
-
-void OmbrelAction::setArgument(const QString &argument)
-{
-    m_argument = argument;
-    QAction::setText(realMenuText(m_menuTemplate, argument));
-}
-
-QWidget *OmbrelAction::secondaryKeyHost() const
-{
-    for (QObject *object = parent(); object; object = object->parent())
-        if (object->isWidgetType())
-            return static_cast<QWidget *>(object);
-    return secondaryKeyWindow();
-}
-
-void OmbrelAction::makeSecondaryShortcut()
-{
-    delete m_secondaryShortcut.data();
-    QWidget *host = secondaryKeyHost();
-    if (!host) {
-        auto &waiting = actionsWaitingForKeyWindow();
-        waiting.removeIf([this](const QPointer<OmbrelAction> &a) { return a.isNull() || a == this; });
-        waiting.append(this);
-        return;
-    }
-    auto *shortcut = new QShortcut(m_secondaryAccel, host);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { activateFrom(nullptr); });
-    m_secondaryShortcut = shortcut;
-}
-
 void OmbrelAction::setSecondaryAccel(QKeySequence key)
 {
-    m_secondaryAccel = key;
     m_hasSecondaryAccel = true;
-    makeSecondaryShortcut();
+    m_menuAndKey.setSecondaryAccel(key);
 }
 
 void OmbrelAction::setSecondaryKeyWindow(QWidget *window)
 {
-    secondaryKeyWindow() = window;
-    if (!window)
-        return;
-    const QList<QPointer<OmbrelAction>> waiting = std::exchange(actionsWaitingForKeyWindow(), {});
-    for (const QPointer<OmbrelAction> &action : waiting)
-        if (action && !action->m_secondaryShortcut)
-            action->makeSecondaryShortcut();
+    keyWindow().set(window);
 }
 
 void OmbrelAction::setAccel(QKeySequence key)

@@ -8,6 +8,8 @@
 // (menus). The command signal is activated(); Qt's triggered() comes with it.
 #pragma once
 
+#include "ui/toolkit/actions/ActionMenuAndKey.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -41,13 +43,16 @@ public:
     // tip and keys alone, an empty .key entry removes the primary key.
     void initText(const char *name);
     // The template with %1 replaced by " argument" (nothing for an empty argument).
-    static QString realMenuText(const QString &menuTemplate, const QString &argument);
+    static QString realMenuText(const QString &menuTemplate, const QString &argument)
+    {
+        return ActionMenuAndKey::realMenuText(menuTemplate, argument);
+    }
 
-    virtual void setMenuText(const QString &text);
+    virtual void setMenuText(const QString &text) { m_menuAndKey.setMenuText(text); }
     QString menuText() const { return QAction::text(); }
-    QString menuTemplate() const { return m_menuTemplate; }
-    void setArgument(const QString &argument);
-    QString argument() const { return m_argument; }
+    QString menuTemplate() const { return m_menuAndKey.menuTemplate(); }
+    void setArgument(const QString &argument) { m_menuAndKey.setArgument(argument); }
+    QString argument() const { return m_menuAndKey.argument(); }
     void setId(int id) { m_id = id; }
     int id() const { return m_id; }
 
@@ -55,9 +60,9 @@ public:
     // given to setSecondaryKeyWindow (made once that window is set). An empty key matches no
     // key press. The key fires activate(), which does nothing for a toggle action.
     void setSecondaryAccel(QKeySequence key);
-    QKeySequence secondaryAccel() const { return m_secondaryAccel; }
+    QKeySequence secondaryAccel() const { return m_menuAndKey.secondaryAccel(); }
     // The shortcut that carries the secondary key, or null while it has no widget to live on.
-    QShortcut *secondaryShortcut() const { return m_secondaryShortcut; }
+    QShortcut *secondaryShortcut() const { return m_menuAndKey.secondaryShortcut(); }
     // The window on which actions without a widget above them keep their secondary keys (the
     // main window); null forgets it.
     static void setSecondaryKeyWindow(QWidget *window);
@@ -128,18 +133,14 @@ private:
     void connectPlace(QToolButton *button);
     void onChanged();
     void prunePlaces();
-    void makeSecondaryShortcut();
-    QWidget *secondaryKeyHost() const;
+    static SecondaryKeyWindow &keyWindow();
 
     OmbrelAction *m_shiftAction = nullptr;
-    QString m_menuTemplate;
-    QString m_argument;
     int m_id = -1;
     bool m_autoFocus = false;
     bool m_lastEnabled = true;
     bool m_hasSecondaryAccel = false;
-    QKeySequence m_secondaryAccel;
-    QPointer<QShortcut> m_secondaryShortcut;
+    ActionMenuAndKey m_menuAndKey{this, keyWindow(), [this] { activateFrom(nullptr); }};
     QList<QPointer<QToolButton>> m_places;
     QString m_badgeText;
     QPixmap m_badgePixmap;
