@@ -2,7 +2,8 @@
 // model: a table of projects and what the target makes of each (architecture, core, byte order,
 // capability bits, the loader, its parameter and sections, the scripts), and the loader
 // configurations: the default loader, the applicable ones and the choice of one.
-#include "ARMTargetTestSupport.h"
+#include "arm/target/tests/ARMTargetTestSupport.h"
+#include "debugger/tests/ElfLoaderProgramsSupport.h"
 
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
 #include "buildsystem/BuildSystem.h"

@@ -1,8 +1,6 @@
 // Group values: what choosing and resetting an entry asks of the project system.
 #include "project/PropertyValueGroupValue.h"
 
-#include "PropertySupport.h"
-
 #include "project/ProjectSystem.h"
 #include "tests/common/TestUtil.h"
 
@@ -91,7 +89,7 @@ protected:
         return c;
     }
 
-    PropertyValueGroupFile file{dataPath("groups/boards.xml")};
+    PropertyValueGroupFile file{sourcePath("properties/tests/data/groups/boards.xml")};
     RecordingProjectSystem project;
     // The project model is not needed here: any distinct address stands for an element.
     int elementStorage = 0;
@@ -178,7 +176,7 @@ TEST_F(GroupValues, ReadsBackThroughTheProjectSystem)
 // Without a project system there is nowhere to store: nothing happens.
 TEST(GroupValuesWithoutProject, DoNothing)
 {
-    PropertyValueGroupFile file(dataPath("groups/boards.xml"));
+    PropertyValueGroupFile file(sourcePath("properties/tests/data/groups/boards.xml"));
     ASSERT_TRUE(file.load());
     ASSERT_EQ(projectSystem, nullptr);
     PropertyValueGroupValue value(file.getGroupClass("board"), nullptr, "Debug");

@@ -7,7 +7,8 @@
 // The program is downloaded section by section, as objcopy sees it: the alignment padding
 // between two sections of one ELF segment belongs to no section, so it stays erased here and
 // is 0xff in objcopy's image.
-#include "ARMTargetTestSupport.h"
+#include "arm/target/tests/ARMTargetTestSupport.h"
+#include "debugger/tests/ElfLoaderProgramsSupport.h"
 
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
 #include "debugger/ElfDwarfFile.h"
