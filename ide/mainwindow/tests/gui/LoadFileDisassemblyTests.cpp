@@ -6,7 +6,7 @@
 #include "expr/loadfile/LoadFile.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectBuildServices.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include "tests/common/TestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "ui/docking/DisclosurePanel.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 
 #include "foundation/QTxHost.h"
 #include "foundation/images/ImageGetters.h"

@@ -1,8 +1,8 @@
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/DisclosurePanel.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 

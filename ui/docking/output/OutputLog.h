@@ -1,7 +1,7 @@
 // The text log a build log shows as its "Output" view: 10-point fixed-pitch text.
 #pragma once
 
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 
 class OutputLog : public TextLogWidget
 {

@@ -3,7 +3,7 @@
 // the selected documents can be saved, closed or brought to front.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/docking/textlog/TextLogBuffer.h"
+#include "ui/docking/output/textlog/TextLogBuffer.h"
 
 #include "foundation/FindParameters.h"
 

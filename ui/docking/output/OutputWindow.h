@@ -4,7 +4,7 @@
 // stepping through the diagnostics of the shown build log.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QHash>
 #include <QIcon>

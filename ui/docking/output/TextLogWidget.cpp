@@ -1,8 +1,8 @@
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 
 #include "foundation/gui/QTxHostGui.h"
 #include "foundation/gui/TextUtilsGui.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 

@@ -1,4 +1,4 @@
-#include "ui/docking/DockingServices.h"
+#include "ui/docking/docking/DockingServices.h"
 
 DockingWindowServices *dockingWindowServices = nullptr;
 

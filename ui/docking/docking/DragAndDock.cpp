@@ -1,7 +1,7 @@
-#include "ui/docking/DragAndDock.h"
+#include "ui/docking/docking/DragAndDock.h"
 
-#include "ui/docking/DockingServices.h"
-#include "ui/docking/HUD.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/HUD.h"
 
 #include <QApplication>
 #include <QKeyEvent>

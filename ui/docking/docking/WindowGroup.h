@@ -1,8 +1,8 @@
-// A dock site hosting dock windows and editors in a stack with tab buttons, and the IDE's
-// layout memory: per dock window and perspective, the hosting group ("Dock Site Host") and the
-// state there ("State").
+// A dock site hosting dock windows and editors in a stack with tab buttons. Which group hosts a
+// dock window in each perspective, and in which state, is the layout memory's (WindowLayout.h).
 #pragma once
 
+#include "ui/docking/docking/WindowLayout.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 
@@ -132,12 +132,6 @@ public:
     // with its stored state, writing no setting.
     void setPerspective(const QString &perspective);
 
-    // The "State" setting of a dock window in a perspective ("Hide", "Show", "Active"), made
-    // on first use with the window's default.
-    PropertyValue *stateMapEntry(const QString &perspective, QWidget *widget);
-    // Its "Dock Site Host" setting, made on first use with the window's default group.
-    static PropertyValue *positionMapEntry(const QString &perspective, OmbrelDockWindow *window);
-
     // Every group in creation order; a group by its name, or null.
     static const QList<WindowGroup *> &groupList();
     static WindowGroup *group(const QString &name);
@@ -216,14 +210,3 @@ private:
 
     static bool s_changingPerspective;
 };
-
-// The main window's perspective switch, in its order: every OmbrelSplitter below the main
-// window saves its sizes for the old perspective; the new one becomes active; every group,
-// in creation order, re-docks its windows; the named tool bars follow; every splitter loads
-// its sizes for the new one; the heads-up displays follow. Nothing when the name is the
-// active one or there is no main window. Updates of the main window are off meanwhile.
-void switchPerspective(const QString &perspective);
-// A follower of every switch, called with the new perspective while the context lives: the
-// named tool bars' step (before the splitters load) or the heads-up displays' step (after).
-enum class PerspectiveStep { ToolBars, Displays };
-void addPerspectiveFollower(PerspectiveStep step, QObject *context, std::function<void(const QString &)> follower);

@@ -1,4 +1,4 @@
-#include "ui/docking/WindowsWindow.h"
+#include "ui/docking/docking/WindowsWindow.h"
 
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"

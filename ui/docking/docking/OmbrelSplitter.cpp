@@ -1,4 +1,4 @@
-#include "ui/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
 
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"

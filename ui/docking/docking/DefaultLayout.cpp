@@ -1,4 +1,4 @@
-#include "ui/docking/DefaultLayout.h"
+#include "ui/docking/docking/DefaultLayout.h"
 
 #include <QList>
 

@@ -1,12 +1,13 @@
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include "foundation/FileFilterGroups.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/Actions.h"
-#include "ui/docking/DockingServices.h"
-#include "ui/docking/OmbrelDockWindow.h"
-#include "ui/docking/OmbrelSplitter.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/GroupSettingPrivate.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/WindowLayout.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/actions/WindowAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
@@ -29,37 +30,14 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 
-#include <map>
 #include <utility>
-#include <vector>
 
 namespace {
-
-// One setting made by the groups, with the class it is bound to. The value reads its class
-// when it is destroyed, so a replaced setting lets go of its value before its class (the
-// default assignment would free the class first).
-struct GroupSetting
-{
-    std::unique_ptr<PropertyClass> propertyClass;
-    std::unique_ptr<EnvironmentPropertyValue> value;
-
-    GroupSetting() = default;
-    GroupSetting(GroupSetting &&) = default;
-    GroupSetting &operator=(GroupSetting &&other) noexcept
-    {
-        value.reset();
-        propertyClass = std::move(other.propertyClass);
-        value = std::move(other.value);
-        return *this;
-    }
-};
 
 struct ClassState
 {
     QMap<QString, WindowGroup *> groups;
     QList<WindowGroup *> groupList;
-    std::map<QString, GroupSetting> stateMap;    // perspective + "/" + caption
-    std::map<QString, GroupSetting> positionMap; // the same key form
     GroupSetting titleState;                 // "Environment/Dock Window Headers"
     GroupSetting documentButtons;            // "Environment/Dock Window Buttons"
     WindowGroupDragHandler *dragHandler = nullptr;
@@ -119,19 +97,6 @@ QString captionOf(const QWidget *widget)
 bool isEditor(const QWidget *widget)
 {
     return docking::isEditor(widget);
-}
-
-struct Follower
-{
-    PerspectiveStep step;
-    QPointer<QObject> context;
-    std::function<void(const QString &)> run;
-};
-
-std::vector<Follower> &followers()
-{
-    static std::vector<Follower> list;
-    return list;
 }
 
 } // namespace
@@ -339,62 +304,10 @@ WindowGroupDragHandler *WindowGroup::dragHandler()
 
 void WindowGroup::forgetSettings()
 {
+    WindowLayout::forget();
     ClassState &s = state();
-    s.stateMap.clear();
-    s.positionMap.clear();
     s.titleState = {};
     s.documentButtons = {};
-}
-
-// ---- Settings -----------------------------------------------------------------------------
-
-namespace {
-
-// The setting of a (perspective, dock window) pair in one of the two maps, made on first use
-// with the class makeClass gives and read from the store at once.
-PropertyValue *perspectiveEntry(std::map<QString, GroupSetting> &map, const QString &perspective,
-                                const OmbrelDockWindow *window,
-                                const std::function<std::unique_ptr<PropertyClass>()> &makeClass)
-{
-    const QString key = perspective + u'/' + window->caption();
-    auto it = map.find(key);
-    if (it == map.end()) {
-        GroupSetting s;
-        s.propertyClass = makeClass();
-        s.value = std::make_unique<EnvironmentPropertyValue>(s.propertyClass.get(), EnvironmentPropertyValue::ProductScope);
-        s.value->propertyValue();
-        it = map.emplace(key, std::move(s)).first;
-    }
-    return it->second.value.get();
-}
-
-} // namespace
-
-PropertyValue *WindowGroup::stateMapEntry(const QString &perspective, QWidget *widget)
-{
-    auto *window = asDockWindow(widget);
-    if (!window)
-        return nullptr;
-    return perspectiveEntry(state().stateMap, perspective, window, [&] {
-        const QString internal = QStringLiteral("(Internal)");
-        const QStringList choices = {QStringLiteral("Hide"), QStringLiteral("Show"), QStringLiteral("Active")};
-        return std::make_unique<PropertyClass>(
-            QStringLiteral("Environment/%1/Perspectives/%2/State").arg(window->caption(), perspective),
-            PropertyClass::Enumeration, choices, internal, internal, internal, internal,
-            choices.value(qBound(0, window->initialDockState(perspective), 2)));
-    });
-}
-
-PropertyValue *WindowGroup::positionMapEntry(const QString &perspective, OmbrelDockWindow *window)
-{
-    if (!window)
-        return nullptr;
-    return perspectiveEntry(state().positionMap, perspective, window, [&] {
-        const QString internal = QStringLiteral("(Internal)");
-        return std::make_unique<PropertyClass>(
-            QStringLiteral("Environment/%1/Perspectives/%2/Dock Site Host").arg(window->caption(), perspective),
-            PropertyClass::String, internal, internal, internal, internal, window->initialDockSite(perspective));
-    });
 }
 
 // ---- Docking and states -------------------------------------------------------------------
@@ -437,7 +350,7 @@ void WindowGroup::dockWidget(QWidget *widget, int flags)
         m_editors.append(widget);
     setWidgetState(widget, flags);
     if (auto *window = asDockWindow(widget); window && !s_changingPerspective)
-        positionMapEntry(docking::activePerspective(), window)->setValue(objectName());
+        WindowLayout::dockSiteHost(docking::activePerspective(), window)->setValue(objectName());
     updateTitleButtons();
 }
 
@@ -490,7 +403,7 @@ void WindowGroup::setWidgetState(QWidget *widget, int flags)
     }
     const QString perspective = docking::activePerspective();
     if (asDockWindow(widget) && !s_changingPerspective)
-        stateMapEntry(perspective, widget)->setValue(qBound(0, flags, 2));
+        WindowLayout::state(perspective, widget)->setValue(qBound(0, flags, 2));
 
     if (flags <= 0) {
         m_shown.removeAll(widget);
@@ -527,7 +440,7 @@ void WindowGroup::setWidgetState(QWidget *widget, int flags)
             if (!s_changingPerspective) {
                 for (QWidget *w : std::as_const(m_shown)) {
                     if (asDockWindow(w))
-                        stateMapEntry(perspective, w)->setValue(w == widget ? 2 : 1);
+                        WindowLayout::state(perspective, w)->setValue(w == widget ? 2 : 1);
                 }
             }
             updateTitle(widget);
@@ -1065,7 +978,7 @@ bool WindowGroup::hostsWidgetsInPerspective(const QString &perspective) const
             return true;
     }
     for (OmbrelDockWindow *window : docking::dockWindowList()) {
-        if (positionMapEntry(perspective, window)->propertyValue() == objectName())
+        if (WindowLayout::dockSiteHost(perspective, window)->propertyValue() == objectName())
             return true;
     }
     return false;
@@ -1075,8 +988,8 @@ void WindowGroup::setPerspective(const QString &perspective)
 {
     s_changingPerspective = true;
     for (OmbrelDockWindow *window : docking::dockWindowList()) {
-        if (positionMapEntry(perspective, window)->propertyValue() == objectName())
-            dockWidget(window, stateMapEntry(perspective, window)->toInt());
+        if (WindowLayout::dockSiteHost(perspective, window)->propertyValue() == objectName())
+            dockWidget(window, WindowLayout::state(perspective, window)->toInt());
     }
     s_changingPerspective = false;
 }
@@ -1093,41 +1006,4 @@ void WindowGroup::resetWindows(const QString &perspective)
     }
     for (WindowGroup *g : std::as_const(state().groupList))
         g->setAppearance();
-}
-
-void addPerspectiveFollower(PerspectiveStep step, QObject *context, std::function<void(const QString &)> follower)
-{
-    followers().push_back({step, context, std::move(follower)});
-}
-
-void switchPerspective(const QString &perspective)
-{
-    QWidget *main = docking::mainWindow();
-    if (!main || !dockingWindowServices || perspective == dockingWindowServices->activePerspective())
-        return;
-    main->setUpdatesEnabled(false);
-    const QString old = dockingWindowServices->activePerspective();
-    const QList<OmbrelSplitter *> splitters = main->findChildren<OmbrelSplitter *>();
-    for (OmbrelSplitter *s : splitters)
-        s->saveState(old);
-    dockingWindowServices->setActivePerspective(perspective);
-    auto &list = followers();
-    std::erase_if(list, [](const Follower &f) { return f.context.isNull(); });
-    const auto runFollowers = [&](PerspectiveStep step) {
-        const std::vector<Follower> copy = list;
-        for (const Follower &f : copy) {
-            if (f.step == step && f.context)
-                f.run(perspective);
-        }
-    };
-    if (docking::hasDockWindowList()) {
-        const QList<WindowGroup *> groups = WindowGroup::groupList();
-        for (WindowGroup *g : groups)
-            g->setPerspective(perspective);
-        runFollowers(PerspectiveStep::ToolBars);
-    }
-    for (OmbrelSplitter *s : splitters)
-        s->loadState(perspective);
-    runFollowers(PerspectiveStep::Displays);
-    main->setUpdatesEnabled(true);
 }

@@ -4,7 +4,7 @@
 // heads-up display. The target is marked by a "Dock Here" label over its heading.
 #pragma once
 
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/docking/Tools.h"
+#include "ui/docking/commands/Tools.h"
 
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -7,8 +7,8 @@
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
-#include "ui/docking/BuildLogInterface.h"
-#include "ui/docking/OutputWindow.h"
+#include "ui/docking/output/BuildLogInterface.h"
+#include "ui/docking/output/OutputWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // and Alt+Right move back and forth.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 #include <memory>
 

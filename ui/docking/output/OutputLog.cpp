@@ -1,4 +1,4 @@
-#include "ui/docking/OutputLog.h"
+#include "ui/docking/output/OutputLog.h"
 
 #include "foundation/gui/TextUtilsGui.h"
 

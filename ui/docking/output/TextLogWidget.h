@@ -7,8 +7,8 @@
 // so a burst of output costs one trimming pass and one repaint.
 #pragma once
 
-#include "ui/docking/FindInterface.h"
-#include "ui/docking/textlog/TextLogBuffer.h"
+#include "ui/docking/dialogs/FindInterface.h"
+#include "ui/docking/output/textlog/TextLogBuffer.h"
 
 #include <QColor>
 #include <QFrame>

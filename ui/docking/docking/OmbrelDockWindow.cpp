@@ -1,8 +1,8 @@
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/DockingServices.h"
+#include "ui/docking/docking/DockingServices.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/actions/WindowAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"

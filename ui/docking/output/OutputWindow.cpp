@@ -1,10 +1,10 @@
-#include "ui/docking/OutputWindow.h"
+#include "ui/docking/output/OutputWindow.h"
 
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
-#include "ui/docking/Actions.h"
-#include "ui/docking/BuildLogInterface.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/output/BuildLogInterface.h"
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"

@@ -1,10 +1,10 @@
-#include "ui/docking/HUD.h"
+#include "ui/docking/docking/HUD.h"
 
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/DockingServices.h"
-#include "ui/docking/OmbrelSplitter.h"
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include <QApplication>
 #include <QKeyEvent>

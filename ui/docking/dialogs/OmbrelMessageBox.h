@@ -5,7 +5,7 @@
 // the default answer: no widget is made.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/toolkit/widgets/OmbrelLabel.h"
 
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "ui/docking/OmbrelWizard.h"
+#include "ui/docking/dialogs/OmbrelWizard.h"
 
 #include "foundation/images/ImageGetters.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"

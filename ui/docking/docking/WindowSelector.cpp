@@ -1,9 +1,9 @@
-#include "ui/docking/WindowSelector.h"
+#include "ui/docking/docking/WindowSelector.h"
 
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
-#include "ui/docking/DockingServices.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>

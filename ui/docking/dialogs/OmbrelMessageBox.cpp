@@ -1,4 +1,4 @@
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include "foundation/CheckedFile.h"
 #include "foundation/QTxHost.h"
