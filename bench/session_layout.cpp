@@ -8,9 +8,9 @@
 #include "project/SessionManager.h"
 #include "project/tests/SessionSupport.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/DefaultLayout.h"
-#include "ui/docking/OmbrelSplitter.h"
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/DefaultLayout.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/WindowGroup.h"
 #include "ui/docking/tests/DockingFixture.h"
 
 #include <QDockWidget>

@@ -2,7 +2,7 @@
 // appended in chunks of 100 to a shown log kept to 10,000 lines (events processed after each
 // chunk, so pending repaints happen as they would in the IDE), then one find of a word that
 // occurs once, near the start of what is kept.
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 
 #include "bench/BenchGuiMain.h"
 

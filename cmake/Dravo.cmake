@@ -157,11 +157,25 @@ endfunction()
 # source folder (relative), whether dravo_library made it, links; fields separated by tabs, links
 # by ';'. The targets are every library dravo_library made (the global property DRAVO_LIBRARIES)
 # and every other target of the project that one of them links, so a library linking a test
-# helper or a program is still seen. Nothing walks the directory tree, so no folder name (a
-# binary directory inside the source tree) can make it loop.
+# helper or a program is still seen, and every test, program and tool target of the project's
+# directories (CMake's own directory list, walked from the top: no folder name on disk, such as
+# a binary directory inside the source tree, can make it loop), so their links are checked too.
 function(dravo_write_link_graph file)
   set(out "folders\t${DRAVO_FOLDERS}\n")
   get_property(pending GLOBAL PROPERTY DRAVO_LIBRARIES)
+  set(directories ${PROJECT_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirs})
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS own)
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY)$")
+        list(APPEND pending ${t})
+      endif()
+    endforeach()
+  endwhile()
   set(written)
   while(pending)
     list(POP_FRONT pending t)

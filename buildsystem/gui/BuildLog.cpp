@@ -5,8 +5,8 @@
 #include "buildsystem/gui/BuildLogLineTracker.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
-#include "ui/docking/OutputLog.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/output/OutputLog.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 

@@ -6,7 +6,7 @@
 
 #include "buildsystem/gui/BuildLogItem.h"
 #include "foundation/Bookmark.h"
-#include "ui/docking/BuildLogInterface.h"
+#include "ui/docking/output/BuildLogInterface.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "expr/loadfile/LoadFileFactory.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "foundation/MacroSystem.h"
 
 #include "foundation/Path.h"
-#include "properties/MacroPropertyClass.h"
 #include "tests/common/TestUtil.h"
 
 #include <QRegularExpression>
@@ -53,21 +52,12 @@ TEST(MacroSystemTable, FourteenSystemMacrosInOrder)
         EXPECT_TRUE(ms.systemMacros().contains(name)) << r.name;
         EXPECT_EQ(ms.systemMacro(name), r.value) << r.name;
         EXPECT_TRUE(ms.descriptions().at(qsizetype(i)).system);
-        const MacroPropertyClass property(ms.descriptions().at(qsizetype(i)));
-        const MacroPropertyClass *d = &property;
-        EXPECT_EQ(d->macroName(), name);
-        EXPECT_EQ(d->saveName(), QStringLiteral("$(") + name + QStringLiteral(")"));
-        EXPECT_EQ(d->shortDescription(), d->saveName());
-        EXPECT_EQ(d->longDescription(), QString::fromLatin1(r.description));
-        EXPECT_EQ(d->group(), QStringLiteral("System Macro Values"));
-        EXPECT_EQ(d->type(), PropertyClass::String);
-        EXPECT_TRUE(d->page().isEmpty());
-        EXPECT_TRUE(d->defaultValue().isEmpty());
+        const MacroDescription &d = ms.descriptions().at(qsizetype(i));
+        EXPECT_EQ(d.name, name);
+        EXPECT_EQ(d.description, QString::fromLatin1(r.description));
     }
     EXPECT_EQ(ms.replaceMacros({}, QStringLiteral("lib$(Micro)$(HostDLL)"), false, true),
               QStringLiteral("libARM.so"));
-    EXPECT_EQ(MacroPropertyClass(QStringLiteral("OutDir"), false, QStringLiteral("d")).group(),
-              QStringLiteral("Build Macro Values"));
 }
 
 TEST(MacroSystemExpand, ReferenceForms)
@@ -197,7 +187,7 @@ TEST(MacroSystemTables, SettingGlobalAndSystemMacros)
     ms.setSystemMacroPath(QStringLiteral("OmbrelDir"), Path("/opt/other"), QStringLiteral("Install dir."));
     EXPECT_EQ(ms.systemMacro(QStringLiteral("OmbrelDir")), QStringLiteral("/opt/other"));
     ASSERT_EQ(ms.descriptions().size(), 16); // described twice, listed twice
-    EXPECT_EQ(MacroPropertyClass(ms.descriptions().at(14)).saveName(), QStringLiteral("$(OmbrelDir)"));
+    EXPECT_EQ(ms.descriptions().at(14).name, QStringLiteral("OmbrelDir"));
 
     ms.setSystemMacroPath(QStringLiteral("Bin"), Path("/opt/dravo/./bin/../lib"), QString());
     EXPECT_EQ(ms.systemMacro(QStringLiteral("Bin")), QStringLiteral("/opt/dravo/lib"));

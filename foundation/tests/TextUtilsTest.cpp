@@ -3,7 +3,6 @@
 
 #include "foundation/HException.h"
 #include "foundation/HexDigit.h"
-#include "properties/EnvironmentSettings.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -149,34 +148,6 @@ TEST(TextUtils, AbbreviateFileName)
     };
     for (const Case &c : cases)
         EXPECT_EQ(abbreviateFileName(c.path, c.format, c.maxLength), c.result) << c.path << " " << c.maxLength;
-}
-
-TEST(TextUtils, NumberedMenuText)
-{
-    struct BoolValue : PropertyValue
-    {
-        using PropertyValue::PropertyValue;
-        QString text;
-        void setPropertyValue(const QString &t) override { text = t; }
-        QString propertyValue() const override { return text; }
-    };
-    EnvironmentSettings *saved = environment;
-    EXPECT_EQ(numberedMenuText(0, "Open"), "Open") << "no environment: not numbered";
-
-    PropertyClass numberMenus("Environment/Number Menus", PropertyClass::Boolean);
-    BoolValue value(&numberMenus);
-    EnvironmentSettings settings;
-    settings.numberMenus = &value;
-    environment = &settings;
-    value.setValue(QStringLiteral("Yes"));
-    EXPECT_EQ(numberedMenuText(0, "Open"), "&1 Open");
-    EXPECT_EQ(numberedMenuText(8, "Last"), "&9 Last");
-    EXPECT_EQ(numberedMenuText(9, "Open"), "Open");
-    EXPECT_EQ(numberedMenuText(-1, "Open"), "Open");
-    value.setValue(QStringLiteral("No"));
-    EXPECT_EQ(numberedMenuText(0, "Open"), "Open");
-    settings.numberMenus = nullptr;
-    environment = saved;
 }
 
 TEST(TextUtils, DequotifyAndUniq)

@@ -1,11 +1,6 @@
 #include "foundation/UserData.h"
 
 #include "foundation/MacroSystem.h"
-#include "properties/EnvironmentSettings.h"
-#include "properties/MacroPropertyClass.h"
-#include "properties/PropertyClass.h"
-#include "properties/PropertyValue.h"
-
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +98,10 @@ TEST(UserDataMacros, DefaultSystemMacrosInOrderWithDescriptions)
         if (!r.description)
             continue;
         ASSERT_LT(index, macros.descriptions().size());
-        const MacroPropertyClass d(macros.descriptions()[index++]);
-        EXPECT_EQ(d.macroName(), QString::fromLatin1(r.name));
-        EXPECT_EQ(d.longDescription(), QString::fromLatin1(r.description));
+        const MacroDescription &d = macros.descriptions()[index++];
+        EXPECT_EQ(d.name, QString::fromLatin1(r.name));
+        EXPECT_TRUE(d.system);
+        EXPECT_EQ(d.description, QString::fromLatin1(r.description));
     }
     EXPECT_EQ(index, macros.descriptions().size());
 
@@ -122,42 +118,4 @@ TEST(UserDataMacros, DefaultSystemMacrosInOrderWithDescriptions)
     EXPECT_EQ(macros.systemMacro(QStringLiteral("OmbrelDir")), QStringLiteral("/opt/kit2"));
     EXPECT_EQ(macros.systemMacro(QStringLiteral("HomeDir")), QStringLiteral("/home/other"));
     EXPECT_EQ(macros.descriptions().size(), before + 20);
-}
-
-TEST(UserDataMacros, GlobalMacrosReplacedFromTheEnvironmentSettings)
-{
-    UserEnv env;
-    env.set("DRAVOWORKS_ROOT_USER_DIR", "/tmp/u");
-    MacroSystem macros;
-    MacroSystem *savedMacros = macroSystem;
-    macroSystem = &macros;
-    macros.setGlobalMacro(QStringLiteral("Old"), QStringLiteral("1"));
-
-    // Before the environment settings exist the global macros stay as they are.
-    ASSERT_EQ(environment, nullptr);
-    setupDefaultSystemMacros(QStringLiteral("/opt/kit"));
-    EXPECT_EQ(macros.globalMacros().value(QStringLiteral("Old")), QStringLiteral("1"));
-    EXPECT_EQ(macros.systemMacro(QStringLiteral("OmbrelDir")), QStringLiteral("/opt/kit"));
-
-    EnvironmentSettings settings;
-    PropertyClass cls(QStringLiteral("Environment/Macros/Global Macros"), PropertyClass::StringList, QString(),
-                      QString(), QString(), QString());
-    // Items without a value are global macros with the empty value: found, so they expand to
-    // nothing and hide a system macro of the same name.
-    SimplePropertyValue value(&cls, QStringLiteral("A=1;B=x=y;;C=a\\;b;D;Platform="));
-    settings.globalMacros = &value;
-    environment = &settings;
-    setupDefaultSystemMacros(QStringLiteral("/opt/kit"));
-    environment = nullptr;
-    macroSystem = savedMacros;
-
-    const MacroSystem::MacroMap expected{{QStringLiteral("A"), QStringLiteral("1")},
-                                         {QStringLiteral("B"), QStringLiteral("x=y")},
-                                         {QStringLiteral("C"), QStringLiteral("a;b")},
-                                         {QStringLiteral("D"), QString()},
-                                         {QStringLiteral("Platform"), QString()}};
-    EXPECT_EQ(macros.globalMacros(), expected);
-    EXPECT_EQ(macros.replaceMacros({}, QStringLiteral("[$(A)][$(D)][$(Platform)]"), true, true),
-              QStringLiteral("[1][][]"));
-    EXPECT_EQ(macros.replaceMacros({}, QStringLiteral("$(Platform)"), false, true), QStringLiteral("arm"));
 }

@@ -44,7 +44,8 @@ int countChildren(const XMLNode *node, const char *tag)
 
 } // namespace
 
-// One fixture per directive: the processed tree and the warnings, byte for byte.
+// One fixture per directive: the processed tree and the warnings, byte for byte. The directives
+// that evaluate expressions are read with the expression library in its tests.
 TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
 {
     struct Case {
@@ -57,24 +58,9 @@ TEST(XMLPP2Directives, FixturesGiveTreeAndWarnings)
     const Case cases[] = {
         {"if.xml", "mode=release", false, "r[a c entered if{a=1,b=2}[kept] if[also]]",
          {W + "one condition required for <if[not]>", W + "one condition required for <if[not]>"}},
-        // A plain number is no condition value; an empty or absent expression keeps the element.
-        {"ifex.xml", "V=3", false, "r[a ifex{expression=}[e] ifex[f] g]", {}},
         {"ifdef.xml", "A=1", false, "r[a nz]", {}},
         // The xmldef in the branch that is not chosen still records its fragment.
         {"switch.xml", "v=c", false, "r[cbc d2 from-branch]", {}},
-        {"define.xml", "", true,
-         "r[use{plain=p,dec=255,hex=0xFF,wide=0x23456789,sum=256,bad=$(bad)} g[in{v=1}] out{v=$(inner)}]",
-         {W + "cannot evaluate expression=\"junk(\" in <define name=\"bad\"> in file DATA/define.xml line:7",
-          W + "missing name in <define>", W + "missing value or expression in <define>"}},
-        {"for.xml", "", false,
-         "r[reg{name=RA,n=0,hex=0x0,ap=256,aphex=0x100,other=$(OTHER)}"
-         " reg{name=RB,n=1,hex=0x1,ap=260,aphex=0x104,other=$(OTHER)}"
-         " reg{name=RC,n=2,hex=0x2,ap=264,aphex=0x108,other=$(OTHER)}"
-         " k{v=10,ap=18}[sub{i=10}] k{v=13,ap=24}[sub{i=13}] thirteen"
-         " a{m=0} a{m=1} w{v=0x0} w{v=0x80000000}]",
-         {W + "<for index=\"i\" start=\"0\" end=\"32\" incr=\"1\">",
-          W + "<for index=\"i\" start=\"0\" end=\"32\" incr=\"1\">",
-          W + "<for index=\"z\"> never ends (incr is 0); no copies made"}},
         {"foreach.xml", "", false, "r[c{v=1x} c{v=1y} c{v=2x} c{v=2y} once]", {}},
         {"include.xml", "", false,
          "r[e1 p body{kind=b,id=7,absent=(null)}[p] include{filename=inc-missing.xml}[own] own"

@@ -3,7 +3,7 @@
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"

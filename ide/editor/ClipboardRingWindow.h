@@ -3,7 +3,7 @@
 // the editor cycles through the ring and pastes all of it.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QList>
 #include <QScrollArea>

@@ -8,7 +8,7 @@
 #include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/CodeEditFile.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelToolButton.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"

@@ -2,7 +2,7 @@
 // description names the symbol and offset of the instruction at the caret.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 class DisassemblyCodeEdit;
 class SearchBox;

@@ -3,7 +3,7 @@
 #include "expr/FileMappings.h"
 #include "foundation/HException.h"
 #include "foundation/Release.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 namespace {
 ElfListing::SectionDisassembler g_disassembler;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ide/targetviews/core/MemoryUsageModel.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/XmlObject.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugViewsHost.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"

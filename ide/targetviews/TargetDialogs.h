@@ -4,7 +4,7 @@
 #pragma once
 
 #include "target/TargetJTAGInterface.h"
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ide/targetviews/TargetProgressHost.h"
 
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -13,7 +13,7 @@
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 #include "target/TargetJTAGInterface.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"

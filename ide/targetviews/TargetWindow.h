@@ -13,7 +13,7 @@
 #include "ide/targetviews/core/TargetCommandRules.h"
 #include "ide/targetviews/core/TargetMemoryCommands.h"
 #include "project/SessionObject.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/listview/OmbrelListViewItem.h"
 
 #include <QPixmap>

@@ -8,8 +8,8 @@
 #include "script/ESString.h"
 #include "script/gui/OmbrelScriptObject.h"
 #include "script/gui/ScriptSystemHost.h"
-#include "ui/docking/Actions.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "target/TargetIOServer.h"
-#include "ui/docking/OmbrelDockWindow.h"
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/output/TextLogWidget.h"
 
 #include <QStringList>
 

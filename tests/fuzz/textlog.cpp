@@ -2,7 +2,7 @@
 // byte picks, trimmed to a limit, then columns mapped both ways, a clamped selection's text and
 // a find. Lines, columns and anchors must stay within the store.
 #include "tests/fuzz/FuzzSupport.h"
-#include "ui/docking/textlog/TextLogBuffer.h"
+#include "ui/docking/output/textlog/TextLogBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -10,9 +10,13 @@ it, and tests/, bench/ and tools/ sit above every layer.
 
 Checked:
 - every library made by dravo_library links only targets of its own layer or below;
+- every other target of a listed folder (its tests, tools and plug-ins) links only targets of its
+  own layer or below, or the test helpers of tests/;
 - the libraries' link graph has no cycle (within one layer either);
-- no file of a listed folder, outside its tests/ directories, includes "<dir>/..." of a higher
-  layer.
+- no file of a listed folder includes "<dir>/..." of a higher layer; files in its tests/
+  directories may also include the test helpers of tests/ (tests/common, tests/emulated).
+
+So a test that needs a library above its own lives with the lowest library that sees both.
 
 allowed.txt may list exceptions, one per line: "<from folder> <to>  <reason>", where <to> is an
 included header path or a linked target. The reason is required, and a line that no include or
@@ -100,22 +104,28 @@ def read_allowed(path):
 def check_links(layers, targets, allowed, used):
     errors = []
     libraries = {n: t for n, t in targets.items() if t[2]}
-    for name, (_, folder, _, links) in sorted(libraries.items()):
+    for name, (_, folder, layered, links) in sorted(targets.items()):
         own = layers.folder_of(folder)
         if own is None:
-            errors.append(f"library {name} is defined in {folder}, which is no folder of the layer order")
+            if layered:
+                errors.append(f"library {name} is defined in {folder}, which is no folder of the layer order")
             continue
+        if not layered and own in TOP_FOLDERS:
+            continue  # the test helpers and benchmarks themselves
+        what = "library" if layered else "target"
         for link in links:
             if link not in targets:
                 continue  # an outside library (Qt, zlib, ...)
             other = layers.folder_of(targets[link][1])
             if other is None or layers.layer(other) <= layers.layer(own):
                 continue
+            if not layered and other in TOP_FOLDERS:
+                continue  # a test linking the test helpers
             key = (own, link)
             if key in allowed:
                 used.add(key)
                 continue
-            errors.append(f"library {name} ({own}, layer {layers.layer(own)}) links {link} "
+            errors.append(f"{what} {name} ({own}, layer {layers.layer(own)}) links {link} "
                           f"({other}, layer {layers.layer(other)})")
     errors.extend(find_cycles(libraries))
     return errors
@@ -157,9 +167,10 @@ def check_includes(root, layers, allowed, used):
             continue
         for dirpath, dirnames, filenames in os.walk(base):
             rel_dir = os.path.relpath(dirpath, root).replace(os.sep, "/")
-            # A library's tests may include anything; a nested listed folder is walked itself.
-            dirnames[:] = sorted(d for d in dirnames if d != "tests" and not d.startswith(".")
+            # A nested listed folder is walked itself.
+            dirnames[:] = sorted(d for d in dirnames if not d.startswith(".")
                                  and layers.folder_of(f"{rel_dir}/{d}") == folder)
+            in_tests = "tests" in rel_dir[len(folder):].split("/")
             for name in sorted(filenames):
                 if not name.endswith(SOURCE_SUFFIXES):
                     continue
@@ -172,6 +183,8 @@ def check_includes(root, layers, allowed, used):
                         header = m.group(1)
                         target = layers.folder_of(header)
                         if target is None or layers.layer(target) <= layers.layer(folder):
+                            continue
+                        if in_tests and target in TOP_FOLDERS:
                             continue
                         key = (folder, header)
                         if key in allowed:

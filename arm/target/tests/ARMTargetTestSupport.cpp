@@ -1,6 +1,5 @@
 #include "ARMTargetTestSupport.h"
 
-#include "debugger/ElfDwarfFile.h"
 #include "foundation/HException.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
@@ -14,32 +13,6 @@
 #include <cstring>
 
 using namespace dravo::test;
-
-// ---- ElfLoaderPrograms -----------------------------------------------------------------------
-
-LoadFileInterface *ElfLoaderPrograms::get(const QString &path)
-{
-    ElfDwarfFile *file = elfDwarfFiles.get(Path(path), false, 0);
-    ++held;
-    return file;
-}
-
-void ElfLoaderPrograms::release(LoadFileInterface *file)
-{
-    --held;
-    elfDwarfFiles.release(static_cast<ElfDwarfFile *>(file));
-}
-
-std::optional<unsigned> ElfLoaderPrograms::findSymbol(LoadFileInterface *file, const QByteArray &name)
-{
-    auto *elf = static_cast<ElfDwarfFile *>(file);
-    if (!elf->elfFile)
-        return std::nullopt;
-    const ElfSymbol *symbol = elf->elfFile->findSymbol(name.constData());
-    if (!symbol)
-        return std::nullopt;
-    return symbol->value();
-}
 
 // ---- TestARMTarget ---------------------------------------------------------------------------
 

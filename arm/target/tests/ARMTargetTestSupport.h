@@ -1,6 +1,5 @@
-// Shared pieces of the ARM target tests: the ELF cache of the symbolic debugger installed as the
-// loader-program cache, a hardware-style test target that records what it is asked to do and
-// answers the debug channel from a queue, an ARM7TDMI board on the instruction-set simulator
+// Shared pieces of the ARM target tests: a hardware-style test target that records what it is
+// asked to do and answers the debug channel from a queue, an ARM7TDMI board on the instruction-set simulator
 // (RAM, flash behind a controller, the DCC on CP14) behind the same target base, the loader and
 // program built from source with arm-none-eabi-gcc, and an ARM project of the project model.
 #pragma once
@@ -8,7 +7,6 @@
 #include "arm/isa/sim/ARMSimulator.h"
 #include "arm/target/ARMDebugInterface.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
-#include "arm/target/LoaderProgramFiles.h"
 #include "target/SimulatedFlashMemory.h"
 #include "target/tests/TargetTestSupport.h"
 #include "toolchain/tests/ARMRulesSupport.h"
@@ -21,19 +19,6 @@
 #include <deque>
 #include <memory>
 #include <vector>
-
-// Loader programs read by the debugger's ELF cache; installed for the object's lifetime.
-class ElfLoaderPrograms : public LoaderProgramFiles
-{
-public:
-    ElfLoaderPrograms() { setLoaderProgramFiles(this); }
-    ~ElfLoaderPrograms() { setLoaderProgramFiles(nullptr); }
-
-    LoadFileInterface *get(const QString &path) override;
-    void release(LoadFileInterface *file) override;
-    std::optional<unsigned> findSymbol(LoadFileInterface *file, const QByteArray &name) override;
-    int held = 0;
-};
 
 // A hardware-style ARM target over a byte memory: run control and breakpoints are recorded in
 // events ("reset 1 0", "start 40000000", "stop", "addBreakpoint 0 4 hw", "gowait 100", ...), the

@@ -5,7 +5,7 @@
 #include "buildsystem/gui/BuildLogServices.h"
 #include "buildsystem/gui/BuildLogLineTracker.h"
 #include "foundation/images/ImageGetters.h"
-#include "ui/docking/OutputLog.h"
+#include "ui/docking/output/OutputLog.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include "tests/common/TestUtil.h"

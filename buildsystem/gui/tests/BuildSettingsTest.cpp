@@ -6,7 +6,7 @@
 #include "buildsystem/gui/OmbrelBuilder.h"
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/docking/tests/CommandTableFixture.h"
 #include "ui/toolkit/actions/PropertyAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"

@@ -10,7 +10,7 @@
 #include "buildsystem/gui/OmbrelBuilder.h"
 #include "foundation/MacroSystem.h"
 #include "project/ProjectSystem.h"
-#include "ui/docking/OutputLog.h"
+#include "ui/docking/output/OutputLog.h"
 
 #include "tests/common/TestUtil.h"
 

@@ -3,7 +3,7 @@
 // symbols), both with the break action and the hardware breakpoint unit.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -4,7 +4,7 @@
 
 #include "ide/debugviews/BreakpointStore.h"
 #include "project/SessionObject.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QHash>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/DebugDisplaySettings.h"
 #include "ide/debugviews/DebugViewsHost.h"
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
 #include <QContextMenuEvent>

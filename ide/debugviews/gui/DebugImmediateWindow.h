@@ -2,7 +2,7 @@
 // the selected frame and its value (or the parser's message) written below it.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QStringList>
 #include <QWidget>

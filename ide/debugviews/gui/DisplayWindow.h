@@ -4,7 +4,7 @@
 // Ombrel when they can render their content as text) in their context menu.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 #include "ide/debugviews/DebugDisplaySettings.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/WatchWindow.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"

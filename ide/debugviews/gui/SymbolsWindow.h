@@ -5,7 +5,7 @@
 
 #include "ide/debugviews/SymbolRows.h"
 #include "ide/editor/PrintInterface.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QFont>
 

@@ -4,7 +4,7 @@
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/gui/DebugViewIcons.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 

@@ -2,7 +2,7 @@
 
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/debugviews/VariableTrees.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"

@@ -4,7 +4,7 @@
 #include "ide/editor/CodeEdit.h"
 #include "foundation/CheckedFile.h"
 #include "tests/common/TestUtil.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // shown.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 #include <QMap>
 

@@ -12,7 +12,7 @@
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"

@@ -6,7 +6,7 @@
 #include "ide/explorer/ProjectMenu.h"
 #include "ide/explorer/ProjectSessionItem.h"
 #include "project/SessionObject.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // project nodes, the selector of the configuration shown.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QPointer>
 

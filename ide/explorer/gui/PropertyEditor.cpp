@@ -5,7 +5,7 @@
 #include "project/ProjectPropertyValue.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"

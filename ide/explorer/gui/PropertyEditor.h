@@ -3,7 +3,7 @@
 // floating-point format editors.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 #include <QStringList>
 

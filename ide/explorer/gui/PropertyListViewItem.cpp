@@ -16,7 +16,7 @@
 #include "properties/PropertyValue.h"
 #include "properties/gui/ColorText.h"
 #include "properties/gui/PropertyValueGui.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
 #include <QApplication>

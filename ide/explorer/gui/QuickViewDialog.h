@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ide/editor/CodeEdit.h"
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 class Path;
 class QuickViewDialog;

@@ -4,7 +4,7 @@
 #include "ide/langs/gui/FindHistoryComboBox.h"
 #include "foundation/FindParameters.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/DisclosurePanel.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/toolkit/widgets/OmbrelFrame.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // its signals.
 #pragma once
 
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 class CodeEdit;
 class FindHistoryComboBox;

@@ -4,7 +4,7 @@
 #include "ide/langs/MethodMatcher.h"
 #include "foundation/QTxHost.h"
 #include "foundation/Release.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 

@@ -2,7 +2,7 @@
 
 #include "ide/editor/CodeEdit.h"
 #include "foundation/Release.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QApplication>
 #include <QDir>

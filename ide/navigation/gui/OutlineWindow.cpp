@@ -9,7 +9,7 @@
 #include "ide/navigation/gui/OutlineListViewItem.h"
 #include "ide/navigation/gui/XMLOutlineListViewItem.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/listview/OmbrelListView.h"

@@ -3,7 +3,7 @@
 // generator's own rows) with the caret's row marked, or the document's documentation preview.
 #pragma once
 
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/images/ImageGetters.h"
 #include "ide/navigation/gui/NavigationMainWindow.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 #include "ui/toolkit/widgets/MatchListBoxItem.h"

@@ -5,7 +5,7 @@
 
 #include "ide/navigation/SourceBrowserCParser.h"
 #include "ide/navigation/SourceBrowserDatabase.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 #include "script/ESContext.h"
 #include "script/ESString.h"
 #include "script/gui/ScriptSystemHost.h"
-#include "ui/docking/Actions.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/docking/tests/DockingTestValues.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 

@@ -1,6 +1,6 @@
 // The command table against its golden list, running commands by name, the groups, and the
 // action links of HTML pages.
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"

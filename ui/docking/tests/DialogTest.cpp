@@ -1,7 +1,7 @@
 // The dialog frame offscreen: captions, button bars and their results, geometry maths and its
 // memory, and the extension's two sizes.
-#include "ui/docking/DisclosurePanel.h"
-#include "ui/docking/OmbrelDialog.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
 
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"

@@ -1,6 +1,6 @@
 // The dock window base offscreen: captions and command names, the dock site strings, the tool
 // bar strip and its setting, the toggle command's mirror of the visibility, Tab cycling.
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/toolkit/actions/OmbrelAction.h"

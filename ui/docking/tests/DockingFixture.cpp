@@ -2,9 +2,9 @@
 
 #include "foundation/Settings.h"
 #include "foundation/UserData.h"
-#include "ui/docking/DefaultLayout.h"
-#include "ui/docking/OmbrelSplitter.h"
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/DefaultLayout.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/DockingServices.h"
-#include "ui/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Mac): the main window's groups in two perspectives, one group with tabs, a context strip and
 // document buttons, an empty group, the editors menu's panel; probes that a group's active tab
 // stands out from the others, and a dock window's erased background.
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowGroup.h"
 
-#include "ui/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/toolkit/styles/OmbrelMacStyle.h"
 #include "ui/toolkit/styles/OmbrelOffice2007Style.h"

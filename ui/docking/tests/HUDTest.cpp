@@ -1,10 +1,10 @@
 // Heads-up displays offscreen: their names, the list of identifiers, visibility per perspective,
 // geometry over a restart, and discarding the ones that host nothing.
-#include "ui/docking/HUD.h"
+#include "ui/docking/docking/HUD.h"
 
 #include "properties/PropertyValue.h"
-#include "ui/docking/OmbrelSplitter.h"
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/WindowGroup.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/docking/tests/RenderSupport.h"

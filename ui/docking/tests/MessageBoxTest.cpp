@@ -1,6 +1,6 @@
 // Message boxes offscreen: auto-answers that return without showing, the check box and the
 // setting it writes, the title strip's painting, and the check message box's buttons.
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include "foundation/images/ImageGetters.h"
 #include "properties/PropertyClass.h"

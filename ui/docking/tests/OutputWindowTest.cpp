@@ -1,12 +1,12 @@
 // The output window offscreen: pages by caption with and without "&", the view remembered in
 // its setting, the options menu per page, what reaches a build-log page, and the output log.
-#include "ui/docking/OutputLog.h"
-#include "ui/docking/OutputWindow.h"
+#include "ui/docking/output/OutputLog.h"
+#include "ui/docking/output/OutputWindow.h"
 
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
-#include "ui/docking/BuildLogInterface.h"
+#include "ui/docking/output/BuildLogInterface.h"
 #include "ui/docking/tests/DockingTestValues.h"
 #include "ui/docking/tests/RenderSupport.h"
 #include "ui/toolkit/actions/PropertyAction.h"

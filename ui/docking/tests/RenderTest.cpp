@@ -1,7 +1,7 @@
 // Renders the dialog frame, the message boxes of every level, the check message box and the
 // wizard into PNG files under <build>/ui/docking/renders, for a look at them.
-#include "ui/docking/OmbrelMessageBox.h"
-#include "ui/docking/OmbrelWizard.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelWizard.h"
 
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"

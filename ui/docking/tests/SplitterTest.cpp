@@ -1,7 +1,7 @@
 // The proportional splitter offscreen: shares of a new splitter, the settings keys of its
 // owners, saving and loading per perspective, the insensitive splitter's one load per show,
 // and hiding itself when every pane is hidden.
-#include "ui/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
 
 #include "foundation/Settings.h"
 #include "tests/common/Waiting.h"

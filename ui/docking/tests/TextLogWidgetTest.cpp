@@ -1,7 +1,7 @@
 // The text log widget offscreen: colours of painted cells probed against the palette's formula,
 // selection in colour and in inverse video, the line limit with a view that follows the end,
 // drag selection with auto-scroll, wheel and copy; and pictures of it for a look.
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/RenderSupport.h"

@@ -1,10 +1,10 @@
 // External and internal tools over a small project tree of the test's own: quoting of the
 // preprocessor options, wildcards, project runs with their log groups, the real
 // arm-none-eabi-gcc receiving exactly the definitions, and programs that fail or cannot start.
-#include "ui/docking/Tools.h"
+#include "ui/docking/commands/Tools.h"
 
 #include "foundation/TextUtils.h"
-#include "ui/docking/BuildLogInterface.h"
+#include "ui/docking/output/BuildLogInterface.h"
 
 #include <gtest/gtest.h>
 

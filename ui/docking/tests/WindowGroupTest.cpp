@@ -1,8 +1,8 @@
 // Window groups offscreen: the state machine of hosted widgets, tabs and titles, the
 // per-perspective settings through switches, resets and a restart, and the document buttons.
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowGroup.h"
 
-#include "ui/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"
 

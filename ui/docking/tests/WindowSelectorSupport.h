@@ -1,7 +1,7 @@
 // Document windows and the main window's answers for the window selector's tests.
 #pragma once
 
-#include "ui/docking/WindowSelector.h"
+#include "ui/docking/docking/WindowSelector.h"
 #include "ui/docking/tests/DockingFixture.h"
 
 #include <QWidget>

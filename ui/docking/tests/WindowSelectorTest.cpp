@@ -1,6 +1,6 @@
 // The window selector offscreen: the grid of buttons, the first selection by step, Tab and
 // Shift+Tab, the information strip's kind and folder, and a picture of it.
-#include "ui/docking/WindowSelector.h"
+#include "ui/docking/docking/WindowSelector.h"
 
 #include "foundation/TextUtils.h"
 #include "tests/common/TestUtil.h"

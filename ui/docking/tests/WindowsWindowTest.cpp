@@ -1,7 +1,7 @@
 // The open-windows list offscreen: folders by file kind, stale rows and empty folders removed,
 // names marked when modified, numeric size order, the actions by selection, stopping at a
 // document that refuses, and the switch to the alphabetical list; and a picture of it.
-#include "ui/docking/WindowsWindow.h"
+#include "ui/docking/docking/WindowsWindow.h"
 
 #include "properties/PropertyValue.h"
 #include "ui/docking/tests/DockingFixture.h"

@@ -1,6 +1,6 @@
 // Wizard navigation offscreen: skipped pages, running off the end, the button row, page
 // insertion and removal.
-#include "ui/docking/OmbrelWizard.h"
+#include "ui/docking/dialogs/OmbrelWizard.h"
 
 #include "tests/common/TestUtil.h"
 

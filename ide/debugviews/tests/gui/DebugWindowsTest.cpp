@@ -15,7 +15,7 @@
 #include "ide/debugviews/tests/support/ViewsSupport.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
-#include "ui/docking/TextLogWidget.h"
+#include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"

@@ -7,7 +7,7 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 
 #include <gtest/gtest.h>

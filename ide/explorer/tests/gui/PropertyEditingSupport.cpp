@@ -3,7 +3,7 @@
 #include "project/ARMProjectSystem.h"
 #include "project/ProjectElement.h"
 #include "toolchain/ARMBuildSystem.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 void PropertyFixture::SetUp()
 {

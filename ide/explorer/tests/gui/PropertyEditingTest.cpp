@@ -20,7 +20,7 @@
 #include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
 #include "toolchain/ARMBuildSystem.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/SearchBox.h"

@@ -8,7 +8,7 @@
 #include "ide/langs/gui/CodeEditFindIncrementalDialog.h"
 #include "ide/langs/gui/CodeEditFindService.h"
 #include "ide/langs/gui/FindHistoryComboBox.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 

@@ -5,7 +5,7 @@
 #include "ide/langs/CodeEditLineIterator.h"
 #include "ide/langs/gui/CodeEditOpenDocuments.h"
 #include "ide/langs/gui/EditSaveCheck.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "tests/common/TestUtil.h"
 
 #include <QTemporaryDir>

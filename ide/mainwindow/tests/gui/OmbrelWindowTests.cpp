@@ -2,7 +2,7 @@
 
 #include "expr/FileMappings.h"
 #include "script/gui/OmbrelScriptSystem.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include <gtest/gtest.h>
 

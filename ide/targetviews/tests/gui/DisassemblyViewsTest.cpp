@@ -19,7 +19,7 @@
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/SearchBox.h"

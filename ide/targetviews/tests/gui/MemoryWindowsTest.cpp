@@ -11,7 +11,7 @@
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"

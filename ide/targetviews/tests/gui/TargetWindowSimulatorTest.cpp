@@ -10,7 +10,7 @@
 #include "ide/targetviews/core/TargetList.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"

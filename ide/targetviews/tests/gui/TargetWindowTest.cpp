@@ -13,7 +13,7 @@
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "foundation/HException.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"

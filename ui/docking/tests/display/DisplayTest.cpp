@@ -1,7 +1,7 @@
 // Modal runs on a virtual display: Escape, the buttons' letter keys, Enter and Alt+letter in
 // message boxes, and the wizard's Alt+Left and Alt+Right.
-#include "ui/docking/OmbrelMessageBox.h"
-#include "ui/docking/OmbrelWizard.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelWizard.h"
 
 #include "tests/common/TestUtil.h"
 #include "tests/common/Waiting.h"

@@ -1,9 +1,9 @@
 // Drag and dock with the display's real pointer (xdotool) under a window manager: a window
 // dragged by its group's heading docks into the group it is dropped on, or founds a heads-up
 // display when dropped over no group; presses on the border or short moves change nothing.
-#include "ui/docking/DragAndDock.h"
-#include "ui/docking/HUD.h"
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/DragAndDock.h"
+#include "ui/docking/docking/HUD.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include "properties/PropertyValue.h"
 #include "tests/common/TestUtil.h"

@@ -2,11 +2,11 @@
 // shown windows, a right click opens the group's window menu for the visible window, a tab
 // click activates its window with the focus, and a tab hands press, moves and release on to
 // the drag machinery.
-#include "ui/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowGroup.h"
 
 #include "tests/common/TestUtil.h"
 #include "tests/common/Waiting.h"
-#include "ui/docking/Actions.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/docking/tests/DockingFixture.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/WidgetStrip.h"

@@ -1,6 +1,6 @@
 // The window selector with the display's real keyboard and pointer: Control held, Tab moves,
 // releasing Control brings the selected window to front and ends exec(); a click does it at once.
-#include "ui/docking/WindowSelector.h"
+#include "ui/docking/docking/WindowSelector.h"
 
 #include "tests/common/TestUtil.h"
 #include "tests/common/Waiting.h"

@@ -1,6 +1,6 @@
 // Without a GUI application no message box is made: popup writes the question out and takes the
 // default answer. The command-line programs link no widget library and run without a display.
-#include "ui/docking/OmbrelMessageBox.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
 
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"

@@ -1,6 +1,6 @@
 // The text log's line store and escape parser, without a display: real coloured compiler output
 // against what sed leaves of it, and the store's edge cases as tables.
-#include "ui/docking/textlog/TextLogBuffer.h"
+#include "ui/docking/output/textlog/TextLogBuffer.h"
 
 #include <gtest/gtest.h>
 

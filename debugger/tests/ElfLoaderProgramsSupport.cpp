@@ -1,0 +1,28 @@
+#include "debugger/tests/ElfLoaderProgramsSupport.h"
+
+#include "debugger/ElfDwarfFile.h"
+#include "foundation/Path.h"
+
+LoadFileInterface *ElfLoaderPrograms::get(const QString &path)
+{
+    ElfDwarfFile *file = elfDwarfFiles.get(Path(path), false, 0);
+    ++held;
+    return file;
+}
+
+void ElfLoaderPrograms::release(LoadFileInterface *file)
+{
+    --held;
+    elfDwarfFiles.release(static_cast<ElfDwarfFile *>(file));
+}
+
+std::optional<unsigned> ElfLoaderPrograms::findSymbol(LoadFileInterface *file, const QByteArray &name)
+{
+    auto *elf = static_cast<ElfDwarfFile *>(file);
+    if (!elf->elfFile)
+        return std::nullopt;
+    const ElfSymbol *symbol = elf->elfFile->findSymbol(name.constData());
+    if (!symbol)
+        return std::nullopt;
+    return symbol->value();
+}

@@ -1,9 +1,0 @@
-#include "ui/docking/OutputLog.h"
-
-#include "foundation/gui/TextUtilsGui.h"
-
-OutputLog::OutputLog(QWidget *parent, const char *name)
-    : TextLogWidget(parent, name)
-{
-    setFont(monospaceFont(10));
-}

@@ -1,0 +1,153 @@
+#include "ui/docking/docking/OmbrelSplitter.h"
+
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyClass.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+OmbrelSplitter::OmbrelSplitter(const QList<float> &fractions, Qt::Orientation orientation, QWidget *parent,
+                               const char *name)
+    : QSplitter(orientation, parent)
+    , m_fractions(fractions)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+    initWidget();
+}
+
+OmbrelSplitter::OmbrelSplitter(const QList<float> &fractions, QWidget *parent, const char *name)
+    : OmbrelSplitter(fractions, Qt::Horizontal, parent, name)
+{
+}
+
+OmbrelSplitter::~OmbrelSplitter()
+{
+    if (!m_perspectiveSensitive)
+        saveOwnState();
+}
+
+void OmbrelSplitter::saveOwnState()
+{
+    // Panes that are all hidden give sizes of 0, which would come back as squeezed panes.
+    const QList<int> current = sizes();
+    if (std::any_of(current.cbegin(), current.cend(), [](int size) { return size > 0; }))
+        saveState(QString());
+}
+
+void OmbrelSplitter::initWidget()
+{
+    setOpaqueResize(true);
+    setChildrenCollapsible(false);
+}
+
+QString OmbrelSplitter::settingKey(const QString &name) const
+{
+    const QWidget *owner = nullptr;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->inherits("QDialog") || w->inherits("HUD")) {
+            owner = w;
+            break;
+        }
+        owner = w;
+    }
+    const QString ownerName = owner ? owner->objectName() : QString();
+    QString key = QStringLiteral("Environment/%1/Splitters/%2").arg(ownerName, objectName());
+    if (m_perspectiveSensitive)
+        key += u'/' + name;
+    return key;
+}
+
+PropertyValue *OmbrelSplitter::property(const QString &name)
+{
+    const QString key = settingKey(name);
+    auto it = m_settings.find(key);
+    if (it == m_settings.end()) {
+        const QString internal = QStringLiteral("(Internal)");
+        Setting setting;
+        setting.propertyClass =
+            std::make_unique<PropertyClass>(key, PropertyClass::String, internal, internal, internal, internal, QString());
+        setting.value = std::make_unique<EnvironmentPropertyValue>(setting.propertyClass.get(),
+                                                                   EnvironmentPropertyValue::ProductScope);
+        it = m_settings.emplace(key, std::move(setting)).first;
+    }
+    return it->second.value.get();
+}
+
+QString OmbrelSplitter::formatSizes(const QList<int> &sizes)
+{
+    QStringList pieces;
+    for (int size : sizes)
+        pieces << QString::number(size);
+    return pieces.join(u',');
+}
+
+QList<int> OmbrelSplitter::parseSizes(const QString &text)
+{
+    QList<int> sizes;
+    const QStringList pieces = text.split(u',', Qt::SkipEmptyParts);
+    for (const QString &piece : pieces)
+        sizes << piece.toInt(); // 0 for a piece that is not a number
+    return sizes;
+}
+
+void OmbrelSplitter::saveState(const QString &name)
+{
+    property(name)->setValue(formatSizes(sizes()));
+}
+
+void OmbrelSplitter::loadState(const QString &name)
+{
+    const QString text = property(name)->toString();
+    if (!text.isEmpty()) {
+        setSizes(parseSizes(text));
+        return;
+    }
+    const int total = (orientation() == Qt::Horizontal ? width() : height()) + 1;
+    QList<int> sizes;
+    for (float fraction : std::as_const(m_fractions))
+        sizes << int(fraction * float(total));
+    setSizes(sizes);
+}
+
+bool OmbrelSplitter::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        if (!m_perspectiveSensitive && m_loadPending) {
+            m_loadPending = false;
+            loadState(QString());
+        }
+        if (isVisible()) {
+            bool anyVisible = false;
+            for (QObject *child : children()) {
+                if (child->isWidgetType() && static_cast<QWidget *>(child)->isVisible()) {
+                    anyVisible = true;
+                    break;
+                }
+            }
+            if (!anyVisible) {
+                emit allWidgetsHidden();
+                hide();
+            }
+        }
+        break;
+    case QEvent::Show:
+        // Showing need not bring a hint of its own; the load waits for the hint posted here.
+        if (!m_perspectiveSensitive) {
+            m_loadPending = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        }
+        break;
+    case QEvent::Hide:
+        // What the user dragged survives a later show, which loads again.
+        if (!m_perspectiveSensitive && !m_loadPending)
+            saveOwnState();
+        break;
+    default:
+        break;
+    }
+    return QSplitter::event(event);
+}
