@@ -3,8 +3,8 @@
 // server reads argument blocks ahead in one transfer and strings in windows, and takes the
 // argument word from a transport that has read it; the anchor serves the same request with one
 // read per argument and string.
-#include "target/DebugIOOperations.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/DebugIOOperations.h"
+#include "target/debugio/TargetIOServer.h"
 #include "target/TargetMemoryInterface.h"
 
 #include <benchmark/benchmark.h>

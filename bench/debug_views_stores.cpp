@@ -6,7 +6,7 @@
 // - the store's check() with 300 breakpoints when nothing changed, not debugging and while
 //   debugging on the simulator target (the main window calls it while polling every 1 ms; the
 //   target is 10 us a call).
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "debugger/symdbgif.h"
 #include "ide/debugviews/BreakpointStore.h"
 #include "ide/debugviews/DebugViewsHost.h"

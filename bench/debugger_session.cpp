@@ -8,8 +8,8 @@
 // without them is the anchor below).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // 'info line main' and readelf decoding the line tables of the 2,000-file program. The
 // programs are built once with the GNU ARM toolchain (6 compilers at a time).
 #include "bench/BenchMain.h"
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "foundation/Path.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // demangled) beside arm-none-eabi-nm -n on the same file, and saving a 100 MB image beside cp.
 // The files are generated once with the GNU ARM toolchain.
 #include "bench/BenchMain.h"
-#include "debugger/Elf.h"
+#include "debugger/elf/Elf.h"
 #include "foundation/Path.h"
 
 #include <benchmark/benchmark.h>

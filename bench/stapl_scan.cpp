@@ -1,6 +1,6 @@
 // A 512-bit DRSCAN repeated 100,000 times by a STAPL program on the simulated JTAG chain,
 // beside a bit loop over a std::vector<bool> of the same length repeated as often.
-#include "target/STAPLParser.h"
+#include "target/stapl/STAPLParser.h"
 #include "target/SimulatedJTAGTarget.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The methods of the script object "Debug" as the loader carries them out on the debugger.
 #include "loader/Loader.h"
 
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/JavaScriptVariableView.h"
 #include "debugger/TextVariableView.h"

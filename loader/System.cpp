@@ -1,9 +1,9 @@
 #include "loader/System.h"
 
 #include "toolchain/ARMBuildSystem.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMElfDwarfFile.h"
-#include "debugger/Dwarf.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMElfDwarfFile.h"
+#include "debugger/dwarf/Dwarf.h"
 #include "expr/loadfile/LoadFileFactory.h"
 #include "expr/loadfile/ProjectLoadFileSettings.h"
 #include "foundation/HException.h"
@@ -25,7 +25,7 @@
 #include "arm/target/ARMTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "script/ESErrors.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "target/TargetInterface.h"
 #include "target/TargetInterfaceFactory.h"
 

@@ -3,7 +3,7 @@
 // records the program's exit.
 #pragma once
 
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,7 +1,7 @@
 // The ARM load file with a load offset: a program linked once and relocated by the offset is
 // the program linked again for flash moved by the offset (checked with cmp); broken relocations
 // are refused.
-#include "debugger/ARMElfDwarfFile.h"
+#include "debugger/arm/ARMElfDwarfFile.h"
 #include "debugger/tests/ElfLoadFileSupport.h"
 #include "expr/Endian.h"
 #include "foundation/HException.h"

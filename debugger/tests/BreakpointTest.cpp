@@ -2,9 +2,9 @@
 // from expressions (comparison codes 0-7, masks, the fixed failure texts), the type word of
 // each kind, trigger and action, line breakpoints over several addresses with their links,
 // the lists of the breakpoint dialogs, execution counts and trace.
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMSymbolEvaluator.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMSymbolEvaluator.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 #include "expr/Expression.h"
 

@@ -2,9 +2,9 @@
 // (main and process stack, with and without floating-point state and the alignment pad), the
 // classic ARM handlers' modes, the DWARF rule kinds, frame 0 at an address, and the source
 // position of a frame.
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMFrame.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMFrame.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>

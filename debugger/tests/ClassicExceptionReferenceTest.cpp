@@ -8,8 +8,8 @@
 // stack ends.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 

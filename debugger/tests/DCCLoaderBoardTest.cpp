@@ -11,7 +11,7 @@
 #include "debugger/tests/ElfLoaderProgramsSupport.h"
 
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "target/tests/TargetProgramSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 // Cortex-M3, DCC and memory poll on ARM7TDMI.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // symbols (small programs built with the GNU ARM assembler define them, with aliases made as
 // the link command makes them), and how it serves and releases polled and DCC requests on a
 // scripted target.
-#include "debugger/ARMDebugger.h"
-#include "debugger/Elf.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

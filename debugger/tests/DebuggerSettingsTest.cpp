@@ -1,7 +1,7 @@
 // What the debugger takes from the project's ARM settings.
 #include "arm/architecture/ARMArchitecture.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "debugger/tests/DebuggerTestSupport.h"
 
-#include "debugger/Elf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/HException.h"
 

@@ -6,7 +6,7 @@
 // literal-pool word as objdump lists it (.word and the value).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 #include "expr/FileMappings.h"

@@ -1,8 +1,8 @@
 // Malformed debug information: each fault gives one diagnostic line on standard output and
 // costs only the unit it is in. The sections are written as assembler directives (two small
 // units and their line programs) and assembled with the GNU assembler, one fault at a time.
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/Path.h"
 #include "tests/common/TestUtil.h"

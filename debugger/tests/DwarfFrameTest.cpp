@@ -1,9 +1,9 @@
 // The call-frame rules of every fixture at every address its FDEs cover, against readelf's
 // interpretation of the same section; the rules of small hand-made sections; and malformed
 // sections, which end with one diagnostic and no crash.
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfFrame.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfFrame.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/GdbProgramSetSupport.h"

@@ -1,7 +1,7 @@
 // Every unit, entry, attribute, form and value of each DWARF fixture as the reader decodes
 // them, against llvm-dwarfdump (structure and forms) and readelf (values) on the same file.
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfOracleSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/Path.h"

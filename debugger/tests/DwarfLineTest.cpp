@@ -1,8 +1,8 @@
 // The source-address map of each DWARF fixture: row for row the line tables of llvm-dwarfdump
 // after the one-row-per-address rule, inverted by getAddresses, and for every instruction
 // address (objdump -d) the file and line addr2line gives.
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfOracleSupport.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"

@@ -1,9 +1,9 @@
 // The location expression machine: a table of expressions per operation family, the faults of
 // malformed expressions, and, on programs running in qemu-system-arm under gdb-multiarch, the
 // values of every local and parameter at a breakpoint in each function as gdb prints them.
-#include "debugger/DwarfLocation.h"
-#include "debugger/DwarfNames.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/DwarfLocation.h"
+#include "debugger/dwarf/DwarfNames.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 

@@ -2,9 +2,9 @@
 // generated aranges against readelf's .debug_aranges, generated pubnames against gcc's
 // -gpubnames table, subprogram and function-range queries against llvm-dwarfdump and
 // addr2line -f at every instruction, and location lists against readelf's lists.
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfNames.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfNames.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/FixtureSupport.h"
 

@@ -1,10 +1,10 @@
 // LEB128 from the DWARF standard's examples, the constant names with their unknown texts, the
 // standard names against llvm-dwarfdump and readelf, and the two hexadecimal dumps.
-#include "debugger/DwarfNames.h"
+#include "debugger/dwarf/DwarfNames.h"
 
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfLocation.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfLocation.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/Path.h"
 

@@ -1,7 +1,7 @@
 #include "debugger/tests/DwarfOracleSupport.h"
 
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfConstants.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfConstants.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // version, FDEs).
 #pragma once
 
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 
 #include <gtest/gtest.h>

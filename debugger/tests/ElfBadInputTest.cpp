@@ -1,7 +1,7 @@
 // Broken files are refused with the reader's messages, never modelled: a 64-bit host binary,
 // truncations, tables and strings outside the file or over one another, a symbol table the
 // reader cannot step through or name.
-#include "debugger/Elf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

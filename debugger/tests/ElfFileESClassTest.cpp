@@ -1,5 +1,5 @@
 // The script class ElfFile driven by scripts, against readelf, nm, objcopy, bzip2 and cmp.
-#include "debugger/ElfFileESClass.h"
+#include "debugger/elf/ElfFileESClass.h"
 #include "debugger/tests/ElfLoadFileSupport.h"
 #include "foundation/HException.h"
 #include "script/ESContext.h"

@@ -1,7 +1,7 @@
 // ELF programs as load files: the download image against arm-none-eabi-objcopy, the factory
 // entry "elf", the lftool test tool, and the open-file cache over files that change on disk.
-#include "debugger/ElfDwarfFile.h"
-#include "debugger/ElfDwarfLoadFileFactory.h"
+#include "debugger/elf/ElfDwarfFile.h"
+#include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "debugger/tests/ElfLoadFileSupport.h"
 #include "foundation/HException.h"
 #include "tests/common/TestUtil.h"

@@ -1,6 +1,6 @@
 #include "debugger/tests/ElfLoaderProgramsSupport.h"
 
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "foundation/Path.h"
 
 LoadFileInterface *ElfLoaderPrograms::get(const QString &path)

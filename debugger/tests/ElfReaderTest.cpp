@@ -1,8 +1,8 @@
 // The ELF model of every fixture against binutils' listings of the same file: header, sections,
 // program headers, symbols (raw and demangled names, values, sizes, section indices) and the
 // address lookup.
-#include "debugger/Elf.h"
-#include "debugger/ElfDump.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDump.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

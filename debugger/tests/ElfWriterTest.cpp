@@ -1,6 +1,6 @@
 // ElfFile::save writes the image back byte for byte with patches made through getDataEx, and
 // the text dumps print what the model holds in their fixed formats.
-#include "debugger/Elf.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

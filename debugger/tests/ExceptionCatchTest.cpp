@@ -1,6 +1,6 @@
 // Exception classes and vector catch on a scripted target: the class names, the bits each name
 // sets, the names of caught bits, and a target without vector catch.
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "debugger/tests/ExprEvaluatorSupport.h"
 
-#include "debugger/ARMElfDwarfFile.h"
+#include "debugger/arm/ARMElfDwarfFile.h"
 #include "debugger/tests/ElfLoadFileSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // records the variable trees it is given.
 #pragma once
 
-#include "debugger/DwarfExpressionEvaluator.h"
+#include "debugger/dwarf/DwarfExpressionEvaluator.h"
 #include "debugger/VariableListBuilder.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "expr/Lexer.h"

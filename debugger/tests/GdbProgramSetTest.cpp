@@ -2,9 +2,9 @@
 // (no target): for every instruction of the program's functions, the line gdb's "list *address"
 // names, and the function the ELF symbol table (readelf) holds it in (gdb's own function names
 // come from the dropped functions' entries there, which start at 0 too).
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfLocation.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfLocation.h"
+#include "debugger/elf/Elf.h"
 #include "debugger/tests/DwarfTestSupport.h"
 #include "debugger/tests/GdbProgramSetSupport.h"
 

@@ -3,7 +3,7 @@
 // line breakpoint stop, what the arguments read there, and where stepping from there goes.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/DebuggerBreakpointFailure.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/ExpressionContext.h"
 #include "debugger/TextVariableView.h"
 #include "debugger/tests/GdbProgramSetSupport.h"

@@ -1,9 +1,9 @@
 // The object-file interface over the ELF fixtures: code, constant and data sizes against
 // size -A, symbol records against nm -S, segments and load images from linker symbols, and the
 // record texts.
-#include "debugger/Elf.h"
-#include "debugger/ElfDwarfFile.h"
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDwarfFile.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "debugger/tests/FixtureSupport.h"
 #include "foundation/Path.h"
 

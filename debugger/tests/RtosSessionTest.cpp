@@ -4,7 +4,7 @@
 // stack, and stepping over goes where gdb's next goes. The program is its project's build
 // (loader/tests/data/rtos/rtos.wzp) by dravobuild.
 #include "arm/target/ARMSimulatorTargetInterface.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/SessionSupport.h"
 #include "tests/common/TestUtil.h"
 

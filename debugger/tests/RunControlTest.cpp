@@ -1,8 +1,8 @@
 // Starting, running and polling on a scripted target: start points, the reset vector of a
 // Cortex-M core, breakpoints at the start, the breakpoint debug I/O transport's requests, and
 // memory polling before start-up is complete.
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 #include "target/LoaderTargetInterface.h"
 

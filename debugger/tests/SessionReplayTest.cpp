@@ -2,9 +2,9 @@
 // qemu-system-arm: the registers and RAM of each stop are put into a scripted target and the
 // debugger's frames (function, file, line) must equal gdb's backtrace, modulo the rows of the
 // known-differences file, each of which must still be seen.
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMFrame.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMFrame.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>

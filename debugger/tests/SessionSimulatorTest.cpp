@@ -4,8 +4,8 @@
 // modulo the rows of the known-differences file, each of which must still be seen.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "debugger/tests/SessionSupport.h"
 
 #include "arm/target/ARMSimulatorTargetInterface.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
-#include "debugger/ARMFrame.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMFrame.h"
+#include "debugger/elf/ElfDwarfFile.h"
 
 #include "tests/common/TestUtil.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The source-address map's rules: one row per address (first file keeps it, greatest line of
 // that file wins), statement ranges of getSource, the line-to-address inverse and the dump.
-#include "debugger/Dwarf.h"
+#include "debugger/dwarf/Dwarf.h"
 #include "debugger/SourceAddressMap.h"
 
 #include <gtest/gtest.h>

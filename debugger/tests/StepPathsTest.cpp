@@ -2,8 +2,8 @@
 // can leave the range, calls followed or passed over, a MOV LR, PC call, conditional branches
 // current or not, 32-bit Thumb instructions, and the return address of a step out.
 #include "arm/isa/ARMRegisters.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMFrame.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMFrame.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 
 #include <gtest/gtest.h>

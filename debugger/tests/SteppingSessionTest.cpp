@@ -12,8 +12,8 @@
 // variables optimised out).
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ARMDwarfExpressionEvaluator.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/arm/ARMDwarfExpressionEvaluator.h"
 #include "debugger/MemoryDump.h"
 #include "debugger/TextVariableView.h"
 #include "debugger/tests/SessionSupport.h"

@@ -3,8 +3,8 @@
 // the hits an uncounted run makes, count by count.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>

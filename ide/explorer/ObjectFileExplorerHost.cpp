@@ -1,6 +1,6 @@
 #include "ide/explorer/ObjectFileExplorerHost.h"
 
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "foundation/HException.h"
 
 #include <QFile>

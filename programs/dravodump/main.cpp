@@ -2,10 +2,10 @@
 // disassembly of an ARM ELF file, compares the code sections of two files, patches a file in
 // place, and writes memory-map register groups from the debugging information of its globals.
 #include "arm/architecture/ARMArchitecture.h"
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfRegisterGroups.h"
-#include "debugger/Elf.h"
-#include "debugger/ElfDump.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfRegisterGroups.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDump.h"
 #include "foundation/ArgParse.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

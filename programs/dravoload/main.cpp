@@ -1,6 +1,6 @@
 // dravoload: loads a program into a target, and serves and debugs it from the console.
 #include "buildsystem/BuildServicesScope.h"
-#include "debugger/ElfDwarfLoadFileFactory.h"
+#include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "foundation/ArgParse.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"

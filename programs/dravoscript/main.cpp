@@ -1,6 +1,6 @@
 // dravoscript: defines global strings, loads script files and runs the script text given on
 // the command line, with the host objects WScript (console output), DWSys and ElfFile.
-#include "debugger/ElfFileESClass.h"
+#include "debugger/elf/ElfFileESClass.h"
 #include "foundation/ArgParse.h"
 #include "foundation/HException.h"
 #include "foundation/QTxHost.h"

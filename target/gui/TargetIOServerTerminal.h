@@ -3,7 +3,7 @@
 // arrives while a line is being typed is shown above it; the typed text stays at the end.
 #pragma once
 
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 

@@ -6,8 +6,8 @@
 // data/debugio-varargs.txt keeps the output of one run; a fresh run is checked the same way.
 #include "TargetTestSupport.h"
 
-#include "target/DebugIOOperations.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/DebugIOOperations.h"
+#include "target/debugio/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

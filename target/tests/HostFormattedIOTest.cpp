@@ -1,7 +1,7 @@
 // The formatted I/O engine against the host C library: every row is formatted (or scanned) by
 // glibc and by the engine; rows listed in data/formatted-io-known-differences.txt must differ,
 // every other row must agree.
-#include "target/HostFormattedIO.h"
+#include "target/debugio/HostFormattedIO.h"
 
 #include "tests/common/TestUtil.h"
 

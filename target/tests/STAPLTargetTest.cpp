@@ -1,6 +1,6 @@
 // The run start against target interfaces: the host's current target must be connected and
 // have a JTAG side, found by a run-time cast from its TargetInterface.
-#include "target/STAPLParser.h"
+#include "target/stapl/STAPLParser.h"
 #include "target/SimulatedJTAGTarget.h"
 #include "target/tests/TargetTestSupport.h"
 

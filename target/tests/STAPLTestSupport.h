@@ -2,7 +2,7 @@
 // and a readable form of syntax trees.
 #pragma once
 
-#include "target/STAPLParser.h"
+#include "target/stapl/STAPLParser.h"
 #include "target/SimulatedJTAGTarget.h"
 #include "target/tests/TargetTestSupport.h" // PrintTo for QString
 

@@ -6,8 +6,8 @@
 #include "foundation/HException.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
-#include "target/DebugIOOperations.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/DebugIOOperations.h"
+#include "target/debugio/TargetIOServer.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>

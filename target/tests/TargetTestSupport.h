@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/HException.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "target/TargetInterface.h"
 #include "target/TargetMemoryInterface.h"
 

@@ -5,7 +5,7 @@
 // debugger does while the program runs.
 #include "arm/architecture/ARMArchitecture.h"
 #include "arm/isa/sim/SimulatorOverRAM.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/TargetIOServer.h"
 #include "target/TargetMemoryInterface.h"
 #include "target/tests/TargetTestSupport.h"
 #include "tests/common/TestUtil.h"

@@ -5,7 +5,7 @@
 // little-endian length and its bytes (missing ones are empty).
 #pragma once
 
-#include "debugger/Dwarf.h"
+#include "debugger/dwarf/Dwarf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 // completes or raises the memory's HException; nothing reads or writes outside the image.
 // File, system and environment requests are left out: they would act on the host.
 #include "foundation/HException.h"
-#include "target/DebugIOOperations.h"
-#include "target/TargetIOServer.h"
+#include "target/debugio/DebugIOOperations.h"
+#include "target/debugio/TargetIOServer.h"
 #include "target/TargetMemoryInterface.h"
 #include "tests/fuzz/FuzzSupport.h"
 

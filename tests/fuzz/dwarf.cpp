@@ -6,8 +6,8 @@
 // (with parents and references), the line map is queried, the call-frame rules are computed
 // at the rows' addresses, every location attribute is evaluated, and the locator and the
 // address and name queries run at every row.
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfLocation.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfLocation.h"
 #include "tests/fuzz/DwarfFuzzInput.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -5,8 +5,8 @@
 // each global's name, over a memory whose bytes are a function of their address; every call
 // site is looked up by its return address and its parameters' values evaluated, and values at
 // entry come from the call sites.
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfExpressionEvaluator.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfExpressionEvaluator.h"
 #include "debugger/VariableListBuilder.h"
 #include "expr/Lexer.h"
 #include "tests/fuzz/DwarfFuzzInput.h"

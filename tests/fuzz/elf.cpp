@@ -1,7 +1,7 @@
 // The ELF reader over any bytes: an image it accepts is queried everywhere (sections, symbols
 // by name and address, data by address, the dumps) and saved; the saved file loads again to
 // the same bytes. What it refuses must be refused with an exception, never a bad read.
-#include "debugger/Elf.h"
+#include "debugger/elf/Elf.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,10 +1,10 @@
 // The ELF dumper's listings over any bytes the ELF reader accepts: symbols, relocations (symbol
 // indexes beyond the table included), the disassembly of every executable section, the code
 // comparison with itself, the patches, and the register groups from the debugging information.
-#include "debugger/Dwarf.h"
-#include "debugger/DwarfRegisterGroups.h"
-#include "debugger/Elf.h"
-#include "debugger/ElfDump.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/dwarf/DwarfRegisterGroups.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDump.h"
 #include "foundation/HException.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -2,7 +2,7 @@
 // (the relocation patches) and after the sections are made again. The last byte
 // picks the offset and the symbol limit. What the reader or the relocator refuses must be
 // refused with an exception, never a bad read or write.
-#include "debugger/ARMElfDwarfFile.h"
+#include "debugger/arm/ARMElfDwarfFile.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "tests/fuzz/FuzzSupport.h"

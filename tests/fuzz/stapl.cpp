@@ -2,7 +2,7 @@
 // files are): every input ends with the log's result message or checked, all syntax-tree
 // nodes freed, and no error without a location before the run would start (there is no
 // target, so execution stops at its first step).
-#include "target/STAPLParser.h"
+#include "target/stapl/STAPLParser.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

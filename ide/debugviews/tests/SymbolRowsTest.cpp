@@ -2,7 +2,7 @@
 // arm-none-eabi-nm and arm-none-eabi-readelf: every symbol with its value and size, the
 // categories by type and by section; and the rules of grouping, filtering, sorting, the text
 // form, printing and properties on hand-made symbols.
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "debugger/tests/DebuggerTestSupport.h"
 #include "ide/debugviews/SymbolRows.h"
 #include "tests/common/TestUtil.h"

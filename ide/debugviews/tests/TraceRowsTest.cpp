@@ -3,7 +3,7 @@
 // the same stop executes the same addresses as often, in the same order; and the rows' rules
 // (tick differences, orders, the session element).
 #include "arm/target/ARMSimulatorTargetInterface.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "debugger/tests/SessionSupport.h"
 #include "ide/debugviews/TraceRows.h"
 #include "tests/common/TestUtil.h"

@@ -1,7 +1,7 @@
 #include "ide/targetviews/core/ElfListing.h"
 
-#include "debugger/Elf.h"
-#include "debugger/ElfDwarfFile.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDwarfFile.h"
 #include "expr/FileMappings.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

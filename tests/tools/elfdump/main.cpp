@@ -2,8 +2,8 @@
 // -raw keeps symbol values and names as stored (no Thumb bit cleared, no demangling); -header
 // prints the header block only; -dwarf prints every compilation unit's entries and -lines the
 // source-address map instead. Errors go to standard error with status 1.
-#include "debugger/Dwarf.h"
-#include "debugger/Elf.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/Elf.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"
 #include "programs/launcher/ProgramBody.h"

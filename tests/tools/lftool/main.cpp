@@ -6,7 +6,7 @@
 // lftool write TYPE OUT ADDR IN.bin [ENTRY]
 //   Writes IN.bin at ADDR to OUT with the writer of TYPE ("hex", "lst", "srec", "bin", "tek",
 //   "txt"): setAddress(ADDR), addBytes of the whole file, endRecord(ENTRY or 0).
-#include "debugger/ElfDwarfLoadFileFactory.h"
+#include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "expr/loadfile/CodeBuffer.h"
 #include "expr/loadfile/LoadFile.h"
 #include "expr/loadfile/LoadFileFactory.h"

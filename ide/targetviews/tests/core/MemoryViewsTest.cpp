@@ -5,9 +5,9 @@
 // lines of the ELF listing against objcopy and xxd.
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
-#include "debugger/ARMDebugger.h"
-#include "debugger/Elf.h"
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/Elf.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "expr/FileMappings.h"
 #include "foundation/HException.h"
 #include "foundation/Path.h"

@@ -4,7 +4,7 @@
 // (compared with python) and the remembered dialog values.
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 
-#include "debugger/ElfDwarfLoadFileFactory.h"
+#include "debugger/elf/ElfDwarfLoadFileFactory.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 #include "ide/targetviews/core/JTAGExploreRows.h"

@@ -7,7 +7,7 @@
 #include "ide/targetviews/DisassemblyCodeEdit.h"
 #include "ide/targetviews/MemoryWindow.h"
 
-#include "debugger/ARMDebugger.h"
+#include "debugger/arm/ARMDebugger.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"

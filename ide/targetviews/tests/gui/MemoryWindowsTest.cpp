@@ -6,8 +6,8 @@
 #include "ide/targetviews/MemoryUsageWindow.h"
 #include "ide/targetviews/MemoryWindow.h"
 
-#include "debugger/ARMDebugger.h"
-#include "debugger/ElfDwarfObjectFileInterface.h"
+#include "debugger/arm/ARMDebugger.h"
+#include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"

@@ -1,0 +1,466 @@
+// The ARM debugger's breakpoints: requests by source line and by expression turned into target
+// breakpoints with their type word, links between the breakpoints of one request, the matched
+// set, the lists the breakpoint dialogs show, and the execution counts and trace.
+#include "debugger/arm/ARMDebugger.h"
+
+#include "arm/isa/ARMBreakpoints.h"
+#include "arm/isa/ARMInstructionSetDisassembler.h"
+#include "arm/isa/ARMRegisters.h"
+#include "arm/target/ARMTargetInterface.h"
+#include "debugger/arm/ARMFrame.h"
+#include "debugger/arm/ARMSymbolEvaluator.h"
+#include "debugger/dwarf/Dwarf.h"
+#include "debugger/elf/ElfDwarfFile.h"
+#include "expr/Expression.h"
+
+#include <algorithm>
+#include <list>
+#include <memory>
+
+namespace {
+
+// The copies of the target's lists that the iterations walk: one iteration at a time in the
+// whole program.
+ARMTargetInterface::ExecutionCounts s_counts;
+size_t s_countPosition = 0;
+std::vector<unsigned> s_trace;
+size_t s_tracePosition = 0;
+
+ARMTargetInterface *requireTarget(ARMTargetInterface *target)
+{
+    if (!target)
+        throw DebuggerBreakpointFailure("No target for breakpoint");
+    return target;
+}
+
+// The function's first address past its prologue, as gdb stops there: the address of the
+// function's second line-table row (the first row above its entry address); the entry itself
+// when the function has no such row, or when its entry row already belongs to the body (a
+// line below the one after the declaration: optimised code whose prologue is empty).
+// The entry addresses of the inlined instances of the named function (DW_AT_entry_pc, else
+// the start of its code), lowest first.
+std::vector<unsigned> inlinedEntries(DwarfFile *dwarf, const QString &name)
+{
+    std::vector<unsigned> out;
+    if (!dwarf || name.isEmpty())
+        return out;
+    const QByteArray key = name.toUtf8();
+    constexpr int inlinedSubroutineTag = 0x1d, entryPc = 0x52;
+    for (DwarfCompilationUnit *unit : dwarf->units) {
+        if (!unit->getfirst())
+            continue;
+        for (DwarfDebuggingInformationEntry *e : unit->entries) {
+            if (e->tag != inlinedSubroutineTag)
+                continue;
+            DwarfDebuggingInformationEntry *origin = e->getAbstractOrigin();
+            if (!origin || origin == e || key != origin->getName())
+                continue;
+            DwarfAttributeValue v;
+            std::vector<std::pair<unsigned, unsigned>> ranges;
+            unsigned address = 0;
+            if (e->getAttribute2(entryPc, v) && v.value != 0 && v.kind == DwarfAttributeValue::Constant
+                && v.form == Dwarf::DW_FORM_addr)
+                address = v.value;
+            else if (dwarfRanges(e, ranges) && !ranges.empty())
+                address = std::min_element(ranges.begin(), ranges.end())->first;
+            if (address)
+                out.push_back(address + dwarf->loadOffset);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+unsigned afterPrologue(DwarfFile *dwarf, unsigned entry)
+{
+    unsigned start = 0, end = 0;
+    if (!dwarf || !dwarf->getFunctionRange(entry, start, end))
+        return entry;
+    const unsigned long low = (unsigned long)(start) + dwarf->loadOffset;
+    const unsigned long high = (unsigned long)(end) + dwarf->loadOffset;
+    if (entry != low)
+        return entry;
+    const std::vector<AddressInfo *> &rows = dwarf->sourceAddressMap.rows();
+    auto p = std::upper_bound(rows.begin(), rows.end(), low,
+                              [](unsigned long a, const AddressInfo *r) { return a < r->address; });
+    if (p == rows.end() || (*p)->address > high)
+        return entry;
+    DwarfAttributeValue declared;
+    DwarfDebuggingInformationSubprogram *function = dwarf->getSubprogram(entry);
+    if (p != rows.begin() && (*(p - 1))->address == low && function
+        && function->getAttribute(Dwarf::DW_AT_decl_line, declared, false) && (*(p - 1))->line > int(declared.value) + 1)
+        return entry;
+    return unsigned((*p)->address);
+}
+
+} // namespace
+
+bool ARMDebugger::isARMCodeAt(unsigned address)
+{
+    if (!ARMRegisters::m_ARMnotCM3)
+        return false;
+    if (ElfDwarfFile *file = getElfDwarfFile(address); file && file->elfFile) {
+        std::vector<ElfSymbol *> symbols;
+        file->elfFile->findSymbols(address, symbols);
+        for (ElfSymbol *symbol : symbols)
+            if (auto *arm = dynamic_cast<ARMElfSymbol *>(symbol); arm && arm->kind != ARMElfSymbol::Other)
+                return arm->kind == ARMElfSymbol::ARMCode;
+    }
+    return m_disassemblyMode == 1;
+}
+
+DebuggerBreakpoint *ARMDebugger::createBreakpoint(bool useSymbolType, breakType type, unsigned address, int size,
+                                                  unsigned value, unsigned valueMask, bool temporary, int count,
+                                                  bool hardware, const QString &action)
+{
+    ARMTargetInterface *target = requireTarget(armTarget());
+    if (useSymbolType) {
+        if (ElfDwarfFile *file = getElfDwarfFile(address); file && file->elfFile) {
+            std::vector<ElfSymbol *> symbols;
+            file->elfFile->findSymbols(address, symbols);
+            for (ElfSymbol *symbol : symbols) {
+                if (symbol->value() != address)
+                    continue;
+                const unsigned symbolType = symbol->entry->st_info & 0xF;
+                if (symbolType == Elf::STT_FUNC || symbolType == 13) {
+                    type = Execute;
+                    size = 1;
+                    break;
+                }
+                if (symbolType == Elf::STT_OBJECT) {
+                    type = Write;
+                    break;
+                }
+            }
+        }
+    }
+    unsigned flags = temporary ? unsigned(ARMTargetInterface::BreakTemporary) : 0u;
+    switch (type) {
+    case Execute: {
+        bool permanent = false;
+        if (!hardware && size <= 1)
+            hardware = target->hardwareBreakpointTypeRequired(address, true, permanent);
+        else
+            hardware = true;
+        if (isARMCodeAt(address))
+            flags |= ARMTargetInterface::BreakARMInstruction;
+        if (permanent)
+            flags |= ARMTargetInterface::BreakPermanent;
+        flags |= ARMTargetInterface::BreakExecution;
+        break;
+    }
+    case Write:
+        flags |= ARMTargetInterface::BreakDataWrite;
+        hardware = true;
+        break;
+    case Read:
+        flags |= ARMTargetInterface::BreakDataRead;
+        hardware = true;
+        break;
+    default:
+        throw DebuggerBreakpointFailure("Unsupported breakpoint type");
+    }
+    if (action == QLatin1String("Set Chain"))
+        flags |= 0x080;
+    else if (action == QLatin1String("Stop (When Chain Set)"))
+        flags |= 0x100;
+    else if (action == QLatin1String("Trace"))
+        flags |= 0x200;
+    return target->addBreakpoint(address, unsigned(size), value, valueMask, count, flags, hardware);
+}
+
+DebuggerBreakpoint *ARMDebugger::setBreakpoint(const QString &executable, const Path &file, int line, int count,
+                                               bool hardware, bool temporary, const QString &action, const QString &)
+{
+    std::vector<unsigned long> rows;
+    if (!mapSourceLine(executable, file, line, rows))
+        throw DebuggerBreakpointFailure("No code for breakpoint");
+    // One location per function holding the line, at its lowest address (gdb's rule): a line's
+    // other rows (a loop's test, the code after a call) would stop it again inside the line.
+    std::sort(rows.begin(), rows.end());
+    // Rows that begin no statement (is_stmt clear: code of the line moved among other lines')
+    // take no breakpoint where the line has a statement row (gdb's rule).
+    auto statement = [this](unsigned long address) {
+        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+        return !elf || !elf->dwarfFile || elf->dwarfFile->isStatement(unsigned(address));
+    };
+    if (std::any_of(rows.begin(), rows.end(), statement))
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](unsigned long a) { return !statement(a); }), rows.end());
+    std::vector<unsigned long> addresses;
+    std::vector<std::pair<unsigned, unsigned>> functions;
+    for (unsigned long address : rows) {
+        ElfDwarfFile *elf = getElfDwarfFile(unsigned(address));
+        DwarfFile *dwarf = elf ? elf->dwarfFile : nullptr;
+        unsigned start = 0, end = 0;
+        if (!dwarf || !dwarf->getFunctionRange(unsigned(address), start, end)) {
+            addresses.push_back(address);
+            continue;
+        }
+        if (std::find(functions.begin(), functions.end(), std::make_pair(start, end)) != functions.end())
+            continue;
+        functions.emplace_back(start, end);
+        addresses.push_back(address);
+    }
+    ARMBreakpoint *last = nullptr;
+    try {
+        for (unsigned long address : addresses) {
+            auto *made = static_cast<ARMBreakpoint *>(createBreakpoint(false, Execute, unsigned(address), 1, 0,
+                                                                       0xFFFFFFFF, temporary, count, hardware, action));
+            made->older = last;
+            if (last)
+                last->newer = made;
+            last = made;
+        }
+    } catch (const DebuggerBreakpointFailure &) {
+        clearBreakpoint(last);
+        throw;
+    }
+    return last;
+}
+
+DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context, const QString &expression,
+                                               const QString &trigger, int count, bool hardware, bool temporary,
+                                               const QString &action, const QString &)
+{
+    std::list<BreakpointExpression *> conditions;
+    struct Discard {
+        std::list<BreakpointExpression *> &list;
+        ~Discard()
+        {
+            for (BreakpointExpression *c : list)
+                delete c;
+        }
+    } discard{conditions};
+
+    // A symbol's own name is its range, unless a frame and a source position scope the names.
+    if (!(context.frame && !context.file.isEmpty()) && !m_files.empty()) {
+        ElfDwarfFile *file = getElfDwarfFile(context.executable);
+        if (file && file->elfFile) {
+            ElfSymbol *symbol = file->elfFile->findSymbol(expression.toUtf8().constData());
+            if (!symbol && expression.contains(QLatin1String("::")))
+                symbol = file->elfFile->findQualifiedFunction(expression); // C++ scopes, as written
+            if (symbol) {
+                auto *condition = new BreakpointExpression;
+                condition->address = symbol->value();
+                condition->size = symbol->entry->st_size;
+                // A function stops past its prologue, where its arguments and locals are read
+                // right and a step keeps to its frame (as gdb does).
+                const unsigned type = symbol->entry->st_info & 0xF;
+                if ((type == Elf::STT_FUNC || type == 13) && trigger.isEmpty()) {
+                    const unsigned stop = afterPrologue(file->dwarfFile, symbol->value());
+                    if (stop != symbol->value()) {
+                        condition->address = stop;
+                        condition->size = 1;
+                    }
+                }
+                conditions.push_back(condition);
+            }
+        }
+    }
+    // A function inlined where it is called stops at each of its inlined instances (as gdb
+    // does), beside its out-of-line copy if there is one.
+    std::vector<unsigned> inlined;
+    if (trigger.isEmpty() && !(context.frame && !context.file.isEmpty()) && !m_files.empty())
+        if (ElfDwarfFile *file = getElfDwarfFile(context.executable))
+            inlined = inlinedEntries(file->dwarfFile, expression);
+    if (conditions.empty() && !inlined.empty()) {
+        ARMBreakpoint *last = nullptr;
+        try {
+            for (unsigned address : inlined) {
+                auto *made = static_cast<ARMBreakpoint *>(
+                    createBreakpoint(false, Execute, address, 1, 0, 0xFFFFFFFF, temporary, count, hardware, action));
+                made->older = last;
+                if (last)
+                    last->newer = made;
+                last = made;
+            }
+        } catch (const DebuggerBreakpointFailure &) {
+            clearBreakpoint(last);
+            throw;
+        }
+        return last;
+    }
+    if (conditions.empty()) {
+        m_evaluator->frame = context.frame;
+        m_evaluator->executable = context.executable;
+        std::unique_ptr<Expression> tree;
+        try {
+            tree.reset(m_evaluator->parse(expression));
+            if (!tree)
+                throw DebuggerBreakpointFailure("Invalid expression");
+            evaluateBreakpointExpression(tree.get(), conditions);
+        } catch (const ParserException &e) {
+            throw DebuggerBreakpointFailure(e.getCause());
+        }
+    }
+
+    bool useSymbolType = false;
+    breakType type = Execute;
+    if (trigger.isEmpty())
+        useSymbolType = true;
+    else if (trigger == QLatin1String("Read"))
+        type = Read;
+    else if (trigger == QLatin1String("Write"))
+        type = Write;
+
+    if (conditions.empty())
+        return nullptr;
+    const BreakpointExpression &condition = *conditions.front();
+    unsigned mask;
+    if (condition.comparison == 0)
+        mask = condition.mask;
+    else if (condition.comparison == 2)
+        mask = ~condition.mask; // the target's value mask marks the bits to ignore
+    else
+        throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
+    return createBreakpoint(useSymbolType, type, condition.address, int(condition.size), condition.value, mask,
+                            temporary, count, hardware, action);
+}
+
+void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)
+{
+    ARMTargetInterface *target = armTarget();
+    if (!target)
+        return;
+    if (!breakpoint) {
+        // The target's removeBreakpoints takes them out of the target but keeps them for the
+        // next apply; clearing every breakpoint also deletes them, or they would still stop.
+        target->removeBreakpoints();
+        for (ARMBreakpoint *b : ARMBreakpoints::Set(target->allBreakpoints()))
+            target->removeBreakpoint(b);
+        return;
+    }
+    for (auto *b = static_cast<ARMBreakpoint *>(breakpoint); b;) {
+        ARMBreakpoint *older = b->older;
+        target->removeBreakpoint(b);
+        b = older;
+    }
+}
+
+bool ARMDebugger::canBreakAt(const QString &executable, const Path &file, int line, DebuggerBreakpoint *&existing)
+{
+    unsigned address = 0;
+    if (!getAddress(executable, file, line, address))
+        return false;
+    ARMTargetInterface *target = armTarget();
+    existing = target ? target->breakpointIsSet(address, false) : nullptr;
+    return true;
+}
+
+std::set<DebuggerBreakpoint *> ARMDebugger::lastMatchedBreakpoints()
+{
+    m_lastMatched.clear();
+    if (ARMTargetInterface *target = armTarget()) {
+        for (ARMBreakpoint *b : target->matchedBreakpoints()) {
+            while (b->newer)
+                b = b->newer;
+            m_lastMatched.insert(b);
+        }
+    }
+    return m_lastMatched;
+}
+
+QStringList ARMDebugger::getBreakTriggers()
+{
+    return {QStringLiteral("Execute"), QStringLiteral("Read"), QStringLiteral("Write")};
+}
+
+QStringList ARMDebugger::getBreakActions()
+{
+    QStringList actions{QStringLiteral("Stop")};
+    ARMTargetInterface *target = armTarget();
+    if (target && target->hasTracepoints())
+        actions << QStringLiteral("Trace");
+    if (target && target->hasChainedBreakPointPair())
+        actions << QStringLiteral("Set Chain") << QStringLiteral("Stop (When Chain Set)");
+    return actions;
+}
+
+QStringList ARMDebugger::getHardwareBreakPoints(const QString &action)
+{
+    ARMTargetInterface *target = armTarget();
+    if (action == QLatin1String("Trace") && target && target->hasTracepoints()) {
+        QStringList names;
+        for (int i = 0; i < target->getNumTracepoints(); ++i)
+            names << QString::fromUtf8(target->getTracepointName(i));
+        return names;
+    }
+    return {QStringLiteral("Any")};
+}
+
+QString ARMDebugger::instructionText(unsigned address)
+{
+    const unsigned at = address & ~1u;
+    const bool thumb = address & 1;
+    ElfDwarfFile *file = getElfDwarfFile(at);
+    if (!file || !file->elfFile || !file->elfFile->findProgram(at))
+        return QString();
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (!file->elfFile->getDataEx(at, 4, false, bytes, 0))
+        return QString();
+    const bool little = file->elfFile->endian() == Endian::Little;
+    const auto half = [&](int i) {
+        return little ? unsigned(bytes[i] | bytes[i + 1] << 8) : unsigned(bytes[i] << 8 | bytes[i + 1]);
+    };
+    ARMDisassembler disassembler(m_architecture ? m_architecture : ARMRegisters::m_ARMnotCM3 ? ARM::v5TE : ARM::v7M,
+                                 m_coreType);
+    char text[ARMInstructionSetDisassembler::kLineSize] = {};
+    bool wide = false;
+    if (!thumb) {
+        const unsigned word = little ? half(0) | half(2) << 16 : half(0) << 16 | half(2);
+        disassembler.disassemble(true, at, word, text, wide);
+    } else {
+        disassembler.disassemble(false, at, half(0), text, wide);
+        if (wide)
+            disassembler.disassemble(false, at + 2, half(2), text, wide);
+    }
+    return QString::fromLatin1(text).trimmed();
+}
+
+void ARMDebugger::iterateExecutionCount()
+{
+    ARMTargetInterface *target = armTarget();
+    s_counts = target ? target->getCounts() : ARMTargetInterface::ExecutionCounts{};
+    s_countPosition = 0;
+}
+
+bool ARMDebugger::getExecutionCount(unsigned &address, unsigned &count, unsigned &extra, QString &text)
+{
+    if (s_countPosition >= s_counts.size())
+        return false;
+    const auto &entry = s_counts[s_countPosition++];
+    address = entry.first;
+    count = entry.second;
+    extra = 0;
+    text = instructionText(address);
+    return true;
+}
+
+void ARMDebugger::setTraceEnabled(bool on)
+{
+    if (ARMTargetInterface *target = armTarget())
+        target->setTraceEnabled(on);
+}
+
+bool ARMDebugger::getTraceEnabled()
+{
+    ARMTargetInterface *target = armTarget();
+    return target && target->getTraceEnabled();
+}
+
+void ARMDebugger::iterateTrace()
+{
+    ARMTargetInterface *target = armTarget();
+    s_trace = target ? target->getTrace() : std::vector<unsigned>{};
+    s_tracePosition = 0;
+}
+
+bool ARMDebugger::getTrace(unsigned &address, unsigned &, QString &text)
+{
+    if (s_tracePosition >= s_trace.size())
+        return false;
+    address = s_trace[s_tracePosition++];
+    text = address == 0xFFFFFFFF ? QStringLiteral("***Invalid PC****") : instructionText(address);
+    return true;
+}

@@ -1,0 +1,714 @@
+#include "debugger/elf/Elf.h"
+
+#include "debugger/gcclib.h"
+#include "foundation/ByteReader.h"
+#include "foundation/HException.h"
+#include "foundation/Path.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Elf;
+
+namespace {
+
+const unsigned char elfMagic[4] = {0x7F, 'E', 'L', 'F'};
+
+ByteReader::Order readerOrder(Endian::EndianType order)
+{
+    return order == Endian::Little ? ByteReader::Little : ByteReader::Big;
+}
+
+[[noreturn]] void invalid(const QString &name)
+{
+    throw HException(QStringLiteral("invalid ELF file: ") + name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// ElfSection, ElfProgram, symbols
+
+ElfSection::ElfSection(Elf32_Shdr *h, ElfFile *f) : header(h), file(f)
+{
+    const Endian::EndianType order = f->endian();
+    uint32_t *words = &h->sh_name;
+    for (int i = 0; i < 10; ++i)
+        words[i] = ElfOrder::get32(words[i], order);
+    // A SHT_NOBITS section has no contents; its offset may lie anywhere.
+    data = f->image + std::min<uint32_t>(h->sh_offset, uint32_t(f->imageSize));
+}
+
+uint32_t ElfSection::fileSize() const
+{
+    return header->sh_type == SHT_NOBITS ? 0 : header->sh_size;
+}
+
+QString ElfSection::string(int offset) const
+{
+    if (header->sh_type != SHT_STRTAB)
+        throw HException("not a string section");
+    if (offset < 0 || uint32_t(offset) >= header->sh_size)
+        return QString();
+    const char *text = reinterpret_cast<const char *>(data) + offset;
+    return QString::fromLatin1(text, qsizetype(strnlen(text, header->sh_size - uint32_t(offset))));
+}
+
+QString ElfSection::name() const
+{
+    // e_shstrndx 0 (SHN_UNDEF) means the file has no name table, whatever section 0 holds.
+    ElfSection *names = file->header->e_shstrndx == SHN_UNDEF ? nullptr
+                                                              : file->getSection(file->header->e_shstrndx);
+    if (!names || names->header->sh_type != SHT_STRTAB)
+        return QString();
+    return names->string(int(header->sh_name));
+}
+
+QString ElfSection::type() const
+{
+    switch (header->sh_type) {
+    case 0: return QStringLiteral("SHT_NULL");
+    case 1: return QStringLiteral("SHT_PROGBITS");
+    case 2: return QStringLiteral("SHT_SYMTAB");
+    case 3: return QStringLiteral("SHT_STRTAB");
+    case 4: return QStringLiteral("SHT_RELA");
+    case 5: return QStringLiteral("SHT_HASH");
+    case 6: return QStringLiteral("SHT_DYNAMIC");
+    case 7: return QStringLiteral("SHT_NOTE");
+    case 8: return QStringLiteral("SHT_NOBITS");
+    case 9: return QStringLiteral("SHT_REL");
+    case 10: return QStringLiteral("SHT_SHLIB");
+    case 11: return QStringLiteral("SHT_DYNSYM");
+    case 14: return QStringLiteral("SHT_INIT_ARRAY");
+    case 15: return QStringLiteral("SHT_FINI_ARRAY");
+    case 16: return QStringLiteral("SHT_PREINIT_ARRAY");
+    case 17: return QStringLiteral("SHT_GROUP");
+    case 18: return QStringLiteral("SHT_SYMTAB_SHNDX");
+    case 0x70000000: return QStringLiteral("SHT_LOPROC");
+    case 0x70000001: return QStringLiteral("SHT_ARM_EXIDX");
+    case 0x70000002: return QStringLiteral("SHT_ARM_PREEMPTMAP");
+    case 0x70000003: return QStringLiteral("SHT_ARM_ATTRIBUTES");
+    case 0x70000004: return QStringLiteral("SHT_ARM_DEBUGOVERLAY");
+    case 0x70000005: return QStringLiteral("SHT_ARM_OVERLAYSECTION");
+    case 0x7FFFFFFF: return QStringLiteral("SHT_HIPROC");
+    case 0x80000000: return QStringLiteral("SHT_LOUSER");
+    case 0xFFFFFFFF: return QStringLiteral("SHT_HIUSER");
+    default: return QStringLiteral("UNKNOWN section type");
+    }
+}
+
+QString ElfSection::flags() const
+{
+    static const char *const names[] = {"SHF_WRITE", "SHF_ALLOC", "SHF_EXECINSTR"};
+    QString text;
+    for (int bit = 0; bit < 3; ++bit) {
+        if (!(header->sh_flags & (1u << bit)))
+            continue;
+        if (!text.isNull())
+            text += QLatin1Char('+');
+        text += QLatin1String(names[bit]);
+    }
+    return text;
+}
+
+ElfProgram::ElfProgram(Elf32_Phdr *h, ElfFile *f) : header(h)
+{
+    const Endian::EndianType order = f->endian();
+    uint32_t *words = &h->p_type;
+    for (int i = 0; i < 8; ++i)
+        words[i] = ElfOrder::get32(words[i], order);
+    data = f->image + h->p_offset;
+}
+
+ElfSymbol::ElfSymbol(Elf32_Sym *e, ElfFile *file, bool demangle) : entry(e)
+{
+    const Endian::EndianType order = file->endian();
+    e->st_name = ElfOrder::get32(e->st_name, order);
+    e->st_value = ElfOrder::get32(e->st_value, order);
+    e->st_size = ElfOrder::get32(e->st_size, order);
+    e->st_shndx = ElfOrder::get16(e->st_shndx, order);
+    if (!file->symbolStringTable || e->st_name == 0)
+        return;
+    if (demangle) {
+        // The string table was checked to end in a zero byte, so the text is terminated.
+        const char *raw = reinterpret_cast<const char *>(file->symbolStringTable->data) + e->st_name;
+        name = gcclib::demangle(raw, file->linkedByADS12);
+    } else {
+        name = file->string(int(e->st_name));
+    }
+}
+
+ARMElfSymbol::ARMElfSymbol(Elf32_Sym *e, ElfFile *file, bool demangle)
+    : ElfSymbol(e, file, demangle)
+{
+    const unsigned type = e->st_info & 0xF;
+    const unsigned v = e->st_value;
+    if (type == STT_FUNC && (v & 1)) {
+        address = v & ~1u;
+        kind = ThumbCode;
+    } else {
+        address = v;
+        kind = (type == STT_ARM_TFUNC || type == STT_ARM_16BIT) ? ThumbCode
+               : type == STT_FUNC                               ? ARMCode
+                                                                : Other;
+    }
+    address = file->addLoadAddress(address);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ElfFile
+
+ElfFile::ElfFile(bool arm, bool demangle) : makeARMSymbols(arm), demangleNames(demangle) {}
+
+ElfFile::~ElfFile()
+{
+    clear();
+}
+
+bool ElfFile::isElfFile(const Path &path)
+{
+    QFile f(path.osPathQString());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[52];
+    if (f.read(buffer, 52) != 52)
+        return false;
+    return std::memcmp(buffer, elfMagic, 4) == 0;
+}
+
+bool ElfFile::elfHeaderValid(const Elf32_Ehdr &h)
+{
+    return std::memcmp(h.e_ident, elfMagic, 4) == 0;
+}
+
+void ElfFile::load(const Path &path)
+{
+    clear();
+    const QString name = QString::fromLocal8Bit(path.osPath());
+    QFile f(path.osPathQString());
+    if (!f.open(QIODevice::ReadOnly))
+        throw HException(QStringLiteral("cannot open ") + name);
+    const qint64 size = f.size();
+    if (size > INT_MAX)
+        throw HException(QStringLiteral("cannot read ") + name);
+    unsigned char *block = new unsigned char[size_t(std::max<qint64>(size, 1))];
+    const qint64 got = size ? f.read(reinterpret_cast<char *>(block), size) : 0;
+    f.close();
+    if (got != size) {
+        delete[] block;
+        throw HException(QStringLiteral("cannot read ") + name);
+    }
+    if (size < 4 || std::memcmp(block, elfMagic, 4) != 0 || size < qint64(sizeof(Elf32_Ehdr))
+        || block[EI_CLASS] != ELFCLASS32) {
+        delete[] block;
+        invalid(name);
+    }
+    load(block, int(size), name);
+}
+
+void ElfFile::loadMapped(const Path &path)
+{
+    clear();
+    const QString name = QString::fromLocal8Bit(path.osPath());
+    const int fd = ::open(path.osPath(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw HException(QStringLiteral("cannot open ") + name);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < qint64(sizeof(Elf32_Ehdr))
+        || info.st_size > INT_MAX) {
+        // Too short, too long or not a plain file: read, and rejected, as load() does.
+        ::close(fd);
+        load(path);
+        return;
+    }
+    const size_t size = size_t(info.st_size);
+    void *mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        load(path);
+        return;
+    }
+    unsigned char *block = static_cast<unsigned char *>(mapped);
+    if (std::memcmp(block, elfMagic, 4) != 0 || block[EI_CLASS] != ELFCLASS32) {
+        ::munmap(mapped, size);
+        invalid(name);
+    }
+    mappedSize = size;
+    load(block, int(size), name);
+}
+
+void ElfFile::load(unsigned char *block, int size, const QString &name)
+{
+    image = block;
+    imageSize = size;
+    sourceName = name;
+    if (size < int(sizeof(Elf32_Ehdr))) {
+        clear();
+        invalid(name);
+    }
+    header = reinterpret_cast<Elf32_Ehdr *>(image);
+    byteOrder = image[EI_DATA] == ELFDATA2LSB ? Endian::Little : Endian::Big;
+    try {
+        validate(name);
+    } catch (...) {
+        clear();
+        throw;
+    }
+    Elf32_Ehdr *h = header;
+    h->e_type = ElfOrder::get16(h->e_type, byteOrder);
+    h->e_machine = ElfOrder::get16(h->e_machine, byteOrder);
+    h->e_version = ElfOrder::get32(h->e_version, byteOrder);
+    h->e_entry = ElfOrder::get32(h->e_entry, byteOrder);
+    h->e_phoff = ElfOrder::get32(h->e_phoff, byteOrder);
+    h->e_shoff = ElfOrder::get32(h->e_shoff, byteOrder);
+    h->e_flags = ElfOrder::get32(h->e_flags, byteOrder);
+    h->e_ehsize = ElfOrder::get16(h->e_ehsize, byteOrder);
+    h->e_phentsize = ElfOrder::get16(h->e_phentsize, byteOrder);
+    h->e_phnum = ElfOrder::get16(h->e_phnum, byteOrder);
+    h->e_shentsize = ElfOrder::get16(h->e_shentsize, byteOrder);
+    h->e_shnum = ElfOrder::get16(h->e_shnum, byteOrder);
+    h->e_shstrndx = ElfOrder::get16(h->e_shstrndx, byteOrder);
+    loadPrograms();
+    loadSections();
+    mapSections();
+}
+
+// The checks that make the in-place model safe, read with the bounds-checked reader in the
+// file's byte order: the program and section tables, every section's contents except
+// SHT_NOBITS, every program's file part, the section-name table and every name offset in it,
+// the symbol table (entry size, count and alignment) and its string table, and every symbol's
+// name offset. Tables must be 4-byte aligned, as the format requires, because the model reads
+// their records in place.
+void ElfFile::validate(const QString &name) const
+{
+    ByteReader r(image, size_t(imageSize), readerOrder(byteOrder));
+    r.seek(16);
+    r.skip(2 + 2 + 4 + 4); // e_type, e_machine, e_version, e_entry
+    const uint32_t phoff = r.u32();
+    const uint32_t shoff = r.u32();
+    r.skip(4 + 2 + 2); // e_flags, e_ehsize, e_phentsize
+    const uint16_t phnum = r.u16();
+    r.skip(2);
+    const uint16_t shnum = r.u16();
+    const uint16_t shstrndx = r.u16();
+    if (!r.ok())
+        invalid(name);
+    // The header and the tables put into host order in place must not share a byte: a second
+    // turn would undo the first, and what is read after it would not be what was checked here.
+    // The texts read by name (section names, symbol names) must lie outside them too.
+    struct Span {
+        uint64_t begin, end;
+    };
+    std::vector<Span> turned;
+    auto addTurned = [&](Span s) {
+        if (s.begin == s.end)
+            return;
+        for (const Span &t : turned)
+            if (s.begin < t.end && t.begin < s.end)
+                invalid(name);
+        turned.push_back(s);
+    };
+    auto outsideTurned = [&](Span s) {
+        for (const Span &t : turned)
+            if (s.begin < s.end && s.begin < t.end && t.begin < s.end)
+                invalid(name);
+    };
+    addTurned({0, 52});
+    addTurned({phoff, phoff + uint64_t(phnum) * 32});
+    addTurned({shoff, shoff + uint64_t(shnum) * 40});
+    if (phnum && (phoff % 4 || !r.contains(phoff, uint64_t(phnum) * 32)))
+        invalid(name);
+    if (shnum && (shoff % 4 || !r.contains(shoff, uint64_t(shnum) * 40)))
+        invalid(name);
+
+    for (unsigned i = 0; i < phnum; ++i) {
+        r.seek(phoff + 32 * i + 4);
+        const uint32_t offset = r.u32();
+        r.skip(8);
+        const uint32_t filesz = r.u32();
+        if (!r.ok() || !r.contains(offset, filesz))
+            invalid(name);
+    }
+
+    struct Shdr {
+        uint32_t name, type, offset, size, entsize;
+    };
+    std::vector<Shdr> table(shnum);
+    for (unsigned i = 0; i < shnum; ++i) {
+        r.seek(shoff + 40 * i);
+        Shdr &s = table[i];
+        s.name = r.u32();
+        s.type = r.u32();
+        r.skip(8); // sh_flags, sh_addr
+        s.offset = r.u32();
+        s.size = r.u32();
+        r.skip(12); // sh_link, sh_info, sh_addralign
+        s.entsize = r.u32();
+        if (!r.ok() || (s.type != SHT_NOBITS && !r.contains(s.offset, s.size)))
+            invalid(name);
+    }
+
+    // Section names; e_shstrndx 0 (SHN_UNDEF) means the file has no name table.
+    if (shstrndx == SHN_UNDEF || shstrndx >= shnum)
+        return;
+    const Shdr &names = table[shstrndx];
+    if (names.type != SHT_STRTAB)
+        invalid(name);
+    outsideTurned({names.offset, uint64_t(names.offset) + names.size});
+    auto sectionName = [&](const Shdr &s) -> QByteArray {
+        const char *text = reinterpret_cast<const char *>(image) + names.offset + s.name;
+        return QByteArray(text, qsizetype(strnlen(text, names.size - s.name)));
+    };
+    const Shdr *symtab = nullptr;
+    const Shdr *strtab = nullptr;
+    for (const Shdr &s : table) {
+        if (s.name >= names.size) {
+            if (s.name == 0 && names.size == 0)
+                continue;
+            invalid(name);
+        }
+        const QByteArray n = sectionName(s);
+        if (n == ".symtab")
+            symtab = &s; // the last of a name wins, as in the name map
+        else if (n == ".strtab")
+            strtab = &s;
+    }
+    if (!symtab)
+        return;
+    if (symtab->type == SHT_NOBITS || symtab->entsize == 0 || symtab->offset % 4)
+        invalid(name);
+    const uint32_t count = symtab->size / symtab->entsize;
+    if (uint64_t(count) * 16 > symtab->size)
+        invalid(name);
+    if (count == 0)
+        return;
+    addTurned({symtab->offset, symtab->offset + uint64_t(count) * 16});
+    // Symbol names are read as C texts: the table must end in a zero byte.
+    if (!strtab || strtab->type != SHT_STRTAB || strtab->size == 0
+        || image[strtab->offset + strtab->size - 1] != 0)
+        invalid(name);
+    outsideTurned({strtab->offset, uint64_t(strtab->offset) + strtab->size});
+    for (uint32_t j = 0; j < count; ++j) {
+        r.seek(symtab->offset + 16 * j);
+        if (r.u32() >= strtab->size || !r.ok())
+            invalid(name);
+    }
+}
+
+void ElfFile::loadPrograms()
+{
+    for (unsigned i = 0; i < header->e_phnum; ++i)
+        programs.push_back(new ElfProgram(
+            reinterpret_cast<Elf32_Phdr *>(image + header->e_phoff + 32 * i), this));
+}
+
+void ElfFile::loadSections()
+{
+    sections.resize(header->e_shnum);
+    for (unsigned i = 0; i < header->e_shnum; ++i)
+        sections[i] = new ElfSection(reinterpret_cast<Elf32_Shdr *>(image + header->e_shoff + 40 * i), this);
+}
+
+void ElfFile::mapSections()
+{
+    ElfSection *names = header->e_shstrndx == SHN_UNDEF ? nullptr : getSection(header->e_shstrndx);
+    if (names && names->header->sh_type == SHT_STRTAB) {
+        for (ElfSection *s : sections)
+            sectionsByName[s->name()] = s;
+    }
+    symbolStringTable = getSection(QStringLiteral(".strtab"));
+
+    linkedByADS12 = linkedByRVCT31 = false;
+    if (ElfSection *comment = getSection(QStringLiteral(".comment"))) {
+        const uint32_t n = comment->fileSize();
+        const char *text = reinterpret_cast<const char *>(comment->data);
+        const QByteArray contents(text, qsizetype(strnlen(text, n)));
+        linkedByADS12 = contents.startsWith("ARM Linker, ADS1.2");
+        linkedByRVCT31 = contents.startsWith("ARM Linker, RVCT3.1");
+    }
+
+    ElfSection *symtab = getSection(QStringLiteral(".symtab"));
+    if (!symtab || !readSymbols)
+        return;
+    const uint32_t count = symtab->header->sh_size / symtab->header->sh_entsize;
+    // The symbol objects live side by side in one store (reserved once, so their addresses
+    // stay fixed); the tables point into it.
+    if (makeARMSymbols)
+        armSymbolStore.reserve(count);
+    else
+        plainSymbolStore.reserve(count);
+    symbolsByName.reserve(count);
+    symbolsByAddress.reserve(count);
+    for (uint32_t j = 0; j < count; ++j) {
+        auto *entry = reinterpret_cast<Elf32_Sym *>(symtab->data + 16 * j);
+        ElfSymbol *symbol;
+        if (makeARMSymbols)
+            symbol = &armSymbolStore.emplace_back(entry, this, demangleNames);
+        else
+            symbol = &plainSymbolStore.emplace_back(entry, this, demangleNames);
+        if (symbol->name.isEmpty() || symbol->name.at(0) == QLatin1Char('$')) {
+            otherSymbols.push_back(symbol);
+            continue;
+        }
+        symbolsByName.push_back(symbol);
+        if (entry->st_shndx < header->e_shnum)
+            symbolsByAddress.push_back(symbol);
+    }
+    sortSymbolTables();
+}
+
+// Both sorts run over compact keys beside the pointers, so that comparing two symbols touches
+// neither the symbol objects nor (for addresses) a virtual call. The orders are exactly those
+// of ElfSymbolNameLT and ElfSymbolAddressLT.
+void ElfFile::sortSymbolTables()
+{
+    struct NameKey {
+        QStringView name;
+        ElfSymbol *symbol;
+    };
+    std::vector<NameKey> names;
+    names.reserve(symbolsByName.size());
+    for (ElfSymbol *s : symbolsByName)
+        names.push_back({QStringView(s->name), s});
+    std::sort(names.begin(), names.end(), [](const NameKey &a, const NameKey &b) {
+        return QtPrivate::compareStrings(a.name, b.name) < 0;
+    });
+    for (size_t i = 0; i < names.size(); ++i)
+        symbolsByName[i] = names[i].symbol;
+
+    struct AddressKey {
+        unsigned value;
+        ElfSymbol *symbol;
+    };
+    std::vector<AddressKey> addresses;
+    addresses.reserve(symbolsByAddress.size());
+    for (ElfSymbol *s : symbolsByAddress)
+        addresses.push_back({s->value(), s});
+    std::sort(addresses.begin(), addresses.end(),
+              [](const AddressKey &a, const AddressKey &b) { return a.value < b.value; });
+    for (size_t i = 0; i < addresses.size(); ++i)
+        symbolsByAddress[i] = addresses[i].symbol;
+}
+
+void ElfFile::clearSymbols()
+{
+    symbolsByName.clear();
+    symbolsByAddress.clear();
+    otherSymbols.clear();
+    armSymbolStore.clear();
+    plainSymbolStore.clear();
+}
+
+void ElfFile::clear()
+{
+    clearSymbols();
+    for (ElfProgram *p : programs)
+        delete p;
+    programs.clear();
+    for (ElfSection *s : sections)
+        delete s;
+    sections.clear();
+    sectionsByName.clear();
+    symbolStringTable = nullptr;
+    linkedByADS12 = linkedByRVCT31 = false;
+    if (mappedSize)
+        ::munmap(image, mappedSize);
+    else
+        delete[] image;
+    mappedSize = 0;
+    image = nullptr;
+    imageSize = 0;
+    header = nullptr;
+    byteOrder = Endian::Little;
+    sourceName.clear();
+}
+
+ElfSection *ElfFile::getSection(int index) const
+{
+    if (!header || index < 0 || index >= int(sections.size()))
+        return nullptr;
+    return sections[size_t(index)];
+}
+
+ElfSection *ElfFile::getSection(const QString &name) const
+{
+    return sectionsByName.value(name, nullptr);
+}
+
+ElfProgram *ElfFile::findProgram(unsigned int address) const
+{
+    for (ElfProgram *p : programs) {
+        const Elf32_Phdr *h = p->header;
+        if (h->p_type == PT_LOAD && h->p_filesz != 0 && h->p_vaddr <= address
+            && uint64_t(address) < uint64_t(h->p_vaddr) + h->p_memsz)
+            return p;
+    }
+    return nullptr;
+}
+
+unsigned char *ElfFile::getDataEx(unsigned int address, int length, bool virtualNotPhysical,
+                                  unsigned char *buffer, unsigned char fill)
+{
+    if (length < 0)
+        return nullptr;
+    const uint64_t first = address;
+    const uint64_t end = first + uint64_t(length); // one past the range
+    if (!buffer) {
+        for (ElfProgram *p : programs) {
+            const uint64_t base = virtualNotPhysical ? p->header->p_vaddr : p->header->p_paddr;
+            if (base <= first && end <= base + p->header->p_filesz)
+                return p->data + (first - base);
+        }
+        return nullptr;
+    }
+    std::memset(buffer, fill, size_t(length));
+    if (length == 0)
+        return buffer;
+    for (ElfProgram *p : programs) {
+        const uint64_t base = virtualNotPhysical ? p->header->p_vaddr : p->header->p_paddr;
+        const uint64_t filesz = p->header->p_filesz;
+        if (filesz == 0 || base >= end || base + filesz <= first)
+            continue;
+        if (first >= base) {
+            const uint64_t n = std::min<uint64_t>(uint64_t(length), filesz - (first - base));
+            std::memcpy(buffer, p->data + (first - base), size_t(n));
+        } else {
+            const uint64_t n = std::min<uint64_t>(filesz, uint64_t(length) - (base - first));
+            std::memcpy(buffer + (base - first), p->data, size_t(n));
+        }
+    }
+    return buffer;
+}
+
+QString ElfFile::string(int offset) const
+{
+    return symbolStringTable ? symbolStringTable->string(offset) : QString();
+}
+
+QString ElfFile::string(int offset, const QString &sectionName) const
+{
+    ElfSection *s = getSection(sectionName);
+    return s ? s->string(offset) : QString();
+}
+
+ElfSymbol *ElfFile::findSymbol(unsigned int address) const
+{
+    if (symbolsByAddress.empty())
+        return nullptr;
+    auto p = std::lower_bound(symbolsByAddress.begin(), symbolsByAddress.end(), address,
+                              [](const ElfSymbol *s, unsigned a) { return s->value() < a; });
+    if (p == symbolsByAddress.begin() && (*p)->value() != address)
+        return nullptr;
+    if (p == symbolsByAddress.end())
+        return symbolsByAddress.back();
+    if ((*p)->value() == address)
+        return *p;
+    return *(p - 1);
+}
+
+ElfSymbol *ElfFile::findSymbol(const char *name) const
+{
+    const QString key = QString::fromLatin1(name);
+    auto p = std::lower_bound(symbolsByName.begin(), symbolsByName.end(), key,
+                              [](const ElfSymbol *s, const QString &k) { return s->name < k; });
+    return p != symbolsByName.end() && (*p)->name == key ? *p : nullptr;
+}
+
+ElfSymbol *ElfFile::findQualifiedFunction(const QString &name) const
+{
+    auto squeeze = [](QString text) {
+        text.remove(QLatin1Char(' '));
+        return text;
+    };
+    const QString wanted = squeeze(name);
+    if (wanted.isEmpty() || wanted.size() > 4096)
+        return nullptr;
+    const bool withParameters = wanted.contains(QLatin1Char('('));
+    ElfSymbol *best = nullptr;
+    for (ElfSymbol *s : symbolsByName) {
+        const unsigned type = s->entry->st_info & 0xF;
+        if (type != STT_FUNC && type != 13 /* STT_ARM_TFUNC */)
+            continue;
+        // The names are demangled already when the file was opened so.
+        QString demangled = squeeze(s->name.startsWith(QLatin1String("_Z"))
+                                        ? gcclib::demangle(s->name.toLatin1().constData(), false)
+                                        : s->name);
+        if (!withParameters) {
+            // The name without its parameter list (and a const qualifier after it); the
+            // parameters start at the '(' that closes the name, after any template arguments.
+            int depth = 0;
+            for (qsizetype i = 0; i < demangled.size(); ++i) {
+                const QChar c = demangled.at(i);
+                if (c == QLatin1Char('<'))
+                    ++depth;
+                else if (c == QLatin1Char('>'))
+                    --depth;
+                else if (c == QLatin1Char('(') && depth == 0 && i > 0 && !demangled.left(i).endsWith(QLatin1String("operator"))) {
+                    demangled.truncate(i);
+                    break;
+                }
+            }
+        } else if (demangled.endsWith(QLatin1String("const")) && !wanted.endsWith(QLatin1String("const"))) {
+            demangled.chop(5);
+        }
+        const bool matches = demangled == wanted
+                             || (demangled.endsWith(wanted) && demangled.size() > wanted.size() + 2
+                                 && demangled.mid(demangled.size() - wanted.size() - 2, 2) == QLatin1String("::"));
+        if (matches && (!best || s->value() < best->value()))
+            best = s;
+    }
+    return best;
+}
+
+bool ElfFile::findSymbols(unsigned int address, std::vector<ElfSymbol *> &out) const
+{
+    ElfSymbol *s = findSymbol(address);
+    if (!s)
+        return false;
+    const unsigned v = s->value();
+    auto p = std::lower_bound(symbolsByAddress.begin(), symbolsByAddress.end(), v,
+                              [](const ElfSymbol *e, unsigned a) { return e->value() < a; });
+    for (; p != symbolsByAddress.end() && (*p)->value() == v; ++p)
+        out.push_back(*p);
+    return true;
+}
+
+unsigned long ElfFile::endianTranslateUINT32(unsigned long value) const
+{
+    uint32_t v = uint32_t(value);
+    return ElfOrder::get32(v, byteOrder);
+}
+
+long ElfFile::endianTranslateINT32(long value) const
+{
+    return int32_t(endianTranslateUINT32(static_cast<unsigned long>(value)));
+}
+
+unsigned short ElfFile::endianTranslateUINT16(unsigned short value) const
+{
+    uint16_t v = value;
+    return ElfOrder::get16(v, byteOrder);
+}
+
+short ElfFile::endianTranslateINT16(short value) const
+{
+    return short(endianTranslateUINT16(static_cast<unsigned short>(value)));
+}
+
+void ElfFile::deEndianTranslateUINT32(unsigned int *p) const
+{
+    ElfOrder::put32(*p, *p, byteOrder);
+}
+
+void ElfFile::deEndianTranslateUINT16(unsigned short *p) const
+{
+    ElfOrder::put16(*p, *p, byteOrder);
+}
