@@ -233,6 +233,14 @@ QString esInsnText(const ESObject *global, const ESCode *code, std::int32_t posi
         return out + name + QString::asprintf("\t#%d", int(a));
     case ESOperandFormat::Target:
         return out + name + QString::asprintf("\t%04x", a);
+    case ESOperandFormat::LocTarget:
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a) + QString::asprintf(", %04x", b);
+    case ESOperandFormat::ArgTarget:
+        return out + name + tab + variableName(a) + QString::asprintf(", %04x", b);
+    case ESOperandFormat::NumTarget: {
+        double d = a < code->numbers.size() ? code->numbers[a] : 0.0;
+        return out + name + QString::asprintf("\t%g, %04x", d, b);
+    }
     }
     return out;
 }

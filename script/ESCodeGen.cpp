@@ -110,6 +110,14 @@ void ESCompiler::plant(ESVmOpcode op, std::int32_t &chain, int line)
     chain = m_currentCode->length - 2;
 }
 
+void ESCompiler::plant2(ESVmOpcode op, unsigned operand, std::int32_t &chain, int line)
+{
+    if (m_currentCode->length + 3 >= 0xffff)
+        fatal(m_context, QStringLiteral("patch constant too large"));
+    gen2(op, operand, unsigned(chain), line);
+    chain = m_currentCode->length - 2;
+}
+
 // A jump to a known (backward) target, under the same 16-bit rules as a planted one.
 void ESCompiler::genjumpto(ESVmOpcode op, std::int32_t target, int line)
 {
@@ -207,6 +215,46 @@ void ESCompiler::resolve(ESString *name, ESLocation &location)
         return;
     location.kind = ESLocation::Global;
     location.index = slot;
+}
+
+bool ESCompiler::frameVariable(const ESNode *n, ESLocation &location) const
+{
+    if (!n || n->kind != T_IDENT || !m_currentFunction || m_withDepth != 0 || m_currentCode->needsActivation
+        || n->name == g_argumentsString || n->name == g_evalString)
+        return false;
+    const int i = m_currentCode->findVariable(n->name);
+    if (i < 0)
+        return false;
+    if (m_currentCode->variables[std::size_t(i)].attributes & ParameterBit) {
+        location.kind = ESLocation::Argument;
+        location.index = i;
+    } else {
+        location.kind = ESLocation::Local;
+        location.index = i - m_currentCode->parameterCount;
+    }
+    return true;
+}
+
+bool ESCompiler::genfusedoperator(ESVmOpcode op, ESNode *right, int line)
+{
+    static constexpr ESVmOpcode arithmetic[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD};
+    static constexpr ESVmOpcode withLocal[] = {OP_ADDL, OP_SUBL, OP_MULL, OP_DIVL, OP_MODL};
+    static constexpr ESVmOpcode withNumber[] = {OP_ADDN, OP_SUBN, OP_MULN, OP_DIVN, OP_MODN};
+    for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
+        if (op != arithmetic[k])
+            continue;
+        ESLocation loc;
+        if (right->kind == T_NUMBER) {
+            gen1(withNumber[k], unsigned(right->number), line);
+            return true;
+        }
+        if (frameVariable(right, loc) && loc.kind == ESLocation::Local) {
+            gen1(withLocal[k], unsigned(loc.index), line);
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 ESString *ESCompiler::mktempnam()
@@ -459,8 +507,16 @@ void ESCompiler::gencond(ESNode *n, bool jumpIfTrue, std::int32_t &chain)
     }
     if (n->kind == '<' && jumpIfTrue) {
         genexpr(n->child[0], true);
-        genexpr(n->child[1], true);
-        plant(OP_JLT, chain, n->line);
+        ESNode *right = n->child[1];
+        ESLocation loc;
+        if (right->kind == T_NUMBER) {
+            plant2(OP_JLTN, unsigned(right->number), chain, n->line);
+        } else if (frameVariable(right, loc)) {
+            plant2(loc.kind == ESLocation::Local ? OP_JLTL : OP_JLTA, unsigned(loc.index), chain, n->line);
+        } else {
+            genexpr(right, true);
+            plant(OP_JLT, chain, n->line);
+        }
         return;
     }
     genexpr(n, true);
@@ -628,8 +684,11 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
             spine.push_back(left);
         genexpr(left, true);
         for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            const ESVmOpcode op = binaryOp((*it)->kind);
+            if (genfusedoperator(op, (*it)->child[1], (*it)->line))
+                continue;
             genexpr((*it)->child[1], true);
-            gen0(binaryOp((*it)->kind), (*it)->line);
+            gen0(op, (*it)->line);
         }
         drop();
         return;

@@ -82,6 +82,7 @@ ESCode *assemble(const QString &text, const std::vector<ESCode *> &functions)
         case ESOperandFormat::None:
             break;
         case ESOperandFormat::Num:
+        case ESOperandFormat::NumTarget:
             a = code->addNumber(first.toDouble());
             break;
         case ESOperandFormat::Str:
@@ -105,12 +106,22 @@ ESCode *assemble(const QString &text, const std::vector<ESCode *> &functions)
             a = first.toUInt();
             break;
         }
+        unsigned b = second.toUInt();
+        if (format == ESOperandFormat::LocTarget || format == ESOperandFormat::ArgTarget
+            || format == ESOperandFormat::NumTarget) {
+            bool ok = false;
+            b = second.toUInt(&ok);
+            if (!ok) {
+                fixups.push_back({code->length + 3, second});
+                b = 0;
+            }
+        }
         if (operands == 0)
             code->addInsn(ESVmOpcode(op), line);
         else if (operands == 1)
             code->addInsn(ESVmOpcode(op), a, line);
         else
-            code->addInsn(ESVmOpcode(op), a, second.toUInt(), line);
+            code->addInsn(ESVmOpcode(op), a, b, line);
     }
     for (const Fixup &f : fixups) {
         if (!labels.contains(f.label)) {

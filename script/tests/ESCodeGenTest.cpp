@@ -57,7 +57,8 @@ const ListingCase functionCases[] = {
      "0005:  GETA o\n"
      "0008:  PUTF p\n"
      "000b:  RETU\n"},
-    {"a for loop on i < n ends with JLT", "function t(n) { for (var i = 0; i < n; i++) g(); }",
+    {"a for loop on i < n ends with a jump on less-than that takes the parameter",
+     "function t(n) { for (var i = 0; i < n; i++) g(); }",
      "0000:  NUM_0\n"
      "0001:  PUTL i\n"
      "0004:  J 0010\n"
@@ -65,9 +66,70 @@ const ListingCase functionCases[] = {
      "000c:  DROP\n"
      "000d:  INCL i\n"
      "0010:  GETL i\n"
-     "0013:  GETA n\n"
-     "0016:  JLT 0007\n"
-     "0019:  RETU\n"},
+     "0013:  JLTA n, 0007\n"
+     "0018:  RETU\n"},
+    {"a for loop on i < o.n ends with JLT", "function t(o) { for (var i = 0; i < o.n; i++) g(); }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL i\n"
+     "0004:  J 0010\n"
+     "0007:  CALLG g [idx=n], #0\n"
+     "000c:  DROP\n"
+     "000d:  INCL i\n"
+     "0010:  GETL i\n"
+     "0013:  GETA o\n"
+     "0016:  GETF n\n"
+     "0019:  JLT 0007\n"
+     "001c:  RETU\n"},
+    {"loops on a local or a constant bound jump with the bound fused in",
+     "function t() { var i = 0, k = 9; for (; i < k; i++); for (; i < 20; i++); }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL i\n"
+     "0004:  NUM 9\n"
+     "0007:  PUTL k\n"
+     "000a:  J 0010\n"
+     "000d:  INCL i\n"
+     "0010:  GETL i\n"
+     "0013:  JLTL k, 000d\n"
+     "0018:  J 001e\n"
+     "001b:  INCL i\n"
+     "001e:  GETL i\n"
+     "0021:  JLTN 20, 001b\n"
+     "0026:  RETU\n"},
+    {"arithmetic on a local or a number constant takes it as its operand; parameters, globals, "
+     "captured locals and other operators do not",
+     "function t(a) { var s = 0, u = 1; s = (s + u) % 7 - a * g; return s & u; }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL s\n"
+     "0004:  NUM_1\n"
+     "0005:  PUTL u\n"
+     "0008:  GETL s\n"
+     "000b:  ADDL u\n"
+     "000e:  MODN 7\n"
+     "0011:  GETA a\n"
+     "0014:  GETG g [idx=n]\n"
+     "0017:  MUL\n"
+     "0018:  SUB\n"
+     "0019:  PUTL s\n"
+     "001c:  GETL s\n"
+     "001f:  GETL u\n"
+     "0022:  BITAND\n"
+     "0023:  RET\n"
+     "0024:  RETU\n"},
+    {"a local that a closure captures is not fused",
+     "function t() { var s = 1; var f = function () { return s; }; return s + s; }",
+     "0000:  NUM_1\n"
+     "0001:  PUTLM s\n"
+     "0004:  CLOSURE #0\n"
+     "0007:  PUTLM f\n"
+     "000a:  GETLM s\n"
+     "000d:  GETLM s\n"
+     "0010:  ADD\n"
+     "0011:  RET\n"
+     "0012:  RETU\n"
+     "function #0:\n"
+     "  0000:  GETW s\n"
+     "  0003:  RET\n"
+     "  0004:  RETU\n"},
     {"a for loop without condition jumps back unconditionally", "function t() { for (;;) g(); }",
      "0000:  J 0009\n"
      "0003:  CALLG g [idx=n], #0\n"
