@@ -118,6 +118,16 @@ void ESCompiler::plant2(ESVmOpcode op, unsigned operand, std::int32_t &chain, in
     chain = m_currentCode->length - 2;
 }
 
+void ESCompiler::plant3(ESVmOpcode op, unsigned operand1, unsigned operand2, std::int32_t &chain, int line)
+{
+    if (m_currentCode->length + 5 >= 0xffff)
+        fatal(m_context, QStringLiteral("patch constant too large"));
+    if (operand1 > 0xffff || operand2 > 0xffff)
+        fatal(m_context, QStringLiteral("operand too large"));
+    m_currentCode->addInsn(op, operand1, operand2, unsigned(chain), unsigned(line));
+    chain = m_currentCode->length - 2;
+}
+
 // A jump to a known (backward) target, under the same 16-bit rules as a planted one.
 void ESCompiler::genjumpto(ESVmOpcode op, std::int32_t target, int line)
 {
@@ -253,6 +263,23 @@ bool ESCompiler::genfusedoperator(ESVmOpcode op, ESNode *right, int line)
             return true;
         }
         return false;
+    }
+    return false;
+}
+
+bool ESCompiler::genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int line)
+{
+    static constexpr ESVmOpcode arithmetic[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD};
+    static constexpr ESVmOpcode withLocals[] = {OP_ADDLL, OP_SUBLL, OP_MULLL, OP_DIVLL, OP_MODLL};
+    ESLocation l;
+    ESLocation r;
+    if (!frameVariable(left, l) || l.kind != ESLocation::Local || !frameVariable(right, r) || r.kind != ESLocation::Local)
+        return false;
+    for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
+        if (op == arithmetic[k]) {
+            gen2(withLocals[k], unsigned(l.index), unsigned(r.index), line);
+            return true;
+        }
     }
     return false;
 }
@@ -506,9 +533,21 @@ void ESCompiler::gencond(ESNode *n, bool jumpIfTrue, std::int32_t &chain)
         return;
     }
     if (n->kind == '<' && jumpIfTrue) {
-        genexpr(n->child[0], true);
         ESNode *right = n->child[1];
         ESLocation loc;
+        ESLocation left;
+        if (frameVariable(n->child[0], left) && left.kind == ESLocation::Local) {
+            if (right->kind == T_NUMBER) {
+                plant3(OP_JLTLN, unsigned(left.index), unsigned(right->number), chain, n->line);
+                return;
+            }
+            if (frameVariable(right, loc)) {
+                plant3(loc.kind == ESLocation::Local ? OP_JLTLL : OP_JLTLA, unsigned(left.index), unsigned(loc.index),
+                       chain, n->line);
+                return;
+            }
+        }
+        genexpr(n->child[0], true);
         if (right->kind == T_NUMBER) {
             plant2(OP_JLTN, unsigned(right->number), chain, n->line);
         } else if (frameVariable(right, loc)) {
@@ -682,8 +721,12 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
         ESNode *left = n;
         for (; left && binaryOp(left->kind) != OP_RET; left = left->child[0])
             spine.push_back(left);
-        genexpr(left, true);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        auto it = spine.rbegin();
+        if (!genfusedpair(binaryOp((*it)->kind), left, (*it)->child[1], (*it)->line))
+            genexpr(left, true);
+        else
+            ++it;
+        for (; it != spine.rend(); ++it) {
             const ESVmOpcode op = binaryOp((*it)->kind);
             if (genfusedoperator(op, (*it)->child[1], (*it)->line))
                 continue;

@@ -9,11 +9,12 @@
 //   Slot   global object property slot                       Arg    parameter index
 //   Loc    local index                                       Count  values pushed for a call/array
 //   Fn     index into the code object's function table       Target absolute byte offset
-// The *Count formats carry a second operand, the count; the *Target formats a second operand,
-// the jump target.
+// The *Count formats carry a second operand, the count; the *Target formats a last operand,
+// the jump target. LocLoc is two locals; LocLocTarget, LocArgTarget and LocNumTarget have three
+// operands: a local, a local, parameter or number, and the target.
 enum class ESOperandFormat : std::uint8_t {
     None, Num, Str, StrCount, Slot, SlotCount, Arg, ArgCount, Loc, LocCount, Count, Fn, Target,
-    LocTarget, ArgTarget, NumTarget,
+    LocTarget, ArgTarget, NumTarget, LocLoc, LocLocTarget, LocArgTarget, LocNumTarget,
 };
 
 // X(name, code, listing text, format, executable). Codes are the bytecode: append only.
@@ -172,7 +173,17 @@ enum class ESOperandFormat : std::uint8_t {
     X(MODN, 128, "MODN", Num, true)                             \
     X(JLTL, 129, "JLTL", LocTarget, true)                       \
     X(JLTA, 130, "JLTA", ArgTarget, true)                       \
-    X(JLTN, 131, "JLTN", NumTarget, true)
+    X(JLTN, 131, "JLTN", NumTarget, true)                       \
+    /* and the same with the left operand a local too ("GETL a; GETL b; ADD" is "ADDLL a, b", \
+       "GETL a; GETA b; JLT t" is "JLTLA a, b, t") */                                         \
+    X(ADDLL, 132, "ADDLL", LocLoc, true)                        \
+    X(SUBLL, 133, "SUBLL", LocLoc, true)                        \
+    X(MULLL, 134, "MULLL", LocLoc, true)                        \
+    X(DIVLL, 135, "DIVLL", LocLoc, true)                        \
+    X(MODLL, 136, "MODLL", LocLoc, true)                        \
+    X(JLTLL, 137, "JLTLL", LocLocTarget, true)                  \
+    X(JLTLA, 138, "JLTLA", LocArgTarget, true)                  \
+    X(JLTLN, 139, "JLTLN", LocNumTarget, true)
 
 enum ESVmOpcode : std::uint8_t {
 #define ES_OPCODE_ENUM(name, code, text, format, executable) OP_##name = code,
@@ -189,12 +200,12 @@ struct ESOpcodeInfo
 };
 
 // Highest opcode with a row; every byte above it is an invalid instruction.
-constexpr int ES_LAST_OPCODE = OP_JLTN;
+constexpr int ES_LAST_OPCODE = OP_JLTLN;
 
 // Information about an opcode byte (undefined values give a row with defined == false).
 const ESOpcodeInfo &esOpcodeInfo(int opcode);
 
-// Number of 16-bit operands of a format (0, 1 or 2).
+// Number of 16-bit operands of a format (0 to 3).
 constexpr int esOperandCount(ESOperandFormat f)
 {
     switch (f) {
@@ -207,7 +218,12 @@ constexpr int esOperandCount(ESOperandFormat f)
     case ESOperandFormat::LocTarget:
     case ESOperandFormat::ArgTarget:
     case ESOperandFormat::NumTarget:
+    case ESOperandFormat::LocLoc:
         return 2;
+    case ESOperandFormat::LocLocTarget:
+    case ESOperandFormat::LocArgTarget:
+    case ESOperandFormat::LocNumTarget:
+        return 3;
     default:
         return 1;
     }

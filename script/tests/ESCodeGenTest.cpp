@@ -57,7 +57,7 @@ const ListingCase functionCases[] = {
      "0005:  GETA o\n"
      "0008:  PUTF p\n"
      "000b:  RETU\n"},
-    {"a for loop on i < n ends with a jump on less-than that takes the parameter",
+    {"a for loop on i < n ends with a jump on less-than that takes the local and the parameter",
      "function t(n) { for (var i = 0; i < n; i++) g(); }",
      "0000:  NUM_0\n"
      "0001:  PUTL i\n"
@@ -65,9 +65,8 @@ const ListingCase functionCases[] = {
      "0007:  CALLG g [idx=n], #0\n"
      "000c:  DROP\n"
      "000d:  INCL i\n"
-     "0010:  GETL i\n"
-     "0013:  JLTA n, 0007\n"
-     "0018:  RETU\n"},
+     "0010:  JLTLA i, n, 0007\n"
+     "0017:  RETU\n"},
     {"a for loop on i < o.n ends with JLT", "function t(o) { for (var i = 0; i < o.n; i++) g(); }",
      "0000:  NUM_0\n"
      "0001:  PUTL i\n"
@@ -80,41 +79,52 @@ const ListingCase functionCases[] = {
      "0016:  GETF n\n"
      "0019:  JLT 0007\n"
      "001c:  RETU\n"},
-    {"loops on a local or a constant bound jump with the bound fused in",
-     "function t() { var i = 0, k = 9; for (; i < k; i++); for (; i < 20; i++); }",
+    {"loops on locals, parameters and constants jump with both operands or the bound fused in",
+     "function t(p) { var i = 0, k = 9; for (; i < k; i++); for (; i < 20; i++); for (; p < k; p++); "
+     "for (; p < 30; p++); }",
      "0000:  NUM_0\n"
      "0001:  PUTL i\n"
      "0004:  NUM 9\n"
      "0007:  PUTL k\n"
      "000a:  J 0010\n"
      "000d:  INCL i\n"
-     "0010:  GETL i\n"
-     "0013:  JLTL k, 000d\n"
-     "0018:  J 001e\n"
-     "001b:  INCL i\n"
-     "001e:  GETL i\n"
-     "0021:  JLTN 20, 001b\n"
-     "0026:  RETU\n"},
-    {"arithmetic on a local or a number constant takes it as its operand; parameters, globals, "
+     "0010:  JLTLL i, k, 000d\n"
+     "0017:  J 001d\n"
+     "001a:  INCL i\n"
+     "001d:  JLTLN i, 20, 001a\n"
+     "0024:  J 002a\n"
+     "0027:  INCA p\n"
+     "002a:  GETA p\n"
+     "002d:  JLTL k, 0027\n"
+     "0032:  J 0038\n"
+     "0035:  INCA p\n"
+     "0038:  GETA p\n"
+     "003b:  JLTN 30, 0035\n"
+     "0040:  RETU\n"},
+    {"arithmetic on locals or a number constant takes them as its operands; parameters, globals, "
      "captured locals and other operators do not",
-     "function t(a) { var s = 0, u = 1; s = (s + u) % 7 - a * g; return s & u; }",
+     "function t(a) { var s = 0, u = 1; s = (s + u) % 7 - a * g; s = a - s * 2; return s & u; }",
      "0000:  NUM_0\n"
      "0001:  PUTL s\n"
      "0004:  NUM_1\n"
      "0005:  PUTL u\n"
-     "0008:  GETL s\n"
-     "000b:  ADDL u\n"
-     "000e:  MODN 7\n"
-     "0011:  GETA a\n"
-     "0014:  GETG g [idx=n]\n"
-     "0017:  MUL\n"
-     "0018:  SUB\n"
-     "0019:  PUTL s\n"
-     "001c:  GETL s\n"
-     "001f:  GETL u\n"
-     "0022:  BITAND\n"
-     "0023:  RET\n"
-     "0024:  RETU\n"},
+     "0008:  ADDLL s, u\n"
+     "000d:  MODN 7\n"
+     "0010:  GETA a\n"
+     "0013:  GETG g [idx=n]\n"
+     "0016:  MUL\n"
+     "0017:  SUB\n"
+     "0018:  PUTL s\n"
+     "001b:  GETA a\n"
+     "001e:  GETL s\n"
+     "0021:  MULN 2\n"
+     "0024:  SUB\n"
+     "0025:  PUTL s\n"
+     "0028:  GETL s\n"
+     "002b:  GETL u\n"
+     "002e:  BITAND\n"
+     "002f:  RET\n"
+     "0030:  RETU\n"},
     {"a local that a closure captures is not fused",
      "function t() { var s = 1; var f = function () { return s; }; return s + s; }",
      "0000:  NUM_1\n"
