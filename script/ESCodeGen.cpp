@@ -250,6 +250,10 @@ bool ESCompiler::genfusedoperator(ESVmOpcode op, ESNode *right, int line)
     static constexpr ESVmOpcode arithmetic[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD};
     static constexpr ESVmOpcode withLocal[] = {OP_ADDL, OP_SUBL, OP_MULL, OP_DIVL, OP_MODL};
     static constexpr ESVmOpcode withNumber[] = {OP_ADDN, OP_SUBN, OP_MULN, OP_DIVN, OP_MODN};
+    // Operands on other lines than the operator keep their own instructions, so that every
+    // line's instructions and the line of an error stay as they were.
+    if (right->line != line)
+        return false;
     for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
         if (op != arithmetic[k])
             continue;
@@ -273,7 +277,7 @@ bool ESCompiler::genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int li
     static constexpr ESVmOpcode withLocals[] = {OP_ADDLL, OP_SUBLL, OP_MULLL, OP_DIVLL, OP_MODLL};
     ESLocation l;
     ESLocation r;
-    if (!frameVariable(left, l) || l.kind != ESLocation::Local || !frameVariable(right, r) || r.kind != ESLocation::Local)
+    if (left->line != line || right->line != line || !frameVariable(left, l) || l.kind != ESLocation::Local || !frameVariable(right, r) || r.kind != ESLocation::Local)
         return false;
     for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
         if (op == arithmetic[k]) {
@@ -536,7 +540,9 @@ void ESCompiler::gencond(ESNode *n, bool jumpIfTrue, std::int32_t &chain)
         ESNode *right = n->child[1];
         ESLocation loc;
         ESLocation left;
-        if (frameVariable(n->child[0], left) && left.kind == ESLocation::Local) {
+        const bool oneLine = right->line == n->line;
+        if (oneLine && n->child[0]->line == n->line && frameVariable(n->child[0], left)
+            && left.kind == ESLocation::Local) {
             if (right->kind == T_NUMBER) {
                 plant3(OP_JLTLN, unsigned(left.index), unsigned(right->number), chain, n->line);
                 return;
@@ -548,9 +554,9 @@ void ESCompiler::gencond(ESNode *n, bool jumpIfTrue, std::int32_t &chain)
             }
         }
         genexpr(n->child[0], true);
-        if (right->kind == T_NUMBER) {
+        if (oneLine && right->kind == T_NUMBER) {
             plant2(OP_JLTN, unsigned(right->number), chain, n->line);
-        } else if (frameVariable(right, loc)) {
+        } else if (oneLine && frameVariable(right, loc)) {
             plant2(loc.kind == ESLocation::Local ? OP_JLTL : OP_JLTA, unsigned(loc.index), chain, n->line);
         } else {
             genexpr(right, true);

@@ -125,6 +125,20 @@ const ListingCase functionCases[] = {
      "002e:  BITAND\n"
      "002f:  RET\n"
      "0030:  RETU\n"},
+    {"operands on another line than their operator keep their loads",
+     "function t() { var s = 0, u = 1; s = s\n + u\n % 3; return s; }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL s\n"
+     "0004:  NUM_1\n"
+     "0005:  PUTL u\n"
+     "0008:  GETL s\n"
+     "000b:  GETL u\n"
+     "000e:  MODN 3\n"
+     "0011:  ADD\n"
+     "0012:  PUTL s\n"
+     "0015:  GETL s\n"
+     "0018:  RET\n"
+     "0019:  RETU\n"},
     {"a local that a closure captures is not fused",
      "function t() { var s = 1; var f = function () { return s; }; return s + s; }",
      "0000:  NUM_1\n"
