@@ -274,6 +274,16 @@ const ShapeRow shapes[] = {
     {"var s = 1; var g = function () { s = s + 10; }; g(); return s + s;", "0"},
     {"var s = 1, c = 0; var g = function () { return s; }; for (var i = 0; i < s + 2; i++) c = c + s;"
      " return c + g();", "0"},
+    {"var a = 1e308, b = -1e308; return (a * b) + ' ' + (a / b) + ' ' + (b / 0) + ' ' + (a - b);", "0"},
+    {"var z = -0; return p * z;", "1"},
+    {"var z = -0; return p / z;", "1"},
+    {"var x = 5; return (p + x) + ' ' + (p - x) + ' ' + (p * x) + ' ' + (p / x) + ' ' + (p % x);", "'7'"},
+    {"var x = 5; return (p + x) + ' ' + (p - x) + ' ' + (p * x) + ' ' + (p / x) + ' ' + (p % x);", "NaN"},
+    {"var x = 'y'; return (p + x) + ' ' + (p - x) + ' ' + (p % 3) + ' ' + (p - 0.5) + ' ' + (p / 4);", "-7"},
+    {"var c = 0, k = 3; for (var o = {n: 0}; o.n < k; o.n++) c++; return c;", "0"},
+    {"var c = 0; for (var o = {n: 0}; o.n < p; o.n++) c++; return c;", "'4'"},
+    {"var c = 0; for (var o = {n: '0'}; o.n < 2.5; o.n++) c++; return c;", "0"},
+    {"var c = 0, k = NaN; for (var o = {n: 0}; o.n < k; o.n++) c++; return c;", "0"},
     {"var s = p; return s % p + s * p - s / p;", "-0"},
 };
 
