@@ -107,6 +107,13 @@ void ESCode::addInsn(ESVmOpcode op, unsigned operand1, unsigned operand2, unsign
     addbyte(operand2 & 0xff, line);
 }
 
+void ESCode::addInsn(ESVmOpcode op, unsigned operand1, unsigned operand2, unsigned operand3, unsigned line)
+{
+    addInsn(op, operand1, operand2, line);
+    addbyte((operand3 >> 8) & 0xff, line);
+    addbyte(operand3 & 0xff, line);
+}
+
 void ESCode::setOperand(std::int32_t position, unsigned value)
 {
     code[std::size_t(position)] = static_cast<std::uint8_t>((value >> 8) & 0xff);
@@ -185,6 +192,7 @@ QString esInsnText(const ESObject *global, const ESCode *code, std::int32_t posi
     }
     unsigned a = operands > 0 ? code->operand(p) : 0;
     unsigned b = operands > 1 ? code->operand(p + 2) : 0;
+    unsigned c = operands > 2 ? code->operand(p + 4) : 0;
     *next = p + 2 * operands;
 
     auto stringAt = [&](unsigned i) -> QString {
@@ -233,6 +241,28 @@ QString esInsnText(const ESObject *global, const ESCode *code, std::int32_t posi
         return out + name + QString::asprintf("\t#%d", int(a));
     case ESOperandFormat::Target:
         return out + name + QString::asprintf("\t%04x", a);
+    case ESOperandFormat::LocTarget:
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a) + QString::asprintf(", %04x", b);
+    case ESOperandFormat::ArgTarget:
+        return out + name + tab + variableName(a) + QString::asprintf(", %04x", b);
+    case ESOperandFormat::NumTarget: {
+        double d = a < code->numbers.size() ? code->numbers[a] : 0.0;
+        return out + name + QString::asprintf("\t%g, %04x", d, b);
+    }
+    case ESOperandFormat::LocLoc:
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a) + QStringLiteral(", ")
+               + variableName(unsigned(code->parameterCount) + b);
+    case ESOperandFormat::LocLocTarget:
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a) + QStringLiteral(", ")
+               + variableName(unsigned(code->parameterCount) + b) + QString::asprintf(", %04x", c);
+    case ESOperandFormat::LocArgTarget:
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a) + QStringLiteral(", ")
+               + variableName(b) + QString::asprintf(", %04x", c);
+    case ESOperandFormat::LocNumTarget: {
+        double d = b < code->numbers.size() ? code->numbers[b] : 0.0;
+        return out + name + tab + variableName(unsigned(code->parameterCount) + a)
+               + QString::asprintf(", %g, %04x", d, c);
+    }
     }
     return out;
 }

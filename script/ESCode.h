@@ -52,6 +52,7 @@ public:
     void addInsn(ESVmOpcode op, unsigned line);
     void addInsn(ESVmOpcode op, unsigned operand, unsigned line);
     void addInsn(ESVmOpcode op, unsigned operand1, unsigned operand2, unsigned line);
+    void addInsn(ESVmOpcode op, unsigned operand1, unsigned operand2, unsigned operand3, unsigned line);
     // Overwrites the 16-bit operand at a position (jump patching).
     void setOperand(std::int32_t position, unsigned value);
     // The 16-bit operand at a position.

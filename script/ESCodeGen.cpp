@@ -110,6 +110,24 @@ void ESCompiler::plant(ESVmOpcode op, std::int32_t &chain, int line)
     chain = m_currentCode->length - 2;
 }
 
+void ESCompiler::plant2(ESVmOpcode op, unsigned operand, std::int32_t &chain, int line)
+{
+    if (m_currentCode->length + 3 >= 0xffff)
+        fatal(m_context, QStringLiteral("patch constant too large"));
+    gen2(op, operand, unsigned(chain), line);
+    chain = m_currentCode->length - 2;
+}
+
+void ESCompiler::plant3(ESVmOpcode op, unsigned operand1, unsigned operand2, std::int32_t &chain, int line)
+{
+    if (m_currentCode->length + 5 >= 0xffff)
+        fatal(m_context, QStringLiteral("patch constant too large"));
+    if (operand1 > 0xffff || operand2 > 0xffff)
+        fatal(m_context, QStringLiteral("operand too large"));
+    m_currentCode->addInsn(op, operand1, operand2, unsigned(chain), unsigned(line));
+    chain = m_currentCode->length - 2;
+}
+
 // A jump to a known (backward) target, under the same 16-bit rules as a planted one.
 void ESCompiler::genjumpto(ESVmOpcode op, std::int32_t target, int line)
 {
@@ -207,6 +225,67 @@ void ESCompiler::resolve(ESString *name, ESLocation &location)
         return;
     location.kind = ESLocation::Global;
     location.index = slot;
+}
+
+bool ESCompiler::frameVariable(const ESNode *n, ESLocation &location) const
+{
+    if (!n || n->kind != T_IDENT || !m_currentFunction || m_withDepth != 0 || m_currentCode->needsActivation
+        || n->name == g_argumentsString || n->name == g_evalString)
+        return false;
+    const int i = m_currentCode->findVariable(n->name);
+    if (i < 0)
+        return false;
+    if (m_currentCode->variables[std::size_t(i)].attributes & ParameterBit) {
+        location.kind = ESLocation::Argument;
+        location.index = i;
+    } else {
+        location.kind = ESLocation::Local;
+        location.index = i - m_currentCode->parameterCount;
+    }
+    return true;
+}
+
+bool ESCompiler::genfusedoperator(ESVmOpcode op, ESNode *right, int line)
+{
+    static constexpr ESVmOpcode arithmetic[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD};
+    static constexpr ESVmOpcode withLocal[] = {OP_ADDL, OP_SUBL, OP_MULL, OP_DIVL, OP_MODL};
+    static constexpr ESVmOpcode withNumber[] = {OP_ADDN, OP_SUBN, OP_MULN, OP_DIVN, OP_MODN};
+    // Operands on other lines than the operator keep their own instructions, so that every
+    // line's instructions and the line of an error stay as they were.
+    if (right->line != line)
+        return false;
+    for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
+        if (op != arithmetic[k])
+            continue;
+        ESLocation loc;
+        if (right->kind == T_NUMBER) {
+            gen1(withNumber[k], unsigned(right->number), line);
+            return true;
+        }
+        if (frameVariable(right, loc) && loc.kind == ESLocation::Local) {
+            gen1(withLocal[k], unsigned(loc.index), line);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool ESCompiler::genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int line)
+{
+    static constexpr ESVmOpcode arithmetic[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD};
+    static constexpr ESVmOpcode withLocals[] = {OP_ADDLL, OP_SUBLL, OP_MULLL, OP_DIVLL, OP_MODLL};
+    ESLocation l;
+    ESLocation r;
+    if (left->line != line || right->line != line || !frameVariable(left, l) || l.kind != ESLocation::Local || !frameVariable(right, r) || r.kind != ESLocation::Local)
+        return false;
+    for (std::size_t k = 0; k < std::size(arithmetic); ++k) {
+        if (op == arithmetic[k]) {
+            gen2(withLocals[k], unsigned(l.index), unsigned(r.index), line);
+            return true;
+        }
+    }
+    return false;
 }
 
 ESString *ESCompiler::mktempnam()
@@ -458,9 +537,31 @@ void ESCompiler::gencond(ESNode *n, bool jumpIfTrue, std::int32_t &chain)
         return;
     }
     if (n->kind == '<' && jumpIfTrue) {
+        ESNode *right = n->child[1];
+        ESLocation loc;
+        ESLocation left;
+        const bool oneLine = right->line == n->line;
+        if (oneLine && n->child[0]->line == n->line && frameVariable(n->child[0], left)
+            && left.kind == ESLocation::Local) {
+            if (right->kind == T_NUMBER) {
+                plant3(OP_JLTLN, unsigned(left.index), unsigned(right->number), chain, n->line);
+                return;
+            }
+            if (frameVariable(right, loc)) {
+                plant3(loc.kind == ESLocation::Local ? OP_JLTLL : OP_JLTLA, unsigned(left.index), unsigned(loc.index),
+                       chain, n->line);
+                return;
+            }
+        }
         genexpr(n->child[0], true);
-        genexpr(n->child[1], true);
-        plant(OP_JLT, chain, n->line);
+        if (oneLine && right->kind == T_NUMBER) {
+            plant2(OP_JLTN, unsigned(right->number), chain, n->line);
+        } else if (oneLine && frameVariable(right, loc)) {
+            plant2(loc.kind == ESLocation::Local ? OP_JLTL : OP_JLTA, unsigned(loc.index), chain, n->line);
+        } else {
+            genexpr(right, true);
+            plant(OP_JLT, chain, n->line);
+        }
         return;
     }
     genexpr(n, true);
@@ -626,10 +727,17 @@ void ESCompiler::genexpr(ESNode *n, bool valueWanted)
         ESNode *left = n;
         for (; left && binaryOp(left->kind) != OP_RET; left = left->child[0])
             spine.push_back(left);
-        genexpr(left, true);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        auto it = spine.rbegin();
+        if (!genfusedpair(binaryOp((*it)->kind), left, (*it)->child[1], (*it)->line))
+            genexpr(left, true);
+        else
+            ++it;
+        for (; it != spine.rend(); ++it) {
+            const ESVmOpcode op = binaryOp((*it)->kind);
+            if (genfusedoperator(op, (*it)->child[1], (*it)->line))
+                continue;
             genexpr((*it)->child[1], true);
-            gen0(binaryOp((*it)->kind), (*it)->line);
+            gen0(op, (*it)->line);
         }
         drop();
         return;

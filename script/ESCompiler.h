@@ -134,6 +134,17 @@ private:
     void gen1(ESVmOpcode op, unsigned operand, int line);
     void gen2(ESVmOpcode op, unsigned operand1, unsigned operand2, int line);
     void plant(ESVmOpcode op, std::int32_t &chain, int line);
+    // A jump whose target is its second operand, planted on the chain like plant's.
+    void plant2(ESVmOpcode op, unsigned operand, std::int32_t &chain, int line);
+    void plant3(ESVmOpcode op, unsigned operand1, unsigned operand2, std::int32_t &chain, int line);
+    // A right operand that a fused instruction can take: a parameter or local of the frame
+    // (as genget would load it with GETA or GETL) or a number literal.
+    bool frameVariable(const ESNode *n, ESLocation &location) const;
+    // Emits the operator with a right operand of that kind fused into it, if it has a fused
+    // form; false when the operand and the operator are to be emitted as they are.
+    bool genfusedoperator(ESVmOpcode op, ESNode *right, int line);
+    // The same for an operator on two locals of the frame, both fused into it.
+    bool genfusedpair(ESVmOpcode op, ESNode *left, ESNode *right, int line);
     void genjumpto(ESVmOpcode op, std::int32_t target, int line);
     void patch(std::int32_t chain);
     void patch(std::int32_t chain, std::int32_t target);

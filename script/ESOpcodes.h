@@ -9,9 +9,12 @@
 //   Slot   global object property slot                       Arg    parameter index
 //   Loc    local index                                       Count  values pushed for a call/array
 //   Fn     index into the code object's function table       Target absolute byte offset
-// The *Count formats carry a second operand, the count.
+// The *Count formats carry a second operand, the count; the *Target formats a last operand,
+// the jump target. LocLoc is two locals; LocLocTarget, LocArgTarget and LocNumTarget have three
+// operands: a local, a local, parameter or number, and the target.
 enum class ESOperandFormat : std::uint8_t {
     None, Num, Str, StrCount, Slot, SlotCount, Arg, ArgCount, Loc, LocCount, Count, Fn, Target,
+    LocTarget, ArgTarget, NumTarget, LocLoc, LocLocTarget, LocArgTarget, LocNumTarget,
 };
 
 // X(name, code, listing text, format, executable). Codes are the bytecode: append only.
@@ -153,7 +156,34 @@ enum class ESOperandFormat : std::uint8_t {
     X(THROW, 117, "THROW", None, true)                          \
     /* an object without a prototype: the scope object of a catch block, so that the names */ \
     /* of Object.prototype do not hide the block's variables */                               \
-    X(NEWSCOPE, 118, "NEWSCOPE", None, true)
+    X(NEWSCOPE, 118, "NEWSCOPE", None, true)                    \
+    /* fused pairs of the hot shapes, each the same as the pair it replaces: an operator    \
+       whose right operand is a local ("GETL b; ADD" is "ADDL b") or a number constant      \
+       ("NUM k; ADD" is "ADDN k"), and a jump on less-than whose right operand is a local,  \
+       a parameter or a number constant ("GETA b; JLT t" is "JLTA b, t") */                \
+    X(ADDL, 119, "ADDL", Loc, true)                             \
+    X(SUBL, 120, "SUBL", Loc, true)                             \
+    X(MULL, 121, "MULL", Loc, true)                             \
+    X(DIVL, 122, "DIVL", Loc, true)                             \
+    X(MODL, 123, "MODL", Loc, true)                             \
+    X(ADDN, 124, "ADDN", Num, true)                             \
+    X(SUBN, 125, "SUBN", Num, true)                             \
+    X(MULN, 126, "MULN", Num, true)                             \
+    X(DIVN, 127, "DIVN", Num, true)                             \
+    X(MODN, 128, "MODN", Num, true)                             \
+    X(JLTL, 129, "JLTL", LocTarget, true)                       \
+    X(JLTA, 130, "JLTA", ArgTarget, true)                       \
+    X(JLTN, 131, "JLTN", NumTarget, true)                       \
+    /* and the same with the left operand a local too ("GETL a; GETL b; ADD" is "ADDLL a, b", \
+       "GETL a; GETA b; JLT t" is "JLTLA a, b, t") */                                         \
+    X(ADDLL, 132, "ADDLL", LocLoc, true)                        \
+    X(SUBLL, 133, "SUBLL", LocLoc, true)                        \
+    X(MULLL, 134, "MULLL", LocLoc, true)                        \
+    X(DIVLL, 135, "DIVLL", LocLoc, true)                        \
+    X(MODLL, 136, "MODLL", LocLoc, true)                        \
+    X(JLTLL, 137, "JLTLL", LocLocTarget, true)                  \
+    X(JLTLA, 138, "JLTLA", LocArgTarget, true)                  \
+    X(JLTLN, 139, "JLTLN", LocNumTarget, true)
 
 enum ESVmOpcode : std::uint8_t {
 #define ES_OPCODE_ENUM(name, code, text, format, executable) OP_##name = code,
@@ -170,12 +200,12 @@ struct ESOpcodeInfo
 };
 
 // Highest opcode with a row; every byte above it is an invalid instruction.
-constexpr int ES_LAST_OPCODE = OP_NEWSCOPE;
+constexpr int ES_LAST_OPCODE = OP_JLTLN;
 
 // Information about an opcode byte (undefined values give a row with defined == false).
 const ESOpcodeInfo &esOpcodeInfo(int opcode);
 
-// Number of 16-bit operands of a format (0, 1 or 2).
+// Number of 16-bit operands of a format (0 to 3).
 constexpr int esOperandCount(ESOperandFormat f)
 {
     switch (f) {
@@ -185,7 +215,15 @@ constexpr int esOperandCount(ESOperandFormat f)
     case ESOperandFormat::SlotCount:
     case ESOperandFormat::ArgCount:
     case ESOperandFormat::LocCount:
+    case ESOperandFormat::LocTarget:
+    case ESOperandFormat::ArgTarget:
+    case ESOperandFormat::NumTarget:
+    case ESOperandFormat::LocLoc:
         return 2;
+    case ESOperandFormat::LocLocTarget:
+    case ESOperandFormat::LocArgTarget:
+    case ESOperandFormat::LocNumTarget:
+        return 3;
     default:
         return 1;
     }

@@ -72,7 +72,13 @@ ESCode *assemble(const QString &text, const std::vector<ESCode *> &functions)
         const int operands = esOperandCount(format);
         QString first = rest;
         QString second;
-        if (operands == 2) {
+        QString third;
+        if (operands == 3) {
+            const QStringList parts = rest.split(QLatin1Char(','));
+            first = parts.value(0).trimmed();
+            second = parts.value(1).trimmed();
+            third = parts.value(2).trimmed();
+        } else if (operands == 2) {
             const int comma = int(rest.lastIndexOf(QLatin1Char(',')));
             first = rest.left(comma).trimmed();
             second = rest.mid(comma + 1).trimmed();
@@ -82,6 +88,7 @@ ESCode *assemble(const QString &text, const std::vector<ESCode *> &functions)
         case ESOperandFormat::None:
             break;
         case ESOperandFormat::Num:
+        case ESOperandFormat::NumTarget:
             a = code->addNumber(first.toDouble());
             break;
         case ESOperandFormat::Str:
@@ -105,12 +112,33 @@ ESCode *assemble(const QString &text, const std::vector<ESCode *> &functions)
             a = first.toUInt();
             break;
         }
+        unsigned b = format == ESOperandFormat::LocNumTarget ? code->addNumber(second.toDouble()) : second.toUInt();
+        unsigned c = 0;
+        if (operands == 3) {
+            bool ok = false;
+            c = third.toUInt(&ok);
+            if (!ok) {
+                fixups.push_back({code->length + 5, third});
+                c = 0;
+            }
+        }
+        if (format == ESOperandFormat::LocTarget || format == ESOperandFormat::ArgTarget
+            || format == ESOperandFormat::NumTarget) {
+            bool ok = false;
+            b = second.toUInt(&ok);
+            if (!ok) {
+                fixups.push_back({code->length + 3, second});
+                b = 0;
+            }
+        }
         if (operands == 0)
             code->addInsn(ESVmOpcode(op), line);
         else if (operands == 1)
             code->addInsn(ESVmOpcode(op), a, line);
+        else if (operands == 2)
+            code->addInsn(ESVmOpcode(op), a, b, line);
         else
-            code->addInsn(ESVmOpcode(op), a, second.toUInt(), line);
+            code->addInsn(ESVmOpcode(op), a, b, c, line);
     }
     for (const Fixup &f : fixups) {
         if (!labels.contains(f.label)) {

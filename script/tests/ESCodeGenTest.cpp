@@ -57,7 +57,17 @@ const ListingCase functionCases[] = {
      "0005:  GETA o\n"
      "0008:  PUTF p\n"
      "000b:  RETU\n"},
-    {"a for loop on i < n ends with JLT", "function t(n) { for (var i = 0; i < n; i++) g(); }",
+    {"a for loop on i < n ends with a jump on less-than that takes the local and the parameter",
+     "function t(n) { for (var i = 0; i < n; i++) g(); }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL i\n"
+     "0004:  J 0010\n"
+     "0007:  CALLG g [idx=n], #0\n"
+     "000c:  DROP\n"
+     "000d:  INCL i\n"
+     "0010:  JLTLA i, n, 0007\n"
+     "0017:  RETU\n"},
+    {"a for loop on i < o.n ends with JLT", "function t(o) { for (var i = 0; i < o.n; i++) g(); }",
      "0000:  NUM_0\n"
      "0001:  PUTL i\n"
      "0004:  J 0010\n"
@@ -65,9 +75,85 @@ const ListingCase functionCases[] = {
      "000c:  DROP\n"
      "000d:  INCL i\n"
      "0010:  GETL i\n"
-     "0013:  GETA n\n"
-     "0016:  JLT 0007\n"
+     "0013:  GETA o\n"
+     "0016:  GETF n\n"
+     "0019:  JLT 0007\n"
+     "001c:  RETU\n"},
+    {"loops on locals, parameters and constants jump with both operands or the bound fused in",
+     "function t(p) { var i = 0, k = 9; for (; i < k; i++); for (; i < 20; i++); for (; p < k; p++); "
+     "for (; p < 30; p++); }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL i\n"
+     "0004:  NUM 9\n"
+     "0007:  PUTL k\n"
+     "000a:  J 0010\n"
+     "000d:  INCL i\n"
+     "0010:  JLTLL i, k, 000d\n"
+     "0017:  J 001d\n"
+     "001a:  INCL i\n"
+     "001d:  JLTLN i, 20, 001a\n"
+     "0024:  J 002a\n"
+     "0027:  INCA p\n"
+     "002a:  GETA p\n"
+     "002d:  JLTL k, 0027\n"
+     "0032:  J 0038\n"
+     "0035:  INCA p\n"
+     "0038:  GETA p\n"
+     "003b:  JLTN 30, 0035\n"
+     "0040:  RETU\n"},
+    {"arithmetic on locals or a number constant takes them as its operands; parameters, globals, "
+     "captured locals and other operators do not",
+     "function t(a) { var s = 0, u = 1; s = (s + u) % 7 - a * g; s = a - s * 2; return s & u; }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL s\n"
+     "0004:  NUM_1\n"
+     "0005:  PUTL u\n"
+     "0008:  ADDLL s, u\n"
+     "000d:  MODN 7\n"
+     "0010:  GETA a\n"
+     "0013:  GETG g [idx=n]\n"
+     "0016:  MUL\n"
+     "0017:  SUB\n"
+     "0018:  PUTL s\n"
+     "001b:  GETA a\n"
+     "001e:  GETL s\n"
+     "0021:  MULN 2\n"
+     "0024:  SUB\n"
+     "0025:  PUTL s\n"
+     "0028:  GETL s\n"
+     "002b:  GETL u\n"
+     "002e:  BITAND\n"
+     "002f:  RET\n"
+     "0030:  RETU\n"},
+    {"operands on another line than their operator keep their loads",
+     "function t() { var s = 0, u = 1; s = s\n + u\n % 3; return s; }",
+     "0000:  NUM_0\n"
+     "0001:  PUTL s\n"
+     "0004:  NUM_1\n"
+     "0005:  PUTL u\n"
+     "0008:  GETL s\n"
+     "000b:  GETL u\n"
+     "000e:  MODN 3\n"
+     "0011:  ADD\n"
+     "0012:  PUTL s\n"
+     "0015:  GETL s\n"
+     "0018:  RET\n"
      "0019:  RETU\n"},
+    {"a local that a closure captures is not fused",
+     "function t() { var s = 1; var f = function () { return s; }; return s + s; }",
+     "0000:  NUM_1\n"
+     "0001:  PUTLM s\n"
+     "0004:  CLOSURE #0\n"
+     "0007:  PUTLM f\n"
+     "000a:  GETLM s\n"
+     "000d:  GETLM s\n"
+     "0010:  ADD\n"
+     "0011:  RET\n"
+     "0012:  RETU\n"
+     "function #0:\n"
+     "  0000:  GETW s\n"
+     "  0003:  RET\n"
+     "  0004:  RETU\n"},
     {"a for loop without condition jumps back unconditionally", "function t() { for (;;) g(); }",
      "0000:  J 0009\n"
      "0003:  CALLG g [idx=n], #0\n"

@@ -84,7 +84,8 @@ TEST(ESOpcodes, TableRowsAreUniqueAndPinned)
         "DECAM", "DECLM", "PREINCX", "POSTINCX", "PREDECX", "POSTDECX", "DELETEW", "DELETEX", "LT", "LE", "EQ",
         "NE", "IDENTITY", "", "LOGNOT", "BITNOT", "POS", "NEG", "LOGAND", "LOGOR", "J", "JT", "JF", "JT_DROP",
         "JLT", "RET", "RETU", "PREINCP", "POSTINCP", "PREDECP", "POSTDECP", "CALLV", "TRY", "ENDTRY", "THROW",
-        "NEWSCOPE"};
+        "NEWSCOPE", "ADDL", "SUBL", "MULL", "DIVL", "MODL", "ADDN", "SUBN", "MULN", "DIVN", "MODN", "JLTL",
+        "JLTA", "JLTN", "ADDLL", "SUBLL", "MULLL", "DIVLL", "MODLL", "JLTLL", "JLTLA", "JLTLN"};
     ASSERT_EQ(int(std::size(pinned)), ES_LAST_OPCODE + 1);
     std::set<std::string> names;
     for (int op = 0; op <= ES_LAST_OPCODE; ++op) {

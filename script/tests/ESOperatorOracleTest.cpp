@@ -2,11 +2,15 @@
 // documented deviation must give node's result, and every deviation row must still differ.
 #include "ESAssemblerSupport.h"
 #include "JsValueSupport.h"
+#include "ScriptTestSupport.h"
 
 #include "script/ESString.h"
 #include "tests/common/TestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 
@@ -215,5 +219,100 @@ TEST(ESOperators, RowsAgreeWithNode)
             EXPECT_FALSE(same) << what << ": listed as a deviation (" << row.deviation << ") but node agrees";
         else
             EXPECT_TRUE(same) << what << ": node gives " << node[qsizetype(i)].toStdString() << ", table " << row.expected;
+    }
+}
+
+namespace {
+
+// Arithmetic and loop bounds on locals, parameters and constants, in the shapes that compile to
+// single instructions (and beside them the ones that do not), on the values where a fast path
+// on numbers could go wrong. Each body is that of a function t(p) called with the argument.
+struct ShapeRow
+{
+    const char *body;
+    const char *argument;
+};
+
+const ShapeRow shapes[] = {
+    {"var s = 9007199254740992, u = 1; return s + u;", "0"},
+    {"var s = 1.7976931348623157e308, u = 1e308; return s + u;", "0"},
+    {"var s = 1e308; return s * 10;", "0"},
+    {"var s = -1; return s * 0;", "0"},
+    {"var s = 0; return -1 / s;", "0"},
+    {"var s = -5, u = 5; return s % u;", "0"},
+    {"var s = 5, z = -0; return s % z;", "0"},
+    {"var s = -7; return s % 2;", "0"},
+    {"var s = 2147483647; return s + 1;", "0"},
+    {"var s = 0.1, u = 0.2; return s + u == 0.3;", "0"},
+    {"var n = NaN, s = 1; return s - n;", "0"},
+    {"var a = '1', b = 2; return a + b;", "0"},
+    {"var a = '1', b = 2; return b + a;", "0"},
+    {"var a = '10', b = '3'; return a - b;", "0"},
+    {"var a = '10', b = '3'; return a % b;", "0"},
+    {"var a = 'x'; return a + 1;", "0"},
+    {"var a = 'x'; return a * 1;", "0"},
+    {"var u; return u + 1;", "0"},
+    {"var n = null, s = 4; return s / n;", "0"},
+    {"var t = true, s = 4; return s - t;", "0"},
+    {"var o = {valueOf: function () { return 7; }}, n = 1; return n + o;", "0"},
+    {"var o = {toString: function () { return 'o'; }}, n = 1; return n + o;", "0"},
+    {"var a = {valueOf: function () { return 1; }}, b = {valueOf: function () { return 2; }}; return a - b;", "0"},
+    {"var s = 0; for (var i = 0; i < 3; i++) s = s + i; s = 'a'; return s + i;", "0"},
+    {"var c = 0; for (var i = 0; i < p; i++) c = (c + i) % 7; return c;", "100"},
+    {"var c = 0; for (var i = 0; i < p; i++) c = c + i; return c;", "'5'"},
+    {"var c = 0; for (var i = 0; i < p; i++) c = c + i; return c;", "undefined"},
+    {"var c = 0; for (var i = 0; i < p; i++) c = c + i; return c;", "NaN"},
+    {"var c = 0; for (var i = 0; i < p; i++) c = c + i; return c;", "{valueOf: function () { return 4; }}"},
+    {"var c = 0, n = NaN; for (var i = 0; i < n; i++) c++; return c;", "0"},
+    {"var c = 0, k = '10'; for (var i = '1'; i < k; i += '0') c++; return c + ':' + i;", "0"},
+    {"var c = 0, k = '10'; for (var i = 0; i < k; i++) c++; return c;", "0"},
+    {"var c = 0; for (var i = 0.5; i < 3; i++) c++; return c;", "0"},
+    {"var c = 0, m = -0; for (; m < 0; m++) c++; return c;", "0"},
+    {"var c = 0; for (var i = -0; i < 0; i++) c++; return c;", "0"},
+    {"var c = 0; for (var i = 0; i < 1e300; i = i * 2 + 1) c++; return c;", "0"},
+    {"var c = 0; for (var i = 'b'; i < 'ba'; i = i + 'a') c++; return c + i;", "0"},
+    {"var s = 1; var g = function () { s = s + 10; }; g(); return s + s;", "0"},
+    {"var s = 1, c = 0; var g = function () { return s; }; for (var i = 0; i < s + 2; i++) c = c + s;"
+     " return c + g();", "0"},
+    {"var a = 1e308, b = -1e308; return (a * b) + ' ' + (a / b) + ' ' + (b / 0) + ' ' + (a - b);", "0"},
+    {"var z = -0; return p * z;", "1"},
+    {"var z = -0; return p / z;", "1"},
+    {"var x = 5; return (p + x) + ' ' + (p - x) + ' ' + (p * x) + ' ' + (p / x) + ' ' + (p % x);", "'7'"},
+    {"var x = 5; return (p + x) + ' ' + (p - x) + ' ' + (p * x) + ' ' + (p / x) + ' ' + (p % x);", "NaN"},
+    {"var x = 'y'; return (p + x) + ' ' + (p - x) + ' ' + (p % 3) + ' ' + (p - 0.5) + ' ' + (p / 4);", "-7"},
+    {"var c = 0, k = 3; for (var o = {n: 0}; o.n < k; o.n++) c++; return c;", "0"},
+    {"var c = 0; for (var o = {n: 0}; o.n < p; o.n++) c++; return c;", "'4'"},
+    {"var c = 0; for (var o = {n: '0'}; o.n < 2.5; o.n++) c++; return c;", "0"},
+    {"var c = 0, k = NaN; for (var o = {n: 0}; o.n < k; o.n++) c++; return c;", "0"},
+    {"var s = p; return s % p + s * p - s / p;", "-0"},
+};
+
+// The program that shows t(argument) for a row as typeof ':' value, -0 shown as "-0".
+QString shapeProgram(const ShapeRow &row)
+{
+    return QStringLiteral("function show(v) { return typeof v + ':' + (typeof v == 'number' && v == 0 && 1 / v < 0 ? '-0' : String(v)); }\n"
+                          "function t(p) { %1 }\n"
+                          "show(t(%2))")
+        .arg(QString::fromUtf8(row.body), QString::fromUtf8(row.argument));
+}
+
+} // namespace
+
+TEST(ESOperators, FusedShapesAgreeWithNode)
+{
+    DRAVO_REQUIRE_TOOL("node");
+    QStringList programs;
+    for (const ShapeRow &row : shapes)
+        programs << QStringLiteral("console.log(eval(%1));")
+                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{shapeProgram(row)}).toJson(QJsonDocument::Compact))
+                             + QStringLiteral("[0]"));
+    const dravo::test::ToolResult r = dravo::test::runTool(QStringLiteral("node"), {QStringLiteral("-e"), programs.join('\n')});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList node = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    ASSERT_GE(node.size(), qsizetype(std::size(shapes)));
+    for (std::size_t i = 0; i < std::size(shapes); ++i) {
+        SCOPED_TRACE(std::string(shapes[i].body) + " with " + shapes[i].argument);
+        ScriptContext context;
+        EXPECT_EQ(context.run(shapeProgram(shapes[i])), node[qsizetype(i)]);
     }
 }
