@@ -10,6 +10,7 @@
 #include "debugger/arm/ARMDebugger.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/targetviews/tests/common/StoppedProgram.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "tests/common/TestUtil.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
@@ -74,14 +75,7 @@ struct DisplaySession {
     {
         program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
         EXPECT_TRUE(program.ok) << program.error.toStdString();
-        session.connect();
-        session.download(program);
-        debugger.setTargetInterface(session.target.get());
-        debugger.loadSymbols(Path(program.elf), 0);
-        host.setDebugger(&debugger);
-        host.setTargetConnected(true);
-        host.setState(DebugViewsHost::Stopped);
-        setDebugViewsHost(&host);
+        stopInProgram(session, program, debugger, host);
     }
     ~DisplaySession() { setDebugViewsHost(nullptr); }
     QTemporaryDir dir;

@@ -18,6 +18,7 @@
 #include "ide/debugviews/gui/EditorDebugServices.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
+#include "ide/targetviews/tests/common/StoppedProgram.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
@@ -62,14 +63,7 @@ protected:
     {
         program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
         ASSERT_TRUE(program.ok) << program.error.toStdString();
-        session.connect();
-        session.download(program);
-        debugger.setTargetInterface(session.target.get());
-        debugger.loadSymbols(Path(program.elf), 0);
-        host.setDebugger(&debugger);
-        host.setTargetConnected(true);
-        host.setState(DebugViewsHost::Stopped);
-        setDebugViewsHost(&host);
+        stopInProgram(session, program, debugger, host);
     }
     void TearDown() override { setDebugViewsHost(nullptr); }
 

@@ -10,6 +10,7 @@
 #include "debugger/elf/ElfDwarfObjectFileInterface.h"
 #include "foundation/Path.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/targetviews/tests/common/StoppedProgram.h"
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -60,14 +61,7 @@ protected:
     {
         program = buildSimProgram(dir, core, {QStringLiteral("crc32.c")});
         ASSERT_TRUE(program.ok) << program.error.toStdString();
-        session.connect();
-        session.download(program);
-        debugger.setTargetInterface(session.target.get());
-        debugger.loadSymbols(Path(program.elf), 0);
-        host.setDebugger(&debugger);
-        host.setTargetConnected(true);
-        host.setState(DebugViewsHost::Stopped);
-        setDebugViewsHost(&host);
+        stopInProgram(session, program, debugger, host);
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             boxes << r.text + " | " + r.informativeText;
             return answer;
