@@ -2,6 +2,7 @@
 
 #include "foundation/ConstantEvaluator.h"
 #include "foundation/tests/DomSupport.h"
+#include "foundation/tests/XMLDirectiveSupport.h"
 #include "foundation/tests/XMLSupport.h"
 #include "tests/common/TestUtil.h"
 
@@ -15,23 +16,17 @@ using namespace dravo::test;
 
 namespace {
 
-const QString W = QStringLiteral("XmlPP::processConditionals(): ");
-
-struct Reader : XMLPP2 {
-    QStringList warnings;
-    void warning(const QString &message) override { warnings.append(message); }
-};
+const QString &W = kDirectiveWarning;
+using Reader = DirectiveReader;
 
 QString dir()
 {
     return dataPath(QStringLiteral("xmlpp/own"));
 }
 
-QStringList shown(QStringList warnings)
+QStringList shown(const QStringList &warnings)
 {
-    for (QString &w : warnings)
-        w.replace(dir(), QStringLiteral("DATA"));
-    return warnings;
+    return shownWarnings(warnings, dir());
 }
 
 int countChildren(const XMLNode *node, const char *tag)
