@@ -164,7 +164,8 @@ unsigned ARMSimulator::runConfirmed(ARMInstructionSetSimulatorWithRegisters *own
                 || (core.m_irqPending | core.m_fiqPending)) [[unlikely]]
                 return nullptr;
             ARMInstructionBlock *found =
-                core.m_blocks.find(slot[ARMRegisters::r15] & ~1u, c & stateMask, previous.generation);
+                core.m_blocks.find(slot[ARMRegisters::r15] & ~1u, c & stateMask,
+                                   previous.generation);
             if (!found || found->length > left) [[unlikely]]
                 return nullptr;
             core.m_stopReason = 0;
@@ -271,14 +272,15 @@ unsigned ARMSimulator::runConfirmed(ARMInstructionSetSimulatorWithRegisters *own
     return budget - left;
 }
 
-template unsigned ARMSimulator::runConfirmed<0, false>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<1, false>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<2, false>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<3, false>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<0, true>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<1, true>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<2, true>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
-template unsigned ARMSimulator::runConfirmed<3, true>(ARMInstructionSetSimulatorWithRegisters *, unsigned, bool &);
+#define DRAVO_CLASSIC_RUN(B, S)                                                                    \
+    template unsigned ARMSimulator::runConfirmed<B, S>(ARMInstructionSetSimulatorWithRegisters *,  \
+                                                       unsigned, bool &);
+#define DRAVO_CLASSIC_RUNS(S)                                                                      \
+    DRAVO_CLASSIC_RUN(0, S) DRAVO_CLASSIC_RUN(1, S) DRAVO_CLASSIC_RUN(2, S) DRAVO_CLASSIC_RUN(3, S)
+DRAVO_CLASSIC_RUNS(false)
+DRAVO_CLASSIC_RUNS(true)
+#undef DRAVO_CLASSIC_RUNS
+#undef DRAVO_CLASSIC_RUN
 
 template <bool Trace, bool Count>
 void ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
@@ -378,7 +380,10 @@ void ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
             if constexpr (Count)
                 self.m_counts.increment(entry.address + 1);
         }
-        [[gnu::always_inline]] const std::uint64_t *generationPointer() const { return loop.generation; }
+        [[gnu::always_inline]] const std::uint64_t *generationPointer() const
+        {
+            return loop.generation;
+        }
         // The block to run after previous, where one is made for the state previous left and
         // fits the budget, and the run goes on; else null, and the loop below decides.
         // previous ran to its end, so the code generation is still the one it was made in.
@@ -454,10 +459,14 @@ void ARMProgramSimulator::runCached(const Thumb2Loop &loop, std::uint64_t &done,
     runBlockLoop<true>(hooks);
 }
 
-template void ARMProgramSimulator::runCached<false, false>(const Thumb2Loop &, std::uint64_t &, std::uint64_t);
-template void ARMProgramSimulator::runCached<false, true>(const Thumb2Loop &, std::uint64_t &, std::uint64_t);
-template void ARMProgramSimulator::runCached<true, false>(const Thumb2Loop &, std::uint64_t &, std::uint64_t);
-template void ARMProgramSimulator::runCached<true, true>(const Thumb2Loop &, std::uint64_t &, std::uint64_t);
+#define DRAVO_PROGRAM_RUN(T, C)                                                                    \
+    template void ARMProgramSimulator::runCached<T, C>(const Thumb2Loop &, std::uint64_t &,        \
+                                                       std::uint64_t);
+DRAVO_PROGRAM_RUN(false, false)
+DRAVO_PROGRAM_RUN(false, true)
+DRAVO_PROGRAM_RUN(true, false)
+DRAVO_PROGRAM_RUN(true, true)
+#undef DRAVO_PROGRAM_RUN
 
 // Up to budget (at least 1) steps from confirmed entries, the first one's entry known to be
 // confirmed with nothing due before it; each is the step that stepBody<true> would make. A
@@ -506,7 +515,6 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     // endRunAfterInstruction where an access must be looked at. Without blocks and an own
     // test, owner's (a class deriving from it may have one).
     constexpr bool kDefaultContinue = !OwnTest;
-    constexpr bool kBlocks = Blocks;
     const auto continues = [owner]() __attribute__((always_inline)) {
         if constexpr (Blocks && !OwnTest)
             return true;
@@ -716,7 +724,7 @@ unsigned CM3Simulator::runConfirmed(CM3Simulator *owner, unsigned budget, bool &
     m_inInstruction = true;
     m_pendingReturn = 0;
     try {
-        if (!runBlockLoop<kBlocks>(hooks)) [[unlikely]] {
+        if (!runBlockLoop<Blocks>(hooks)) [[unlikely]] {
             // An entry that is not confirmed: nothing is left for the step before to do.
             m_inInstruction = false;
             finish();
