@@ -223,7 +223,7 @@ public:
     bool continueAfterStep() override;
     // For the core's blocks: continueAfterStep would answer m_running after each instruction
     // whose next pc lies in [first, last] (no breakpoint matched, none to test there).
-    bool continuesThroughBlock(unsigned first, unsigned last);
+    bool continuesThroughBlock(unsigned first, unsigned last) override;
     void executePokeByte(unsigned address, unsigned value) override;
     void executePokeShort(unsigned address, unsigned value) override;
     void executePokeWord(unsigned address, unsigned value) override;

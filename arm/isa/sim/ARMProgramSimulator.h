@@ -161,3 +161,11 @@ private:
     std::uint32_t m_blockKeys[ARMInstructionBlocks::kBlocks][ARMInstructionBlock::kMaxLength];
     bool m_thumb2;               // the architecture splits Thumb code into 16 and 32 bits
 };
+
+// The fetched or cached instruction under the IT state.
+[[gnu::always_inline]] inline void
+ARMProgramSimulator::executeIfITPasses(const Thumb2Loop &loop,
+                                       const ARMPredecodedInstruction &entry)
+{
+    executeUnderITBits(m_file.slotArray()[ARMRegisters::cpsr] & loop.itMask, entry);
+}

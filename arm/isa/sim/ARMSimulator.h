@@ -174,8 +174,12 @@ private:
     // cache entry is known to hold what memory holds runs from the entry alone, without the
     // fetch, the poll (until it is due) or the decoder; everything else takes stepWholeAs.
     template <class Self> unsigned runCachedAs(Self &self, unsigned maxSteps);
-    template <int Bookkeeping, class Self>
-    unsigned runConfirmed(Self &self, unsigned budget, bool &go);
+    // The run of confirmed entries (in the block run loop's file). Blocks: the owner's
+    // continueAfterStep is the default one, which looks at nothing, so whole blocks may stand
+    // for the steps between its calls and owner is null; else owner is asked after each step.
+    template <int Bookkeeping, bool Blocks>
+    unsigned runConfirmed(ARMInstructionSetSimulatorWithRegisters *owner, unsigned budget,
+                          bool &go);
     // The CPSR bits whose change makes a deferred poll due.
     static constexpr unsigned kPollStateBits = 0xDFu, kPollNow = 0xFFFFFFFFu;
     [[gnu::always_inline]] bool pollDue(unsigned cpsr) const
@@ -340,6 +344,12 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
     // continueAfterStep, which looks at nothing) reach the counts as the run ends, however it
     // ends.
     const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
+    // Blocks stand for the steps between two calls of continueAfterStep only where it is the
+    // default one, which always answers true.
+    using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    constexpr bool kBlocks =
+        std::is_final_v<Self> && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
+    ARMInstructionSetSimulatorWithRegisters *const owner = kBlocks ? nullptr : &self;
     const std::uint32_t cacheMask = m_decodeMask;
     const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
     const unsigned t = tBit();
@@ -366,10 +376,10 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
             const unsigned budget = std::min(maxSteps - done, m_nextPoll - m_cycleCount);
             bool go = true;
             switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
-            case 0: done += runConfirmed<0>(self, budget, go); break;
-            case 1: done += runConfirmed<1>(self, budget, go); break;
-            case 2: done += runConfirmed<2>(self, budget, go); break;
-            default: done += runConfirmed<3>(self, budget, go); break;
+            case 0: done += runConfirmed<0, kBlocks>(owner, budget, go); break;
+            case 1: done += runConfirmed<1, kBlocks>(owner, budget, go); break;
+            case 2: done += runConfirmed<2, kBlocks>(owner, budget, go); break;
+            default: done += runConfirmed<3, kBlocks>(owner, budget, go); break;
             }
             if (!go)
                 break;
@@ -389,178 +399,3 @@ template <class Self> inline unsigned ARMSimulator::runCachedAs(Self &self, unsi
     return done;
 }
 
-// Up to budget (at least 1) instructions from confirmed entries, the first one's entry known to
-// be confirmed with nothing due before it; each is the step that the step loop would make.
-// Leaves at the first instruction that needs the step loop: an entry that is not confirmed, a
-// change of the CPSR's state or mode bits (or a poll brought forward), an interrupt line
-// raised, the core stopped. Returns the steps made; go is cleared when continueAfterStep
-// ended the run. Bookkeeping: bit 0 the counts (inline, with the counts page in a local;
-// whole blocks counted per run and added to their entries' counts before runCachedAs
-// returns), bit 1 the trace ring (a block's completed entries recorded at once from its
-// keys).
-template <int Bookkeeping, class Self>
-[[gnu::always_inline]] inline unsigned ARMSimulator::runConfirmed(Self &self, unsigned budget,
-                                                                  bool &go)
-{
-    unsigned *const slot = plainSlots();
-    const ARMPredecodedInstruction *const cache = decodeCache();
-    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
-    const unsigned t = tBit();
-    // The counts page of the run's first key (an empty page for a first instruction that faults
-    // is not seen: only non-zero counts are).
-    ARMExecutionCounts::Window countWindow;
-    if constexpr ((Bookkeeping & 1) != 0)
-        countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
-    const std::uint32_t traceDepth = m_traceDepth;
-    unsigned left = budget; // the steps the run may still make
-    // The buffer's refill and the first half that no instruction of the run reads: written
-    // for the last instruction when the run ends (no instruction changes the buffer's index or
-    // entries; a jump only invalidates its next address). The block runs counted so far reach
-    // the counts when runCachedAs ends.
-    const ARMPredecodedInstruction *last = nullptr;
-    auto finish = [this, &last] {
-        if (!last)
-            return;
-        m_fetched[m_index] = last->nextUnit;
-        m_fetchOk[m_index] = true;
-        if (last->kind == ARMPredecodedInstruction::Thumb32)
-            m_thumb32FirstHalfword = last->opcode >> 16;
-    };
-    // Blocks stand for the steps between two calls of continueAfterStep only where it is the
-    // default one, which always answers true.
-    using DefaultContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
-    constexpr bool kBlocks =
-        std::is_final_v<Self> && std::is_same_v<decltype(&Self::continueAfterStep), DefaultContinue>;
-    constexpr unsigned kModeBits = 0x1Fu, kITBits = 0x0600FC00u;
-    const unsigned stateMask = t | kITBits | kModeBits;
-    // What the step does around an entry's handler, for the block runner: the step state
-    // (r15, the instruction's address, its first halfword) of the entries that read it or
-    // end the block, the IT state, the counts.
-    struct Host : ARMCoreBlockHost<ARMSimulator> {
-        ARMInstructionBlock *block; // the one running
-        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry)
-        {
-            const unsigned address = entry.address;
-            core.m_thisInstructionAddress = address;
-            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
-            slot[ARMRegisters::r15] = next;
-            core.m_nextAddress = next;
-            core.m_instruction = entry.opcode & 0xFFFF;
-        }
-        [[gnu::always_inline]] void ran(unsigned, unsigned completed,
-                                        const ARMPredecodedInstruction &entry)
-        {
-            core.m_cycleCount += completed;
-            left -= completed;
-            last = &entry;
-            if constexpr ((Bookkeeping & 1) != 0)
-                core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
-            if constexpr ((Bookkeeping & 2) != 0)
-                core.traceBlockRun(*block, completed, traceDepth);
-        }
-        // The block to run after previous, which ran to its end: where the loop below would
-        // run the block made for the state previous left, without a step between them (the
-        // core runs, the budget fits it, no poll is due and no line raised). Else null, and
-        // the loop decides as after any block.
-        unsigned stateMask;
-        unsigned t;
-        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
-        {
-            const unsigned c = slot[ARMRegisters::cpsr];
-            if (!core.m_running || (c & (kPollStateBits | t)) != (core.m_pollState | t)
-                || (core.m_irqPending | core.m_fiqPending)) [[unlikely]]
-                return nullptr;
-            ARMInstructionBlock *found =
-                core.m_blocks.find(slot[ARMRegisters::r15] & ~1u, c & stateMask, previous.generation);
-            if (!found || found->length > left) [[unlikely]]
-                return nullptr;
-            core.m_stopReason = 0;
-            return block = found;
-        }
-        std::uint32_t traceDepth = 0; // the ring's depth, for ran
-    } host{{*this, slot, generation, countWindow, left, last}, nullptr, stateMask, t};
-    host.traceDepth = traceDepth;
-    try {
-        for (;;) {
-            // Nothing due before the instruction (the caller has found it for the first): the
-            // poll's CPSR bits (or a poll brought forward), an interrupt line.
-            const unsigned c = slot[ARMRegisters::cpsr];
-            const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            if ((c & (kPollStateBits | t)) != (m_pollState | t) || (m_irqPending | m_fiqPending))
-                [[unlikely]]
-                break;
-            if constexpr (kBlocks) {
-                // A whole block before the deadline: none of its instructions changes the
-                // state or mode bits, raises a line or stops the core (those end a block), so
-                // none of the checks above could fail inside it. A block made in the memory's
-                // generation now holds confirmed entries, whatever the decode cache holds now.
-                const unsigned state = c & stateMask;
-                ARMInstructionBlock *block = m_blocks.find(address, state, *generation);
-                if (!block && (state & ~kModeBits) == t) [[unlikely]] {
-                    if constexpr ((Bookkeeping & 1) != 0) {
-                        if (m_blockRuns.pending())
-                            m_blockRuns.flush(m_counts); // the block remade may hold runs
-                    }
-                    const ARMBlockContext context =
-                        ARMBlockContextFor(state & kModeBits, true, kPSRMask);
-                    block = m_blocks.make(address, state, *generation, cache, m_decodeMask, true,
-                                          [&](ARMPredecodedInstruction &copy, bool outsideIT) {
-                                              return ARMSpecialiseForBlock(copy, context,
-                                                                           outsideIT);
-                                          });
-                    if (block)
-                        keepBlockKeys(*block);
-                }
-                if (block && block->length <= left) [[likely]] {
-                    m_stopReason = 0;
-                    host.block = block;
-                    runARMInstructionBlockChain<false>(host, block);
-                    if (left == 0 || !m_running) [[unlikely]]
-                        break;
-                    continue;
-                }
-            }
-            // One instruction from its confirmed entry.
-            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
-            if (!(c & t) || entry.address != address
-                || entry.generation != std::uint32_t(*generation)) [[unlikely]]
-                break;
-            last = &entry;
-            m_stopReason = 0;
-            m_thisInstructionAddress = address;
-            static_assert(ARMPredecodedInstruction::Thumb16 == 2
-                          && ARMPredecodedInstruction::Thumb32 == 3);
-            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
-            slot[ARMRegisters::r15] = next;
-            m_nextAddress = next;
-            m_instruction = entry.opcode & 0xFFFF;
-            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
-            executeUnderITBits(slot[ARMRegisters::cpsr] & kITBits, entry);
-            ++m_cycleCount;
-            if constexpr ((Bookkeeping & 1) != 0)
-                countWindow.add(m_counts, address + 1);
-            if constexpr ((Bookkeeping & 2) != 0)
-                m_trace.record(address + 1, traceDepth);
-            --left;
-            if (!self.continueAfterStep()) [[unlikely]] {
-                go = false;
-                break;
-            }
-            if (left == 0 || !m_running) [[unlikely]]
-                break;
-        }
-    } catch (const MemoryError &) {
-        finish();
-        raiseException(ARM::DataAbortVector, false);
-        if (!self.continueAfterStep())
-            go = false;
-        return budget - left + 1;
-    } catch (const ExceptionRaised &) {
-        finish();
-        if (!self.continueAfterStep())
-            go = false;
-        return budget - left + 1;
-    }
-    finish();
-    return budget - left;
-}

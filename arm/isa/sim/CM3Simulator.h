@@ -199,6 +199,15 @@ protected:
     // A run of confirmed entries (and a block inside it) ends after the instruction under way,
     // for an owner that has to look at something after it (a data breakpoint matched).
     void endRunAfterInstruction() { m_maybePending = true; }
+    // For an owner with its own continueAfterStep, in a final class: whether that test would
+    // answer m_running after each instruction whose next pc lies in [first, last], so that a
+    // block over those addresses may run whole. None by default.
+    virtual bool continuesThroughBlock(unsigned first, unsigned last)
+    {
+        (void)first;
+        (void)last;
+        return false;
+    }
     // Whether the interrupt poll is to be asked before the next instruction.
     bool pollDue() const
     {
@@ -213,9 +222,12 @@ private:
     // The end of a step after its instruction: a deferred exception return, SysTick reaching 0,
     // a pending exception taken.
     [[gnu::always_inline]] void endStep();
-    // The steps of runSteps from confirmed entries (see the definition).
-    template <int Bookkeeping, class Self>
-    unsigned runConfirmed(Self &self, unsigned budget, bool &go);
+    // The steps of runSteps from confirmed entries (in the block run loop's file). Blocks:
+    // whole blocks may stand for the steps between two calls of the owner's continueAfterStep;
+    // OwnTest: the owner has its own, asked after each step or block, with
+    // continuesThroughBlock telling for a block's addresses whether it may run whole.
+    template <int Bookkeeping, bool Blocks, bool OwnTest>
+    unsigned runConfirmed(CM3Simulator *owner, unsigned budget, bool &go);
 
     bool hasFPU() const { return m_architecture == ARM::v7EM; }
     // The NOCP usage fault; ends the instruction.
@@ -435,6 +447,14 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
     // Whole block runs that runConfirmed keeps counting across its calls reach the counts as the
     // run ends, however it ends.
     const ARMBlockRunCounts::FlushOnExit flushRuns{m_blockRuns, m_counts};
+    // Blocks stand for the steps between two calls of continueAfterStep where it is the default
+    // one, or where a final owner with its own tells which blocks may run whole.
+    using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
+    using BaseThrough = bool (CM3Simulator::*)(unsigned, unsigned);
+    constexpr bool kOwnTest = !std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>;
+    constexpr bool kBlocks =
+        std::is_final_v<Self>
+        && (!kOwnTest || !std::is_same_v<decltype(&Self::continuesThroughBlock), BaseThrough>);
     ARMPredecodedInstruction *const cache = decodeCache();
     unsigned done = 0;
     while (done < maxSteps && m_running) {
@@ -460,10 +480,10 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
                     budget = std::min(budget, m_sysTickAt - m_cycleCount);
                 bool go = true;
                 switch ((m_traceEnabled ? 2 : 0) | (m_countEnabled ? 1 : 0)) {
-                case 0: done += runConfirmed<0>(self, budget, go); break;
-                case 1: done += runConfirmed<1>(self, budget, go); break;
-                case 2: done += runConfirmed<2>(self, budget, go); break;
-                default: done += runConfirmed<3>(self, budget, go); break;
+                case 0: done += runConfirmed<0, kBlocks, kOwnTest>(&self, budget, go); break;
+                case 1: done += runConfirmed<1, kBlocks, kOwnTest>(&self, budget, go); break;
+                case 2: done += runConfirmed<2, kBlocks, kOwnTest>(&self, budget, go); break;
+                default: done += runConfirmed<3, kBlocks, kOwnTest>(&self, budget, go); break;
                 }
                 if (!go)
                     break;
@@ -476,273 +496,6 @@ template <class Self> inline unsigned CM3Simulator::runStepsAs(Self &self, unsig
             break;
     }
     return done;
-}
-
-// Up to budget (at least 1) steps from confirmed entries, the first one's entry known to be
-// confirmed with nothing due before it; each is the step that stepBody<true> would make. A
-// step whose end has something to do (an exception return, SysTick's deadline, something
-// that may be pending, the core stopped, a fault) ends the run through endStep; so does an
-// entry that is not confirmed. Returns the steps made; go is cleared when continueAfterStep
-// ended the run. Bookkeeping: bit 0 the counts (inline, with the counts page in a local;
-// whole blocks counted per run), bit 1 the trace ring (a block's completed entries recorded
-// at once from its keys).
-template <int Bookkeeping, class Self>
-[[gnu::always_inline]] inline unsigned CM3Simulator::runConfirmed(Self &self, unsigned budget,
-                                                                  bool &go)
-{
-    unsigned *const slot = m_plainSlots;
-    ARMPredecodedInstruction *const cache = decodeCache();
-    const std::uint64_t *const generation = m_watchedFetch->codeGenerationPointer();
-    // The counts page of the run's first key (an empty page for a first instruction that faults
-    // is not seen: only non-zero counts are).
-    ARMExecutionCounts::Window countWindow;
-    if constexpr ((Bookkeeping & 1) != 0)
-        countWindow.hold(m_counts, (slot[ARMRegisters::r15] & ~1u) + 1);
-    const std::uint32_t traceDepth = m_traceDepth;
-    unsigned left = budget; // the steps the run may still make
-    // The buffer's refill and the first half, which no instruction of the run reads: written
-    // for the last instruction when the run ends (no instruction changes the buffer's index or
-    // entries).
-    const ARMPredecodedInstruction *last = nullptr;
-    // The block runs counted so far reach the counts then too where an owner's own test after
-    // the step may look at them (else when runStepsAs ends: nothing between reads them, and
-    // the per-instruction counts of the steps between add to the same counts).
-    using OwnerContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
-    constexpr bool kFlushEachRun =
-        (Bookkeeping & 1) != 0 && !std::is_same_v<decltype(&Self::continueAfterStep), OwnerContinue>;
-    auto finish = [this, &last] {
-        if constexpr (kFlushEachRun) {
-            if (m_blockRuns.pending())
-                m_blockRuns.flush(m_counts);
-        }
-        if (!last)
-            return;
-        m_fetched[m_index] = last->nextUnit;
-        m_fetchOk[m_index] = true;
-        if (last->kind == ARMPredecodedInstruction::Thumb32)
-            m_thumb32FirstHalfword = last->opcode >> 16;
-    };
-    // Blocks stand for the steps between two calls of continueAfterStep where it is the default
-    // one (always true), or where the owner tells for a block's addresses that it would answer
-    // m_running after each (continuesThroughBlock) and ends the run through
-    // endRunAfterInstruction where an access must be looked at.
-    using BaseContinue = bool (ARMInstructionSetSimulatorWithRegisters::*)();
-    constexpr bool kDefaultContinue =
-        std::is_same_v<decltype(&Self::continueAfterStep), BaseContinue>;
-    constexpr bool kBlocks =
-        std::is_final_v<Self>
-        && (kDefaultContinue || requires(Self &s) { s.continuesThroughBlock(0u, 0u); });
-    // What the step does around an entry's handler, for the block runner: the step state of
-    // the entries that read it, may fault or end the block (the instruction's address, r15,
-    // the opcode, the registers a fault restores, the instruction count so far), the IT
-    // state, the counts.
-    struct Host : ARMCoreBlockHost<CM3Simulator> {
-        ARMInstructionBlock *block = nullptr; // the one under way
-        [[gnu::always_inline]] void enter(const ARMPredecodedInstruction &entry, std::uint8_t how)
-        {
-            const unsigned address = entry.address;
-            core.m_thisInstructionAddress = address;
-            const unsigned next = address + 2 + ((entry.kind & 1) << 1); // + 4 for Thumb32
-            slot[ARMRegisters::r15] = next;
-            core.m_nextAddress = next;
-            core.m_instruction = entry.opcode;
-            // A block's handler reads neither the count nor the saved registers (its accesses
-            // that leave plain memory write them, beforeFullAccess).
-            if (how & kGeneralStep) {
-                core.m_cycleCount = core.m_blockBase + std::uint32_t(&entry - block->entries);
-                core.m_startSaved = false;
-                if (how & kSavesStep) [[unlikely]]
-                    core.saveInstructionStart();
-            }
-        }
-        [[gnu::always_inline]] bool leaveAfterStore() const { return core.endsRunAfterStore(); }
-        // A load or store on a block's handler announces itself where its access leaves plain
-        // memory (beforeFullAccess): only then can it have done anything the run must see.
-        [[gnu::always_inline]] bool leaveAfterUnannouncedStore(const ARMInstructionBlock &made)
-        {
-            if (!core.m_fullAccess) [[likely]]
-                return false;
-            core.m_fullAccess = false;
-            return generation() != made.generation || leaveAfterStore();
-        }
-        // Only such an access can fault in an entry that was not announced, and it has written
-        // the step state, with the registers its restore needs.
-        [[gnu::always_inline]] void enterAtFault(const ARMPredecodedInstruction &entry,
-                                                 std::uint8_t how)
-        {
-            if (!core.m_fullAccess)
-                enter(entry, how);
-            core.m_fullAccess = false;
-        }
-        [[gnu::always_inline]] void ran(unsigned, unsigned completed,
-                                        const ARMPredecodedInstruction &entry)
-        {
-            core.m_blockBase += completed;
-            core.m_cycleCount = core.m_blockBase;
-            left -= completed;
-            last = &entry;
-            if constexpr ((Bookkeeping & 1) != 0)
-                core.m_blockRuns.ran(*block, completed, core.m_counts, counts);
-            if constexpr ((Bookkeeping & 2) != 0)
-                core.traceBlockRun(*block, completed, traceDepth);
-        }
-        std::uint32_t traceDepth = 0;
-        // The block made as the one under way, from the instruction count m_blockBase on.
-        [[gnu::always_inline]] void begin(ARMInstructionBlock &made)
-        {
-            // m_fullAccess is false between entries (each access that sets it is looked at
-            // after its entry, or at its fault).
-            block = &made;
-            core.m_block = &made;
-        }
-        // The block to run after previous, which ran to its end: where the loop below would
-        // run the block made for the state previous left, without a step between them (the
-        // budget fits it, nothing is pending or stopped, the IT state is outside IT, and
-        // continueAfterStep would answer true after each of its instructions but the last).
-        // Else null, and the loop decides as after any block.
-        Self *self = nullptr;
-        [[gnu::always_inline]] ARMInstructionBlock *next(const ARMInstructionBlock &previous)
-        {
-            if ((core.m_pendingReturn | core.m_pendingException) != 0 || core.m_maybePending
-                || !core.m_running || (slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[unlikely]]
-                return nullptr;
-            const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            ARMInstructionBlock *found = core.m_blocks.find(address, 0, previous.generation);
-            if (!found || found->length > left) [[unlikely]]
-                return nullptr;
-            if constexpr (!kDefaultContinue) {
-                // previous's last instruction leaves the pc at address, inside the span.
-                if (!self->continuesThroughBlock(
-                        address, found->entries[found->length - 1].address)) [[unlikely]]
-                    return nullptr;
-            }
-            begin(*found);
-            return found;
-        }
-    } host{{*this, slot, generation, countWindow, left, last}};
-    host.traceDepth = traceDepth;
-    host.self = &self;
-    // After an instruction or a block: 0 to go on; kEndStep where the run ends with the step's
-    // end (nothing left, something pending, a stop); kFinished where it ended here because the
-    // owner's test after the step says so.
-    constexpr int kEndStep = 1, kFinished = 2;
-    const auto after = [&]() __attribute__((always_inline)) -> int {
-        if (left == 0 || (m_pendingReturn | m_pendingException) != 0 || m_maybePending
-            || !m_running) [[unlikely]]
-            return kEndStep;
-        if (!self.continueAfterStep()) [[unlikely]] {
-            go = false;
-            m_inInstruction = false;
-            finish();
-            return kFinished;
-        }
-        // An owner's own test after the step may have changed what the next one looks at.
-        if constexpr (!kDefaultContinue) {
-            if (m_pendingException != 0 || m_maybePending || !m_running) {
-                m_inInstruction = false;
-                finish();
-                return kFinished;
-            }
-        }
-        return 0;
-    };
-    // Between the instructions of the run nothing looks at it: it stays set throughout.
-    m_inInstruction = true;
-    m_pendingReturn = 0;
-    try {
-        for (;;) {
-            const unsigned address = slot[ARMRegisters::r15] & ~1u;
-            if constexpr (kBlocks) {
-                // A whole block before the deadlines, outside IT: none of its instructions but
-                // the last writes r15 or changes the state or the masks, and after each that
-                // reaches memory the block ends where the checks below would end the run.
-                ARMInstructionBlock *block = nullptr;
-                if (!(slot[ARMRegisters::cpsr] & 0x0600FC00u)) [[likely]] {
-                    block = m_blocks.find(address, 0, *generation);
-                    if (!block) [[unlikely]] {
-                        if constexpr ((Bookkeeping & 1) != 0) {
-                            if (m_blockRuns.pending())
-                                m_blockRuns.flush(m_counts); // the block remade may hold runs
-                        }
-                        block = makeBlock(address, *generation);
-                    }
-                }
-                bool whole = block && block->length <= left;
-                if constexpr (!kDefaultContinue) {
-                    if (whole)
-                        whole = self.continuesThroughBlock(
-                            address, block->entries[block->length - 1].address);
-                }
-                if (whole) [[likely]] {
-                    m_blockBase = m_cycleCount;
-                    host.begin(*block);
-                    runARMInstructionBlockChain<false>(host, block);
-                    if (const int end = after()) [[unlikely]] {
-                        if (end == kEndStep)
-                            break;
-                        return budget - left;
-                    }
-                    continue;
-                }
-            }
-            // A confirmed entry (a block made in the memory's generation now holds confirmed
-            // entries; else the caller has found it for the first): else the loop ends with
-            // nothing left for the step before to do.
-            const ARMPredecodedInstruction &entry = cache[(address >> 1) & m_decodeMask];
-            if (entry.address != address || entry.generation != std::uint32_t(*generation))
-                [[unlikely]] {
-                m_inInstruction = false;
-                finish();
-                return budget - left;
-            }
-            last = &entry;
-            m_startSaved = false;
-            m_thisInstructionAddress = address;
-            // runConfirmedEntry, with the buffer's refill left to finish.
-            const bool wide = entry.kind == ARMPredecodedInstruction::Thumb32;
-            const unsigned next = address + (wide ? 4 : 2);
-            slot[ARMRegisters::r15] = next;
-            m_nextAddress = next;
-            const unsigned first = wide ? entry.opcode >> 16 : entry.opcode;
-            if (mayAccessData(first))
-                saveInstructionStart();
-            m_instruction = entry.opcode;
-            // The first half opened the instruction (the pass from memory sets
-            // m_thumb32Pending while it runs, but no instruction looks at it, and an exception
-            // entry clears it).
-            // executeOutsideOrInIT over the plain slots (the IT bits lie inside PSRmask).
-            executeUnderITBits(slot[ARMRegisters::cpsr] & 0x0600FC00u, entry);
-            ++m_cycleCount;
-            if constexpr ((Bookkeeping & 1) != 0)
-                countWindow.add(m_counts, address + 1);
-            if constexpr ((Bookkeeping & 2) != 0)
-                m_trace.record(address + 1, traceDepth);
-            --left;
-            if (const int end = after()) [[unlikely]] {
-                if (end == kEndStep)
-                    break;
-                return budget - left;
-            }
-        }
-        finish();
-    } catch (const MemoryError &) {
-        finish();
-        --left; // the step ends with the fault's entry
-        m_fullAccess = false; // also where an announced entry's access faulted
-        m_inInstruction = false;
-        m_pendingReturn = 0;
-        restoreInstructionStart();
-        executeException(5);
-    } catch (const ExceptionRaised &) {
-        finish();
-        --left;
-        m_fullAccess = false;
-        m_pendingReturn = 0;
-    }
-    endStep();
-    if (!self.continueAfterStep())
-        go = false;
-    return budget - left;
 }
 
 inline void CM3Simulator::endStep()
