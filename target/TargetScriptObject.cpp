@@ -64,6 +64,52 @@ std::unique_ptr<T[]> owned(T *array)
     return std::unique_ptr<T[]>(array);
 }
 
+
+// The 16- and 32-bit array transfers differ only in the width's memory calls and script arrays.
+template <typename T>
+struct MultipleTransfer;
+
+template <>
+struct MultipleTransfer<unsigned short> {
+    static constexpr const char *peekName = "peekMultUint16";
+    static void peek(TargetMemoryInterface &m, unsigned a, unsigned n, unsigned short *v) { m.peekMultUint16(a, n, v); }
+    static void poke(TargetMemoryInterface &m, unsigned a, unsigned n, const unsigned short *v) { m.pokeMultUint16(a, n, v); }
+    static ESValue toScript(ESContext &c, const unsigned short *v, int n) { return c.fromUint16Array(v, n); }
+    static unsigned short *fromScript(ESContext &c, const ESValue &v, int &n) { return c.toUint16Array(v, n); }
+};
+
+template <>
+struct MultipleTransfer<unsigned> {
+    static constexpr const char *peekName = "peekMultUint32";
+    static void peek(TargetMemoryInterface &m, unsigned a, unsigned n, unsigned *v) { m.peekMultUint32(a, n, v); }
+    static void poke(TargetMemoryInterface &m, unsigned a, unsigned n, const unsigned *v) { m.pokeMultUint32(a, n, v); }
+    static ESValue toScript(ESContext &c, const unsigned *v, int n) { return c.fromUint32Array(v, n); }
+    static unsigned *fromScript(ESContext &c, const ESValue &v, int &n) { return c.toUint32Array(v, n); }
+};
+
+template <typename T>
+void peekMultiple(TargetMemoryInterface &memory, const ESHostCall &call)
+{
+    using W = MultipleTransfer<T>;
+    const unsigned address = call.u32(0), count = call.u32(1);
+    checkArrayLength(W::peekName, count);
+    std::vector<T> values(count);
+    W::peek(memory, address, count, values.data());
+    call.result() = W::toScript(*call.context, values.data(), int(count));
+}
+
+template <typename T>
+void pokeMultiple(TargetMemoryInterface &memory, const ESHostCall &call)
+{
+    using W = MultipleTransfer<T>;
+    const unsigned address = call.u32(0);
+    int count = 0;
+    const auto values = owned(W::fromScript(*call.context, call.args[1], count));
+    if (count > 0)
+        W::poke(memory, address, unsigned(count), values.get());
+    call.result() = ESValue();
+}
+
 } // namespace
 
 ESObject *TargetInterface::installScriptObject(ESContext *context)
@@ -303,40 +349,22 @@ void TargetInterface::scriptPokeBytes(const ESHostCall &call)
 
 void TargetInterface::scriptPeekMultUint16(const ESHostCall &call)
 {
-    const unsigned address = call.u32(0), count = call.u32(1);
-    checkArrayLength("peekMultUint16", count);
-    std::vector<std::uint16_t> values(count);
-    scriptMemory().peekMultUint16(address, count, values.data());
-    call.result() = call.context->fromUint16Array(values.data(), int(count));
+    peekMultiple<unsigned short>(scriptMemory(), call);
 }
 
 void TargetInterface::scriptPokeMultUint16(const ESHostCall &call)
 {
-    const unsigned address = call.u32(0);
-    int count = 0;
-    const auto values = owned(call.context->toUint16Array(call.args[1], count));
-    if (count > 0)
-        scriptMemory().pokeMultUint16(address, unsigned(count), values.get());
-    call.result() = ESValue();
+    pokeMultiple<unsigned short>(scriptMemory(), call);
 }
 
 void TargetInterface::scriptPeekMultUint32(const ESHostCall &call)
 {
-    const unsigned address = call.u32(0), count = call.u32(1);
-    checkArrayLength("peekMultUint32", count);
-    std::vector<std::uint32_t> values(count);
-    scriptMemory().peekMultUint32(address, count, values.data());
-    call.result() = call.context->fromUint32Array(values.data(), int(count));
+    peekMultiple<unsigned>(scriptMemory(), call);
 }
 
 void TargetInterface::scriptPokeMultUint32(const ESHostCall &call)
 {
-    const unsigned address = call.u32(0);
-    int count = 0;
-    const auto values = owned(call.context->toUint32Array(call.args[1], count));
-    if (count > 0)
-        scriptMemory().pokeMultUint32(address, unsigned(count), values.get());
-    call.result() = ESValue();
+    pokeMultiple<unsigned>(scriptMemory(), call);
 }
 
 void TargetInterface::scriptEraseBytes(const ESHostCall &call)
