@@ -536,8 +536,15 @@ DwarfDebuggingInformationVariable *DwarfFile::getVariable(unsigned int address) 
 {
     const unsigned a = address - loadOffset;
     const DwarfArange *r = aranges.find(a);
-    DwarfCompilationUnit *unit = r ? getDwarfCompilationUnit(r->unitOffset) : nullptr;
-    return unit ? unit->getVariable(a) : nullptr;
+    if (DwarfCompilationUnit *unit = r ? getDwarfCompilationUnit(r->unitOffset) : nullptr)
+        if (DwarfDebuggingInformationVariable *v = unit->getVariable(a))
+            return v;
+    // The address ranges name units by their code; data lies outside them, so a variable is
+    // looked for in each unit's own (sorted) variables.
+    for (DwarfCompilationUnit *unit : units)
+        if (DwarfDebuggingInformationVariable *v = unit->getVariable(a))
+            return v;
+    return nullptr;
 }
 
 bool DwarfFile::getFunctionRange(unsigned int address, unsigned int &start, unsigned int &end) const

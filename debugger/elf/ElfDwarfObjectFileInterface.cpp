@@ -49,10 +49,6 @@ void ELFSymbolInformation::getDwarfInfo()
         return;
     if (m_itemType == Variable) {
         DwarfDebuggingInformationEntry *variable = dwarf->getVariable(m_start);
-        // The address ranges name the units by their code: data lies outside them, so a
-        // variable not found that way is looked for in each unit's own variables.
-        for (std::size_t i = 0; !variable && i < dwarf->units.size(); ++i)
-            variable = dwarf->units[i]->getVariable(m_start - dwarf->loadOffset);
         readDeclaration(dwarf, variable, m_dataType, m_fileName, m_line);
     } else if (m_itemType == Function) {
         QString function, type;

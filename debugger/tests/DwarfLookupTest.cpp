@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -163,8 +165,15 @@ struct Subprogram {
     unsigned offset, low, high;
     QString name;
 };
+struct OracleVariable {
+    unsigned offset;
+    unsigned address; // of a DW_AT_location that is DW_OP_addr alone
+    QString name;
+};
+
 struct InfoOracle {
     std::vector<Subprogram> subprograms;
+    std::vector<OracleVariable> variables;
     std::vector<std::pair<unsigned, unsigned>> inlined; // code of inlined calls
 };
 
@@ -178,9 +187,12 @@ InfoOracle llvmInfo(const QString &file)
     QString tag;
     unsigned offset = 0;
     bool haveLow = false, haveHigh = false, highIsAddress = false, inRanges = false;
-    unsigned low = 0, high = 0;
+    unsigned low = 0, high = 0, location = 0;
     QString name;
+    static const QRegularExpression addressLocation(R"re(^DW_OP_addr 0x([0-9a-f]+)\)$)re");
     auto finish = [&] {
+        if (tag == "DW_TAG_variable" && location != 0)
+            o.variables.push_back({offset, location, name});
         if (tag == "DW_TAG_subprogram" && haveLow && haveHigh)
             o.subprograms.push_back({offset, low, highIsAddress ? high : low + high, name});
         if (tag == "DW_TAG_inlined_subroutine" && haveLow && haveHigh)
@@ -194,12 +206,16 @@ InfoOracle llvmInfo(const QString &file)
             tag = m.captured(2);
             offset = m.captured(1).toUInt(nullptr, 16);
             haveLow = haveHigh = highIsAddress = inRanges = false;
+            location = 0;
             name.clear();
         } else if ((m = attribute.match(line)).hasMatch()) {
             const QString at = m.captured(1), form = m.captured(2), value = m.captured(3);
             inRanges = at == "DW_AT_ranges";
             const auto hex = lastHex.match(value);
-            if (at == "DW_AT_low_pc" && hex.hasMatch()) {
+            if (at == "DW_AT_location") {
+                const auto addr = addressLocation.match(value);
+                location = addr.hasMatch() ? addr.captured(1).toUInt(nullptr, 16) : 0;
+            } else if (at == "DW_AT_low_pc" && hex.hasMatch()) {
                 haveLow = true;
                 low = hex.captured(1).toUInt(nullptr, 0);
             } else if (at == "DW_AT_high_pc" && hex.hasMatch()) {
@@ -223,6 +239,34 @@ InfoOracle llvmInfo(const QString &file)
     }
     finish();
     return o;
+}
+
+// Data lies outside the address ranges, which name units by their code: a variable's address
+// still finds its entry, in whichever unit it is.
+TEST_P(DwarfLookupFixtureTest, VariableAddressesFindTheirEntries)
+{
+    if (GetParam().kind != Kind::Program)
+        GTEST_SKIP() << "an object's data has no final addresses";
+    const QString file = build(GetParam());
+    ASSERT_FALSE(file.isEmpty());
+    auto l = loadDwarf(file);
+    DwarfFile &dwarf = *l->dwarf;
+    const InfoOracle info = llvmInfo(file);
+    int compared = 0, differences = 0;
+    std::string first;
+    for (const OracleVariable &v : info.variables) {
+        ++compared;
+        DwarfDebuggingInformationVariable *found = dwarf.getVariable(v.address);
+        const unsigned at = found ? found->unit->offset + found->offset : 0;
+        // Several entries can name one address (a declaration completed in another unit).
+        const bool same = found && std::any_of(info.variables.begin(), info.variables.end(), [&](const OracleVariable &o) {
+            return o.address == v.address && o.offset == at;
+        });
+        if (!same && ++differences == 1)
+            first = QString("0x%1 %2: %3").arg(v.address, 0, 16).arg(v.name)
+                        .arg(found ? QString("entry 0x%1").arg(at, 0, 16) : QString("no entry")).toStdString();
+    }
+    EXPECT_EQ(differences, 0) << differences << " of " << compared << " variables differ; first " << first;
 }
 
 TEST_P(DwarfLookupFixtureTest, AddressQueriesEqualLlvmDwarfdumpAndAddr2line)
