@@ -57,7 +57,6 @@ const Workload &workload()
         w.entry = std::uint32_t(std::strtoul(line, nullptr, 16)) | 1;
     if (nm)
         pclose(nm);
-    std::system(("rm -rf " + dir).c_str());
     w.ok = w.entry != 0 && !w.image.empty();
     return w;
 }
@@ -80,6 +79,20 @@ public:
     void updateUI() override { ++updates; }
     long updates = 0;
 };
+
+// A Cortex-M3 simulator target over the memory plug-in with the given map; false (and the
+// benchmark skipped) when the plug-in does not load.
+bool connectCortexM3(ARMSimulatorTargetInterface &target, const QString &map, benchmark::State &state)
+{
+    target.configure(ARM::v7M, ARM::CortexM3, QStringLiteral(DRAVO_BINARY_DIR "/plugins/libarmsimmemory.so"), map);
+    try {
+        target.connect(QString(), false);
+    } catch (...) {
+        state.SkipWithError("the memory plug-in did not load");
+        return false;
+    }
+    return true;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -121,14 +134,8 @@ void TargetGo(benchmark::State &state)
     for (auto _ : state) {
         QuietHost host;
         ARMSimulatorTargetInterface target(&host);
-        target.configure(ARM::v7M, ARM::CortexM3, QStringLiteral(DRAVO_BINARY_DIR "/plugins/libarmsimmemory.so"),
-                         QStringLiteral("RAM 0 0x01000000"));
-        try {
-            target.connect(QString(), false);
-        } catch (...) {
-            state.SkipWithError("the memory plug-in did not load");
+        if (!connectCortexM3(target, QStringLiteral("RAM 0 0x01000000"), state))
             return;
-        }
         target.pokeBytes(0, unsigned(memory.size()), memory.data());
         target.reset(true, false);
         target.setTraceEnabled(false);
@@ -172,7 +179,6 @@ const Workload &kitWorkload()
         return w;
     std::ifstream in(elf + ".bin", std::ios::binary);
     w.image.assign(std::istreambuf_iterator<char>(in), {});
-    std::system(("rm -rf " + dir).c_str());
     w.entry = 1;
     w.ok = !w.image.empty();
     return w;
@@ -192,14 +198,8 @@ void KitGo(benchmark::State &state)
     for (auto _ : state) {
         QuietHost host;
         ARMSimulatorTargetInterface target(&host);
-        target.configure(ARM::v7M, ARM::CortexM3, QStringLiteral(DRAVO_BINARY_DIR "/plugins/libarmsimmemory.so"),
-                         QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000"));
-        try {
-            target.connect(QString(), false);
-        } catch (...) {
-            state.SkipWithError("the memory plug-in did not load");
+        if (!connectCortexM3(target, QStringLiteral("ROM 0x00000000 0x40000;RAM 0x20000000 0x10000"), state))
             return;
-        }
         target.pokeBytes(0, unsigned(w.image.size()), w.image.data());
         target.reset(true, false);
         if (state.range(0) == 0) {
