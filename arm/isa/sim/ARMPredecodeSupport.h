@@ -1,4 +1,4 @@
-// What the predecoder, its fast handlers and the block specialiser share: the callbacks by
+// What the predecoder, its fast handlers and the choice of block handlers share: the callbacks by
 // name (an entry's callback field), the tables of handlers by operation, and the choice of a
 // fast handler for a recorded call.
 #pragma once

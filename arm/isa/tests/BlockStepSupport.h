@@ -1,4 +1,4 @@
-// One instruction of the program simulator as a block runs it: where the block specialiser
+// One instruction of the program simulator as a block runs it: where the block handler choice
 // gives the instruction a handler of its own (ARMSpecialiseForBlock), that handler runs on the
 // register slots of the mode, under the IT state as the block runner gives it; every other
 // instruction takes the simulator's step (whose cached handler a block also runs for it). So a

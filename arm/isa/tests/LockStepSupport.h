@@ -2,7 +2,7 @@
 // memory and registers and execute one instruction at a time; registers, the modelled status
 // bits and the ordered data writes are compared after each instruction. Ours executes Thumb-2
 // instructions as runs from blocks execute them (blockstep::stepAsBlock): through the block
-// handlers where the block specialiser gives them one.
+// handlers where the block handler choice gives them one.
 #pragma once
 
 #include "arm/architecture/ARMArchitecture.h"

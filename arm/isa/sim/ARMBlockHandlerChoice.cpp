@@ -1,4 +1,4 @@
-// The block specialiser: the handler of a block's entry that reaches the registers in their
+// The choice of block handlers: the handler of a block's entry that reaches the registers in their
 // slots of the block's mode, chosen for the hottest forms.
 #include "arm/isa/sim/ARMBlockHandlers.h"
 #include "arm/isa/sim/ARMPredecodeSupport.h"
