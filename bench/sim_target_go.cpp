@@ -34,6 +34,19 @@ struct Workload {
     bool ok = false;
 };
 
+// Builds a Cortex-M3 program with the given compiler arguments into elf and reads its bytes as
+// objcopy writes them; false when a tool fails.
+bool buildImage(const std::string &elf, const std::string &arguments, std::vector<std::uint8_t> &image)
+{
+    const std::string command = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -nostdlib -ffreestanding " + arguments
+                                + " -o " + elf + " && arm-none-eabi-objcopy -O binary " + elf + " " + elf + ".bin";
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        return false;
+    std::ifstream in(elf + ".bin", std::ios::binary);
+    image.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
 const Workload &workload()
 {
     static Workload w;
@@ -41,16 +54,10 @@ const Workload &workload()
     if (built)
         return w;
     built = true;
-    const std::string &dir = bench::scratchDirectory("dravo_bench_sim_target_");
-    const std::string elf = dir + "/w.elf";
-    const std::string command = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O2 -nostdlib "
-                                "-ffreestanding -fno-builtin -DWORKLOAD=1 -Wl,-Ttext=0x10000 -Wl,-e,start -o " + elf
-                                + " " DRAVO_BENCH_DATA "/arm_sim_workloads.c -lgcc && arm-none-eabi-objcopy -O binary "
-                                + elf + " " + elf + ".bin";
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    const std::string elf = bench::scratchDirectory("dravo_bench_sim_") + "/w.elf";
+    if (!buildImage(elf, "-O2 -fno-builtin -DWORKLOAD=1 -Wl,-Ttext=0x10000 -Wl,-e,start " DRAVO_BENCH_DATA
+                         "/arm_sim_workloads.c -lgcc", w.image))
         return w;
-    std::ifstream in(elf + ".bin", std::ios::binary);
-    w.image.assign(std::istreambuf_iterator<char>(in), {});
     FILE *nm = popen(("arm-none-eabi-nm " + elf + " | grep ' T start$'").c_str(), "r");
     char line[128] = {};
     if (nm && std::fgets(line, sizeof line, nm))
@@ -169,16 +176,10 @@ const Workload &kitWorkload()
     if (built)
         return w;
     built = true;
-    const std::string &dir = bench::scratchDirectory("dravo_bench_sim_kit_");
-    const std::string elf = dir + "/kit.elf";
     const std::string kit = DRAVO_BENCH_DATA "/kit/";
-    const std::string command = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -O1 -nostdlib -ffreestanding -T " + kit
-                                + "m3.ld " + kit + "m3_startup.s " + kit + "kit.c -o " + elf
-                                + " && arm-none-eabi-objcopy -O binary " + elf + " " + elf + ".bin";
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+    if (!buildImage(bench::scratchDirectory("dravo_bench_sim_") + "/kit.elf",
+                    "-O1 -T " + kit + "m3.ld " + kit + "m3_startup.s " + kit + "kit.c", w.image))
         return w;
-    std::ifstream in(elf + ".bin", std::ios::binary);
-    w.image.assign(std::istreambuf_iterator<char>(in), {});
     w.entry = 1;
     w.ok = !w.image.empty();
     return w;
