@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -430,12 +431,18 @@ public:
     void chargeCells(std::int64_t cells);
     // Charges the characters of a string a word builds against stringLimit: -17 past it.
     void chargeCharacters(std::int64_t characters);
-    // Counts steps of the run against stepLimit (0: no limit): -28 when it is used up.
+    // Counts steps of the run against stepLimit (0: no limit): -28 when it is used up. Every
+    // pollSteps steps keepRunning (when set) is asked; false ends the run with -28 "user
+    // interrupt", so that a console can pump events and let its user stop a line that loops.
     void countStep()
     {
-        if (stepLimit != 0 && ++steps > stepLimit)
+        ++steps;
+        if (stepLimit != 0 && steps > stepLimit)
             throw ForthException(-28, QStringLiteral("step limit reached"));
+        if ((steps & (pollSteps - 1)) == 0 && keepRunning && !keepRunning())
+            throw ForthException(-28);
     }
+    static constexpr std::int64_t pollSteps = 4096;
 
     QList<FileSource *> files;
     std::vector<Loop> loops; // innermost at the back
@@ -471,6 +478,7 @@ public:
     std::int64_t charactersUsed = 0;
     std::int64_t stepLimit = 0;
     std::int64_t steps = 0;
+    std::function<bool()> keepRunning;
 
 private:
     std::vector<std::shared_ptr<void>> m_owned;
