@@ -1102,6 +1102,8 @@ void ESCompiler::genstmt(ESNode *n, bool valueWanted)
     default:
         expression = true;
         genexpr(n, valueWanted);
+        if (n->declaration)
+            gen0(OP_VOID, line);
         break;
     }
     patch(n->breakChain);

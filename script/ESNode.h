@@ -54,6 +54,9 @@ public:
     ESNode *parentFunction = nullptr;
     ESCode *code = nullptr;
     std::int32_t line;
+    // The expression of a var statement outside any function: its code leaves undefined as the
+    // completion value.
+    bool declaration = false;
     // T_TRY only, while its code is generated: which part is being generated (0 the try
     // block, 1 the catch block, 2 the finally block), so that a jump out of it knows which
     // handlers and scopes to leave.

@@ -124,6 +124,10 @@ ESNode *ESCompiler::stmt()
         lex();
         std::unique_ptr<ESNode> list(varlist());
         semi();
+        // A declaration completes empty: at the top level, where a run's completion value is
+        // read, it leaves undefined rather than its last initial value (functions read none).
+        if (list && m_functionDepth == 0)
+            list->declaration = true;
         return list.release();
     }
     case T_IF: {

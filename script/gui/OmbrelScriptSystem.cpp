@@ -65,24 +65,6 @@ void setRunning(bool running)
     Actions::setEnabled(runAction, !running);
 }
 
-// The message of an Error object, else "Uncaught exception: " and the value.
-QString thrownText(ESContext *context, const ESValue &value)
-{
-    if (context->isPrototypeOf(context->errorClass->prototype(), value))
-        return context->toString(context->get(value.object, ESStringPool::intern(QStringLiteral("message"))));
-    return QStringLiteral("Uncaught exception: ") + context->toString(value);
-}
-
-// The same, for a value whose conversion may raise again.
-QString safeThrownText(ESContext *context, const ESValue &value)
-{
-    try {
-        return thrownText(context, value);
-    } catch (const ESException &) {
-        return QStringLiteral("Uncaught exception");
-    }
-}
-
 QStringList completionTexts(ESContext *context, const ESValue &value)
 {
     QStringList texts;
@@ -140,7 +122,7 @@ bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStr
     try {
         const ESCompletion completion = context->eval(script);
         if (completion.type == ESCompletion::Throw) {
-            showError(QStringLiteral("Script Runtime Error"), thrownText(context.get(), completion.value));
+            showError(QStringLiteral("Script Runtime Error"), scriptThrownText(context.get(), completion.value));
             return false;
         }
         output += completionTexts(context.get(), completion.value);
@@ -148,7 +130,7 @@ bool OmbrelScriptSystem::execute(const QString &script, bool processEvents, QStr
     } catch (const ESException &e) {
         // Turning the value into texts ran script code that threw: reported as the script's own
         // uncaught exception rather than let out to the caller.
-        showError(QStringLiteral("Script Runtime Error"), safeThrownText(context.get(), e.value));
+        showError(QStringLiteral("Script Runtime Error"), safeScriptThrownText(context.get(), e.value));
         return false;
     } catch (const ESFatalError &e) {
         showError(QStringLiteral("Script Fatal Error"), e.message);
@@ -181,4 +163,22 @@ QStringList OmbrelScriptSystem::executeWithResult(const QString &script, bool pr
 void OmbrelScriptSystem::requestStop()
 {
     m_stopRequested = true;
+}
+
+// The message of an Error object, else "Uncaught exception: " and the value.
+QString scriptThrownText(ESContext *context, const ESValue &value)
+{
+    if (context->isPrototypeOf(context->errorClass->prototype(), value))
+        return context->toString(context->get(value.object, ESStringPool::intern(QStringLiteral("message"))));
+    return QStringLiteral("Uncaught exception: ") + context->toString(value);
+}
+
+// The same, for a value whose conversion may raise again.
+QString safeScriptThrownText(ESContext *context, const ESValue &value)
+{
+    try {
+        return scriptThrownText(context, value);
+    } catch (const ESException &) {
+        return QStringLiteral("Uncaught exception");
+    }
 }

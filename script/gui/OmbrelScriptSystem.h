@@ -18,6 +18,12 @@ private:
     bool m_processEvents;
 };
 
+// What an uncaught exception shows: the message of an Error object, else "Uncaught exception: "
+// and the value as a string. The safe form gives "Uncaught exception" when the conversion
+// raises again.
+QString scriptThrownText(ESContext *context, const ESValue &value);
+QString safeScriptThrownText(ESContext *context, const ESValue &value);
+
 class OmbrelScriptSystem : public ScriptSystem
 {
     Q_OBJECT

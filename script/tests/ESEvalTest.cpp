@@ -60,6 +60,11 @@ const EvalCase evalCases[] = {
      "function f(x) { var r; switch (x) { case 1: r = 'one'; break; default: r = 'dflt'; } return (function () { return r; })(); } f(1) + f(2)",
      "onedflt"},
     {"this in a computed call is the global object", "var self = this; (function () { return this == self; })()", "true"},
+    // A declaration completes empty: a console shows nothing for it.
+    {"declaration completes undefined", "var v = 4", "undefined"},
+    {"declarations of several names", "var p = 1, q = p + 1", "undefined"},
+    {"declaration in a loop body at the top level", "var n = 0; for (var i = 0; i < 3; i++) { var t = i; n += t; } n", "3"},
+    {"declaration inside a function keeps its value", "function f() { var w = 5; return w; } f()", "5"},
 };
 
 TEST(ESEval, RunsScripts)
