@@ -299,6 +299,15 @@ void TextLogWidget::deleteCharsToStartOfLine()
         deleteChars(length, false);
 }
 
+void TextLogWidget::setLastLineText(const QString &text)
+{
+    beginUpdate();
+    if (const int length = int(m_buffer.lastLine().text.size()))
+        m_buffer.deleteChars(length, false);
+    const bool grew = m_buffer.appendText(text);
+    endUpdate(grew ? int(ScrollBarsChanged) : 0);
+}
+
 void TextLogWidget::deleteLines(int count)
 {
     if (count < 1)

@@ -70,6 +70,9 @@ public:
     void deleteChars(int count, bool countLineBreaks);
     void deleteCharsToStartOfLine();
     void deleteLines(int count);
+    // Replaces the text of the last line, leaving the caret where it is (a console edits its
+    // input line there); the widest-line value only grows.
+    void setLastLineText(const QString &text);
     virtual void input(const QString &text);
 
     void beginUpdate();
