@@ -1,0 +1,181 @@
+#include "ide/forth/ScriptWindow.h"
+
+#include "foundation/HException.h"
+#include "ide/forth/ScriptConsoleServices.h"
+#include "script/ESClass.h"
+#include "script/ESErrors.h"
+#include "script/gui/OmbrelScriptSystem.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+JavaScriptConsole *javaScriptConsole = nullptr;
+
+// ---- The context -------------------------------------------------------------------------------
+
+bool MyESContext2::carryOnExecuting()
+{
+    if (++tick >= 11) {
+        QApplication::processEvents();
+        tick = 0;
+    }
+    return running;
+}
+
+// ---- The ECMAScript console ----------------------------------------------------------------------
+
+JavaScriptConsole::JavaScriptConsole(QWidget *parent, const char *, unsigned) : ConsoleWidget(parent, nullptr)
+{
+    setFrameShape(QFrame::NoFrame);
+    connect(this, &ConsoleWidget::inputReady, this, &JavaScriptConsole::process);
+    startInput(QStringLiteral(">"));
+}
+
+JavaScriptConsole::~JavaScriptConsole()
+{
+    if (javaScriptConsole == this)
+        javaScriptConsole = nullptr;
+    m_context.reset();
+    m_classes.clear();
+}
+
+void JavaScriptConsole::deleteContext()
+{
+    if (m_processing) {
+        // The running line still uses it: the context goes when the line has ended.
+        m_deletePending = true;
+        return;
+    }
+    m_context.reset();
+    m_classes.clear();
+}
+
+void JavaScriptConsole::evaluate(const QString &line)
+{
+    if (!m_context) {
+        m_context = std::make_unique<MyESContext2>();
+        mkexec(nullptr, m_context.get());
+        scriptConsoleServices()->installScriptObjects(m_context.get(), m_classes);
+    }
+    MyESContext2 *context = m_context.get();
+    context->running = true;
+    try {
+        const ESCompletion completion = context->eval(line);
+        if (completion.type == ESCompletion::Throw) {
+            append(safeScriptThrownText(context, completion.value) + QStringLiteral("\n"));
+        } else if (!ESContext::isundef(completion.value)) {
+            QString text;
+            try {
+                text = context->toString(completion.value);
+            } catch (const ESException &e) {
+                text = safeScriptThrownText(context, e.value);
+            }
+            append(text + QStringLiteral("\n"));
+        }
+    } catch (const HException &e) {
+        append(e.message() + QStringLiteral("\n"));
+    } catch (const ESFatalError &e) {
+        // The engine could not go on: the next line starts in a new context.
+        append(e.message + QStringLiteral("\n"));
+        m_deletePending = true;
+    }
+    context->running = false;
+}
+
+void JavaScriptConsole::process(const QString &line)
+{
+    m_processing = true;
+    evaluate(line);
+    m_processing = false;
+    if (m_deletePending) {
+        m_deletePending = false;
+        deleteContext();
+    }
+    startInput(QStringLiteral(">"));
+}
+
+void JavaScriptConsole::stop()
+{
+    if (m_context)
+        m_context->running = false;
+}
+
+OmbrelPopupMenu *JavaScriptConsole::buildContextMenu()
+{
+    auto *menu = new OmbrelPopupMenu(this);
+    addContextMenuItems(menu);
+    if (running()) {
+        menu->addSeparator();
+        QAction *stopItem = menu->insertItem(QStringLiteral("Stop"));
+        connect(stopItem, &QAction::triggered, this, &JavaScriptConsole::stop);
+    }
+    if (!historyIsEmpty()) {
+        menu->addSeparator();
+        addHistoryMenu(menu);
+    }
+    menu->removeAccelerators();
+    return menu;
+}
+
+void JavaScriptConsole::contextMenuEvent(QContextMenuEvent *event)
+{
+    OmbrelPopupMenu *menu = buildContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// ---- The window --------------------------------------------------------------------------------
+
+ScriptWindow::ScriptWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
+                           const QString &objectName, Qt::WindowFlags flags)
+    : OmbrelDockWindow(title, icon, name, parent, objectName, flags)
+{
+    m_pageCombo = new OmbrelComboBox(this, "script-combo:flat");
+    m_pageCombo->setMinimumWidth(150);
+    toolbar()->addWidget(m_pageCombo, 100);
+    connect(m_pageCombo, qOverload<int>(&QComboBox::activated), this, &ScriptWindow::raiseWidget);
+
+    m_pages = new QStackedWidget(this);
+    frameLayout()->addWidget(m_pages, 100);
+
+    m_javaScript = new JavaScriptConsole(this);
+    addWidget(QStringLiteral("JavaScript"), m_javaScript);
+    ::javaScriptConsole = m_javaScript;
+    setFocusProxy(m_pages);
+}
+
+ScriptWindow::~ScriptWindow() = default;
+
+void ScriptWindow::addWidget(const QString &name, QWidget *page)
+{
+    m_pages->insertWidget(m_nextPageId, page);
+    m_pageCombo->insertItem(m_nextPageId, removeAmpersands(name));
+    ++m_nextPageId;
+}
+
+QString ScriptWindow::dockSite(const QString &) const
+{
+    return QStringLiteral("DockBottom");
+}
+
+QString ScriptWindow::removeAmpersands(const QString &text)
+{
+    static const QRegularExpression ampersand(QStringLiteral("&"));
+    return QString(text).remove(ampersand);
+}
+
+void ScriptWindow::raiseWidget(int index)
+{
+    if (index < 0 || index >= m_pages->count())
+        return;
+    m_pageCombo->setCurrentIndex(index);
+    m_pages->setCurrentIndex(index);
+    if (QWidget *page = m_pages->currentWidget())
+        page->setFocus(Qt::OtherFocusReason);
+}
