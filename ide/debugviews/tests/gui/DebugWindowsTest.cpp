@@ -335,10 +335,10 @@ TEST_F(DebugWindowsTest, GlobalsWatchAutosAndImmediateOverAStop)
     setSetting(QStringLiteral("Environment/Debugger/Default Variable Display Mode"), QStringLiteral("Decimal"));
     setSetting(QStringLiteral("Environment/Debugger/Maximum Array Elements Displayed"), QStringLiteral("3"));
     for (const char *line : {"origin", "values", "n * 2 + 1", "", "values[", "s->label"}) {
-        immediate.console()->input()->setText(QLatin1String(line));
-        QTest::keyClick(immediate.console()->input(), Qt::Key_Return);
+        QTest::keyClicks(immediate.console(), QLatin1String(line));
+        QTest::keyClick(immediate.console(), Qt::Key_Return);
     }
-    const QString log = immediate.console()->log()->text();
+    const QString log = immediate.console()->text();
     EXPECT_TRUE(log.contains(QStringLiteral("{x=-7, y=9}"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[1, -2, 3, -4,...]"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(">n * 2 + 1\n3\n"))) << log.toStdString();
