@@ -6,8 +6,7 @@
 
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptConsoleServices.h"
-#include "script/ESClass.h"
-#include "script/ESNativeGlobal.h"
+#include "script/tests/PrintFunction.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/RenderSupport.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
@@ -26,28 +25,6 @@
 
 namespace {
 
-// print(...) of the test scripts: its line goes to a list.
-class PrintClass : public ESClass
-{
-public:
-    explicit PrintClass(QStringList *out) : ESClass("print"), m_out(out) {}
-    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
-    {
-        if (function->builtinId != 1) {
-            ESClass::call(context, function, thisObject, argc, args);
-            return;
-        }
-        QStringList parts;
-        for (int i = 0; i < argc; ++i)
-            parts << context->toString(args[i]);
-        m_out->append(parts.join(QLatin1Char(' ')));
-        args[0] = g_undefined;
-    }
-
-private:
-    QStringList *m_out;
-};
-
 class TestServices : public ScriptConsoleServices
 {
 public:
@@ -56,9 +33,8 @@ public:
     void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes) override
     {
         ++contexts;
-        auto print = std::make_unique<PrintClass>(&printed);
-        biinst(context, context->global, Builtin("print", "print", 1, false, 1), context->functionPrototype,
-               print.get(), DontEnum);
+        auto print = std::make_unique<PrintFunction>([this](const QString &line) { printed << line; });
+        print->install(context);
         classes.push_back(std::move(print));
     }
     int contexts = 0;

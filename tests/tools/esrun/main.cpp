@@ -6,6 +6,7 @@
 #include "script/ESContext.h"
 #include "script/ESNativeGlobal.h"
 #include "script/ESString.h"
+#include "script/tests/PrintFunction.h"
 #include "tests/tools/esrun/Usage.h"
 
 #include <QStringList>
@@ -15,28 +16,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-class PrintClass : public ESClass
-{
-public:
-    PrintClass() : ESClass("print") {}
-    void call(ESContext *context, ESObject *function, ESObject *thisObject, int argc, ESValue *args) override
-    {
-        if (function->builtinId != 1) {
-            ESClass::call(context, function, thisObject, argc, args);
-            return;
-        }
-        QStringList parts;
-        for (int i = 0; i < argc; ++i)
-            parts << context->toString(args[i]);
-        const QByteArray line = parts.join(QLatin1Char(' ')).toUtf8() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        args[0] = g_undefined;
-    }
-};
-
-} // namespace
 
 int dravoProgramBody(int argc, char **argv)
 {
@@ -49,12 +28,14 @@ int dravoProgramBody(int argc, char **argv)
     }
     if (argc != 2 || collectEvery < 0)
         return usage();
-    PrintClass printClass;
+    PrintFunction print([](const QString &line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    });
     std::unique_ptr<ESContext> context(mkexec());
     if (collectEvery > 0)
         context->setCollectionInterval(std::size_t(collectEvery));
-    biinst(context.get(), context->global, Builtin("print", "print", 1, false, 1), context->functionPrototype,
-           &printClass, DontEnum);
+    print.install(context.get());
     try {
         ESCompletion completion;
         if (!context->globalClass->evalFromFile(context.get(), QString::fromLocal8Bit(argv[1]), completion)) {

@@ -4,6 +4,7 @@
 #include "ui/docking/output/ConsoleWidget.h"
 
 #include "ui/docking/tests/RenderSupport.h"
+#include "ui/docking/tests/WordSource.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
@@ -18,19 +19,7 @@
 
 namespace {
 
-class WordSource : public AutocompleteInterface
-{
-public:
-    QStringList match(const QString &prefix) override
-    {
-        QStringList kept;
-        for (const QString &w : std::as_const(words))
-            if (w.toUpper().startsWith(prefix.toUpper()))
-                kept << w;
-        return kept;
-    }
-    QStringList words{QStringLiteral("DUP"), QStringLiteral("DUP2"), QStringLiteral("SWAP"), QStringLiteral("DUPX")};
-};
+using dravo::test::WordSource;
 
 // An owner that answers every line as the consoles do: records it and starts the next prompt.
 struct Console {

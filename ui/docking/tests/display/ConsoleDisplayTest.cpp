@@ -5,6 +5,7 @@
 
 #include "tests/common/TestUtil.h"
 #include "ui/docking/tests/RenderSupport.h"
+#include "ui/docking/tests/WordSource.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,7 @@
 
 namespace {
 
-class WordSource : public AutocompleteInterface
-{
-public:
-    QStringList match(const QString &prefix) override
-    {
-        QStringList kept;
-        for (const QString &w : std::as_const(words))
-            if (w.toUpper().startsWith(prefix.toUpper()))
-                kept << w;
-        return kept;
-    }
-    QStringList words{QStringLiteral("DUP"), QStringLiteral("DUP2"), QStringLiteral("DUPX"), QStringLiteral("SWAP")};
-};
+using dravo::test::WordSource;
 
 class ConsoleDisplayTest : public ::testing::Test
 {
