@@ -249,8 +249,9 @@ void setAPnotDPDefault(_armd_t *a, int ap)
         a->state |= ARMD_STATE_AP_SELECTED;
     else
         a->state &= ~u32(ARMD_STATE_AP_SELECTED);
+    // Through the table, so that a driver that shifts whole scans loads it in one.
     if (!swd(a))
-        armdShiftInIR(a, ap ? JTAG_APACC : JTAG_DPACC, 4);
+        a->shiftInIR(a, u8(ap ? JTAG_APACC : JTAG_DPACC));
 }
 
 int setRegisterDefault(_armd_t *a, u32 r, u32 v)

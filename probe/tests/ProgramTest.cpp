@@ -7,81 +7,17 @@
 #include "tests/emulated/AdiDap.h"
 #include "tests/emulated/BitBangProbe.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "probe/tests/ArmProgramSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 
 namespace {
 
-struct Built {
-    QByteArray image;
-    std::map<QByteArray, u32> symbols;
-};
-
-bool run(const QString &tool, const QStringList &args, QByteArray *out, QString &error)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = tool + " " + args.join(' ') + ": " + p.readAllStandardError();
-        return false;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    return true;
-}
-
-// Builds the program for a core; the image is loaded at address 0.
-Built build(const QStringList &cpu)
-{
-    Built b;
-    QTemporaryDir dir;
-    const QString elf = dir.filePath("p.elf"), bin = dir.filePath("p.bin");
-    const QString data = QStringLiteral(DRAVO_TEST_DATA "/");
-    QString error;
-    QStringList args = cpu;
-    args << "-O1" << "-nostdlib" << "-nostartfiles" << "-ffreestanding" << "-T"
-         << data + "program.ld" << "-o" << elf << data + "program.c";
-    EXPECT_TRUE(run("arm-none-eabi-gcc", args, nullptr, error)) << error.toStdString();
-    EXPECT_TRUE(run("arm-none-eabi-objcopy", {"-O", "binary", "-j", ".text", elf, bin}, nullptr, error))
-        << error.toStdString();
-    QByteArray nm;
-    EXPECT_TRUE(run("arm-none-eabi-nm", {elf}, &nm, error)) << error.toStdString();
-    for (const QByteArray &line : nm.split('\n')) {
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() == 3)
-            b.symbols[f[2]] = f[0].toUInt(nullptr, 16);
-    }
-    QFile file(bin);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    b.image = file.readAll();
-    return b;
-}
-
-std::vector<u32> expectedResult()
-{
-    std::vector<u32> r;
-    for (u32 i = 0; i < 8; ++i) {
-        u32 a = 0, c = 1;
-        for (u32 n = i + 10; n > 0; --n) {
-            const u32 t = a + c;
-            a = c;
-            c = t;
-        }
-        r.push_back(a);
-    }
-    return r;
-}
-
 TEST(Program, ARM7TDMIStopsAtTheWatchpointWithTheResults)
 {
-    const Built b = build({"-mcpu=arm7tdmi", "-marm"});
+    const BuiltArmProgram b = buildArmProgram({"-mcpu=arm7tdmi", "-marm"});
     ASSERT_FALSE(b.image.isEmpty());
     ASSERT_TRUE(b.symbols.count("done") && b.symbols.count("result"));
     ARMSimulatorRAM ram;
@@ -114,7 +50,7 @@ TEST(Program, ARM7TDMIStopsAtTheWatchpointWithTheResults)
     EXPECT_EQ(regs[ARMD_REG_PC], b.symbols.at("done"));
     std::vector<u32> got(8);
     a.wordAlignedPeekBytes(&a, b.symbols.at("result"), 32, reinterpret_cast<u8 *>(got.data()), 0);
-    EXPECT_EQ(got, expectedResult());
+    EXPECT_EQ(got, expectedProgramResult());
     u32 calls = 0;
     a.peekWords(&a, b.symbols.at("calls"), 1, &calls);
     EXPECT_EQ(calls, 8u);
@@ -123,7 +59,7 @@ TEST(Program, ARM7TDMIStopsAtTheWatchpointWithTheResults)
 
 TEST(Program, CortexM3StopsAtTheFPBBreakpointWithTheResults)
 {
-    const Built b = build({"-mcpu=cortex-m3", "-mthumb"});
+    const BuiltArmProgram b = buildArmProgram({"-mcpu=cortex-m3", "-mthumb"});
     ASSERT_FALSE(b.image.isEmpty());
     ARMSimulatorRAM ram;
     ram.load(0, b.image.constData(), std::size_t(b.image.size()));
@@ -160,7 +96,7 @@ TEST(Program, CortexM3StopsAtTheFPBBreakpointWithTheResults)
     EXPECT_EQ(pc, done);
     std::vector<u32> got(8);
     ASSERT_EQ(a.ADIv5_peekWords(&a, b.symbols.at("result"), 8, got.data()), 8);
-    EXPECT_EQ(got, expectedResult());
+    EXPECT_EQ(got, expectedProgramResult());
     u32 regs[ARMD_CM_REGISTER_ARRAY_WORDS];
     ASSERT_EQ(a.ADIv5_enterDebugState(&a, regs), 1);
     EXPECT_EQ(regs[13], system.simulator().getRegister(13, true));

@@ -341,6 +341,12 @@ void AdiDap::abort(std::uint32_t value)
         m_ctrlStat &= ~CTRL_STICKYORUN;
 }
 
+void AdiDap::answeredWait()
+{
+    if (m_ctrlStat & CTRL_ORUNDETECT)
+        m_ctrlStat |= CTRL_STICKYORUN;
+}
+
 AdiDap::Ack AdiDap::transfer(bool ap, bool read, unsigned address, std::uint32_t &value)
 {
     if (!ap && !read && (address & 0xC) == 0) {
@@ -349,8 +355,7 @@ AdiDap::Ack AdiDap::transfer(bool ap, bool read, unsigned address, std::uint32_t
     }
     if (m_waitAnswers > 0) {
         --m_waitAnswers;
-        if (m_ctrlStat & CTRL_ORUNDETECT)
-            m_ctrlStat |= CTRL_STICKYORUN;
+        answeredWait();
         return Wait;
     }
     if (m_faultAnswers > 0) {
@@ -509,9 +514,13 @@ void JtagDpTap::captureDR(std::uint32_t ir, std::vector<std::uint8_t> &bits)
         return;
     // The acknowledge says whether the previous transfer has finished: WAIT makes this
     // scan's request ignored.
+    if (m_dap->m_waitAfter > 0 && --m_dap->m_waitAfter == 0)
+        ++m_dap->m_waitAnswers;
     m_ignoreUpdate = m_dap->m_waitAnswers > 0;
-    if (m_ignoreUpdate)
+    if (m_ignoreUpdate) {
         --m_dap->m_waitAnswers;
+        m_dap->answeredWait();
+    }
     const std::uint32_t ack = m_ignoreUpdate ? 0x1 : 0x2;
     for (int i = 0; i < 3; ++i)
         bits[std::size_t(i)] = std::uint8_t((ack >> i) & 1);
@@ -534,6 +543,10 @@ void JtagDpTap::updateDR(std::uint32_t ir, const std::vector<std::uint8_t> &bits
         m_ignoreUpdate = false;
         return;
     }
+    // While a sticky flag is set the port discards access port transactions (a WAIT under
+    // overrun detection, a failed or a miscompared access leaves the rest of a block undone).
+    if (ir == 0xB && (m_dap->ctrlStat() & CTRL_STICKY))
+        return;
     const bool read = bits[0];
     const unsigned address = unsigned(bits[1]) << 2 | unsigned(bits[2]) << 3;
     std::uint32_t value = data;
@@ -644,7 +657,7 @@ void SwjDpTarget::startResponse()
         // A write of ABORT is always taken, even while the port stalls.
         const bool abortWrite = !m_ap && m_address == 0;
         m_ack = abortWrite                  ? AdiDap::Ok
-                : m_dap.m_waitAnswers > 0  ? (--m_dap.m_waitAnswers, AdiDap::Wait)
+                : m_dap.m_waitAnswers > 0  ? (--m_dap.m_waitAnswers, m_dap.answeredWait(), AdiDap::Wait)
                 : m_dap.m_faultAnswers > 0 ? (--m_dap.m_faultAnswers, AdiDap::Fault)
                                            : AdiDap::Ok;
         if (m_ack == AdiDap::Ok && m_ap

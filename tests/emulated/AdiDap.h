@@ -87,6 +87,8 @@ public:
     // ABORT: DAPABORT ends a stalled transfer (no more WAIT answers); the clear bits clear
     // the sticky flags.
     void abort(std::uint32_t value);
+    // A transfer answered WAIT: with overrun detection on, that is an overrun (STICKYORUN).
+    void answeredWait();
 
     std::uint32_t ctrlStat() const { return m_ctrlStat; }
     std::uint32_t rdbuff() const { return m_rdbuff; }
@@ -95,6 +97,7 @@ public:
 
     bool m_swd = false;          // CTRL/STAT sticky bits are then cleared only through ABORT
     unsigned m_waitAnswers = 0;  // the next transfers answer WAIT
+    int m_waitAfter = -1;        // JTAG-DP: the transfer this many scans on answers WAIT once
     unsigned m_faultAnswers = 0; // the next transfers answer FAULT (SWD)
     unsigned m_aborts = 0;
     unsigned m_tarWrites = 0, m_cswWrites = 0, m_rdbuffReads = 0;
