@@ -154,6 +154,21 @@ void drawProduct(QPainter &p, int w, int h)
         p.drawText(inner, Qt::AlignCenter, QStringLiteral("DO"));
         return;
     }
+    if (h >= 200) {
+        // The splash-sized picture: the name above, and a light band below it on which the
+        // start-up's progress line and the notice line are written in dark grey (from x 310, at
+        // two thirds of the height and one and a half lines below).
+        const QRectF title(w * 0.08, h * 0.08, w * 0.84, h * 0.34);
+        p.setFont(fittedFont(QStringLiteral("DravoOmbrel"), title, true));
+        p.drawText(title, Qt::AlignCenter, QStringLiteral("DravoOmbrel"));
+        const QRectF sub(w * 0.15, h * 0.42, w * 0.7, h * 0.12);
+        p.setFont(fittedFont(QStringLiteral("ARM development tools"), sub, false));
+        p.drawText(sub, Qt::AlignCenter, QStringLiteral("ARM development tools"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 230));
+        p.drawRoundedRect(QRectF(w * 0.03, h * 0.58, w * 0.94, h * 0.28), radius / 3, radius / 3);
+        return;
+    }
     const QRectF title(w * 0.08, h * 0.2, w * 0.84, h * 0.4);
     p.setFont(fittedFont(QStringLiteral("DravoOmbrel"), title, true));
     p.drawText(title, Qt::AlignCenter, QStringLiteral("DravoOmbrel"));
