@@ -134,6 +134,8 @@ void writeReport(const Options &o, ARMDravoOmbrelWindow &window)
 void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffix)
 {
     QDir().mkpath(o.render);
+    // The pictures show the whole window, whatever the size of the offscreen screen.
+    window.resize(900, 600);
     const auto shot = [&](const char *name) {
         QApplication::processEvents();
         window.grab().save(QStringLiteral("%1/mainwindow-%2%3.png").arg(o.render, QString::fromLatin1(name), suffix));

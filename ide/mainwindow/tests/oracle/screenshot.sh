@@ -154,6 +154,31 @@ fi
 wait_for "$run/report.txt" || fail "no report after the splash"
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
+# --- 4. Starting with a solution -------------------------------------------------------------
+run=$work/solution
+mkdir -p "$run"
+cat >"$run/a.wzp" <<'WZP'
+<!DOCTYPE DravoOmbrel_Project_File>
+<solution Name="a" target="8" version="2">
+  <project Name="app">
+    <configuration Name="Common" arm_architecture="v7M" arm_core_type="Cortex-M3" project_type="Executable"/>
+  </project>
+  <configuration Name="Debug"/>
+  <configuration Name="Release"/>
+</solution>
+WZP
+"$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off -set-setting "Environment/Splash Screen=0" \
+  -report "$run/report.txt" "$run/a.wzp" >"$run/host.log" 2>&1 &
+pid=$!
+if wait_for "$run/report.txt"; then
+  xwininfo -root -tree >"$run/tree.txt"
+  grep -q '"a - DravoOmbrel for ARM":' "$run/tree.txt" || fail "no window titled \"a - DravoOmbrel for ARM\""
+  [ "$(value perspective "$run/report.txt")" = Standard ] || fail "perspective $(value perspective "$run/report.txt") with a solution"
+else
+  fail "no report with a solution"; cat "$run/host.log" >&2
+fi
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
 rm -rf "$runtime"
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; pictures in $work" >&2
