@@ -4,6 +4,7 @@
 #include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"
+#include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/langs/CodeEditLanguages.h"
 #include "ide/mainwindow/DeferredEvents.h"
 #include "ide/mainwindow/FocusProxy.h"
@@ -108,6 +109,12 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     QTx::QCheckedFile::critical = ombrelCritical;
     QApplication::setStartDragDistance(30);
 
+    // The options dialog edits the floating-point display format with its own editor.
+    if (environment && environment->debuggerFloatingPointFormatDisplay) {
+        m_floatingPointEditor = std::make_unique<FloatingPointFormatEditor>(nullptr, nullptr);
+        environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(m_floatingPointEditor.get());
+    }
+
     // A nameless flag with which the user suppresses further debug-source prompts; kept in no
     // settings file.
     m_debugSourcePromptClass = std::make_unique<PropertyClass>(QString(), PropertyClass::Boolean);
@@ -152,6 +159,9 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
 OmbrelWindow::~OmbrelWindow()
 {
     m_destroying = true;
+    if (environment && environment->debuggerFloatingPointFormatDisplay &&
+        environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor() == m_floatingPointEditor.get())
+        environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(nullptr);
     if (ombrelWindow == this)
         ombrelWindow = nullptr;
     FocusProxy::setCurrentEditorSource({});
@@ -581,10 +591,16 @@ void OmbrelWindow::restoreWindow()
         connect(environment, &EnvironmentSettings::settingChanged, this, &OmbrelWindow::settingChanged,
                 Qt::UniqueConnection);
     QRect stored = environment && environment->mainWindowGeometry ? environment->mainWindowGeometry->toRect() : QRect();
+    const QRect firstRun(QPoint(50, 50), QPoint(699, 489));
     if (stored.isNull())
-        stored = QRect(QPoint(50, 50), QPoint(699, 489));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        stored = stored.intersected(screen->geometry());
+        stored = firstRun;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        stored = stored.intersected(screen->virtualGeometry());
+        // A window stored wholly off today's desktop (a monitor since removed) would come back
+        // empty and out of reach: it starts where a first run puts it.
+        if (stored.width() < 100 || stored.height() < 50)
+            stored = firstRun.intersected(screen->virtualGeometry());
+    }
     setGeometry(stored);
     const QString state = environment && environment->mainWindowState ? environment->mainWindowState->toString()
                                                                        : QString();

@@ -353,6 +353,7 @@ private:
     QToolButton *m_redoMultiple = nullptr;
     OmbrelComboAction *m_callFrameSelector = nullptr;
     OmbrelPopupMenu *m_toolbarMenu = nullptr;
+    std::unique_ptr<class FloatingPointFormatEditor> m_floatingPointEditor;
     std::unique_ptr<PropertyValue> m_debugSourcePromptSuppressed;
     std::unique_ptr<class PropertyClass> m_debugSourcePromptClass;
 };

@@ -128,7 +128,9 @@ bool OmbrelWindow::eventFilter(QObject *watched, QEvent *event)
                 name = keypad ? "EditCopyLines" : "EditCopyLinesAppend";
             if (name) {
                 key->accept();
-                if (OmbrelAction *a = ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr)
+                // A disabled command stays disabled from the keypad too.
+                OmbrelAction *a = ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
+                if (a && a->isEnabled())
                     emit a->activated();
                 return true;
             }

@@ -60,7 +60,8 @@ protected:
     // A key press delivered to the widget; true when something accepted it before the widget.
     static bool press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
     {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        const QString text = key == Qt::Key_Minus ? QStringLiteral("-") : key == Qt::Key_Plus ? QStringLiteral("+") : QString();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         return QApplication::sendEvent(widget, &event) && event.isAccepted();
     }
     static void release(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
@@ -145,9 +146,13 @@ TEST_F(EventFilterTest, KeypadKeysMapToLineCommands)
     QSignalSpy *cutAppend = spy("EditCutLinesAppend");
     QSignalSpy *copy = spy("EditCopyLines");
     QSignalSpy *copyAppend = spy("EditCopyLinesAppend");
+    // As an editor that allows them makes them.
+    for (const char *name : {"EditCutLines", "EditCutLinesAppend", "EditCopyLines", "EditCopyLinesAppend"})
+        ::actions->command(QString::fromLatin1(name))->setEnabled(true);
     settings->textEditorNumericKeypadEnabled->setValue(false);
     press(&target, Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(cut->count(), 0);
+    EXPECT_EQ(target.text(), QStringLiteral("-"));
 
     settings->textEditorNumericKeypadEnabled->setValue(true);
     struct Case {
@@ -184,6 +189,12 @@ TEST_F(EventFilterTest, KeypadKeysMapToLineCommands)
     EXPECT_EQ(cutAppend->count(), 1);
     EXPECT_EQ(copy->count(), 1);
     EXPECT_EQ(copyAppend->count(), 1);
+    // A disabled command is not run from the keypad either; the key is still taken.
+    ::actions->command(QStringLiteral("EditCutLines"))->setEnabled(false);
+    target.clear();
+    press(&target, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(cut->count(), 1);
+    EXPECT_TRUE(target.text().isEmpty());
 }
 
 // With EditorNext on Ctrl+Tab, Control is both the control key and the switch modifier.

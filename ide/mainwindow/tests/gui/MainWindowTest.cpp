@@ -3,7 +3,9 @@
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 
 #include "foundation/TextUtils.h"
+#include "ide/explorer/gui/PropertyEditor.h"
 #include "ide/mainwindow/core/CommandConnections.h"
+#include "properties/PropertyClass.h"
 #include "foundation/images/ImageGetters.h"
 #include "project/ProjectElement.h"
 #include "ui/docking/commands/Actions.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -179,6 +182,28 @@ TEST_F(MainWindowTest, SettingsDecideUpdateIconsAndStatusBar)
     EXPECT_TRUE(window->clockIndicator()->isHidden());
 }
 
+// A first run opens 650 x 440 at (50, 50); a stored geometry comes back, clipped to the
+// desktop, unless nothing of it is left on the desktop.
+TEST_F(MainWindowTest, RestoredGeometry)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    struct Case {
+        QRect stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(), QRect(50, 50, 650, 440).intersected(desktop)},
+        {QRect(100, 80, 500, 300), QRect(100, 80, 500, 300)},
+        {QRect(desktop.right() - 500, 10, 900, 300), QRect(desktop.right() - 500, 10, 501, 300)},
+        {QRect(desktop.right() + 500, desktop.bottom() + 500, 800, 600), QRect(50, 50, 650, 440).intersected(desktop)},
+    };
+    for (const Case &c : cases) {
+        settings->mainWindowGeometry->setValue(c.stored);
+        window->restoreWindow();
+        EXPECT_EQ(window->geometry(), c.expected) << c.stored.x() << "," << c.stored.y();
+    }
+}
+
 TEST_F(MainWindowTest, CommandsMadeInCode)
 {
     const auto &list = window->windowShowActions();
@@ -227,6 +252,9 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
                              "EditRedoMultiple", "LogMenu", "ToolbarMenu", "ActiveProjectMenu",
                              "BuildConfigurationMenu"})
         EXPECT_NE(GUIBuilder::findObject(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(qobject_cast<FloatingPointFormatEditor *>(
+                  settings->debuggerFloatingPointFormatDisplay->propertyClass()->editor()),
+              nullptr);
     EXPECT_TRUE(enabled("MacroStartRecording"));
     EXPECT_FALSE(enabled("MacroStopRecording"));
     EXPECT_FALSE(enabled("MacroPauseRecording"));
