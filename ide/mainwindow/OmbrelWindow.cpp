@@ -10,6 +10,7 @@
 #include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
 #include "foundation/images/ImageGetters.h"
+#include "project/FilterGroupManager.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectSystem.h"
 #include "properties/EnvironmentSettings.h"
@@ -58,6 +59,10 @@
 OmbrelWindow *ombrelWindow = nullptr;
 std::function<QWidget *(QWidget *)> MainWindowHooks::makeReleaseUpdateIcon;
 std::function<QWidget *(QWidget *)> MainWindowHooks::makePackageUpdateIcon;
+std::function<void()> MainWindowHooks::createHistoryStores;
+std::function<void(bool)> MainWindowHooks::setHistoryUpdatesEnabled;
+std::function<void(QWidget *)> MainWindowHooks::createDialogs;
+std::function<void(const QString &, const QString &, bool)> MainWindowHooks::addFileDialogFilter;
 
 namespace {
 
@@ -121,6 +126,9 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     m_debugSourcePromptSuppressed = std::make_unique<SimplePropertyValue>(m_debugSourcePromptClass.get());
     m_debugSourcePromptSuppressed->setValue(false);
 
+    if (MainWindowHooks::createHistoryStores)
+        MainWindowHooks::createHistoryStores();
+
     m_updateTimer = new QTimer(this);
     m_updateTimer->setObjectName(QStringLiteral("smart-ombrel-update-timer"));
     m_updateTimer->setSingleShot(true);
@@ -142,7 +150,15 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     buildCentralArea();
     buildStatusBar();
 
+    if (MainWindowHooks::createDialogs)
+        MainWindowHooks::createDialogs(this);
     m_clockTimer = startTimer(333);
+    if (filterGroupManager && MainWindowHooks::addFileDialogFilter) {
+        const QStringList groups = filterGroupManager->filters();
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            MainWindowHooks::addFileDialogFilter(FilterGroupManager::wildExtensions(groups.at(i), QStringLiteral(";")),
+                                                 FilterGroupManager::description(groups.at(i)), i == 0);
+    }
     if (OmbrelAction *a = command("MacroStartRecording"))
         a->setEnabled(true);
     for (const char *name : {"MacroPauseRecording", "MacroStopRecording", "MacroCancelRecording"})

@@ -83,6 +83,16 @@ struct MainWindowHooks
     static std::function<void(const Bookmark &)> replaceWaypoint;
     // The outline window's editor (source navigation).
     static std::function<void(CodeEdit *)> setOutlineEditor;
+    // Makes the history stores of history::mainWindowStores(), in order (history); called
+    // while the window is built.
+    static std::function<void()> createHistoryStores;
+    // Switches the change notifications of the file and browser histories on or off (history).
+    static std::function<void(bool)> setHistoryUpdatesEnabled;
+    // Makes the window's file dialog and find-in-files dialog, parented to it (common
+    // dialogs); then each filter group is handed to addFileDialogFilter: the wildcards joined
+    // by ";", the description, and whether it is the default (the first group only).
+    static std::function<void(QWidget *window)> createDialogs;
+    static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
 };
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler
@@ -90,6 +100,10 @@ class OmbrelWindow : public QMainWindow, public FileTypeHandler
     Q_OBJECT
     Q_PROPERTY(QString buildConfiguration READ buildConfiguration WRITE rememberBuildConfiguration)
     Q_PROPERTY(QString activeProject READ activeProject WRITE rememberActiveProject)
+    Q_PROPERTY(QString fileDialogInitialDirectory READ fileDialogInitialDirectory WRITE setFileDialogInitialDirectory)
+    Q_PROPERTY(QString fileDialogDefaultFilter READ fileDialogDefaultFilter WRITE setFileDialogDefaultFilter)
+    Q_PROPERTY(QStringList debugSearchPath READ debugSearchPath WRITE setDebugSearchPath)
+    Q_PROPERTY(QStringList debugSearchFileMap READ debugSearchFileMap WRITE setDebugSearchFileMap)
 
 public:
     using State = RunState;
@@ -215,6 +229,12 @@ public:
     void rememberBuildConfiguration(const QString &text) { m_rememberedConfiguration = text; }
     void rememberActiveProject(const QString &text) { m_rememberedProject = text; }
 
+    // Kept in the session; the file dialog and the debug source lookup read them.
+    QString fileDialogInitialDirectory() const { return m_fileDialogInitialDirectory; }
+    void setFileDialogInitialDirectory(const QString &directory) { m_fileDialogInitialDirectory = directory; }
+    QString fileDialogDefaultFilter() const { return m_fileDialogDefaultFilter; }
+    void setFileDialogDefaultFilter(const QString &filter) { m_fileDialogDefaultFilter = filter; }
+
     int buildErrors() const { return m_buildErrors; }
     int buildWarnings() const { return m_buildWarnings; }
     int buildNotes() const { return m_buildNotes; }
@@ -261,6 +281,10 @@ public slots:
     void setPerspective(const QString &name);
     void updateEditInfo(Edit *editor);
     void updateBrowserActions();
+    QStringList debugSearchPath() const { return m_debugSearchPath; }
+    void setDebugSearchPath(const QStringList &paths) { m_debugSearchPath = paths; }
+    QStringList debugSearchFileMap() const { return m_debugSearchFileMap; }
+    void setDebugSearchFileMap(const QStringList &map) { m_debugSearchFileMap = map; }
 
 signals:
     void message(const QString &text);
@@ -316,6 +340,10 @@ private:
     QString m_perspective;
     QString m_rememberedConfiguration;
     QString m_rememberedProject;
+    QString m_fileDialogInitialDirectory;
+    QString m_fileDialogDefaultFilter;
+    QStringList m_debugSearchPath;
+    QStringList m_debugSearchFileMap;
     QDate m_clockDate;
     LocateInterface *m_locateTarget = nullptr;
     QList<QPointer<QWidget>> m_windows;

@@ -12,6 +12,7 @@
 #include "ui/docking/commands/Actions.h"
 #include "ui/docking/docking/WindowGroup.h"
 #include "ui/docking/docking/WindowsWindow.h"
+#include "ui/docking/output/OutputWindow.h"
 #include "ui/toolkit/actions/DropdownAction.h"
 #include "ui/toolkit/actions/Fluent.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -117,10 +118,11 @@ enabling::FocusObject focusObject(const QObject *object)
         if (m.methodType() == QMetaMethod::Slot)
             out.slotSignatures.insert(QString::fromLatin1(m.methodSignature()));
     }
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (p.isReadable())
-            out.properties.insert(QString::fromLatin1(p.name()), p.read(object).toBool());
+    // Only the properties the rules ask about are read: a getter may be costly.
+    for (const QString &name : enabling::focusProperties()) {
+        const int index = meta->indexOfProperty(name.toLatin1().constData());
+        if (index >= 0 && meta->property(index).isReadable())
+            out.properties.insert(name, meta->property(index).read(object).toBool());
     }
     return out;
 }
@@ -192,7 +194,14 @@ void OmbrelWindow::makeConnections()
                   "packageFileInstalled(PackageSystemPackageInfo*,QString,QString,QString)");
     connectByName(packages, "packageRemoved(PackageSystemPackageInfo*)", this,
                   "packageRemoved(PackageSystemPackageInfo*)");
-    invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", true);
+    // The build log's transcript is a pane of the output window.
+    if (m_peers.buildLog) {
+        invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", true);
+        if (auto *log = qobject_cast<QWidget *>(m_peers.buildLog.data()); log && outputWindow) {
+            outputWindow->addWidget(QStringLiteral("&Transcript"), log);
+            outputWindow->showTab(QStringLiteral("&Transcript"));
+        }
+    }
 
     connectCommands();
 }
@@ -403,6 +412,8 @@ void OmbrelWindow::setDisplayEnabled(bool enable)
 {
     m_displayEnabled = enable;
     setUpdatesEnabled(enable);
+    if (MainWindowHooks::setHistoryUpdatesEnabled)
+        MainWindowHooks::setHistoryUpdatesEnabled(enable);
     if (!enable)
         return;
     Edit *current = currentEditor();

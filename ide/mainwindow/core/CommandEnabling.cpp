@@ -171,6 +171,13 @@ bool showsBuiltOk(RunState state, int errors, int warnings, int notes)
     return state != Building && errors + warnings + notes == 0;
 }
 
+const QStringList &focusProperties()
+{
+    static const QStringList names{QStringLiteral("canDelete"), QStringLiteral("canRename"), QStringLiteral("canUndo"),
+                                   QStringLiteral("canRedo"),   QStringLiteral("isSaved"),   QStringLiteral("canCheckSyntax")};
+    return names;
+}
+
 bool chainEnables(const QList<FocusObject> &chain, const QString &slot, const QString &property)
 {
     for (const FocusObject &object : chain) {

@@ -120,6 +120,9 @@ struct FocusFacts
     bool undoEditorCanRedo = false;
 };
 
+// The properties the rules read of focus-chain objects (the others are never asked).
+const QStringList &focusProperties();
+
 // A command bound to the focus chain: the first object declaring the slot decides; disabled
 // when none does; enabled when the property is null or undeclared there, else by its value.
 bool chainEnables(const QList<FocusObject> &chain, const QString &slot, const QString &property);

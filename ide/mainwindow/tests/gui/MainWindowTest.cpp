@@ -4,7 +4,10 @@
 
 #include "foundation/TextUtils.h"
 #include "ide/explorer/gui/PropertyEditor.h"
+#include "ide/mainwindow/FocusProxy.h"
 #include "ide/mainwindow/core/CommandConnections.h"
+#include "ide/mainwindow/core/HistoryStores.h"
+#include "project/FilterGroupManager.h"
 #include "properties/PropertyClass.h"
 #include "foundation/images/ImageGetters.h"
 #include "project/ProjectElement.h"
@@ -61,6 +64,20 @@ public:
 public slots:
     void nextBookmark() { ++next; }
     void dropBookmark1() { ++dropped1; }
+};
+
+// A tool window with the delete slot and the property that tells whether it can delete now.
+class FakeExplorer : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool canDelete READ canDelete)
+public:
+    using QWidget::QWidget;
+    bool canDelete() const { return deletable; }
+    bool deletable = false;
+    int deleted = 0;
+public slots:
+    void del() { ++deleted; }
 };
 
 } // namespace
@@ -202,6 +219,36 @@ TEST_F(MainWindowTest, RestoredGeometry)
         window->restoreWindow();
         EXPECT_EQ(window->geometry(), c.expected) << c.stored.x() << "," << c.stored.y();
     }
+}
+
+// What other subsystems make for the window is asked for while it is built: the history
+// stores once, the dialogs with the window as parent, then one filter per filter group, the
+// first the default.
+TEST_F(MainWindowTest, HooksMakeStoresDialogsAndFilters)
+{
+    FilterGroupManager groups;
+    groups.addGroup(QStringLiteral("Linker Map Files"), QStringList{QStringLiteral("map"), QStringLiteral("lds")});
+    filterGroupManager = &groups;
+    int stores = 0;
+    QWidget *dialogParent = nullptr;
+    QList<std::tuple<QString, QString, bool>> filters;
+    MainWindowHooks::createHistoryStores = [&] { ++stores; };
+    MainWindowHooks::createDialogs = [&](QWidget *w) { dialogParent = w; };
+    MainWindowHooks::addFileDialogFilter = [&](const QString &p, const QString &d, bool def) { filters.append({p, d, def}); };
+    remakeWindow();
+    MainWindowHooks::createHistoryStores = {};
+    MainWindowHooks::createDialogs = {};
+    MainWindowHooks::addFileDialogFilter = {};
+    filterGroupManager = nullptr;
+    EXPECT_EQ(stores, 1);
+    EXPECT_EQ(dialogParent, window.get());
+    ASSERT_EQ(filters.size(), groups.filters().size());
+    EXPECT_TRUE(std::get<2>(filters.first()));
+    for (qsizetype i = 1; i < filters.size(); ++i)
+        EXPECT_FALSE(std::get<2>(filters.at(i))) << i;
+    EXPECT_EQ(filters.last(), std::make_tuple(QStringLiteral("*.map;*.lds"), QStringLiteral("Linker Map Files"), false));
+    EXPECT_EQ(history::mainWindowStores().size(), 10u);
+    EXPECT_STREQ(history::mainWindowStores()[2].settingKey, "Environment/Browser/History");
 }
 
 TEST_F(MainWindowTest, CommandsMadeInCode)
@@ -431,6 +478,19 @@ TEST_F(MainWindowTest, RememberedTargetAnswersTheTargetQueries)
     EXPECT_EQ(window->property("autoConnectCapabilities").toUInt(), 0x1080u);
     EXPECT_TRUE(window->setProperty("buildConfiguration", QStringLiteral("THUMB Debug")));
     EXPECT_EQ(window->property("buildConfiguration").toString(), QStringLiteral("THUMB Debug"));
+    // The stored properties that the session keeps.
+    const QStringList search{QStringLiteral("/src"), QStringLiteral("/lib")};
+    EXPECT_TRUE(window->setProperty("debugSearchPath", search));
+    EXPECT_EQ(window->property("debugSearchPath").toStringList(), search);
+    EXPECT_TRUE(window->setProperty("fileDialogInitialDirectory", QStringLiteral("/work")));
+    EXPECT_EQ(window->fileDialogInitialDirectory(), QStringLiteral("/work"));
+    for (const char *name : {"buildConfiguration", "activeProject", "fileDialogInitialDirectory",
+                             "fileDialogDefaultFilter", "debugSearchPath", "debugSearchFileMap",
+                             "autoConnectTarget", "autoConnectCapabilities"}) {
+        const int index = window->metaObject()->indexOfProperty(name);
+        ASSERT_GE(index, 0) << name;
+        EXPECT_TRUE(window->metaObject()->property(index).isStored()) << name;
+    }
 }
 
 // The connection table: a command reaches the window's slot, a peer's slot, or nothing when
@@ -467,6 +527,30 @@ TEST_F(MainWindowTest, CommandsReachTheirHandlers)
     QSignalSpy messages(window.get(), &OmbrelWindow::message);
     window->settingChanged(QString());
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The delete commands follow the focused window's slot and its canDelete property, and reach
+// that window through the focus proxy.
+TEST_F(MainWindowTest, FocusedWindowDecidesAndReceivesProxiedCommands)
+{
+    auto *explorer = new FakeExplorer(window->centralWidget());
+    auto *child = new QLabel(explorer);
+    window->updateGUI(child);
+    EXPECT_FALSE(enabled("EditDelete"));
+    EXPECT_FALSE(enabled("EditRemove"));
+    EXPECT_FALSE(enabled("EditCut"));
+    explorer->deletable = true;
+    window->updateGUI(child);
+    EXPECT_TRUE(enabled("EditDelete"));
+    EXPECT_TRUE(enabled("EditRemove"));
+    FocusProxy::setProxyWidget(child);
+    ::actions->activate(QStringLiteral("EditDelete"));
+    ::actions->activate(QStringLiteral("ProjectExplorerDelete"));
+    FocusProxy::setProxyWidget(nullptr);
+    EXPECT_EQ(explorer->deleted, 2);
+    // Without the proxy widget and with nothing focused, no one has del(): nothing happens.
+    ::actions->activate(QStringLiteral("ProjectExplorerDelete"));
+    EXPECT_EQ(explorer->deleted, 2);
 }
 
 // The Window menu's entries follow the open editors.
