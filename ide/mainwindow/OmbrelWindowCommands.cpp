@@ -172,21 +172,23 @@ void OmbrelWindow::makeConnections()
             guiBuilder->populate(menu, QString::fromLatin1(definition));
         dropdown->setMenu(menu);
     }
-    if (auto *windows = findChild<DropdownAction *>(QStringLiteral("OmbrelWindowDropdown")))
-        if (auto *project = qobject_cast<QWidget *>(m_peers.projectWindow.data())) {
-            auto *focus = new WindowAction(this, project);
-            connect(windows, &OmbrelAction::activated, focus, &WindowAction::focus);
+    // The two drop-downs that bring up a window beside the main window; without it, disabled.
+    const std::pair<const char *, QObject *> windowDropdowns[] = {
+        {"OmbrelWindowDropdown", m_peers.projectWindow.data()},
+        {"DebugDropdown", m_peers.breakpointWindow.data()},
+    };
+    for (const auto &[name, peer] : windowDropdowns)
+        if (auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name))) {
+            auto *target = qobject_cast<QWidget *>(peer);
+            dropdown->setEnabled(target != nullptr);
+            if (target)
+                connect(dropdown, &OmbrelAction::activated, new WindowAction(this, target), &WindowAction::focus);
         }
     if (auto *windows = findChild<DropdownAction *>(QStringLiteral("WindowListDropdown")))
         connect(windows, &OmbrelAction::activated, this, [] {
             if (windowsWindow)
                 windowsWindow->focusAction()->activate();
         });
-    if (auto *breakpoints = findChild<DropdownAction *>(QStringLiteral("DebugDropdown")))
-        if (auto *window = qobject_cast<QWidget *>(m_peers.breakpointWindow.data())) {
-            auto *focus = new WindowAction(this, window);
-            connect(breakpoints, &OmbrelAction::activated, focus, &WindowAction::focus);
-        }
 
     QObject *packages = m_peers.packageSystem;
     connectByName(packages,
