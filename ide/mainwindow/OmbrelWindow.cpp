@@ -180,6 +180,9 @@ OmbrelWindow::~OmbrelWindow()
         environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(nullptr);
     if (ombrelWindow == this)
         ombrelWindow = nullptr;
+    // The ribbon goes with the window's children.
+    if (::ribbon && ::ribbon->window() == this)
+        ::ribbon = nullptr;
     FocusProxy::setCurrentEditorSource({});
 }
 

@@ -432,7 +432,8 @@ void OmbrelWindow::refreshWindowActions(Edit *current)
         if (e == current)
             currentIndex = int(paths.size());
         auto *code = dynamic_cast<CodeEdit *>(e);
-        paths << (code ? code->filePath().osPathQString() : dynamic_cast<QWidget *>(e)->windowTitle());
+        auto *widget = dynamic_cast<QWidget *>(e);
+        paths << (code ? code->filePath().osPathQString() : widget ? widget->windowTitle() : QString());
     }
     const int maxItems = environment && environment->maxWindowMenuItems ? environment->maxWindowMenuItems->toInt() : 9;
     const enabling::WindowMenu menu = enabling::windowMenu(paths, currentIndex, maxItems);
