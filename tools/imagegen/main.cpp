@@ -138,7 +138,7 @@ void drawBadge(QPainter &p, int w, int h, const QString &text)
     p.drawText(inner, Qt::AlignCenter, text);
 }
 
-void drawProduct(QPainter &p, int w, int h)
+void drawProduct(QPainter &p, int w, int h, bool splash)
 {
     QLinearGradient g(0, 0, w, h);
     g.setColorAt(0, QColor(0x20, 0x4a, 0x87));
@@ -154,8 +154,8 @@ void drawProduct(QPainter &p, int w, int h)
         p.drawText(inner, Qt::AlignCenter, QStringLiteral("DO"));
         return;
     }
-    if (h >= 200) {
-        // The splash-sized picture: the name above, and a light band below it on which the
+    if (splash) {
+        // The splash picture: the name above, and a light band below it on which the
         // start-up's progress line and the notice line are written in dark grey (from x 310, at
         // two thirds of the height and one and a half lines below).
         const QRectF title(w * 0.08, h * 0.08, w * 0.84, h * 0.34);
@@ -397,7 +397,7 @@ QImage render(const Entry &e)
     if (kind == QLatin1String("badge")) {
         drawBadge(p, e.width, e.height, e.source.mid(6));
     } else if (kind == QLatin1String("product")) {
-        drawProduct(p, e.width, e.height);
+        drawProduct(p, e.width, e.height, parts.value(1) == QLatin1String("splash"));
     } else if (kind == QLatin1String("draw") && parts.value(1) == QLatin1String("stars")) {
         drawStars(p, e.width, e.height, parts.value(2).toInt());
     } else if (kind == QLatin1String("draw")) {
