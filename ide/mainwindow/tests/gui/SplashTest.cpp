@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -123,12 +124,14 @@ TEST_F(SplashTest, CentredFramedAndPaintedAtItsLines)
 
 TEST_F(SplashTest, TimerHidesTheSplash)
 {
-    Splash s(nullptr, picture(), 50, QString(), false);
+    Splash s(nullptr, picture(), 300, QString(), false);
     ASSERT_NE(s.timer(), nullptr);
     EXPECT_EQ(s.timer()->objectName(), QStringLiteral("splash-screen-timer"));
     EXPECT_TRUE(s.timer()->isSingleShot());
+    EXPECT_EQ(s.timer()->interval(), 300);
     EXPECT_TRUE(s.isVisible());
-    QSignalSpy fired(s.timer(), &QTimer::timeout);
-    EXPECT_TRUE(fired.wait(2000));
-    EXPECT_FALSE(s.isVisible());
+    // The outcome, not the signal: on a loaded machine the timer may fire while the splash
+    // paints itself at once.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isVisible(), 5000);
+    EXPECT_FALSE(s.timer()->isActive());
 }
