@@ -89,8 +89,7 @@ TEST_F(EventFilterTest, FocusChangesAreCoalescedIntoOneRefresh)
         focusIn(i % 2 ? &a : &b);
     EXPECT_TRUE(window->updateTimer()->isActive());
     EXPECT_TRUE(window->updateTimer()->isSingleShot());
-    EXPECT_GT(window->updateTimer()->remainingTime(), 0);
-    EXPECT_LE(window->updateTimer()->remainingTime(), 200);
+    EXPECT_EQ(window->updateTimer()->interval(), 200);
     EXPECT_EQ(window->updateTimer()->objectName(), QStringLiteral("smart-ombrel-update-timer"));
     EXPECT_TRUE(refreshes.wait(1000));
     EXPECT_FALSE(refreshes.wait(400));
