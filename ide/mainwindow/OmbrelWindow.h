@@ -3,41 +3,212 @@
 
 #include "foundation/Path.h"
 #include "ide/editor/CodeEdit.h"
+#include "ide/mainwindow/core/CommandEnabling.h"
+#include "ide/mainwindow/core/RunState.h"
 #include "project/FileType.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class AddressComboBox;
+class Bookmark;
+class DropdownAction;
 class ESClass;
 class ESContext;
+class Edit;
 class FileMappings;
 class LoadFileSections;
+class LocateInterface;
+class OmbrelAction;
+class OmbrelComboAction;
+class OmbrelComboBox;
+class OmbrelLineEdit;
+class OmbrelPopupMenu;
+class OmbrelSplitter;
+class OmbrelStatusBar;
+class OmbrelToolButton;
 class ProjectElement;
-class QTabWidget;
+class PropertyValue;
+class QLabel;
+class QSignalMapper;
+class QToolButton;
+class TextIconLabel;
+class WidgetStrip;
+class WindowGroup;
+
+// The windows and services whose signals and slots the main window wires to its commands;
+// start-up fills in the ones that exist before it calls makeConnections. A missing one simply
+// gets no connections: its commands stay disabled.
+struct MainWindowPeers
+{
+    QPointer<QObject> projectWindow;
+    QPointer<QObject> clipboardRingWindow;
+    QPointer<QObject> bookmarksWindow;
+    QPointer<QObject> breakpointWindow;
+    QPointer<QObject> helpContentsWindow;
+    QPointer<QObject> autosWindow;
+    std::array<QPointer<QObject>, 4> watchWindows;
+    QPointer<QObject> findWindowLog; // the find window's own build log
+    QPointer<QObject> helpView;      // the help browser's view
+    QPointer<QObject> scriptSystem;
+    QPointer<QObject> packageSystem;
+    QPointer<QObject> buildLog;
+};
+
+// What the main window makes through other subsystems that are started after it or not at
+// all in every program: null makers make nothing.
+struct MainWindowHooks
+{
+    // The status-bar icons announcing a newer release and package updates (packages).
+    static std::function<QWidget *(QWidget *statusBar)> makeReleaseUpdateIcon;
+    static std::function<QWidget *(QWidget *statusBar)> makePackageUpdateIcon;
+    // The debugger's frame count while stopped (debugger core).
+    static std::function<int()> debuggerCallCount;
+    // The project explorer's active project, selected element and whether a new folder can be
+    // made under the selection.
+    static std::function<ProjectElement *()> activeProjectElement;
+    static std::function<ProjectElement *()> selectedElement;
+    static std::function<bool()> newFolderAvailable;
+    // The build system's answer whether an element can be loaded in a configuration.
+    static std::function<bool(ProjectElement *, const QString &)> canLoad;
+    // The navigation history's current waypoint, replaced as the caret moves (history).
+    static std::function<void(const Bookmark &)> replaceWaypoint;
+    // The outline window's editor (source navigation).
+    static std::function<void(CodeEdit *)> setOutlineEditor;
+    // Makes the history stores of history::mainWindowStores(), in order (history); called
+    // while the window is built.
+    static std::function<void()> createHistoryStores;
+    // Switches the change notifications of the file and browser histories on or off (history).
+    static std::function<void(bool)> setHistoryUpdatesEnabled;
+    // Makes the window's file dialog and find-in-files dialog, parented to it (common
+    // dialogs); then each filter group is handed to addFileDialogFilter: the wildcards joined
+    // by ";", the description, and whether it is the default (the first group only).
+    static std::function<void(QWidget *window)> createDialogs;
+    static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
+};
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler
 {
     Q_OBJECT
+    Q_PROPERTY(QString buildConfiguration READ buildConfiguration WRITE rememberBuildConfiguration)
+    Q_PROPERTY(QString activeProject READ activeProject WRITE rememberActiveProject)
+    Q_PROPERTY(QString fileDialogInitialDirectory READ fileDialogInitialDirectory WRITE setFileDialogInitialDirectory)
+    Q_PROPERTY(QString fileDialogDefaultFilter READ fileDialogDefaultFilter WRITE setFileDialogDefaultFilter)
+    Q_PROPERTY(QStringList debugSearchPath READ debugSearchPath WRITE setDebugSearchPath)
+    Q_PROPERTY(QStringList debugSearchFileMap READ debugSearchFileMap WRITE setDebugSearchFileMap)
+
 public:
-    // The first main window made becomes ombrelWindow until it is destroyed.
+    using State = RunState;
+
+    // The first main window made becomes ombrelWindow until it is destroyed. Needs the
+    // environment settings and the GUI definition (guiBuilder); makes the command table
+    // (actions) when none exists yet.
     explicit OmbrelWindow(QWidget *parent = nullptr);
     ~OmbrelWindow() override;
 
+    // ---- Documents ----------------------------------------------------------------------
+
     // The open document window of that path and kind, or null.
     virtual CodeEdit *findOpenFile(const Path &path, CodeEdit::Kind kind);
-    // Brings the document window to the front and gives it the focus.
-    virtual void focusWindow(QWidget *window);
-    // Takes a new document window (the main window becomes its parent) and shows it.
-    virtual void addWindow(QWidget *window);
-
     QList<QWidget *> documentWindows() const;
     // The registry of file types; its handler is this window.
     FileTypes &fileTypes() { return m_fileTypes; }
+    // The current editor: the focus proxy's widget when that is an editor, else the top widget
+    // of the first window group up from the focus widget when that is an editor; null.
+    Edit *currentEditor() const;
+    // The code editor shown in the editor window group (mode 1) or in the window group that
+    // holds the focus (mode 0); null when none.
+    CodeEdit *currentCodeEditor(int mode) const;
+    // The open editors, most recently added last.
+    QList<Edit *> editorList() const;
+    // Documents and tool windows, most recently used first.
+    QList<QWidget *> editWindowOrder() const;
+    QList<QWidget *> toolWindowOrder() const;
+
+    // ---- Commands made in code ---------------------------------------------------------
+    AddressComboBox *addressBar() const { return m_addressBar; }
+    OmbrelComboBox *activeProjectCombo() const { return m_activeProjectCombo; }
+    OmbrelComboBox *buildConfigurationCombo() const { return m_configurationCombo; }
+    OmbrelComboBox *perspectiveCombo() const { return m_perspectiveCombo; }
+    QToolButton *undoMultipleButton() const { return m_undoMultiple; }
+    QToolButton *redoMultipleButton() const { return m_redoMultiple; }
+    WidgetStrip *navigationStrip() const { return m_navigationStrip; }
+    QTimer *updateTimer() const { return m_updateTimer; }
+    WindowGroup *editGroup() const { return m_editGroup; }
+    OmbrelSplitter *bottomSplitter() const { return m_bottomSplitter; }
+
+    // ---- Status bar fields --------------------------------------------------------------
+    OmbrelStatusBar *ombrelStatusBar() const { return m_statusBar; }
+    TextIconLabel *targetIndicator() const { return m_targetIndicator; }
+    TextIconLabel *timerIndicator() const { return m_timerIndicator; }
+    TextIconLabel *buildIndicator() const { return m_buildIndicator; }
+    QLabel *insertIndicator() const { return m_insertIndicator; }
+    QLabel *readOnlyIndicator() const { return m_readOnlyIndicator; }
+    TextIconLabel *caretIndicator() const { return m_caretIndicator; }
+    QLabel *clockIndicator() const { return m_clockIndicator; }
+    QWidget *releaseUpdateIcon() const { return m_releaseUpdateIcon; }
+    QWidget *packageUpdateIcon() const { return m_packageUpdateIcon; }
+
+    // ---- Start-up -----------------------------------------------------------------------
+
+    // The windows and services wired by makeConnections; set before it runs.
+    void setPeers(const MainWindowPeers &peers) { m_peers = peers; }
+    const MainWindowPeers &peers() const { return m_peers; }
+    // Tools, the menu bar "MainMenuBar" and the tool bars of the GUI definition.
+    void loadGUIConfiguration();
+    // The stored geometry (a first run: 650 x 440 at (50, 50)), clipped to the desktop, and the
+    // stored window state; shows the window.
+    void restoreWindow();
+    QString activePerspective() const { return m_perspective; }
+
+    // ---- Run state and command enabling -------------------------------------------------
+
+    State state() const { return m_state; }
+    bool autoStep() const { return m_autoStep; }
+    void setAutoStep(bool on) { m_autoStep = on; }
+    int selectedCall() const { return m_selectedCall; }
+    void setSelectedCall(int index) { m_selectedCall = index; }
+    int blinkPhase() const { return m_blinkPhase; }
+    // Applies the current state again (Unset becomes Idle).
+    void refreshState();
+    // The facts the enabling rules read, as they stand now.
+    virtual enabling::RunFacts runFacts() const;
+    virtual enabling::TargetFacts targetFacts() const;
+    enabling::FocusFacts focusFacts(QWidget *focus, Edit *editor) const;
+
+    // The virtual target queries; the main window alone has no target.
+    virtual bool targetIsConnected() { return false; }
+    virtual bool targetCanAutoConnect() { return false; }
+    virtual bool targetCanDebug() { return false; }
+    virtual bool targetCanAttach() { return false; }
+    virtual bool targetCanExecute() { return false; }
+    virtual bool targetCanLoad() { return false; }
+    virtual bool targetCanAccessMemory() { return false; }
+    virtual bool targetCanReset() { return false; }
+    virtual bool targetCanVerify() { return false; }
+
+    // The browse lists of the web browsing.
+    QStringList browseBackList;
+    QStringList browseForwardList;
+
+    // ---- Events -------------------------------------------------------------------------
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool controlDown() const { return m_controlDown; }
+    bool modifiedControlDown() const { return m_switchModifierDown; }
+    LocateInterface *locateTarget() const { return m_locateTarget; }
+    // Posts the command's activation to the application, to run from the event loop later.
+    static void activateDeferredAction(QAction *command);
+
+    // ---- Script host ----------------------------------------------------------------------
 
     // Makes the load-file views, the record icons and the script system of the lower layers
     // ask ombrelWindow; every main window does this when it is made.
@@ -46,10 +217,173 @@ public:
     // the classes made go into classes, which the run keeps until its context is gone.
     static void installScriptObjects(ESContext *context, std::vector<std::unique_ptr<ESClass>> &classes);
 
+    // The 20 window-list commands ("ShowWindow1" ... "ShowWindow20") and "(No Open Editors)".
+    const std::array<OmbrelAction *, enabling::windowMenuEntryCount> &windowShowActions() const
+    {
+        return m_windowShowAction;
+    }
+    OmbrelAction *noOpenEditorsAction() const { return m_noOpenEditorsAction; }
+
+    QString buildConfiguration() const;
+    QString activeProject() const;
+    void rememberBuildConfiguration(const QString &text) { m_rememberedConfiguration = text; }
+    void rememberActiveProject(const QString &text) { m_rememberedProject = text; }
+
+    // Kept in the session; the file dialog and the debug source lookup read them.
+    QString fileDialogInitialDirectory() const { return m_fileDialogInitialDirectory; }
+    void setFileDialogInitialDirectory(const QString &directory) { m_fileDialogInitialDirectory = directory; }
+    QString fileDialogDefaultFilter() const { return m_fileDialogDefaultFilter; }
+    void setFileDialogDefaultFilter(const QString &filter) { m_fileDialogDefaultFilter = filter; }
+
+    int buildErrors() const { return m_buildErrors; }
+    int buildWarnings() const { return m_buildWarnings; }
+    int buildNotes() const { return m_buildNotes; }
+
+public slots:
+    // Wires the named commands and the peers' signals; once, after the dock windows exist.
+    virtual void makeConnections();
+    virtual void setState(State state);
+
+    void showAllToolbars();
+    void hideAllToolbars();
+    void focusAddressBar();
+    virtual void focusWindow(QWidget *window);
+    // Takes a new document window into the editor window group and shows it.
+    virtual void addWindow(QWidget *window);
+    void showMessage(const QString &text);
+    void showError(const QString &text);
+    void showWarning(const QString &text);
+    void showNote(const QString &text);
+    virtual void showStatusBarMenu(const QPoint &position);
+    void setBuildErrorCounts(int errors, int warnings, int notes);
+    void toggleRibbon();
+    void updateEditInfo();
+    void toggleTargetDeviceStatusDisplay();
+    void toggleBuildStatusDisplay();
+    void toggleInsertOverwriteStatusDisplay();
+    void toggleReadOnlyStatusDisplay();
+    void toggleCaretPositionStatusDisplay();
+    void toggleTimeDisplay();
+    void toggleStatusBarSizeGrip();
+    void toggleStatusBar();
+    void copyStatusBarMessage();
+    void hideStatusBar();
+    void showStatusBar();
+    void updateGUI();
+    void updateGUI(QWidget *focus);
+    void emit_invalidateDisplayWindows();
+    void emit_invalidateMemoryWindows();
+    virtual void settingChanged(const QString &key);
+    void updateDebugActions();
+    bool displayEnabled() const { return m_displayEnabled; }
+    void setDisplayEnabled(bool enable);
+    void doubleEsc();
+    void setPerspective(const QString &name);
+    void updateEditInfo(Edit *editor);
+    void updateBrowserActions();
+    QStringList debugSearchPath() const { return m_debugSearchPath; }
+    void setDebugSearchPath(const QStringList &paths) { m_debugSearchPath = paths; }
+    QStringList debugSearchFileMap() const { return m_debugSearchFileMap; }
+    void setDebugSearchFileMap(const QStringList &map) { m_debugSearchFileMap = map; }
+
+signals:
+    void message(const QString &text);
+    void invalidateDisplayWindows();
+    void invalidateMemoryWindows();
+    void onConnect();
+    void onDisconnect();
+    void startingDebugger(ProjectElement *element, const QString &configuration);
+    void stoppingDebugger();
+    void startingExecution();
+    void fileLinesChanged(const Path &path, int line, int delta);
+    void fileSaved(const Path &path);
+
+protected slots:
+    void logMenuAboutToShow() {}
+    void toolbarMenuAboutToShow();
+
+private slots:
+    void refreshWindowActions(Edit *current);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    // The commands of the table whose handler is the window itself or one of the peers.
+    void connectCommands();
+
 private:
-    QTabWidget *m_documents;
-    QList<QPointer<QWidget>> m_windows;
+    // Brings up the editor at that position of editorList (the window-list commands' ids).
+    void selectEditorByIndex(int index);
+    void buildCentralArea();
+    void buildStatusBar();
+    void buildCommands();
+    void registerFileTypes();
+    void registerLanguages();
+    void applyCommandStates(const enabling::CommandStates &states);
+    void setCommandEnabled(const QString &name, bool enabled);
+    bool togglesSetting(PropertyValue *setting);
+    void setLed(int which);
+
+    MainWindowPeers m_peers;
     FileTypes m_fileTypes;
+    State m_state = Unset;
+    bool m_displayEnabled = false;
+    bool m_autoStep = false;
+    bool m_destroying = false;
+    int m_selectedCall = -1;
+    int m_blinkPhase = 0;
+    int m_buildErrors = 0;
+    int m_buildWarnings = 0;
+    int m_buildNotes = 0;
+    bool m_controlDown = false;
+    bool m_switchModifierDown = false;
+    QString m_perspective;
+    QString m_rememberedConfiguration;
+    QString m_rememberedProject;
+    QString m_fileDialogInitialDirectory;
+    QString m_fileDialogDefaultFilter;
+    QStringList m_debugSearchPath;
+    QStringList m_debugSearchFileMap;
+    QDate m_clockDate;
+    LocateInterface *m_locateTarget = nullptr;
+    QList<QPointer<QWidget>> m_windows;
+    QList<QPointer<QWidget>> m_editOrder;
+    QList<QPointer<QWidget>> m_toolOrder;
+
+    QTimer *m_updateTimer = nullptr;
+    int m_clockTimer = 0;
+    std::array<OmbrelAction *, enabling::windowMenuEntryCount> m_windowShowAction{};
+    OmbrelAction *m_noOpenEditorsAction = nullptr;
+    QSignalMapper *m_buildMapper = nullptr;
+    WidgetStrip *m_navigationStrip = nullptr;
+    OmbrelSplitter *m_centralSplitter = nullptr;
+    OmbrelSplitter *m_editSplitter = nullptr;
+    OmbrelSplitter *m_bottomSplitter = nullptr;
+    WindowGroup *m_editGroup = nullptr;
+    OmbrelStatusBar *m_statusBar = nullptr;
+    TextIconLabel *m_targetIndicator = nullptr;
+    TextIconLabel *m_timerIndicator = nullptr;
+    TextIconLabel *m_buildIndicator = nullptr;
+    QLabel *m_insertIndicator = nullptr;
+    QLabel *m_readOnlyIndicator = nullptr;
+    TextIconLabel *m_caretIndicator = nullptr;
+    QLabel *m_clockIndicator = nullptr;
+    QWidget *m_releaseUpdateIcon = nullptr;
+    QWidget *m_packageUpdateIcon = nullptr;
+    OmbrelComboBox *m_activeProjectCombo = nullptr;
+    OmbrelComboBox *m_configurationCombo = nullptr;
+    OmbrelComboBox *m_perspectiveCombo = nullptr;
+    OmbrelComboBox *m_searchBox = nullptr;
+    AddressComboBox *m_addressBar = nullptr;
+    OmbrelLineEdit *m_findField = nullptr;
+    OmbrelToolButton *m_ribbonButton = nullptr;
+    QToolButton *m_undoMultiple = nullptr;
+    QToolButton *m_redoMultiple = nullptr;
+    OmbrelComboAction *m_callFrameSelector = nullptr;
+    OmbrelPopupMenu *m_toolbarMenu = nullptr;
+    std::unique_ptr<class FloatingPointFormatEditor> m_floatingPointEditor;
+    std::unique_ptr<PropertyValue> m_debugSourcePromptSuppressed;
+    std::unique_ptr<class PropertyClass> m_debugSourcePromptClass;
 };
 
 // The global pointer to the IDE main window; null in programs without one.
@@ -58,14 +392,56 @@ extern OmbrelWindow *ombrelWindow;
 class DravoOmbrelWindow : public OmbrelWindow
 {
     Q_OBJECT
+    Q_PROPERTY(QString autoConnectTarget READ autoConnectTarget WRITE setAutoConnectTarget)
+    Q_PROPERTY(uint autoConnectCapabilities READ autoConnectCapabilities WRITE setAutoConnectCapabilities)
+
 public:
     explicit DravoOmbrelWindow(QWidget *parent = nullptr);
+    ~DravoOmbrelWindow() override;
 
     // Asks the user for a load address ("Specify Load Address"); false when the user cancels
     // or the text is not an unsigned C integer literal (0x hexadecimal, leading 0 octal, else
     // decimal).
     virtual bool getLoadAddress(uint32_t &address);
+
+    // The target side's view of a target interface until the target connection is built: the
+    // remembered target name and capability bits, and whether it is connected.
+    QString autoConnectTarget() const { return m_autoConnectTarget; }
+    void setAutoConnectTarget(const QString &name) { m_autoConnectTarget = name; }
+    uint autoConnectCapabilities() const { return m_autoConnectCapabilities; }
+    void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
+
+    enabling::TargetFacts targetFacts() const override;
+    void setState(State state) override;
+    void makeConnections() override;
+
+    // Supplies the facts of the target interface and the debugger that the enabling rules
+    // read; the target connection installs it. Without one there is no target.
+    void setTargetFactsSource(std::function<enabling::TargetFacts()> source) { m_targetFacts = std::move(source); }
+    bool targetIsConnected() override;
+    bool targetCanAutoConnect() override;
+    bool targetCanDebug() override;
+    bool targetCanAttach() override;
+    bool targetCanExecute() override;
+    bool targetCanLoad() override;
+    bool targetCanAccessMemory() override;
+    bool targetCanVerify() override;
+
+    OmbrelAction *enableInterruptsAction() const { return m_enableInterrupts; }
+    OmbrelAction *disableInterruptsAction() const { return m_disableInterrupts; }
+    DropdownAction *raiseInterruptAction() const { return m_raiseInterrupt; }
+
+private:
+    QString m_autoConnectTarget;
+    uint m_autoConnectCapabilities = 0;
+    std::function<enabling::TargetFacts()> m_targetFacts;
+    OmbrelAction *m_enableInterrupts = nullptr;
+    OmbrelAction *m_disableInterrupts = nullptr;
+    DropdownAction *m_raiseInterrupt = nullptr;
 };
+
+// The target side of the main window; null while there is none.
+extern DravoOmbrelWindow *dravoOmbrelWindow;
 
 class ARMDravoOmbrelWindow : public DravoOmbrelWindow
 {

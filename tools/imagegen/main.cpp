@@ -138,7 +138,7 @@ void drawBadge(QPainter &p, int w, int h, const QString &text)
     p.drawText(inner, Qt::AlignCenter, text);
 }
 
-void drawProduct(QPainter &p, int w, int h)
+void drawProduct(QPainter &p, int w, int h, bool splash)
 {
     QLinearGradient g(0, 0, w, h);
     g.setColorAt(0, QColor(0x20, 0x4a, 0x87));
@@ -152,6 +152,21 @@ void drawProduct(QPainter &p, int w, int h)
         const QRectF inner(w * 0.1, h * 0.1, w * 0.8, h * 0.8);
         p.setFont(fittedFont(QStringLiteral("DO"), inner, true));
         p.drawText(inner, Qt::AlignCenter, QStringLiteral("DO"));
+        return;
+    }
+    if (splash) {
+        // The splash picture: the name above, and a light band below it on which the
+        // start-up's progress line and the notice line are written in dark grey (from x 310, at
+        // two thirds of the height and one and a half lines below).
+        const QRectF title(w * 0.08, h * 0.08, w * 0.84, h * 0.34);
+        p.setFont(fittedFont(QStringLiteral("DravoOmbrel"), title, true));
+        p.drawText(title, Qt::AlignCenter, QStringLiteral("DravoOmbrel"));
+        const QRectF sub(w * 0.15, h * 0.42, w * 0.7, h * 0.12);
+        p.setFont(fittedFont(QStringLiteral("ARM development tools"), sub, false));
+        p.drawText(sub, Qt::AlignCenter, QStringLiteral("ARM development tools"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 230));
+        p.drawRoundedRect(QRectF(w * 0.03, h * 0.58, w * 0.94, h * 0.28), radius / 3, radius / 3);
         return;
     }
     const QRectF title(w * 0.08, h * 0.2, w * 0.84, h * 0.4);
@@ -382,7 +397,7 @@ QImage render(const Entry &e)
     if (kind == QLatin1String("badge")) {
         drawBadge(p, e.width, e.height, e.source.mid(6));
     } else if (kind == QLatin1String("product")) {
-        drawProduct(p, e.width, e.height);
+        drawProduct(p, e.width, e.height, parts.value(1) == QLatin1String("splash"));
     } else if (kind == QLatin1String("draw") && parts.value(1) == QLatin1String("stars")) {
         drawStars(p, e.width, e.height, parts.value(2).toInt());
     } else if (kind == QLatin1String("draw")) {

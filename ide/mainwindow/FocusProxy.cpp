@@ -1,0 +1,57 @@
+#include "ide/mainwindow/FocusProxy.h"
+
+#include <QApplication>
+#include <QMetaMethod>
+
+namespace {
+QPointer<QWidget> g_proxyWidget;
+std::function<QObject *()> g_currentEditor;
+} // namespace
+
+FocusProxy::FocusProxy(QObject *parent, const char *slot)
+    : QObject(parent), m_slot(QMetaObject::normalizedSignature(slot))
+{
+}
+
+void FocusProxy::setProxyWidget(QWidget *widget)
+{
+    g_proxyWidget = widget;
+}
+
+QWidget *FocusProxy::proxyWidget()
+{
+    return g_proxyWidget;
+}
+
+void FocusProxy::setCurrentEditorSource(std::function<QObject *()> source)
+{
+    g_currentEditor = std::move(source);
+}
+
+QObject *FocusProxy::findSlot(QObject *start, const QByteArray &slot)
+{
+    for (QObject *o = start; o; o = o->parent())
+        if (o->metaObject()->indexOfSlot(slot.constData()) >= 0)
+            return o;
+    return nullptr;
+}
+
+QObject *FocusProxy::target() const
+{
+    QObject *start = g_proxyWidget ? static_cast<QObject *>(g_proxyWidget.data()) : QApplication::focusWidget();
+    if (QObject *found = findSlot(start, m_slot))
+        return found;
+    QObject *editor = g_currentEditor ? g_currentEditor() : nullptr;
+    if (editor && editor->metaObject()->indexOfSlot(m_slot.constData()) >= 0)
+        return editor;
+    return nullptr;
+}
+
+void FocusProxy::activated()
+{
+    QObject *receiver = target();
+    if (!receiver)
+        return;
+    const int index = receiver->metaObject()->indexOfSlot(m_slot.constData());
+    receiver->metaObject()->method(index).invoke(receiver, Qt::DirectConnection);
+}

@@ -1,0 +1,588 @@
+// The main window's command connections, its run state and the refreshers that enable the
+// commands from the state, the solution, the target and the focus.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "foundation/Bookmark.h"
+#include "foundation/Release.h"
+#include "ide/mainwindow/FocusProxy.h"
+#include "ide/mainwindow/core/CommandConnections.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowsWindow.h"
+#include "ui/docking/output/OutputWindow.h"
+#include "ui/toolkit/actions/DropdownAction.h"
+#include "ui/toolkit/actions/Fluent.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/actions/WindowAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/widgets/AddressComboBox.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+#include "ui/toolkit/widgets/WidgetStrip.h"
+#include "foundation/images/ImageGetters.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QStatusBar>
+#include <QSignalMapper>
+#include <QToolButton>
+
+std::function<int()> MainWindowHooks::debuggerCallCount;
+std::function<ProjectElement *()> MainWindowHooks::activeProjectElement;
+std::function<ProjectElement *()> MainWindowHooks::selectedElement;
+std::function<bool()> MainWindowHooks::newFolderAvailable;
+std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::canLoad;
+std::function<void(const Bookmark &)> MainWindowHooks::replaceWaypoint;
+std::function<void(CodeEdit *)> MainWindowHooks::setOutlineEditor;
+
+namespace {
+
+OmbrelAction *command(const char *name)
+{
+    return ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
+}
+
+// Whether the object's class (or a base) declares the slot or signal of that signature.
+bool declaresSlot(const QObject *object, const char *signature)
+{
+    return object && object->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(signature).constData()) >= 0;
+}
+
+bool declaresSignal(const QObject *object, const char *signature)
+{
+    return object &&
+           object->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature).constData()) >= 0;
+}
+
+// Connects by signature when both ends declare theirs; a missing end leaves it unconnected
+// (its command then stays disabled), without the toolkit's warning.
+bool connectByName(const QObject *sender, const char *signal, const QObject *receiver, const char *slot)
+{
+    if (!declaresSignal(sender, signal) || !declaresSlot(receiver, slot))
+        return false;
+    const QByteArray s = QByteArray("2") + QMetaObject::normalizedSignature(signal);
+    const QByteArray r = QByteArray("1") + QMetaObject::normalizedSignature(slot);
+    return bool(QObject::connect(sender, s.constData(), receiver, r.constData()));
+}
+
+// Calls a no-argument method of a peer when it declares one of that name.
+void invokeIfDeclared(QObject *object, const char *method)
+{
+    if (object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method).constData()) >= 0) {
+        QByteArray name(method);
+        name.truncate(name.indexOf('('));
+        QMetaObject::invokeMethod(object, name.constData(), Qt::DirectConnection);
+    }
+}
+
+void invokeIfDeclared(QObject *object, const char *method, bool argument)
+{
+    if (object && object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method).constData()) >= 0) {
+        QByteArray name(method);
+        name.truncate(name.indexOf('('));
+        QMetaObject::invokeMethod(object, name.constData(), Qt::DirectConnection, Q_ARG(bool, argument));
+    }
+}
+
+WindowGroup *firstGroupUp(QObject *start)
+{
+    for (QObject *o = start; o; o = o->parent())
+        if (auto *group = qobject_cast<WindowGroup *>(o))
+            return group;
+    return nullptr;
+}
+
+QPixmap picture(QPixmap *(*getter)())
+{
+    QPixmap *p = getter();
+    return p ? *p : QPixmap();
+}
+
+enabling::FocusObject focusObject(const QObject *object)
+{
+    enabling::FocusObject out;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Slot)
+            out.slotSignatures.insert(QString::fromLatin1(m.methodSignature()));
+    }
+    // Only the properties the rules ask about are read: a getter may be costly.
+    for (const QString &name : enabling::focusProperties()) {
+        const int index = meta->indexOfProperty(name.toLatin1().constData());
+        if (index >= 0 && meta->property(index).isReadable())
+            out.properties.insert(name, meta->property(index).read(object).toBool());
+    }
+    return out;
+}
+
+// The editor command values the rules ask about all lie below this.
+constexpr int editCommandLimit = 128;
+
+} // namespace
+
+// ---- Connections ---------------------------------------------------------------------------
+
+void OmbrelWindow::makeConnections()
+{
+    if (::ribbon && guiBuilder) {
+        guiBuilder->populate(::ribbon, QStringLiteral("MainRibbon"));
+        ::ribbon->done();
+    }
+    refreshState();
+
+    auto *strip = new WidgetStrip(this, "NavigationStrip");
+    strip->setMargin(4);
+    if (guiBuilder && guiBuilder->populate(strip, QStringLiteral("NavigatorStrip"))) {
+        m_navigationStrip = strip;
+        // Qt's main window has no hook into its own top-level layout: the strip heads the
+        // central area, above the ribbon.
+        if (auto *layout = qobject_cast<QBoxLayout *>(centralWidget()->layout())) {
+            strip->setParent(centralWidget());
+            layout->insertWidget(0, strip, 0);
+        }
+        strip->show();
+    } else {
+        delete strip;
+    }
+
+    const std::pair<const char *, const char *> dropdownMenus[] = {
+        {"NewMenu", "FileNewFileDropdown"},         {"OpenMenu", "FileOpenFileDropdown"},
+        {"PasteMenu", "EditPasteDropdown"},         {"DebugWindowsMenu", "DebugDropdown"},
+        {"WindowsMenu", "WindowListDropdown"},      {"OmbrelWindowMenu", "OmbrelWindowDropdown"},
+        {"BrowserTextSizeMenu", "BrowserTextSizeDropdown"},
+    };
+    for (const auto &[definition, name] : dropdownMenus) {
+        auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name));
+        if (!dropdown)
+            continue;
+        auto *menu = new OmbrelPopupMenu(this);
+        if (guiBuilder)
+            guiBuilder->populate(menu, QString::fromLatin1(definition));
+        dropdown->setMenu(menu);
+    }
+    // The two drop-downs that bring up a window beside the main window; without it, disabled.
+    const std::pair<const char *, QObject *> windowDropdowns[] = {
+        {"OmbrelWindowDropdown", m_peers.projectWindow.data()},
+        {"DebugDropdown", m_peers.breakpointWindow.data()},
+    };
+    for (const auto &[name, peer] : windowDropdowns)
+        if (auto *dropdown = findChild<DropdownAction *>(QString::fromLatin1(name))) {
+            auto *target = qobject_cast<QWidget *>(peer);
+            dropdown->setEnabled(target != nullptr);
+            if (target)
+                connect(dropdown, &OmbrelAction::activated, new WindowAction(this, target), &WindowAction::focus);
+        }
+    if (auto *windows = findChild<DropdownAction *>(QStringLiteral("WindowListDropdown")))
+        connect(windows, &OmbrelAction::activated, this, [] {
+            if (windowsWindow)
+                windowsWindow->focusAction()->activate();
+        });
+
+    QObject *packages = m_peers.packageSystem;
+    connectByName(packages,
+                  "documentedFileInstalled(PackageSystemPackageInfo*,QString,QString,QString)", this,
+                  "packageFileInstalled(PackageSystemPackageInfo*,QString,QString,QString)");
+    connectByName(packages, "packageRemoved(PackageSystemPackageInfo*)", this,
+                  "packageRemoved(PackageSystemPackageInfo*)");
+    // The build log's transcript is a pane of the output window.
+    if (m_peers.buildLog) {
+        invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", true);
+        if (auto *log = qobject_cast<QWidget *>(m_peers.buildLog.data()); log && outputWindow) {
+            outputWindow->addWidget(QStringLiteral("&Transcript"), log);
+            outputWindow->showTab(QStringLiteral("&Transcript"));
+        }
+    }
+
+    connectCommands();
+}
+
+void OmbrelWindow::connectCommands()
+{
+    if (!::actions)
+        return;
+    for (const connections::WindowRow &row : connections::windowRows()) {
+        OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
+        if (a && connectByName(a, row.signal, this, row.slot))
+            ::actions->setHandled(a->objectName());
+    }
+    for (const connections::ProxyRow &row : connections::proxyRows()) {
+        OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
+        if (!a)
+            continue;
+        connect(a, &OmbrelAction::activated, new FocusProxy(this, row.slot), &FocusProxy::activated);
+        ::actions->setHandled(a->objectName());
+    }
+    const auto peer = [this](connections::Peer p) -> QObject * {
+        switch (p) {
+        case connections::Peer::clipboardRingWindow:
+            return m_peers.clipboardRingWindow;
+        case connections::Peer::bookmarksWindow:
+            return m_peers.bookmarksWindow;
+        case connections::Peer::helpContentsWindow:
+            return m_peers.helpContentsWindow;
+        case connections::Peer::breakpointWindow:
+            return m_peers.breakpointWindow;
+        case connections::Peer::projectWindow:
+            return m_peers.projectWindow;
+        case connections::Peer::scriptSystem:
+            return m_peers.scriptSystem;
+        }
+        return nullptr;
+    };
+    for (const connections::PeerRow &row : connections::peerRows()) {
+        OmbrelAction *a = ::actions->command(QString::fromLatin1(row.command));
+        if (a && connectByName(a, "activated()", peer(row.peer), row.slot))
+            ::actions->setHandled(a->objectName());
+    }
+
+    // The 28 deferred build commands reach build(int) with their position in the build block.
+    m_buildMapper = new QSignalMapper(this);
+    if (connectByName(m_buildMapper, "mappedInt(int)", this, "build(int)"))
+        for (int i = 0; i < Actions::buildCommandCount; ++i) {
+            DeferredOmbrelAction *a = ::actions->buildCommand(i);
+            m_buildMapper->setMapping(a, i);
+            connect(a, &DeferredOmbrelAction::deferredActivated, m_buildMapper, qOverload<>(&QSignalMapper::map));
+            ::actions->setHandled(a->objectName());
+        }
+
+    // Signals of the windows and services beside the main window, in the order their
+    // receivers are to be called.
+    connectByName(m_peers.clipboardRingWindow, "pasteText(QString)", this, "pasteText(QString)");
+    connectByName(m_peers.bookmarksWindow, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
+    connectByName(m_peers.bookmarksWindow, "message(QString)", this, "showMessage(QString)");
+    connectByName(m_peers.breakpointWindow, "sourceBreakpointStateChanged(Path,int)", this,
+                  "sourceBreakpointStateChanged(Path,int)");
+    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.breakpointWindow, "editorLinesChanged(Path,int,int)");
+    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.bookmarksWindow, "editorLinesChanged(Path,int,int)");
+    for (const QPointer<QObject> &watch : m_peers.watchWindows)
+        connectByName(this, "fileLinesChanged(Path,int,int)", watch, "editorLinesChanged(Path,int,int)");
+    connectByName(this, "fileLinesChanged(Path,int,int)", m_peers.findWindowLog, "fileLinesChanged(Path,int,int)");
+    connectByName(this, "fileSaved(Path)", m_peers.projectWindow, "fileSaved(Path)");
+    connectByName(m_configurationCombo, "activated(int)", this, "setBuildConfiguration(int)");
+    connectByName(m_activeProjectCombo, "textActivated(QString)", this, "setActiveProject(QString)");
+    connect(m_perspectiveCombo, &QComboBox::textActivated, this, &OmbrelWindow::setPerspective);
+    connectByName(this, "stoppingDebugger()", m_peers.scriptSystem, "requestStop()");
+    connectByName(this, "stoppingDebugger()", m_peers.autosWindow, "reset()");
+    connectByName(m_peers.projectWindow, "message(QString)", statusBar(), "showMessage(QString)");
+    connectByName(m_peers.findWindowLog, "locateBookmark(Bookmark)", this, "locateBookmark(Bookmark)");
+    connectByName(m_peers.findWindowLog, "message(QString)", this, "showMessage(QString)");
+    for (const char *kind : {"error(QString)", "warning(QString)", "note(QString)"})
+        connectByName(m_peers.findWindowLog, kind, statusBar(), kind);
+    connectByName(m_peers.helpView, "highlighted(QString)", this, "linkHighlighted(QString)");
+    connectByName(m_peers.helpView, "linkClicked(QString)", this, "linkClicked(QString)");
+    connectByName(m_peers.helpView, "contextMenuRequested(QPoint)", this, "webBrowserContextMenuRequested(QPoint)");
+    connectByName(m_peers.helpView, "message(QString)", statusBar(), "showMessage(QString)");
+}
+
+// ---- Run state ---------------------------------------------------------------------------
+
+enabling::RunFacts OmbrelWindow::runFacts() const
+{
+    enabling::RunFacts facts;
+    facts.state = m_state;
+    facts.autoStep = m_autoStep;
+    facts.solution = projectSystem && projectSystem->haveSolution();
+    if (m_state == Stopped && MainWindowHooks::debuggerCallCount)
+        facts.calls = MainWindowHooks::debuggerCallCount();
+    facts.selectedCall = m_selectedCall;
+    if (MainWindowHooks::canLoad) {
+        const QString configuration = m_configurationCombo->currentText();
+        ProjectElement *active = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+        ProjectElement *selected = MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement() : nullptr;
+        facts.activeLoadable = active && MainWindowHooks::canLoad(active, configuration);
+        facts.selectedLoadable = selected && MainWindowHooks::canLoad(selected, configuration);
+    }
+    return facts;
+}
+
+enabling::TargetFacts OmbrelWindow::targetFacts() const
+{
+    return {};
+}
+
+void OmbrelWindow::setCommandEnabled(const QString &name, bool enabled)
+{
+    if (name == QLatin1String("EditUndoMultiple")) {
+        m_undoMultiple->setEnabled(enabled);
+        return;
+    }
+    if (name == QLatin1String("EditRedoMultiple")) {
+        m_redoMultiple->setEnabled(enabled);
+        return;
+    }
+    OmbrelAction *a = ::actions ? ::actions->command(name) : nullptr;
+    if (!a) {
+        a = findChild<OmbrelAction *>(name);
+        if (a)
+            a->setEnabled(enabled);
+        return;
+    }
+    // A command whose handler is not there (its part of the IDE is missing) stays disabled.
+    a->setEnabled(enabled && ::actions->isHandled(name));
+}
+
+void OmbrelWindow::applyCommandStates(const enabling::CommandStates &states)
+{
+    for (const enabling::CommandState &s : states)
+        setCommandEnabled(s.name, s.enabled);
+}
+
+void OmbrelWindow::setLed(int which)
+{
+    switch (which) {
+    case enabling::TargetIndicator::Green:
+        m_targetIndicator->setIconSet(0, picture(getLedGreenPixmap));
+        break;
+    case enabling::TargetIndicator::Red:
+        m_targetIndicator->setIconSet(0, picture(getLedRedPixmap));
+        break;
+    case enabling::TargetIndicator::Yellow:
+        m_targetIndicator->setIconSet(0, picture(getLedYellowPixmap));
+        break;
+    case enabling::TargetIndicator::White:
+        m_targetIndicator->setIconSet(0, picture(getLedWhitePixmap));
+        break;
+    default:
+        break;
+    }
+}
+
+void OmbrelWindow::setState(State state)
+{
+    const bool solution = projectSystem && projectSystem->haveSolution();
+    m_state = state;
+    if (state == Building)
+        setBuildErrorCounts(0, 0, 0);
+    else if (enabling::showsBuiltOk(state, m_buildErrors, m_buildWarnings, m_buildNotes)) {
+        m_buildIndicator->setIconSet(0, picture(getSmallGreenRightArrowPixmap));
+        m_buildIndicator->setText(0, QStringLiteral(" Built OK "));
+    }
+    updateDebugActions();
+    enabling::RunFacts run = runFacts();
+    run.solution = solution;
+    applyCommandStates(enabling::runStateCommands(run));
+    invokeIfDeclared(m_peers.projectWindow, "updateSourceCodeControlActions()");
+    if (state != Stopped)
+        m_selectedCall = -1;
+
+    const enabling::TargetIndicator indicator = enabling::targetIndicator(m_state, m_autoStep, targetIsConnected());
+    setLed(indicator.led);
+    if (!indicator.toolTip.isNull()) {
+        m_targetIndicator->setToolTip(QString());
+        m_targetIndicator->setToolTip(indicator.toolTip);
+    }
+    if (indicator.blinkPhaseOne)
+        m_blinkPhase = 1;
+    invokeIfDeclared(m_peers.buildLog, "setImmediateUpdate(bool)", indicator.immediateUpdate);
+    WindowGroup::updateToolbars();
+    updateGUI(nullptr);
+}
+
+void OmbrelWindow::refreshState()
+{
+    const State remembered = m_state;
+    m_state = Unset;
+    setState(remembered == Unset ? Idle : remembered);
+}
+
+void OmbrelWindow::updateDebugActions()
+{
+    applyCommandStates(enabling::debugCommands(runFacts(), targetFacts()));
+}
+
+void OmbrelWindow::updateBrowserActions()
+{
+    if (OmbrelAction *a = command("Browser.Forward"))
+        a->setEnabled(!browseForwardList.isEmpty());
+    if (OmbrelAction *a = command("Browser.Back"))
+        a->setEnabled(!browseBackList.isEmpty());
+}
+
+void OmbrelWindow::setDisplayEnabled(bool enable)
+{
+    m_displayEnabled = enable;
+    setUpdatesEnabled(enable);
+    if (MainWindowHooks::setHistoryUpdatesEnabled)
+        MainWindowHooks::setHistoryUpdatesEnabled(enable);
+    if (!enable)
+        return;
+    Edit *current = currentEditor();
+    refreshWindowActions(current);
+    updateGUI(nullptr);
+}
+
+void OmbrelWindow::refreshWindowActions(Edit *current)
+{
+    const QList<Edit *> editors = editorList();
+    QStringList paths;
+    int currentIndex = -1;
+    for (Edit *e : editors) {
+        if (e == current)
+            currentIndex = int(paths.size());
+        auto *code = dynamic_cast<CodeEdit *>(e);
+        auto *widget = dynamic_cast<QWidget *>(e);
+        paths << (code ? code->filePath().osPathQString() : widget ? widget->windowTitle() : QString());
+    }
+    const int maxItems = environment && environment->maxWindowMenuItems ? environment->maxWindowMenuItems->toInt() : 9;
+    const enabling::WindowMenu menu = enabling::windowMenu(paths, currentIndex, maxItems);
+    for (int i = 0; i < enabling::windowMenuEntryCount; ++i) {
+        const enabling::WindowMenuEntry &entry = menu.entries.at(i);
+        OmbrelAction *a = m_windowShowAction[i];
+        if (entry.visible) {
+            a->setMenuText(entry.menuText);
+            a->setToolTip(entry.toolTip);
+            a->setChecked(entry.on);
+        }
+        a->setVisible(entry.visible);
+    }
+    m_noOpenEditorsAction->setVisible(menu.noOpenEditorsVisible);
+    if (windowsWindow)
+        windowsWindow->refresh();
+}
+
+// ---- The focus-driven refresh ------------------------------------------------------------
+
+enabling::FocusFacts OmbrelWindow::focusFacts(QWidget *focus, Edit *editor) const
+{
+    enabling::FocusFacts f;
+    for (QObject *o = focus; o; o = o->parent())
+        f.chain.append(focusObject(o));
+    f.editor = editor != nullptr;
+    if (editor)
+        for (int command = 0; command < editCommandLimit; ++command)
+            if (editor->isAvailable(command))
+                f.editorAvailable.insert(command);
+    auto *code = dynamic_cast<CodeEdit *>(editor);
+    f.codeEditor = code != nullptr;
+    f.codeEditorCanEdit = code && code->canEdit();
+    f.clipboardHasText = !QApplication::clipboard()->text().isEmpty();
+    WindowGroup *group = firstGroupUp(QApplication::focusWidget());
+    f.groupShowsWidget = group && group->topWidget();
+    f.solution = projectSystem && projectSystem->haveSolution();
+    f.selectedElement = MainWindowHooks::selectedElement && MainWindowHooks::selectedElement();
+    f.activeProjectElement = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement();
+    f.newFolderAvailable = MainWindowHooks::newFolderAvailable && MainWindowHooks::newFolderAvailable();
+    CodeEdit *undo = currentCodeEditor(0);
+    f.undoEditor = undo != nullptr;
+    f.undoEditorCanUndo = undo && undo->canUndo();
+    f.undoEditorCanRedo = undo && undo->canRedo();
+    return f;
+}
+
+void OmbrelWindow::updateGUI()
+{
+    updateGUI(nullptr);
+}
+
+void OmbrelWindow::updateGUI(QWidget *focus)
+{
+    if (m_destroying || QCoreApplication::closingDown() || !m_displayEnabled)
+        return;
+    if (!focus)
+        focus = QApplication::focusWidget();
+    if (QApplication::activePopupWidget() || (focus && focus == menuBar()) ||
+        (focus && focus->window()->inherits("QDialog")))
+        return;
+
+    Edit *editor = nullptr;
+    if (focus)
+        editor = dynamic_cast<Edit *>(focus);
+    else if (Edit *proxy = dynamic_cast<Edit *>(FocusProxy::proxyWidget()))
+        editor = proxy;
+    else
+        editor = currentCodeEditor(1);
+    auto *code = dynamic_cast<CodeEdit *>(editor);
+    if (MainWindowHooks::setOutlineEditor)
+        MainWindowHooks::setOutlineEditor(code ? code : currentCodeEditor(1));
+
+    if (editor) {
+        m_caretIndicator->setText(0, enabling::caretText(code ? code->statusNote() : QString()));
+        if (code)
+            m_addressBar->setDescription(code->bookmark().url());
+        m_addressBar->setStatus(enabling::linesStatus(code ? code->lineCount() : 0));
+    } else {
+        m_caretIndicator->setText(0, QString());
+        m_caretIndicator->setIconSet(0, QPixmap());
+        m_addressBar->setStatus(QString());
+    }
+    m_readOnlyIndicator->setText(enabling::readOnlyText(editor != nullptr, code && code->isReadOnly()));
+
+    const bool solution = projectSystem && projectSystem->haveSolution();
+    setWindowTitle(enabling::caption(solution ? projectSystem->solutionElement()->getName() : QString(),
+                                     QString::fromLatin1(Get_OMBREL_BRANDING()), m_state, m_autoStep));
+
+    applyCommandStates(enabling::focusCommands(focusFacts(focus, editor)));
+    const QString fileName = code ? code->filePath().fileName() : QString();
+    for (const char *name : {"FileSave", "FileSaveAs", "FileSaveCopyAs", "FileSaveAndClose"})
+        if (OmbrelAction *a = command(name))
+            a->setArgument(fileName);
+}
+
+void OmbrelWindow::updateEditInfo()
+{
+    // The slot form: the editor that reports is the focused one, if any.
+    updateEditInfo(dynamic_cast<Edit *>(QApplication::focusWidget()));
+}
+
+void OmbrelWindow::updateEditInfo(Edit *editor)
+{
+    if (!editor) {
+        m_caretIndicator->setText(0, QString());
+        m_caretIndicator->setIconSet(0, QPixmap());
+        m_addressBar->setStatus(QString());
+        m_addressBar->setDescription(QString());
+        return;
+    }
+    auto *widget = dynamic_cast<QWidget *>(editor);
+    if (WindowGroup *group = firstGroupUp(widget))
+        group->updateTitle(widget);
+    if (editor != currentEditor())
+        return;
+    auto *code = dynamic_cast<CodeEdit *>(editor);
+    m_caretIndicator->setText(0, enabling::caretText(code ? code->statusNote() : QString()));
+    m_addressBar->setStatus(enabling::linesStatus(code ? code->lineCount() : 0));
+    CodeEdit *current = currentCodeEditor(1);
+    if (!current) {
+        m_undoMultiple->setEnabled(false);
+        m_redoMultiple->setEnabled(false);
+        updateGUI(nullptr);
+        return;
+    }
+    if (MainWindowHooks::replaceWaypoint)
+        MainWindowHooks::replaceWaypoint(current->bookmark());
+    m_insertIndicator->setText(enabling::insertModeText(current->overwrite()));
+    m_undoMultiple->setEnabled(current->canUndo());
+    m_redoMultiple->setEnabled(current->canRedo());
+    const auto first = [](const QList<CodeEditTransaction *> &list) -> std::optional<QString> {
+        if (list.isEmpty())
+            return std::nullopt;
+        return list.first()->description();
+    };
+    const enabling::UndoTexts undo = enabling::undoTexts(current->canUndo() ? first(current->undoActions())
+                                                                            : std::nullopt);
+    const enabling::UndoTexts redo = enabling::redoTexts(current->canRedo() ? first(current->redoActions())
+                                                                            : std::nullopt);
+    if (OmbrelAction *a = command("EditUndo")) {
+        a->setToolTip(undo.toolTip);
+        a->setMenuText(undo.menuText);
+    }
+    m_undoMultiple->setToolTip(undo.toolTip);
+    if (OmbrelAction *a = command("EditRedo")) {
+        a->setToolTip(redo.toolTip);
+        a->setMenuText(redo.menuText);
+    }
+    m_redoMultiple->setToolTip(redo.toolTip);
+    updateGUI(nullptr);
+}

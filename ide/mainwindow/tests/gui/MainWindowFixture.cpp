@@ -1,0 +1,75 @@
+#include "ide/mainwindow/tests/gui/MainWindowFixture.h"
+
+#include "foundation/UserData.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/docking/WindowGroup.h"
+
+#include <QApplication>
+
+namespace dravo::test {
+
+void MainWindowFixture::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    setRootUserDataDir(dir.filePath(QStringLiteral("user")));
+    builder = std::make_unique<GUIBuilder>();
+    ASSERT_TRUE(builder->load(QStringLiteral(DRAVO_SOURCE_DIR "/ui/toolkit/data/ombrel.xml")))
+        << builder->errorText().toStdString();
+    guiBuilder = builder.get();
+    settings = std::make_unique<DravoOmbrelEnvironmentSettings>();
+    environment = settings.get();
+    dravoOmbrelEnvironmentSettings = settings.get();
+    settings->setSaveSettings(false);
+    settings->createEntries();
+    system = std::make_unique<ProjectSystem>();
+    projectSystem = system.get();
+    beforeWindow();
+}
+
+void MainWindowFixture::makeWindow(bool connected)
+{
+    window = std::make_unique<ARMDravoOmbrelWindow>();
+    if (connected) {
+        qApp->installEventFilter(window.get());
+        window->makeConnections();
+        window->setDisplayEnabled(true);
+    }
+}
+
+void MainWindowFixture::remakeWindow()
+{
+    window.reset();
+    ::actions = nullptr;
+    WindowGroup::forgetSettings();
+    makeWindow();
+}
+
+void MainWindowFixture::openSolution(const QString &name)
+{
+    system->createSolution(name, dir.filePath(QStringLiteral("solutions")));
+    system->loadedSolution();
+}
+
+void MainWindowFixture::TearDown()
+{
+    window.reset();
+    ::actions = nullptr;
+    WindowGroup::forgetSettings();
+    if (system)
+        system->closeSolution();
+    projectSystem = nullptr;
+    system.reset();
+    dravoOmbrelEnvironmentSettings = nullptr;
+    environment = nullptr;
+    settings.reset();
+    guiBuilder = nullptr;
+    builder.reset();
+    setRootUserDataDir(QString());
+}
+
+QImage grabImage(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace dravo::test

@@ -1,0 +1,45 @@
+// The main window over the shipped GUI definition and the IDE's settings in a temporary user
+// directory, made the way start-up makes it (settings first, then the window, then the event
+// filter and the connections).
+#pragma once
+
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "project/ProjectSystem.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace dravo::test {
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Settings changed before the window is made (the store of a first run is empty).
+    virtual void beforeWindow() {}
+    // Makes the window; connected: installs the event filter and calls makeConnections.
+    void makeWindow(bool connected = true);
+    // The window made and destroyed again, to see what the constructor does with settings.
+    void remakeWindow();
+    // A solution named `name` in the temporary directory.
+    void openSolution(const QString &name);
+
+    QTemporaryDir dir;
+    std::unique_ptr<GUIBuilder> builder;
+    std::unique_ptr<DravoOmbrelEnvironmentSettings> settings;
+    std::unique_ptr<ProjectSystem> system;
+    std::unique_ptr<ARMDravoOmbrelWindow> window;
+};
+
+// The on-screen pixels of a widget, painted now.
+QImage grabImage(QWidget *widget);
+
+} // namespace dravo::test

@@ -1,0 +1,187 @@
+#!/bin/sh
+# The main window on a real X server: the test host runs on a virtual 1280x1024 screen with a
+# temporary installation root (the GUI definition copied from the build tree) and a fresh user
+# directory, and the screen is checked with tools of the X distribution and ImageMagick:
+# xwininfo for the window tree, titles and geometry, xwd and convert for a screenshot, compare
+# for pixel regions (with a tolerance, as fonts differ). A missing tool fails the test.
+#   screenshot.sh <host program> <build bin directory> <work directory>
+set -u
+host=$1 bin=$2 work=$3
+for tool in xvfb-run xwd xwininfo convert compare python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+if [ "${DRAVO_INSIDE_XVFB:-}" != 1 ]; then
+  DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+rm -rf "$work" && mkdir -p "$work/root/bin" || exit 1
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/dravo-shot-XXXXXX") && chmod 700 "$runtime" && export XDG_RUNTIME_DIR="$runtime"
+cp "$bin/ombrel.xml" "$bin/commands.xml" "$work/root/bin/" || exit 1
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+value() { sed -n "s/^$1=//p" "$2" | head -n 1; }
+
+# Waits (at most 20 s) for a file.
+wait_for() {
+  n=0
+  while [ ! -e "$1" ]; do
+    n=$((n + 1)); [ $n -gt 400 ] && return 1
+    sleep 0.05
+  done
+}
+
+# Number of pixels of a crop of the screenshot that differ from a reference picture by more
+# than the fuzz; the reference's transparent parts are laid on the crop's own pixels first.
+region_differences() { # shot x y reference fuzz
+  size=$(convert "$4" -format '%wx%h' info:)
+  convert "$1" -crop "${size}+$2+$3" +repage "$work/crop.png"
+  convert "$work/crop.png" "$4" -composite "$work/expected.png"
+  compare -metric AE -fuzz "$5" "$work/crop.png" "$work/expected.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# --- 1. A first run with no solution and both internet checks off ---------------------------
+run=$work/first
+mkdir -p "$run"
+"$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off \
+  -set-setting "Environment/Internet/Check Updates=No" -set-setting "Environment/Internet/Check Packages=No" \
+  -set-setting "Environment/Splash Screen=0" -report "$run/report.txt" >"$run/host.log" 2>&1 &
+pid=$!
+if ! wait_for "$run/report.txt"; then
+  fail "the host wrote no report"; cat "$run/host.log" >&2; kill $pid 2>/dev/null; exit 1
+fi
+xwininfo -root -tree >"$run/tree.txt"
+xwd -root -silent | convert xwd:- png:"$run/shot.png"
+now=$(date +%H:%M); before=$(date -d '-1 minute' +%H:%M); after=$(date -d '+1 minute' +%H:%M)
+kill $pid; wait $pid 2>/dev/null
+
+# One top-level window titled exactly "DravoOmbrel for ARM".
+titled=$(grep -c '"DravoOmbrel for ARM":' "$run/tree.txt")
+[ "$titled" = 1 ] || fail "windows titled \"DravoOmbrel for ARM\": $titled"
+# Without a window manager the frame is the window: 650x440 at (50, 50) on a first run. The
+# tree gives "<width>x<height>+<x>+<y>" of each window.
+geometry=$(grep '"DravoOmbrel for ARM":' "$run/tree.txt" | head -n 1 | sed -n 's/.*) *\([0-9]*x[0-9]*+[0-9-]*+[0-9-]*\).*/\1/p')
+[ "$geometry" = "650x440+50+50" ] || fail "first-run geometry $geometry, expected 650x440+50+50"
+r=$run/report.txt
+[ "$(value title "$r")" = "DravoOmbrel for ARM" ] || fail "caption $(value title "$r")"
+[ "$(value perspective "$r")" = Welcome ] || fail "perspective $(value perspective "$r")"
+[ "$(value perspectiveComboVisible "$r")" = yes ] || fail "the perspective combo box is not shown"
+menus=$(value menus "$r")
+expected=$(python3 - "$bin/ombrel.xml" <<'PY'
+import sys, xml.dom.minidom
+doc = xml.dom.minidom.parse(sys.argv[1])
+for bar in doc.getElementsByTagName('definemenubar'):
+    if bar.getAttribute('name') == 'MainMenuBar':
+        names = [m.getAttribute('name') for m in bar.childNodes if m.nodeType == 1 and m.tagName == 'menu']
+        print('|'.join(names))
+PY
+)
+[ -n "$menus" ] || fail "the menu bar is empty"
+count() { echo "$1" | tr '|' '\n' | grep -c .; }
+[ "$(count "$menus")" = "$(count "$expected")" ] || fail "menu bar $menus, the definition has $expected"
+echo "menu bar: $menus (definition: $expected)"
+[ "$(value statusBar "$r")" = yes ] || fail "no status bar"
+[ "$(value target "$r")" = " Disconnected " ] || fail "target field '$(value target "$r")', expected ' Disconnected '"
+[ "$(value build "$r")" = " Built OK " ] || fail "build field '$(value build "$r")'"
+[ "$(value insert "$r")" = INS ] || fail "insert field '$(value insert "$r")'"
+[ -z "$(value readOnly "$r")" ] || fail "read-only field '$(value readOnly "$r")'"
+[ -z "$(value caret "$r" | tr -d ' ')" ] || fail "caret field '$(value caret "$r")'"
+clock=$(value clock "$r")
+case "$clock" in "$now" | "$before" | "$after") ;; *) fail "clock $clock, the time is $now" ;; esac
+[ "$(value updateIcons "$r")" = 0 ] || fail "update icons shown with both checks off"
+# Left to right: target, build, INS, read-only, caret, clock.
+python3 - "$r" <<'PY' || fail "status fields out of order"
+import sys
+v = dict(l.rstrip('\n').split('=', 1) for l in open(sys.argv[1]) if '=' in l)
+xs = [int(v[k + 'Rect'].split(',')[0]) for k in ('target', 'build', 'insert', 'readOnly', 'caret', 'clock')]
+sys.exit(0 if xs == sorted(xs) and len(set(xs)) == len(xs) else 1)
+PY
+# The white LED and the green arrow are on the screen where the fields are, as the pictures
+# the program draws them from.
+for field in target:led-white build:green-arrow; do
+  name=${field%%:*} picture=${field#*:}
+  rect=$(value "${name}Rect" "$r")
+  fx=$(echo "$rect" | cut -d, -f1) fy=$(echo "$rect" | cut -d, -f2) fh=$(echo "$rect" | cut -d, -f4)
+  ref="$run/$picture.png"
+  ph=$(convert "$ref" -format '%h' info:)
+  best=
+  # The picture is centred vertically in the field, a few pixels in from its left edge.
+  for dx in 0 1 2 3 4 5 6; do
+    dy=$(( (fh - ph) / 2 ))
+    for ddy in -1 0 1; do
+      d=$(region_differences "$run/shot.png" $((fx + dx)) $((fy + dy + ddy)) "$ref" 25%)
+      if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
+    done
+  done
+  echo "$name: $best pixels differ from $picture"
+  [ "$best" -le 4 ] || fail "the $name field does not show $picture ($best pixels differ)"
+done
+
+# --- 2. No status bar with "Environment/Status Bar" = No -------------------------------------
+run=$work/nobar
+mkdir -p "$run"
+"$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off -set-setting "Environment/Status Bar=No" \
+  -set-setting "Environment/Splash Screen=0" -report "$run/report.txt" >"$run/host.log" 2>&1 &
+pid=$!
+wait_for "$run/report.txt" || fail "no report without a status bar"
+kill $pid; wait $pid 2>/dev/null
+[ "$(value statusBar "$run/report.txt")" = no ] || fail "a status bar with \"Environment/Status Bar\" = No"
+
+# --- 3. The splash, shot while it is up -----------------------------------------------------
+run=$work/splash
+mkdir -p "$run"
+"$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off -set-setting "Environment/Splash Screen=2" \
+  -splash-ready "$run/ready.txt" -splash-go "$run/go" -report "$run/report.txt" >"$run/host.log" 2>&1 &
+pid=$!
+if wait_for "$run/ready.txt"; then
+  sleep 0.2
+  xwd -root -silent | convert xwd:- png:"$run/shot.png"
+  xwininfo -root -tree >"$run/tree.txt"
+  touch "$run/go"
+  geometry=$(value geometry "$run/ready.txt")
+  # A framed 550x300 picture centred on the 1280x1024 screen.
+  [ "$geometry" = "363,360,552,302" ] || fail "splash geometry $geometry, expected 363,360,552,302"
+  # The status line's text at x 310, y 200 of the picture (dark pen), nothing written left of it.
+  convert "$run/shot.png" -crop 240x14+$((363 + 1 + 310))+$((360 + 1 + 188)) +repage "$run/status.png"
+  dark=$(convert "$run/status.png" -colorspace gray -format '%[fx:minima*255]' info: | cut -d. -f1)
+  [ "$dark" -le 110 ] || fail "no status text at (310, 200) of the splash (darkest $dark)"
+  # The notice line one and a half line spacings below.
+  convert "$run/shot.png" -crop 240x14+$((363 + 1 + 310))+$((360 + 1 + 208)) +repage "$run/notice.png"
+  dark=$(convert "$run/notice.png" -colorspace gray -format '%[fx:minima*255]' info: | cut -d. -f1)
+  [ "$dark" -le 110 ] || fail "no notice text below the status line (darkest $dark)"
+else
+  fail "the splash was not shown"; cat "$run/host.log" >&2
+fi
+wait_for "$run/report.txt" || fail "no report after the splash"
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+# --- 4. Starting with a solution -------------------------------------------------------------
+run=$work/solution
+mkdir -p "$run"
+cat >"$run/a.wzp" <<'WZP'
+<!DOCTYPE DravoOmbrel_Project_File>
+<solution Name="a" target="8" version="2">
+  <project Name="app">
+    <configuration Name="Common" arm_architecture="v7M" arm_core_type="Cortex-M3" project_type="Executable"/>
+  </project>
+  <configuration Name="Debug"/>
+  <configuration Name="Release"/>
+</solution>
+WZP
+"$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off -set-setting "Environment/Splash Screen=0" \
+  -report "$run/report.txt" "$run/a.wzp" >"$run/host.log" 2>&1 &
+pid=$!
+if wait_for "$run/report.txt"; then
+  xwininfo -root -tree >"$run/tree.txt"
+  grep -q '"a - DravoOmbrel for ARM":' "$run/tree.txt" || fail "no window titled \"a - DravoOmbrel for ARM\""
+  [ "$(value perspective "$run/report.txt")" = Standard ] || fail "perspective $(value perspective "$run/report.txt") with a solution"
+else
+  fail "no report with a solution"; cat "$run/host.log" >&2
+fi
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+rm -rf "$runtime"
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed; pictures in $work" >&2
+  exit 1
+fi
+echo "main window and splash as expected; pictures in $work"
