@@ -293,6 +293,12 @@ BitFieldListView::BitFieldListView(QWidget *parent) : OmbrelListView(parent, nul
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) { updateAdornments(current); });
 }
 
+void BitFieldListView::setRowText(QTreeWidgetItem *item, int column, const QString &text)
+{
+    Programmatic quiet;
+    item->setText(column, text);
+}
+
 BitFieldListViewItemBase *BitFieldListView::base(QTreeWidgetItem *item)
 {
     return dynamic_cast<BitFieldListViewItemBase *>(item);
@@ -390,6 +396,13 @@ void BitFieldListView::removeRegisterGroup(const char *name)
             return;
         }
     }
+}
+
+void BitFieldListView::clear()
+{
+    m_currentGroup = nullptr;
+    m_lastRegister = nullptr;
+    OmbrelListView::clear();
 }
 
 void BitFieldListView::update()

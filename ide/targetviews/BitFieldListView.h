@@ -152,9 +152,17 @@ public:
     }
     void removeRegisterGroup(const char *name);
     void update();
+    // Removes every row and forgets the current group and the last register row, so that the
+    // next addRegisterGroup starts a fresh list.
+    void clear();
+    RegisterGroupListItem *currentGroup() const { return m_currentGroup; }
+    // The register row the last addRegister made (null after clear or a removal of its group).
+    BitFieldListViewItem *lastRegister() const { return m_lastRegister; }
     // As if the user had typed the text into the row's value.
     void setValue(BitFieldListViewItemBase *row, const QString &text);
     static BitFieldListViewItemBase *base(QTreeWidgetItem *item);
+    // Sets a row's text as the rows do themselves: not taken for a user's edit.
+    static void setRowText(QTreeWidgetItem *item, int column, const QString &text);
     // The tool tip of a row (HTML): name and location, the value in the tip's radixes, the
     // description; empty when there is nothing to show or extended tips are off.
     QString tipText(QTreeWidgetItem *item) const;
