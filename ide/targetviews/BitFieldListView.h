@@ -170,6 +170,13 @@ public:
 Q_SIGNALS:
     void pinToggled(BitFieldListViewItem *row);
 
+protected Q_SLOTS:
+    // An edit of column 1 ended with the text typed (derived views may take it differently).
+    virtual void onItemRenamed(QTreeWidgetItem *item, int col, const QString &text);
+    // A press at pnt (global) in column c: the pin column toggles a register's pin, the value
+    // column starts its edit.
+    void itemPressed(QTreeWidgetItem *item, const QPoint &pnt, int c);
+
 protected:
     bool viewportEvent(QEvent *event) override;
     virtual BitFieldListViewItem *mkBitFieldListViewItem(RegisterGroupListItem *group, QTreeWidgetItem *after,
@@ -182,8 +189,6 @@ protected:
                                                           unsigned width2);
     virtual QTreeWidgetItem *mkBitFieldListItem(BitFieldListViewItem *reg, QTreeWidgetItem *after, unsigned offset,
                                                 unsigned width, const char *name, BitFieldRegisterAccess access);
-    void onItemRenamed(QTreeWidgetItem *item, int column, const QString &text);
-    void itemPressed(QTreeWidgetItem *item, int column);
 
 private:
     RegisterGroupListItem *m_currentGroup = nullptr;

@@ -1,6 +1,7 @@
 #include "ide/targetviews/CalcpadWindow.h"
 
 #include "foundation/gui/TextUtilsGui.h"
+#include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/gui/DebugImmediateWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
@@ -110,4 +111,11 @@ void CalcpadWindow::buttonClicked()
 {
     // No key buttons are made: a key would connect its own lambda that runs its text through
     // process, so this slot has no sender to read and does nothing.
+}
+
+CalcpadWindow *createCalcpadWindow(QWidget *parent)
+{
+    QPixmap *icon = getCalcpadIconPixmap();
+    return new CalcpadWindow(QStringLiteral("Calcpad"), icon ? *icon : QPixmap(), QStringLiteral("CalcpadWindow"), parent,
+                             QStringLiteral("$ide_calcpad_window"));
 }

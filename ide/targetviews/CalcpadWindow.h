@@ -56,3 +56,7 @@ private:
     CalcpadDisplay *m_display;
     DebugConsole *m_console;
 };
+
+// The IDE's calculator pad ("Calcpad", dock name "CalcpadWindow", widget name
+// "$ide_calcpad_window") with the parent.
+CalcpadWindow *createCalcpadWindow(QWidget *parent);

@@ -11,6 +11,7 @@
 #include "ide/targetviews/core/RegisterFormat.h"
 #include "project/MemoryMap.h"
 #include "project/ProjectSystem.h"
+#include "project/SessionManager.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
@@ -33,6 +34,20 @@
 #include <vector>
 
 RegistersWindow *registerWindows[4] = {};
+
+void createRegistersWindows(QWidget *parent, SessionManager *sessions)
+{
+    QPixmap *(*const icons[4])() = {getDebugRegisters1Pixmap, getDebugRegisters2Pixmap, getDebugRegisters3Pixmap,
+                                    getDebugRegisters4Pixmap};
+    for (int i = 0; i < 4; ++i) {
+        QPixmap *icon = icons[i]();
+        registerWindows[i] = new RegistersWindow(QStringLiteral("Registers &%1").arg(i + 1), icon ? *icon : QPixmap(),
+                                                 QStringLiteral("Registers%1Window").arg(i + 1), parent,
+                                                 QStringLiteral("$ide_register_window"));
+        if (sessions)
+            sessions->registerObject(registerWindows[i], QStringLiteral("Register%1").arg(i + 1));
+    }
+}
 
 PropertyClass *RegistersWindow::m_propertyBitSizeClass = nullptr;
 PropertyClass *RegistersWindow::m_propertyBitOffsetClass = nullptr;

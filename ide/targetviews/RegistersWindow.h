@@ -215,3 +215,9 @@ public:
 
 // The four registers windows of the IDE (made by its start-up; null until then).
 extern RegistersWindow *registerWindows[4];
+
+class SessionManager;
+// Makes the four windows ("Registers &1" to "Registers &4", "Registers1Window" to
+// "Registers4Window") with the parent into registerWindows, registered with the session manager
+// under "Register1" to "Register4" when one is given.
+void createRegistersWindows(QWidget *parent, SessionManager *sessions);

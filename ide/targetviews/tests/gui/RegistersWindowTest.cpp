@@ -70,6 +70,7 @@ constexpr const char *memoryMapText = R"(<Root name="test">
       <Register name="HALF" start="+0x4" size="2"/>
       <Register name="BYTE" start="+0x6" size="1" access="ReadOnly"/>
       <Register name="CMD" start="+0x8" size="4" access="WriteOnly"/>
+      <Register name="WIDE" start="+0xC" size="8"/>
     </RegisterGroup>
     <RegisterGroup name="UART2" start="0x20000010" size="0x10">
       <Register name="DATA" start="+0x0" size="4"/>
@@ -203,6 +204,7 @@ TEST_F(RegistersSession, ValuesAtAStopEqualGdbOnQemu)
     EXPECT_EQ(reg("UART2/LR")->text(1), reg("CPU - Cortex-M/lr")->text(1));
     // Write-only registers are not read; the xPSR's thumb bit shows in its field row.
     EXPECT_EQ(reg("UART10/CMD")->text(1), QString());
+    EXPECT_EQ(reg("UART10/WIDE")->text(1), QString()) << "8 bytes are no memory access the debugger makes";
     EXPECT_EQ(row("CPU - Cortex-M/xpsr/T")->text(1), QString::number((gdb["xpsr"] >> 24) & 1));
     const QString listing = window->format().join('\n');
     EXPECT_TRUE(listing.contains(QStringLiteral("pc=") + reg("CPU - Cortex-M/pc")->text(1))) << listing.toStdString();
@@ -493,5 +495,13 @@ TEST_F(RegistersSession, PropertyClassesAndActionTexts)
     EXPECT_EQ(menu, QStringList({"&Binary", "&Octal", "&Decimal", "&Hexadecimal", "&Unsigned", "&Character", "-",
                                  "Force &Read", "Re&fresh", "-", "Locate Memor&y", "Add To &Watch", "-", "Pr&operties"}));
     EXPECT_EQ(window->action(2)->statusTip(), QStringLiteral("Show as the selected item as unsigned decimal."));
+    QWidget parent;
+    createRegistersWindows(&parent, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(registerWindows[i], nullptr);
+        EXPECT_EQ(registerWindows[i]->windowTitle(), QStringLiteral("Registers %1").arg(i + 1));
+        EXPECT_EQ(registerWindows[i]->objectName(), QStringLiteral("$ide_register_window"));
+    }
+    EXPECT_EQ(registerWindows[0]->dockSite("Debug"), QStringLiteral("^DockRightBottom"));
     render(window.get(), "registers-window-not-debugging");
 }
