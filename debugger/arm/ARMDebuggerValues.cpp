@@ -53,8 +53,33 @@ unsigned ARMDebugger::getRegisterNumber(const QString &name)
     return ARMRegisters::getRegisterIdentifier(name.toLatin1().constData());
 }
 
-bool ARMDebugger::getRegisterValue(Frame *frame, unsigned id, unsigned, bool, unsigned long long &value)
+namespace {
+
+// The width of a memory-mapped register access: 4 bytes for size 0 or 4, else 1 or 2; 0 for a
+// size the memory path does not read.
+unsigned memoryRegisterWidth(unsigned size)
 {
+    return size == 0 || size == 4 ? 4 : size == 1 || size == 2 ? size : 0;
+}
+
+} // namespace
+
+bool ARMDebugger::getRegisterValue(Frame *frame, unsigned id, unsigned size, bool isRegister,
+                                   unsigned long long &value)
+{
+    if (!isRegister) {
+        // A memory-mapped register: one access of its width in the target's byte order.
+        ARMTargetInterface *target = armTarget();
+        const unsigned width = memoryRegisterWidth(size);
+        if (!target || width == 0)
+            return false;
+        try {
+            value = target->peekNumber(id, width);
+        } catch (const HException &) {
+            return false;
+        }
+        return true;
+    }
     auto *armFrame = dynamic_cast<ARMFrame *>(frame ? frame : getFrame(0));
     if (!armFrame || !armFrame->registers() || id >= ARMRegisters::numberOfRegisterSlots)
         return false;
@@ -62,8 +87,21 @@ bool ARMDebugger::getRegisterValue(Frame *frame, unsigned id, unsigned, bool, un
     return true;
 }
 
-bool ARMDebugger::setRegisterValue(Frame *frame, unsigned id, unsigned, unsigned long long value, bool)
+bool ARMDebugger::setRegisterValue(Frame *frame, unsigned id, unsigned size, unsigned long long value,
+                                   bool isRegister)
 {
+    if (!isRegister) {
+        ARMTargetInterface *target = armTarget();
+        const unsigned width = memoryRegisterWidth(size);
+        if (!target || width == 0)
+            return false;
+        try {
+            target->pokeNumber(id, width, value);
+        } catch (const HException &) {
+            return false;
+        }
+        return true;
+    }
     auto *armFrame = dynamic_cast<ARMFrame *>(frame ? frame : getFrame(0));
     if (!armFrame || !armFrame->registers() || id >= ARMRegisters::numberOfRegisterSlots)
         return false;

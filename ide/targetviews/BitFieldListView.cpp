@@ -8,6 +8,7 @@
 #include "expr/ExpressionType.h"
 #include "ide/debugviews/ValueFormat.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -289,8 +290,15 @@ BitFieldListView::BitFieldListView(QWidget *parent) : OmbrelListView(parent, nul
         if (g_programmatic == 0 && column == 1)
             onItemRenamed(item, column, item->text(1));
     });
-    connect(this, &QTreeWidget::itemPressed, this, &BitFieldListView::itemPressed);
+    connect(this, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem *item, int column) { itemPressed(item, QCursor::pos(), column); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) { updateAdornments(current); });
+}
+
+void BitFieldListView::setRowText(QTreeWidgetItem *item, int column, const QString &text)
+{
+    Programmatic quiet;
+    item->setText(column, text);
 }
 
 BitFieldListViewItemBase *BitFieldListView::base(QTreeWidgetItem *item)
@@ -392,6 +400,13 @@ void BitFieldListView::removeRegisterGroup(const char *name)
     }
 }
 
+void BitFieldListView::clear()
+{
+    m_currentGroup = nullptr;
+    m_lastRegister = nullptr;
+    OmbrelListView::clear();
+}
+
 void BitFieldListView::update()
 {
     for (int i = 0; i < topLevelItemCount(); ++i) {
@@ -417,7 +432,7 @@ void BitFieldListView::onItemRenamed(QTreeWidgetItem *item, int, const QString &
         setValue(row, text);
 }
 
-void BitFieldListView::itemPressed(QTreeWidgetItem *item, int column)
+void BitFieldListView::itemPressed(QTreeWidgetItem *item, const QPoint &, int column)
 {
     auto *reg = dynamic_cast<BitFieldListViewItem *>(item);
     if (!reg)

@@ -152,15 +152,30 @@ public:
     }
     void removeRegisterGroup(const char *name);
     void update();
+    // Removes every row and forgets the current group and the last register row, so that the
+    // next addRegisterGroup starts a fresh list.
+    void clear();
+    RegisterGroupListItem *currentGroup() const { return m_currentGroup; }
+    // The register row the last addRegister made (null after clear or a removal of its group).
+    BitFieldListViewItem *lastRegister() const { return m_lastRegister; }
     // As if the user had typed the text into the row's value.
     void setValue(BitFieldListViewItemBase *row, const QString &text);
     static BitFieldListViewItemBase *base(QTreeWidgetItem *item);
+    // Sets a row's text as the rows do themselves: not taken for a user's edit.
+    static void setRowText(QTreeWidgetItem *item, int column, const QString &text);
     // The tool tip of a row (HTML): name and location, the value in the tip's radixes, the
     // description; empty when there is nothing to show or extended tips are off.
     QString tipText(QTreeWidgetItem *item) const;
 
 Q_SIGNALS:
     void pinToggled(BitFieldListViewItem *row);
+
+protected Q_SLOTS:
+    // An edit of column 1 ended with the text typed (derived views may take it differently).
+    virtual void onItemRenamed(QTreeWidgetItem *item, int col, const QString &text);
+    // A press at pnt (global) in column c: the pin column toggles a register's pin, the value
+    // column starts its edit.
+    void itemPressed(QTreeWidgetItem *item, const QPoint &pnt, int c);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -174,8 +189,6 @@ protected:
                                                           unsigned width2);
     virtual QTreeWidgetItem *mkBitFieldListItem(BitFieldListViewItem *reg, QTreeWidgetItem *after, unsigned offset,
                                                 unsigned width, const char *name, BitFieldRegisterAccess access);
-    void onItemRenamed(QTreeWidgetItem *item, int column, const QString &text);
-    void itemPressed(QTreeWidgetItem *item, int column);
 
 private:
     RegisterGroupListItem *m_currentGroup = nullptr;

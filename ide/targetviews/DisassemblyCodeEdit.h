@@ -46,17 +46,22 @@ public:
     void addContextMenuExtras(OmbrelPopupMenu *menu);
     static QString fileName() { return QStringLiteral("disassembly"); }
 
+    // Regenerates what the view shows; the listing views that derive from it fill it in.
+    virtual void regenerate() {}
+
 public Q_SLOTS:
-    void refreshDisassembly();
-    void changeMode(int index);
-    void environmentSettingChanged(const QString &key);
-    void prevLine();
+    virtual void lineUp();
+    virtual void pageUp();
+
+private Q_SLOTS:
     void nextLine();
-    void lineUp();
-    void pageUp();
+    void prevLine();
+    void changeMode(int);
+    void refreshDisassembly();
+    void environmentSettingChanged(const QString &key);
+    void showEvent(QShowEvent *) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

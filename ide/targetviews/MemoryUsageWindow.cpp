@@ -115,21 +115,33 @@ MemoryUsageListView::MemoryUsageListView(QWidget *parent) : OmbrelListView(paren
 void MemoryUsageListView::mousePressEvent(QMouseEvent *event)
 {
     OmbrelListView::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (QTreeWidgetItem *item = itemAt(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem *item = itemAt(at);
+    mouseButtonPressed(int(event->button()), item, event->globalPosition().toPoint(), item ? columnAt(at.x()) : -1);
+}
+
+void MemoryUsageListView::mouseButtonPressed(int button, QTreeWidgetItem *item, const QPoint &, int)
+{
+    if (button == int(Qt::LeftButton) && item)
         item->setExpanded(!item->isExpanded());
 }
 
 void MemoryUsageListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *item = dynamic_cast<MeterListViewItem *>(itemAt(viewport()->mapFromGlobal(event->globalPos())));
+    const QPoint at = viewport()->mapFromGlobal(event->globalPos());
+    QTreeWidgetItem *item = itemAt(at);
+    contextMenuRequested(item, event->globalPos(), item ? columnAt(at.x()) : -1);
+}
+
+void MemoryUsageListView::contextMenuRequested(QTreeWidgetItem *treeItem, const QPoint &pos, int)
+{
+    auto *item = dynamic_cast<MeterListViewItem *>(treeItem);
     if (!item || item->childCount() == 0)
         return;
     OmbrelPopupMenu menu(this);
     QAction *a = menu.insertItem(item->isExpanded() ? QStringLiteral("&Hide Memory Sections")
                                                     : QStringLiteral("&Show Memory Sections"));
-    if (menu.exec(event->globalPos()) == a)
+    if (menu.exec(pos) == a)
         item->setExpanded(!item->isExpanded());
 }
 

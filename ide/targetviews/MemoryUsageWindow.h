@@ -37,6 +37,12 @@ class MemoryUsageListView : public OmbrelListView
 public:
     explicit MemoryUsageListView(QWidget *parent);
 
+protected Q_SLOTS:
+    // A press of the left button on a row opens or closes it.
+    void mouseButtonPressed(int button, QTreeWidgetItem *item, const QPoint &pos, int c);
+    // The menu that shows or hides a segment's sections, at pos (global).
+    void contextMenuRequested(QTreeWidgetItem *item, const QPoint &pos, int col);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -559,6 +559,19 @@ void MemoryWindow::move(MemoryDumpTable::Move move)
 }
 
 void MemoryWindow::buttonSmallJumpUpPressed() { move(MemoryDumpTable::UpOneLine); }
+void MemoryWindow::spaceSelected(int) { evaluate(); }
+void MemoryWindow::addressSpaceChanged(int) { evaluate(); }
+void MemoryWindow::onItemRenamed(QTreeWidgetItem *item, int col, const QString &) { onItemChanged(item, col); }
+void MemoryWindow::viewBase2Toggled(bool enable) { if (enable) radixSelected(2); }
+void MemoryWindow::viewBase8Toggled(bool enable) { if (enable) radixSelected(8); }
+void MemoryWindow::viewBase10Toggled(bool enable) { if (enable) radixSelected(10); }
+void MemoryWindow::viewSignedBase10Toggled(bool enable) { if (enable) radixSelected(11); }
+void MemoryWindow::viewBase16Toggled(bool enable) { if (enable) radixSelected(16); }
+void MemoryWindow::viewWidth8Toggled(bool enable) { if (enable) sizeInBytesSelected(1); }
+void MemoryWindow::viewWidth16Toggled(bool enable) { if (enable) sizeInBytesSelected(2); }
+void MemoryWindow::viewWidth32Toggled(bool enable) { if (enable) sizeInBytesSelected(4); }
+void MemoryWindow::displayBaseMenu() { m_radixButton->showMenu(); }
+void MemoryWindow::displayWidthMenu() { m_widthButton->showMenu(); }
 void MemoryWindow::buttonSmallJumpDownPressed() { move(MemoryDumpTable::DownOneLine); }
 void MemoryWindow::buttonBigJumpUpPressed() { move(MemoryDumpTable::UpBySize); }
 void MemoryWindow::buttonBigJumpDownPressed() { move(MemoryDumpTable::DownBySize); }

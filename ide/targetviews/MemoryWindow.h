@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 // The table: a list view without sorting whose rows are the dump's rows.
 class MemoryWindowListView : public OmbrelListView
 {
+    Q_OBJECT
 public:
     explicit MemoryWindowListView(QWidget *parent) : OmbrelListView(parent, nullptr, {}, 0) {}
 };
@@ -119,13 +120,29 @@ public Q_SLOTS:
     void loadFromIntelHex();
     void loadFromTIHex();
     void setNumColumnsClicked();
-    void evaluate();
-    void radixSelected(int code);
-    void sizeInBytesSelected(int bytes);
-    void buttonSmallJumpUpPressed();
-    void buttonSmallJumpDownPressed();
+
+    // Slots named by connections made elsewhere, in the order of the window's interface.
+private Q_SLOTS:
     void buttonBigJumpUpPressed();
     void buttonBigJumpDownPressed();
+    void buttonSmallJumpUpPressed();
+    void buttonSmallJumpDownPressed();
+    void spaceSelected(int);
+    void sizeInBytesSelected(int);
+    void radixSelected(int);
+    void onItemRenamed(QTreeWidgetItem *item, int col, const QString &text);
+    void evaluate();
+    void viewBase2Toggled(bool enable);
+    void viewBase8Toggled(bool enable);
+    void viewBase10Toggled(bool enable);
+    void viewSignedBase10Toggled(bool enable);
+    void viewBase16Toggled(bool enable);
+    void viewWidth8Toggled(bool enable);
+    void viewWidth16Toggled(bool enable);
+    void viewWidth32Toggled(bool enable);
+    void displayBaseMenu();
+    void displayWidthMenu();
+    void addressSpaceChanged(int index);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

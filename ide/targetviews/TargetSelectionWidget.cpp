@@ -209,3 +209,8 @@ void TargetSelectionWidget::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+
+void TargetSelectionWidget::syncItem(int)
+{
+    // The list's current row follows the keyboard and the pointer already.
+}

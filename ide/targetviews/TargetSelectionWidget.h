@@ -34,10 +34,10 @@ Q_SIGNALS:
 
 protected Q_SLOTS:
     void textChanged();
-    void matchActivated(int index);
-    void itemClicked(QListWidgetItem *item);
-    void syncItem(int) {}
-    void listBoxOnItem(QListWidgetItem *item);
+    void matchActivated(int i);
+    void itemClicked(QListWidgetItem *i);
+    void syncItem(int i);
+    void listBoxOnItem(QListWidgetItem *i);
     void close();
 
 protected:

@@ -149,15 +149,15 @@ TEST_F(MemoryWindowSession, ShowsEditsMovesAndSaves)
     EXPECT_EQ(window->listView()->topLevelItem(1)->text(3), " 5a");
 
     // 32-bit words (the column count chosen once stays: eight words a row), then moves.
-    window->sizeInBytesSelected(4);
+    QMetaObject::invokeMethod(window.get(), "sizeInBytesSelected", Q_ARG(int, 4));
     EXPECT_EQ(window->listView()->columnCount(), 9);
     EXPECT_EQ(window->listView()->topLevelItem(0)->text(1),
               QStringLiteral(" %1").arg(session.word(0x100), 8, 16, QLatin1Char('0')));
     render(window.get(), "memory-window-words");
-    window->buttonSmallJumpUpPressed();
+    QMetaObject::invokeMethod(window.get(), "buttonSmallJumpUpPressed");
     EXPECT_EQ(window->startAddress(), 0xE0u); // 8 x 4 bytes
     EXPECT_EQ(window->addressEdit()->text(), "0x100");
-    window->buttonBigJumpDownPressed();
+    QMetaObject::invokeMethod(window.get(), "buttonBigJumpDownPressed");
     EXPECT_EQ(window->startAddress(), 0x120u);
 
     // More than 4096 bytes asks first; No keeps the range.
