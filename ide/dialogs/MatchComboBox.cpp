@@ -77,7 +77,6 @@ void MatchComboBox::showPopup()
     m_list->resize(listWidth, height);
     m_list->move(mapToGlobal(QPoint(0, this->height())));
     m_list->show();
-    m_list->raise();
 }
 
 void MatchComboBox::hidePopup()

@@ -131,7 +131,14 @@ void MatchListBoxItemDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->translate(option.rect.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
     painter->setFont(m_list->font());
-    painter->setPen(m_list->palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    // A selected row lies on gradient 35, a pale yellow: its contrast colour reads there, the
+    // palette's highlighted-text colour (white) would not.
+    QColor pen = m_list->palette().color(QPalette::Text);
+    if (selected) {
+        const QColor contrast = OmbrelLinearGradient(35).contrastColor();
+        pen = contrast.isValid() ? contrast : m_list->palette().color(QPalette::HighlightedText);
+    }
+    painter->setPen(pen);
     static_cast<const MatchListBoxItem *>(item)->paint(painter, option.rect.width(), selected, m_list);
     painter->restore();
 }

@@ -132,7 +132,7 @@ TEST_F(TemplateSetTest, AFileThatCannotBeReadGivesNoTemplates)
         ProjectTemplateSet set;
         EXPECT_FALSE(set.load(path)) << c.what;
         EXPECT_TRUE(set.templates().isEmpty()) << c.what;
-        EXPECT_FALSE(set.errorText().isEmpty()) << c.what;
+        EXPECT_TRUE(set.errorText() && *set.errorText()) << c.what;
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(TemplateSetTest, EveryInstalledTemplateBuildsInEachOfItsConfigurations)
     ProjectTemplateSet set;
     QStringList warnings;
     set.setWarningSink([&](const QString &w) { warnings.append(w); });
-    ASSERT_TRUE(set.load(installedTemplates)) << set.errorText().toStdString();
+    ASSERT_TRUE(set.load(installedTemplates)) << (set.errorText() ? set.errorText() : "");
     EXPECT_EQ(xmllintProjects(installedTemplates), nonCaptionTemplates(set))
         << "every installed project element is a template the wizard lists";
     ASSERT_FALSE(set.templates().isEmpty());
@@ -291,10 +291,11 @@ TEST_F(TemplateSetTest, EveryInstalledTemplateBuildsInEachOfItsConfigurations)
                                      << "\n" << dravo::test::readFile(work.filePath("s.wzp")).toStdString();
             if (t.projectType == u"Executable")
                 EXPECT_TRUE(QFileInfo::exists(work.filePath(configuration + "/p.elf"))) << what.toStdString();
-            if (t.projectType == u"Library")
+            if (t.projectType == u"Library") {
                 EXPECT_TRUE(QFileInfo::exists(work.filePath(configuration + "/libp.a"))
                             || QFileInfo::exists(work.filePath(configuration + "/p.a")))
                     << what.toStdString() << " " << QDir(work.filePath(configuration)).entryList().join(' ').toStdString();
+            }
             projects->closeSolution();
             ++builds;
         }

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,9 +37,13 @@ QString picturePath(const QString &name)
     return dir + QLatin1Char('/') + name + qEnvironmentVariable("DRAVO_RENDER_SUFFIX") + QStringLiteral(".png");
 }
 
-void save(QWidget &w, const QString &name)
+// Popups are drawn without being shown: shown, they would grab the keyboard.
+void save(QWidget &w, const QString &name, bool show = true)
 {
-    w.show();
+    if (show)
+        w.show();
+    else
+        w.ensurePolished();
     QApplication::processEvents();
     const QPixmap picture = w.grab();
     ASSERT_FALSE(picture.isNull()) << name.toStdString();
@@ -126,7 +132,7 @@ TEST(DialogWidgetsRender, ColourPickers)
     menuOwner.grid()->setColor(QColor(255, 0, 0));
     OmbrelPopupMenu *popup = menuOwner.popupMenu();
     popup->adjustSize();
-    save(*popup, QStringLiteral("colour-popup"));
+    save(*popup, QStringLiteral("colour-popup"), false);
 }
 
 class Candidates : public MatchIterator
@@ -149,6 +155,7 @@ public:
 
 TEST(DialogWidgetsRender, MatchList)
 {
+    dravo::test::WarningCapture platform; // offscreen, the candidate list's window cannot be raised
     Candidates source;
     MatchComboBox combo(&source, nullptr);
     combo.refreshMatches();
@@ -166,6 +173,8 @@ TEST(DialogWidgetsRender, MatchList)
     list->hide();
     combo.resize(300, combo.sizeHint().height());
     save(combo, QStringLiteral("match-combo"));
+    for (const QString &warning : platform.take())
+        EXPECT_EQ(warning, QStringLiteral("This plugin does not support raise()"));
 }
 
 TEST(DialogWidgetsRender, FolderRowsProgressAndCheckBox)

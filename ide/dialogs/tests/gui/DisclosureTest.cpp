@@ -5,6 +5,7 @@
 #include "foundation/images/ImageGetters.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -82,11 +83,14 @@ TEST(TitleLabel, PaintsPixmapTextAuxTextAndRule)
     const QFontMetrics fm(label.font());
     EXPECT_EQ(image.pixel(8, 12), qRgb(0, 200, 0)) << "the pixmap at the left, centred";
     EXPECT_EQ(image.pixel(8, 3), image.pixel(399, 0)) << "above the pixmap: the background";
+    // Text is antialiased: a glyph's core is within a small distance of the pen's colour.
     auto has = [&](QRgb colour, int from, int to) {
         for (int x = from; x < to; ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if (image.pixel(x, y) == colour)
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb p = image.pixel(x, y);
+                if (qAbs(qRed(p) - qRed(colour)) + qAbs(qGreen(p) - qGreen(colour)) + qAbs(qBlue(p) - qBlue(colour)) < 60)
                     return true;
+            }
         return false;
     };
     const int textEnd = 16 + fm.horizontalAdvance(QStringLiteral("Options"));
@@ -181,8 +185,13 @@ TEST(DisclosureWidget, TheMnemonicFollowsTheText)
 TEST(DisclosureWidget, StylesChooseTheIconsAndTheButtonsVisibility)
 {
     QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(40, 40, 40, 40);
     auto *bar = new DisclosureWidget(DisclosureWidget::ButtonLeft, QStringLiteral("Left"), &host);
+    layout->addWidget(bar);
     host.show();
+    // The pointer is nowhere near the bar (offscreen it rests at the screen's corner).
+    ASSERT_NE(QApplication::widgetAt(QCursor::pos()), bar->discloseButton());
     EXPECT_EQ(bar->discloseButton()->width(), 6);
     EXPECT_FALSE(bar->showAlways());
     EXPECT_FALSE(bar->discloseButton()->isVisible()) << "office style: only while the pointer is over the bar";

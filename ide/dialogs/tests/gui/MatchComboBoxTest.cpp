@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/common/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,8 +126,20 @@ TEST(MatchListBoxItem, TheBadgeSitsAtTheRightButNeverOnTheText)
     }
 }
 
+// The offscreen platform cannot raise the candidate list's window; nothing else may warn.
+struct PlatformNotes
+{
+    dravo::test::WarningCapture notes;
+    ~PlatformNotes()
+    {
+        for (const QString &warning : notes.take())
+            EXPECT_EQ(warning, QStringLiteral("This plugin does not support raise()"));
+    }
+};
+
 struct Box
 {
+    PlatformNotes platform;
     ListSource source;
     MatchComboBox combo{&source, nullptr};
     QStringList texts;
