@@ -199,6 +199,7 @@ void DisclosureWidget::build(double fontScale)
     m_button->setAttribute(Qt::WA_NoSystemBackground);
     m_button->setFocusPolicy(Qt::NoFocus);
     if (m_position == ButtonLeft) {
+        // At least 6 pixels; the styles widen it to their arrow (6 would show only its tip).
         m_button->setFixedWidth(6);
         layout->addWidget(m_button, 0);
         layout->addWidget(m_label, 100);
@@ -317,6 +318,12 @@ void DisclosureWidget::addControlledWidget(QWidget *widget)
     setToolTip();
 }
 
+void DisclosureWidget::fitButton()
+{
+    if (m_position == ButtonLeft)
+        m_button->setFixedWidth(qMax(6, m_button->iconSize().width() + 4));
+}
+
 void DisclosureWidget::setStateIconSets(const QIcon &revealed, const QIcon &concealed)
 {
     m_revealedIcon = revealed;
@@ -331,6 +338,7 @@ void DisclosureWidget::setOfficePanelStyle()
     QIcon concealed;
     concealed.addPixmap(*getWindowRevealToolbarPixmap(), QIcon::Normal, QIcon::Off);
     m_button->setIconSize(getWindowHideToolbarPixmap()->size());
+    fitButton();
     setStateIconSets(revealed, concealed);
     setShowAlways(false);
 }
@@ -346,6 +354,7 @@ void DisclosureWidget::setVistaPanelStyle()
     concealed.addPixmap(*getBigConcealHotPixmap(), QIcon::Active, QIcon::Off);
     concealed.addPixmap(*getBigConcealInactivePixmap(), QIcon::Disabled, QIcon::Off);
     m_button->setIconSize(getBigRevealNormalPixmap()->size());
+    fitButton();
     setStateIconSets(revealed, concealed);
     setShowAlways(true);
 }

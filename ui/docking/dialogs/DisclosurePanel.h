@@ -134,6 +134,7 @@ private:
     // Puts the tool tip for the state on the button.
     void setToolTip();
     bool pointerOver() const;
+    void fitButton();
     void updateButtonVisibility();
 
     TitleLabel *m_label = nullptr;

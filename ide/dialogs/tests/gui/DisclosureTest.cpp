@@ -192,11 +192,12 @@ TEST(DisclosureWidget, StylesChooseTheIconsAndTheButtonsVisibility)
     host.show();
     // The pointer is nowhere near the bar (offscreen it rests at the screen's corner).
     ASSERT_NE(QApplication::widgetAt(QCursor::pos()), bar->discloseButton());
-    EXPECT_EQ(bar->discloseButton()->width(), 6);
+    EXPECT_EQ(bar->discloseButton()->width(), 16 + 4) << "a left button as wide as its arrow";
     EXPECT_FALSE(bar->showAlways());
     EXPECT_FALSE(bar->discloseButton()->isVisible()) << "office style: only while the pointer is over the bar";
     EXPECT_EQ(bar->discloseButton()->icon().pixmap(16, 16).toImage(), getWindowRevealToolbarPixmap()->toImage());
     bar->setVistaPanelStyle();
+    EXPECT_EQ(bar->discloseButton()->width(), 24 + 4);
     EXPECT_TRUE(bar->showAlways());
     EXPECT_TRUE(bar->discloseButton()->isVisible());
     EXPECT_EQ(bar->discloseButton()->icon().pixmap(24, 24).toImage(), getBigConcealNormalPixmap()->toImage());

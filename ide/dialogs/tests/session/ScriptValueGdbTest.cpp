@@ -16,11 +16,17 @@ namespace {
 // gdb's notation: members as "name = value", elements bare, both in braces joined by ", ";
 // numbers in decimal. A structure's and an array's own "length" is not enumerable.
 const char *const gdbNotation = R"(
+// An array's members are its indices; a structure's are its member names.
+function indexed(x) {
+    for (var k in x)
+        return k == "0";
+    return false;
+}
 function g(x) {
     if (typeof x != "object")
         return "" + x;
     var parts = [];
-    if (x instanceof Array) {
+    if (indexed(x)) {
         for (var i = 0; i < x.length; ++i)
             parts.push(g(x[i]));
     } else {
