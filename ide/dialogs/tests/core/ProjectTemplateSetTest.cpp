@@ -258,6 +258,8 @@ TEST_F(TemplateSetTest, EveryInstalledTemplateBuildsInEachOfItsConfigurations)
     ProjectTemplateSet set;
     QStringList warnings;
     set.setWarningSink([&](const QString &w) { warnings.append(w); });
+    const auto wellFormed = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), installedTemplates});
+    EXPECT_EQ(wellFormed.exitCode, 0) << "xmllint: " << wellFormed.err.toStdString();
     ASSERT_TRUE(set.load(installedTemplates)) << (set.errorText() ? set.errorText() : "");
     EXPECT_EQ(xmllintProjects(installedTemplates), nonCaptionTemplates(set))
         << "every installed project element is a template the wizard lists";
