@@ -21,18 +21,18 @@ std::function<QColor(const QColor &)> s_chooser;
 constexpr int elementCount = CodeEditParser::syntaxElementCount;
 } // namespace
 
-ColorPushButton::ColorPushButton(QWidget *parent) : QPushButton(parent)
+SchemeColorButton::SchemeColorButton(QWidget *parent) : QPushButton(parent)
 {
     setColor(Qt::blue);
-    connect(this, &QPushButton::clicked, this, &ColorPushButton::choose);
+    connect(this, &QPushButton::clicked, this, &SchemeColorButton::choose);
 }
 
-void ColorPushButton::setChooser(std::function<QColor(const QColor &)> chooser)
+void SchemeColorButton::setChooser(std::function<QColor(const QColor &)> chooser)
 {
     s_chooser = std::move(chooser);
 }
 
-void ColorPushButton::setColor(const QColor &color)
+void SchemeColorButton::setColor(const QColor &color)
 {
     m_color = color;
     QPixmap swatch(28, 12);
@@ -47,7 +47,7 @@ void ColorPushButton::setColor(const QColor &color)
     setIconSize(swatch.size());
 }
 
-void ColorPushButton::choose()
+void SchemeColorButton::choose()
 {
     const QColor chosen = s_chooser ? s_chooser(m_color) : QColorDialog::getColor(m_color, this);
     if (!chosen.isValid())
@@ -98,10 +98,10 @@ void EditorColorSchemeOptions::initializeWidget()
     auto *selectionBox = new QGroupBox(QStringLiteral("Selection Colors"), this);
     auto *selectionLayout = new QHBoxLayout(selectionBox);
     selectionLayout->addWidget(new QLabel(QStringLiteral("Selection:"), selectionBox));
-    m_selection = new ColorPushButton(selectionBox);
+    m_selection = new SchemeColorButton(selectionBox);
     selectionLayout->addWidget(m_selection);
     selectionLayout->addWidget(new QLabel(QStringLiteral("  Background:"), selectionBox));
-    m_defaultBackground = new ColorPushButton(selectionBox);
+    m_defaultBackground = new SchemeColorButton(selectionBox);
     selectionLayout->addWidget(m_defaultBackground);
     layout->addWidget(selectionBox, 0, Qt::AlignLeft);
     layout->addSpacing(5);
@@ -119,10 +119,10 @@ void EditorColorSchemeOptions::initializeWidget()
     auto *colours = new QGroupBox(QStringLiteral("Element Colors"), this);
     auto *coloursLayout = new QHBoxLayout(colours);
     coloursLayout->addWidget(new QLabel(QStringLiteral("Foreground:"), colours));
-    m_foreground = new ColorPushButton(colours);
+    m_foreground = new SchemeColorButton(colours);
     coloursLayout->addWidget(m_foreground);
     coloursLayout->addWidget(new QLabel(QStringLiteral("  Background:"), colours));
-    m_background = new ColorPushButton(colours);
+    m_background = new SchemeColorButton(colours);
     coloursLayout->addWidget(m_background);
     row->addWidget(colours);
     row->addSpacing(5);
@@ -145,11 +145,11 @@ void EditorColorSchemeOptions::initializeWidget()
     selectElement(0);
 
     connect(m_elements, &QListWidget::currentRowChanged, this, &EditorColorSchemeOptions::selectElement);
-    connect(m_selection, &ColorPushButton::colorChanged, this, &EditorColorSchemeOptions::selectSelectionColor);
-    connect(m_defaultBackground, &ColorPushButton::colorChanged, this,
+    connect(m_selection, &SchemeColorButton::colorChanged, this, &EditorColorSchemeOptions::selectSelectionColor);
+    connect(m_defaultBackground, &SchemeColorButton::colorChanged, this,
             &EditorColorSchemeOptions::selectDefaultBackgroundColor);
-    connect(m_foreground, &ColorPushButton::colorChanged, this, &EditorColorSchemeOptions::selectForegroundColor);
-    connect(m_background, &ColorPushButton::colorChanged, this, &EditorColorSchemeOptions::selectBackgroundColor);
+    connect(m_foreground, &SchemeColorButton::colorChanged, this, &EditorColorSchemeOptions::selectForegroundColor);
+    connect(m_background, &SchemeColorButton::colorChanged, this, &EditorColorSchemeOptions::selectBackgroundColor);
     connect(m_bold, &QToolButton::toggled, this, &EditorColorSchemeOptions::selectBold);
     connect(m_italic, &QToolButton::toggled, this, &EditorColorSchemeOptions::selectItalic);
     connect(m_underline, &QToolButton::toggled, this, &EditorColorSchemeOptions::selectUnderline);

@@ -16,11 +16,11 @@ class QListWidget;
 class QToolButton;
 
 // A button that shows a colour and lets the user choose another (the chooser is injectable).
-class ColorPushButton : public QPushButton
+class SchemeColorButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit ColorPushButton(QWidget *parent = nullptr);
+    explicit SchemeColorButton(QWidget *parent = nullptr);
     QColor color() const { return m_color; }
     // Shows the colour; no signal.
     void setColor(const QColor &color);
@@ -54,10 +54,10 @@ public:
     const CodeEditColorScheme &scheme() const { return m_scheme; }
     int currentElement() const { return m_current; }
 
-    ColorPushButton *selectionButton() const { return m_selection; }
-    ColorPushButton *defaultBackgroundButton() const { return m_defaultBackground; }
-    ColorPushButton *foregroundButton() const { return m_foreground; }
-    ColorPushButton *backgroundButton() const { return m_background; }
+    SchemeColorButton *selectionButton() const { return m_selection; }
+    SchemeColorButton *defaultBackgroundButton() const { return m_defaultBackground; }
+    SchemeColorButton *foregroundButton() const { return m_foreground; }
+    SchemeColorButton *backgroundButton() const { return m_background; }
     QToolButton *boldButton() const { return m_bold; }
     QToolButton *italicButton() const { return m_italic; }
     QToolButton *underlineButton() const { return m_underline; }
@@ -78,10 +78,10 @@ private slots:
 private:
     void setFlag(int bit, bool on);
 
-    ColorPushButton *m_selection = nullptr;
-    ColorPushButton *m_defaultBackground = nullptr;
-    ColorPushButton *m_foreground = nullptr;
-    ColorPushButton *m_background = nullptr;
+    SchemeColorButton *m_selection = nullptr;
+    SchemeColorButton *m_defaultBackground = nullptr;
+    SchemeColorButton *m_foreground = nullptr;
+    SchemeColorButton *m_background = nullptr;
     QToolButton *m_bold = nullptr;
     QToolButton *m_italic = nullptr;
     QToolButton *m_underline = nullptr;

@@ -80,13 +80,18 @@ void StringListEditPropertyAcceptor::accept()
 BooleanCheckBoxPropertyAcceptor::BooleanCheckBoxPropertyAcceptor(QWidget *parent, PropertyValue *value, const QString &text)
     : QCheckBox(text, parent), PropertyAcceptorInterface(value)
 {
+    // Without a value the box stays off, with no help, and accept() writes nothing.
+    if (!value)
+        return;
     setWhatsThis(help(value));
     setChecked(value->toBool());
 }
 
 void BooleanCheckBoxPropertyAcceptor::accept()
 {
-    m_value->setValue(isChecked());
+    // A partly checked box counts as on.
+    if (m_value)
+        m_value->setValue(checkState() != Qt::Unchecked);
 }
 
 PropertyCheckBox::PropertyCheckBox(EnvironmentPropertyValue *setting, const QString &text, QWidget *parent)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QListWidgetItem>
+#include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QString>
 
@@ -20,6 +21,8 @@ struct MatchData
     QPixmap pixmap;   // null: none
     int start2 = -1;
     int length2 = 0;
+    int line = -1;    // a line to go to; -1 for none
+    int tag = 0;      // carried unchanged for the producer and the receiver
 };
 
 class MatchIterator
@@ -38,8 +41,36 @@ public:
 
     const MatchData &match() const { return m_match; }
 
+    // A short label drawn at the right of the row (4 pixels from the edge, never closer than 8
+    // to the end of the text); no repaint.
+    void setBadge(const QString &badge) { m_badge = badge; }
+    QString badge() const { return m_badge; }
+
+    // The font's height (the pixmap's when taller) plus 2, in the list's font.
+    int height(const QListWidget *list) const;
+    // The text's width in the list's font plus 24.
+    int width(const QListWidget *list) const;
+    // Paints the row with its top left at (0, 0): the background (gradient 35 when selected),
+    // the pixmap at x 4, the text from x 24 with the matched part in red, and the badge. The
+    // painter's pen is the text colour of the row's state; width is the list's width.
+    void paint(QPainter *painter, int width, bool selected, const QListWidget *list) const;
+
 private:
     MatchData m_match;
+    QString m_badge;
+};
+
+// Draws the list's MatchListBoxItem rows through their paint() and sizes them by height() and
+// width(); other rows as the style draws them.
+class MatchListBoxItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit MatchListBoxItemDelegate(QListWidget *list);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QListWidget *m_list;
 };
 
 // The completion list of a field: a frameless window under it (a tool-tip window, which never

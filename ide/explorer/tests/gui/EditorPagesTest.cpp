@@ -78,9 +78,9 @@ TEST_F(ColorSchemeTest, EditingTheSchemeAndAccepting)
     EXPECT_EQ(page.scheme().styles[3].fontFlags, flags);
     page.italicButton()->toggle();
     EXPECT_EQ(page.scheme().styles[3].fontFlags, flags ^ 2);
-    ColorPushButton::setChooser([](const QColor &) { return QColor(1, 2, 3); });
+    SchemeColorButton::setChooser([](const QColor &) { return QColor(1, 2, 3); });
     page.foregroundButton()->click();
-    ColorPushButton::setChooser({});
+    SchemeColorButton::setChooser({});
     EXPECT_EQ(page.scheme().styles[3].color, QColor(1, 2, 3));
     page.elementList()->setCurrentRow(0);
     page.elementList()->setCurrentRow(3);
