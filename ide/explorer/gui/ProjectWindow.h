@@ -81,6 +81,17 @@ public:
     void invalidateFileCounts();
     int fileCount(ProjectElement *folder);
 
+    // --- editing, files and solutions (carried out by the installed commands) ---
+    ProjectItem *createFolder(ProjectItem *parent, const QString &name, const QString &filter);
+    ProjectItem *addFile(ProjectItem *parent, const QString &path);
+    // Loads the solution (a packaged one is unpacked first and the path set to its solution
+    // file); false when nothing was opened.
+    bool openSolution(QString &path);
+    bool saveSolution();
+    void closeSolution();
+    void cleanInformation(ProjectElement *element);
+    ProjectItem *getTopProjectItem() const;
+
     // --- lookup and selection ---
     ProjectItem *selectedItem() const;
     ProjectItem *selectedItemOrProperty() const;
@@ -174,6 +185,10 @@ public slots:
     void paste();
     void rename();
     void del();
+    void remove() { del(); }
+    void removeSelectedItem();
+    void importSolution();
+    void runScript();
     void setActiveProject();
     void refresh();
     void collapseToProjects();
@@ -194,6 +209,8 @@ protected slots:
     void excludeFromBuild(bool enable);
     void newFolderClicked();
     void open();
+    void openFileFromProperty();
+    void openAll();
     void quickView();
     void doubleClick();
     void disassemble();
