@@ -8,6 +8,7 @@
 #include "foundation/QTxFiles.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "project/ProjectElement.h"
+#include "project/ProjectTemplates.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 
@@ -65,6 +66,17 @@ struct ScriptedPrompts : ExplorerPrompts
     {
         captions << caption;
         return saveName;
+    }
+    // The template chooser: the projects it was shown for and its answer.
+    QStringList templateAsked;
+    QString templateAnswer;
+    bool templateForAll = true;
+    bool chooseTemplate(QWidget *, ProjectTemplates *, const QString &project, QString &name, bool &forAll) override
+    {
+        templateAsked << project + QLatin1Char('/') + name;
+        name = templateAnswer;
+        forAll = templateForAll;
+        return !templateAnswer.isEmpty();
     }
     bool dynamicFolder(QWidget *, QString &dir, QString &filter, bool &recurse) override
     {
@@ -356,6 +368,106 @@ TEST_F(FileCommands, LoadAndSaveErrors)
     ASSERT_TRUE(QDir().rmdir(file));
     EXPECT_TRUE(window->saveSolution());
     EXPECT_EQ(messages.last().at(0).toString(), QStringLiteral("Demo.wzp saved"));
+}
+
+TEST_F(FileCommands, MissingTemplatesAreChosenOnceForAllOrPerProject)
+{
+    const QString templates = scratch.filePath(QStringLiteral("templates.xml"));
+    writeFile(templates, "<projects>\n  <project template_name=\"Staging\" description=\"Copies files\" type=\"Staging\">\n"
+                         "    <folder name=\"Staged\"/>\n  </project>\n</projects>\n");
+    ProjectTemplates::setProjectTemplatesFileHook([templates] { return templates; });
+    const QString file = scratch.filePath(QStringLiteral("tpl/T.wzp"));
+    writeFile(file, "<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"T\" version=\"2\">\n"
+                    "  <project Name=\"One\" template_name=\"\"/>\n  <project Name=\"Two\" template_name=\"\"/>\n</solution>\n");
+    struct Case {
+        bool forAll;
+        QStringList asked;
+    } cases[] = {
+        // With the box ticked the second project takes the first choice unasked; without, the
+        // chooser comes again, starting from that choice.
+        {true, {"One/"}},
+        {false, {"One/", "Two/Staging"}},
+    };
+    for (const Case &c : cases) {
+        window = std::make_unique<ProjectWindow>(QStringLiteral("&Project Explorer"), QPixmap(),
+                                                 QStringLiteral("ProjectExplorerWindow"), nullptr, QStringLiteral("help"));
+        commands();
+        prompts.templateAsked.clear();
+        prompts.templateAnswer = QStringLiteral("Staging");
+        prompts.templateForAll = c.forAll;
+        QString path = file;
+        EXPECT_TRUE(window->openSolution(path)) << asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.templateAsked, c.asked);
+        EXPECT_TRUE(node(QStringLiteral("One")));
+        window->closeSolution();
+    }
+    // Cancel in the chooser fails the load with the model's message.
+    window = std::make_unique<ProjectWindow>(QStringLiteral("&Project Explorer"), QPixmap(),
+                                             QStringLiteral("ProjectExplorerWindow"), nullptr, QStringLiteral("help"));
+    commands();
+    prompts.templateAnswer.clear();
+    asked.clear();
+    QString path = file;
+    EXPECT_FALSE(window->openSolution(path));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("no template for project One"))) << asked.first().toStdString();
+    ProjectTemplates::setProjectTemplatesFileHook({});
+}
+
+TEST_F(FileCommands, LinkingASolutionAndRemovingTheLink)
+{
+    open(writeSolution(QStringLiteral("link")));
+    const QString other = scratch.filePath(QStringLiteral("link/other/Other.wzp"));
+    writeFile(other, "<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"Other\" version=\"2\">\n"
+                     "  <project Name=\"Tools\"/>\n</solution>\n");
+    prompts.openName = other;
+    window->listView()->setCurrentItem(node(QStringLiteral("App")));
+    commands()->importSolution(window.get(), node(QStringLiteral("App")));
+    EXPECT_EQ(prompts.captions, QStringList{QStringLiteral("Insert Link To Existing Solution")});
+    ProjectItem *linked = node(QStringLiteral("Other"));
+    ASSERT_TRUE(linked);
+    EXPECT_TRUE(linked->isSolution());
+    EXPECT_TRUE(node(QStringLiteral("Tools")));
+    window->listView()->setCurrentItem(linked);
+    EXPECT_TRUE(window->canDelete());
+    answers = {OmbrelDialog::Yes};
+    window->del();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), QStringLiteral("Confirm removal: Are you sure you want to remove the link to solution 'Solution 'Other''?"));
+    ASSERT_TRUE(system->saveProjectFile(system->solutionElement(), scratch.filePath(QStringLiteral("link/after.wzp"))));
+    // xmllint reads the saved file back without the link.
+    EXPECT_EQ(xmllintChildren(scratch.filePath(QStringLiteral("link/after.wzp")), QStringLiteral("/solution")),
+              (QStringList{QStringLiteral("project:App")}));
+}
+
+TEST_F(FileCommands, FilesReachTheMainWindow)
+{
+    const QString file = writeSolution(QStringLiteral("host"));
+    const QString dir = QFileInfo(file).absolutePath();
+    open(file);
+    ProjectItem *a = node(QStringLiteral("a.c"));
+    auto *c = commands();
+    c->edit(window.get(), a);
+    c->run(window.get(), a);
+    c->run(window.get(), node(QStringLiteral("Src")));
+    c->edit(window.get(), node(QStringLiteral("App")));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("edit %1/a.c").arg(dir), QStringLiteral("run %1/a.c").arg(dir)}));
+
+    // Editing the solution as text saves it first, then opens its file.
+    host.calls.clear();
+    QSignalSpy messages(window.get(), &ProjectWindow::message);
+    c->editProjectFileAsText(window.get(), node(QStringLiteral("Demo")));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("text %1 -1:-1").arg(file)});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().at(0).toString(), QStringLiteral("Demo.wzp saved"));
+
+    // After a clean no node keeps an output folder or output nodes.
+    auto *outputs = new ProjectItem(a, QStringLiteral("Output Files"), ProjectNode::OutputFilesFolderTag);
+    new ProjectItem(outputs, scratch.filePath(QStringLiteral("a.o")), ProjectNode::FilePathTag);
+    new ProjectItem(a, scratch.filePath(QStringLiteral("a.h")), ProjectNode::FilePathTag);
+    new ProjectItem(a, QStringLiteral("Dependencies"), ProjectNode::DependenciesFolderTag);
+    window->cleanInformation(system->solutionElement());
+    EXPECT_EQ(a->childCount(), 0);
 }
 
 } // namespace

@@ -284,6 +284,14 @@ TEST_F(TreeEditing, PastedFoldersAreNamedUntilFree)
     EXPECT_EQ(folders, (QStringList{QStringLiteral("Source Files"), QStringLiteral("Empty"), QStringLiteral("Copy of Empty"),
                                     QStringLiteral("Copy (2) Empty"), QStringLiteral("Copy (3) Empty")}));
     EXPECT_TRUE(node(QStringLiteral("Copy (3) Empty")));
+    // The saved file as xmllint reads it.
+    const QString file = scratch.filePath(QStringLiteral("names/saved.wzp"));
+    ASSERT_TRUE(system->saveProjectFile(system->solutionElement(), file));
+    QStringList read = xmllintChildren(file, QStringLiteral("/solution/project[@Name='App']"));
+    read.sort();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("file:readme.txt"), QStringLiteral("folder:Copy (2) Empty"),
+                                 QStringLiteral("folder:Copy (3) Empty"), QStringLiteral("folder:Copy of Empty"),
+                                 QStringLiteral("folder:Empty"), QStringLiteral("folder:Source Files")}));
     // Lib has no folder of that name: the copy keeps it.
     ProjectElement *lib = system->findProject(system->solutionElement(), QStringLiteral("Lib"));
     ASSERT_TRUE(lib && lib->lastChild());
