@@ -1,6 +1,7 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 
 #include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectItemDrag.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindowCommands.h"
 
@@ -81,7 +82,30 @@ int firstOperation(int mask)
 
 // ---- the tree --------------------------------------------------------------------------------
 
-ProjectListView::ProjectListView(ProjectWindow *window) : OmbrelListView(window), m_window(window) {}
+ProjectListView::ProjectListView(ProjectWindow *window) : OmbrelListView(window), m_window(window)
+{
+    // Nodes can be dragged out (with an empty text for now); the tree takes no drops.
+    setDragEnabled(true);
+    setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+ProjectItemDrag *ProjectListView::dragObject()
+{
+    ProjectItem *node = ProjectItem::fromItem(currentItem());
+    return new ProjectItemDrag(node ? node->element() : nullptr, this, QString());
+}
+
+QStringList ProjectListView::mimeTypes() const
+{
+    return {ProjectItemDrag::itemFormat(), ProjectItemDrag::xmlFormat(), QStringLiteral("text/plain")};
+}
+
+QMimeData *ProjectListView::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    ProjectItem *node = items.isEmpty() ? nullptr : ProjectItem::fromItem(items.first());
+    return new ProjectItemDrag(node ? node->element() : nullptr, const_cast<ProjectListView *>(this), QString());
+}
 
 void ProjectListView::setOpen(QTreeWidgetItem *item, bool open)
 {
@@ -1175,6 +1199,19 @@ bool ProjectWindow::openSolution(QString &path) { return commands()->openSolutio
 bool ProjectWindow::saveSolution() { return commands()->saveSolution(this); }
 void ProjectWindow::closeSolution() { commands()->closeSolution(this); }
 void ProjectWindow::cleanInformation(ProjectElement *element) { commands()->cleanInformation(this, element); }
+
+bool ProjectWindow::saveProjectItem(ProjectItem *node)
+{
+    if (!node)
+        return true;
+    if (node->isSolution() && node->element() && projectSystem && projectSystem->isModified(node->element(), false)) {
+        projectSystem->saveProjectFile(node->element());
+        return true;
+    }
+    if (node->isFile() || node->isSpecialFile())
+        return projectExplorerHost()->saveEditorOf(node->getFile());
+    return true;
+}
 
 ProjectItem *ProjectWindow::getTopProjectItem() const
 {

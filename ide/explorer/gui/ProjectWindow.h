@@ -18,6 +18,8 @@
 #include <memory>
 
 class Bookmark;
+class ProjectItemDrag;
+class QMimeData;
 class OmbrelAction;
 class Path;
 class PropertyClass;
@@ -37,6 +39,12 @@ public:
     // The window's rules run first for a ProjectItem that opens, then the row opens.
     void setOpen(QTreeWidgetItem *item, bool open);
     ProjectWindow *projectWindow() const { return m_window; }
+    // A new drag object for the current node (the caller owns it); null without one.
+    ProjectItemDrag *dragObject();
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
 private:
     ProjectWindow *m_window;
@@ -91,6 +99,11 @@ public:
     void closeSolution();
     void cleanInformation(ProjectElement *element);
     ProjectItem *getTopProjectItem() const;
+    // Saves what the node shows before it is compared or merged: a modified solution's file, or
+    // the modified editor of a file; true when nothing needed saving or the save worked.
+    bool saveProjectItem(ProjectItem *node);
+    // Dropped nodes are not taken: nothing in the tree accepts a drop.
+    void drop(ProjectItem *, const QMimeData *) {}
 
     // --- lookup and selection ---
     ProjectItem *selectedItem() const;

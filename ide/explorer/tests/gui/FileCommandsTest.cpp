@@ -329,6 +329,19 @@ TEST_F(FileCommands, SaveAsAppendsTheExtensionAndReopens)
     EXPECT_EQ(window->activeProject(), QStringLiteral("App"));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("visited ") + target + QStringLiteral(".wzp")));
     EXPECT_TRUE(readFile(target + QStringLiteral(".wzp")).contains("Name=\"Demo\""));
+
+    // A name that cannot be written leaves the open solution as it was, with a status message.
+    const QString blocker = scratch.filePath(QStringLiteral("saveas/blocker"));
+    writeFile(blocker, "a file, not a directory");
+    prompts.saveName = blocker + QStringLiteral("/Demo.wzp");
+    QSignalSpy messages(window.get(), &ProjectWindow::message);
+    ProjectElement *before = system->solutionElement();
+    commands()->saveProjectFileAs(window.get(), node(QStringLiteral("Demo")));
+    EXPECT_EQ(system->solutionElement(), before);
+    EXPECT_EQ(system->solutionFilePath().osPathQString(), target + QStringLiteral(".wzp"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().at(0).toString(), QStringLiteral("Can't open %1 for writing").arg(prompts.saveName));
+    EXPECT_TRUE(node(QStringLiteral("a.c")));
 }
 
 TEST_F(FileCommands, LoadAndSaveErrors)

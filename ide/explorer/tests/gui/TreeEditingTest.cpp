@@ -4,6 +4,7 @@
 #include "ExplorerFixture.h"
 
 #include "ide/explorer/gui/ExplorerCommands.h"
+#include "ide/explorer/gui/ProjectItemDrag.h"
 #include "project/ProjectElement.h"
 #include "tests/common/TestUtil.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
@@ -328,6 +329,33 @@ TEST_F(TreeEditing, ClosingTheSolutionForgetsTheHistory)
     EXPECT_EQ(commands()->clipboard(), nullptr);
     EXPECT_EQ(window->listView()->topLevelItemCount(), 0);
     EXPECT_FALSE(system->haveSolution());
+}
+
+TEST_F(TreeEditing, ADraggedNodeOffersTheNodeFormatsAndTheTreeTakesNoDrops)
+{
+    open(writeSolution(QStringLiteral("drag")));
+    window->listView()->setCurrentItem(node(QStringLiteral("alpha.c")));
+    std::unique_ptr<ProjectItemDrag> drag(window->listView()->dragObject());
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->element(), node(QStringLiteral("alpha.c"))->element());
+    EXPECT_EQ(drag->source(), window->listView());
+    struct Case {
+        const char *format;
+        bool provides;
+    } cases[] = {{"brevane.project.xml", true}, {"text/plain", true}, {"x-brevane/brevane-project-item", false},
+                 {"text/html", false}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ProjectItemDrag::provides(QString::fromLatin1(c.format)), c.provides) << c.format;
+        EXPECT_EQ(drag->encodedData(QString::fromLatin1(c.format)), QByteArray()) << c.format;
+    }
+    EXPECT_EQ(ProjectItemDrag::format(0), QStringLiteral("x-brevane/brevane-project-item"));
+    EXPECT_TRUE(ProjectItemDrag::format(1).isNull());
+    // The tree hands out the same kind of object when Qt starts a drag, and accepts none.
+    std::unique_ptr<QMimeData> data(window->listView()->model()->mimeData({window->listView()->currentIndex()}));
+    ASSERT_TRUE(qobject_cast<ProjectItemDrag *>(data.get()));
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("x-brevane/brevane-project-item")));
+    EXPECT_FALSE(window->listView()->acceptDrops());
+    EXPECT_EQ(window->listView()->dragDropMode(), QAbstractItemView::DragOnly);
 }
 
 } // namespace
