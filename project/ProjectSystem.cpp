@@ -926,16 +926,7 @@ void ProjectSystem::setDynamicFolder(ProjectElement *folder, const QString &path
     folder->setAttribute(pathKey, path, false);
     folder->setAttribute(filterKey, filter, false);
     folder->setAttribute(recurseKey, recurse ? QStringLiteral("Yes") : QStringLiteral("No"), false);
-    // The files are gathered anew; the folder's own settings (its configuration children) stay.
-    for (ProjectElement *c = folder->firstChild(); c;) {
-        ProjectElement *next = c->nextSibling();
-        if (!c->isConfiguration()) {
-            folder->removeChild(c);
-            if (!folder->inTransaction())
-                delete c;
-        }
-        c = next;
-    }
+    folder->removeAndDeleteAllChildren();
     populateDynamicFolder(folder);
 }
 

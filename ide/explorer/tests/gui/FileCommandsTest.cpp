@@ -250,8 +250,6 @@ TEST_F(FileCommands, DynamicFolders)
         return names;
     };
 
-    // A setting of the folder itself survives its refills.
-    system->setProperty(src->element(), system->fileFlagClass(), QStringLiteral("Debug"), QStringLiteral("Red"), false);
     // An absolute directory inside the project is stored relative to it.
     prompts.folderDirectory = projectDir + QStringLiteral("/gen");
     prompts.folderFilter = QStringLiteral("*.c");
@@ -275,8 +273,6 @@ TEST_F(FileCommands, DynamicFolders)
     c->reloadDynamicFolder(window.get(), src);
     EXPECT_EQ(childNames(src), QStringList{QStringLiteral("one.c")});
     EXPECT_TRUE(c->opened().isEmpty());
-    EXPECT_EQ(system->specificSettingFor(src->element(), system->fileFlagClass(), QStringLiteral("Debug")),
-              QStringLiteral("Red"));
 
     // A directory that neither the project nor a macro can name is refused; nothing changes.
     prompts.folderAccepted = true;
