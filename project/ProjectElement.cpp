@@ -390,6 +390,17 @@ void ProjectElement::appendChild(ProjectElement *child)
         m_childChanges.push_back({child, nullptr, true});
 }
 
+void ProjectElement::insertChildAfter(ProjectElement *predecessor, ProjectElement *child)
+{
+    if (predecessor && !isLinked(predecessor)) {
+        appendChild(child);
+        return;
+    }
+    insertAfter(predecessor, child);
+    if (m_inTransaction)
+        m_childChanges.push_back({child, nullptr, true});
+}
+
 void ProjectElement::removeChild(ProjectElement *child)
 {
     bool linked = false;

@@ -117,6 +117,9 @@ public:
     ProjectElement *firstChild() const { return m_firstChild; }
     ProjectElement *lastChild() const { return m_lastChild; }
     void appendChild(ProjectElement *child);
+    // Links the child right after predecessor (first when null; appended when predecessor is
+    // not a child), so that an element taken out can go back to its own place.
+    void insertChildAfter(ProjectElement *predecessor, ProjectElement *child);
     // Unlinks the child (it is not deleted; its own parent and next-sibling stay as they were).
     void removeChild(ProjectElement *child);
     void removeAndDeleteAllChildren();

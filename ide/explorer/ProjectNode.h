@@ -202,6 +202,26 @@ public:
     virtual void buildActiveProject() {}
     // The platform text projects are compared with; a project of another platform shows dimmed.
     virtual QString platform() { return QString(); }
+
+    // Files behind the nodes. The defaults do nothing (false: nothing was opened).
+    // Opens the file as its "File Open Action" says ("Default", "Text Editor", "Binary Editor",
+    // "Datasheet Viewer", "Web Browser", "Run File"; empty for the file type's own way).
+    virtual void openFile(const QString &, const QString &) {}
+    virtual void editFile(const QString &) {}
+    virtual void runFile(const QString &) {}
+    // Opens the file as text with the caret at the 0-based line and column (line -1: none).
+    virtual bool openTextFile(const QString &, int, int) { return false; }
+    // Gives the editor that shows the file the focus; false when none shows it.
+    virtual bool focusEditorOf(const QString &) { return false; }
+    // Saves the editor that shows the file when it is modified; true when nothing had to be
+    // saved or the save worked.
+    virtual bool saveEditorOf(const QString &) { return true; }
+    virtual void preprocess() {}
+    virtual void openInExplorer(const QString &) {}
+    // A solution was saved under a new name: the solution history records it.
+    virtual void solutionVisited(const QString &) {}
+    // The main window applies its command state again.
+    virtual void refreshState() {}
 };
 
 // The host in use; never null (the default host until one is installed).

@@ -1,6 +1,8 @@
 #include "ide/explorer/gui/ProjectWindow.h"
 
 #include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectItemDrag.h"
+#include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindowCommands.h"
 
 #include "buildsystem/BuildSystem.h"
@@ -80,7 +82,30 @@ int firstOperation(int mask)
 
 // ---- the tree --------------------------------------------------------------------------------
 
-ProjectListView::ProjectListView(ProjectWindow *window) : OmbrelListView(window), m_window(window) {}
+ProjectListView::ProjectListView(ProjectWindow *window) : OmbrelListView(window), m_window(window)
+{
+    // Nodes can be dragged out (with an empty text for now); the tree takes no drops.
+    setDragEnabled(true);
+    setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+ProjectItemDrag *ProjectListView::dragObject()
+{
+    ProjectItem *node = ProjectItem::fromItem(currentItem());
+    return new ProjectItemDrag(node ? node->element() : nullptr, this, QString());
+}
+
+QStringList ProjectListView::mimeTypes() const
+{
+    return {ProjectItemDrag::itemFormat(), ProjectItemDrag::xmlFormat(), QStringLiteral("text/plain")};
+}
+
+QMimeData *ProjectListView::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    ProjectItem *node = items.isEmpty() ? nullptr : ProjectItem::fromItem(items.first());
+    return new ProjectItemDrag(node ? node->element() : nullptr, const_cast<ProjectListView *>(this), QString());
+}
 
 void ProjectListView::setOpen(QTreeWidgetItem *item, bool open)
 {
@@ -105,7 +130,7 @@ void ProjectListView::setOpen(QTreeWidgetItem *item, bool open)
 ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QString &name, QWidget *parent,
                              const QString &helpAnchor, Qt::WindowFlags flags)
     : OmbrelDockWindow(title, icon, name, parent, helpAnchor, flags),
-      m_defaultCommands(std::make_unique<ProjectWindowCommands>())
+      m_defaultCommands(std::make_unique<ExplorerCommands>())
 {
     setWindowTitle(QStringLiteral("Project Explorer"));
 
@@ -180,7 +205,10 @@ ProjectWindow::ProjectWindow(const QString &title, const QPixmap &icon, const QS
     frameLayout()->addWidget(m_listView, 100);
 
     connect(m_listView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (!ProjectItem::fromItem(item) || !ProjectItem::fromItem(item)->isFile())
+        // Files, outputs and projects keep their expanded state on a double click (a project
+        // becomes active instead); the other nodes open or close.
+        ProjectItem *node = ProjectItem::fromItem(item);
+        if (!node || !(node->isFile() || node->isSpecialFile() || node->isProject()))
             m_listView->setOpen(item, !item->isExpanded());
         doubleClick();
     });
@@ -1150,7 +1178,45 @@ void ProjectWindow::redo() { commands()->redo(this); }
 void ProjectWindow::cut() { commands()->cut(this, selectedItem()); }
 void ProjectWindow::copy() { commands()->copy(this, selectedItem()); }
 void ProjectWindow::paste() { commands()->paste(this, selectedItem()); }
-void ProjectWindow::del() { commands()->del(this, selectedItemOrProperty()); }
+void ProjectWindow::del() { commands()->del(this, ProjectItem::fromItem(m_listView->currentItem())); }
+void ProjectWindow::removeSelectedItem() { commands()->removeSelectedItem(this, selectedItem()); }
+void ProjectWindow::importSolution() { commands()->importSolution(this, selectedItem()); }
+void ProjectWindow::runScript() { commands()->runScript(this, selectedItem()); }
+void ProjectWindow::openFileFromProperty() { commands()->openFileFromProperty(this, selectedItemOrProperty()); }
+void ProjectWindow::openAll() { commands()->openAll(this, selectedItem()); }
+
+ProjectItem *ProjectWindow::createFolder(ProjectItem *parent, const QString &name, const QString &filter)
+{
+    return commands()->createFolder(this, parent, name, filter);
+}
+
+ProjectItem *ProjectWindow::addFile(ProjectItem *parent, const QString &path)
+{
+    return commands()->addFile(this, parent, path);
+}
+
+bool ProjectWindow::openSolution(QString &path) { return commands()->openSolution(this, path); }
+bool ProjectWindow::saveSolution() { return commands()->saveSolution(this); }
+void ProjectWindow::closeSolution() { commands()->closeSolution(this); }
+void ProjectWindow::cleanInformation(ProjectElement *element) { commands()->cleanInformation(this, element); }
+
+bool ProjectWindow::saveProjectItem(ProjectItem *node)
+{
+    if (!node)
+        return true;
+    if (node->isSolution() && node->element() && projectSystem && projectSystem->isModified(node->element(), false)) {
+        projectSystem->saveProjectFile(node->element());
+        return true;
+    }
+    if (node->isFile() || node->isSpecialFile())
+        return projectExplorerHost()->saveEditorOf(node->getFile());
+    return true;
+}
+
+ProjectItem *ProjectWindow::getTopProjectItem() const
+{
+    return ProjectItem::fromItem(m_listView->topLevelItem(0));
+}
 
 void ProjectWindow::rename()
 {
@@ -1164,7 +1230,7 @@ void ProjectWindow::rename()
 void ProjectWindow::itemRenamed(QTreeWidgetItem *item, int column)
 {
     ProjectItem *node = ProjectItem::fromItem(item);
-    if (node && column == 0 && node->text(0) != node->label())
+    if (node && column == 0 && node->renameEnabled())
         commands()->itemRenamed(this, node, node->text(0));
     for (ProjectItem *n : nodesInOrder())
         if (n->element())

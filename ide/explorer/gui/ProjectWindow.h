@@ -18,6 +18,8 @@
 #include <memory>
 
 class Bookmark;
+class ProjectItemDrag;
+class QMimeData;
 class OmbrelAction;
 class Path;
 class PropertyClass;
@@ -37,6 +39,12 @@ public:
     // The window's rules run first for a ProjectItem that opens, then the row opens.
     void setOpen(QTreeWidgetItem *item, bool open);
     ProjectWindow *projectWindow() const { return m_window; }
+    // A new drag object for the current node (the caller owns it); null without one.
+    ProjectItemDrag *dragObject();
+
+protected:
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 
 private:
     ProjectWindow *m_window;
@@ -80,6 +88,22 @@ public:
     // Forgets the kept file counts of the folders (after the tree changed).
     void invalidateFileCounts();
     int fileCount(ProjectElement *folder);
+
+    // --- editing, files and solutions (carried out by the installed commands) ---
+    ProjectItem *createFolder(ProjectItem *parent, const QString &name, const QString &filter);
+    ProjectItem *addFile(ProjectItem *parent, const QString &path);
+    // Loads the solution (a packaged one is unpacked first and the path set to its solution
+    // file); false when nothing was opened.
+    bool openSolution(QString &path);
+    bool saveSolution();
+    void closeSolution();
+    void cleanInformation(ProjectElement *element);
+    ProjectItem *getTopProjectItem() const;
+    // Saves what the node shows before it is compared or merged: a modified solution's file, or
+    // the modified editor of a file; true when nothing needed saving or the save worked.
+    bool saveProjectItem(ProjectItem *node);
+    // Dropped nodes are not taken: nothing in the tree accepts a drop.
+    void drop(ProjectItem *, const QMimeData *) {}
 
     // --- lookup and selection ---
     ProjectItem *selectedItem() const;
@@ -174,6 +198,10 @@ public slots:
     void paste();
     void rename();
     void del();
+    void remove() { del(); }
+    void removeSelectedItem();
+    void importSolution();
+    void runScript();
     void setActiveProject();
     void refresh();
     void collapseToProjects();
@@ -194,6 +222,8 @@ protected slots:
     void excludeFromBuild(bool enable);
     void newFolderClicked();
     void open();
+    void openFileFromProperty();
+    void openAll();
     void quickView();
     void doubleClick();
     void disassemble();

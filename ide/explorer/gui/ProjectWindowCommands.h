@@ -7,6 +7,7 @@
 #include <QString>
 
 class OmbrelPopupMenu;
+class ProjectElement;
 class ProjectItem;
 class ProjectWindow;
 
@@ -35,7 +36,19 @@ public:
     virtual void showProperties(ProjectWindow *, ProjectItem *, const QString &, const QString &) {}
     virtual void clearProperties(ProjectWindow *) {}
 
-    // Solution files.
+    virtual void openAll(ProjectWindow *, ProjectItem *) {}
+    virtual void openFileFromProperty(ProjectWindow *, ProjectItem *) {}
+    virtual void runScript(ProjectWindow *, ProjectItem *) {}
+    // After a clean: the build outputs and dependency nodes of the element and its following
+    // siblings, with everything below them, go.
+    virtual void cleanInformation(ProjectWindow *, ProjectElement *) {}
+
+    // Solution files. openSolution sets the path to the unpacked solution file of a packaged
+    // solution; false when nothing was opened.
+    virtual bool openSolution(ProjectWindow *, QString &) { return false; }
+    virtual bool saveSolution(ProjectWindow *) { return false; }
+    virtual void closeSolution(ProjectWindow *) {}
+    virtual void importSolution(ProjectWindow *, ProjectItem *) {}
     virtual void editProjectFileAsText(ProjectWindow *, ProjectItem *) {}
     virtual void saveProjectFileAs(ProjectWindow *, ProjectItem *) {}
     virtual void packageSolution(ProjectWindow *, ProjectItem *) {}
@@ -54,6 +67,12 @@ public:
     virtual void undo(ProjectWindow *) {}
     virtual void redo(ProjectWindow *) {}
     virtual void newFolder(ProjectWindow *, ProjectItem *) {}
+    // The folder node (an existing one of that name is reused) and the new file's node under a
+    // project or folder node; null when nothing was made.
+    virtual ProjectItem *createFolder(ProjectWindow *, ProjectItem *, const QString &, const QString &) { return nullptr; }
+    virtual ProjectItem *addFile(ProjectWindow *, ProjectItem *, const QString &) { return nullptr; }
+    // Takes the node (and its element) out of the tree, undoably.
+    virtual void removeSelectedItem(ProjectWindow *, ProjectItem *) {}
     // An in-place rename ended with the new text in column 0.
     virtual void itemRenamed(ProjectWindow *, ProjectItem *, const QString &) {}
     // The kind of the element on the node clipboard (-1 when it is empty), and the two lists.
