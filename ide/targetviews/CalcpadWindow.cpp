@@ -2,7 +2,6 @@
 
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
-#include "ide/debugviews/gui/DebugImmediateWindow.h"
 #include "ui/docking/output/TextLogWidget.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
 
@@ -62,14 +61,14 @@ CalcpadWindow::CalcpadWindow(const QString &title, const QPixmap &icon, const QS
     m_display->setObjectName(QStringLiteral("calcpad-display"));
     m_display->setFixedHeight(100);
     frameLayout()->addWidget(m_display, 0);
-    m_console = new DebugConsole(this);
+    m_console = new ConsoleWidget(this, nullptr);
     m_console->setObjectName(QStringLiteral("calcpad-console"));
-    m_console->log()->setFrameShape(QFrame::NoFrame);
+    m_console->setFrameShape(QFrame::NoFrame);
     frameLayout()->addWidget(m_console, 100);
     setFocusProxy(m_console);
     m_engine.hooks.showDisplay = [this](bool shown) { m_display->setVisible(shown); };
-    m_engine.hooks.clearConsole = [this] { m_console->log()->clear(); };
-    connect(m_console, &DebugConsole::inputReady, this, &CalcpadWindow::inputReady);
+    m_engine.hooks.clearConsole = [this] { m_console->clear(); };
+    connect(m_console, &ConsoleWidget::inputReady, this, &CalcpadWindow::inputReady);
     showState();
     m_console->startInput(QStringLiteral("> "));
 }
@@ -100,7 +99,7 @@ void CalcpadWindow::inputReady(const QString &text)
         for (const QString &token : tokens)
             process(token);
     } catch (const CalcpadError &e) {
-        m_console->log()->append(e.message + QLatin1Char('\n'));
+        m_console->append(e.message + QLatin1Char('\n'));
         m_engine.state = kept;
         showState();
     }

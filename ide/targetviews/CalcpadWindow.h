@@ -5,10 +5,9 @@
 
 #include "ide/targetviews/core/CalcpadEngine.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/output/ConsoleWidget.h"
 
 #include <QWidget>
-
-class DebugConsole;
 
 class CalcpadDisplay : public QWidget
 {
@@ -39,7 +38,7 @@ public:
 
     const CalcpadState &state() const { return m_engine.state; }
     CalcpadDisplay *display() const { return m_display; }
-    DebugConsole *console() const { return m_console; }
+    ConsoleWidget *console() const { return m_console; }
 
 private Q_SLOTS:
     void inputReady(const QString &text);
@@ -54,7 +53,7 @@ private:
 
     CalcpadEngine m_engine;
     CalcpadDisplay *m_display;
-    DebugConsole *m_console;
+    ConsoleWidget *m_console;
 };
 
 // The IDE's calculator pad ("Calcpad", dock name "CalcpadWindow", widget name

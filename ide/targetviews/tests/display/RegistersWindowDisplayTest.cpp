@@ -150,7 +150,7 @@ TEST(CalcpadDisplay, TypedLinesRunOnTheStack)
     pad.show();
     pad.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&pad));
-    QLineEdit *input = pad.console()->input();
+    ConsoleWidget *input = pad.console();
     clickAt(input->mapToGlobal(input->rect().center()));
     ASSERT_TRUE(waitFor([&] { return input->hasFocus(); }));
     xdotool({"type", ":dec 3 4 +"});
@@ -160,7 +160,7 @@ TEST(CalcpadDisplay, TypedLinesRunOnTheStack)
     EXPECT_EQ(pad.display()->state().stack.first(), 7u);
     xdotool({"type", "1 0 /"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(waitFor([&] { return pad.console()->log()->text().contains(QStringLiteral("Division by zero")); }));
+    ASSERT_TRUE(waitFor([&] { return pad.console()->text().contains(QStringLiteral("Division by zero")); }));
     EXPECT_EQ(pad.state().stack, QList<uint64_t>({7}));
     EXPECT_TRUE(input->hasFocus());
 }

@@ -46,9 +46,8 @@ void render(QWidget *widget, const QString &name)
 
 void type(CalcpadWindow &pad, const QString &line)
 {
-    QLineEdit *input = pad.console()->input();
-    input->setText(line);
-    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(pad.console(), line);
+    QTest::keyClick(pad.console(), Qt::Key_Return);
 }
 
 // The rows of text pixels (exactly the display's text colour) in the image, in device pixels.
@@ -82,14 +81,14 @@ TEST(CalcpadWindow, LinesRunFailuresReportAndNothingChanges)
     EXPECT_EQ(pad.display()->state(), pad.state());
     type(pad, QStringLiteral("5 0 /"));
     EXPECT_EQ(pad.state().stack, QList<uint64_t>({5}));
-    EXPECT_TRUE(pad.console()->log()->text().contains(QStringLiteral("Division by zero"))) << pad.console()->log()->text().toStdString();
-    EXPECT_TRUE(pad.console()->input()->text().isEmpty());
+    EXPECT_TRUE(pad.console()->text().contains(QStringLiteral("Division by zero"))) << pad.console()->text().toStdString();
+    EXPECT_TRUE(pad.console()->inputString().isEmpty());
     // :nodisp and :disp hide and show the display; "cls" clears the console, "new" the stack too.
     type(pad, QStringLiteral(":nodisp"));
     EXPECT_FALSE(pad.display()->isVisibleTo(&pad));
     type(pad, QStringLiteral(":disp cls"));
     EXPECT_TRUE(pad.display()->isVisibleTo(&pad));
-    EXPECT_FALSE(pad.console()->log()->text().contains(QStringLiteral("Division")));
+    EXPECT_FALSE(pad.console()->text().contains(QStringLiteral("Division")));
     EXPECT_EQ(pad.state().stack.size(), 1);
     type(pad, QStringLiteral("new"));
     EXPECT_TRUE(pad.state().stack.isEmpty());
@@ -97,7 +96,7 @@ TEST(CalcpadWindow, LinesRunFailuresReportAndNothingChanges)
     type(pad, QStringLiteral(":flt :16 1 2 +"));
     EXPECT_EQ(pad.state().mode, 16);
     EXPECT_EQ(pad.state().width, 32);
-    EXPECT_TRUE(pad.console()->log()->text().contains(QStringLiteral("Bad mode")));
+    EXPECT_TRUE(pad.console()->text().contains(QStringLiteral("Bad mode")));
 }
 
 TEST(CalcpadWindow, DisplayBadgesRowsAndAlignment)
