@@ -237,14 +237,16 @@ void HelpStore::appendChildren(HelpEntry *entry, const QDomElement &element, con
 
 void HelpStore::loadDefinitionContents(const QDomElement &contents, const QString &directory)
 {
+    // The first node makes the top-level entry; every later one becomes its child after the
+    // children made so far, so that the entries keep document order.
     HelpEntry *first = nullptr;
-    HelpEntry *previous = nullptr;
     for (QDomNode n = contents.firstChild(); !n.isNull(); n = n.nextSibling()) {
         HelpEntry *e;
         if (!first) {
             e = first = m_contents.create(nullptr, nullptr, QString(), QString(), QString());
         } else {
-            e = previous = m_contents.create(first, previous, QString(), QString(), QString());
+            HelpEntry *last = first->childCount() ? first->child(first->childCount() - 1) : nullptr;
+            e = m_contents.create(first, last, QString(), QString(), QString());
         }
         fillFromElement(e, n.toElement(), directory);
     }
