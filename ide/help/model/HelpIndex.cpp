@@ -59,6 +59,7 @@ HelpIndex::~HelpIndex() = default;
 
 void HelpIndex::clear()
 {
+    m_refs.clear();
     m_wordMap.clear();
     m_words.clear();
     m_lookup.clear();
@@ -76,14 +77,19 @@ void HelpIndex::addWord(const QString &word, HelpEntry *entry)
         if (m_lookupValid && !m_lookup.contains(word))
             m_lookup.insert(word, int(m_words.size()) - 1);
     }
-    for (HelpIndexPage &p : w->pages) {
-        if (page(p) == entry) {
-            ++p.count;
-            return;
-        }
+    // Every reference of a word in the builder's map was made here, one per entry, so the
+    // reference of an entry is found by its serial number instead of a walk over the pages.
+    const quint64 serial = entry ? entry->serial() : 0;
+    const auto key = std::make_pair(static_cast<const HelpIndexWord *>(w), serial);
+    if (const auto it = m_refs.constFind(key); it != m_refs.constEnd() && page(w->pages[*it]) == entry) {
+        ++w->pages[*it].count;
+        return;
     }
+    m_refs.insert(key, w->pages.size());
     HelpIndexPage p;
     p.serial = entry ? entry->serial() : 0;
+    p.entry = entry;
+    p.generation = m_contents.generation();
     if (entry && entry->hasId())
         p.id = entry->id();
     w->pages.append(p);
@@ -119,6 +125,10 @@ void HelpIndex::discard()
         }
         m_words.erase(keep, m_words.end());
     }
+    m_refs.clear();
+    for (auto it = m_wordMap.cbegin(); it != m_wordMap.cend(); ++it)
+        for (qsizetype i = 0; i < it.value()->pages.size(); ++i)
+            m_refs.insert(std::make_pair(static_cast<const HelpIndexWord *>(it.value()), it.value()->pages[i].serial), i);
     m_lookupValid = false;
 }
 
@@ -152,8 +162,14 @@ int HelpIndex::findPrefix(const QString &text) const
 
 HelpEntry *HelpIndex::page(HelpIndexPage &reference) const
 {
-    if (reference.serial)
-        return m_contents.entry(reference.serial);
+    if (reference.serial) {
+        // The pointer is good while no entry has been deleted since it was taken.
+        if (reference.entry && reference.generation == m_contents.generation())
+            return reference.entry;
+        reference.entry = m_contents.entry(reference.serial);
+        reference.generation = m_contents.generation();
+        return reference.entry;
+    }
     if (reference.entry && reference.generation == m_contents.generation())
         return reference.entry;
     reference.entry = m_contents.findId(reference.id);

@@ -138,6 +138,8 @@ private:
     std::vector<std::unique_ptr<HelpIndexWord>> m_words;
     // The builder's map (word to entry) and the query look-up (word to first entry).
     QHash<QString, HelpIndexWord *> m_wordMap;
+    // The builder's references by word and entry serial: the position in the word's pages.
+    QHash<std::pair<const HelpIndexWord *, quint64>, qsizetype> m_refs;
     mutable QHash<QString, int> m_lookup;
     mutable bool m_lookupValid = false;
     QStringList m_discard;

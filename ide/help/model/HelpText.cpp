@@ -173,11 +173,11 @@ void forEachPageWord(const QByteArray &text, const std::function<void(const QStr
                     i += step;
                 break;
             }
-            word.append(c);
+            word.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
             i += step;
         }
         if (!word.isEmpty())
-            sink(QString::fromLatin1(word).toLower());
+            sink(QString::fromLatin1(word));
         // The tag state starts again from the character at the resume position.
         inTag = false;
     }
