@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 HelpContentsWindow *helpContentsWindow = nullptr;
+// The origin of the words read from package caches (HelpStore::load).
+constexpr int packageCacheOrigin = 1;
 static HelpHost defaultHost;
 HelpHost *helpHost = &defaultHost;
 
@@ -275,6 +277,16 @@ bool HelpContentsWindow::urlIsInContents(const QString &url) const
     return m_store.contents().findUrl(url) != nullptr;
 }
 
+void HelpContentsWindow::indexWord(const QString &word, HelpEntry *entry)
+{
+    m_store.index().addWord(word, entry);
+}
+
+int HelpContentsWindow::findIndexWord(const QString &word) const
+{
+    return m_store.index().findExact(word.toLower());
+}
+
 QStringList HelpContentsWindow::path(const HelpEntry *entry) const
 {
     return m_store.contents().path(entry);
@@ -466,6 +478,8 @@ void HelpContentsWindow::populatePackages()
         root->setOpen(true);
         m_packageRoot = root->serial();
     }
+    // The words of the package caches read last time go with their entries.
+    m_store.index().removeOrigin(packageCacheOrigin);
     QList<Bookmark> docs = helpHost->packageDocuments();
     // Internal tags, then category, then title.
     std::stable_sort(docs.begin(), docs.end(), [](const Bookmark &a, const Bookmark &b) {
@@ -490,7 +504,7 @@ void HelpContentsWindow::populatePackages()
             package->setDragEnabled(true);
         }
         if (b.category() == QLatin1String("(Internal)")) {
-            m_store.load(b.url(), package);
+            m_store.load(b.url(), package, packageCacheOrigin);
             continue;
         }
         if (!category || b.category() != categoryName) {

@@ -108,6 +108,10 @@ public:
     HelpEntry *findURL(const QString &url) const;
     bool urlIsInContents(const QString &url) const;
     QStringList path(const HelpEntry *entry) const;
+    // One occurrence of the word on the entry's page, for the index builder.
+    void indexWord(const QString &word, HelpEntry *entry);
+    // The index position of the lower-cased word, or -1.
+    int findIndexWord(const QString &word) const;
     HelpEntry *syncContents(const QString &url);
     void updateActions();
     QTreeWidgetItem *getNextTopic() const;

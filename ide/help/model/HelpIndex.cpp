@@ -132,6 +132,16 @@ void HelpIndex::discard()
     m_lookupValid = false;
 }
 
+void HelpIndex::removeOrigin(int origin)
+{
+    if (!origin)
+        return;
+    m_words.erase(std::remove_if(m_words.begin(), m_words.end(),
+                                 [origin](const auto &w) { return w->origin == origin; }),
+                  m_words.end());
+    m_lookupValid = false;
+}
+
 void HelpIndex::rebuildLookup() const
 {
     m_lookup.clear();

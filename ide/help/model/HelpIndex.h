@@ -35,6 +35,8 @@ struct HelpIndexWord
 {
     QString word;
     QList<HelpIndexPage> pages;
+    // Who read the word from a cache (0: the installation's caches and the builder).
+    int origin = 0;
 };
 
 struct HelpSearchResult
@@ -98,6 +100,8 @@ public:
     // The patterns that `discard` removes words by; appended by definition files.
     QStringList &discardPatterns() { return m_discard; }
     void discard();
+    // Drops the words read with that origin (not 0).
+    void removeOrigin(int origin);
 
     // The first entry whose word is exactly the text (case-sensitive), or -1.
     int findExact(const QString &word) const;

@@ -190,7 +190,7 @@ void HelpStore::fill(HelpEntry *entry, const HelpCacheRecord &record, const QStr
     }
 }
 
-QString HelpStore::load(const QString &cachePath, HelpEntry *parent)
+QString HelpStore::load(const QString &cachePath, HelpEntry *parent, int origin)
 {
     QFile file(cachePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -206,6 +206,8 @@ QString HelpStore::load(const QString &cachePath, HelpEntry *parent)
     HelpEntry *root = m_contents.create(parent, nullptr, QString(), QString(), QString());
     fill(root, data.root, directory);
     root->setOpen(true);
+    for (HelpIndexWord &w : data.words)
+        w.origin = origin;
     m_index.appendLoaded(std::move(data.words));
     return QString();
 }
@@ -350,9 +352,10 @@ void HelpStore::processHtmlFile(const QString &url, HelpEntry *entry)
     if (url.isEmpty())
         return;
     const QString text = getFile(url, entry);
-    if (!m_indexedPages.contains(url)) {
+    if (!m_indexedSet.contains(url)) {
         addWordList(text.toLatin1(), entry);
         m_indexedPages.append(url);
+        m_indexedSet.insert(url);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,7 +68,9 @@ public:
     // Reads one cache under the parent entry (top level when none); its root entry goes first
     // among its siblings. A cache that cannot be opened or is damaged adds nothing; the reason
     // is returned (empty on success or when the file is missing).
-    QString load(const QString &cachePath, HelpEntry *parent = nullptr);
+    // The words of the cache are marked with the origin, so that a caller that reads caches again
+    // (the package documentation) can first drop the words of the earlier reading.
+    QString load(const QString &cachePath, HelpEntry *parent = nullptr, int origin = 0);
     // Reads one definition file; false (adding nothing) when the preprocessor cannot read it.
     bool loadDefinitionFile(const QString &path);
     // The contents part of a definition file, for the window's reader.
@@ -105,6 +108,7 @@ private:
     HelpIndex m_index;
     QStringList m_definitionFiles;
     QStringList m_indexedPages;
+    QSet<QString> m_indexedSet;
     QList<QuickLink> m_quickLinks;
     QHash<QString, QString> m_annotated;
     int m_processed = 0;

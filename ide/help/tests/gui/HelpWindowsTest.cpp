@@ -12,6 +12,7 @@
 #include "ui/toolkit/widgets/SearchBox.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -241,6 +242,13 @@ TEST_F(HelpWindows, ViewShowsPagesHighlightsFindsAndPrints)
         EXPECT_EQ(view.helpTextSize(), sizes[i]);
     }
 
+    // The dock window of the view.
+    HelpBrowser browser(nullptr);
+    EXPECT_EQ(browser.dockSite("Standard"), QStringLiteral("DockEditLeft"));
+    browser.helpView()->setSource(dir.filePath("p1.htm"), "Getting started");
+    render(&browser, "help-browser", QSize(500, 300));
+    EXPECT_EQ(browser.helpView()->helpHeader()->title(), QStringLiteral("Getting started"));
+
     // Printing: the page count the view reports equals the pages pdfinfo reads.
     view.setSource(dir.filePath("p2.htm"));
     for (int size : {0, 4}) {
@@ -337,7 +345,19 @@ TEST_F(HelpWindows, PackageDocumentationEntries)
         b.setInternalTags(tags);
         return b;
     };
-    packages.docs = {doc(dir.filePath("a.htm"), "A guide", "Package Documentation", "pkgA;Package A"),
+    // Package A brings an index cache too: a root entry with one page and one word.
+    {
+        QFile f(dir.filePath("pkga.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setVersion(QDataStream::Qt_3_3);
+        out << qint32(0) << qint32(1) << QString("Package A help") << QString() << qint32(900)
+            << qint32(0) << QString("Timers") << QString("timers.htm") << qint32(901)
+            << qint32(1) << QString("prescaler") << qint32(1) << qint32(901) << qint32(3);
+    }
+    const int wordsBefore = helpSystem->store().index().size();
+    packages.docs = {doc(dir.filePath("pkga.bin"), "cache", "(Internal)", "pkgA;Package A"),
+                     doc(dir.filePath("a.htm"), "A guide", "Package Documentation", "pkgA;Package A"),
                      doc(dir.filePath("b.htm"), "B guide", "Package Documentation", "pkgB;Package B"),
                      doc(dir.filePath("a2.htm"), "A notes", "Package Documentation", "pkgA;Package A")};
     helpHost = &packages;
@@ -350,11 +370,20 @@ TEST_F(HelpWindows, PackageDocumentationEntries)
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->title(), QStringLiteral("Package B")); // packages in reverse order
     HelpEntry *a = root->child(1);
-    ASSERT_EQ(a->childCount(), 1);
+    // The category goes first, before the cache's root entry that was read earlier.
+    ASSERT_EQ(a->childCount(), 2);
     EXPECT_EQ(a->child(0)->url(), QStringLiteral("dynamic://packages/docs/pkgA"));
     ASSERT_EQ(a->child(0)->childCount(), 2);
     EXPECT_EQ(a->child(0)->child(0)->title(), QStringLiteral("A guide"));
     EXPECT_EQ(a->child(0)->child(1)->title(), QStringLiteral("A notes"));
+    EXPECT_EQ(a->child(1)->title(), QStringLiteral("Package A help"));
+    // Reading the package caches again replaces their words instead of adding them twice, and
+    // the word finds the package's page.
+    EXPECT_EQ(helpSystem->store().index().size(), wordsBefore + 1);
+    const auto rows = helpSystem->store().index().search("prescaler");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].url, dir.filePath("timers.htm"));
+    EXPECT_EQ(rows[0].hits, QStringLiteral("3"));
     render(window.get(), "help-contents-packages", QSize(300, 360));
 }
 
