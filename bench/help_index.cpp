@@ -32,7 +32,7 @@ struct SyntheticCache
     SyntheticCache()
     {
         path = dir.filePath(QStringLiteral("contents.bin"));
-        QProcess::execute(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/helpcache/dravo_help_cache_writer"),
+        QProcess::execute(QStringLiteral(DRAVO_BINARY_DIR "/tests/tools/helpcache/helpcache"),
                           {QStringLiteral("--synthetic"), QStringLiteral("5000"), QStringLiteral("60000"),
                            QStringLiteral("5"), path});
     }
