@@ -5,6 +5,9 @@
 // JSON: {"quicklinks": [[title, url], ...], "root": {"title", "url", "id", "children": [...]},
 // "words": [{"word", "pages": [[id, count], ...]}]}. "quickLinkCount" (top level),
 // "childCount" (a record) and "pageCount" (a word) replace the real count, for damaged caches.
+#include "programs/launcher/ProgramBody.h"
+#include "tests/tools/helpcache/Usage.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -65,15 +68,13 @@ static void writeSynthetic(QDataStream &out, int entries, int words, int perWord
     }
 }
 
-int main(int argc, char **argv)
+int dravoProgramBody(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool synthetic = args.size() == 6 && args.at(1) == QLatin1String("--synthetic");
-    if (!synthetic && args.size() != 3) {
-        std::fprintf(stderr, "usage: helpcache <description.json> <out.bin> | --synthetic <entries> <words> <pages> <out.bin>\n");
-        return 2;
-    }
+    if (!synthetic && args.size() != 3)
+        return usage();
     QSaveFile file(args.last());
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "'%s': %s\n", qPrintable(args.last()), qPrintable(file.errorString()));
