@@ -1,0 +1,151 @@
+// The help's word index (keyword index) and the two searches over it: the full-text query of the
+// contents window, and the IDE's global find with breadcrumb titles, snippets and relevance.
+#pragma once
+
+#include "foundation/Bookmark.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class HelpContents;
+class HelpEntry;
+
+// One page of a word: the contents entry by id (from a cache) or by pointer (from the index
+// builder), and how often the word occurs there.
+struct HelpIndexPage
+{
+    qint32 id = 0;
+    qint32 count = 1;
+    // The resolved entry and the contents generation it was resolved in: a page reference never
+    // hands out an entry of a tree that has changed since.
+    HelpEntry *entry = nullptr;
+    quint64 generation = 0;
+    // A reference made for an entry (by the index builder) names it by its serial number.
+    quint64 serial = 0;
+};
+
+struct HelpIndexWord
+{
+    QString word;
+    QList<HelpIndexPage> pages;
+    // Who read the word from a cache (0: the installation's caches and the builder).
+    int origin = 0;
+};
+
+struct HelpSearchResult
+{
+    QString title;
+    QString url;
+    quint32 combinedHitCount = 0;
+    quint32 additions = 0;
+};
+
+// Kept sorted by URL: each hit costs one binary search.
+class HelpSearchResultList
+{
+public:
+    void addHitCount(const QString &title, const QString &url, int n);
+    const std::vector<HelpSearchResult> &results() const { return m_results; }
+    bool isEmpty() const { return m_results.empty(); }
+    // The results ordered as the search list shows them (most hits first; equal counts in
+    // descending URL order), each with its count in lower-case hexadecimal; empties the list.
+    struct Row
+    {
+        QString title;
+        QString url;
+        QString hits;
+    };
+    QList<Row> generateResults();
+    void clear() { m_results.clear(); }
+
+private:
+    std::vector<HelpSearchResult> m_results;
+};
+
+// A result of the global find: the bookmark handed to the find window's history, its HTML
+// snippet (null when the page could not be read) and its relevance.
+struct HelpSpotlightHit
+{
+    Bookmark bookmark{QString()};
+    QString content;
+    quint32 relevance = 0;
+};
+
+class HelpIndex
+{
+public:
+    explicit HelpIndex(HelpContents &contents);
+    ~HelpIndex();
+
+    // Limits on what a cache may hold; a larger count marks the cache as damaged.
+    HelpContents &contents() const { return m_contents; }
+
+    int size() const { return int(m_words.size()); }
+    const HelpIndexWord &at(int i) const { return *m_words[std::size_t(i)]; }
+
+    // Empties the index.
+    void clear();
+    // One occurrence of the word on the entry's page: the word's entry (made after the last one
+    // when the index builder has not seen the word), then its page reference.
+    void addWord(const QString &word, HelpEntry *entry);
+    // Appends the words of a cache as they were read (not merged, not in the builder's map).
+    void appendLoaded(std::vector<HelpIndexWord> &&words);
+    // The patterns that `discard` removes words by; appended by definition files.
+    QStringList &discardPatterns() { return m_discard; }
+    void discard();
+    // Drops the words read with that origin (not 0).
+    void removeOrigin(int origin);
+
+    // The first entry whose word is exactly the text (case-sensitive), or -1.
+    int findExact(const QString &word) const;
+    // The first entry whose word begins with the text ignoring case, or -1 (also for "").
+    int findPrefix(const QString &text) const;
+
+    // The page's entry, resolving the reference on first use.
+    HelpEntry *page(HelpIndexPage &reference) const;
+    // Adds (title, absolute URL, count) of each resolvable page of the word to the list.
+    void compilePages(int word, HelpSearchResultList &list);
+
+    // The full-text query: every word of the text (HelpText::getWordList), lower-cased, looked up
+    // exactly; the pages of the found words with summed counts.
+    QList<HelpSearchResultList::Row> search(const QString &query);
+
+    // Reads page data for the snippets; the default reads local files (UTF-8), and nothing
+    // for other URLs.
+    using PageReader = std::function<std::optional<QString>(const QString &url)>;
+    void setPageReader(PageReader reader) { m_reader = std::move(reader); }
+    // The global find over the index: the pages of the first word beginning with the text.
+    QList<HelpSpotlightHit> spotlightFind(const QString &text);
+
+    // The breadcrumb of a contents path (title, URL pairs): the titles of the last levels
+    // joined with " > ".
+    static QString breadcrumb(const QStringList &path);
+    // Where the word matches the key (its first run of letters, digits and '_' equals the key),
+    // or -1.
+    static int compareFuzzy(const QString &word, const QString &key);
+    // The keyword-in-context snippet of the words for the key.
+    static void highlight(QStringList &words, const QString &key);
+    // The snippet text of a page for the key: markup and headings removed, then highlight.
+    static QString snippet(const QString &page, const QString &key);
+
+private:
+    void rebuildLookup() const;
+
+    HelpContents &m_contents;
+    std::vector<std::unique_ptr<HelpIndexWord>> m_words;
+    // The builder's map (word to entry) and the query look-up (word to first entry).
+    QHash<QString, HelpIndexWord *> m_wordMap;
+    // The builder's references by word and entry serial: the position in the word's pages.
+    QHash<std::pair<const HelpIndexWord *, quint64>, qsizetype> m_refs;
+    mutable QHash<QString, int> m_lookup;
+    mutable bool m_lookupValid = false;
+    QStringList m_discard;
+    PageReader m_reader;
+};

@@ -1,0 +1,116 @@
+// The help store without widgets: the definition files and their index caches, the quick links,
+// the table of contents and the word index they fill, and the index builder that reads the
+// pages of the table of contents.
+#pragma once
+
+#include "ide/help/model/HelpContents.h"
+#include "ide/help/model/HelpIndex.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDomDocument;
+class QDomElement;
+class QDomNode;
+
+struct QuickLink
+{
+    QString title;
+    QString url;
+    bool operator==(const QuickLink &) const = default;
+};
+
+// What one index cache holds, read completely before anything of it is used.
+struct HelpCacheRecord
+{
+    QString title;
+    QString url;
+    qint32 id = 0;
+    std::vector<HelpCacheRecord> children;
+};
+
+struct HelpCacheData
+{
+    QList<QuickLink> quickLinks;
+    HelpCacheRecord root;
+    std::vector<HelpIndexWord> words;
+};
+
+// Reads an index cache (Qt 3 QDataStream layout: big-endian int32 and UTF-16 strings). Every
+// count is checked against the bytes left; a negative count reads as 0; nesting deeper than
+// maxCacheDepth is refused. Returns false with "'<file>': <what> at offset 0x<hex>: <detail>"
+// in error for a damaged cache, and then `data` must not be used.
+constexpr int maxCacheDepth = 200;
+bool readHelpCache(const QByteArray &bytes, const QString &fileName, HelpCacheData &data, QString *error);
+
+class HelpStore
+{
+public:
+    HelpStore();
+    ~HelpStore();
+
+    HelpContents &contents() { return m_contents; }
+    HelpIndex &index() { return m_index; }
+
+    // The definition files, in the order added, without duplicates.
+    void addDefinitionFile(const QString &path);
+    const QStringList &definitionFiles() const { return m_definitionFiles; }
+    // The cache of a definition file: its directory as written, "/", its name up to the first
+    // ".", ".bin".
+    static QString binFileName(const QString &definitionFile);
+
+    // Reads one cache under the parent entry (top level when none); its root entry goes first
+    // among its siblings. A cache that cannot be opened or is damaged adds nothing; the reason
+    // is returned (empty on success or when the file is missing).
+    // The words of the cache are marked with the origin, so that a caller that reads caches again
+    // (the package documentation) can first drop the words of the earlier reading.
+    QString load(const QString &cachePath, HelpEntry *parent = nullptr, int origin = 0);
+    // Reads one definition file; false (adding nothing) when the preprocessor cannot read it.
+    bool loadDefinitionFile(const QString &path);
+    // The contents part of a definition file, for the window's reader.
+    void loadDefinitionContents(const QDomElement &contents, const QString &directory);
+    void loadQuickLinks(const QDomNode &node);
+    const QList<QuickLink> &quickLinks() const { return m_quickLinks; }
+    // Empties the table of contents and the index.
+    void clear();
+    // Empties the table of contents, then reads the cache of every definition file that has one.
+    void initialize();
+
+    bool indexCacheUpToDate(const QString &cachePath, HelpEntry *entry);
+
+    // The index builder over the subtree of the entry (of the first top-level entry when none).
+    // Progress: started(total) once, then progress(done) per page entry.
+    void processHtmlFile(HelpEntry *entry = nullptr);
+    void processHtmlFile(const QString &url, HelpEntry *entry);
+    // Reads and preprocesses a page, titles an untitled entry and adds the heading sub-entries.
+    // Anchor names the page lacks are added to the text returned and kept with annotatedPage;
+    // installed page files are never rewritten.
+    QString getFile(const QString &url, HelpEntry *entry);
+    void addWordList(const QByteArray &text, HelpEntry *entry);
+    // The page text with the builder's anchor names, or a null string.
+    QString annotatedPage(const QString &url) const { return m_annotated.value(url); }
+    std::function<void(int)> started;
+    std::function<void(int)> progress;
+
+private:
+    void fill(HelpEntry *entry, const HelpCacheRecord &record, const QString &directory);
+    void fillFromElement(HelpEntry *entry, const QDomElement &element, const QString &directory);
+    void appendChildren(HelpEntry *entry, const QDomElement &element, const QString &directory);
+    void walk(HelpEntry *entry);
+
+    HelpContents m_contents;
+    HelpIndex m_index;
+    QStringList m_definitionFiles;
+    QStringList m_indexedPages;
+    QSet<QString> m_indexedSet;
+    QList<QuickLink> m_quickLinks;
+    QHash<QString, QString> m_annotated;
+    int m_processed = 0;
+    static qint32 s_entryCounter;
+};

@@ -1,0 +1,176 @@
+// The full-text query and the global find over a cache of the fixture help tree, against an
+// independent Python model of the ranking, breadcrumbs and snippets; the snippet and breadcrumb
+// rules as tables.
+#include "ide/help/model/HelpStore.h"
+#include "ide/help/tests/HelpTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList queries = {
+    "printf scanf", "PRINTF", "the", "startup width", "unused", "nothing here", "", "printf printf",
+    "x = printf; width", "scanf the startup",
+};
+const QStringList spotlights = {"pri", "PRINTF", "start", "wid", "sc", "zz", "th"};
+
+TEST(HelpSearch, RankingAndSnippetsEqualTheModel)
+{
+    QTemporaryDir dir;
+    // A copy of the fixture pages with the cache beside them, so that its relative URLs name them.
+    const QString fixture = fixtureDirectory();
+    QDir().mkpath(dir.filePath("guide"));
+    for (const char *page : {"start.htm", "guide/lib.htm", "guide/printf.htm", "guide/width.htm",
+                                "guide/flags.htm", "guide/padding.htm", "guide/startup.htm"})
+        ASSERT_TRUE(QFile::copy(fixture + "/" + page, dir.filePath(page))) << page;
+    const QString bin = dir.filePath("contents.bin");
+    writeCache(readFileBytes(fixture + "/cache.json"), bin);
+    QFile q(dir.filePath("queries.txt")), s(dir.filePath("spot.txt"));
+    ASSERT_TRUE(q.open(QIODevice::WriteOnly) && s.open(QIODevice::WriteOnly));
+    q.write(queries.join('\n').toUtf8() + "\n");
+    s.write(spotlights.join('\n').toUtf8() + "\n");
+    q.close();
+    s.close();
+    const QJsonObject model = QJsonDocument::fromJson(runTool("python3", {
+        QStringLiteral(DRAVO_TEST_DATA "/../oracle/help_rank.py"), fixture + "/cache.json", dir.path(), q.fileName(), s.fileName()})).object();
+    ASSERT_EQ(model["queries"].toArray().size(), queries.size());
+    ASSERT_EQ(model["spotlight"].toArray().size(), spotlights.size());
+
+    HelpStore store;
+    EXPECT_EQ(store.load(bin), QString());
+
+    for (int i = 0; i < queries.size(); ++i) {
+        QJsonArray rows;
+        for (const auto &r : store.index().search(queries.at(i)))
+            rows.append(QJsonArray{r.title, r.url, r.hits});
+        const QJsonArray expected = model["queries"].toArray().at(i).toArray();
+        EXPECT_EQ(rows, expected) << "query '" << queries.at(i).toStdString() << "'\n"
+                                  << QJsonDocument(rows).toJson().toStdString();
+    }
+    for (int i = 0; i < spotlights.size(); ++i) {
+        QJsonArray hits;
+        for (const HelpSpotlightHit &h : store.index().spotlightFind(spotlights.at(i))) {
+            EXPECT_EQ(h.bookmark.channel(), QStringLiteral("Index"));
+            hits.append(QJsonArray{h.bookmark.url(), h.bookmark.title(),
+                                   h.content.isNull() ? QJsonValue() : QJsonValue(h.content), int(h.relevance)});
+        }
+        const QJsonArray expected = model["spotlight"].toArray().at(i).toArray();
+        EXPECT_EQ(hits, expected) << "spotlight '" << spotlights.at(i).toStdString() << "'\n"
+                                  << QJsonDocument(hits).toJson().toStdString();
+    }
+}
+
+TEST(HelpSearch, SnippetRules)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList words;
+        const char *key;
+        QStringList expected;
+    } cases[] = {
+        {"clause end stops the trailing context", {"Use", "the", "printf", "function."}, "printf",
+         {"Use", "the", "<b>printf</b>", "function.", "..."}},
+        {"context starts after a sentence end", {"One", "two.", "Call", "printf", "now"}, "printf",
+         {"...", "Call", "<b>printf</b>", "now"}},
+        {"trailing context runs out: no ellipsis", {"a", "printf", "b", "c"}, "printf", {"a", "<b>printf</b>", "b", "c"}},
+        {"at most five words back", {"a", "b", "c", "d", "e", "f", "g", "printf"}, "printf",
+         {"...", "c", "d", "e", "f", "g", "<b>printf</b>"}},
+        {"punctuation around the word", {"see", "(printf),"}, "printf", {"see", "(<b>printf</b>),"}},
+        {"sprintf does not match", {"sprintf", "x"}, "printf", {"sprintf", "x"}},
+    };
+    for (const Case &c : cases) {
+        QStringList w = c.words;
+        HelpIndex::highlight(w, QString::fromLatin1(c.key));
+        EXPECT_EQ(w, c.expected) << c.name;
+    }
+    QStringList many;
+    for (int i = 0; i < 50; ++i)
+        many.append(QString::number(i));
+    QStringList none = many;
+    HelpIndex::highlight(none, "printf");
+    EXPECT_EQ(none, many.mid(0, 30));
+
+    EXPECT_EQ(HelpIndex::compareFuzzy("_main", "_main"), 0);
+    EXPECT_EQ(HelpIndex::compareFuzzy("--x", "x"), 2);
+    EXPECT_EQ(HelpIndex::compareFuzzy("(printf),", "printf"), 1);
+    EXPECT_EQ(HelpIndex::compareFuzzy("sprintf", "printf"), -1);
+}
+
+TEST(HelpSearch, BreadcrumbByDepth)
+{
+    auto path = [](int depth) {
+        QStringList p;
+        for (int i = 1; i <= depth; ++i)
+            p << QStringLiteral("%1. L%1").arg(i) << QStringLiteral("u%1").arg(i);
+        return p;
+    };
+    struct Case
+    {
+        int depth;
+        const char *expected;
+    } cases[] = {
+        {1, "L1"},
+        {2, "L1 > L2"}, // the whole path: no start before the first element
+        {3, "L2 > L3"},
+        {4, "L3 > L4"},
+        {5, "L2 > L3 > L4 > L5"},
+        {6, "L3 > L4 > L5 > L6"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HelpIndex::breadcrumb(path(c.depth)), QString::fromLatin1(c.expected)) << c.depth;
+}
+
+TEST(HelpSearch, ResultListAndWordIndex)
+{
+    HelpSearchResultList list;
+    list.addHitCount("A", "a", 1);
+    list.addHitCount("B", "b", 10);
+    list.addHitCount("C", "c", 26);
+    list.addHitCount("A2", "a", 0);
+    ASSERT_EQ(list.results().size(), 3u);
+    EXPECT_EQ(list.results()[0].additions, 2u);
+    EXPECT_EQ(list.results()[0].title, QStringLiteral("A"));
+    const auto rows = list.generateResults();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].hits, QStringLiteral("1a"));
+    EXPECT_EQ(rows[1].hits, QStringLiteral("a"));
+    EXPECT_EQ(rows[2].hits, QStringLiteral("1"));
+    EXPECT_TRUE(list.isEmpty());
+
+    HelpContents contents;
+    contents.setRootDirectory("/r");
+    HelpEntry *p = contents.create(nullptr, nullptr, "P", "p.htm", "");
+    HelpEntry *q = contents.create(nullptr, p, "Q", "q.htm", "");
+    HelpIndex index(contents);
+    index.addWord("printf", p);
+    index.addWord("printf", p);
+    index.addWord("printf", q);
+    index.addWord("print", q);
+    ASSERT_EQ(index.size(), 2);
+    ASSERT_EQ(index.at(0).pages.size(), 2);
+    EXPECT_EQ(index.at(0).pages[0].count, 2);
+    EXPECT_EQ(index.at(0).pages[1].count, 1);
+    EXPECT_EQ(index.findExact("print"), 1);
+    EXPECT_EQ(index.findPrefix("PRI"), 0);
+    EXPECT_EQ(index.findPrefix(""), -1);
+    index.discardPatterns() << "^print$";
+    index.discard();
+    EXPECT_EQ(index.size(), 1);
+    EXPECT_EQ(index.findExact("print"), -1);
+    // A reference to a deleted entry is not handed out again.
+    contents.remove(q);
+    HelpSearchResultList after;
+    index.compilePages(0, after);
+    ASSERT_EQ(after.results().size(), 1u);
+    EXPECT_EQ(after.results()[0].url, QStringLiteral("/r/html/p.htm"));
+}
+
+} // namespace
