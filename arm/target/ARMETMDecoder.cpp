@@ -81,8 +81,42 @@ void ARMETMDecoder::Thumb2BranchConditional(unsigned, int offset)
         branchOffset = signExtend(unsigned(offset), 21);
 }
 
+namespace {
+
+// Thumb instructions that write the PC from a register or memory, whose target only a branch
+// packet gives: mask, value of the first halfword, and for 32-bit ones of the second.
+struct IndirectBranchRow
+{
+    bool wide;
+    unsigned mask1, value1, mask2, value2;
+};
+
+const IndirectBranchRow kIndirectBranches[] = {
+    // 16-bit: BX/BLX Rm; POP with the PC; ADD or MOV (high registers) with Rd = PC.
+    {false, 0xFF00, 0x4700, 0, 0},
+    {false, 0xFF00, 0xBD00, 0, 0},
+    {false, 0xFD87, 0x4487, 0, 0},
+    // 32-bit: LDM/POP.W with the PC in the list; LDR.W with Rt = PC (literal included);
+    // TBB/TBH; SUBS PC, LR.
+    {true, 0xFE50, 0xE810, 0x8000, 0x8000},
+    {true, 0xFF70, 0xF850, 0xF000, 0xF000},
+    {true, 0xFFF0, 0xE8D0, 0xFFE0, 0xF000},
+    {true, 0xFFFF, 0xF3DE, 0xFF00, 0x8F00},
+};
+
+bool writesPCIndirectly(unsigned first, unsigned second, bool wide)
+{
+    for (const IndirectBranchRow &row : kIndirectBranches)
+        if (row.wide == wide && (first & row.mask1) == row.value1 && (second & row.mask2) == row.value2)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool ARMETMDecoder::getNextThumb2Address(unsigned address, bool taken, unsigned &next)
 {
+    lastWasIndirect = false;
     const unsigned a = address & ~1u;
     unsigned first = 0;
     if (!getInstruction(a, false, first))
@@ -100,10 +134,13 @@ bool ARMETMDecoder::getNextThumb2Address(unsigned address, bool taken, unsigned 
         }
         decodeThumbInstruction(second);
         m_thumb32Pending = false;
+        lastWasIndirect = taken && writesPCIndirectly(first & 0xFFFF, second & 0xFFFF, true);
         // A v4T..v6 BL/BLX pair is two halfwords whose prefix already counts the second one.
         length = ARM::hasThumb2(m_architecture) ? 4 : 2;
         if (!taken && length == 2)
             length = 4;
+    } else {
+        lastWasIndirect = taken && writesPCIndirectly(first & 0xFFFF, 0, false);
     }
     next = (a + length + (taken ? unsigned(branchOffset) : 0u)) | 1u;
     return true;
@@ -334,7 +371,8 @@ bool ARMETMDecoder::getAsync(ETMv3Packet &packet)
             break;
         }
     }
-    synchronized = false;
+    // Only the byte alignment is restored: the address stays as it was, as for a periodic
+    // synchronisation, where the I-sync follows at once.
     return ended;
 }
 
@@ -352,7 +390,10 @@ bool ARMETMDecoder::getIsync(ETMv3Packet &packet)
         address |= unsigned(b) << (8 * k);
     }
     currentAddress = address;
+    packetAddress = address;
     synchronized = true;
+    addressKnown = true;
+    awaitingBranch = false;
     packet.address = address;
     return true;
 }
@@ -378,7 +419,9 @@ bool ARMETMDecoder::getException(ETMv3Packet &packet)
 bool ARMETMDecoder::getBranch(unsigned header, ETMv3Packet &packet)
 {
     packet.kind = ETMv3Packet::BranchAddress;
-    unsigned address = replaceBits(currentAddress, 1, 6, header >> 1);
+    // The bits a packet leaves out are those of the last address a packet gave, not of the
+    // address the decoder has followed to since.
+    unsigned address = replaceBits(packetAddress, 1, 6, header >> 1);
     unsigned char b = header;
     unsigned n = 1;
     bool exception = false;
@@ -400,8 +443,13 @@ bool ARMETMDecoder::getBranch(unsigned header, ETMv3Packet &packet)
             break;
         }
     }
-    currentAddress = address;
+    packetAddress = address;
     packet.address = address;
+    if (synchronized) {
+        currentAddress = address;
+        addressKnown = true;
+        awaitingBranch = false;
+    }
     if (exception)
         return getException(packet);
     return true;
@@ -413,17 +461,17 @@ void ARMETMDecoder::decodeV3Trace()
     while (getNextTraceByte(header)) {
         ETMv3Packet packet;
         packet.header = header;
-        packet.synchronized = synchronized;
+        packet.synchronized = synchronized && addressKnown;
         bool complete = true;
         if (header == 0x00) {
             complete = getAsync(packet);
         } else if (header == 0x08) {
             complete = getIsync(packet);
-        } else if (!synchronized) {
-            continue;
         } else if ((header & 0x83) == 0x80 || (header & 0x83) == 0x82) {
             // Format 1 (1NEEEE00): E atoms then an optional N; format 2 (1000AB10): two atoms, E
-            // where the bit is 0.
+            // where the bit is 0. Each atom is one instruction, followed while the address is
+            // known; an instruction that cannot be fetched leaves a break and the address
+            // unknown until the next branch packet or I-sync.
             const bool format1 = (header & 0x83) == 0x80;
             packet.kind = format1 ? ETMv3Packet::PHeaderFormat1 : ETMv3Packet::PHeaderFormat2;
             if (format1) {
@@ -436,20 +484,34 @@ void ARMETMDecoder::decodeV3Trace()
             }
             packetDecoded(packet);
             for (unsigned k = 0; k < packet.atomCount && synchronized; ++k) {
-                result.push_back(currentAddress);
+                if (!addressKnown) {
+                    // Atoms after an indirect branch that no branch packet followed: the
+                    // program is lost until one comes.
+                    if (awaitingBranch) {
+                        result.push_back(kBreak);
+                        awaitingBranch = false;
+                    }
+                    break;
+                }
                 unsigned next = 0;
                 if (getNextThumb2Address(currentAddress, packet.atomExecuted & (1u << k), next)) {
+                    result.push_back(currentAddress);
                     currentAddress = next;
+                    if (lastWasIndirect) {
+                        addressKnown = false;
+                        awaitingBranch = true;
+                    }
                 } else {
                     result.push_back(kBreak);
-                    synchronized = false;
+                    addressKnown = false;
                 }
             }
             continue;
         } else if (header & 1) {
             complete = getBranch(header, packet);
         } else {
-            message(QString::asprintf("unknown packet 0x%02x\n", header));
+            if (synchronized)
+                message(QString::asprintf("unknown packet 0x%02x\n", header));
             packet.kind = ETMv3Packet::Unknown;
         }
         if (!complete)

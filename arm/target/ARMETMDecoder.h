@@ -67,7 +67,7 @@ public:
         unsigned atomExecuted = 0;  // bit k set: atom k is E
         bool exception = false;     // branch: exception information followed
         unsigned exceptionNumber = 0;
-        bool synchronized = false;  // whether the decoder followed it (an I-sync has been seen)
+        bool synchronized = false;  // whether the decoder knew the address when it came
     };
 
     static constexpr unsigned kBreak = 0xFFFFFFFF;
@@ -95,7 +95,8 @@ public:
 
     // The address of the instruction after the Thumb instruction at address (bit 0 ignored), the
     // result with bit 0 set: sequential, or a direct branch's target when taken. An instruction
-    // that failed its condition (an N atom) goes on to the next one, whatever its kind. False
+    // that failed its condition (an N atom) goes on to the next one, whatever its kind. An
+    // executed indirect branch gives the sequential address and sets lastWasIndirect. False
     // when an instruction cannot be fetched.
     bool getNextThumb2Address(unsigned address, bool taken, unsigned &next);
 
@@ -129,7 +130,15 @@ protected:
     int branchOffset = 0;
     std::vector<unsigned> &result;
 
-    // ETMv3 state.
+    // ETMv3 state: the address followed to, the last address a packet gave (what a branch
+    // packet's missing bits come from), whether an I-sync has come and whether the followed
+    // address is known (not since an instruction could not be fetched).
     unsigned currentAddress = 0;
+    unsigned packetAddress = 0;
     bool synchronized = false;
+    bool addressKnown = false;
+    // An executed indirect branch left the address to the branch packet that should follow.
+    bool awaitingBranch = false;
+    // Set by getNextThumb2Address: the instruction followed was an executed indirect branch.
+    bool lastWasIndirect = false;
 };

@@ -28,6 +28,8 @@ public:
     void instruction(std::uint32_t address, unsigned length, bool executed, std::uint32_t next, bool direct);
     // A branch address packet with exception information (number 0 to 511).
     void exception(std::uint32_t target, unsigned number);
+    // A branch address packet alone.
+    void branchTo(std::uint32_t target) { branch(target, false, 0); }
     // Writes the atoms still held.
     void flush();
 
