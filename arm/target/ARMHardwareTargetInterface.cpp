@@ -253,6 +253,9 @@ void ARMHardwareTargetInterface::setMaximumJTAGFrequency(unsigned)
 
 bool ARMHardwareTargetInterface::connect(const QString &connection, bool identify)
 {
+    // A connect without a disconnect first must not leave the old interface behind.
+    if (debugInterface)
+        disconnect();
     debugAccessCount = 0;
     try {
         debugInterface = createDebugInterface(connection, m_debugInterfaceType, coreType());
@@ -326,8 +329,16 @@ void ARMHardwareTargetInterface::disconnect()
 
 // ---- reset, attach, scripts ------------------------------------------------------------------------
 
+ARMDebugInterface &ARMHardwareTargetInterface::connectedInterface() const
+{
+    if (!debugInterface)
+        throw HException("No ARM debug interface");
+    return *debugInterface;
+}
+
 void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
 {
+    connectedInterface();
     debugAccessCount = 0;
     registers()->reset();
     pushRegisterSet();
@@ -354,6 +365,7 @@ void ARMHardwareTargetInterface::reset(bool stop, bool forLoader)
 
 bool ARMHardwareTargetInterface::attach()
 {
+    connectedInterface();
     debugAccessCount = 0;
     debugInterface->attach();
     executeTargetTraceInitializeScript();
@@ -438,24 +450,24 @@ void ARMHardwareTargetInterface::removeTracepoint(ARMTracepoint *tracepoint)
 void ARMHardwareTargetInterface::accessETMRegister(bool read, unsigned reg, unsigned &value)
 {
     if (read)
-        value = debugInterface->getETMRegister(reg);
+        value = connectedInterface().getETMRegister(reg);
     else
-        debugInterface->setETMRegister(reg, value);
+        connectedInterface().setETMRegister(reg, value);
 }
 
 unsigned ARMHardwareTargetInterface::readETBRegister(unsigned reg)
 {
-    return debugInterface->getETBRegister(reg);
+    return connectedInterface().getETBRegister(reg);
 }
 
 void ARMHardwareTargetInterface::writeETBRegister(unsigned reg, unsigned value)
 {
-    debugInterface->setETBRegister(reg, value);
+    connectedInterface().setETBRegister(reg, value);
 }
 
 void ARMHardwareTargetInterface::readETBData(unsigned count, unsigned *words)
 {
-    debugInterface->getETBData(count, words);
+    connectedInterface().getETBData(count, words);
 }
 
 void ARMHardwareTargetInterface::startTrace()

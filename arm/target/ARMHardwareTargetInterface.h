@@ -218,6 +218,8 @@ protected:
 
 private:
     void makeProperties();
+    // The debug interface; HException "No ARM debug interface" on a target that is not connected.
+    ARMDebugInterface &connectedInterface() const;
 
     PropertyClass *loaderEraseAllTimeoutClass;
     TargetInterfacePropertyValue *loaderEraseAllTimeoutValue;

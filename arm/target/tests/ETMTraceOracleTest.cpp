@@ -5,6 +5,11 @@
 #include "arm/target/tests/oracle/OpenCsd.h"
 #include "tests/emulated/EmulatedEtm.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -245,6 +250,143 @@ TEST_F(ETMTraceOracle, RecordedProgramRuns)
         EXPECT_EQ(listing(b.ours).toStdString(), listing(b.oracle.addresses).toStdString());
         EXPECT_EQ(listing(b.ours).toStdString(), listing(trace.addresses).toStdString());
     }
+}
+
+// The trace decode library's own lister over a snapshot of a capture: an ETB of 128
+// words that wrapped, so the read-out starts in the middle of the trace and both decoders find
+// their way in at the next synchronisation. The lister's packets and instruction ranges are read
+// from its output.
+struct ListerOutput
+{
+    QStringList packets;
+    std::vector<unsigned> addresses;
+    bool ok = false;
+};
+
+ListerOutput runTrcPktLister(const QByteArray &frames, const QByteArray &image)
+{
+    ListerOutput out;
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const bool written =
+        write("snapshot.ini", "[snapshot]\nversion=1.0\n\n[device_list]\ndevice0=cpu_0.ini\ndevice1=etm_0.ini\n\n"
+                              "[trace]\nmetadata=trace.ini\n")
+        && write("cpu_0.ini", QStringLiteral("[device]\nname=cpu_0\nclass=core\ntype=Cortex-M3\n\n[regs]\n"
+                                             "PC(size:32)=0x%1\n\n[dump1]\nfile=image.bin\naddress=0x%1\n"
+                                             "length=0x%2\n")
+                                  .arg(TraceProgram::kBase, 0, 16)
+                                  .arg(image.size(), 0, 16)
+                                  .toLatin1())
+        && write("etm_0.ini", QStringLiteral("[device]\nname=ETM_0\nclass=trace_source\ntype=ETM3.4\n\n[regs]\n"
+                                             "ETMCR=0x00000000\nETMCCER=0x00000000\nETMIDR=0x4114F240\n"
+                                             "ETMTRACEIDR=0x%1\n")
+                                  .arg(kTraceId, 8, 16, QLatin1Char('0'))
+                                  .toLatin1())
+        && write("trace.ini", "[trace_buffers]\nbuffers=buffer0\n\n[buffer0]\nname=ETB_0\nfile=trace.bin\n"
+                              "format=coresight\n\n[source_buffers]\nETM_0=ETB_0\n\n[core_trace_sources]\n"
+                              "cpu_0=ETM_0\n")
+        && write("image.bin", image) && write("trace.bin", frames);
+    if (!written) {
+        ADD_FAILURE() << "cannot write the snapshot";
+        return out;
+    }
+    QProcess lister;
+    lister.start("trc_pkt_lister", {"-ss_dir", dir.path(), "-decode", "-logstdout"});
+    if (!lister.waitForFinished(60000) || lister.exitCode() != 0) {
+        ADD_FAILURE() << "trc_pkt_lister did not run (libopencsd-bin, scripts/install-deps): "
+                      << lister.errorString().toStdString();
+        return out;
+    }
+    // Idx:<n>; ID:<id>; [<bytes>];\t<NAME> : <text>; <details>
+    // Idx:<n>; ID:<id>; OCSD_GEN_TRC_ELEM_<KIND>(<details>)
+    static const QRegularExpression packetLine(QStringLiteral("^Idx:\\d+; ID:[0-9a-f]+; \\[[^\\]]*\\];\\t(\\w+) :(.*)$"));
+    static const QRegularExpression address(QStringLiteral("Addr=0x([0-9a-fA-F]+)"));
+    static const QRegularExpression range(
+        QStringLiteral("INSTR_RANGE\\(exec range=0x([0-9a-f]+):\\[0x([0-9a-f]+)\\] num_i\\((\\d+)\\)"));
+    const QByteArray listed = lister.readAllStandardOutput();
+    if (qEnvironmentVariableIsSet("DRAVO_SHOW_LISTER"))
+        std::cerr << listed.constData();
+    for (const QByteArray &raw : listed.split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        const QRegularExpressionMatch p = packetLine.match(QString::fromLatin1(raw));
+        if (p.hasMatch()) {
+            const QString kind = p.captured(1);
+            const QString text = p.captured(2);
+            const QString hex = QStringLiteral("0x%1").arg(address.match(text).captured(1).toUInt(nullptr, 16) & ~1u,
+                                                           8, 16, QLatin1Char('0'));
+            if (kind == "A_SYNC")
+                out.packets << "A-sync";
+            else if (kind == "I_SYNC")
+                out.packets << "I-sync " + hex;
+            else if (kind == "P_HDR")
+                out.packets << "P-header " + text.section(';', -1).trimmed();
+            else if (kind == "BRANCH_ADDRESS")
+                out.packets << "branch " + hex;
+            else if (kind == "NOTSYNC" || kind == "INCOMPLETE_EOT") {
+                // bytes before the alignment, an unfinished packet at the end: not packets
+            } else
+                out.packets << "other " + kind;
+            continue;
+        }
+        const QRegularExpressionMatch r = range.match(line);
+        if (r.hasMatch()) {
+            unsigned a = r.captured(1).toUInt(nullptr, 16);
+            const unsigned end = r.captured(2).toUInt(nullptr, 16);
+            const unsigned n = r.captured(3).toUInt();
+            for (unsigned k = 0; k < n && a < end; ++k) {
+                out.addresses.push_back(a | 1);
+                const int offset = int(a - TraceProgram::kBase);
+                const unsigned hw = static_cast<unsigned char>(image[offset]) | (static_cast<unsigned char>(image[offset + 1]) << 8);
+                a += (hw >> 11) >= 0x1D ? 4 : 2;
+            }
+        } else if (line.contains("OCSD_GEN_TRC_ELEM_ADDR_NACC") || line.contains("OCSD_GEN_TRC_ELEM_ADDR_UNKNOWN")) {
+            out.addresses.push_back(0xFFFFFFFFu);
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+TEST_F(ETMTraceOracle, TrcPktListerAgreesOnAWrappedETBCapture)
+{
+    const RecordedTrace run = recordCortexMTrace(program->image, TraceProgram::kBase, program->entry(), 0x20001000,
+                                                 program->stop(), 20000, false, 100);
+    // In pieces between data of the reserved source, so that ID changes recur as a formatter
+    // shared with other sources gives them, and the read-out finds one soon.
+    QList<QPair<unsigned, QByteArray>> chunks;
+    for (int k = 0; k < run.packets.size(); k += 29) {
+        chunks.append({kTraceId, run.packets.mid(k, 29)});
+        chunks.append({0x7D, QByteArray(1, '\x33')});
+    }
+    EmulatedEtb etb(128);
+    etb.capture(formatterFrames(chunks));
+    ASSERT_TRUE(etb.m_full) << "the capture should wrap";
+    // Oldest word first, as the ETB read-out gives them.
+    QByteArray frames;
+    for (unsigned k = 0; k < etb.m_ram.size(); ++k) {
+        const unsigned w = etb.m_ram[(etb.m_writePointer + k) % etb.m_ram.size()];
+        for (int b = 0; b < 4; ++b)
+            frames.append(char(w >> (8 * b)));
+    }
+    const ListerOutput lister = runTrcPktLister(frames, program->image);
+    ASSERT_TRUE(lister.ok);
+    QStringList packets;
+    const std::vector<unsigned> ours =
+        decodeETMv3(frames, false, true, kTraceId, TraceProgram::kBase, program->image, &packets);
+    ASSERT_FALSE(lister.addresses.empty());
+    // Before the first alignment the packet boundaries are unknown: the lister shows nothing
+    // there, our list starts with whatever the bytes looked like.
+    const int firstSync = int(packets.indexOf("A-sync"));
+    ASSERT_GE(firstSync, 0);
+    EXPECT_EQ(packets.mid(firstSync).join(" | ").toStdString(), lister.packets.join(" | ").toStdString());
+    EXPECT_EQ(listing(ours).toStdString(), listing(lister.addresses).toStdString());
+    // And they are the last instructions the core executed.
+    ASSERT_LE(ours.size(), run.addresses.size());
+    EXPECT_EQ(listing(ours).toStdString(),
+              listing(std::vector<unsigned>(run.addresses.end() - long(ours.size()), run.addresses.end())).toStdString());
 }
 
 } // namespace

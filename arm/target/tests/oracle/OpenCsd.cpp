@@ -122,7 +122,7 @@ OpenCsdResult decodeWithOpenCsd(const OpenCsdInput &input)
     config.core_prof = profile_CortexM;
     unsigned char id = 0;
     ocsd_err_t err = ocsd_dt_create_decoder(tree, OCSD_BUILTIN_DCD_ETMV3, OCSD_CREATE_FLG_FULL_DECODER, &config, &id);
-    if (err == OCSD_OK)
+    if (err == OCSD_OK && input.listPackets)
         err = ocsd_dt_attach_packet_callback(tree, id, OCSD_C_API_CB_PKT_MON, (void *)&packetIn, &context);
     if (err == OCSD_OK)
         err = ocsd_dt_set_gen_elem_outfn(tree, &elementIn, &context);

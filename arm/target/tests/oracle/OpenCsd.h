@@ -25,6 +25,8 @@ struct OpenCsdInput
     std::uint32_t etmcr = 0;
     std::uint32_t etmidr = 0x4114F240;
     std::uint32_t ccer = 0;
+    // false: the executed addresses only (no packet list).
+    bool listPackets = true;
 };
 
 struct OpenCsdResult

@@ -2,6 +2,10 @@
    pointers (indirect branches), a switch (a table branch at -O2), conditional branches,
    CBZ/CBNZ and IT blocks. Linked at one address with its data, no start-up code. */
 
+#ifndef ITERATIONS
+#define ITERATIONS 40
+#endif
+
 typedef int (*op_t)(int, int);
 
 __attribute__((noinline)) static int add(int a, int b) { return a + b; }
@@ -50,7 +54,7 @@ __attribute__((noinline)) int firstZero(const int *p, int n)
 int main(void)
 {
     int acc = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < ITERATIONS; ++i) {
         acc += ops[i % 3](acc, i);
         acc = clamp(acc, -1000, 1000);
         results[i & 15] = classify(acc + i);
