@@ -458,7 +458,24 @@ bool ARMETMDecoder::getBranch(unsigned header, ETMv3Packet &packet)
 void ARMETMDecoder::decodeV3Trace()
 {
     unsigned char header = 0;
+    bool aligned = !alignmentRequired;
+    unsigned zeros = 0;
     while (getNextTraceByte(header)) {
+        if (!aligned) {
+            // The architecture's alignment: five zero bytes or more, then 0x80.
+            if (header == 0x00) {
+                ++zeros;
+                continue;
+            }
+            aligned = header == 0x80 && zeros >= 5;
+            zeros = 0;
+            if (aligned) {
+                ETMv3Packet packet;
+                packet.kind = ETMv3Packet::ASync;
+                packetDecoded(packet);
+            }
+            continue;
+        }
         ETMv3Packet packet;
         packet.header = header;
         packet.synchronized = synchronized && addressKnown;

@@ -100,6 +100,11 @@ public:
     // when an instruction cannot be fetched.
     bool getNextThumb2Address(unsigned address, bool taken, unsigned &next);
 
+    // Set for a stream that starts in the middle of the trace (a buffer that wrapped): where
+    // packets begin is unknown until the first alignment, so bytes before it are skipped
+    // rather than read as headers.
+    bool alignmentRequired = false;
+
 protected:
     void ThumbConditionalBranch(unsigned condition, unsigned imm8) override;
     void ThumbUnconditionalBranch(unsigned imm11) override;

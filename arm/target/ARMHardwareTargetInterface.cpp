@@ -520,6 +520,9 @@ std::vector<unsigned> ARMHardwareTargetInterface::getTrace()
     unsigned count = 0;
     unsigned char *bytes = nullptr;
     const bool ownBuffer = etbPresent || dravoTrace;
+    // A buffer that wrapped starts in the middle of the trace.
+    const bool wrapped = etbPresent && (readETBRegister(ARMETBInterface::Status) & ARMETBInterface::StatusFull);
+    decoder.alignmentRequired = wrapped;
     if (etbPresent)
         bytes = ARMETBInterface::getETMv3Trace(count);
     else if (dravoTrace)

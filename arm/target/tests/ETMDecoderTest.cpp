@@ -249,6 +249,21 @@ TEST(ETMv3Decoder, AFetchOutsideTheImageLeavesABreakUntilTheNextBranch)
     EXPECT_EQ(hexList(decodeRaw(stream)), "ffffffff 101");
 }
 
+// A stream from a buffer that wrapped: an I-sync-like byte sequence before the first alignment
+// is no packet; five zeros with 0x80 after them are one, four zeros among other bytes are not.
+TEST(ETMv3Decoder, AWrappedStreamStartsAtTheFirstAlignment)
+{
+    const QByteArray stream = kIsync100 + bytes({0x84, 0, 0, 0x84, 0, 0, 0x80, 0x88}) +
+                              bytes({0, 0, 0, 0, 0, 0x80}) + kIsync100 + bytes({0x88});
+    QStringList packets;
+    const std::vector<unsigned> out =
+        decodeETMv3(stream, true, false, 0x10, 0x100, kThumbImage, &packets, nullptr, true);
+    EXPECT_EQ(hexList(out), "101 107");
+    EXPECT_EQ(packets.join(" | "), "A-sync | I-sync 0x00000100 | P-header EE");
+    // Read from its start, the same bytes give the first I-sync too.
+    EXPECT_EQ(hexList(decodeRaw(stream)).left(3), "101");
+}
+
 // ---- the formatter's frames --------------------------------------------------------------------
 
 // A frame: an ID change to source id, then 14 data bytes (bit 0 of those at even places in the

@@ -254,7 +254,7 @@ TEST_F(ETMTraceOracle, RecordedProgramRuns)
 
 // The trace decode library's own lister over a snapshot of a capture: an ETB of 128
 // words that wrapped, so the read-out starts in the middle of the trace and both decoders find
-// their way in at the next synchronisation. The lister's packets and instruction ranges are read
+// their way in at the first alignment. The lister's packets and instruction ranges are read
 // from its output.
 struct ListerOutput
 {
@@ -375,13 +375,9 @@ TEST_F(ETMTraceOracle, TrcPktListerAgreesOnAWrappedETBCapture)
     ASSERT_TRUE(lister.ok);
     QStringList packets;
     const std::vector<unsigned> ours =
-        decodeETMv3(frames, false, true, kTraceId, TraceProgram::kBase, program->image, &packets);
+        decodeETMv3(frames, false, true, kTraceId, TraceProgram::kBase, program->image, &packets, nullptr, true);
     ASSERT_FALSE(lister.addresses.empty());
-    // Before the first alignment the packet boundaries are unknown: the lister shows nothing
-    // there, our list starts with whatever the bytes looked like.
-    const int firstSync = int(packets.indexOf("A-sync"));
-    ASSERT_GE(firstSync, 0);
-    EXPECT_EQ(packets.mid(firstSync).join(" | ").toStdString(), lister.packets.join(" | ").toStdString());
+    EXPECT_EQ(packets.join(" | ").toStdString(), lister.packets.join(" | ").toStdString());
     EXPECT_EQ(listing(ours).toStdString(), listing(lister.addresses).toStdString());
     // And they are the last instructions the core executed.
     ASSERT_LE(ours.size(), run.addresses.size());

@@ -443,6 +443,23 @@ TEST(HardwareTarget, TracepointsAndTheTraceOfAProgramRun)
     const std::vector<unsigned> trace = target.getTrace();
     EXPECT_EQ(trace, run.addresses);
     EXPECT_EQ(target.lastTraceAddresses(), run.addresses);
+
+    // A buffer too small for the run wraps: the trace is the end of the run, from the first
+    // alignment in what the buffer kept (synchronisation every 100 instructions).
+    const RecordedTrace longer = recordCortexMTrace(program.image, TraceProgram::kBase, program.entry(), 0x20001000,
+                                                    program.stop(), 20000, false, 100);
+    QList<QPair<unsigned, QByteArray>> pieces;
+    for (int k = 0; k < longer.packets.size(); k += 29) {
+        pieces.append({0x10, longer.packets.mid(k, 29)});
+        pieces.append({0x7D, QByteArray(1, '\x33')});
+    }
+    target.etb = EmulatedEtb(128);
+    target.etb.capture(formatterFrames(pieces));
+    ASSERT_TRUE(target.etb.m_full);
+    const std::vector<unsigned> tail = target.getTrace();
+    ASSERT_GT(tail.size(), 50u);
+    ASSERT_LT(tail.size(), longer.addresses.size());
+    EXPECT_EQ(tail, std::vector<unsigned>(longer.addresses.end() - long(tail.size()), longer.addresses.end()));
 }
 
 // The trace board captures nothing in this system: with one and no ETB the trace is empty.

@@ -114,7 +114,7 @@ public:
 
 std::vector<unsigned> decodeETMv3(const QByteArray &bytes, bool raw, bool fromETB, unsigned traceId,
                                   std::uint32_t base, const QByteArray &image, QStringList *packets,
-                                  QStringList *messages)
+                                  QStringList *messages, bool wrapped)
 {
     ImageHost host(base, image);
     std::vector<unsigned> out;
@@ -122,6 +122,7 @@ std::vector<unsigned> decodeETMv3(const QByteArray &bytes, bool raw, bool fromET
                                                 : new ListingDecoder(ARM::v7M, ARM::CortexM3, out, &host));
     decoder->setStream(reinterpret_cast<const unsigned char *>(bytes.constData()), unsigned(bytes.size()), fromETB,
                        traceId);
+    decoder->alignmentRequired = wrapped;
     decoder->decodeV3Trace();
     if (packets)
         *packets = decoder->packets;

@@ -57,7 +57,8 @@ public:
 };
 
 // Decodes bytes (ETMv3 in frames from the ETB, or raw when raw is true) over the image with a
-// Cortex-M3 decoder; fills packets and messages when given.
+// Cortex-M3 decoder; fills packets and messages when given. wrapped: the stream starts in the
+// middle of the trace.
 std::vector<unsigned> decodeETMv3(const QByteArray &bytes, bool raw, bool fromETB, unsigned traceId,
                                   std::uint32_t base, const QByteArray &image, QStringList *packets = nullptr,
-                                  QStringList *messages = nullptr);
+                                  QStringList *messages = nullptr, bool wrapped = false);
