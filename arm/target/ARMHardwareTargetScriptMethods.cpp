@@ -1,6 +1,9 @@
 #include "arm/target/ARMHardwareTargetInterface.h"
 
+#include "arm/target/ARMDebugInterface.h"
 #include "script/ESClass.h"
+#include "script/ESHostCall.h"
+#include "script/ESObject.h"
 
 #include <QString>
 
@@ -128,4 +131,63 @@ void ARMHardwareTargetInterface::installAllScriptObjectMethods(ESContext *contex
 {
     for (int id = FirstHardwareScriptMethod; id <= LastHardwareScriptMethod; ++id)
         installScriptObjectMethod(context, hostClass, object, id);
+}
+
+// ---- the hardware target's own rows ------------------------------------------------------------
+
+void ARMHardwareTargetInterface::installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object)
+{
+    if (debugInterface)
+        debugInterface->installScriptObjectMethods(context, hostClass, object);
+    for (int id : {ScriptBeginDebugAccess, ScriptEndDebugAccess, ScriptSetMaximumJTAGFrequency, ScriptExecuteMRC,
+                   ScriptExecuteMCR})
+        installScriptObjectMethod(context, hostClass, object, id);
+    ARMTargetInterface::installScriptObjectMethods(context, hostClass, object);
+    TargetJTAGInterface::installScriptObjectMethods(context, hostClass, object);
+}
+
+void ARMHardwareTargetInterface::call(ESContext *context, ESObject *function, ESObject *thisObject, int argc,
+                                      ESValue *args)
+{
+    if (debugInterface)
+        debugInterface->call(context, function, thisObject, argc, args);
+    const ESHostCall call{context, argc, args};
+    // An MCR/MRC opcode's fields: coprocessor [11:8], opcode 1 [23:21], opcode 2 [7:5], CRn
+    // [19:16], CRm [3:0].
+    const auto field = [](unsigned opcode, unsigned high, unsigned low) {
+        return (opcode >> low) & ((1u << (high - low + 1)) - 1);
+    };
+    switch (function->builtinId) {
+    case ScriptBeginDebugAccess:
+        beginDebugAccess();
+        call.result() = ESValue();
+        return;
+    case ScriptEndDebugAccess:
+        endDebugAccess(call.boolean(0) ? 1 : 0);
+        call.result() = ESValue();
+        return;
+    case ScriptSetMaximumJTAGFrequency:
+        setMaximumJTAGFrequency(call.u32(0));
+        call.result() = ESValue();
+        return;
+    case ScriptExecuteMCR: {
+        const unsigned opcode = call.u32(0), value = call.u32(1);
+        setCPRegister(field(opcode, 11, 8), field(opcode, 23, 21), field(opcode, 7, 5), field(opcode, 19, 16),
+                      field(opcode, 3, 0), value);
+        call.result() = ESValue();
+        return;
+    }
+    case ScriptExecuteMRC: {
+        const unsigned opcode = call.u32(0);
+        unsigned value = 0;
+        getCPRegister(field(opcode, 11, 8), field(opcode, 23, 21), field(opcode, 7, 5), field(opcode, 19, 16),
+                      field(opcode, 3, 0), value);
+        call.result() = ESValue::fromNumber(double(value));
+        return;
+    }
+    default:
+        break;
+    }
+    ARMTargetInterface::call(context, function, thisObject, argc, args);
+    TargetJTAGInterface::call(context, thisObject, function, argc, args);
 }

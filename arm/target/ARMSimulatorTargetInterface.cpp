@@ -42,7 +42,7 @@ bool ARMSimulatorBreakpoint::hasHit(unsigned address, bool &counted)
 }
 
 ARMSimulatorTargetInterface::ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks)
-    : ARMHardwareTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
+    : ARMTargetInterface("", "", 0x11BF, "ARM Simulator", callbacks)
 {
     // The simulator reads and writes its registers in place, with no hooks: its cores then
     // reach the files' slots directly.
@@ -82,7 +82,7 @@ void ARMSimulatorTargetInterface::installScriptObjectMethods(ESContext *context,
                                                              ESObject *object)
 {
     ARMTargetInterface::installScriptObjectMethods(context, hostClass, object);
-    installAllScriptObjectMethods(context, hostClass, object);
+    ARMHardwareTargetInterface::installAllScriptObjectMethods(context, hostClass, object);
     TargetJTAGInterface::installScriptObjectMethods(context, hostClass, object);
 }
 

@@ -34,7 +34,7 @@ public:
     const bool *chainSet = nullptr;
 };
 
-class ARMSimulatorTargetInterface : public ARMHardwareTargetInterface
+class ARMSimulatorTargetInterface : public ARMTargetInterface
 {
 public:
     explicit ARMSimulatorTargetInterface(TargetInterfaceHelperFunctions *callbacks);

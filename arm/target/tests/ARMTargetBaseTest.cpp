@@ -85,7 +85,8 @@ TEST(ARMTargetBase, RestrictMemoryAccessesProperty)
     RecordingHost host;
     TestARMTarget target(&host);
     PropertyValueList list;
-    target.getProperties(list);
+    // The ARM base's list; the hardware target puts its own values before it.
+    target.ARMTargetInterface::getProperties(list);
     ASSERT_FALSE(list.isEmpty());
     const PropertyClass *c = list.first()->propertyClass();
     EXPECT_EQ(c->saveName(), "restrictMemoryAccesses") << "the target's own value before the base's";

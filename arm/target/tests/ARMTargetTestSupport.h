@@ -69,6 +69,23 @@ public:
     int loaderTimeout() override { return 2000; }
     int loaderEraseAllTimeout() override { return 20000; }
 
+    // No probe: no debug interface to make and no JTAG chain.
+    ARMDebugInterface *createDebugInterface(const QString &, DebugInterfaceType, ARM::ARMCoreType) override
+    {
+        return nullptr;
+    }
+    void selectDevice(unsigned, unsigned, unsigned, unsigned) override {}
+    void packScanChain(unsigned, unsigned, unsigned) override {}
+    unsigned unpackScanChain(unsigned, unsigned) override { return 0; }
+    void fillScanChain(bool, unsigned, unsigned) override {}
+    void scanIR(unsigned, unsigned) override {}
+    void scanDR(unsigned, unsigned) override {}
+    void setTMS(unsigned) override {}
+    void setTDI(unsigned) override {}
+    unsigned getTDO() override { return 0; }
+    void cycleTCK() override {}
+    using TargetJTAGInterface::cycleTCK;
+
     // Hardware script methods: with a debug interface, its rows and its call; without one the
     // whole table, each call recorded as "script <id> <argument count>" and answering the id.
     void installScriptObjectMethods(ESContext *context, ESClass *hostClass, ESObject *object) override;
