@@ -24,6 +24,8 @@ HistoryListView::HistoryListView(HistoryManager *store, QWidget *parent, const c
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Group headings draw their own disclosure triangle.
+    setRootIsDecorated(false);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row, int) { openRSSItem(row); });
     connect(this, &HistoryListView::returnPressed, this, &HistoryListView::openRSSItem);
 }
@@ -52,6 +54,9 @@ void HistoryListView::groupedView(const BookmarkSorter &sorter, const QList<Book
     for (const Bookmark::Field f : fields)
         addFieldColumn(f);
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    // The value columns (dates, ratings, lines) take the width of their contents.
+    for (int c = 1; c < columnCount(); ++c)
+        header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     setAllColumnsShowFocus(true);
     populate();
 }
