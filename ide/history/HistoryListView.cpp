@@ -140,6 +140,8 @@ void HistoryListView::updateBookmarkView()
         last = row;
     }
     endUpdate();
+    // Switching sorting off makes the header unclickable; its clicks choose the grouping.
+    header()->setSectionsClickable(true);
 }
 
 void HistoryListView::updateNewsView()
