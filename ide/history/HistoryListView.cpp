@@ -132,9 +132,8 @@ void HistoryListView::updateBookmarkView()
                 last = nullptr;
             }
         }
-        HyperlinkListViewItem *row = heading ? new HyperlinkListViewItem(heading, last)
-                                             : new HyperlinkListViewItem(this, last);
-        row->setRecord(b);
+        HyperlinkListViewItem *row = heading ? new HyperlinkListViewItem(heading, last, b)
+                                             : new HyperlinkListViewItem(this, last, b);
         row->setFlags(b.isNull() ? row->flags() & ~Qt::ItemIsDragEnabled : row->flags() | Qt::ItemIsDragEnabled);
         row->setRendition(OmbrelListViewItem::SelectOnClick);
         last = row;

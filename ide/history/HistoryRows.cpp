@@ -40,19 +40,30 @@ void drawSeparator(QPainter *painter, int width, int height)
 
 // ---- link rows --------------------------------------------------------------------------------
 
-HyperlinkListViewItem::HyperlinkListViewItem(QTreeWidget *view, QTreeWidgetItem *after)
+// The record is copied, never default-constructed: a new record takes a fresh identifier and
+// the clock, which a fill of thousands of rows must not pay for.
+HyperlinkListViewItem::HyperlinkListViewItem(QTreeWidget *view, QTreeWidgetItem *after, const Bookmark &record)
     : OmbrelListViewItem(view, after, {}, Type)
+    , m_record(record)
 {
+    updateColumns();
 }
 
-HyperlinkListViewItem::HyperlinkListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after)
+HyperlinkListViewItem::HyperlinkListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const Bookmark &record)
     : OmbrelListViewItem(parent, after, {}, Type)
+    , m_record(record)
 {
+    updateColumns();
 }
 
 void HyperlinkListViewItem::setRecord(const Bookmark &record)
 {
     m_record = record;
+    updateColumns();
+}
+
+void HyperlinkListViewItem::updateColumns()
+{
     const HistoryListView *view = historyView(this);
     const int columns = view ? view->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {

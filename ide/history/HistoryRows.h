@@ -26,10 +26,10 @@ class HyperlinkListViewItem : public OmbrelListViewItem
 {
 public:
     static constexpr int Type = OmbrelListViewItem::Type + 1;
-    HyperlinkListViewItem(QTreeWidget *view, QTreeWidgetItem *after);
-    HyperlinkListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after);
+    // Each takes a copy of the record and sets every column's text and icon from it.
+    HyperlinkListViewItem(QTreeWidget *view, QTreeWidgetItem *after, const Bookmark &record);
+    HyperlinkListViewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const Bookmark &record);
 
-    // Takes a copy of the record and sets every column's text and icon from it.
     void setRecord(const Bookmark &record);
     const Bookmark &record() const { return m_record; }
 
@@ -38,6 +38,8 @@ public:
     const QPixmap *linkPixmap(int column) const;
 
 private:
+    void updateColumns();
+
     Bookmark m_record;
 };
 

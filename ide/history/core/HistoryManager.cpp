@@ -327,34 +327,38 @@ Bookmark HistoryManager::snapBefore(const Bookmark &b) const
     return endMarker(-1);
 }
 
-QByteArray HistoryManager::storeText() const
+QString HistoryManager::storeString() const
 {
-    QList<QByteArray> parts;
-    parts.reserve(m_records.size());
+    // The records' texts are kept as characters, so that a save of a large store is one
+    // concatenation into the setting's text.
     qsizetype total = 2;
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
         auto cached = m_encoded.find(it.key());
         if (cached == m_encoded.end()) {
             BookmarkStreamWriter w(BookmarkStreamWriter::Printable);
             w.writeBookmark(*it);
-            cached = m_encoded.insert(it.key(), w.takeBytes());
+            cached = m_encoded.insert(it.key(), QString::fromLatin1(w.bytes()));
         }
-        parts << *cached;
         total += cached->size();
     }
-    QByteArray text;
+    QString text;
     text.reserve(total);
-    text.append("9\n");
-    for (const QByteArray &p : std::as_const(parts))
-        text.append(p);
+    text.append(QLatin1String("9\n"));
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
+        text.append(m_encoded.value(it.key()));
     return text;
+}
+
+QByteArray HistoryManager::storeText() const
+{
+    return storeString().toLatin1();
 }
 
 void HistoryManager::save()
 {
     // A store in memory only is never read back: forming its text would only cost time.
     if (m_persistent)
-        m_setting->setPropertyValue(QString::fromLatin1(storeText()));
+        m_setting->setPropertyValue(storeString());
     else
         m_encoded.clear();
     emit changed();

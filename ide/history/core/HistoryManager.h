@@ -105,6 +105,8 @@ public:
 
     // The whole list as its store text ("9\n" and the records in identifier order).
     QByteArray storeText() const;
+    // The same text as the setting holds it, one character per byte.
+    QString storeString() const;
 
 public slots:
     void clear();
@@ -122,7 +124,7 @@ private:
     QMap<QUuid, Bookmark> m_records;
     // The printable form of each record, kept until the record changes, so that a save only
     // encodes what changed.
-    mutable QMap<QUuid, QByteArray> m_encoded;
+    mutable QMap<QUuid, QString> m_encoded;
     std::unique_ptr<PropertyClass> m_class;
     std::unique_ptr<PropertyValue> m_setting;
     bool m_updatesEnabled = true;
