@@ -13,6 +13,22 @@
 
 HistoryServices *historyServices = nullptr;
 
+const HistoryMenuDefinition historyMenuDefinitions[8] = {
+    {"RecentFilesMenu", "fileHistory", Bookmark::LastVisited, Bookmark::LastVisited, BookmarkPresenter::ShortPath},
+    {"MostVisitedFilesMenu", "fileHistory", Bookmark::VisitCount, Bookmark::LastVisited,
+     BookmarkPresenter::ShortPathAndTitle},
+    {"RecentProjectsMenu", "projectHistory", Bookmark::LastVisited, Bookmark::LastVisited,
+     BookmarkPresenter::TitleWithUrlTip},
+    {"MostVisitedProjectsMenu", "projectHistory", Bookmark::VisitCount, Bookmark::LastVisited,
+     BookmarkPresenter::ShortPath},
+    {"FavoritesMenu", "favoritesHistory", Bookmark::Rating, Bookmark::Rating, BookmarkPresenter::TitleWithUrlTip},
+    {"BrowserHistoryMenu", "browserHistory", Bookmark::LastVisited, Bookmark::LastVisited,
+     BookmarkPresenter::TitleWithUrlTip},
+    {"MostVisitedPagesMenu", "browserHistory", Bookmark::VisitCount, Bookmark::LastVisited,
+     BookmarkPresenter::TitleWithUrlTip},
+    {"TasksMenu", "taskHistory", Bookmark::Rating, Bookmark::Rating, BookmarkPresenter::TitleWithUrlTip},
+};
+
 namespace {
 
 void addTitle(QMenu *menu, const QString &text)

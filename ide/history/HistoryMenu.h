@@ -5,6 +5,8 @@
 
 #include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 
+#include "ide/history/core/BookmarkPresenter.h"
+
 #include "foundation/Bookmark.h"
 
 #include <QList>
@@ -44,3 +46,14 @@ private:
     QPointer<QAction> m_action;
     QList<Bookmark> m_listed;
 };
+
+// The menus the start-up sequence makes, each over the store named by its global, ending with
+// the command that shows that store's window; all list at most 20 entries.
+struct HistoryMenuDefinition {
+    const char *objectName;
+    const char *store; // the global's name, as in historyStoreDefinitions
+    Bookmark::Field sortField;
+    Bookmark::Field groupField;
+    BookmarkPresenter::Presentation presentation;
+};
+extern const HistoryMenuDefinition historyMenuDefinitions[8];
