@@ -81,7 +81,7 @@ TEST(BookmarkStream, RawFormEqualsQtStreamInQt33Mode)
         c.ours(w);
         EXPECT_EQ(w.bytes().toHex(' '), qtStream(c.qt).toHex(' ')) << c.name;
     }
-    // The machine-checked vectors of the record's pieces.
+    // A local date-time's bytes as Qt 6.4 writes them in its 3.3 mode.
     BookmarkStreamWriter w(BookmarkStreamWriter::Raw);
     w.writeDateTime(local);
     EXPECT_EQ(w.bytes().toHex(' '), QByteArray("00 25 6d 41 00 db ba 00"));
