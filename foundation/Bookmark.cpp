@@ -143,6 +143,21 @@ void Bookmark::setContentType(const QString &type)
     clearIconCache();
 }
 
+void Bookmark::setLine(int line)
+{
+    m_line = line;
+}
+
+void Bookmark::setUuid(const QUuid &uuid)
+{
+    m_uuid = uuid;
+}
+
+void Bookmark::setSequence(int sequence)
+{
+    m_sequence = sequence;
+}
+
 QString Bookmark::fieldTitle(int field)
 {
     if (field < 0 || field > lastField)

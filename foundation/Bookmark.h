@@ -117,6 +117,11 @@ public:
     void setUserTags(const QStringList &tags);
     void setInternalTags(const QString &tags);
     void setContentType(const QString &type);
+    // The stores keep a record's line and, where one record takes another's place, its uuid.
+    void setLine(int line);
+    void setUuid(const QUuid &uuid);
+    // The "no further record" answers of the waypoint chain carry a sequence of their own.
+    void setSequence(int sequence);
 
     static QString fieldTitle(int field);
     // The field's value: text, integer or date-time by field; invalid for Content, the
