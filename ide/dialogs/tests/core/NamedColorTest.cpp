@@ -41,8 +41,9 @@ TEST(NamedColor, LooksUpNamesAndColours)
     for (const auto &c : colours) {
         const QColor got = NamedColor::colorRGB(QString::fromLatin1(c.name));
         EXPECT_EQ(got.isValid(), c.color.isValid()) << c.name;
-        if (c.color.isValid())
+        if (c.color.isValid()) {
             EXPECT_EQ(got.rgb(), c.color.rgb()) << c.name;
+        }
     }
     EXPECT_EQ(NamedColor::standardColors().size(), int(NamedColor::StandardColorCount));
     EXPECT_EQ(NamedColor::standardColor(NamedColor::Black).rgb(), QColor(0, 0, 0).rgb());

@@ -291,8 +291,9 @@ TEST_F(TemplateSetTest, EveryInstalledTemplateBuildsInEachOfItsConfigurations)
                                    QByteArray(), 300000, work.path());
             EXPECT_EQ(r.exitCode, 0) << what.toStdString() << "\n" << r.out.toStdString() << r.err.toStdString()
                                      << "\n" << dravo::test::readFile(work.filePath("s.wzp")).toStdString();
-            if (t.projectType == u"Executable")
+            if (t.projectType == u"Executable") {
                 EXPECT_TRUE(QFileInfo::exists(work.filePath(configuration + "/p.elf"))) << what.toStdString();
+            }
             if (t.projectType == u"Library") {
                 EXPECT_TRUE(QFileInfo::exists(work.filePath(configuration + "/libp.a"))
                             || QFileInfo::exists(work.filePath(configuration + "/p.a")))

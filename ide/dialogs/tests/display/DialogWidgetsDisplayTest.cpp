@@ -113,8 +113,7 @@ TEST(ColorDisplay, ASwatchInThePushButtonsPopupChoosesAndCloses)
         closed = QTest::qWaitFor([&] { return !popup->isVisible(); });
     });
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    QTest::qWaitFor([&] { return closed; });
-    EXPECT_TRUE(closed) << "choosing a swatch closes the popup";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; })) << "choosing a swatch closes the popup";
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(button->color().rgb(), QColor(255, 204, 0).rgb());
     EXPECT_TRUE(button->grid()->swatch(25)->isChecked());

@@ -121,8 +121,9 @@ TEST(MatchListBoxItem, TheBadgeSitsAtTheRightButNeverOnTheText)
         ASSERT_GE(left, 0) << width;
         const int textEnd = 24 + QFontMetrics(list.font()).horizontalAdvance(m.text);
         EXPECT_GE(left, textEnd + 8) << width;
-        if (width == 400)
+        if (width == 400) {
             EXPECT_EQ(right, list.viewport()->width() - 4 - 1) << "4 pixels from the right edge";
+        }
     }
 }
 

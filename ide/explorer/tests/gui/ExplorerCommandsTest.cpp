@@ -64,9 +64,11 @@ TEST_F(CommandTable, BuildButtonMenuAndContextMenusUseTheCommands)
                                               "ExportBuildSelection", "BuildLink"}));
     const qsizetype debug = entries.indexOf(QRegularExpression(QStringLiteral("^Debug.* >$")));
     EXPECT_GT(debug, 0) << "a loadable project offers the debug commands";
-    for (QAction *a : menu->actions())
-        if (!a->isSeparator() && !a->menu())
+    for (QAction *a : menu->actions()) {
+        if (!a->isSeparator() && !a->menu()) {
             EXPECT_FALSE(a->text().isEmpty()) << a->objectName().toStdString();
+        }
+    }
 
     // A file's menu: the exclusion toggle is on exactly when the file is not compiled.
     ProjectItem *main = node(QStringLiteral("main.c"));

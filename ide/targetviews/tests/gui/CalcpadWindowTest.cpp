@@ -3,6 +3,7 @@
 // their places and the entries right-aligned on rows counted from the bottom, probed against
 // the geometry and colour computed here; pictures of the pad in its modes.
 #include "ide/targetviews/CalcpadWindow.h"
+#include "ide/targetviews/tests/common/RenderSupport.h"
 
 #include "foundation/gui/TextUtilsGui.h"
 #include "ide/debugviews/gui/DebugImmediateWindow.h"
@@ -19,30 +20,9 @@
 
 namespace {
 
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/targetviews/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage grab(QWidget *widget)
-{
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-    QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(widget->devicePixelRatioF());
-    image.fill(Qt::magenta);
-    widget->render(&image);
-    return image;
-}
-
-void render(QWidget *widget, const QString &name)
-{
-    widget->show();
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + scale + ".png"));
-}
+using targetviews::test::grab;
+using targetviews::test::render;
+using targetviews::test::renderDir;
 
 void type(CalcpadWindow &pad, const QString &line)
 {

@@ -3,6 +3,7 @@
 // location, the locate box's description the symbol and offset of the caret's instruction; the
 // ELF listing's code lines map to addresses where arm-none-eabi-objdump -d starts instructions.
 #include "ide/targetviews/DisassemblyCodeEdit.h"
+#include "ide/targetviews/tests/common/RenderSupport.h"
 #include "ide/targetviews/DisassemblyWindow.h"
 #include "ide/targetviews/ElfDisassemblyCodeEdit.h"
 
@@ -36,25 +37,9 @@
 
 namespace {
 
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/targetviews/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void render(QWidget *widget, const QString &name)
-{
-    widget->show();
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-    QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(widget->devicePixelRatioF());
-    image.fill(Qt::magenta);
-    widget->render(&image);
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(image.save(renderDir() + "/" + name + scale + ".png"));
-}
+using targetviews::test::grab;
+using targetviews::test::render;
+using targetviews::test::renderDir;
 
 class DisassemblySession : public ::testing::Test
 {

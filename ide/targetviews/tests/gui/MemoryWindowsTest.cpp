@@ -4,6 +4,7 @@
 // cannot-open messages), the usage gauges probed for green within and red beyond a segment,
 // and pictures of both windows.
 #include "ide/targetviews/MemoryUsageWindow.h"
+#include "ide/targetviews/tests/common/RenderSupport.h"
 #include "ide/targetviews/MemoryWindow.h"
 
 #include "debugger/arm/ARMDebugger.h"
@@ -29,30 +30,9 @@
 
 namespace {
 
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/targetviews/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage grab(QWidget *widget)
-{
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-    QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(widget->devicePixelRatioF());
-    image.fill(Qt::magenta);
-    widget->render(&image);
-    return image;
-}
-
-void render(QWidget *widget, const QString &name)
-{
-    widget->show();
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + scale + ".png"));
-}
+using targetviews::test::grab;
+using targetviews::test::render;
+using targetviews::test::renderDir;
 
 class MemoryWindowSession : public ::testing::Test
 {

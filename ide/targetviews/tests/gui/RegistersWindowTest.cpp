@@ -4,6 +4,7 @@
 // filter and pins, the watch and memory commands, the text form, the dock sites and the
 // session state; and pictures of the window in its states.
 #include "ide/targetviews/RegistersWindow.h"
+#include "ide/targetviews/tests/common/RenderSupport.h"
 
 #include "debugger/arm/ARMDebugger.h"
 #include "ide/debugviews/DebugViewsHost.h"
@@ -33,30 +34,9 @@
 
 namespace {
 
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/targetviews/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage grab(QWidget *widget)
-{
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-    QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(widget->devicePixelRatioF());
-    image.fill(Qt::magenta);
-    widget->render(&image);
-    return image;
-}
-
-void render(QWidget *widget, const QString &name)
-{
-    widget->show();
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + scale + ".png"));
-}
+using targetviews::test::grab;
+using targetviews::test::render;
+using targetviews::test::renderDir;
 
 // RAM registers of the test's memory map, read through target memory.
 constexpr const char *memoryMapText = R"(<Root name="test">

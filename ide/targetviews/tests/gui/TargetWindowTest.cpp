@@ -3,6 +3,7 @@
 // runner, the verify-differences dialog's painting, the progress host during long target work,
 // and a picture of every window and dialog in its main states.
 #include "ide/targetviews/TargetWindow.h"
+#include "ide/targetviews/tests/common/RenderSupport.h"
 
 #include "arm/target/tests/ARMTargetTestSupport.h"
 #include "foundation/QTxHost.h"
@@ -37,33 +38,11 @@
 
 namespace {
 
+using targetviews::test::grab;
+using targetviews::test::render;
+using targetviews::test::renderDir;
+
 using namespace TargetCommands;
-
-QString renderDir()
-{
-    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/targetviews/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage grab(QWidget *widget)
-{
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents();
-    QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(widget->devicePixelRatioF());
-    image.fill(Qt::magenta);
-    widget->render(&image);
-    return image;
-}
-
-void render(QWidget *widget, const QString &name, bool show = true)
-{
-    if (show)
-        widget->show();
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("@") + qgetenv("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(grab(widget).save(renderDir() + "/" + name + scale + ".png"));
-}
 
 QStringList menuTexts(QMenu *menu)
 {

@@ -151,8 +151,9 @@ TEST(ViewMetaObjects, SignalsSlotsAndParentsInOrder)
             for (size_t i = 0; i < actual.size(); ++i) {
                 EXPECT_STREQ(actual[i].signature, (*expected)[i].signature) << i;
                 EXPECT_STREQ(actual[i].parameters, (*expected)[i].parameters) << (*expected)[i].signature;
-                if (type == QMetaMethod::Slot)
+                if (type == QMetaMethod::Slot) {
                     EXPECT_EQ(actual[i].access, (*expected)[i].access) << (*expected)[i].signature;
+                }
             }
         }
     }
