@@ -650,86 +650,49 @@ void ExplorerCommands::paste(ProjectWindow *w, ProjectItem *node)
     m_undo.append({node, made, QString(), ProjectUndoRedoItem::Added, nullptr});
 }
 
-void ExplorerCommands::undo(ProjectWindow *w)
+// Undoing a removal and redoing an addition put the element back after its predecessor; undoing
+// an addition and redoing a removal take it out, remembering its predecessor; a rename swaps the
+// names either way. The entry then goes to the other list.
+void ExplorerCommands::step(ProjectWindow *w, bool undoing)
 {
-    if (m_undo.isEmpty() || !projectSystem)
+    QList<ProjectUndoRedoItem> &from = undoing ? m_undo : m_redo;
+    if (from.isEmpty() || !projectSystem)
         return;
-    ProjectUndoRedoItem e = m_undo.takeLast();
-    switch (e.kind) {
-    case ProjectUndoRedoItem::Removed: {
-        ProjectElement *element = e.item->element();
-        e.parent->element()->insertChildAfter(e.predecessor, element);
-        attach(e.parent, e.item);
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
-    }
-    case ProjectUndoRedoItem::Added: {
-        ProjectElement *element = e.item->element();
-        e.predecessor = predecessorOf(element);
-        e.parent->element()->removeChild(element);
-        detach(e.item);
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
-    }
-    case ProjectUndoRedoItem::Renamed: {
-        ProjectElement *element = e.parent->element();
+    ProjectUndoRedoItem e = from.takeLast();
+    ProjectElement *element = nullptr;
+    if (e.kind == ProjectUndoRedoItem::Renamed) {
+        element = e.parent->element();
         const QString now = element->getName();
         element->setName(e.name);
         e.name = now;
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
+    } else {
+        element = e.item->element();
+        const bool putBack = (e.kind == ProjectUndoRedoItem::Removed) == undoing;
+        if (putBack) {
+            e.parent->element()->insertChildAfter(e.predecessor, element);
+            attach(e.parent, e.item);
+        } else {
+            e.predecessor = predecessorOf(element);
+            e.parent->element()->removeChild(element);
+            detach(e.item);
+        }
     }
-    }
-    m_redo.append(e);
+    if (element->isProject() || element->isSolution())
+        projectSystem->updateProjectList();
+    e.parent->setName();
+    (undoing ? m_redo : m_undo).append(e);
     w->invalidateFileCounts();
     w->refresh();
 }
 
+void ExplorerCommands::undo(ProjectWindow *w)
+{
+    step(w, true);
+}
+
 void ExplorerCommands::redo(ProjectWindow *w)
 {
-    if (m_redo.isEmpty() || !projectSystem)
-        return;
-    ProjectUndoRedoItem e = m_redo.takeLast();
-    switch (e.kind) {
-    case ProjectUndoRedoItem::Removed: {
-        ProjectElement *element = e.item->element();
-        e.predecessor = predecessorOf(element);
-        e.parent->element()->removeChild(element);
-        detach(e.item);
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
-    }
-    case ProjectUndoRedoItem::Added: {
-        ProjectElement *element = e.item->element();
-        e.parent->element()->insertChildAfter(e.predecessor, element);
-        attach(e.parent, e.item);
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
-    }
-    case ProjectUndoRedoItem::Renamed: {
-        ProjectElement *element = e.parent->element();
-        const QString now = element->getName();
-        element->setName(e.name);
-        e.name = now;
-        if (element->isProject() || element->isSolution())
-            projectSystem->updateProjectList();
-        e.parent->setName();
-        break;
-    }
-    }
-    m_undo.append(e);
-    w->invalidateFileCounts();
-    w->refresh();
+    step(w, false);
 }
 
 // ---- opening and running items ---------------------------------------------------------------

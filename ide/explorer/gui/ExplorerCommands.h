@@ -137,6 +137,8 @@ public:
 
 private:
     ProjectItem *makeNode(ProjectWindow *w, ProjectItem *parent, ProjectElement *element);
+    // One undo (undoing) or redo step.
+    void step(ProjectWindow *w, bool undoing);
     void detach(ProjectItem *node);
     void attach(ProjectItem *parent, ProjectItem *node);
     // Entries and opened nodes that refer to the subtree are forgotten before it is deleted.
