@@ -2,6 +2,7 @@
 
 #include "foundation/XMLDocument.h"
 
+#include <algorithm>
 #include <set>
 
 bool FileTypeHandler::onFileView(FileType *, const Path &, ProjectFile *) { return false; }
@@ -139,7 +140,11 @@ FileTypes::~FileTypes()
 
 FileType *FileTypes::add(const QString &key, FileType *type)
 {
+    FileType *replaced = m_types.value(key);
     m_types.insert(key, type);
+    // The registry owns its types: one that no key holds any more goes.
+    if (replaced && replaced != type && std::find(m_types.cbegin(), m_types.cend(), replaced) == m_types.cend())
+        delete replaced;
     return type;
 }
 

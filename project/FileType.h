@@ -109,8 +109,8 @@ public:
 
     FileTypeHandler *handler() const { return m_handler; }
 
-    // Stores the type under the key, replacing an earlier entry (which is not deleted: give
-    // each key a type object of its own).
+    // Stores the type under the key, replacing an earlier entry; a replaced type that no other
+    // key holds is deleted, so a caller must not keep it.
     FileType *add(const QString &key, FileType *type);
     // The text after the last dot of the file name, lower-cased; empty when there is none.
     static QString getExtension(const Path &path);

@@ -9,7 +9,7 @@ class BookmarkPresenter
 {
 public:
     // Passed as numbers by the start-up code: append only.
-    enum Presentation {
+    enum Presentation : int {
         TitleWithUrlTip = 0,
         TitleOnly = 1,
         FullUrl = 2,

@@ -23,7 +23,7 @@ class HistoryManager : public QObject
 public:
     // How duplicates are recognised when the list is read. Stored nowhere, but passed as
     // numbers: append only.
-    enum Model { UrlModel = 0, UrlAndTitleModel = 1 };
+    enum Model : int { UrlModel = 0, UrlAndTitleModel = 1 };
     // Whether loading drops records last visited or published more than 60 days ago. Only the
     // histories age; favourites and tasks are the user's own data and are kept.
     enum Ageing { PruneOldRecords, KeepOldRecords };

@@ -72,7 +72,10 @@ ocsd_datapath_resp_t elementIn(const void *context, const ocsd_trc_index_t, cons
     switch (e->elem_type) {
     case OCSD_GEN_TRC_ELEM_INSTR_RANGE: {
         // Each instruction of the range, stepping by its length as the image gives it.
-        const bool thumb = e->isa == ocsd_isa_thumb2;
+        // The library leaves the field unset on some ranges: read its bytes, not the enum.
+        std::underlying_type_t<ocsd_isa> isa;
+        std::memcpy(&isa, &e->isa, sizeof isa);
+        const bool thumb = isa == std::underlying_type_t<ocsd_isa>(ocsd_isa_thumb2);
         unsigned long long a = e->st_addr;
         for (unsigned n = 0; n < e->num_instr_range && a < e->en_addr; ++n) {
             out.push_back(unsigned(a) | (thumb ? 1u : 0u));
