@@ -44,7 +44,8 @@ TEST(NewProjectTemplate, KeepsItsFieldsAndMakesItsProject)
     EXPECT_EQ(project->getName(), "app");
     EXPECT_TRUE(system.findConfiguration(solution, QStringLiteral("Release"))) << "an executable gets Release too";
     ProjectElement *staging = empty->createProject(solution, QStringLiteral("copy"), dir.path());
-    ASSERT_TRUE(staging);
+    EXPECT_TRUE(staging);
+    system.closeSolution();
     projectSystem = saved;
 }
 
