@@ -9,7 +9,7 @@ FUZZ_JOBS ?= 6
 
 # Any sanitizer report ends the program with a failure and a stack trace.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
 
 .PHONY: test run deps configure build test-asan configure-asan build-asan fuzz
 

@@ -184,6 +184,13 @@ OmbrelWindow::~OmbrelWindow()
     if (::ribbon && ::ribbon->window() == this)
         ::ribbon = nullptr;
     FocusProxy::setCurrentEditorSource({});
+    // The fields the GUI definition may place in a tool bar stay without a parent when it does
+    // not place them: those go here, the placed ones with their tool bar.
+    for (QWidget *field : {static_cast<QWidget *>(m_searchBox), static_cast<QWidget *>(m_addressBar),
+                           static_cast<QWidget *>(m_findField), static_cast<QWidget *>(m_ribbonButton)}) {
+        if (field && !field->parent())
+            delete field;
+    }
 }
 
 void OmbrelWindow::buildCommands()
