@@ -14,6 +14,11 @@ if [ "${DRAVO_INSIDE_XVFB:-}" != 1 ]; then
   DRAVO_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a length-bounded buffer without a
+# terminating NUL, which strict string checks report although the read stays in bounds.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 rm -rf "$work" && mkdir -p "$work/root/bin" || exit 1
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/dravo-shot-XXXXXX") && chmod 700 "$runtime" && export XDG_RUNTIME_DIR="$runtime"
 cp "$bin/ombrel.xml" "$bin/commands.xml" "$work/root/bin/" || exit 1
