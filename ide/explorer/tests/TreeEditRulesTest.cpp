@@ -36,7 +36,7 @@ TEST(TreeEditRules, StoredFileNames)
         {"/home/u/proj/src/m.c", {"LibDir"}, "src/m.c"},
         {"/home/u/proj/m.c", {}, "m.c"},
         // Relative paths are stored as given.
-        {"../shared/x.c", {"LibDir"}, "../shared/x.c"},
+        {"../common/x.c", {"LibDir"}, "../common/x.c"},
         {"src/y.c", {}, "src/y.c"},
     };
     for (const Case &c : cases)

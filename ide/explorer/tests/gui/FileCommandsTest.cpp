@@ -204,9 +204,9 @@ TEST_F(FileCommands, ExclusionPerConfigurationAndFlags)
 TEST_F(FileCommands, CopyingAFileIntoTheProject)
 {
     // The project names a file outside its directory.
-    const QString outside = scratch.filePath(QStringLiteral("copy/shared/common.c"));
+    const QString outside = scratch.filePath(QStringLiteral("copy/common/common.c"));
     writeFile(outside, "shared code\n");
-    open(writeSolution(QStringLiteral("copy"), QStringLiteral("../shared/common.c")));
+    open(writeSolution(QStringLiteral("copy"), QStringLiteral("../common/common.c")));
     ProjectItem *n = node(QStringLiteral("common.c"));
     ProjectElement *e = n->element();
     system->clearModified(system->solutionElement(), true, true);
@@ -217,7 +217,7 @@ TEST_F(FileCommands, CopyingAFileIntoTheProject)
     commands()->copyFileLocally(window.get(), n);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Import file: Cannot read "))) << asked.first().toStdString();
-    EXPECT_EQ(e->getFileName(), QStringLiteral("../shared/common.c"));
+    EXPECT_EQ(e->getFileName(), QStringLiteral("../common/common.c"));
     EXPECT_FALSE(system->modified());
     EXPECT_FALSE(QFileInfo::exists(local));
 
