@@ -6,8 +6,8 @@
 // fetched. Needs arm-none-eabi-gcc and libopencsd.
 #include "arm/target/MyARMETMDecoder.h"
 #include "arm/target/tests/oracle/OpenCsd.h"
+#include "bench/QuietTargetHost.h"
 #include "bench/ScratchDirectory.h"
-#include "target/TargetInterfaceHelperFunctions.h"
 #include "tests/emulated/EmulatedEtm.h"
 
 #include <benchmark/benchmark.h>
@@ -25,20 +25,9 @@ constexpr unsigned kTraceId = 0x10;
 constexpr unsigned kEtbWords = 16384;
 
 // Instructions from the image; every call is one host look-up.
-class ImageHost : public TargetInterfaceHelperFunctions
+class ImageHost : public QuietTargetHost
 {
 public:
-    void progress(int, int, const char *, const char *, bool) override {}
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool query(const QString &) override { return true; }
-    void message(const QString &, int) override {}
-    void success(const QString &) override {}
-    void beginGroup(const QString &, int) override {}
-    void endGroup(const QString &) override {}
-    bool differentialDownloadEnabled() override { return false; }
-    bool debugStartupComplete() const override { return true; }
-    unsigned evaluateExpression(const QString &) override { return 0; }
     bool getInstruction(unsigned address, bool thumb, unsigned &instruction) override
     {
         ++lookups;
@@ -51,9 +40,6 @@ public:
             instruction = (instruction << 8) | static_cast<unsigned char>(image[int(offset) + k]);
         return true;
     }
-    void updateUI() override {}
-    bool executeJavaScript(const QString &) override { return true; }
-    QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
 
     QByteArray image;
     std::uint64_t lookups = 0;
