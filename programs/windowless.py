@@ -17,10 +17,10 @@ DISPLAY_LIBRARIES = ("libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libX11", "li
 # Qt's compatibility module (QTextCodec): opened on first use by the programs that offer an
 # encoding, never linked, so that none of them maps it at start.
 UNLINKED_LIBRARIES = ("libQt6Core5Compat",)
-# Qt's DOM: only the programs that read or write target definitions or sessions through it
-# link it.
+# Qt's DOM: only the programs that read or write target definitions or sessions through it,
+# and dravohtml, whose documentation pages name menus from the GUI definition, link it.
 XML_LIBRARY = "libQt6Xml"
-XML_USERS = {"dravoload", "session_saver"}
+XML_USERS = {"dravoload", "session_saver", "dravohtml"}
 
 
 # What an executable maps: each windowless program's executable needs the C library only and

@@ -1,6 +1,7 @@
 #include "ide/help/HelpSystem.h"
 
 #include "foundation/images/ImageGetters.h"
+#include "ide/help/DocGenPreview.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/model/HelpText.h"
 
@@ -14,12 +15,15 @@ HelpSystem::HelpSystem(QWidget *parent) : QObject(parent)
     helpContentsWindow = m_window;
     m_store.started = [this](int n) { emit generatingIndex(n); };
     m_store.progress = [this](int n) { emit generatingIndexProgress(n); };
+    // The outline window previews documentation through the generator from now on.
+    installDocGenPreview();
 }
 
 HelpSystem::~HelpSystem()
 {
     if (helpSystem == this)
         helpSystem = nullptr;
+    uninstallDocGenPreview();
 }
 
 void HelpSystem::load(const QString &cachePath, HelpEntry *parent)

@@ -1,0 +1,116 @@
+#include "ide/help/docgen/DocGenOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+// The entity references of HTML that XML does not predefine, as the generator writes them.
+const QHash<QString, int> &htmlEntities()
+{
+    static const QHash<QString, int> table = {
+        {QStringLiteral("nbsp"), 160},   {QStringLiteral("ndash"), 8211}, {QStringLiteral("mdash"), 8212},
+        {QStringLiteral("hellip"), 8230}, {QStringLiteral("lsquo"), 8216}, {QStringLiteral("rsquo"), 8217},
+        {QStringLiteral("ldquo"), 8220}, {QStringLiteral("rdquo"), 8221}, {QStringLiteral("plusmn"), 177},
+        {QStringLiteral("middot"), 183}, {QStringLiteral("copy"), 169},   {QStringLiteral("reg"), 174},
+        {QStringLiteral("trade"), 8482}, {QStringLiteral("times"), 215},  {QStringLiteral("divide"), 247},
+        {QStringLiteral("deg"), 176},    {QStringLiteral("micro"), 181},  {QStringLiteral("bull"), 8226},
+    };
+    return table;
+}
+
+void reference(QByteArray &out, char32_t code)
+{
+    out += "&#";
+    out += QByteArray::number(uint(code));
+    out += ';';
+}
+
+} // namespace
+
+namespace DocGenOutput {
+
+QByteArray encode(const QString &text, char16_t highest, bool xmlEntities)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (xmlEntities && c == '&') {
+            qsizetype end = i + 1;
+            while (end < size && end - i <= 16 && text.at(end).isLetterOrNumber() && text.at(end).unicode() < 0x80)
+                ++end;
+            if (end < size && end > i + 1 && text.at(end) == QLatin1Char(';')) {
+                const auto found = htmlEntities().constFind(text.mid(i + 1, end - i - 1));
+                if (found != htmlEntities().constEnd()) {
+                    reference(out, char32_t(*found));
+                    i = end;
+                    continue;
+                }
+            }
+            out += '&';
+            continue;
+        }
+        if (c <= highest) {
+            out += char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            reference(out, QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+            continue;
+        }
+        // A lone surrogate is no character: it becomes the replacement character.
+        reference(out, QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
+    }
+    return out;
+}
+
+QString targetPath(const QString &fileName, const QString &outputDirectory, QString *reason)
+{
+    const QStringList parts = QDir::fromNativeSeparators(fileName).split(QLatin1Char('/'));
+    if (parts.contains(QStringLiteral(".."))) {
+        *reason = QStringLiteral("the name has a '..' component");
+        return QString();
+    }
+    const QString directory = QDir::cleanPath(QDir(outputDirectory).absolutePath());
+    if (QDir::isAbsolutePath(fileName)) {
+        const QString path = QDir::cleanPath(fileName);
+        if (!path.startsWith(directory + QLatin1Char('/'))) {
+            *reason = QStringLiteral("the name lies outside the output directory '%1'").arg(directory);
+            return QString();
+        }
+        return path;
+    }
+    return QDir::cleanPath(directory + QLatin1Char('/') + fileName);
+}
+
+bool writeFiles(const QList<GeneratedFile> &files, const QString &outputDirectory, QStringList *refused,
+                QString *failedFile)
+{
+    for (const GeneratedFile &file : files) {
+        QString reason;
+        const QString path = targetPath(file.fileName, outputDirectory, &reason);
+        if (path.isEmpty()) {
+            refused->append(QStringLiteral("'%1' not written: %2").arg(file.fileName, reason));
+            continue;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            *failedFile = file.fileName;
+            return false;
+        }
+        out.write(encode(file.content, 0x7F, true));
+        if (!out.commit()) {
+            *failedFile = file.fileName;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace DocGenOutput
