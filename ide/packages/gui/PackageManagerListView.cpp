@@ -84,6 +84,9 @@ PackageManagerListView::PackageManagerListView(QWidget *parent) : OmbrelListView
     setBranchStyle(VerticalRules);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(titleColumn, QHeaderView::Stretch);
+    // The other columns show their whole texts ("Update Available", "CPU Support Package").
+    for (int column = 1; column <= actionColumn; ++column)
+        header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     setSorting(titleColumn, true);
 }
 
