@@ -4,6 +4,7 @@
 #include "foundation/QAzDate.h"
 #include "foundation/TextUtils.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/history/core/BookmarkOrder.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/packages/PackageSystem.h"
 #include "ui/toolkit/styles/OmbrelLinearGradient.h"
@@ -14,6 +15,9 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 Dashboard *dashboard = nullptr;
 
@@ -376,13 +380,19 @@ void Dashboard::populateProjects()
     DisclosurePanel *pinned = subPanel(pane, QStringLiteral("Pinned Projects"));
     pinned->show();
     int pinnedCount = 0;
-    if (projects) {
-        for (const Bookmark &b : projects->history(Bookmark::Rating, historyLimit)) {
-            if (!b.pinned())
-                continue;
-            pinned->panelLayout()->addWidget(link(pinned->panel(), b, b.title(), false));
-            ++pinnedCount;
-        }
+    // The pinned projects by rating: taken from the one sorted read of the history (the few
+    // pinned records are sorted here), which keeps a rebuild over a long history quick.
+    QList<Bookmark> pinnedRecords;
+    for (const Bookmark &b : recent) {
+        if (b.pinned())
+            pinnedRecords.append(b);
+    }
+    const BookmarkSorter byRating(Bookmark::Rating, Bookmark::NoField, Bookmark::NoField);
+    std::stable_sort(pinnedRecords.begin(), pinnedRecords.end(),
+                     [&](const Bookmark &a, const Bookmark &b) { return bookmarkLess(a, b, byRating); });
+    for (const Bookmark &b : std::as_const(pinnedRecords)) {
+        pinned->panelLayout()->addWidget(link(pinned->panel(), b, b.title(), false));
+        ++pinnedCount;
     }
     if (pinnedCount > 0) {
         pane->addSpacing(10);
@@ -403,33 +413,47 @@ void Dashboard::populateProjects()
         button->show();
         today->show();
     } else {
-        DisclosurePanel *group = nullptr;
-        QString groupName;
-        int count = 0;
-        bool first = true;
+        // Groups by age in the order read; the first group and those with a project visited
+        // within two weeks open. The links of a closed group are made when it first opens, so
+        // that a long history costs only the rows that are shown.
+        struct Group
+        {
+            QString name;
+            QList<Bookmark> records;
+            bool open = false;
+        };
+        QList<Group> groups;
         const QDate today = QDate::currentDate();
         for (const Bookmark &b : recent) {
             const QString name = QTx::coarseDate(b.lastVisited().date());
-            if (!group || name != groupName) {
-                if (group)
-                    setGroupCount(group, count);
-                group = subPanel(pane, name);
-                groupName = name;
-                count = 0;
-                if (first)
-                    group->titleWidget()->reveal();
-                first = false;
-            }
-            group->show();
-            LinkButton *button = link(group->panel(), b, b.title(), true);
-            group->panelLayout()->addWidget(button);
-            button->show();
-            ++count;
+            if (groups.isEmpty() || groups.last().name != name)
+                groups.append({name, {}, groups.isEmpty()});
+            groups.last().records.append(b);
             if (b.lastVisited().date().daysTo(today) < 14)
-                group->titleWidget()->reveal();
+                groups.last().open = true;
         }
-        if (group)
-            setGroupCount(group, count);
+        for (const Group &g : std::as_const(groups)) {
+            DisclosurePanel *group = subPanel(pane, g.name);
+            group->show();
+            setGroupCount(group, int(g.records.size()));
+            const auto fill = [this, group, records = g.records] {
+                for (const Bookmark &b : records) {
+                    LinkButton *button = link(group->panel(), b, b.title(), true);
+                    group->panelLayout()->addWidget(button);
+                    button->show();
+                }
+            };
+            if (g.open) {
+                fill();
+                group->titleWidget()->reveal();
+            } else {
+                auto once = std::make_shared<QMetaObject::Connection>();
+                *once = connect(group->titleWidget(), &DisclosureWidget::revealed, group, [fill, once] {
+                    QObject::disconnect(*once);
+                    fill();
+                });
+            }
+        }
     }
 
     if (HistoryManager *packages = dashboardHost()->packageHistory()) {

@@ -204,12 +204,26 @@ TEST_F(StartPage, ProjectsByAgeAndPinned)
     const QString old = QTx::coarseDate(now.addDays(-21).date());
     EXPECT_EQ(texts(page->projectsPane),
               (QStringList{"Open an existing project", "Create a new project", "Pinned Projects", "Today (2)", "Alpha",
-                           "Beta", old + " (1)", "Gamma", "Example Projects (1)", "Board Samples", "Manage projects",
+                           "Beta", old + " (1)", "Example Projects (1)", "Board Samples", "Manage projects",
                            "[Clear List]"}));
     const auto panels = page->projectsPane->content->findChildren<DisclosurePanel *>(Qt::FindDirectChildrenOnly);
     ASSERT_GE(panels.size(), 3);
     EXPECT_TRUE(panels[0]->isHidden()) << "no pinned project";
     EXPECT_FALSE(panels[1]->titleWidget()->isConcealed()) << "the first group is open";
+    // A closed group makes its links when it is first opened.
+    EXPECT_TRUE(panels[2]->titleWidget()->isConcealed());
+    panels[2]->titleWidget()->reveal();
+    EXPECT_TRUE(texts(page->projectsPane).contains(QStringLiteral("Gamma")));
+    panels[2]->titleWidget()->conceal();
+    panels[2]->titleWidget()->reveal();
+    EXPECT_EQ(texts(page->projectsPane).count(QStringLiteral("Gamma")), 1) << "made once";
+
+    Bookmark star = projects.history(Bookmark::Title, 1).first();
+    projects.setPinned(star, true);
+    EXPECT_FALSE(panels.isEmpty());
+    const auto again = page->projectsPane->content->findChildren<DisclosurePanel *>(Qt::FindDirectChildrenOnly);
+    EXPECT_FALSE(again[0]->isHidden()) << "a pinned project shows its panel";
+    EXPECT_EQ(texts(page->projectsPane).mid(2, 2), (QStringList{"Pinned Projects", star.title()}));
 
     projects.clear();
     EXPECT_TRUE(texts(page->projectsPane).contains(QStringLiteral("No history ") + emdash() +
