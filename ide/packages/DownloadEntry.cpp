@@ -121,11 +121,11 @@ void DownloadEntry::readData()
             m_offset = 0;
             m_info.bytesTotal = -1;
         } else if (status != 200 && status != 206) {
-            trace(QStringLiteral("readData: abort (status = %1)").arg(status));
-            // Not the file: its body is dropped and the request ended from the event loop
-            // (ending it inside this signal races with the reply's own error report).
+            trace(QStringLiteral("readData: not the file (status = %1)").arg(status));
+            // Not the file: its body is read and dropped until the reply ends by itself.
+            // Ending it early races with the reply's own error report, which Qt then makes
+            // twice.
             m_badStatus = true;
-            QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         }
     }
     if (m_badStatus) {

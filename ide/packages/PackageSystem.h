@@ -121,6 +121,7 @@ public:
     // Where refreshes fetch available_packages.xml from, and whether they do (otherwise the
     // local copy is read). Without a download queue the local copy is read.
     void setDownloads(DownloadQueue *downloads) { m_downloads = downloads; }
+    DownloadQueue *downloads() const { return m_downloads; }
     void setPackageSource(const QString &url) { m_source = url; }
     const QString &packageSource() const { return m_source; }
     void setCheckPackages(bool on) { m_checkPackages = on; }

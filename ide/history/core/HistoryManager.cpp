@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 const HistoryStoreDefinition historyStoreDefinitions[10] = {
     {"fileHistory", "Environment/File History", HistoryManager::UrlModel, HistoryManager::PruneOldRecords},
@@ -271,11 +272,50 @@ QList<Bookmark> HistoryManager::history(const BookmarkSorter &sorter, int n) con
     QList<Bookmark> list = m_records.values();
     if (sorter.primary() == Bookmark::NoField && sorter.secondary() == Bookmark::NoField)
         return list;
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const Bookmark &a, const Bookmark &b) { return bookmarkLess(a, b, sorter); });
-    if (n >= 0 && list.size() > n)
-        list.resize(n);
-    return list;
+    // Each record's keys are read once: a local date-time read for every comparison costs a
+    // time-zone conversion each time, which made a sorted read of 9999 records take most of a
+    // second. Date-times become milliseconds (an invalid one first, as bookmarkLess has it).
+    struct Keyed
+    {
+        QVariant keys[3];
+        qsizetype index;
+    };
+    const auto keyOf = [](const Bookmark &b, Bookmark::Field field) {
+        QVariant value = b.field(field);
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime when = value.toDateTime();
+            value = QVariant::fromValue<qlonglong>(when.isValid() ? when.toMSecsSinceEpoch()
+                                                                  : std::numeric_limits<qlonglong>::min());
+        }
+        return value;
+    };
+    std::vector<Keyed> keyed(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        keyed[size_t(i)].index = i;
+        for (int order = BookmarkSorter::Primary; order <= BookmarkSorter::Tertiary; ++order) {
+            const Bookmark::Field f = sorter.key(order);
+            if (f != Bookmark::NoField)
+                keyed[size_t(i)].keys[order - BookmarkSorter::Primary] = keyOf(list.at(i), f);
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        for (int order = BookmarkSorter::Primary; order <= BookmarkSorter::Tertiary; ++order) {
+            const Bookmark::Field f = sorter.key(order);
+            if (f == Bookmark::NoField)
+                continue;
+            const int slot = order - BookmarkSorter::Primary;
+            const int c = compareFieldValues(a.keys[slot], b.keys[slot]);
+            if (c != 0)
+                return Bookmark::reverseSort(f) ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    const qsizetype kept = n >= 0 ? qMin(qsizetype(n), list.size()) : list.size();
+    QList<Bookmark> sorted;
+    sorted.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        sorted.append(list.at(keyed[size_t(i)].index));
+    return sorted;
 }
 
 QList<Bookmark> HistoryManager::history(Bookmark::Field field, int n) const

@@ -1,0 +1,469 @@
+#include "ide/packages/gui/PackageManagerDialog.h"
+
+#include "ide/packages/DownloadQueue.h"
+#include "ide/packages/PackageSystem.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/toolkit/widgets/OmbrelProgressBar.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString selectTitle = QStringLiteral("Select Packages");
+const QString summaryTitle = QStringLiteral("Summary");
+const QString modifiedTitle = QStringLiteral("Modified Files");
+const QString progressTitle = QStringLiteral("Progress");
+const QString finishedTitle = QStringLiteral("Finished");
+
+using Item = PackageManagerListViewItem;
+
+} // namespace
+
+QString errorString(const PackageManagerListViewItem *item)
+{
+    if (item->error.isEmpty())
+        return QStringLiteral(" : <b>OK</b>");
+    return QStringLiteral(" : <font color=\"#ff0000\"><b>ERROR</b> - ") + item->error.toHtmlEscaped() +
+           QStringLiteral("</font>");
+}
+
+PackageManagerSummaryWidget::PackageManagerSummaryWidget(QWidget *parent) : QWidget(parent)
+{
+    header = new QLabel(this);
+    header->setWordWrap(true);
+    summary = new QTextBrowser(this);
+    summary->setFrameStyle(QFrame::Box | QFrame::Plain);
+    summary->setLineWidth(1);
+    summary->setOpenLinks(false);
+    footer = new QLabel(this);
+    footer->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(8);
+    layout->addSpacing(30);
+    layout->addWidget(header);
+    layout->addWidget(summary);
+    layout->addWidget(footer);
+    layout->addStretch(100);
+}
+
+void PackageManagerSummaryWidget::setHeader(const QString &text)
+{
+    header->setText(text);
+}
+
+void PackageManagerSummaryWidget::setFooter(const QString &text)
+{
+    footer->setText(text);
+}
+
+void PackageManagerSummaryWidget::setSummary(const QString &text)
+{
+    m_summary = text;
+    if (text.isEmpty()) {
+        summary->hide();
+        return;
+    }
+    summary->setHtml(text);
+    summary->show();
+}
+
+PackageManagerProgressWidget::PackageManagerProgressWidget(QWidget *parent) : QWidget(parent)
+{
+    header = new QLabel(this);
+    progressBar = new OmbrelProgressBar(this);
+    progressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(64, 64, 64, 64);
+    layout->setSpacing(8);
+    layout->addStretch(100);
+    layout->addWidget(header);
+    layout->addWidget(progressBar);
+    layout->addStretch(100);
+}
+
+void PackageManagerProgressWidget::setHeader(const QString &text)
+{
+    header->setText(text);
+    header->repaint();
+}
+
+PackageManagerDialog::PackageManagerDialog(QWidget *parent)
+    : OmbrelWizard(parent, "Package Manager", true, nullptr, QSize(800, 600))
+{
+    setWindowTitle(QStringLiteral("Package Manager"));
+    packagesPage = new PackageManagerPackagesWidget(this);
+    summaryPage = new PackageManagerSummaryWidget(this);
+    progressPage = new PackageManagerProgressWidget(this);
+    finishedPage = new PackageManagerSummaryWidget(this);
+    connect(packagesPage->listView, &PackageManagerListView::actionsChanged, this, &PackageManagerDialog::actionsChanged);
+    addPage(packagesPage, selectTitle);
+    addPage(summaryPage, summaryTitle);
+    addPage(progressPage, progressTitle);
+    addPage(finishedPage, finishedTitle);
+    setNextEnabled(packagesPage, false);
+    setNextEnabled(progressPage, false);
+    setNextEnabled(finishedPage, false);
+    setBackEnabled(progressPage, false);
+    setBackEnabled(finishedPage, false);
+    setFinishEnabled(finishedPage, true);
+
+    connect(this, &OmbrelWizard::selected, this, &PackageManagerDialog::pageSelected);
+    if (packageSystem) {
+        connect(packageSystem, &PackageSystem::packageListChanged, this, &PackageManagerDialog::packageListChanged);
+        connect(packageSystem, &PackageSystem::progress, this, &PackageManagerDialog::setPackageProgress);
+    }
+    actionsChanged();
+}
+
+PackageManagerDialog::~PackageManagerDialog() = default;
+
+DownloadQueue *PackageManagerDialog::downloads()
+{
+    if (m_downloads)
+        return m_downloads;
+    if (packageSystem && packageSystem->downloads())
+        return packageSystem->downloads();
+    if (!m_ownDownloads)
+        m_ownDownloads = new DownloadQueue(this);
+    return m_ownDownloads;
+}
+
+QString PackageManagerDialog::downloadsDirectory() const
+{
+    return (packageSystem ? packageSystem->packageDirectory() : QString()) + QStringLiteral("/downloads");
+}
+
+void PackageManagerDialog::packageListChanged()
+{
+    // A rebuild replaces every item; the run holds item pointers, so it waits for the end.
+    if (m_running) {
+        m_refreshPending = true;
+        return;
+    }
+    packagesPage->refresh();
+}
+
+void PackageManagerDialog::actionsChanged()
+{
+    setNextEnabled(packagesPage, !packagesPage->listView->actionListIsEmpty());
+}
+
+void PackageManagerDialog::updateAllPackages()
+{
+    packagesPage->listView->update(packagesPage->listView->allItems());
+}
+
+void PackageManagerDialog::updatePackage(const QString &name)
+{
+    Item *item = packagesPage->listView->packageNamed(name);
+    if (!item)
+        return;
+    packagesPage->listView->update(item);
+    packagesPage->listView->setCurrentItem(item);
+    item->setSelected(true);
+    packagesPage->listView->scrollToItem(item);
+    showPage(summaryPage);
+}
+
+void PackageManagerDialog::installPackage(const QString &name)
+{
+    Item *item = packagesPage->listView->packageNamed(name);
+    if (!item)
+        return;
+    packagesPage->listView->install(item);
+    packagesPage->listView->setCurrentItem(item);
+    item->setSelected(true);
+    packagesPage->listView->scrollToItem(item);
+    showPage(summaryPage);
+}
+
+QString PackageManagerDialog::summary(bool outcome) const
+{
+    const struct
+    {
+        const char *heading;
+        std::function<bool(const Item *)> member;
+    } groups[] = {
+        {"<p>Download and install:<ul>",
+         [](const Item *i) { return i->action == Item::Install && (i->runFlags & Item::RunDownload); }},
+        {"<p>Download:<ul>", [](const Item *i) { return i->action == Item::DownloadOnly; }},
+        {"<p>Install:<ul>",
+         [](const Item *i) { return i->action == Item::Install && !(i->runFlags & Item::RunDownload); }},
+        {"<p>Download and update:<ul>", [](const Item *i) { return i->action == Item::Update; }},
+        {"<p>Remove:<ul>", [](const Item *i) { return i->action == Item::Remove; }},
+        {"<p>Reinstall:<ul>", [](const Item *i) { return i->action == Item::Reinstall; }},
+    };
+    QString text;
+    const PackageManagerListView::Items items = packagesPage->listView->allItems();
+    for (const auto &group : groups) {
+        QString entries;
+        for (const Item *item : items) {
+            if (!group.member(item))
+                continue;
+            entries += QStringLiteral("<li>") + item->package->title.toHtmlEscaped();
+            // A package file the list gives no digest for cannot be checked before it is installed.
+            if ((item->runFlags & Item::RunInstall) && item->package->sha256.isEmpty() && !outcome)
+                entries += QStringLiteral(" (unverified package)");
+            if (outcome)
+                entries += errorString(item);
+            entries += QStringLiteral("</li>");
+        }
+        if (!entries.isEmpty())
+            text += QString::fromLatin1(group.heading) + entries + QStringLiteral("</ul></p>");
+    }
+    return text;
+}
+
+void PackageManagerDialog::plan()
+{
+    removeCount = downloadCount = installCount = 0;
+    for (Item *item : packagesPage->listView->allItems()) {
+        const bool missing =
+            !QFileInfo::exists(downloadsDirectory() + QLatin1Char('/') + item->package->fileName);
+        item->runFlags = 0;
+        switch (item->action) {
+        case Item::NoAction:
+            break;
+        case Item::Install:
+            item->runFlags = Item::RunInstall | (missing ? unsigned(Item::RunDownload) : 0u);
+            ++installCount;
+            downloadCount += missing ? 1 : 0;
+            break;
+        case Item::DownloadOnly:
+            item->runFlags = Item::RunDownload;
+            ++downloadCount;
+            break;
+        case Item::Remove:
+            item->runFlags = Item::RunRemove;
+            ++removeCount;
+            break;
+        case Item::Reinstall:
+            item->runFlags = Item::RunRemove | Item::RunInstall | (missing ? unsigned(Item::RunDownload) : 0u);
+            ++removeCount;
+            ++installCount;
+            downloadCount += missing ? 1 : 0;
+            break;
+        case Item::Update:
+            item->runFlags = Item::RunDownload | Item::RunRemove | Item::RunInstall;
+            ++removeCount;
+            ++installCount;
+            ++downloadCount;
+            break;
+        }
+    }
+    if (removeCount == 0 && downloadCount == 0 && installCount == 0) {
+        setNextEnabled(summaryPage, false);
+        summaryPage->setHeader(QStringLiteral("<p>No actions have been selected.</p>"));
+        summaryPage->setSummary(QString());
+        summaryPage->setFooter(QStringLiteral("<p>Click the <b>Back</b> button to change selection or the "
+                                              "<b>Cancel</b> button to terminate the installation.</p>"));
+        return;
+    }
+    setNextEnabled(summaryPage, true);
+    summaryPage->setHeader(QStringLiteral("<p>The package manager will carry out the following actions:</p>"));
+    summaryPage->setSummary(summary(false));
+    summaryPage->setFooter(QStringLiteral("<p>Click the <b>Next</b> button to proceed, the <b>Back</b> button to "
+                                          "change selection or the <b>Cancel</b> button to terminate the "
+                                          "installation.</p>"));
+}
+
+void PackageManagerDialog::pageSelected(const QString &title)
+{
+    if (title == selectTitle) {
+        setTitle(summaryPage, summaryTitle);
+        analysisPending = true;
+    } else if (title == summaryTitle) {
+        plan();
+    } else if (title == modifiedTitle) {
+        analysisPending = false;
+    } else if (title == progressTitle) {
+        run();
+    } else if (title == finishedTitle) {
+        finishedPage->setHeader(QStringLiteral("<p>The installation has finished:</p>"));
+        finishedPage->setSummary(summary(true));
+        m_refreshPending = false;
+        packagesPage->refresh();
+    }
+}
+
+void PackageManagerDialog::run()
+{
+    PackageManagerListView *list = packagesPage->listView;
+    const PackageManagerListView::Items items = list->allItems();
+    m_runItems.clear();
+    for (const Item *item : items)
+        m_runItems.insert(item);
+    m_running = true;
+    struct Done
+    {
+        PackageManagerDialog *dialog;
+        ~Done()
+        {
+            dialog->m_running = false;
+            dialog->m_runItems.clear();
+            if (dialog->m_refreshPending) {
+                dialog->m_refreshPending = false;
+                dialog->packagesPage->refresh();
+            }
+        }
+    } done{this};
+    OmbrelProgressBar *bar = progressPage->progressBar;
+
+    if (analysisPending && removeCount > 0) {
+        bar->reset();
+        bar->setTotalSteps(removeCount);
+        QString report;
+        int examined = 0;
+        for (Item *item : items) {
+            if (!(item->runFlags & Item::RunRemove) || !item->error.isEmpty())
+                continue;
+            progressPage->setHeader(QStringLiteral("Analysing ") + item->package->title);
+            const QStringList files = item->package->modifiedFiles();
+            bar->setProgress(++examined);
+            if (!files.isEmpty()) {
+                report += QStringLiteral("<p><b>") + item->package->title.toHtmlEscaped() + QStringLiteral("</b></p><ul>");
+                for (const QString &file : files)
+                    report += QStringLiteral("<li>") + file.toHtmlEscaped() + QStringLiteral("</li>");
+                report += QStringLiteral("</ul>");
+            }
+            QApplication::processEvents();
+            if (cancelled)
+                return;
+        }
+        if (!report.isEmpty()) {
+            setTitle(summaryPage, modifiedTitle);
+            summaryPage->setHeader(QStringLiteral("The following modified files will be removed:"));
+            summaryPage->setSummary(report);
+            showPage(summaryPage);
+            return;
+        }
+    }
+
+    if (downloadCount > 0) {
+        progressPage->setHeader(QStringLiteral("Downloading Packages"));
+        downloadsDone = 0;
+        bar->reset();
+        bar->setTotalSteps(downloadCount * 100);
+        DownloadQueue *queue = downloads();
+        // The last progress report of each download says that it ended, and how.
+        const QMetaObject::Connection progressConnection =
+            connect(queue, &DownloadQueue::progress, this, &PackageManagerDialog::setDownloadProgress);
+        const QString source = packageSystem ? packageSystem->packageSource() : PackageSystem::defaultPackageSource();
+        for (Item *item : items) {
+            if (!(item->runFlags & Item::RunDownload))
+                continue;
+            try {
+                queue->download(QUrl(source + QLatin1Char('/') + item->package->fileName), downloadsDirectory(), item,
+                                DownloadQueue::DownloadOverwrite);
+            } catch (const std::exception &error) {
+                item->error = QStringLiteral("Cannot download package (%1)").arg(QString::fromLocal8Bit(error.what()));
+                ++downloadsDone;
+            } catch (...) {
+                item->error = QStringLiteral("Cannot download package (cannot start the download)");
+                ++downloadsDone;
+            }
+        }
+        while (downloadsDone < downloadCount) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+            if (cancelled)
+                break;
+        }
+        disconnect(progressConnection);
+        if (cancelled)
+            return;
+    }
+
+    if (removeCount > 0) {
+        progressBase = 0;
+        bar->reset();
+        bar->setTotalSteps(removeCount * 100);
+        for (Item *item : items) {
+            if (!(item->runFlags & Item::RunRemove) || !item->error.isEmpty())
+                continue;
+            progressPage->setHeader(QStringLiteral("Removing ") + item->package->title);
+            if (packageSystem)
+                packageSystem->removePackage(item->package->name);
+            progressBase += 100;
+            bar->setProgress(progressBase);
+            QApplication::processEvents();
+            if (cancelled)
+                return;
+        }
+    }
+
+    if (installCount > 0) {
+        progressBase = 0;
+        bar->reset();
+        bar->setTotalSteps(installCount * 100);
+        for (Item *item : items) {
+            if (!(item->runFlags & Item::RunInstall) || !item->error.isEmpty())
+                continue;
+            progressPage->setHeader(QStringLiteral("Installing ") + item->package->title);
+            const QString file = downloadsDirectory() + QLatin1Char('/') + item->package->fileName;
+            // A package file that differs from the digest its list publishes is not installed.
+            if (PackageSystem::verifyPackageFile(file, *item->package) == PackageSystem::Verification::Mismatch) {
+                item->error = QStringLiteral("The package file does not match the digest of the package list");
+            } else if (packageSystem) {
+                packageSystem->installPackage(file, item->package->name, true);
+            }
+            progressBase += 100;
+            bar->setProgress(progressBase);
+            QApplication::processEvents();
+            if (cancelled)
+                return;
+        }
+    }
+    showPage(finishedPage);
+}
+
+void PackageManagerDialog::setDownloadProgress(const DownloadInfo &downloadInfo)
+{
+    if (!downloadInfo.userData || !isRunItem(downloadInfo.userData))
+        return;
+    auto *item = static_cast<Item *>(downloadInfo.userData);
+    if (downloadInfo.finished) {
+        // The last progress report of a download carries its end.
+        item->progress = 100;
+        if (!downloadInfo.error.isEmpty())
+            item->error = QStringLiteral("Cannot download package (") + downloadInfo.error + QLatin1Char(')');
+        ++downloadsDone;
+    } else if (downloadInfo.bytesTotal != -1 && downloadInfo.bytesDone != -1 && downloadInfo.bytesTotal != 0) {
+        item->progress = int(double(downloadInfo.bytesDone) / double(downloadInfo.bytesTotal) * 100.0);
+    } else {
+        item->progress = 0;
+    }
+    int sum = 0;
+    for (const Item *each : packagesPage->listView->allItems()) {
+        if (each->runFlags & Item::RunDownload)
+            sum += each->progress;
+    }
+    progressPage->progressBar->setProgress(sum);
+}
+
+void PackageManagerDialog::setPackageProgress(int total, int done)
+{
+    if (total == 0)
+        return;
+    progressPage->progressBar->setProgress(progressBase + int(double(done) / double(total) * 100.0));
+}
+
+void PackageManagerDialog::reject()
+{
+    if (currentPage() == progressPage) {
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, this, QStringLiteral("Package Manager"), QStringLiteral("Cancel Installation?"),
+            QStringLiteral("This operation will stop the installation.\n\nDo you want to stop the installation?"),
+            OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No | OmbrelDialog::Escape);
+        if (answer != OmbrelDialog::Yes)
+            return;
+    }
+    cancelled = true;
+    OmbrelWizard::reject();
+}
