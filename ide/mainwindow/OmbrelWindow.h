@@ -286,6 +286,18 @@ public slots:
     QStringList debugSearchFileMap() const { return m_debugSearchFileMap; }
     void setDebugSearchFileMap(const QStringList &map) { m_debugSearchFileMap = map; }
 
+    // The package commands: the package manager restricted to one action and status (or not),
+    // run modally; afterwards the start page's updates and tasks follow.
+    void installPackages();
+    void updatePackages();
+    void removePackages();
+    void reinstallPackages();
+    void updatePackage(const QString &name);
+    void installPackage(const QString &name);
+    void managePackages();
+    void manualInstallPackages();
+    void refreshPackageDocs();
+
 signals:
     void message(const QString &text);
     void invalidateDisplayWindows();

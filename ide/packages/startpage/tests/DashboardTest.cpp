@@ -170,10 +170,11 @@ TEST_F(StartPage, PackageStates)
         packages(c.available, c.installed);
         make();
         EXPECT_EQ(!page->tasksPane->isHidden(), c.tasksShown);
-        if (c.tasksShown)
+        if (c.tasksShown) {
             EXPECT_EQ(texts(page->tasksPane),
                       (QStringList{"Installation and Setup",
                                    "No target support packages installed " + em + " Click to install"}));
+        }
         EXPECT_EQ(texts(page->updatesPane), c.updates);
         save(page.get(), QStringLiteral("dashboard-") + QString::fromLatin1(c.name).replace(' ', '-'));
     }
