@@ -94,15 +94,21 @@ public:
     HistoryManager *projects = nullptr;
 };
 
-void StartPageProjects9999(benchmark::State &state)
+// 9999 projects, one visited each hour back from now.
+void fillProjects(HistoryManager &projects)
 {
-    HistoryManager projects(QString(), HistoryManager::UrlModel);
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 9999; ++i) {
         Bookmark b(QStringLiteral("/projects/p%1.wzp").arg(i), -1, -1, QStringLiteral("Project %1").arg(i));
         b.setField(Bookmark::LastVisited, now.addSecs(-3600 * i));
         projects.addBookmark(b);
     }
+}
+
+void StartPageProjects9999(benchmark::State &state)
+{
+    HistoryManager projects(QString(), HistoryManager::UrlModel);
+    fillProjects(projects);
     Host host;
     host.projects = &projects;
     setDashboardHost(&host);
@@ -120,12 +126,7 @@ BENCHMARK(StartPageProjects9999)->Unit(benchmark::kMillisecond);
 void ProjectHistoryRead9999(benchmark::State &state)
 {
     HistoryManager projects(QString(), HistoryManager::UrlModel);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < 9999; ++i) {
-        Bookmark b(QStringLiteral("/projects/p%1.wzp").arg(i), -1, -1, QStringLiteral("Project %1").arg(i));
-        b.setField(Bookmark::LastVisited, now.addSecs(-3600 * i));
-        projects.addBookmark(b);
-    }
+    fillProjects(projects);
     for (auto _ : state)
         benchmark::DoNotOptimize(projects.history(Bookmark::LastVisited, 9999));
 }

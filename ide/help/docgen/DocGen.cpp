@@ -57,25 +57,26 @@ void DocGen::start(unsigned kind, const QString &cols, const QString &widths)
     if (kind == blockKind)
         return;
 
-    switch (blockKind) {
-    case Paragraph:
-        body += QStringLiteral("</%1>").arg(paragraphElement());
-        paraStyle = QStringLiteral("p");
-        break;
-    case BulletList:
-        body += QStringLiteral("</li></ul>");
-        break;
-    case DefinitionList:
-        body += QStringLiteral("</dd></dl>");
-        break;
-    case NumberedList:
-        body += QStringLiteral("</li></ol>");
-        break;
-    case Table:
-        body += QStringLiteral("</td></tr></table>");
-        break;
-    case CodeBlock:
-        // Trailing blanks and breaks belong to no line of the code.
+    // The texts that open and close each kind of block (%1: the paragraph element, or the
+    // table's column count and widths); a code block also loses its trailing blanks and breaks.
+    static const struct
+    {
+        const char *open;
+        const char *close;
+    } texts[] = {
+        {"", ""},
+        {"<%1>", "</%1>"},
+        {"<ul><li>", "</li></ul>"},
+        {"<dl><dt>", "</dd></dl>"},
+        {"<ol><li>", "</li></ol>"},
+        {"<p><tt>", "</tt></p>"},
+        {"<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"3\" border=\"3\" "
+         "cols=\"%1\" fm_widths=\"%2\">\n",
+         "</td></tr></table>"},
+    };
+    constexpr unsigned kinds = sizeof texts / sizeof texts[0];
+
+    if (blockKind == CodeBlock) {
         for (;;) {
             if (body.endsWith(QLatin1String("&nbsp;")))
                 body.chop(6);
@@ -84,35 +85,21 @@ void DocGen::start(unsigned kind, const QString &cols, const QString &widths)
             else
                 break;
         }
-        body += QStringLiteral("</tt></p>");
-        break;
-    default:
-        break;
     }
-
-    switch (kind) {
-    case Paragraph:
-        body += QStringLiteral("<%1>").arg(paragraphElement());
-        break;
-    case BulletList:
-        body += QStringLiteral("<ul><li>");
-        break;
-    case DefinitionList:
-        body += QStringLiteral("<dl><dt>");
-        break;
-    case NumberedList:
-        body += QStringLiteral("<ol><li>");
-        break;
-    case CodeBlock:
-        body += QStringLiteral("<p><tt>");
-        break;
-    case Table:
-        body += QStringLiteral("<table bgcolor=\"#f0f0f0\" width=\"100%\" cellpadding=\"2\" cellspacing=\"3\" "
-                               "border=\"3\" cols=\"%1\" fm_widths=\"%2\">\n")
-                    .arg(cols, widths);
-        break;
-    default:
-        break;
+    if (blockKind < kinds) {
+        const QString close = QString::fromLatin1(texts[blockKind].close);
+        body += blockKind == Paragraph ? close.arg(paragraphElement()) : close;
+        if (blockKind == Paragraph)
+            paraStyle = QStringLiteral("p");
+    }
+    if (kind < kinds) {
+        const QString open = QString::fromLatin1(texts[kind].open);
+        if (kind == Paragraph)
+            body += open.arg(paragraphElement());
+        else if (kind == Table)
+            body += open.arg(cols, widths);
+        else
+            body += open;
     }
     blockKind = kind;
 }

@@ -11,6 +11,7 @@
 #include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/navigation/tests/gui/NavigationWindowsSupport.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
+#include "tests/common/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,12 +35,7 @@ const char *kGuide = "\\title Board Guide\n"      // 0
 
 void save(QWidget *w, const QString &name)
 {
-    QApplication::processEvents();
-    const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/help/pictures");
-    QDir().mkpath(pictures);
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                              ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(w->grab().toImage().save(pictures + "/" + name + scale + ".png"));
+    EXPECT_TRUE(dravo::test::savePicture(w, QStringLiteral(DRAVO_BINARY_DIR "/ide/help/pictures"), name));
 }
 
 class DocGenOutlineWindow : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/startpage/Dashboard.h"
 #include "ui/toolkit/widgets/LinkButton.h"
+#include "tests/common/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,12 +40,7 @@ void write(const QString &path, const QByteArray &bytes)
 
 void save(QWidget *w, const QString &name)
 {
-    QApplication::processEvents();
-    const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/packages/pictures");
-    QDir().mkpath(pictures);
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                              ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(w->grab().toImage().save(pictures + "/" + name + scale + ".png"));
+    EXPECT_TRUE(dravo::test::savePicture(w, QStringLiteral(DRAVO_BINARY_DIR "/ide/packages/pictures"), name));
 }
 
 class Host : public DashboardHost

@@ -7,6 +7,7 @@
 #include "ide/packages/tests/HttpServersSupport.h"
 #include "ide/packages/tests/gui/PackageManagerSupport.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
+#include "tests/common/Pictures.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -50,12 +51,7 @@ QString description(const QString &name, const QString &version, const QString &
 
 void save(QWidget *w, const QString &name)
 {
-    QApplication::processEvents();
-    const QString pictures = QStringLiteral(DRAVO_BINARY_DIR "/ide/packages/pictures");
-    QDir().mkpath(pictures);
-    const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                              ? QStringLiteral("@") + qEnvironmentVariable("QT_SCALE_FACTOR") : QString();
-    EXPECT_TRUE(w->grab().toImage().save(pictures + "/" + name + scale + ".png"));
+    EXPECT_TRUE(dravo::test::savePicture(w, QStringLiteral(DRAVO_BINARY_DIR "/ide/packages/pictures"), name));
 }
 
 class PackageManagerRun : public ::testing::Test
