@@ -1,0 +1,55 @@
+// What the firmware of a debug adapter does on the target side: memory accesses of every size
+// through the MEM-AP of an emulated ADIv5 DAP, and core-register transfers through DCRSR and
+// DCRDR, over the emulated Cortex-M3 system. Also the byte stream that the adapter firmwares
+// of tests/emulated feed to the emulated libusb's bulk IN pipe.
+#pragma once
+
+#include "tests/emulated/AdiDap.h"
+#include "tests/emulated/fakeusb/FakeUsb.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CortexMDapAccess
+{
+public:
+    explicit CortexMDapAccess(ARMSimulatorRAM *ram);
+
+    CortexMSystem &system() { return m_system; }
+    AdiDap &dap() { return m_dap; }
+
+    // size 1, 2 or 4; false for a bus error (the sticky error is cleared again).
+    bool read(std::uint32_t address, unsigned size, std::uint32_t &value);
+    bool write(std::uint32_t address, unsigned size, std::uint32_t value);
+    // Core register n as DCRSR numbers it (0-15, 16 xPSR, 17 MSP, 18 PSP, 20 special word).
+    bool readCore(unsigned n, std::uint32_t &value);
+    bool writeCore(unsigned n, std::uint32_t value);
+    // Lets the core run for this many clocks (nothing happens while it is halted).
+    void run(unsigned clocks);
+
+private:
+    bool transferOk();
+    ARMSimulatorRAM *m_ram;
+    CortexMSystem m_system;
+    AdiDap m_dap;
+};
+
+// A bulk IN pipe fed with reply bytes: each read takes what is queued, up to its size. With
+// nothing queued a read times out, or delivers nothing when zeroLengthWhenIdle is set.
+class BulkReplyPipe : public UsbFunction
+{
+public:
+    int bulkIn(int endpoint, unsigned char *buffer, int max, int timeout) override;
+    void queue(const std::vector<unsigned char> &bytes);
+    void queue(const char *text);
+    std::size_t pending() const { return m_pending.size(); }
+    void drop() { m_pending.clear(); }
+
+    bool zeroLengthWhenIdle = false;
+    std::vector<int> readSizes; // the size of every bulk IN request, in order
+    unsigned clocksPerTransfer = 40;
+
+protected:
+    std::deque<unsigned char> m_pending;
+};
