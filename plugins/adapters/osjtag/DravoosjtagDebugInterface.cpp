@@ -1,6 +1,7 @@
 #include "plugins/adapters/osjtag/DravoosjtagDebugInterface.h"
 
 #include "plugins/adapters/common/AdapterRules.h"
+#include "plugins/adapters/osjtag/OsjtagPackets.h"
 #include "probe/usb/UsbDravoConnectDataLink.h"
 
 #include <cstdio>
@@ -12,7 +13,10 @@ namespace {
 char lastError[512];
 
 constexpr unsigned short VendorId = 0x15A2, ProductId = 0x0058;
-constexpr unsigned PacketSize = 64, HeaderLength = 11, ContinuationLength = 2;
+using OsjtagPackets::ContinuationLength;
+using OsjtagPackets::HeaderLength;
+using OsjtagPackets::packet_data_size;
+using OsjtagPackets::PacketSize;
 constexpr unsigned char CMD_START = 0x11, CMD_RUN = 0x21, CMD_STEP = 0x22, CMD_READ = 0x30, CMD_WRITE = 0x31,
                         CMD_READ_NEXT = 0x32, CMD_WRITE_NEXT = 0x33, CMD_VERSION = 0x50;
 constexpr unsigned char KIND_MEMORY = 0, KIND_REGISTER = 1;
@@ -32,16 +36,6 @@ void putHeader(unsigned char *p, unsigned char command, unsigned char kind, std:
 }
 
 } // namespace
-
-unsigned DravoosjtagDebugInterface::packet_data_size(unsigned headerLength, unsigned width, unsigned remaining)
-{
-    const unsigned room = PacketSize - headerLength;
-    if (remaining < room)
-        return remaining;
-    if (width <= 8)
-        return room;
-    return room - room % (width / 8);
-}
 
 void DravoosjtagDebugInterface::init(ARMGenericDebugInterfaceHelpers *helpers)
 {

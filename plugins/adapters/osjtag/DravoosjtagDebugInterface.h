@@ -51,9 +51,6 @@ public:
     bool getTraceData(unsigned char **, unsigned *) override { return false; }
     bool releaseTraceData(unsigned char *) override { return false; }
 
-    // The data bytes one packet carries: header length h, access width in bits, bytes left.
-    static unsigned packet_data_size(unsigned headerLength, unsigned width, unsigned remaining);
-
 private:
     bool sendCommand(unsigned char command);
     bool read_reg(unsigned number, std::uint32_t &value);
