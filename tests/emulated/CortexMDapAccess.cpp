@@ -73,9 +73,10 @@ void CortexMDapAccess::run(unsigned clocks)
         m_system.tick();
 }
 
-int BulkReplyPipe::bulkIn(int, unsigned char *buffer, int max, int)
+int BulkReplyPipe::bulkIn(int endpoint, unsigned char *buffer, int max, int)
 {
     readSizes.push_back(max);
+    endpoints.insert(endpoint);
     if (m_pending.empty())
         return zeroLengthWhenIdle ? 0 : -110;
     int n = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <vector>
 
 class CortexMDapAccess
@@ -48,6 +49,7 @@ public:
 
     bool zeroLengthWhenIdle = false;
     std::vector<int> readSizes; // the size of every bulk IN request, in order
+    std::set<int> endpoints;    // every endpoint a transfer used (subclasses add the OUT ones)
     unsigned clocksPerTransfer = 40;
 
 protected:

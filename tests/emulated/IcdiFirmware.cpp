@@ -52,8 +52,9 @@ std::string IcdiFirmware::frame(const std::string &payload)
     return "$" + payload + tail;
 }
 
-int IcdiFirmware::bulkOut(int, const unsigned char *data, int count)
+int IcdiFirmware::bulkOut(int endpoint, const unsigned char *data, int count)
 {
+    endpoints.insert(endpoint);
     if (m_clock)
         m_clock->run(clocksPerTransfer);
     for (int i = 0; i < count; ++i) {
@@ -133,7 +134,7 @@ std::string CortexMRspBackend::handle(const std::string &payload)
     case 'X': {
         const std::uint32_t address = std::uint32_t(std::strtoul(rest, &end, 16));
         const unsigned count = unsigned(std::strtoul(end + 1, &end, 16));
-        const std::vector<unsigned char> data = rspUnescape(std::string(end + 1));
+        const std::vector<unsigned char> data = rspUnescape(payload.substr(std::size_t(end + 1 - payload.c_str())));
         if (data.size() != count)
             return "E02";
         // Whole aligned words go as word writes (the system registers take only those).

@@ -3,6 +3,7 @@
 #include "expr/links/HDataLink.h"
 #include "foundation/HException.h"
 #include "plugins/adapters/common/AdapterRules.h"
+#include "plugins/adapters/icdi/RspPackets.h"
 #include "probe/usb/USBDevice.h"
 
 #include <usb.h>
@@ -10,6 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+using RspPackets::escapeBinary;
+using RspPackets::framePacket;
+using RspPackets::getIntFromChar;
+using RspPackets::getIntFromCharPair;
+using RspPackets::isHexDigit;
 
 namespace {
 
@@ -116,11 +123,6 @@ private:
 // The link lives at module level: one connection per loaded library.
 IcdiUsbDataLink *m_datalink = nullptr;
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 std::string hex(unsigned v)
 {
     char b[16];
@@ -129,48 +131,6 @@ std::string hex(unsigned v)
 }
 
 } // namespace
-
-int DravoicdiDebugInterface::getIntFromChar(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
-int DravoicdiDebugInterface::getIntFromCharPair(const char *pair)
-{
-    return getIntFromChar(pair[0]) * 16 + getIntFromChar(pair[1]);
-}
-
-std::string DravoicdiDebugInterface::framePacket(const std::string &payload)
-{
-    unsigned sum = 0;
-    for (char c : payload)
-        sum += (unsigned char)c;
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-    return "$" + payload + tail;
-}
-
-std::string DravoicdiDebugInterface::escapeBinary(const unsigned char *data, unsigned count)
-{
-    std::string out;
-    out.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned char b = data[i];
-        if (b == 0x23 || b == 0x24 || b == 0x7D) {
-            out += char(0x7D);
-            out += char(b ^ 0x20);
-        } else {
-            out += char(b);
-        }
-    }
-    return out;
-}
 
 bool DravoicdiDebugInterface::failure(const std::string &text)
 {

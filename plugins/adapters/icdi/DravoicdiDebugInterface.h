@@ -53,13 +53,6 @@ public:
     // Not part of the contract: the number of attached ICDI probes.
     int isPresent();
 
-    // One hexadecimal digit ('A'-'F' and 'a'-'f' alike; anything else 0), a pair high first.
-    static int getIntFromChar(char c);
-    static int getIntFromCharPair(const char *pair);
-    // "$" payload "#" and the two-digit checksum (the byte sum of the payload as sent).
-    static std::string framePacket(const std::string &payload);
-    // The X packet's binary data: '#', '$' and '}' go as '}' and the byte XOR 0x20.
-    static std::string escapeBinary(const unsigned char *data, unsigned count);
 
 private:
     bool sendPacket(const std::string &payload);
