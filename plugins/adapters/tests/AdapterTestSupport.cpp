@@ -133,7 +133,7 @@ bool run(const QString &tool, const QStringList &args, QByteArray *out, QString 
 
 } // namespace
 
-CortexMProgram buildCortexMProgram()
+CortexMProgram buildCortexMProgram(const QString &elfCopy)
 {
     CortexMProgram b;
     QTemporaryDir dir;
@@ -155,6 +155,8 @@ CortexMProgram buildCortexMProgram()
     QFile file(bin);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     b.image = file.readAll();
+    if (!elfCopy.isEmpty())
+        EXPECT_TRUE(QFile::copy(elf, elfCopy));
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/emulated/CortexMDapAccess.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <map>
@@ -84,9 +85,9 @@ struct CortexMProgram {
     QByteArray image;
     std::map<std::string, std::uint32_t> symbols;
 };
-// The test program (probe/tests/data/program.c) built for the Cortex-M3; failures are test
-// failures and give an empty image.
-CortexMProgram buildCortexMProgram();
+// The test program (probe/tests/data/program.c) built for the Cortex-M3, its ELF file also
+// copied to elfCopy when one is named; failures are test failures and give an empty image.
+CortexMProgram buildCortexMProgram(const QString &elfCopy = QString());
 std::vector<std::uint32_t> expectedProgramResult();
 
 // Runs the program to main and then to done through the plug-in's operations alone, the way
