@@ -169,8 +169,19 @@ int DravoicdiDebugInterface::getReturnData(unsigned piece)
         const int n = m_datalink->read(at, ask);
         const int before = have;
         have += n;
-        if (std::memchr(m_buffer.data() + before, '#', size_t(n)))
+        if (const void *hash = std::memchr(m_buffer.data() + before, '#', size_t(n))) {
+            // The two checksum digits are read too (not kept), so that they cannot begin the
+            // next reply.
+            int missing = int(static_cast<const char *>(hash) - m_buffer.data()) + 3 - have;
+            unsigned char digits[2];
+            for (int k = 0; k < 2 && missing > 0; ++k) {
+                const int got = m_datalink->read(digits, missing);
+                if (got <= 0)
+                    break;
+                missing -= got;
+            }
             return have;
+        }
     }
     // The reply never ended: one more read drains what may still come, then it counts as missing.
     std::vector<unsigned char> scratch(piece ? piece : 1);
@@ -336,7 +347,11 @@ bool DravoicdiDebugInterface::readBytes(std::uint32_t address, unsigned count, u
         if (p < 0)
             return failure("no reply");
         const char *b = m_buffer.data();
-        if (b[p] == 'E')
+        int payloadEnd = p;
+        while (payloadEnd < have && b[payloadEnd] != '#')
+            ++payloadEnd;
+        // An error reply is 'E' and two digits; data in upper-case digits may begin with 'E' too.
+        if (b[p] == 'E' && payloadEnd - p != int(2 * n))
             return failure("memory read error E" + std::string(b + p + 1, b + std::min(have, p + 3)));
         unsigned got = 0;
         for (int i = p; got < n && i + 1 < have && b[i] != '#'; i += 2) {

@@ -169,6 +169,23 @@ TEST_F(IcdiPlugin, AnErrorReplyFailsTheReadAndLeavesTheBuffer)
     EXPECT_STREQ(plugin->getLastError(), "memory read error E01");
 }
 
+TEST_F(IcdiPlugin, RepliesStayInStepWithTheirPackets)
+{
+    ASSERT_TRUE(connect());
+    // An error reply is longer than the reads that wait for "+$OK#": its checksum is still
+    // taken, so the next reply starts clean.
+    unsigned char byte = 0x11;
+    firmware.errorReplies = {'X'};
+    EXPECT_FALSE(plugin->writeBytes(0x20000000u, 1, &byte, true));
+    EXPECT_EQ(firmware.pending(), 0u);
+    firmware.errorReplies.clear();
+    // Data in upper-case digits that begins with 'E' is data, not an error reply.
+    firmware.rawReplyOnce = "+$E5#" + IcdiFirmware::frame("E5").substr(4);
+    ASSERT_TRUE(plugin->readBytes(0x20000000u, 1, &byte, true)) << plugin->getLastError();
+    EXPECT_EQ(byte, 0xE5);
+    EXPECT_EQ(firmware.pending(), 0u);
+}
+
 TEST_F(IcdiPlugin, RepliesThatNeverEndAreMissing)
 {
     ASSERT_TRUE(connect());
