@@ -12,7 +12,24 @@
 #include <set>
 #include <vector>
 
-class CortexMDapAccess
+// The target side of an emulated adapter: memory and core registers of a Cortex-M core.
+class DebugTargetSide
+{
+public:
+    virtual ~DebugTargetSide() = default;
+    // size 1, 2 or 4; false for a bus error.
+    virtual bool read(std::uint32_t address, unsigned size, std::uint32_t &value) = 0;
+    virtual bool write(std::uint32_t address, unsigned size, std::uint32_t value) = 0;
+    // Core register n as DCRSR numbers it (0-15, 16 xPSR, 17 MSP, 18 PSP, 20 special word).
+    virtual bool readCore(unsigned n, std::uint32_t &value) = 0;
+    virtual bool writeCore(unsigned n, std::uint32_t value) = 0;
+    // Lets the core run for this many clocks (nothing happens while it is halted).
+    virtual void run(unsigned) {}
+    // The debug port's identification code.
+    virtual std::uint32_t idcode() { return 0x2BA01477u; }
+};
+
+class CortexMDapAccess : public DebugTargetSide
 {
 public:
     explicit CortexMDapAccess(ARMSimulatorRAM *ram);
@@ -20,14 +37,13 @@ public:
     CortexMSystem &system() { return m_system; }
     AdiDap &dap() { return m_dap; }
 
-    // size 1, 2 or 4; false for a bus error (the sticky error is cleared again).
-    bool read(std::uint32_t address, unsigned size, std::uint32_t &value);
-    bool write(std::uint32_t address, unsigned size, std::uint32_t value);
-    // Core register n as DCRSR numbers it (0-15, 16 xPSR, 17 MSP, 18 PSP, 20 special word).
-    bool readCore(unsigned n, std::uint32_t &value);
-    bool writeCore(unsigned n, std::uint32_t value);
-    // Lets the core run for this many clocks (nothing happens while it is halted).
-    void run(unsigned clocks);
+    // A bus error clears the sticky error again.
+    bool read(std::uint32_t address, unsigned size, std::uint32_t &value) override;
+    bool write(std::uint32_t address, unsigned size, std::uint32_t value) override;
+    bool readCore(unsigned n, std::uint32_t &value) override;
+    bool writeCore(unsigned n, std::uint32_t value) override;
+    void run(unsigned clocks) override;
+    std::uint32_t idcode() override { return m_dap.m_idcode; }
 
 private:
     bool transferOk();

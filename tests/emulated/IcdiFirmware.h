@@ -23,18 +23,18 @@ public:
 class CortexMRspBackend : public RspBackend
 {
 public:
-    explicit CortexMRspBackend(CortexMDapAccess *target) : m_target(target) {}
+    explicit CortexMRspBackend(DebugTargetSide *target) : m_target(target) {}
     std::string handle(const std::string &payload) override;
     std::string packetSizeReply = "PacketSize=400;qXfer:memory-map:read+";
 
 private:
-    CortexMDapAccess *m_target;
+    DebugTargetSide *m_target;
 };
 
 class IcdiFirmware : public BulkReplyPipe
 {
 public:
-    explicit IcdiFirmware(RspBackend *backend, CortexMDapAccess *clock = nullptr)
+    explicit IcdiFirmware(RspBackend *backend, DebugTargetSide *clock = nullptr)
         : m_backend(backend), m_clock(clock)
     {
     }
@@ -58,7 +58,7 @@ private:
     void packet(const std::string &payload);
 
     RspBackend *m_backend;
-    CortexMDapAccess *m_clock;
+    DebugTargetSide *m_clock;
     enum { Idle, Payload, Checksum1, Checksum2 } m_state = Idle;
     std::string m_payload;
     unsigned m_sum = 0, m_checksum = 0;

@@ -13,7 +13,7 @@
 class OsjtagFirmware : public BulkReplyPipe
 {
 public:
-    explicit OsjtagFirmware(CortexMDapAccess *target) : m_target(target) {}
+    explicit OsjtagFirmware(DebugTargetSide *target) : m_target(target) {}
 
     int bulkOut(int endpoint, const unsigned char *data, int count) override;
 
@@ -35,7 +35,7 @@ private:
     bool readData(unsigned count, std::vector<unsigned char> &out);
     bool writeData(const unsigned char *data, unsigned count);
 
-    CortexMDapAccess *m_target;
+    DebugTargetSide *m_target;
     // Where continuation packets go on.
     std::uint32_t m_next = 0;
     unsigned m_width = 32;

@@ -194,3 +194,59 @@ std::string QemuGdbstub::handle(const std::string &payload)
     }
     return "";
 }
+
+namespace {
+
+bool parseBytes(const std::string &hex, unsigned size, std::uint32_t &value)
+{
+    if (hex.size() != 2 * size)
+        return false;
+    value = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        char *end = nullptr;
+        const std::string pair = hex.substr(2 * i, 2);
+        const unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+        if (*end)
+            return false;
+        value |= std::uint32_t(b) << (8 * i);
+    }
+    return true;
+}
+
+std::string bytesOf(std::uint32_t value, unsigned size)
+{
+    std::vector<unsigned char> b;
+    for (unsigned i = 0; i < size; ++i)
+        b.push_back((unsigned char)(value >> (8 * i)));
+    return hexOf(b);
+}
+
+} // namespace
+
+bool QemuTargetSide::read(std::uint32_t address, unsigned size, std::uint32_t &value)
+{
+    char p[32];
+    std::snprintf(p, sizeof p, "m%x,%x", address, size);
+    return parseBytes(m_stub->query(p), size, value);
+}
+
+bool QemuTargetSide::write(std::uint32_t address, unsigned size, std::uint32_t value)
+{
+    char p[32];
+    std::snprintf(p, sizeof p, "M%x,%x:", address, size);
+    return m_stub->query(p + bytesOf(value, size)) == "OK";
+}
+
+bool QemuTargetSide::readCore(unsigned n, std::uint32_t &value)
+{
+    char p[16];
+    std::snprintf(p, sizeof p, "p%x", n);
+    return parseBytes(m_stub->handle(p), 4, value);
+}
+
+bool QemuTargetSide::writeCore(unsigned n, std::uint32_t value)
+{
+    char p[16];
+    std::snprintf(p, sizeof p, "P%x=", n);
+    return m_stub->handle(p + bytesOf(value, 4)) == "OK";
+}

@@ -45,3 +45,18 @@ private:
     // The stack-pointer and special registers qemu's gdbstub does not offer for this core.
     std::uint32_t m_psp = 0, m_special = 0;
 };
+
+// The target side of the ST-LINK/V2 and OSJTAG emulators over the same stub: memory through
+// m and M packets, core registers through the stub's register mapping above.
+class QemuTargetSide : public DebugTargetSide
+{
+public:
+    explicit QemuTargetSide(QemuGdbstub *stub) : m_stub(stub) {}
+    bool read(std::uint32_t address, unsigned size, std::uint32_t &value) override;
+    bool write(std::uint32_t address, unsigned size, std::uint32_t value) override;
+    bool readCore(unsigned n, std::uint32_t &value) override;
+    bool writeCore(unsigned n, std::uint32_t value) override;
+
+private:
+    QemuGdbstub *m_stub;
+};

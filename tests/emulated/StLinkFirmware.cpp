@@ -111,7 +111,7 @@ void StLinkFirmware::command(const unsigned char *b)
     case 0x31: {
         std::vector<unsigned char> v = status(key, StatusOk);
         v.resize(4, 0);
-        put32(v, swd ? m_target->dap().m_idcode : 0x4BA00477u);
+        put32(v, swd ? m_target->idcode() : 0x4BA00477u);
         put32(v, 0);
         reply(key, v);
         return;

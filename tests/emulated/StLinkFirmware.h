@@ -11,7 +11,7 @@
 class StLinkFirmware : public BulkReplyPipe
 {
 public:
-    explicit StLinkFirmware(CortexMDapAccess *target) : m_target(target) {}
+    explicit StLinkFirmware(DebugTargetSide *target) : m_target(target) {}
 
     int bulkOut(int endpoint, const unsigned char *data, int count) override;
 
@@ -40,7 +40,7 @@ private:
     std::vector<unsigned char> status(int key, unsigned value);
     void finishWrite();
 
-    CortexMDapAccess *m_target;
+    DebugTargetSide *m_target;
     // A memory write waiting for its data phase.
     int m_writeOp = 0;
     std::uint32_t m_writeAddress = 0;
