@@ -105,6 +105,21 @@ TEST_F(STLinkPlugin, FirmwareVersionsDecideTheConnectionAndTheVoltage)
     }
 }
 
+TEST_F(STLinkPlugin, AFailedVoltageReadingLeavesThePropertyAsItWas)
+{
+    firmware.shortReply[0xF7] = 3;
+    ASSERT_TRUE(connect()) << plugin->getLastError();
+    EXPECT_EQ(plugin.helpers.value("Voltage"), "");
+    EXPECT_EQ(plugin.helpers.value("Firmware Version"), "V2.J17.S4");
+    // The same probe with a zero reference word shows 0 volts rather than dividing by it.
+    plugin->disconnect();
+    firmware.voltageW0 = 0;
+    ASSERT_TRUE(connect());
+    char zero[32];
+    std::snprintf(zero, sizeof zero, "%f V", 0.0);
+    EXPECT_EQ(plugin.helpers.value("Voltage"), zero);
+}
+
 TEST_F(STLinkPlugin, ModeZeroGetsTheDfuExitBeforeDebugModeIsEntered)
 {
     for (int mode = 0; mode <= 3; ++mode) {
