@@ -170,16 +170,7 @@ int DravoicdiDebugInterface::getReturnData(unsigned piece)
         const int before = have;
         have += n;
         if (const void *hash = std::memchr(m_buffer.data() + before, '#', size_t(n))) {
-            // The two checksum digits are read too (not kept), so that they cannot begin the
-            // next reply.
-            int missing = int(static_cast<const char *>(hash) - m_buffer.data()) + 3 - have;
-            unsigned char digits[2];
-            for (int k = 0; k < 2 && missing > 0; ++k) {
-                const int got = m_datalink->read(digits, missing);
-                if (got <= 0)
-                    break;
-                missing -= got;
-            }
+            drainChecksum(int(static_cast<const char *>(hash) - m_buffer.data()), have);
             return have;
         }
     }
@@ -188,6 +179,18 @@ int DravoicdiDebugInterface::getReturnData(unsigned piece)
     m_datalink->read(scratch.data(), int(scratch.size()));
     failure("no reply");
     return 0;
+}
+
+void DravoicdiDebugInterface::drainChecksum(int hash, int have)
+{
+    int missing = hash + 3 - have;
+    unsigned char digits[2];
+    for (int k = 0; k < 2 && missing > 0; ++k) {
+        const int got = m_datalink->read(digits, missing);
+        if (got <= 0)
+            break;
+        missing -= got;
+    }
 }
 
 int DravoicdiDebugInterface::payloadStart(int count) const
@@ -229,7 +232,11 @@ bool DravoicdiDebugInterface::readRegister(unsigned number, std::uint32_t &value
     if (p < 0)
         return failure("no reply");
     const char *b = m_buffer.data();
-    if (b[p] == 'E')
+    int payloadEnd = p;
+    while (payloadEnd < count && b[payloadEnd] != '#')
+        ++payloadEnd;
+    // An error reply is 'E' and two digits; a value in upper-case digits may begin with 'E'.
+    if (b[p] == 'E' && payloadEnd - p != 8)
         return failure("register read error E" + std::string(b + p + 1, b + std::min(count, p + 3)));
     if (p + 8 > count)
         return failure("short register reply");
@@ -269,8 +276,10 @@ bool DravoicdiDebugInterface::connect(const char *, TargetInterfaceType)
             break;
         const int n = m_datalink->read(reinterpret_cast<unsigned char *>(m_buffer.data() + have), room < 43 ? room : 43);
         have += n;
-        if (std::memchr(m_buffer.data() + have - n, '#', size_t(n)))
+        if (const void *hash = std::memchr(m_buffer.data() + have - n, '#', size_t(n))) {
+            drainChecksum(int(static_cast<const char *>(hash) - m_buffer.data()), have);
             break;
+        }
     }
     static const char key[] = "$PacketSize=";
     if (have < 13 || std::memcmp(m_buffer.data() + 1, key, 12) != 0)

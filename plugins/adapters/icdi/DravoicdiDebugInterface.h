@@ -60,6 +60,9 @@ private:
     // until a '#' has arrived; the byte count, or 0 (with the error set) when the reply is
     // missing or does not fit.
     int getReturnData(unsigned piece);
+    // Reads the checksum digits of a reply whose '#' is at offset hash of the have bytes read,
+    // when they did not come with it (they are not kept).
+    void drainChecksum(int hash, int have);
     bool getOK_EResponse();
     bool readRegister(unsigned number, std::uint32_t &value);
     bool writeRegister(unsigned number, std::uint32_t value);

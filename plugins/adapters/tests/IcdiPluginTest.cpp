@@ -180,7 +180,7 @@ TEST_F(IcdiPlugin, RepliesStayInStepWithTheirPackets)
     EXPECT_EQ(firmware.pending(), 0u);
     firmware.errorReplies.clear();
     // Data in upper-case digits that begins with 'E' is data, not an error reply.
-    firmware.rawReplyOnce = "+$E5#" + IcdiFirmware::frame("E5").substr(4);
+    firmware.rawReplyOnce = "+" + IcdiFirmware::frame("E5");
     ASSERT_TRUE(plugin->readBytes(0x20000000u, 1, &byte, true)) << plugin->getLastError();
     EXPECT_EQ(byte, 0xE5);
     EXPECT_EQ(firmware.pending(), 0u);
@@ -255,6 +255,11 @@ TEST_F(IcdiPlugin, RegisterRepliesAreChecked)
         EXPECT_STREQ(plugin->getLastError(), c.error);
         EXPECT_EQ(payloadsFrom(from, 'p').size(), 1u) << "the block read stops at the first failure";
     }
+    // A value in upper-case digits that begins with 'E' is a value.
+    firmware.drop();
+    firmware.rawReplyOnce = "+" + IcdiFirmware::frame("E1000000");
+    ASSERT_TRUE(plugin->enterDebugState(regs)) << plugin->getLastError();
+    EXPECT_EQ(regs[0], 0xE1u);
     firmware.drop();
     // The register numbers: 0-18 for the block's first nineteen entries, 20 for the last.
     std::size_t from = firmware.payloads.size();
