@@ -95,6 +95,10 @@ TEST_F(STLinkPlugin, FirmwareVersionsDecideTheConnectionAndTheVoltage)
         }
         if (!c.accepted) {
             EXPECT_EQ(plugin.helpers.value("Firmware Version"), "");
+            // The refused connection keeps its link until disconnect.
+            EXPECT_EQ(FakeUsb::openHandles(), 1);
+            plugin->disconnect();
+            EXPECT_EQ(FakeUsb::openHandles(), 0);
             continue;
         }
         EXPECT_EQ(plugin.helpers.value("Firmware Version"),
