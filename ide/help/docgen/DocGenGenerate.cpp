@@ -228,7 +228,14 @@ void DocGen::generateHeaderDocs(const Path &input)
         if (!summary.isEmpty())
             summary += QLatin1Char('\n');
         summary += QStringLiteral("\\section API Summary\n");
-        const QString summaryBody = documentationSource(summary, nullptr) + generateObjectTable();
+        // The summary text documents no object: what the interpreter records for it would be a
+        // row "Untitled" in the table, linking to a page that does not exist.
+        const QMap<QString, Obj> objects = docObjects;
+        const QStringList groups = docGroups;
+        const QString summaryText = documentationSource(summary, nullptr);
+        docObjects = objects;
+        docGroups = groups;
+        const QString summaryBody = summaryText + generateObjectTable();
         const QString fileName = input.fileName();
         generatedFiles->append(GeneratedFile{
             QStringLiteral("%1/%2_h.htm").arg(outputDirectory, input.baseName()), fileName,

@@ -151,6 +151,7 @@ TEST_F(DocGenDriver, DocumentedHeader)
                                  QString(28, QLatin1Char(' ')) +
                                  QStringLiteral("<td width=\"100%\">Adds two numbers</td>")));
     EXPECT_FALSE(summary.contains(QStringLiteral("subtract")));
+    EXPECT_FALSE(summary.contains(QStringLiteral("Untitled"))) << "the summary's own text is no documented object";
     EXPECT_EQ(files[6].content,
               QStringLiteral("<contents>\n<content url=\"numbers_h.htm\">\n<content url=\"MAX_COUNT.htm\" />\n"
                              "<content url=\"add.htm\" />\n<content url=\"count_t.htm\" />\n"
