@@ -184,13 +184,18 @@ void SourceControlPrompts::showDifferences(QWidget *parent, const QString &remot
         auto *side = new QWidget(splitter);
         auto *v = new QVBoxLayout(side);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(new QLabel(title, side));
+        // A long repository path must not widen its side: it is cut, and shown whole as a tip.
+        auto *label = new QLabel(title, side);
+        label->setToolTip(title);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        v->addWidget(label);
         auto *text = new QPlainTextEdit(lines.join(QLatin1Char('\n')), side);
         text->setReadOnly(true);
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
         text->setFont(QFont(QStringLiteral("Monospace")));
         v->addWidget(text);
     }
+    splitter->setSizes({1, 1});
     layout->addWidget(splitter);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -73,6 +73,7 @@ SourceCodeControlExplorer::SourceCodeControlExplorer(QWidget *parent, const QStr
     m_directories->setHeaderHidden(true);
     m_directories->setMinimumSize(200, 400);
     m_directories->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_directories->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_files = new OmbrelListView(splitter, "SourceCodeControlExplorerFiles");
     m_files->setHeaderLabels({QStringLiteral("Filename")});
     m_files->setHeaderHidden(true);
@@ -93,6 +94,16 @@ SourceCodeControlExplorer::SourceCodeControlExplorer(QWidget *parent, const QStr
             [this](QTreeWidgetItem *current, QTreeWidgetItem *) { directorySelected(current); });
     connect(m_directories, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
         static_cast<SourceCodeControlExplorerDirectoryItem *>(item)->setOpen(true);
+    });
+    // The tree toggles a directory on a double click (after this signal) only when it has
+    // children: a directory not read yet reads them here, and the tree then opens it.
+    connect(m_directories, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+        auto *directory = static_cast<SourceCodeControlExplorerDirectoryItem *>(item);
+        if (directory->childCount() == 0 && !directory->isExpanded()) {
+            addDirectories(directory);
+            if (directory->childCount() == 0)
+                directory->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        }
     });
     connect(m_directories, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
         static_cast<SourceCodeControlExplorerDirectoryItem *>(item)->updatePixmap();
