@@ -155,6 +155,23 @@ TEST_F(ProviderList, BindsTheChosenPluginAndPassesItsSettings)
     EXPECT_TRUE(settings->sourceCodeControlProvider->propertyClass()->enumerates().isEmpty());
 }
 
+TEST_F(ProviderList, TheShippedListNamesSettingsItsPluginsKnow)
+{
+    SourceCodeControlSystem system;
+    system.createEnvironmentEntries(DRAVO_SOURCE_DIR "/plugins/scc/scproviders.xml");
+    ASSERT_EQ(system.providers().size(), 2u);
+    for (const auto &entry : system.providers()) {
+        SCOPED_TRACE(entry->name.toStdString());
+        LoadedProvider provider(QFileInfo(entry->dll).completeBaseName().mid(3).toLocal8Bit().constData());
+        ASSERT_NE(provider.get(), nullptr);
+        EXPECT_FALSE(entry->options.isEmpty());
+        for (EnvironmentPropertyValue *option : std::as_const(entry->options))
+            EXPECT_TRUE(provider->setOption(option->propertyClass()->saveName().toUtf8().constData(),
+                                            option->propertyValue().toUtf8().constData()))
+                << option->propertyClass()->saveName().toStdString();
+    }
+}
+
 class SvnFrontEnd : public ::testing::Test
 {
 protected:
