@@ -151,6 +151,10 @@ public:
     bool sccCheckedOut = false;
     bool sccDifferent = false;
     bool sccOldVersion = false;
+    // The status column's picture (a SourceControlPicture) and background style (0 plain, 2
+    // different), chosen by the status refresh.
+    int sccPicture = 0;
+    int sccBackground = 0;
 
 protected:
     ProjectNode() = default;

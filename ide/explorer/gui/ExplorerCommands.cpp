@@ -1,4 +1,6 @@
 #include "ide/explorer/gui/ExplorerCommands.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
 
 #include "ide/explorer/CopyIntoProject.h"
 #include "ide/explorer/PackagedSolution.h"
@@ -1180,4 +1182,36 @@ void ExplorerCommands::editProjectFileAsText(ProjectWindow *w, ProjectItem *node
         return;
     element->checkDoFileStuff();
     projectExplorerHost()->openTextFile(element->path().osPathQString(), -1, -1);
+}
+
+void ExplorerCommands::addSourceCodeControlActions(ProjectWindow *w, ProjectItem *node, OmbrelPopupMenu *menu, bool asSubmenu)
+{
+    w->sourceControl()->addSourceCodeControlActions(node, menu, asSubmenu);
+}
+
+bool ExplorerCommands::hasSourceControlProvider() const
+{
+    return sccsif != nullptr;
+}
+
+bool ExplorerCommands::sourceControlCheckOutSupported() const
+{
+    return sccsif && sccsif->checkOutSupported();
+}
+
+QString ExplorerCommands::sourceControlProvider() const
+{
+    const SourceCodeControlProviderEntry *entry = sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr;
+    return entry ? entry->name : QString();
+}
+
+bool ExplorerCommands::sourceControlLogin(ProjectWindow *w, const QString &user, const QString &password,
+                                          const QString &database)
+{
+    return w->sourceControl()->loginWith(user, password, database);
+}
+
+void ExplorerCommands::showSourceControlLoginDialog(ProjectWindow *w)
+{
+    w->sourceControl()->openSourceCodeControlSystem();
 }

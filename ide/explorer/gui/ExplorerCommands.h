@@ -114,6 +114,14 @@ public:
     void pushOpened(ProjectItem *node);
     void removeOpened(ProjectItem *node);
 
+    // --- source control (the bound provider through sccsif) ---
+    void addSourceCodeControlActions(ProjectWindow *w, ProjectItem *node, OmbrelPopupMenu *menu, bool asSubmenu) override;
+    bool hasSourceControlProvider() const override;
+    bool sourceControlCheckOutSupported() const override;
+    QString sourceControlProvider() const override;
+    bool sourceControlLogin(ProjectWindow *w, const QString &user, const QString &password, const QString &database) override;
+    void showSourceControlLoginDialog(ProjectWindow *w) override;
+
     // --- dynamic folders ---
     void setDynamicFolder(ProjectWindow *w, ProjectItem *node) override;
     void removeDynamicFolder(ProjectWindow *w, ProjectItem *node) override;

@@ -3,6 +3,8 @@
 #include "ide/explorer/gui/ProjectItem.h"
 #include "ide/explorer/gui/ProjectItemDrag.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ProjectWindowCommands.h"
 
 #include "buildsystem/BuildSystem.h"
@@ -984,6 +986,9 @@ void ProjectWindow::loadSession(QDomDocument &document, QDomElement &element)
             login->provider = c->sourceControlProvider();
             if (login->complete() && c->sourceControlLogin(this, login->user, login->password, login->database)) {
                 m_login = *login;
+                if (sccsif)
+                    sccsif->setRoots(m_login.localRoot.toLocal8Bit().constData(),
+                                     m_login.repositoryRoot.toLocal8Bit().constData());
                 m_sccOpen = true;
             } else {
                 c->showSourceControlLoginDialog(this);
@@ -991,6 +996,13 @@ void ProjectWindow::loadSession(QDomDocument &document, QDomElement &element)
         }
     }
     refresh();
+}
+
+SourceControlCommands *ProjectWindow::sourceControl()
+{
+    if (!m_sourceControl)
+        m_sourceControl = new SourceControlCommands(this);
+    return m_sourceControl;
 }
 
 void ProjectWindow::setSourceControlLogin(const SourceCodeControlLogin &login, bool open)

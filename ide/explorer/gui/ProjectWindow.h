@@ -28,6 +28,7 @@ class ProjectElement;
 class ProjectItem;
 class ProjectWindow;
 class ProjectWindowCommands;
+class SourceControlCommands;
 
 // The tree: expanding a row first lets the window bring the row's output nodes up to date.
 class ProjectListView : public OmbrelListView
@@ -73,6 +74,8 @@ public:
     // not own an installed implementation.
     void setCommands(ProjectWindowCommands *commands);
     ProjectWindowCommands *commands() const;
+    // The source-control commands of this window (made on first use, owned by the window).
+    SourceControlCommands *sourceControl();
 
     // --- tree building ---
     // Nodes for the element and its following siblings (configurations skipped) and, below them,
@@ -270,6 +273,7 @@ private:
     QMap<ProjectElement *, QStringList> m_outputFiles;
     mutable QHash<const ProjectElement *, int> m_fileCounts;
     bool m_sccOpen = false;
+    SourceControlCommands *m_sourceControl = nullptr;
     SourceCodeControlLogin m_login;
     QPointer<OmbrelPopupMenu> m_openMenu;
 };

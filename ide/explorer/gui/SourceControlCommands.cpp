@@ -1,0 +1,663 @@
+#include "ide/explorer/gui/SourceControlCommands.h"
+
+#include "ide/explorer/SourceCodeControlSystem.h"
+#include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/ProjectWindowCommands.h"
+#include "ide/explorer/gui/SourceControlDialogs.h"
+#include "ide/explorer/gui/SourceControlExplorer.h"
+#include "foundation/Release.h"
+#include "foundation/images/ImageGetters.h"
+#include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ActionInfo
+{
+    const char *name;
+    const char *text;
+};
+
+// The commands in the order of the main window's source-control menu.
+constexpr ActionInfo kActions[] = {
+    {"SourceControlConnect", "&Connect..."},
+    {"SourceControlDisconnect", "&Disconnect"},
+    {"SourceControlOpenSolution", "&Open Solution From Source Control..."},
+    {"SourceControlShowExplorer", "Source Control &Explorer..."},
+    {"SourceControlRefreshStatus", "&Refresh Status"},
+    {"SourceControlShowStatus", "Show &Status"},
+    {"SourceControlShowHistory", "Show &History"},
+    {"SourceControlGetLatest", "&Get Latest"},
+    {"SourceControlCheckOut", "Check &Out"},
+    {"SourceControlCheckIn", "Check &In"},
+    {"SourceControlUndoCheckOut", "&Undo Check Out"},
+    {"SourceControlAddToSourceControl", "&Add To Source Control"},
+    {"SourceControlRemoveFromSourceControl", "Re&move From Source Control"},
+    {"SourceControlGetLatestRecursive", "Get Latest (Recursive)"},
+    {"SourceControlCheckOutRecursive", "Check Out (Recursive)"},
+    {"SourceControlCheckInRecursive", "Check In (Recursive)"},
+    {"SourceControlUndoCheckOutRecursive", "Undo Check Out (Recursive)"},
+    {"SourceControlAddToSourceControlRecursive", "Add To Source Control (Recursive)"},
+    {"SourceControlShowDiffs", "Show &Differences"},
+    {"SourceControlMerge", "&Merge"},
+};
+
+bool settingIsYes(const EnvironmentPropertyValue *setting)
+{
+    return setting && setting->propertyValue() == QLatin1String("Yes");
+}
+
+QStringList commandSetting(EnvironmentPropertyValue *setting)
+{
+    return setting ? setting->toStringList(false) : QStringList();
+}
+
+// The questions of a run, asked with the dialogs and boxes through the prompts.
+class DialogQuestions : public SourceControlQuestions
+{
+public:
+    DialogQuestions(ProjectWindow *window, SourceControlPrompts *prompts, int total)
+        : m_window(window), m_prompts(prompts)
+    {
+        m_progress = new QProgressDialog(QStringLiteral("Source Control Operation"), QString(), 0, total, window);
+        m_progress->setObjectName(QStringLiteral("progress"));
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(500);
+    }
+    ~DialogQuestions() override { delete m_progress; }
+
+    int askDifferent(const QString &caption, const QString &text, bool allowMerge, bool &applyToAll) override
+    {
+        SourceCodeControlDifferentDialog dialog(m_window, caption, text, allowMerge);
+        if (m_prompts->exec(&dialog) != QDialog::Accepted)
+            return -1;
+        applyToAll = dialog.applyToAll();
+        return dialog.getOperation();
+    }
+    int askOldVersion(const QString &text) override
+    {
+        const int answer = m_prompts->information(m_window, QStringLiteral("Check In"), text,
+                                                  {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes&All")},
+                                                  1, 1);
+        return answer < 0 ? 1 : answer;
+    }
+    bool reportFailure(const QString &caption, const QString &text) override
+    {
+        return m_prompts->information(m_window, caption, text, {QStringLiteral("&OK"), QStringLiteral("&Cancel")}, 0, 1)
+            == 0;
+    }
+    void reportBatchFailure(const QString &caption, const QString &text) override
+    {
+        m_prompts->information(m_window, caption, text, {QStringLiteral("&OK")}, 0, 0);
+    }
+    void progress(int step, int total) override
+    {
+        m_progress->setMaximum(total);
+        m_progress->setValue(step);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+
+private:
+    ProjectWindow *m_window;
+    SourceControlPrompts *m_prompts;
+    QProgressDialog *m_progress;
+};
+
+class WindowCompareHost : public SourceControlCompareHost
+{
+public:
+    WindowCompareHost(ProjectWindow *window, SourceControlPrompts *prompts) : m_window(window), m_prompts(prompts) {}
+    void filesIdentical() override { m_prompts->filesIdentical(m_window); }
+    void showDifferences(const QString &remoteTitle, const QString &localTitle, const QStringList &remote,
+                         const QStringList &local) override
+    {
+        m_prompts->showDifferences(m_window, remoteTitle, localTitle, remote, local);
+    }
+    bool askSaveMerge(const QString &text) override
+    {
+        return m_prompts->question(m_window, QStringLiteral("Save Merge"), text);
+    }
+    void reportError(const QString &caption, const QString &text) override { m_prompts->warning(m_window, caption, text); }
+
+private:
+    ProjectWindow *m_window;
+    SourceControlPrompts *m_prompts;
+};
+
+} // namespace
+
+int SourceControlPrompts::exec(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+int SourceControlPrompts::information(QWidget *parent, const QString &caption, const QString &text,
+                                      const QStringList &buttons, int defaultButton, int escapeButton)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton *b = box.addButton(buttons[i], QMessageBox::ActionRole);
+        made.append(b);
+        if (i == defaultButton)
+            box.setDefaultButton(b);
+        if (i == escapeButton)
+            box.setEscapeButton(b);
+    }
+    box.exec();
+    return int(made.indexOf(box.clickedButton()));
+}
+
+void SourceControlPrompts::warning(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox::warning(parent, caption, text);
+}
+
+bool SourceControlPrompts::question(QWidget *parent, const QString &caption, const QString &text)
+{
+    return QMessageBox::warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SourceControlPrompts::showDifferences(QWidget *parent, const QString &remoteTitle, const QString &localTitle,
+                                           const QStringList &remote, const QStringList &local)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Compare editor copy to source control copy"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *splitter = new QSplitter(Qt::Horizontal, &dialog);
+    for (const auto &[title, lines] : {std::pair{remoteTitle, remote}, std::pair{localTitle, local}}) {
+        auto *side = new QWidget(splitter);
+        auto *v = new QVBoxLayout(side);
+        v->setContentsMargins(0, 0, 0, 0);
+        // A long repository path must not widen its side: it is cut, and shown whole as a tip.
+        auto *label = new QLabel(title, side);
+        label->setToolTip(title);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        v->addWidget(label);
+        auto *text = new QPlainTextEdit(lines.join(QLatin1Char('\n')), side);
+        text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setFont(QFont(QStringLiteral("Monospace")));
+        v->addWidget(text);
+    }
+    splitter->setSizes({1, 1});
+    layout->addWidget(splitter);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(800, 500);
+    exec(&dialog);
+}
+
+void SourceControlPrompts::filesIdentical(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(Get_OMBREL_BRANDING()), QStringLiteral("File Difference"),
+                    QMessageBox::Ok, parent);
+    box.setInformativeText(QStringLiteral("Files are identical."));
+    box.exec();
+}
+
+SourceControlCommands::SourceControlCommands(ProjectWindow *window) : QObject(window), m_window(window) {}
+
+SourceControlCommands::~SourceControlCommands() = default;
+
+void SourceControlCommands::setPrompts(SourceControlPrompts *prompts)
+{
+    m_prompts = prompts ? prompts : &m_defaultPrompts;
+}
+
+const QStringList &SourceControlCommands::actionNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const ActionInfo &a : kActions)
+            n.append(QString::fromLatin1(a.name));
+        return n;
+    }();
+    return names;
+}
+
+QAction *SourceControlCommands::action(const QString &name)
+{
+    if (QAction *a = m_actions.value(name))
+        return a;
+    for (const ActionInfo &info : kActions) {
+        if (name != QLatin1String(info.name))
+            continue;
+        auto *a = new QAction(QString::fromLatin1(info.text), m_window);
+        a->setObjectName(name);
+        a->setEnabled(false);
+        m_actions.insert(name, a);
+        auto on = [this, a](auto f) { connect(a, &QAction::triggered, this, f); };
+        auto *e = environment;
+        if (name == QLatin1String("SourceControlConnect"))
+            on([this] { openSourceCodeControlSystem(); });
+        else if (name == QLatin1String("SourceControlDisconnect"))
+            on([this] { closeSourceCodeControlSystem(); });
+        else if (name == QLatin1String("SourceControlRefreshStatus"))
+            on([this] { refreshSourceCodeControlStatus(); });
+        else if (name == QLatin1String("SourceControlShowExplorer"))
+            on([this] { showSourceCodeControlExplorer(); });
+        else if (name == QLatin1String("SourceControlShowDiffs"))
+            on([this] { showDifferences(); });
+        else if (name == QLatin1String("SourceControlMerge"))
+            on([this] { merge(); });
+        else if (name == QLatin1String("SourceControlOpenSolution"))
+            on([this] {
+                QString path;
+                openSolutionFromSourceCodeControl(path);
+            });
+        else {
+            struct Op
+            {
+                const char *name;
+                int operation;
+                bool recursive;
+            };
+            static constexpr Op ops[] = {
+                {"SourceControlAddToSourceControl", SccAdd, false},
+                {"SourceControlCheckOut", SccCheckOut, false},
+                {"SourceControlCheckIn", SccCheckIn, false},
+                {"SourceControlUndoCheckOut", SccUndoCheckOut, false},
+                {"SourceControlGetLatest", SccGetLatest, false},
+                {"SourceControlAddToSourceControlRecursive", SccAdd, true},
+                {"SourceControlCheckOutRecursive", SccCheckOut, true},
+                {"SourceControlCheckInRecursive", SccCheckIn, true},
+                {"SourceControlUndoCheckOutRecursive", SccUndoCheckOut, true},
+                {"SourceControlGetLatestRecursive", SccGetLatest, true},
+            };
+            for (const Op &op : ops) {
+                if (name != QLatin1String(op.name))
+                    continue;
+                const int operation = op.operation;
+                const bool recursive = op.recursive;
+                on([this, operation, recursive, e] {
+                    EnvironmentPropertyValue *setting = nullptr;
+                    if (e) {
+                        switch (operation) {
+                        case SccAdd: setting = e->sourceCodeControlInhibitAddDialog; break;
+                        case SccCheckOut: setting = e->sourceCodeControlInhibitCheckoutDialog; break;
+                        case SccCheckIn: setting = e->sourceCodeControlInhibitCheckinDialog; break;
+                        case SccUndoCheckOut: setting = e->sourceCodeControlInhibitUndoCheckoutDialog; break;
+                        case SccGetLatest: setting = e->sourceCodeControlInhibitGetLatestDialog; break;
+                        }
+                    }
+                    executeSourceCodeControlAction(operation, recursive, setting);
+                });
+            }
+        }
+        return a;
+    }
+    return nullptr;
+}
+
+bool SourceControlCommands::open() const
+{
+    return m_window->sourceControlOpen();
+}
+
+ProjectItem *SourceControlCommands::currentNode() const
+{
+    ProjectItem *node = ProjectItem::fromItem(m_window->listView()->currentItem());
+    if (node && (node->isConfiguration() || node->isProperty()))
+        return nullptr;
+    return node;
+}
+
+void SourceControlCommands::forEachNode(const std::function<void(ProjectItem *)> &f)
+{
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        if (ProjectItem *node = ProjectItem::fromItem(item))
+            f(node);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    QTreeWidget *tree = m_window->listView();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i));
+}
+
+void SourceControlCommands::applyStatusToRow(ProjectItem *node)
+{
+    switch (node->sccPicture) {
+    case SccCheckOutPicture: node->setPixmap(3, *getSourceControlCheckOutPixmap()); break;
+    case SccServerPicture: node->setPixmap(3, *getSourceControlServerPixmap()); break;
+    default: node->setPixmap(3, QPixmap()); break;
+    }
+    node->setBackgroundStyle(3, node->sccBackground);
+    node->setText(3, QString());
+}
+
+void SourceControlCommands::refreshNode(ProjectItem *node)
+{
+    if (!node)
+        return;
+    refreshSourceControlStatus(*node, sccsif, open(), node->getFile());
+    applyStatusToRow(node);
+}
+
+void SourceControlCommands::resetAll()
+{
+    forEachNode([this](ProjectItem *node) {
+        resetSourceControlStatus(*node);
+        applyStatusToRow(node);
+    });
+}
+
+void SourceControlCommands::refreshSourceCodeControlStatus()
+{
+    resetAll();
+    if (sccsif)
+        sccsif->refresh();
+    // One provider query per directory answers every node of it; the rest are cache look-ups.
+    if (open())
+        forEachNode([this](ProjectItem *node) { refreshNode(node); });
+    m_window->refresh();
+    updateSourceCodeControlActions();
+}
+
+void SourceControlCommands::fileSaved(const QString &path)
+{
+    if (!open() || !sccsif)
+        return;
+    ProjectItem *found = nullptr;
+    forEachNode([&](ProjectItem *node) {
+        if (!found && (node->isFile() || node->isSolution()) && node->getFile() == path)
+            found = node;
+    });
+    if (found) {
+        if (found->sccState == 1)
+            refreshNode(found);
+        if (found->sccState == 2 && !sccsif->saved(found->sccRelativePath.toLocal8Bit().constData()))
+            showLastSourceCodeControlError();
+        refreshNode(found);
+    }
+    m_window->refresh();
+}
+
+void SourceControlCommands::addSourceCodeControlActions(ProjectItem *node, OmbrelPopupMenu *menu, bool asSubmenu)
+{
+    if (!open() || !node || !sccsif)
+        return;
+    OmbrelPopupMenu *target = asSubmenu ? new OmbrelPopupMenu(menu) : menu;
+    const bool supported = sccsif->checkOutSupported();
+    if (node->isSolution() || node->isFile()) {
+        target->addAction(action(QStringLiteral("SourceControlGetLatest")));
+        if (supported)
+            target->addAction(action(QStringLiteral("SourceControlCheckOut")));
+        target->addAction(action(QStringLiteral("SourceControlCheckIn")));
+        if (supported)
+            target->addAction(action(QStringLiteral("SourceControlUndoCheckOut")));
+        target->addSeparator();
+        target->addAction(action(QStringLiteral("SourceControlAddToSourceControl")));
+        target->addSeparator();
+        target->addAction(action(QStringLiteral("SourceControlShowDiffs")));
+        target->addAction(action(QStringLiteral("SourceControlMerge")));
+        if (node->isSolution())
+            target->addSeparator();
+    }
+    if (node->isSolution() || node->isProject() || node->isFolder()) {
+        target->addAction(action(QStringLiteral("SourceControlGetLatestRecursive")));
+        if (supported)
+            target->addAction(action(QStringLiteral("SourceControlCheckOutRecursive")));
+        target->addAction(action(QStringLiteral("SourceControlCheckInRecursive")));
+        if (supported)
+            target->addAction(action(QStringLiteral("SourceControlUndoCheckOutRecursive")));
+        target->addSeparator();
+        target->addAction(action(QStringLiteral("SourceControlAddToSourceControlRecursive")));
+    }
+    if (asSubmenu) {
+        target->setTitle(QStringLiteral("Source Control"));
+        menu->addMenu(target);
+        menu->addSeparator();
+    }
+    updateSourceCodeControlActions();
+}
+
+void SourceControlCommands::updateSourceCodeControlActions()
+{
+    ProjectItem *node = currentNode();
+    if (node && node->sccState == 1)
+        refreshNode(node);
+    const bool holdsFiles = node && m_window->countFiles(node) > 0;
+    const bool mergeSet = environment && !commandSetting(environment->sourceCodeControlMergeCommand).isEmpty();
+    const QSet<QString> on = sourceControlEnabledCommands(node, sccsif != nullptr, open(), holdsFiles,
+                                                          sccsif && sccsif->checkOutSupported(), mergeSet);
+    for (const QString &name : actionNames()) {
+        // Removing from source control has no command of its own; only the node rules enable it.
+        if (name == QLatin1String("SourceControlRemoveFromSourceControl") && !on.contains(name))
+            continue;
+        action(name)->setEnabled(on.contains(name));
+    }
+}
+
+bool SourceControlCommands::loginWith(const QString &user, const QString &password, const QString &repository)
+{
+    return sccsif && sccsif->login(user.toLocal8Bit().constData(), password.toLocal8Bit().constData(),
+                                   repository.toLocal8Bit().constData());
+}
+
+bool SourceControlCommands::login()
+{
+    if (!sccsif)
+        return false;
+    SourceCodeControlLogin stored = m_window->sourceControlLogin();
+    SourceCodeControlLoginDialog dialog(m_window, stored.user, stored.password, stored.database, sccsif,
+                                        sourceCodeControlSystem ? sourceCodeControlSystem->currentProvider() : nullptr);
+    for (;;) {
+        if (m_prompts->exec(&dialog) != QDialog::Accepted)
+            return false;
+        if (loginWith(dialog.user(), dialog.password(), dialog.repository()))
+            break;
+        showLastSourceCodeControlError();
+    }
+    stored.user = dialog.user();
+    stored.password = dialog.password();
+    stored.database = dialog.repository();
+    if (sourceCodeControlSystem && sourceCodeControlSystem->currentProvider())
+        stored.provider = sourceCodeControlSystem->currentProvider()->name;
+    m_window->setSourceControlLogin(stored, open());
+    return true;
+}
+
+void SourceControlCommands::openSourceCodeControlSystem()
+{
+    if (!login()) {
+        SourceCodeControlLogin stored = m_window->sourceControlLogin();
+        m_window->setSourceControlLogin(stored, false);
+        refreshSourceCodeControlStatus();
+        return;
+    }
+    SourceCodeControlLogin stored = m_window->sourceControlLogin();
+    if ((stored.localRoot.isEmpty() || stored.repositoryRoot.isEmpty()) && projectSystem && projectSystem->haveSolution()) {
+        stored.localRoot = projectSystem->solutionDirectory();
+        if (sccsif->setRoots(stored.localRoot.toLocal8Bit().constData())) {
+            stored.localRoot = QString::fromLocal8Bit(sccsif->getLocalRoot());
+            stored.repositoryRoot = QString::fromLocal8Bit(sccsif->getRemoteRoot());
+        }
+    }
+    SourceCodeControlRootMappingsDialog dialog(m_window, stored.localRoot, stored.repositoryRoot, sccsif);
+    const bool wasOpen = open();
+    if (m_prompts->exec(&dialog) == QDialog::Accepted) {
+        stored.localRoot = dialog.localRoot();
+        stored.repositoryRoot = dialog.remoteRoot();
+        bool nowOpen = wasOpen;
+        if (sccsif->setRoots(stored.localRoot.toLocal8Bit().constData(), stored.repositoryRoot.toLocal8Bit().constData()))
+            nowOpen = true;
+        else
+            showLastSourceCodeControlError();
+        m_window->setSourceControlLogin(stored, nowOpen);
+        refreshSourceCodeControlStatus();
+    } else if (wasOpen) {
+        sccsif->logout();
+        m_window->setSourceControlLogin(stored, false);
+        refreshSourceCodeControlStatus();
+    } else {
+        m_window->setSourceControlLogin(stored, false);
+    }
+}
+
+void SourceControlCommands::closeSourceCodeControlSystem()
+{
+    if (!open())
+        return;
+    if (sccsif)
+        sccsif->logout();
+    m_window->setSourceControlLogin(m_window->sourceControlLogin(), false);
+    refreshSourceCodeControlStatus();
+}
+
+bool SourceControlCommands::openSolutionFromSourceCodeControl(QString &solutionPath)
+{
+    if (!login())
+        return false;
+    SourceCodeControlExplorer explorer(m_window, QStringLiteral("Select solution (.wzp) file"), sccsif);
+    if (m_prompts->exec(&explorer) != QDialog::Accepted)
+        return false;
+    const QString directory = explorer.getSelectedDirectoryName().join(QLatin1Char('/'));
+    const QString file = explorer.getSelectedFileName();
+    SourceCodeControlLogin stored = m_window->sourceControlLogin();
+    stored.repositoryRoot = directory;
+    stored.localRoot.clear();
+    SourceCodeControlRootMappingsDialog mapping(m_window, stored.localRoot, stored.repositoryRoot, sccsif);
+    if (m_prompts->exec(&mapping) != QDialog::Accepted)
+        return false;
+    stored.localRoot = mapping.localRoot();
+    stored.repositoryRoot = mapping.remoteRoot();
+    if (!sccsif->setRoots(stored.localRoot.toLocal8Bit().constData(), stored.repositoryRoot.toLocal8Bit().constData())) {
+        showLastSourceCodeControlError();
+        return false;
+    }
+    m_window->setSourceControlLogin(stored, true);
+    // The chosen file below the mapped repository root: the directory's components after the
+    // root's, then the file name.
+    if (file.isEmpty())
+        return false;
+    const QStringList chosen = sourceControlPathComponents(directory);
+    const QStringList rootParts = sourceControlPathComponents(stored.repositoryRoot);
+    if (chosen.size() < rootParts.size() || chosen.mid(0, rootParts.size()) != rootParts)
+        return false;
+    QStringList relative = chosen.mid(rootParts.size());
+    relative.append(file);
+    solutionPath = stored.localRoot + QLatin1Char('/') + relative.join(QLatin1Char('/'));
+    if (!m_window->commands()->openSolution(m_window, solutionPath))
+        return false;
+    if (ProjectItem *top = ProjectItem::fromItem(m_window->listView()->topLevelItem(0)))
+        executeSourceCodeControlOperation(SccGetFromSourceControl, top, true, nullptr);
+    return true;
+}
+
+void SourceControlCommands::addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node,
+                                           bool recursive, QTreeWidgetItem *&last)
+{
+    if (node->sccState == 1)
+        refreshNode(node);
+    bool listed = false;
+    for (int i = 0; i < dialog->fileList()->topLevelItemCount(); ++i) {
+        auto *item = static_cast<SourceCodeControlMultiDialogCheckBoxItem *>(dialog->fileList()->topLevelItem(i));
+        if (item->text(1) == node->sccRemotePath && (node->sccState == 2 || node->sccState == 3)) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed && sourceControlEligible(operation, *node, sccsif->checkOutSupported()))
+        last = new SourceCodeControlMultiDialogCheckBoxItem(dialog->fileList(), last, node, node->getFile(), node->sccRemotePath);
+    if (recursive && (node->isSolution() || node->isProject() || node->isFolder())) {
+        for (int i = 0; i < node->childCount(); ++i)
+            if (ProjectItem *child = ProjectItem::fromItem(node->child(i)))
+                addProjectItem(dialog, operation, child, recursive, last);
+    }
+}
+
+bool SourceControlCommands::executeSourceCodeControlOperation(int operation, ProjectItem *node, bool recursive,
+                                                              EnvironmentPropertyValue *inhibitSetting)
+{
+    if (!sccsif || !node)
+        return false;
+    const QString name = sourceCodeControlMultiOperationString(operation);
+    SourceCodeControlMultiDialog dialog(m_window, operation, inhibitSetting != nullptr);
+    QTreeWidgetItem *last = nullptr;
+    addProjectItem(&dialog, operation, node, recursive, last);
+    if (dialog.fileList()->topLevelItemCount() == 0) {
+        m_prompts->information(m_window, name, QStringLiteral("No files for operation"), {QStringLiteral("&OK")}, 0, 0);
+        return false;
+    }
+    if (!settingIsYes(inhibitSetting)) {
+        if (m_prompts->exec(&dialog) != QDialog::Accepted)
+            return false;
+        if (inhibitSetting)
+            inhibitSetting->setPropertyValue(dialog.getDontShowThisAgain() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    }
+    std::vector<SourceControlRunItem> items;
+    for (int i = 0; i < dialog.fileList()->topLevelItemCount(); ++i) {
+        auto *item = static_cast<SourceCodeControlMultiDialogCheckBoxItem *>(dialog.fileList()->topLevelItem(i));
+        items.push_back({item->node(), item->text(0), item->isOn()});
+    }
+    DialogQuestions questions(m_window, m_prompts, int(items.size()));
+    return runSourceControlOperation(operation, items, dialog.getComment(), sccsif, questions, [this](ProjectNode &n) {
+        refreshNode(static_cast<ProjectItem *>(&n));
+    });
+}
+
+void SourceControlCommands::executeSourceCodeControlAction(int operation, bool recursive,
+                                                           EnvironmentPropertyValue *inhibitSetting)
+{
+    ProjectItem *node = currentNode();
+    if (!node)
+        return;
+    executeSourceCodeControlOperation(operation, node, recursive, inhibitSetting);
+    m_window->refresh();
+    updateSourceCodeControlActions();
+}
+
+void SourceControlCommands::showDifferences()
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif || !m_window->saveProjectItem(node))
+        return;
+    WindowCompareHost host(m_window, m_prompts);
+    showSourceControlDifferences(*node, node->getFile(),
+                                 commandSetting(environment ? environment->sourceCodeControlDiffCommand : nullptr), sccsif,
+                                 host);
+}
+
+void SourceControlCommands::merge()
+{
+    ProjectItem *node = currentNode();
+    if (!node || !sccsif || !m_window->saveProjectItem(node))
+        return;
+    WindowCompareHost host(m_window, m_prompts);
+    mergeSourceControlFile(*node, node->getFile(),
+                           commandSetting(environment ? environment->sourceCodeControlMergeCommand : nullptr), sccsif, host,
+                           [this](ProjectNode &n) { refreshNode(static_cast<ProjectItem *>(&n)); });
+}
+
+void SourceControlCommands::showSourceCodeControlExplorer()
+{
+    if (!sccsif)
+        return;
+    SourceCodeControlExplorer explorer(m_window, QStringLiteral("Source Control Explorer"), sccsif);
+    m_prompts->exec(&explorer);
+}
+
+void SourceControlCommands::showLastSourceCodeControlError()
+{
+    if (sccsif)
+        m_prompts->warning(m_window, QString::fromLocal8Bit(sccsif->getLastErrorCommand()),
+                           QString::fromLocal8Bit(sccsif->getLastError()));
+}

@@ -1,0 +1,99 @@
+// The project window's source-control commands: the connection (login and root mapping), the
+// status column of the tree, the context-menu entries and command enabling, the operations over
+// one node or a node and everything below it with their confirmation dialog, the compare and
+// merge commands and the repository explorer. Every provider call goes through `sccsif`.
+#pragma once
+
+#include "ide/explorer/SourceControlFrontEnd.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class EnvironmentPropertyValue;
+class OmbrelPopupMenu;
+class ProjectItem;
+class ProjectWindow;
+class QAction;
+class SourceCodeControlMultiDialog;
+class QDialog;
+class QTreeWidgetItem;
+
+// Every modal question of the commands, so that tests can answer them; the defaults show the
+// dialogs and boxes.
+class SourceControlPrompts
+{
+public:
+    virtual ~SourceControlPrompts() = default;
+    // Runs a dialog modally; its result.
+    virtual int exec(QDialog *dialog);
+    // A QMessageBox::information with the buttons; the index of the one chosen.
+    virtual int information(QWidget *parent, const QString &caption, const QString &text, const QStringList &buttons,
+                            int defaultButton, int escapeButton);
+    virtual void warning(QWidget *parent, const QString &caption, const QString &text);
+    virtual bool question(QWidget *parent, const QString &caption, const QString &text);
+    // The built-in difference view; the main window may install the IDE's difference dialog.
+    virtual void showDifferences(QWidget *parent, const QString &remoteTitle, const QString &localTitle,
+                                 const QStringList &remote, const QStringList &local);
+    virtual void filesIdentical(QWidget *parent);
+};
+
+class SourceControlCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SourceControlCommands(ProjectWindow *window);
+    ~SourceControlCommands() override;
+
+    // Replaces the prompts (null restores the standard ones); the caller keeps them alive.
+    void setPrompts(SourceControlPrompts *prompts);
+    SourceControlPrompts *prompts() const { return m_prompts; }
+
+    // The command action of a name ("SourceControlCheckIn", ...), made on first use.
+    QAction *action(const QString &name);
+    static const QStringList &actionNames();
+
+    bool open() const;
+    // The node the commands act on: the current item unless it is a configuration or property.
+    ProjectItem *currentNode() const;
+
+    // Status.
+    void refreshNode(ProjectItem *node);
+    void resetAll();
+    // Resets every node, asks the provider to refresh and fetches the status of every node.
+    void refreshSourceCodeControlStatus();
+    void fileSaved(const QString &path);
+
+    // Menu and enabling.
+    void addSourceCodeControlActions(ProjectItem *node, OmbrelPopupMenu *menu, bool asSubmenu);
+    void updateSourceCodeControlActions();
+
+    // The connection.
+    bool login();
+    bool loginWith(const QString &user, const QString &password, const QString &repository);
+    void openSourceCodeControlSystem();
+    void closeSourceCodeControlSystem();
+    bool openSolutionFromSourceCodeControl(QString &solutionPath);
+
+    // Operations.
+    bool executeSourceCodeControlOperation(int operation, ProjectItem *node, bool recursive,
+                                           EnvironmentPropertyValue *inhibitSetting);
+    void executeSourceCodeControlAction(int operation, bool recursive, EnvironmentPropertyValue *inhibitSetting);
+    void showDifferences();
+    void merge();
+    void showSourceCodeControlExplorer();
+    void showLastSourceCodeControlError();
+
+private:
+    void addProjectItem(SourceCodeControlMultiDialog *dialog, int operation, ProjectItem *node, bool recursive,
+                        QTreeWidgetItem *&last);
+    void applyStatusToRow(ProjectItem *node);
+    void forEachNode(const std::function<void(ProjectItem *)> &f);
+
+    ProjectWindow *m_window;
+    SourceControlPrompts m_defaultPrompts;
+    SourceControlPrompts *m_prompts = &m_defaultPrompts;
+    QHash<QString, QAction *> m_actions;
+};

@@ -1,0 +1,532 @@
+// The Subversion provider: every operation is one or two runs of the svn client through the
+// host's runCommand, and the status of a working-copy directory is read once with
+// "status --show-updates --verbose" and answered from a cache afterwards.
+#include "ide/explorer/SourceCodeControlProvider.h"
+#include "plugins/scc/ProviderText.h"
+
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using Strings = std::list<std::string>;
+using HostLines = SourceCodeControlSystemProviderInterfaceHelpers::StringList;
+
+// One item of a status report.
+struct SVNFileStatus
+{
+    std::string filePath;
+    std::string statusLine;
+    std::string workingRevision;
+    std::string lastChangedRevision;
+    bool modified = false;
+    bool outOfDate = false;
+    bool locked = false;
+};
+
+// A directory's items by path; a directory whose query failed has none (`valid` false).
+struct DirectoryStatus
+{
+    bool valid = false;
+    std::unordered_map<std::string, SVNFileStatus> records;
+};
+
+// A revision column holds at most this many characters; a longer run is cut.
+constexpr std::size_t kMaxRevision = 31;
+
+class Dravosvn : public SourceCodeControlSystemProviderInterface
+{
+public:
+    void init(SourceCodeControlSystemProviderInterfaceHelpers *h) override { host = h; }
+
+    bool setOption(const char *name, const char *value) override
+    {
+        const std::string key = scc::text(name);
+        if (key == "Environment/Source Code Control/SVNExecutable")
+            executable = scc::text(value);
+        else if (key == "Environment/Source Code Control/SVNRepositoryURL")
+            repositoryURL = scc::text(value);
+        else if (key == "Environment/Source Code Control/SVNLockSupported")
+            lockSupported = scc::yes(value);
+        else
+            return false;
+        return true;
+    }
+
+    int iterateRepositoryList() override { return 1; }
+    const char *getRepositoryListEntry() override { return repositoryURL.c_str(); }
+
+    // The password reaches the client on its standard input, never as an argument.
+    bool login(const char *user, const char *pass, const char *repository) override
+    {
+        lastErrorCommand.clear();
+        lastError.clear();
+        batchCommand.clear();
+        batching = false;
+        userName = scc::text(user);
+        password = scc::text(pass);
+        repositoryURL = scc::text(repository);
+        std::vector<std::string> args{executable, "list", "--non-interactive"};
+        if (!userName.empty()) {
+            args.push_back("--username");
+            args.push_back(userName);
+        }
+        if (!password.empty())
+            args.push_back("--password-from-stdin");
+        args.push_back(repositoryURL);
+        Strings out;
+        return executeSVNCommand("", args, &out, password.empty() ? nullptr : &password);
+    }
+
+    bool logout() override
+    {
+        refresh();
+        return true;
+    }
+
+    bool setRoots(const char *root) override
+    {
+        localRoot = scc::absoluteRoot(root);
+        Strings out;
+        if (!executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, &out))
+            return false;
+        std::string url, repositoryRoot;
+        bool haveRoot = false;
+        for (const std::string &line : out) {
+            if (line.rfind("URL:", 0) == 0)
+                url = line.size() > 5 ? line.substr(5) : std::string();
+            else if (line.rfind("Repository Root:", 0) == 0) {
+                repositoryRoot = line.size() > 17 ? line.substr(17) : std::string();
+                haveRoot = true;
+            }
+        }
+        if (!haveRoot)
+            remoteRoot = url;
+        else if (url.rfind(repositoryRoot, 0) == 0)
+            remoteRoot = url.substr(repositoryRoot.size());
+        return true;
+    }
+
+    bool setRoots(const char *root, const char *remote) override
+    {
+        localRoot = scc::absoluteRoot(root);
+        remoteRoot = remote ? joinURL(repositoryURL, remote) : repositoryURL;
+        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", localRoot}, nullptr))
+            return true;
+        std::vector<std::string> parts;
+        scc::splitString(scc::text(root), "/", parts);
+        std::string parent, leaf;
+        if (parts.size() >= 2) {
+            leaf = parts.back();
+            parts.pop_back();
+            for (const std::string &p : parts)
+                parent += "/" + p;
+        } else {
+            parent = leaf = scc::text(root);
+        }
+        return executeSVNCommand(parent, {executable, "checkout", "--non-interactive", remoteRoot, "--", leaf}, nullptr);
+    }
+
+    const char *getLocalRoot() override { return localRoot.c_str(); }
+    const char *getRemoteRoot() override { return remoteRoot.c_str(); }
+    bool checkOutSupported() override { return lockSupported; }
+
+    bool refresh() override
+    {
+        directoryCache.clear();
+        return true;
+    }
+
+    bool status(const char *path, bool &controlled, bool &checkedOut, bool &different, bool &oldVersion,
+                const char *&providerStatus, const char *&localRevision, const char *&remoteRevision) override
+    {
+        controlled = false;
+        if (const SVNFileStatus *record = getFileStatus(scc::text(path))) {
+            controlled = true;
+            different = record->modified;
+            oldVersion = record->outOfDate;
+            checkedOut = record->locked;
+            providerStatus = record->statusLine.c_str();
+            localRevision = record->workingRevision.c_str();
+            remoteRevision = record->lastChangedRevision.c_str();
+            return true;
+        }
+        if (executeSVNCommand("", {executable, "info", "--non-interactive", "--", joinURL(remoteRoot, scc::text(path))},
+                              nullptr)) {
+            controlled = true;
+            different = true;
+            oldVersion = true;
+            checkedOut = false;
+            providerStatus = "missing";
+            localRevision = "";
+            remoteRevision = "";
+            return true;
+        }
+        return false;
+    }
+
+    bool addFile(const char *p, const char *c) override
+    {
+        const std::string path = scc::text(p);
+        const std::string comment = c ? std::string(c) : std::string("no comment");
+        std::vector<std::string> parts;
+        scc::splitString(path, "/", parts);
+        std::vector<std::string> added;
+        std::string directory;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            directory = directory.empty() ? parts[i] : directory + "/" + parts[i];
+            if (!executeSVNCommand(localRoot, {executable, "info", "--non-interactive", "--", directory}, nullptr)) {
+                if (!executeSVNCommand(localRoot, {executable, "add", "--non-interactive", "--non-recursive", "--quiet",
+                                                   "--", directory},
+                                       nullptr))
+                    return false;
+                added.push_back(directory);
+            }
+            directoryCache.erase(localRoot + "/" + directory);
+        }
+        if (!executeSVNCommand(localRoot, {executable, "add", "--non-interactive", "--non-recursive", "--quiet", "--", path},
+                               nullptr))
+            return false;
+        added.push_back(path);
+        if (batching) {
+            if (batchCommand.empty()) {
+                batchCommand = "commit";
+                batchOptions = {"--non-interactive", "-m", comment};
+            }
+            batchFiles.insert(batchFiles.end(), added.begin(), added.end());
+            return true;
+        }
+        std::vector<std::string> args{executable, "commit", "--non-interactive", "-m", comment, "--"};
+        args.insert(args.end(), added.begin(), added.end());
+        if (!executeSVNCommand(localRoot, args, nullptr))
+            return false;
+        return saved(p);
+    }
+
+    bool saved(const char *p) override
+    {
+        std::string name;
+        const std::string directory = scc::getLocalDirectory(localRoot, scc::text(p), name);
+        auto it = directoryCache.find(directory);
+        if (it == directoryCache.end())
+            return true;
+        Strings out;
+        if (executeSVNCommand(directory, {executable, "status", "--non-interactive", "--show-updates", "--verbose", "--", name},
+                              &out)) {
+            it->second->valid = true;
+            parseStatusOutput(it->second->records, out);
+        }
+        return true;
+    }
+
+    bool getFile(const char *p, bool merge) override
+    {
+        const std::string path = scc::text(p);
+        if (const SVNFileStatus *record = getFileStatus(path)) {
+            if (record->outOfDate && !record->modified)
+                merge = true;
+        }
+        if (batching) {
+            if (batchCommand.empty()) {
+                if (merge) {
+                    batchCommand = "update";
+                    batchOptions = {"--non-interactive"};
+                } else {
+                    batchCommand = "revert";
+                    batchOptions.clear();
+                }
+            }
+            batchFiles.push_back(path);
+            return true;
+        }
+        std::vector<std::string> args{executable};
+        if (merge) {
+            args.push_back("update");
+            args.push_back("--non-interactive");
+        } else {
+            args.push_back("revert");
+        }
+        args.push_back("--");
+        args.push_back(path);
+        if (!executeSVNCommand(localRoot, args, nullptr))
+            return false;
+        return saved(p);
+    }
+
+    bool getTo(const char *p, const char *revision, const char *outputFile) override
+    {
+        Strings out;
+        if (!executeSVNCommand(localRoot, {executable, "cat", "--non-interactive", "--revision", scc::text(revision), "--",
+                                           scc::text(p)},
+                               &out))
+            return false;
+        return writeLines(scc::text(outputFile), out);
+    }
+
+    bool checkout(const char *p, const char *c, bool updateModified) override
+    {
+        const std::string path = scc::text(p);
+        const std::string comment = c ? std::string(c) : std::string("no comment");
+        const SVNFileStatus *record = getFileStatus(path);
+        if (record && record->modified && updateModified) {
+            if (!executeSVNCommand(localRoot, {executable, "update", "--non-interactive", "--", path}, nullptr))
+                return false;
+        }
+        if (!executeSVNCommand(localRoot, {executable, "lock", "--non-interactive", "-m", comment, "--", path}, nullptr))
+            return false;
+        return saved(p);
+    }
+
+    bool undoCheckout(const char *p, bool revert) override
+    {
+        const std::string path = scc::text(p);
+        if (!executeSVNCommand(localRoot, {executable, "unlock", "--non-interactive", "--", path}, nullptr))
+            return false;
+        if (!revert)
+            return saved(p);
+        if (!executeSVNCommand(localRoot, {executable, "revert", "--non-interactive", "--", path}, nullptr))
+            return false;
+        return saved(p);
+    }
+
+    bool checkin(const char *p, const char *c) override
+    {
+        const std::string path = scc::text(p);
+        const std::string comment = c ? std::string(c) : std::string("no comment");
+        if (batching) {
+            if (batchCommand.empty()) {
+                batchCommand = "commit";
+                batchOptions = {"--non-interactive", "-m", comment};
+            }
+            batchFiles.push_back(path);
+            return true;
+        }
+        if (!executeSVNCommand(localRoot, {executable, "commit", "--non-interactive", "-m", comment, "--", path}, nullptr))
+            return false;
+        return saved(p);
+    }
+
+    bool merged(const char *, const char *) override { return false; }
+    const char *getRoot() override { return ""; }
+    bool refreshDirectoriesList(const char *) override { return true; }
+
+    int iterateRemoteDirectory(const char *p, bool directories) override
+    {
+        remoteEntries.clear();
+        remoteCursor = remoteEntries.begin();
+        Strings out;
+        if (!executeSVNCommand("", {executable, "list", "--non-interactive", "--", joinURL(repositoryURL, scc::text(p))},
+                               &out))
+            return 0;
+        for (const std::string &line : out) {
+            const auto slash = line.rfind('/');
+            if (directories && slash != std::string::npos)
+                remoteEntries.push_back(line.substr(0, slash));
+            else if (!directories && slash == std::string::npos && !line.empty())
+                remoteEntries.push_back(line);
+        }
+        remoteCursor = remoteEntries.begin();
+        return int(remoteEntries.size());
+    }
+
+    const char *getRemoteDirectoryEntry() override
+    {
+        if (remoteCursor == remoteEntries.end())
+            return "";
+        return (remoteCursor++)->c_str();
+    }
+
+    bool createDirectory(const char *parent, const char *name) override
+    {
+        const std::string url = joinURL(joinURL(repositoryURL, scc::text(parent)), scc::text(name));
+        return executeSVNCommand("", {executable, "mkdir", "--non-interactive", "-m", "DravoWorks Generated", "--", url},
+                                 nullptr);
+    }
+
+    const char *getLastErrorCommand() override { return lastErrorCommand.c_str(); }
+    const char *getLastError() override { return lastError.c_str(); }
+
+    void preMulti() override
+    {
+        batching = true;
+        batchCommand.clear();
+        batchOptions.clear();
+        batchFiles.clear();
+    }
+
+    bool postMulti() override
+    {
+        if (!batchFiles.empty()) {
+            std::vector<std::string> args{executable, batchCommand};
+            args.insert(args.end(), batchOptions.begin(), batchOptions.end());
+            batchOptions.clear();
+            args.push_back("--");
+            args.insert(args.end(), batchFiles.begin(), batchFiles.end());
+            if (!executeSVNCommand(localRoot, args, nullptr))
+                return false;
+            for (const std::string &f : batchFiles)
+                saved(f.c_str());
+        }
+        batching = false;
+        return true;
+    }
+
+    virtual ~Dravosvn() = default;
+
+private:
+    // Joins a URL and a path inside it with exactly one "/" between them.
+    static std::string joinURL(const std::string &base, const std::string &path)
+    {
+        std::string rest = path;
+        while (!rest.empty() && rest.front() == '/')
+            rest.erase(0, 1);
+        if (rest.empty())
+            return base;
+        if (!base.empty() && base.back() == '/')
+            return base + rest;
+        return base + "/" + rest;
+    }
+
+    static bool writeLines(const std::string &file, const Strings &lines)
+    {
+        std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out)
+            return false;
+        for (const std::string &line : lines)
+            out << line << '\n';
+        out.close();
+        return bool(out);
+    }
+
+    // Runs the command; a non-zero result or any error line is a failure, which stores the
+    // sub-command and the error lines and leaves `output` alone.
+    bool executeSVNCommand(const std::string &directory, const std::vector<std::string> &args, Strings *output,
+                           const std::string *input = nullptr)
+    {
+        if (!host)
+            return false;
+        HostLines argv, out, err;
+        for (const std::string &a : args)
+            argv.push_back(a.c_str());
+        const int result = host->runCommand(argv, directory.c_str(), out, err, input ? input->c_str() : nullptr);
+        if (result != 0 || !err.empty()) {
+            lastErrorCommand = args.size() > 1 ? args[1] : std::string();
+            lastError = scc::joinErrorLines(err);
+            if (lastError.empty() && result != 0)
+                lastError = result < 0 ? "the client could not be run" : "the client ended with status " + std::to_string(result);
+            return false;
+        }
+        if (output) {
+            output->clear();
+            for (const char *line : out)
+                output->push_back(line ? line : "");
+        }
+        return true;
+    }
+
+    const SVNFileStatus *getFileStatus(const std::string &path)
+    {
+        std::string name;
+        const std::string directory = scc::getLocalDirectory(localRoot, path, name);
+        auto it = directoryCache.find(directory);
+        if (it == directoryCache.end()) {
+            auto entry = std::make_unique<DirectoryStatus>();
+            Strings out;
+            if (executeSVNCommand(directory,
+                                  {executable, "status", "--non-interactive", "--non-recursive", "--show-updates", "--verbose"},
+                                  &out)) {
+                entry->valid = true;
+                parseStatusOutput(entry->records, out);
+            }
+            it = directoryCache.emplace(directory, std::move(entry)).first;
+        }
+        if (!it->second->valid)
+            return nullptr;
+        auto record = it->second->records.find(name);
+        return record == it->second->records.end() ? nullptr : &record->second;
+    }
+
+    // The report's layout, per item line: column 1 the item's state ("?" unversioned, "!"
+    // missing, "A" added, "M" modified), column 6 "K" for a lock held here, column 9 "*" for a
+    // newer revision in the repository, then from column 10 the working revision, the
+    // last-changed revision, the author and the path (which may hold blanks). The last line
+    // names the revision the status was checked against and is no item.
+    static void parseStatusOutput(std::unordered_map<std::string, SVNFileStatus> &records, Strings &lines)
+    {
+        if (!lines.empty())
+            lines.pop_back();
+        for (const std::string &line : lines) {
+            if (line.size() < 10)
+                continue;
+            SVNFileStatus record;
+            const char state = line[0];
+            if (state == '?')
+                continue;
+            record.modified = state == '!' || state == 'A' || state == 'M';
+            record.locked = line[5] == 'K';
+            record.outOfDate = line[8] == '*';
+            std::size_t i = 9;
+            auto skipBlanks = [&] {
+                while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                    ++i;
+            };
+            auto word = [&] {
+                const std::size_t start = i;
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                    ++i;
+                return line.substr(start, i - start);
+            };
+            skipBlanks();
+            record.workingRevision = word().substr(0, kMaxRevision);
+            skipBlanks();
+            record.lastChangedRevision = word().substr(0, kMaxRevision);
+            skipBlanks();
+            word();
+            skipBlanks();
+            if (i >= line.size())
+                continue;
+            record.filePath = line.substr(i);
+            record.statusLine = line;
+            records[record.filePath] = std::move(record);
+        }
+    }
+
+    SourceCodeControlSystemProviderInterfaceHelpers *host = nullptr;
+    std::string executable;
+    std::string repositoryURL;
+    std::string userName;
+    // Held in memory only, for the lifetime of the login.
+    std::string password;
+    std::string localRoot;
+    std::string remoteRoot;
+    bool lockSupported = false;
+    // Keyed by the directory text; lookups cost one hash whatever the number of directories.
+    std::unordered_map<std::string, std::unique_ptr<DirectoryStatus>> directoryCache;
+    std::string lastErrorCommand;
+    std::string lastError;
+    bool batching = false;
+    std::string batchCommand;
+    std::vector<std::string> batchOptions;
+    std::vector<std::string> batchFiles;
+    std::vector<std::string> remoteEntries;
+    std::vector<std::string>::iterator remoteCursor = remoteEntries.begin();
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) SourceCodeControlSystemProviderInterface *
+AllocateSourceCodeControlSystemInterface()
+{
+    return new Dravosvn;
+}
+
+extern "C" __attribute__((visibility("default"))) void
+ReleaseSourceCodeControlSystemInterface(SourceCodeControlSystemProviderInterface *provider)
+{
+    delete static_cast<Dravosvn *>(provider);
+}

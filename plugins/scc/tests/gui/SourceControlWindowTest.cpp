@@ -1,0 +1,354 @@
+// The project window's source-control commands over a real solution in a real svn working copy
+// with the Subversion plug-in bound: connecting, the status column, the operations with their
+// dialogs (answered by a script), and the pictures of every source-control window.
+#include "ide/explorer/tests/gui/ExplorerFixture.h"
+#include "plugins/scc/tests/ScmSupport.h"
+
+#include "ide/explorer/SourceCodeControlSystem.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/explorer/gui/SourceControlDialogs.h"
+#include "ide/explorer/gui/SourceControlExplorer.h"
+#include "foundation/images/ImageGetters.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+void render(QWidget &widget, const QString &name)
+{
+    widget.show();
+    QApplication::processEvents();
+    const QImage image = widget.grab().toImage();
+    const QString suffix = qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? "@2x" : "";
+    QDir().mkpath(DRAVO_BINARY_DIR "/scc-pictures");
+    ASSERT_TRUE(image.save(QString(DRAVO_BINARY_DIR "/scc-pictures/%1%2.png").arg(name, suffix)));
+    widget.hide();
+}
+
+// Answers the dialogs from a queue of handlers, in order; the boxes from a list of answers.
+struct ScriptedPrompts : SourceControlPrompts
+{
+    std::deque<std::function<int(QDialog *)>> dialogs;
+    std::deque<int> answers;
+    QStringList told;
+    QString shown;
+    int exec(QDialog *dialog) override
+    {
+        if (dialogs.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
+            return QDialog::Rejected;
+        }
+        auto f = dialogs.front();
+        dialogs.pop_front();
+        return f(dialog);
+    }
+    int information(QWidget *, const QString &caption, const QString &text, const QStringList &, int, int) override
+    {
+        told.append(caption + "|" + text);
+        if (answers.empty())
+            return 0;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void warning(QWidget *, const QString &caption, const QString &text) override { told.append(caption + "|" + text); }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    void showDifferences(QWidget *, const QString &remoteTitle, const QString &localTitle, const QStringList &,
+                         const QStringList &) override
+    {
+        shown = remoteTitle + "|" + localTitle;
+    }
+    void filesIdentical(QWidget *) override { shown = "identical"; }
+};
+
+class SourceControlWindow : public ExplorerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerFixture::SetUp();
+        qputenv("HOME", scratch.path().toLocal8Bit());
+        const QString root = scratch.path();
+        url = "file://" + root + "/R";
+        mustRun({"svnadmin", "create", root + "/R"});
+        const QString import = root + "/import";
+        QDir().mkpath(import + "/src");
+        writeText(import + "/Board.wzp", "<!DOCTYPE DravoOmbrel_Project_File>\n<solution Name=\"Board\" version=\"2\">\n"
+                                         "  <project Name=\"App\">\n    <folder Name=\"Source\">\n"
+                                         "      <file file_name=\"src/main.c\"/>\n      <file file_name=\"src/util.c\"/>\n"
+                                         "    </folder>\n    <file file_name=\"readme.txt\"/>\n  </project>\n</solution>\n");
+        writeText(import + "/src/main.c", "int main(void) { return 0; }\n");
+        writeText(import + "/src/util.c", "int util;\n");
+        mustRun({"svn", "import", "--non-interactive", "-m", "start", import, url + "/trunk"});
+        wc = root + "/wc";
+        mustRun({"svn", "checkout", "--non-interactive", url + "/trunk", wc});
+        writeText(wc + "/readme.txt", "not yet added\n");
+
+        writeText(root + "/scproviders.xml",
+                  "<providers><provider name=\"Subversion\" dll=\"libdravosvn.so\" repositoryname=\"Repository URL\" browse=\"\">"
+                  "<property name=\"Environment/Source Code Control/SVNExecutable\" type=\"String\" default=\"svn\" group=\"Subversion\" short=\"Executable\" long=\"The client\"/>"
+                  "<property name=\"Environment/Source Code Control/SVNRepositoryURL\" type=\"String\" default=\"\" group=\"Subversion\" short=\"URL\" long=\"The repository\"/>"
+                  "</provider></providers>");
+        system_ = std::make_unique<SourceCodeControlSystem>();
+        sourceCodeControlSystem = system_.get();
+        system_->setLibraryDirectory(DRAVO_BINARY_DIR "/plugins");
+        system_->createEnvironmentEntries(root + "/scproviders.xml");
+        system_->enable("Subversion");
+        ASSERT_NE(sccsif, nullptr);
+        open(wc + "/Board.wzp");
+        commands = window->sourceControl();
+        commands->setPrompts(&prompts);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        system_.reset();
+        sourceCodeControlSystem = nullptr;
+        ExplorerFixture::TearDown();
+    }
+
+    void connect()
+    {
+        prompts.dialogs.push_back([this](QDialog *d) {
+            auto *login = static_cast<SourceCodeControlLoginDialog *>(d);
+            login->userEdit()->setText("me");
+            login->repositoryBox()->setEditText(url);
+            return int(QDialog::Accepted);
+        });
+        prompts.dialogs.push_back([this](QDialog *d) {
+            auto *mapping = static_cast<SourceCodeControlRootMappingsDialog *>(d);
+            EXPECT_EQ(mapping->localRoot(), wc) << "prefilled from the solution's working copy";
+            EXPECT_EQ(mapping->remoteRoot(), "/trunk");
+            return int(QDialog::Accepted);
+        });
+        commands->openSourceCodeControlSystem();
+        ASSERT_TRUE(window->sourceControlOpen());
+    }
+
+    std::unique_ptr<SourceCodeControlSystem> system_;
+    SourceControlCommands *commands = nullptr;
+    ScriptedPrompts prompts;
+    QString url, wc;
+};
+
+TEST_F(SourceControlWindow, ConnectingShowsEveryFilesStatus)
+{
+    writeText(wc + "/src/main.c", "int main(void) { return 1; }\n");
+    connect();
+    struct Case
+    {
+        const char *name;
+        int state;
+        int picture;
+        int background;
+        const char *status;
+    } cases[] = {
+        {"main.c", 2, SccCheckOutPicture, 2, ""},
+        {"util.c", 2, SccServerPicture, 0, ""},
+        {"readme.txt", 3, SccNoPicture, 0, "Not Controlled"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectItem *n = node(c.name);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->sccState, c.state);
+        EXPECT_EQ(n->sccPicture, c.picture);
+        EXPECT_EQ(n->sccBackground, c.background);
+        EXPECT_EQ(n->sccStatus, c.status);
+        EXPECT_EQ(n->pixmap(3).isNull(), c.picture == SccNoPicture);
+    }
+    // The commands a different file offers, and the menu entries of a folder.
+    window->listView()->setCurrentItem(node("main.c"));
+    commands->updateSourceCodeControlActions();
+    EXPECT_TRUE(commands->action("SourceControlCheckIn")->isEnabled());
+    EXPECT_TRUE(commands->action("SourceControlShowDiffs")->isEnabled());
+    EXPECT_FALSE(commands->action("SourceControlAddToSourceControl")->isEnabled());
+    EXPECT_FALSE(commands->action("SourceControlMerge")->isEnabled());
+    OmbrelPopupMenu menu;
+    commands->addSourceCodeControlActions(node("Source"), &menu, true);
+    ASSERT_GE(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().front()->text(), "Source Control");
+
+    // Closing resets every status.
+    commands->closeSourceCodeControlSystem();
+    EXPECT_FALSE(window->sourceControlOpen());
+    EXPECT_EQ(node("main.c")->sccState, 1);
+}
+
+TEST_F(SourceControlWindow, RecursiveCheckInAndAddGoThroughTheirDialogs)
+{
+    writeText(wc + "/src/main.c", "int main(void) { return 2; }\n");
+    writeText(wc + "/src/util.c", "int util = 2;\n");
+    connect();
+    window->listView()->setCurrentItem(node("Source"));
+    prompts.dialogs.push_back([](QDialog *d) {
+        auto *multi = static_cast<SourceCodeControlMultiDialog *>(d);
+        EXPECT_EQ(multi->windowTitle(), "Check In");
+        EXPECT_EQ(multi->fileList()->topLevelItemCount(), 2);
+        // Leave util.c out of the run.
+        for (int i = 0; i < multi->fileList()->topLevelItemCount(); ++i) {
+            auto *item = static_cast<SourceCodeControlMultiDialogCheckBoxItem *>(multi->fileList()->topLevelItem(i));
+            if (item->text(0).endsWith("util.c"))
+                item->setOn(false);
+        }
+        multi->commentEdit()->setText("  fix   the\treturn ");
+        return int(QDialog::Accepted);
+    });
+    commands->executeSourceCodeControlAction(SccCheckIn, true, settings->sourceCodeControlInhibitCheckinDialog);
+    QString log;
+    runTool({"svn", "log", "-l", "1", url}, QString(), &log);
+    EXPECT_TRUE(log.contains("fix the return")) << log.toStdString();
+    EXPECT_FALSE(node("main.c")->sccDifferent);
+    EXPECT_TRUE(node("util.c")->sccDifferent);
+
+    // Nothing to add under the folder: the message names the operation.
+    commands->executeSourceCodeControlAction(SccAdd, true, nullptr);
+    EXPECT_EQ(prompts.told.value(0), "Add|No files for operation");
+
+    // "Add" of the unversioned file from the project node.
+    window->listView()->setCurrentItem(node("readme.txt"));
+    prompts.dialogs.push_back([](QDialog *) { return int(QDialog::Accepted); });
+    commands->executeSourceCodeControlAction(SccAdd, false, nullptr);
+    QString cat;
+    EXPECT_EQ(runTool({"svn", "cat", url + "/trunk/readme.txt"}, QString(), &cat), 0);
+    EXPECT_EQ(node("readme.txt")->sccState, 2);
+
+    // With "Don't show this dialog again" checked once, the next run goes straight on.
+    writeText(wc + "/src/util.c", "int util = 3;\n");
+    commands->refreshSourceCodeControlStatus();
+    window->listView()->setCurrentItem(node("util.c"));
+    prompts.dialogs.push_back([](QDialog *d) {
+        static_cast<SourceCodeControlMultiDialog *>(d)->dontShowBox()->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    commands->executeSourceCodeControlAction(SccCheckIn, false, settings->sourceCodeControlInhibitCheckinDialog);
+    writeText(wc + "/src/util.c", "int util = 4;\n");
+    commands->refreshSourceCodeControlStatus();
+    window->listView()->setCurrentItem(node("util.c"));
+    commands->executeSourceCodeControlAction(SccCheckIn, false, settings->sourceCodeControlInhibitCheckinDialog);
+    EXPECT_TRUE(prompts.dialogs.empty());
+    EXPECT_FALSE(node("util.c")->sccDifferent);
+}
+
+TEST_F(SourceControlWindow, ComparingAFileThatDiffers)
+{
+    writeText(wc + "/src/main.c", "changed\n");
+    connect();
+    window->listView()->setCurrentItem(node("main.c"));
+    node("main.c")->sccRemoteRevision = "HEAD";
+    commands->showDifferences();
+    EXPECT_EQ(prompts.shown, url + "/trunk/src/main.c|main.c");
+    writeText(wc + "/src/main.c", "int main(void) { return 0; }\n");
+    commands->showDifferences();
+    EXPECT_EQ(prompts.shown, "identical");
+}
+
+TEST_F(SourceControlWindow, PicturesOfEveryWindow)
+{
+    writeText(wc + "/src/main.c", "int main(void) { return 1; }\n");
+    connect();
+    mustRun({"svn", "mkdir", "--non-interactive", "-m", "more", url + "/trunk/docs", url + "/trunk/src/drivers"});
+    settings->projectExplorerShowSourceCodeControlStatus->setPropertyValue("Yes");
+    window->listView()->expandAll();
+    window->resize(420, 300);
+    render(*window, "project-window-status");
+
+    // The status column of the different file: the check-out picture is painted there.
+    {
+        window->show();
+        QApplication::processEvents();
+        const QRect cell = window->listView()->visualItemRect(node("main.c"));
+        const int x = window->listView()->header()->sectionViewportPosition(3);
+        const int w = window->listView()->header()->sectionSize(3);
+        const QImage shot = window->listView()->viewport()->grab(QRect(x, cell.y(), w, cell.height())).toImage();
+        const QImage icon = getSourceControlCheckOutPixmap()->toImage();
+        // The icon's most saturated pixel must appear in the cell.
+        QColor vivid;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int i = 0; i < icon.width(); ++i) {
+                const QColor c = icon.pixelColor(i, y);
+                if (c.alpha() == 255 && c.saturation() > vivid.saturation())
+                    vivid = c;
+            }
+        bool found = false;
+        for (int y = 0; y < shot.height() && !found; ++y)
+            for (int i = 0; i < shot.width() && !found; ++i) {
+                const QColor c = shot.pixelColor(i, y);
+                found = qAbs(c.red() - vivid.red()) < 24 && qAbs(c.green() - vivid.green()) < 24
+                        && qAbs(c.blue() - vivid.blue()) < 24;
+            }
+        EXPECT_TRUE(found) << "no check-out picture in the status column";
+        window->hide();
+    }
+
+    SourceCodeControlMultiDialog multi(window.get(), SccCheckIn, true);
+    QTreeWidgetItem *last = nullptr;
+    for (const char *f : {"main.c", "util.c"})
+        last = new SourceCodeControlMultiDialogCheckBoxItem(multi.fileList(), last, node(f), node(f)->getFile(),
+                                                            node(f)->sccRemotePath);
+    render(multi, "multi-dialog-check-in");
+    SourceCodeControlMultiDialog undo(window.get(), SccUndoCheckOut, false);
+    render(undo, "multi-dialog-undo-empty");
+    SourceCodeControlDifferentDialog different(window.get(), "Get Latest", wc + "/src/main.c is different.\n", true);
+    EXPECT_EQ(different.getOperation(), 0);
+    render(different, "different-dialog-merge");
+    SourceCodeControlDifferentDialog differentNoMerge(window.get(), "Check Out", wc + "/src/main.c is different.\n", false);
+    EXPECT_EQ(differentNoMerge.buttons()->buttons().size(), 2);
+    render(differentNoMerge, "different-dialog");
+    SourceCodeControlLoginDialog loginDialog(window.get(), "me", "secret", url, sccsif, system_->currentProvider());
+    EXPECT_EQ(loginDialog.repositoryBox()->count(), 1);
+    EXPECT_EQ(loginDialog.browseButton(), nullptr) << "no browse filter, no Browse button";
+    render(loginDialog, "login-dialog");
+    SourceCodeControlRootMappingsDialog mapping(window.get(), wc, "/trunk", sccsif);
+    render(mapping, "root-mappings-dialog");
+
+    SourceCodeControlExplorer explorer(window.get(), "Source Control Explorer", sccsif);
+    auto *rootItem = static_cast<SourceCodeControlExplorerDirectoryItem *>(explorer.directoryList()->topLevelItem(0));
+    ASSERT_TRUE(rootItem);
+    EXPECT_EQ(rootItem->path, "");
+    ASSERT_EQ(rootItem->childCount(), 1);
+    auto *trunk = static_cast<SourceCodeControlExplorerDirectoryItem *>(rootItem->child(0));
+    EXPECT_EQ(trunk->path, "/trunk");
+    trunk->setOpen(true);
+    ASSERT_EQ(trunk->childCount(), 2);
+    auto *src = static_cast<SourceCodeControlExplorerDirectoryItem *>(trunk->child(1));
+    explorer.directoryList()->setCurrentItem(src);
+    EXPECT_EQ(explorer.getSelectedDirectoryName(), QStringList{"/trunk/src"});
+    EXPECT_EQ(explorer.fileList()->topLevelItemCount(), 2);
+    EXPECT_TRUE(explorer.getSelectedFileName().isNull());
+    // "New" on a directory lists it among the children, in the client's order.
+    explorer.directoryCommand(src, 0, "boot");
+    ASSERT_EQ(src->childCount(), 2);
+    EXPECT_EQ(src->child(0)->text(0), "boot");
+    src->setOpen(true);
+    render(explorer, "repository-explorer");
+
+    prompts.showDifferences(window.get(), url + "/trunk/src/main.c", "main.c", {"int main(void) { return 0; }"},
+                            {"int main(void) { return 1; }"});
+    SourceControlPrompts real;
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Compare editor copy to source control copy") {
+                render(*w, "difference-view");
+                static_cast<QDialog *>(w)->reject();
+            }
+    });
+    real.showDifferences(window.get(), url + "/trunk/src/main.c", "main.c", {"int main(void)", "{", "  return 0;", "}"},
+                         {"int main(void)", "{", "  return 1;", "}"});
+}
+
+} // namespace
