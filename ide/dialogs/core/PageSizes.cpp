@@ -16,7 +16,7 @@ constexpr Row rows[pageSizeCount] = {
     {"B5 (JIS)", 499, 709, 176, 250, QPageSize::B5},
     {"Letter", 612, 792, 215, 279, QPageSize::Letter},
     {"Legal", 612, 1008, 215, 355, QPageSize::Legal},
-    {"Executive", 540, 720, 190, 254, QPageSize::ExecutiveStandard},
+    {"Executive", 540, 720, 190, 254, QPageSize::Executive},
     {"A0", 2384, 3370, 841, 1189, QPageSize::A0},
     {"A1", 1684, 2384, 594, 841, QPageSize::A1},
     {"A2", 1191, 1684, 420, 594, QPageSize::A2},
