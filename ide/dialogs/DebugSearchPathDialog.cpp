@@ -192,8 +192,45 @@ bool DebugSearchPathDialog::useLikely() const
 
 // ---- DebugLocateDialog ----
 
+namespace {
+
+// The debugger's registers: "@name" is its notation for a register.
+class DebuggerRegisters : public DebugLocateDialog::Registers
+{
+public:
+    explicit DebuggerRegisters(SymbolicDebuggerInterface *debugger) : m_debugger(debugger) {}
+    QStringList names() override { return m_debugger->getLocateContext(); }
+    QString value(const QString &name) override
+    {
+        ExpressionType value;
+        if (!m_debugger->evaluateExpression(ExpressionContext(), QLatin1Char('@') + name, value))
+            return QString();
+        return value.toStr(16, true, false, nullptr);
+    }
+    void locate(unsigned *values) override { m_debugger->locate(values); }
+
+private:
+    SymbolicDebuggerInterface *m_debugger;
+};
+
+} // namespace
+
 DebugLocateDialog::DebugLocateDialog(SymbolicDebuggerInterface *debugger, QWidget *parent)
-    : QDialog(parent), m_debugger(debugger)
+    : QDialog(parent), m_own(debugger ? std::make_unique<DebuggerRegisters>(debugger) : nullptr),
+      m_registers(m_own.get())
+{
+    build();
+}
+
+DebugLocateDialog::DebugLocateDialog(Registers *registers, QWidget *parent)
+    : QDialog(parent), m_registers(registers)
+{
+    build();
+}
+
+DebugLocateDialog::~DebugLocateDialog() = default;
+
+void DebugLocateDialog::build()
 {
     setModal(true);
     setWindowTitle(QStringLiteral("Debug Locate"));
@@ -202,6 +239,8 @@ DebugLocateDialog::DebugLocateDialog(SymbolicDebuggerInterface *debugger, QWidge
     m_list = new OmbrelListView(this, "debug-locate-list:flat");
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Register"), QStringLiteral("Value")});
+    // The values go to the debugger in row order: the rows stay in its order.
+    m_list->setSortingEnabled(false);
     m_list->setRootIsDecorated(false);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
@@ -218,17 +257,11 @@ DebugLocateDialog::DebugLocateDialog(SymbolicDebuggerInterface *debugger, QWidge
     connect(ok, &QPushButton::clicked, this, &DebugLocateDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!m_debugger)
+    if (!m_registers)
         return;
-    const QStringList names = m_debugger->getLocateContext();
-    for (const QString &name : names) {
-        ExpressionType value;
-        QString text;
-        if (m_debugger->evaluateExpression(ExpressionContext(), QLatin1Char('@') + name, value))
-            text = value.toStr(16, true, false, nullptr);
+    for (const QString &name : m_registers->names()) {
         auto *item = new OmbrelListViewItem(m_list, m_list->topLevelItem(m_list->topLevelItemCount() - 1),
-                                            {name, text});
-        // Only the value column is edited in place.
+                                            {name, m_registers->value(name)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     m_list->resizeColumnToContents(0);
@@ -260,7 +293,7 @@ void DebugLocateDialog::accept()
         }
         values.push_back(v);
     }
-    if (m_debugger && !values.empty())
-        m_debugger->locate(values.data());
+    if (m_registers && !values.empty())
+        m_registers->locate(values.data());
     QDialog::accept();
 }

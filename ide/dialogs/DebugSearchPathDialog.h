@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -95,8 +97,24 @@ class DebugLocateDialog : public QDialog
     Q_OBJECT
 
 public:
+    // What the dialog asks of the debugger.
+    class Registers
+    {
+    public:
+        virtual ~Registers() = default;
+        // The names of the registers whose values locate the program.
+        virtual QStringList names() = 0;
+        // The register's value in base 16; empty when it cannot be read.
+        virtual QString value(const QString &name) = 0;
+        // Locates the program from the values, in the order of names().
+        virtual void locate(unsigned *values) = 0;
+    };
+
     // Lists the debugger's locating registers with their values; the debugger may be null.
     DebugLocateDialog(SymbolicDebuggerInterface *debugger, QWidget *parent = nullptr);
+    // The same over any source of registers (not owned; may be null).
+    DebugLocateDialog(Registers *registers, QWidget *parent = nullptr);
+    ~DebugLocateDialog() override;
 
     OmbrelListView *list() const { return m_list; }
 
@@ -109,6 +127,9 @@ public slots:
     void accept() override;
 
 private:
-    SymbolicDebuggerInterface *m_debugger;
-    OmbrelListView *m_list;
+    void build();
+
+    std::unique_ptr<Registers> m_own;
+    Registers *m_registers;
+    OmbrelListView *m_list = nullptr;
 };
