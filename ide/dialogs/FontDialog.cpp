@@ -393,7 +393,10 @@ void FontDialog::setSelectedFont(const QFont &font)
         }
     }
     d.size = QFontInfo(font).pointSize();
-    d.style = QFontDatabase::styleString(font);
+    // The style by the name the font database lists ("Regular"), else by its description.
+    d.style = QFontInfo(font).styleName();
+    if (d.style.isEmpty())
+        d.style = QFontDatabase::styleString(font);
     if (row >= 0) {
         const QSignalBlocker block(d.familyList);
         d.familyList->setCurrentRow(row);
