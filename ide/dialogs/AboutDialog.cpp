@@ -21,6 +21,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *frame = new OmbrelFrame(this, "about-dialog-frame");
     frame->setFrameColor(Qt::black);
+    layout->addWidget(frame);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     auto *label = new OmbrelLabel(frame);
@@ -51,6 +52,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     text->setGeometry(textGeometry(picture));
     text->raise();
     ok->raise();
+    // The picture and its one-pixel frame.
+    setFixedSize(picture + QSize(2, 2));
 }
 
 QRect AboutDialog::buttonGeometry(QSize picture)

@@ -54,8 +54,13 @@ BookmarkEditDialog::BookmarkEditDialog(HistoryManager *manager, const Bookmark &
         return c;
     };
     auto dateEdit = [&](const QDateTime &when) {
-        auto *e = new QDateTimeEdit(when, mainPart());
+        auto *e = new QDateTimeEdit(mainPart());
         e->setCalendarPopup(true);
+        // An entry without the date shows "None" (the editor's earliest date) instead of a
+        // made-up one.
+        e->setMinimumDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+        e->setSpecialValueText(QStringLiteral("None"));
+        e->setDateTime(when.isValid() ? when : e->minimumDateTime());
         return e;
     };
 

@@ -159,12 +159,12 @@ DebugSearchPathDialog::DebugSearchPathDialog(const QStringList &globalPath, cons
     m_global = new QPathListEdit(mainPart());
     m_global->setTitle(QStringLiteral("&Global Search Path:"));
     m_global->setPathList(globalPath);
-    layout->addWidget(m_global);
+    layout->addWidget(m_global, 1);
     layout->addSpacing(20);
     m_session = new QPathListEdit(mainPart());
     m_session->setTitle(QStringLiteral("Project &Session Search Path:"));
     m_session->setPathList(sessionPath);
-    layout->addWidget(m_session);
+    layout->addWidget(m_session, 1);
     layout->addSpacing(20);
     auto *mapLabel = new QLabel(QStringLiteral("Project Session File &Map:"), mainPart());
     layout->addWidget(mapLabel);
@@ -173,7 +173,8 @@ DebugSearchPathDialog::DebugSearchPathDialog(const QStringList &globalPath, cons
     m_mapEdit->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_mapEdit->setLineWidth(1);
     mapLabel->setBuddy(m_mapEdit);
-    layout->addWidget(m_mapEdit, 1);
+    m_mapEdit->setMinimumHeight(120);
+    layout->addWidget(m_mapEdit, 2);
 
     auto *options = new QHBoxLayout(optionPart());
     options->setContentsMargins(10, 4, 10, 4);

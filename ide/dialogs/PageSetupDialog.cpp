@@ -104,7 +104,7 @@ PageSetupDialog::PageSetupDialog(QWidget *parent, const char *name, bool modal, 
     for (int s = 0; s < Custom; ++s) {
         const QString label = pageSizeString(s);
         const QPixmap *icon = label.startsWith(QLatin1String("Envelope")) ? getEnvelopeIconPixmap()
-                                                                           : getHelpPageIconPixmap();
+                                                                           : getFileNewBlankFilePixmap();
         m_sizeBox->addItem(icon ? QIcon(*icon) : QIcon(), label);
     }
     m_sourceBox = new OmbrelComboBox(false, paper, "paperSourceCombo");
