@@ -14,12 +14,14 @@
 #include "ui/docking/dialogs/DisclosurePanel.h"
 #include "ui/docking/dialogs/FindInterface.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +179,32 @@ TEST(PrintPreviewDisplay, PageKeysStepThroughThePages)
     QTest::mouseRelease(dialog.button(2), Qt::LeftButton);
     dialog.button(4)->click();
     EXPECT_EQ(view.ends, 1);
+}
+
+TEST(KeyboardMapDisplay, TheReportOnTheXClipboardIsWellFormed)
+{
+    Environment env;
+    QObject registry;
+    auto *a = new OmbrelAction(QStringLiteral("Build <All>"), QStringLiteral("&Build"), QKeySequence(Qt::Key_F7),
+                               &registry, "BuildAll");
+    a->setStatusTip(QStringLiteral("Build & link"));
+    KeyboardMapDialog dialog(nullptr, &registry);
+    showActive(dialog);
+    dialog.generateReport();
+    // Another program reads the clipboard while this one serves it.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted()) << "xclip is missing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+    const QByteArray text = xclip.readAllStandardOutput();
+    EXPECT_EQ(QString::fromUtf8(text), KeyboardMapDialog::report(&registry));
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    ASSERT_TRUE(xmllint.waitForStarted()) << "xmllint is missing";
+    xmllint.write("<r>\n" + text + "</r>\n");
+    xmllint.closeWriteChannel();
+    ASSERT_TRUE(xmllint.waitForFinished(10000));
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
 }
 
 TEST(KeyboardMapDisplay, CtrlReturnCloses)
