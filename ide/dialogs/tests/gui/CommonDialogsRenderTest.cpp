@@ -6,6 +6,7 @@
 #include "ide/dialogs/DebugSearchPathDialog.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/FontDialog.h"
+#include "ide/dialogs/GotoSymbolDialog.h"
 #include "ide/dialogs/KeyboardMapDialog.h"
 #include "ide/dialogs/MacroDialog.h"
 #include "ide/dialogs/PageSetupDialog.h"
@@ -14,6 +15,9 @@
 #include "foundation/MacroSystem.h"
 #include "foundation/UserData.h"
 #include "ide/history/core/HistoryManager.h"
+#include "ide/navigation/SourceBrowserCParser.h"
+#include "ide/navigation/SourceBrowserDatabase.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
 #include "ide/langs/gui/FindHistoryComboBox.h"
 #include "properties/EnvironmentSettings.h"
 #include "ui/docking/dialogs/DisclosurePanel.h"
@@ -23,6 +27,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -197,6 +203,29 @@ TEST(CommonDialogsRender, DebugSearchPathsAndLocate)
     SampleRegisters registers;
     DebugLocateDialog locate(&registers);
     save(locate, QStringLiteral("debug-locate-dialog"));
+}
+
+TEST(CommonDialogsRender, GotoSymbol)
+{
+    Environment env;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("blinky.c"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("struct led { int pin; int on; };\nint tickCount;\nvoid SysTick_Handler(void) { ++tickCount; }\n"
+            "void toggle(struct led *l) { l->on = !l->on; }\nint GotoSymbol(int n) { return n; }\n"
+            "static int gotoSymbolHelper(int x) { return x; }\nint main(void) { return GotoSymbol(1); }\n");
+    f.close();
+    SourceBrowserDatabase database;
+    SourceBrowserCParser(&database, nullptr, nullptr).parseFile(Path(source));
+    GotoSymbolDialog::setDatabaseSource([&database] { return &database; });
+    GotoSymbolDialog dialog(nullptr, QStringLiteral("to"));
+    dialog.methodCombo()->setCurrentIndex(GotoSymbolDialog::Natural);
+    emit dialog.methodCombo()->activated(GotoSymbolDialog::Natural);
+    save(dialog, QStringLiteral("goto-symbol-dialog"));
+    emit dialog.symbolList()->header()->sectionClicked(1);
+    save(dialog, QStringLiteral("goto-symbol-dialog-by-container"));
+    GotoSymbolDialog::setDatabaseSource(nullptr);
 }
 
 TEST(CommonDialogsRender, KeyboardMapAndAbout)
