@@ -221,6 +221,8 @@ QRegularExpression GotoSymbolDialog::matcherFor(const QString &pattern, int meth
     default: e = previous; break;
     }
     e.setPatternOptions(e.patternOptions() | QRegularExpression::CaseInsensitiveOption);
+    // Every name of the database is matched on every keystroke: compile once, up front.
+    e.optimize();
     return e;
 }
 
