@@ -38,13 +38,17 @@ QRect PagePreviewWidget::pageRect() const
         points.transpose();
     if (points.width() <= 0 || points.height() <= 0)
         return QRect();
-    // 10 pixels on the limiting side, centred on the other.
-    if (points.width() > points.height()) {
-        const int w = width() - 20;
+    // 10 pixels on the limiting side, centred on the other. The limiting side is the one that
+    // runs out first, so that a narrow widget still shows a portrait page whole.
+    const int roomW = width() - 20, roomH = height() - 20;
+    if (roomW <= 0 || roomH <= 0)
+        return QRect();
+    if (qint64(points.width()) * roomH > qint64(points.height()) * roomW) {
+        const int w = roomW;
         const int h = w * points.height() / points.width();
         return QRect(10, (height() - h) / 2, w, h);
     }
-    const int h = height() - 20;
+    const int h = roomH;
     const int w = h * points.width() / points.height();
     return QRect((width() - w) / 2, 10, w, h);
 }
@@ -164,6 +168,7 @@ PageSetupDialog::PageSetupDialog(QWidget *parent, const char *name, bool modal, 
     previewGroup->setObjectName(QStringLiteral("previewGroupBox"));
     auto *previewLayout = new QVBoxLayout(previewGroup);
     m_preview = new PagePreviewWidget(previewGroup);
+    m_preview->setMinimumSize(160, 160);
     previewLayout->addWidget(m_preview);
     grid->addWidget(previewGroup, 0, 1, 3, 1);
     grid->setColumnStretch(1, 1);

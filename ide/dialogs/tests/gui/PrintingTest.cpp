@@ -48,10 +48,12 @@ QImage paint(QWidget &w)
     return image;
 }
 
-// The page's rectangle as the page-fitting rules give it, computed here from the points table.
+// The page's rectangle as the page-fitting rules give it, computed here from the points table:
+// 10 pixels on the side whose room runs out first, centred on the other.
 QRect expectedPage(QSize widget, QSize points)
 {
-    if (points.width() > points.height()) {
+    const double roomW = widget.width() - 20, roomH = widget.height() - 20;
+    if (points.width() / double(points.height()) > roomW / roomH) {
         const int w = widget.width() - 20;
         const int h = w * points.height() / points.width();
         return QRect(10, (widget.height() - h) / 2, w, h);
@@ -95,6 +97,16 @@ TEST(PagePreviewWidget, DrawsThePageItsShadowAndThePrintableArea)
     image = paint(w);
     for (int y = page.top() + 5; y < page.bottom() - 5; y += 7)
         EXPECT_EQ(image.pixel(area.left(), y), base) << y;
+
+    // A narrow widget still holds a portrait page whole, 10 pixels from its sides.
+    w.setLeftMargin(15);
+    w.setRightMargin(15);
+    w.resize(120, 300);
+    const QRect narrow = w.pageRect();
+    EXPECT_EQ(narrow, expectedPage(w.size(), QSize(595, 842)));
+    EXPECT_EQ(narrow.left(), 10);
+    EXPECT_LE(narrow.right(), w.width() - 10);
+    w.resize(300, 300);
 
     // Landscape Letter: wider than tall, 10 pixels from the left.
     w.setPageSize(Letter);
