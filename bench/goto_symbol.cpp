@@ -46,6 +46,15 @@ void BM_GotoSymbolKeystroke(benchmark::State &state)
 BENCHMARK(BM_GotoSymbolKeystroke)->Arg(GotoSymbolDialog::Natural)->Arg(GotoSymbolDialog::Wildcard)
     ->Arg(GotoSymbolDialog::Regexp)->Unit(benchmark::kMillisecond);
 
+// The database's own query for the same keystroke: what is left is the dialog's list work.
+void BM_DatabaseQueryOnly(benchmark::State &state)
+{
+    const QRegularExpression e = GotoSymbolDialog::matcherFor(QStringLiteral("uart_123"), GotoSymbolDialog::Wildcard);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database().root.findMatching(e).size());
+}
+BENCHMARK(BM_DatabaseQueryOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 DRAVO_BENCHMARK_GUI_MAIN()
