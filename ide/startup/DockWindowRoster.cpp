@@ -94,6 +94,13 @@ OmbrelDockWindow *history(const RosterRow &row, RosterContext &c)
                              c.mainWindow, row.helpAnchor);
 }
 
+// Its command name and help anchor come in the other order.
+OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
+{
+    return new PropertiesWindow(QString::fromUtf8(row.caption), image(row), QString::fromLatin1(row.helpAnchor),
+                                c.mainWindow, QString::fromLatin1(row.commandName));
+}
+
 // The windows that fix their own caption, image, command and anchor.
 OmbrelDockWindow *breakpoints(const RosterRow &, RosterContext &c) { return new BreakpointWindow(c.mainWindow); }
 OmbrelDockWindow *threads(const RosterRow &, RosterContext &c)
@@ -230,7 +237,7 @@ constexpr RosterRow kRoster[] = {
     {"CalcpadWindow", "Calcpad", getCalcpadIconPixmap, "CalcpadWindow", "$ide_calcpad_window", nullptr,
      makeCalcpadWindow, nullptr},
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
-     nullptr, standard<PropertiesWindow>, nullptr},
+     nullptr, properties, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
      standardChars<ErrorsWindow>, errors},
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",

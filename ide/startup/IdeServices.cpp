@@ -11,6 +11,9 @@
 #include "foundation/Bookmark.h"
 #include "target/TargetInterfaceFactory.h"
 #include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/toolkit/actions/WindowAction.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -148,6 +151,62 @@ struct Docking : DockingWindowServices
     QList<OmbrelDockWindow *> windows;
 } docking;
 
+// The tool windows' show, hide, focus and toggle commands: a window goes to its group of the
+// active perspective when no group holds it yet.
+struct Windows : WindowManagement
+{
+    static WindowGroup *place(QWidget *window)
+    {
+        if (WindowGroup *host = WindowGroup::hostOf(window))
+            return host;
+        auto *dock = qobject_cast<OmbrelDockWindow *>(window);
+        WindowGroup *group = dock ? WindowGroup::group(dock->initialDockSite(docking.activePerspective())) : nullptr;
+        if (!group && !WindowGroup::groupList().isEmpty())
+            group = WindowGroup::groupList().first();
+        if (group)
+            group->dockWidget(window, OmbrelDockWindow::DockHide);
+        return group;
+    }
+    static void reveal(WindowGroup *group)
+    {
+        for (QWidget *w = group; w && w != ombrelWindow; w = w->parentWidget())
+            w->show();
+    }
+    void showWindow(QWidget *window) override
+    {
+        if (!window)
+            return;
+        if (WindowGroup *group = place(window)) {
+            group->setWidgetState(window, OmbrelDockWindow::DockActive);
+            reveal(group);
+        } else {
+            window->show();
+        }
+    }
+    void hideWindow(QWidget *window) override
+    {
+        if (!window)
+            return;
+        if (WindowGroup *group = WindowGroup::hostOf(window))
+            group->setWidgetState(window, OmbrelDockWindow::DockHide);
+        else
+            window->hide();
+    }
+    void toggleWindow(QWidget *window) override
+    {
+        if (window && window->isVisible())
+            hideWindow(window);
+        else
+            showWindow(window);
+    }
+    void focusWindow(QWidget *window) override
+    {
+        showWindow(window);
+        if (window)
+            focus(window);
+    }
+} windows;
+
 } // namespace
 
 void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
@@ -158,6 +217,7 @@ void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
 void installIdeServices()
 {
     dockingWindowServices = &docking;
+    windowManagement = &windows;
     setScriptConsoleServices(&consoleServices);
     historyServices = &history;
     helpHost = &help;

@@ -228,10 +228,6 @@ void IdeStartup::build()
     OmbrelIconFactory::setMainWidget(m_window);
     m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
     startup::installIdeServices();
-    if (auto *app = qobject_cast<OmbrelApplication *>(&m_app)) {
-        app->cancelOperation = [] {};
-        app->helpRequested = [] {};
-    }
     OmbrelCodeEdit::init();
     ProjectTemplates::setProjectTemplatesFileHook([] {
         return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
@@ -336,10 +332,9 @@ bool IdeStartup::openSolution(const QString &path)
             projectWindow->clearTree();
             projectSystem->closeSolution();
         }
-        if (!projectWindow->openSolution(file)) {
-            projectSystem->loadSolution(file);
-            projectWindow->showSolution(projectSystem->solutionElement());
-        }
+        // The explorer's commands load it, or show why they cannot (and the file at the fault).
+        if (!projectWindow->openSolution(file))
+            return false;
     } catch (const SolutionLoadError &e) {
         m_window->showError(QStringLiteral("%1: %2").arg(file, e.message));
         return false;
