@@ -3,6 +3,7 @@
 #include "ide/startup/IdeServices.h"
 #include "ide/startup/OmbrelApplication.h"
 #include "ide/startup/OmbrelChooserDialog.h"
+#include "ide/startup/core/ARMBuildSettings.h"
 #include "ide/startup/core/ARMDravoOmbrelEnvironmentSettings.h"
 #include "ide/startup/core/DravoOmbrelArgParse.h"
 #include "ide/startup/core/OmbrelInstallations.h"
@@ -219,8 +220,14 @@ void IdeStartup::build()
     status(QStringLiteral("Creating Ombrel Window..."));
     buildWorld = new BuildServicesScope();
     buildWorld->makeProjects<ARMProjectSystem>();
-    buildWorld->makeRules<ARMBuildSystem>(QStringList());
+    ARMBuildSystem &rules = buildWorld->makeRules<ARMBuildSystem>(QStringList());
     buildLog->setParser(new GCCDiagnosticParser());
+    new ARMBuildSettings(*static_cast<ARMDravoOmbrelEnvironmentSettings *>(environment), rules,
+                         [this] {
+                             const QString path = projectSystem->solutionFilePath().osPathQString();
+                             openSolution(path);
+                         },
+                         this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
