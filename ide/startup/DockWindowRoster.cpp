@@ -67,6 +67,14 @@ OmbrelDockWindow *standardChars(const RosterRow &row, RosterContext &c)
     return new Window(QString::fromUtf8(row.caption), image(row), row.commandName, c.mainWindow, row.helpAnchor);
 }
 
+// A window that other subsystems reach through a global pointer.
+template <class Window, Window **Global, OmbrelDockWindow *(*Make)(const RosterRow &, RosterContext &)>
+OmbrelDockWindow *global(const RosterRow &row, RosterContext &c)
+{
+    *Global = static_cast<Window *>(Make(row, c));
+    return *Global;
+}
+
 // A history window over the store named after its command ("FileHistoryWindow" shows
 // "fileHistory"; see kHistoryStores).
 struct HistoryWindowStore
@@ -237,15 +245,15 @@ constexpr RosterRow kRoster[] = {
     {"CalcpadWindow", "Calcpad", getCalcpadIconPixmap, "CalcpadWindow", "$ide_calcpad_window", nullptr,
      makeCalcpadWindow, nullptr},
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
-     nullptr, properties, nullptr},
+     nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
-     standardChars<ErrorsWindow>, errors},
+     global<ErrorsWindow, &errorsWindow, standardChars<ErrorsWindow>>, errors},
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
-     nullptr, standard<ClipboardRingWindow>, nullptr},
+     nullptr, global<ClipboardRingWindow, &clipboardRingWindow, standard<ClipboardRingWindow>>, nullptr},
     {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
-     standard<WindowsWindow>, nullptr},
+     global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
     {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
-     standardChars<OutputWindow>, nullptr},
+     global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
     {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
      nullptr, standard<ScriptWindow>, nullptr},
     {"SymbolsWindow", "S&ymbol Browser", getViewSymbolsPixmap, "SymbolBrowserWindow", "$ide_symbols_window", nullptr,
@@ -253,7 +261,7 @@ constexpr RosterRow kRoster[] = {
     {"BreakpointWindow", "&Breakpoints", getDebugBreakpointsPixmap, "BreakpointsWindow", "$ide_breakpoint_window",
      "Breakpoints", breakpoints, nullptr},
     {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
-     standard<OutlineWindow>, nullptr},
+     global<OutlineWindow, &outlineWindow, standard<OutlineWindow>>, nullptr},
     {"DebugImmediateWindow", "&Immediate", getDebugImmediatePixmap, "DebugImmediateWindow", "$ide_immediate_window",
      nullptr, standard<DebugImmediateWindow>, nullptr},
     {"LocalsWindow", "&Locals", getDebugLocalsPixmap, "LocalsWindow", "$ide_locals_window", nullptr,
@@ -294,7 +302,7 @@ constexpr RosterRow kRoster[] = {
     {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
      "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
-     "$ide_source_navigator", nullptr, standard<SourceBrowserWindow>, nullptr},
+     "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };
 
 } // namespace

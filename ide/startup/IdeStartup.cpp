@@ -12,6 +12,7 @@
 #include "buildsystem/BuildServicesScope.h"
 #include "buildsystem/GCCDiagnosticParser.h"
 #include "buildsystem/gui/BuildLog.h"
+#include "foundation/Bookmark.h"
 #include "foundation/HException.h"
 #include "foundation/MacroSystem.h"
 #include "foundation/QTxHost.h"
@@ -35,6 +36,7 @@
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ARMProjectSystem.h"
+#include "project/ProjectElement.h"
 #include "project/ProjectTemplates.h"
 #include "project/SessionManager.h"
 #include "project/SolutionFile.h"
@@ -202,7 +204,6 @@ void IdeStartup::createHistoryStores()
 
 void IdeStartup::build()
 {
-    QIcon::setThemeName(QIcon::themeName());
     OmbrelIconFactory::installDefaultFactory(new OmbrelIconFactory());
     QApplication::setStyle(selectStyle());
 
@@ -309,6 +310,14 @@ void IdeStartup::build()
         m_openedSolution = openSolution(file);
     }
     m_window->setDisplayEnabled(false);
+    if (!m_openedSolution && environment->startupAction->toBool())
+        if (HistoryManager *projects = m_roster.store("projectHistory")) {
+            const QList<Bookmark> last = projects->history(Bookmark::LastVisited, 1);
+            if (!last.isEmpty() && QFileInfo(last.first().path().osPathQString()).isFile()) {
+                status(QStringLiteral("Opening Last Solution..."));
+                openSolution(last.first().path().osPathQString());
+            }
+        }
     status(QStringLiteral("Restoring Layout..."));
     startup::setDockWindowList(m_window->findChildren<OmbrelDockWindow *>());
     m_window->setDisplayEnabled(true);
@@ -349,6 +358,9 @@ bool IdeStartup::openSolution(const QString &path)
         m_window->showError(e.message());
         return false;
     }
+    // The project history offers it in the recent-projects menu and at the next start.
+    if (HistoryManager *projects = m_roster.store("projectHistory"); projects && projectSystem->haveSolution())
+        projects->visited(Bookmark(Path(file), -1, -1, projectSystem->solutionElement()->getName()));
     // During start-up the perspective is chosen once the windows have their places.
     if (m_built)
         m_window->setPerspective(QStringLiteral("Standard"));

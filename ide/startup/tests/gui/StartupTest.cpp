@@ -5,7 +5,15 @@
 #include "ide/startup/IdeStartup.h"
 
 #include "foundation/QTxHost.h"
+#include "ide/debugviews/gui/ThreadsWindow.h"
 #include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/editor/ClipboardRingWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
+#include "ide/history/ErrorsWindow.h"
+#include "ide/navigation/gui/OutlineWindow.h"
+#include "ide/navigation/gui/SourceBrowserWindow.h"
+#include "ui/docking/docking/WindowsWindow.h"
+#include "ui/docking/output/OutputWindow.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/help/HelpView.h"
@@ -157,6 +165,14 @@ TEST_F(Ide, SharedAnchorsAndGlobals)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(watchWindows[i], w.value(QStringLiteral("Watch%1Window").arg(i + 1)));
     EXPECT_EQ(activeWatchWindow, watchWindows[0]);
+    EXPECT_EQ(clipboardRingWindow, w.value(QStringLiteral("ClipboardRingWindow")));
+    EXPECT_EQ(errorsWindow, w.value(QStringLiteral("ErrorsWindow")));
+    EXPECT_EQ(outputWindow, w.value(QStringLiteral("OutputWindow")));
+    EXPECT_EQ(propertiesWindow, w.value(QStringLiteral("PropertiesWindow")));
+    EXPECT_EQ(windowsWindow, w.value(QStringLiteral("WindowsWindow")));
+    EXPECT_EQ(outlineWindow, w.value(QStringLiteral("OutlineWindow")));
+    EXPECT_EQ(sourceBrowserWindow, w.value(QStringLiteral("SourceNavigatorWindow")));
+    EXPECT_EQ(threadsWindow, w.value(QStringLiteral("ThreadsWindow")));
     ASSERT_NE(razazOrodozConsole, nullptr);
     EXPECT_EQ(razazOrodozConsole->window(), ide->window());
     EXPECT_NE(helpBrowser, nullptr);
@@ -205,6 +221,14 @@ TEST_F(Ide, OpensTheSolutionOfTheCommandLineAndLaterStartsSolutions)
     OmbrelMessageBox::setHandler({});
     EXPECT_EQ(shown, QStringList{QStringLiteral("Can't load project file")});
     EXPECT_FALSE(projectSystem->haveSolution());
+
+    // Each solution opened is the most recent project now (the next start's "last solution").
+    QStringList recent;
+    for (const Bookmark &b : ide->roster().store("projectHistory")->history(Bookmark::LastVisited, 10))
+        recent << b.path().osPathQString();
+    recent.sort();
+    EXPECT_EQ(recent, (QStringList{scratch->filePath(QStringLiteral("arm7/hello-arm7.wzp")),
+                                   scratch->filePath(QStringLiteral("cm3/hello-cm3.wzp"))}));
 
     ide->window()->setPerspective(QStringLiteral("Welcome"));
     shot("welcome");
