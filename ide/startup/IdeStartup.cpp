@@ -46,6 +46,7 @@
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/docking/docking/HUD.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/styles/OmbrelIconFactory.h"
 #include "ui/toolkit/styles/OmbrelMacStyle.h"
@@ -54,6 +55,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QUuid>
 
@@ -295,6 +298,7 @@ void IdeStartup::build()
 
     status(QStringLiteral("Loading GUI Configuration..."));
     m_window->loadGUIConfiguration();
+    addWindowMenus();
     status(QStringLiteral("Making Connections..."));
     m_window->makeConnections();
 
@@ -336,6 +340,54 @@ void IdeStartup::build()
         edit->setFocus();
     m_window->setDisplayEnabled(true);
     m_built = true;
+}
+
+void IdeStartup::addWindowMenus()
+{
+    // The debugger's and the target's windows go under Debug, every other one under View.
+    static const QStringList debugWindows = {
+        QStringLiteral("BreakpointsWindow"), QStringLiteral("LocalsWindow"), QStringLiteral("GlobalsWindow"),
+        QStringLiteral("AutosWindow"), QStringLiteral("Watch1Window"), QStringLiteral("Watch2Window"),
+        QStringLiteral("Watch3Window"), QStringLiteral("Watch4Window"), QStringLiteral("CallsWindow"),
+        QStringLiteral("ThreadsWindow"), QStringLiteral("DebugImmediateWindow"), QStringLiteral("Registers1Window"),
+        QStringLiteral("Registers2Window"), QStringLiteral("Registers3Window"), QStringLiteral("Registers4Window"),
+        QStringLiteral("Memory1Window"), QStringLiteral("Memory2Window"), QStringLiteral("Memory3Window"),
+        QStringLiteral("Memory4Window"), QStringLiteral("MemoryUsageWindow"), QStringLiteral("DisassemblyWindow"),
+        QStringLiteral("ExecutionTraceWindow"), QStringLiteral("ExecutionCountsWindow")};
+    QMenu *view = nullptr, *debug = nullptr;
+    for (QAction *top : m_window->menuBar()->actions()) {
+        const QString text = top->text().remove(QLatin1Char('&'));
+        if (top->menu() && text == QLatin1String("View"))
+            view = top->menu();
+        if (top->menu() && text == QLatin1String("Debug"))
+            debug = top->menu();
+    }
+    if (!view)
+        view = m_window->menuBar()->addMenu(QStringLiteral("&View"));
+    if (!debug)
+        debug = m_window->menuBar()->addMenu(QStringLiteral("&Debug"));
+    auto *tools = new QMenu(QStringLiteral("Tool &Windows"), view);
+    auto *debugging = new QMenu(QStringLiteral("Debug W&indows"), debug);
+    const auto entry = [](QMenu *menu, OmbrelDockWindow *window) {
+        if (!window || !window->showAction())
+            return;
+        QAction *show = window->showAction();
+        if (show->text().isEmpty())
+            show->setText(window->caption());
+        menu->addAction(show);
+    };
+    entry(tools, projectWindow);
+    entry(tools, targetWindow);
+    for (OmbrelDockWindow *window : std::as_const(m_roster.order))
+        entry(debugWindows.contains(m_roster.windows.key(window)) ? debugging : tools, window);
+    QAction *first = view->actions().value(0);
+    view->insertMenu(first, tools);
+    if (first)
+        view->insertSeparator(first);
+    first = debug->actions().value(0);
+    debug->insertMenu(first, debugging);
+    if (first)
+        debug->insertSeparator(first);
 }
 
 bool IdeStartup::openSolution(const QString &path)

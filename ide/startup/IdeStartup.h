@@ -62,7 +62,9 @@ public slots:
 private:
     void status(const QString &text);
     void createHistoryStores();
-    void installServices();
+    // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
+    // command.
+    void addWindowMenus();
 
     QApplication &m_app;
     std::ostringstream m_errors;
