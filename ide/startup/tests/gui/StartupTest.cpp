@@ -148,6 +148,15 @@ TEST_F(Ide, EveryToolWindowIsMadeWithItsCommandsAndOpensFromItsMenu)
         EXPECT_TRUE(w->isVisible()) << path.toStdString();
     }
     shot("all-windows");
+    // The two menus, as they drop down.
+    for (QMenu *menu : ide->window()->menuBar()->findChildren<QMenu *>()) {
+        const QString title = menu->title().remove(QLatin1Char('&'));
+        if (title == QLatin1String("Tool Windows") || title == QLatin1String("Debug Windows")) {
+            menu->adjustSize();
+            menu->grab().save(renders() + QStringLiteral("/menu-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) +
+                              QStringLiteral(".png"));
+        }
+    }
 }
 
 TEST_F(Ide, SharedAnchorsAndGlobals)
