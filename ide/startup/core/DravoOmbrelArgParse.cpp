@@ -46,11 +46,11 @@ void DravoOmbrelArgParse::onSaveSettingsOff(const char *, const char *)
 
 void DravoOmbrelArgParse::onSetSetting(const char *, const char *argument)
 {
-    const QStringList pieces = QString::fromLocal8Bit(argument).split(QLatin1Char('='), Qt::SkipEmptyParts);
-    if (pieces.size() != 2 || !environment)
+    const QStringList parts = QString::fromLocal8Bit(argument).split(QLatin1Char('='), Qt::SkipEmptyParts);
+    if (parts.size() != 2 || !environment)
         return;
-    const QString text = startup::settingTextFor(EnvironmentSettings::findProperty(pieces.at(0)), pieces.at(1));
-    environment->writeOmbrelSetting(pieces.at(0), text);
+    const QString text = startup::settingTextFor(EnvironmentSettings::findProperty(parts.at(0)), parts.at(1));
+    environment->writeOmbrelSetting(parts.at(0), text);
 }
 
 void DravoOmbrelArgParse::onDisableLauncher(const char *, const char *)

@@ -103,7 +103,7 @@ TEST_F(CommandLine, DefinesAndRemovesGlobalMacros)
     EXPECT_FALSE(m.contains(QStringLiteral("EMPTY")));
 }
 
-TEST_F(CommandLine, SetSettingWritesTwoPiecesOnly)
+TEST_F(CommandLine, SetSettingWritesKeyAndValueOnly)
 {
     struct Case { const char *argument; const char *key; const char *expected; };
     const Case cases[] = {
