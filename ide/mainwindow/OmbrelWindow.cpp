@@ -777,6 +777,11 @@ void OmbrelWindow::toggleStatusBar()
     togglesSetting(environment ? environment->statusBar : nullptr);
 }
 
+void OmbrelWindow::exit()
+{
+    close();
+}
+
 void OmbrelWindow::toggleRibbon()
 {
     togglesSetting(environment ? environment->ribbonShow : nullptr);

@@ -257,6 +257,8 @@ public slots:
     virtual void showStatusBarMenu(const QPoint &position);
     void setBuildErrorCounts(int errors, int warnings, int notes);
     void toggleRibbon();
+    // The exit command: closes the window, which ends the IDE's event loop.
+    void exit();
     void updateEditInfo();
     void toggleTargetDeviceStatusDisplay();
     void toggleBuildStatusDisplay();

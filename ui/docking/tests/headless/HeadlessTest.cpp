@@ -96,6 +96,9 @@ TEST(Headless, CommandLineProgramsNeedNoDisplay)
     const QStringList names = programs.entryList({"dravo*"}, QDir::Dirs);
     ASSERT_GE(names.size(), 8);
     for (const QString &name : names) {
+        // The IDE is the one program with a window.
+        if (name == QLatin1String("dravoombrel"))
+            continue;
         SCOPED_TRACE(name.toStdString());
         QString exe = programs.filePath(name + "/" + name);
         if (!QFileInfo(exe).exists())

@@ -1,0 +1,331 @@
+#include "ide/startup/DockWindowRoster.h"
+
+#include "ide/startup/RosterMakers.h"
+#include "ide/startup/core/CannedFavorites.h"
+
+#include "foundation/images/ImageGetters.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/gui/CallsWindow.h"
+#include "ide/debugviews/gui/DebugImmediateWindow.h"
+#include "ide/debugviews/gui/SymbolsWindow.h"
+#include "ide/debugviews/gui/ThreadsWindow.h"
+#include "ide/debugviews/gui/TraceWindows.h"
+#include "ide/debugviews/gui/VariableWindows.h"
+#include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/editor/ClipboardRingWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
+#include "ide/forth/FSConsole.h"
+#include "ide/forth/ScriptWindow.h"
+#include "ide/history/ErrorsWindow.h"
+#include "ide/history/HistoryMenu.h"
+#include "ide/history/HistoryWindow.h"
+#include "ide/history/core/BookmarkPresenter.h"
+#include "ide/history/core/HistoryManager.h"
+#include "ide/navigation/gui/OutlineWindow.h"
+#include "ide/navigation/gui/SourceBrowserWindow.h"
+#include "project/SessionManager.h"
+#include "project/SessionObject.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/WindowsWindow.h"
+#include "ui/docking/output/OutputWindow.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+
+#include <QByteArray>
+
+FSConsole *razazOrodozConsole = nullptr;
+
+namespace startup {
+
+HistoryManager *RosterContext::store(const char *name) const
+{
+    const auto it = stores.find(name);
+    return it == stores.end() ? nullptr : it->second;
+}
+
+namespace {
+
+QPixmap image(const RosterRow &row)
+{
+    QPixmap *p = row.image ? row.image() : nullptr;
+    return p ? *p : QPixmap();
+}
+
+// The common form: caption, image, command name, parent, help anchor.
+template <class Window>
+OmbrelDockWindow *standard(const RosterRow &row, RosterContext &c)
+{
+    return new Window(QString::fromUtf8(row.caption), image(row), QString::fromLatin1(row.commandName), c.mainWindow,
+                      QString::fromLatin1(row.helpAnchor));
+}
+
+// The same with C-string names (the windows of the history and output layers).
+template <class Window>
+OmbrelDockWindow *standardChars(const RosterRow &row, RosterContext &c)
+{
+    return new Window(QString::fromUtf8(row.caption), image(row), row.commandName, c.mainWindow, row.helpAnchor);
+}
+
+// A window that other subsystems reach through a global pointer.
+template <class Window, Window **Global, OmbrelDockWindow *(*Make)(const RosterRow &, RosterContext &)>
+OmbrelDockWindow *global(const RosterRow &row, RosterContext &c)
+{
+    *Global = static_cast<Window *>(Make(row, c));
+    return *Global;
+}
+
+// A history window over the store named after its command ("FileHistoryWindow" shows
+// "fileHistory"; see kHistoryStores).
+struct HistoryWindowStore
+{
+    const char *commandName;
+    const char *store;
+};
+constexpr HistoryWindowStore kHistoryStores[] = {
+    {"FileHistoryWindow", "fileHistory"},       {"ProjectHistoryWindow", "projectHistory"},
+    {"FavoritesWindow", "favoritesHistory"},    {"WaypointsWindow", "waypointHistory"},
+    {"BrowserHistoryWindow", "browserHistory"}, {"TasksWindow", "taskHistory"},
+};
+
+HistoryManager *storeOf(const RosterRow &row, RosterContext &c)
+{
+    for (const HistoryWindowStore &s : kHistoryStores)
+        if (qstrcmp(s.commandName, row.commandName) == 0)
+            return c.store(s.store);
+    return nullptr;
+}
+
+OmbrelDockWindow *history(const RosterRow &row, RosterContext &c)
+{
+    return new HistoryWindow(storeOf(row, c), QString::fromUtf8(row.caption), image(row), row.commandName,
+                             c.mainWindow, row.helpAnchor);
+}
+
+// Its command name and help anchor come in the other order.
+OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
+{
+    return new PropertiesWindow(QString::fromUtf8(row.caption), image(row), QString::fromLatin1(row.helpAnchor),
+                                c.mainWindow, QString::fromLatin1(row.commandName));
+}
+
+// The windows that fix their own caption, image, command and anchor.
+OmbrelDockWindow *breakpoints(const RosterRow &, RosterContext &c) { return new BreakpointWindow(c.mainWindow); }
+OmbrelDockWindow *threads(const RosterRow &, RosterContext &c)
+{
+    threadsWindow = new ThreadsWindow(c.mainWindow);
+    return threadsWindow;
+}
+OmbrelDockWindow *trace(const RosterRow &, RosterContext &c) { return new TraceWindow(c.mainWindow); }
+OmbrelDockWindow *executionCounts(const RosterRow &, RosterContext &c) { return new ExecutionCountWindow(c.mainWindow); }
+
+template <int Index>
+OmbrelDockWindow *watch(const RosterRow &row, RosterContext &c)
+{
+    auto *w = static_cast<WatchWindow *>(standard<WatchWindow>(row, c));
+    watchWindows[Index] = w;
+    return w;
+}
+
+// ---- Extra work after a row ------------------------------------------------------------
+
+// The history menus over a store, each ending with the command that shows the store's window.
+void historyMenus(OmbrelDockWindow *window, RosterContext &c)
+{
+    const auto *w = static_cast<HistoryWindow *>(window);
+    for (const HistoryMenuDefinition &m : historyMenuDefinitions) {
+        HistoryManager *store = c.store(m.store);
+        if (!store || store != w->store())
+            continue;
+        c.sorters.push_back(std::make_unique<BookmarkSorter>(m.sortField, Bookmark::NoField, Bookmark::NoField));
+        c.presenters.push_back(std::make_unique<BookmarkPresenter>(m.groupField, m.presentation));
+        new HistoryMenu(store, c.sorters.back().get(), c.presenters.back().get(), c.mainWindow, m.objectName, 20,
+                        window->showAction());
+    }
+}
+
+void grouped(HistoryWindow *w, QList<Bookmark::Field> columns, QList<Bookmark::Field> cycle, BookmarkSorter sort,
+             const char *empty)
+{
+    w->setGroupedViewParameters(columns, cycle, sort);
+    w->setEmptyMessage(QString::fromLatin1(empty));
+    w->groupView();
+}
+
+void recentFiles(OmbrelDockWindow *window, RosterContext &c)
+{
+    using B = Bookmark;
+    grouped(static_cast<HistoryWindow *>(window), {B::File}, {B::LastVisited, B::Site, B::FileTypeGroup, B::NoField},
+            BookmarkSorter(B::LastVisited, B::File, B::NoField), "No history");
+    historyMenus(window, c);
+}
+
+void recentProjects(OmbrelDockWindow *window, RosterContext &c)
+{
+    using B = Bookmark;
+    grouped(static_cast<HistoryWindow *>(window), {B::Title, B::Pin}, {B::LastVisited, B::Site, B::NoField},
+            BookmarkSorter(B::LastVisited, B::File, B::NoField), "No history");
+    historyMenus(window, c);
+}
+
+void favorites(OmbrelDockWindow *window, RosterContext &c)
+{
+    using B = Bookmark;
+    auto *w = static_cast<HistoryWindow *>(window);
+    w->setEmptyMessage(QStringLiteral("No favorites"));
+    if (HistoryManager *autoAdded = c.store("favoritesAutoAddedHistory"))
+        if (HistoryManager *favs = c.store("favoritesHistory"))
+            addCannedFavorites(*autoAdded, *favs, c.installationDir);
+    grouped(w, {B::Title, B::Rating, B::Pin}, {B::Category, B::Site, B::NoField},
+            BookmarkSorter(B::Category, B::Title, B::NoField), "No favorites");
+    historyMenus(window, c);
+}
+
+void waypoints(OmbrelDockWindow *window, RosterContext &)
+{
+    using B = Bookmark;
+    auto *w = static_cast<HistoryWindow *>(window);
+    // Waypoints never survive a restart.
+    if (w->store())
+        w->store()->clear();
+    grouped(w, {B::Title, B::File, B::Line}, {B::NoField}, BookmarkSorter(B::NoField, B::Sequence, B::NoField),
+            "No waypoints");
+}
+
+void browserHistory(OmbrelDockWindow *window, RosterContext &c)
+{
+    static_cast<HistoryWindow *>(window)->setEmptyMessage(QStringLiteral("No history"));
+    historyMenus(window, c);
+}
+
+void tasks(OmbrelDockWindow *window, RosterContext &c)
+{
+    using B = Bookmark;
+    window->setAcceptDrops(true);
+    grouped(static_cast<HistoryWindow *>(window), {B::Title, B::Category, B::Importance},
+            {B::Importance, B::Category, B::NoField}, BookmarkSorter(B::Importance, B::Published, B::NoField), "No tasks");
+    historyMenus(window, c);
+}
+
+void errors(OmbrelDockWindow *window, RosterContext &)
+{
+    static_cast<HistoryWindow *>(window)->setEmptyMessage(QStringLiteral("No issues"));
+}
+
+void fourthWatch(OmbrelDockWindow *, RosterContext &c)
+{
+    // The Forth console is a page of the script console.
+    if (auto *script = qobject_cast<ScriptWindow *>(c.windows.value(QStringLiteral("ScriptWindow")))) {
+        razazOrodozConsole = new FSConsole(script);
+        script->addWidget(QStringLiteral("RazazOrodoz"), razazOrodozConsole);
+    }
+    activeWatchWindow = watchWindows[0];
+}
+
+void traceRegistration(OmbrelDockWindow *window, RosterContext &)
+{
+    if (guiBuilder)
+        guiBuilder->registerObject(window, QStringLiteral("ExecutionTraceWindow"));
+}
+
+constexpr RosterRow kRoster[] = {
+    {"MemoryUsageWindow", "M&emory Usage", getViewMemoryUsagePixmap, "MemoryUsageWindow", "$ide_memory_usage_window",
+     nullptr, makeMemoryUsageWindow, nullptr},
+    {"HistoryWindow", "Recent Files", getFileOpenPixmap, "FileHistoryWindow", "$ide_history_window", nullptr, history,
+     recentFiles},
+    {"HistoryWindow", "Recent Projects", getFileOpenProjectPixmap, "ProjectHistoryWindow", "$ide_history_window",
+     nullptr, history, recentProjects},
+    {"HistoryWindow", "Favorites", getViewFavoritesPixmap, "FavoritesWindow", "$ide_favorites_window", nullptr, history,
+     favorites},
+    {"HistoryWindow", "Waypoints", getSnapBackPixmap, "WaypointsWindow", "$ide_waypoint_window", nullptr, history,
+     waypoints},
+    {"HistoryWindow", "Browser History", getHistoryIconPixmap, "BrowserHistoryWindow", "$ide_history_window", nullptr,
+     history, browserHistory},
+    {"HistoryWindow", "Tasks", getViewTasksPixmap, "TasksWindow", "$ide_tasks_window", nullptr, history, tasks},
+    {"CalcpadWindow", "Calcpad", getCalcpadIconPixmap, "CalcpadWindow", "$ide_calcpad_window", nullptr,
+     makeCalcpadWindow, nullptr},
+    {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
+     nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
+    {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
+     global<ErrorsWindow, &errorsWindow, standardChars<ErrorsWindow>>, errors},
+    {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
+     nullptr, global<ClipboardRingWindow, &clipboardRingWindow, standard<ClipboardRingWindow>>, nullptr},
+    {"WindowsWindow", "&Windows", getWindowWindowsPixmap, "WindowsWindow", "$ide_windows_window", nullptr,
+     global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
+    {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
+     global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
+    {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
+     nullptr, standard<ScriptWindow>, nullptr},
+    {"SymbolsWindow", "S&ymbol Browser", getViewSymbolsPixmap, "SymbolBrowserWindow", "$ide_symbols_window", nullptr,
+     standard<SymbolsWindow>, nullptr},
+    {"BreakpointWindow", "&Breakpoints", getDebugBreakpointsPixmap, "BreakpointsWindow", "$ide_breakpoint_window",
+     "Breakpoints", breakpoints, nullptr},
+    {"OutlineWindow", "Code O&utline", getSourceBrowserMacroIconPixmap, "OutlineWindow", "$ide_outline_window", nullptr,
+     global<OutlineWindow, &outlineWindow, standard<OutlineWindow>>, nullptr},
+    {"DebugImmediateWindow", "&Immediate", getDebugImmediatePixmap, "DebugImmediateWindow", "$ide_immediate_window",
+     nullptr, standard<DebugImmediateWindow>, nullptr},
+    {"LocalsWindow", "&Locals", getDebugLocalsPixmap, "LocalsWindow", "$ide_locals_window", nullptr,
+     standard<LocalsWindow>, nullptr},
+    {"GlobalsWindow", "&Globals", getDebugGlobalsPixmap, "GlobalsWindow", "$ide_globals_window", nullptr,
+     standard<GlobalsWindow>, nullptr},
+    {"AutosWindow", "&Autos", getDebugAutosPixmap, "AutosWindow", "$ide_autos_window", nullptr, standard<AutosWindow>,
+     nullptr},
+    {"WatchWindow", "Watch &1", getDebugWatch1Pixmap, "Watch1Window", "$ide_watch_window", "Watch1", watch<0>, nullptr},
+    {"WatchWindow", "Watch &2", getDebugWatch2Pixmap, "Watch2Window", "$ide_watch_window", "Watch2", watch<1>, nullptr},
+    {"WatchWindow", "Watch &3", getDebugWatch3Pixmap, "Watch3Window", "$ide_watch_window", "Watch3", watch<2>, nullptr},
+    {"WatchWindow", "Watch &4", getDebugWatch4Pixmap, "Watch4Window", "$ide_watch_window", "Watch4", watch<3>,
+     fourthWatch},
+    {"RegistersWindow", "Registers &1", getDebugRegisters1Pixmap, "Registers1Window", "$ide_register_window",
+     "Register1", makeRegistersWindow1, nullptr},
+    {"RegistersWindow", "Registers &2", getDebugRegisters2Pixmap, "Registers2Window", "$ide_register_window",
+     "Register2", makeRegistersWindow2, nullptr},
+    {"RegistersWindow", "Registers &3", getDebugRegisters3Pixmap, "Registers3Window", "$ide_register_window",
+     "Register3", makeRegistersWindow3, nullptr},
+    {"RegistersWindow", "Registers &4", getDebugRegisters4Pixmap, "Registers4Window", "$ide_register_window",
+     "Register4", makeRegistersWindow4, nullptr},
+    {"ThreadsWindow", "T&hreads", getDebugThreadsPixmap, "ThreadsWindow", "$ide_threads_window", nullptr, threads,
+     nullptr},
+    {"CallsWindow", "&Call Stack", getDebugCallStackPixmap, "CallsWindow", "$ide_calls_window", nullptr,
+     standard<CallsWindow>, nullptr},
+    {"MemoryWindow", "Memory &1", getViewMemory1Pixmap, "Memory1Window", "$ide_memory_window", "Memory1",
+     makeMemoryWindow, nullptr},
+    {"MemoryWindow", "Memory &2", getViewMemory2Pixmap, "Memory2Window", "$ide_memory_window", "Memory2",
+     makeMemoryWindow, nullptr},
+    {"MemoryWindow", "Memory &3", getViewMemory3Pixmap, "Memory3Window", "$ide_memory_window", "Memory3",
+     makeMemoryWindow, nullptr},
+    {"MemoryWindow", "Memory &4", getViewMemory4Pixmap, "Memory4Window", "$ide_memory_window", "Memory4",
+     makeMemoryWindow, nullptr},
+    {"DisassemblyWindow", "Disassembly", getActionDisassemblePixmap, "DisassemblyWindow", "$ide_disassembly_window",
+     nullptr, makeDisassemblyWindow, nullptr},
+    {"TraceWindow", "Execution &Trace", getDebugTracePixmap, "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow",
+     trace, traceRegistration},
+    {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
+     "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
+    {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
+     "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
+};
+
+} // namespace
+
+std::span<const RosterRow> dockWindowRoster()
+{
+    return kRoster;
+}
+
+void createDockWindows(RosterContext &c)
+{
+    for (const RosterRow &row : kRoster) {
+        if (c.status)
+            c.status(OmbrelDockWindow::captionOf(QString::fromUtf8(row.caption)));
+        OmbrelDockWindow *window = row.make(row, c);
+        c.windows.insert(QString::fromLatin1(row.commandName), window);
+        c.order << window;
+        if (row.sessionName && c.sessions)
+            if (auto *session = dynamic_cast<SessionObject *>(window))
+                c.sessions->registerObject(session, QString::fromLatin1(row.sessionName));
+        if (row.after)
+            row.after(window, c);
+    }
+}
+
+} // namespace startup

@@ -1,0 +1,244 @@
+#include "ide/startup/IdeServices.h"
+
+#include "ide/explorer/ProjectNode.h"
+#include "ide/forth/ScriptConsoleServices.h"
+#include "ide/help/HelpContentsWindow.h"
+#include "ide/history/HistoryServices.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/Splash.h"
+#include "ide/targetviews/core/TargetWindowHost.h"
+
+#include "foundation/Bookmark.h"
+#include "target/TargetInterfaceFactory.h"
+#include "ui/docking/docking/DockingServices.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/toolkit/actions/WindowAction.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace startup {
+
+namespace {
+
+void focus(QWidget *window)
+{
+    if (ombrelWindow && window)
+        ombrelWindow->focusWindow(window);
+}
+
+void openLocation(const QString &location, int line)
+{
+    if (location.isEmpty())
+        return;
+    const QUrl url(location);
+    if (url.scheme().startsWith(QLatin1String("http")))
+        QDesktopServices::openUrl(url);
+    else
+        openTextFile(url.isLocalFile() ? url.toLocalFile() : location, line);
+}
+
+struct ConsoleServices : ScriptConsoleServices
+{
+    CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
+    int state() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
+    void externalBrowserShowURL(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
+    void focusWindow(QWidget *window) override { focus(window); }
+} consoleServices;
+
+struct History : HistoryServices
+{
+    void locateBookmark(const Bookmark &record) override { openLocation(record.url(), record.line()); }
+    void linkClicked(const Bookmark &record) override { openLocation(record.url(), record.line()); }
+    void editBookmark(HistoryManager *, const Bookmark &, QWidget *) override {}
+} history;
+
+struct Help : HelpHost
+{
+    void externalBrowserShowURL(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
+    void showWindow(QWidget *window) override
+    {
+        if (window)
+            window->show();
+    }
+    void focusWindow(QWidget *window) override { focus(window); }
+} help;
+
+struct Explorer : ProjectExplorerHost
+{
+    FileTypes *fileTypes() override { return ombrelWindow ? &ombrelWindow->fileTypes() : nullptr; }
+    QString buildConfiguration() override { return ombrelWindow ? ombrelWindow->buildConfiguration() : QString(); }
+    void showMessage(const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showMessage(text);
+    }
+    QString platform() override { return QStringLiteral("ARM"); }
+    void openFile(const QString &path, const QString &) override { startup::openTextFile(path, -1); }
+    void editFile(const QString &path) override { startup::openTextFile(path, -1); }
+    bool openTextFile(const QString &path, int line, int) override { return startup::openTextFile(path, line); }
+    bool focusEditorOf(const QString &path) override
+    {
+        CodeEdit *edit = ombrelWindow ? ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind) : nullptr;
+        if (edit)
+            focus(edit);
+        return edit != nullptr;
+    }
+    void refreshState() override
+    {
+        if (ombrelWindow)
+            ombrelWindow->refreshState();
+    }
+} explorer;
+
+// The targets window connects targets itself until the debugger's target connection exists.
+struct Targets : StandaloneTargetWindowHost
+{
+    TargetInterfaceFactory *targetFactory() override { return TargetInterfaceFactory::instance(); }
+    void reportError(const QString &message) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showError(message);
+    }
+} targets;
+
+struct Docking : DockingWindowServices
+{
+    QWidget *mainWindow() const override { return ombrelWindow; }
+    QString activePerspective() const override
+    {
+        return ombrelWindow && !ombrelWindow->activePerspective().isEmpty() ? ombrelWindow->activePerspective()
+                                                                             : QStringLiteral("Standard");
+    }
+    void setActivePerspective(const QString &perspective) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->setPerspective(perspective);
+    }
+    bool hasDockWindowList() const override { return !windows.isEmpty(); }
+    QList<OmbrelDockWindow *> dockWindowList() const override { return windows; }
+    bool isEditor(const QWidget *widget) const override { return qobject_cast<const CodeEdit *>(widget) != nullptr; }
+    QString editorFileName(const QWidget *editor) const override
+    {
+        const auto *edit = qobject_cast<const CodeEdit *>(editor);
+        return edit ? edit->filePath().osPathQString() : QString();
+    }
+    bool isEditorModified(const QWidget *editor) const override
+    {
+        const auto *edit = qobject_cast<const CodeEdit *>(editor);
+        return edit && edit->modified();
+    }
+    void closeEditor(QWidget *editor) override
+    {
+        if (editor)
+            editor->close();
+    }
+    QString contextStripName(const QWidget *) const override { return QString(); }
+    void updateGUI(QWidget *widget) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->updateGUI(widget);
+    }
+    void splashMessage(const QString &text) override
+    {
+        if (splash)
+            splash->setStatus(text);
+    }
+    void splashPixmap(const QPixmap &) override {}
+
+    QList<OmbrelDockWindow *> windows;
+} docking;
+
+// The tool windows' show, hide, focus and toggle commands: a window goes to its group of the
+// active perspective when no group holds it yet.
+struct Windows : WindowManagement
+{
+    static WindowGroup *place(QWidget *window)
+    {
+        if (WindowGroup *host = WindowGroup::hostOf(window))
+            return host;
+        auto *dock = qobject_cast<OmbrelDockWindow *>(window);
+        WindowGroup *group = dock ? WindowGroup::group(dock->initialDockSite(docking.activePerspective())) : nullptr;
+        if (!group && !WindowGroup::groupList().isEmpty())
+            group = WindowGroup::groupList().first();
+        if (group)
+            group->dockWidget(window, OmbrelDockWindow::DockHide);
+        return group;
+    }
+    static void reveal(WindowGroup *group)
+    {
+        for (QWidget *w = group; w && w != ombrelWindow; w = w->parentWidget())
+            w->show();
+    }
+    void showWindow(QWidget *window) override
+    {
+        if (!window)
+            return;
+        if (WindowGroup *group = place(window)) {
+            group->setWidgetState(window, OmbrelDockWindow::DockActive);
+            reveal(group);
+        } else {
+            window->show();
+        }
+    }
+    void hideWindow(QWidget *window) override
+    {
+        if (!window)
+            return;
+        if (WindowGroup *group = WindowGroup::hostOf(window))
+            group->setWidgetState(window, OmbrelDockWindow::DockHide);
+        else
+            window->hide();
+    }
+    void toggleWindow(QWidget *window) override
+    {
+        if (window && window->isVisible())
+            hideWindow(window);
+        else
+            showWindow(window);
+    }
+    void focusWindow(QWidget *window) override
+    {
+        showWindow(window);
+        if (window)
+            focus(window);
+    }
+} windows;
+
+} // namespace
+
+void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
+{
+    docking.windows = windows;
+}
+
+void installIdeServices()
+{
+    dockingWindowServices = &docking;
+    windowManagement = &windows;
+    setScriptConsoleServices(&consoleServices);
+    historyServices = &history;
+    helpHost = &help;
+    setProjectExplorerHost(&explorer);
+    setTargetWindowHost(&targets);
+}
+
+bool openTextFile(const QString &path, int line)
+{
+    if (!ombrelWindow || !QFileInfo(path).isFile())
+        return false;
+    CodeEdit *edit = ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind);
+    if (!edit) {
+        edit = new CodeEdit(nullptr, Path(path));
+        edit->setWindowTitle(QFileInfo(path).fileName());
+        ombrelWindow->addWindow(edit);
+    }
+    if (line >= 0)
+        edit->gotoLine(line);
+    focus(edit);
+    return true;
+}
+
+} // namespace startup

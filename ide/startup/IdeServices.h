@@ -1,0 +1,22 @@
+// The main window's answers to what the tool-window libraries ask of it (the script consoles,
+// the history windows, the help windows, the project explorer and the targets window), over
+// whichever window ombrelWindow holds.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class OmbrelDockWindow;
+
+namespace startup {
+
+// Installs them all; once, after the main window exists.
+void installIdeServices();
+// Every dock window under the main window, in creation order: from then on a perspective switch
+// moves them to their places.
+void setDockWindowList(const QList<OmbrelDockWindow *> &windows);
+// Opens a file in a code editor of the main window (the one showing it already, if any) with
+// the caret at the 0-based line (-1: where it is); false when the file cannot be read.
+bool openTextFile(const QString &path, int line);
+
+} // namespace startup

@@ -1,0 +1,472 @@
+#include "ide/startup/IdeStartup.h"
+
+#include "ide/startup/IdeServices.h"
+#include "ide/startup/OmbrelApplication.h"
+#include "ide/startup/OmbrelChooserDialog.h"
+#include "ide/startup/core/ARMBuildSettings.h"
+#include "ide/startup/core/ARMDravoOmbrelEnvironmentSettings.h"
+#include "ide/startup/core/DravoOmbrelArgParse.h"
+#include "ide/startup/core/OmbrelInstallations.h"
+#include "ide/startup/core/StartupRules.h"
+
+#include "buildsystem/BuildServicesScope.h"
+#include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "foundation/Bookmark.h"
+#include "foundation/HException.h"
+#include "foundation/MacroSystem.h"
+#include "foundation/QTxHost.h"
+#include "foundation/Release.h"
+#include "foundation/UserData.h"
+#include "foundation/gui/TextUtilsGui.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/editor/ClipboardRingWindow.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/explorer/gui/ExplorerCommands.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/forth/FSConsole.h"
+#include "ide/help/HelpContentsWindow.h"
+#include "ide/help/HelpSystem.h"
+#include "ide/help/HelpView.h"
+#include "ide/history/core/HistoryManager.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/mainwindow/Splash.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/gui/VariableWindows.h"
+#include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/targetviews/TargetWindow.h"
+#include "project/ARMProjectSystem.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectTemplates.h"
+#include "project/SessionManager.h"
+#include "project/SolutionFile.h"
+#include "script/gui/OmbrelScriptSystem.h"
+#include "toolchain/ARMBuildSystem.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/docking/HUD.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/styles/OmbrelIconFactory.h"
+#include "ui/toolkit/styles/OmbrelMacStyle.h"
+#include "ui/toolkit/styles/OmbrelOffice2007Style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+void releaseMsgHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QStyle *selectStyle()
+{
+    const int skin = environment && environment->skin ? environment->skin->toInt() : 1;
+    switch (startup::styleForSkin(skin)) {
+    case startup::Style::Plain:
+        return new OmbrelStyle();
+    case startup::Style::Rounded:
+        return new OmbrelMacStyle();
+    case startup::Style::Office:
+        break;
+    }
+    return new OmbrelOffice2007Style();
+}
+
+// The world of the build: the ARM project system and build rules, for the whole run.
+BuildServicesScope *buildWorld = nullptr;
+
+void showUnrecoverableFailure(const char *what)
+{
+    if (what && *what)
+        std::fprintf(stderr, "dravoombrel: internal error: %s\n", what);
+    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, nullptr, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                            QStringLiteral("Unrecoverable failure"),
+                            QStringLiteral("Internal error detected.  DravoOmbrel must close."), OmbrelDialog::Ok);
+}
+
+} // namespace
+
+IdeStartup::IdeStartup(QApplication &application) : m_app(application) {}
+
+IdeStartup::~IdeStartup()
+{
+    if (report == m_reporter.get())
+        report = nullptr;
+}
+
+QString IdeStartup::fileArgument() const
+{
+    return m_parser ? m_parser->fileArgument() : QString();
+}
+
+void IdeStartup::status(const QString &text)
+{
+    if (splash)
+        splash->setStatus(text);
+}
+
+int IdeStartup::configure(int argc, char **argv)
+{
+    m_argc = argc;
+    if (!macroSystem)
+        macroSystem = new MacroSystem();
+    m_reporter = std::make_unique<ErrorReporter>("dravoombrel", m_errors);
+    report = m_reporter.get();
+    m_parser = std::make_unique<DravoOmbrelArgParse>();
+    m_parser->setReporter(m_reporter.get());
+    m_parser->parse(argc - 1, argv + 1, 0);
+    if (m_reporter->errorCount > 0) {
+        const QString text = QString::fromLocal8Bit(m_errors.str());
+        std::fputs(m_errors.str().c_str(), stderr);
+        QMessageBox::critical(nullptr, QStringLiteral("Command Line Error"), text);
+        return startup::ExitCommandLineError;
+    }
+
+    for (Qt::UIEffect effect : {Qt::UI_General, Qt::UI_AnimateMenu, Qt::UI_FadeMenu, Qt::UI_AnimateCombo,
+                                Qt::UI_AnimateTooltip, Qt::UI_FadeTooltip})
+        QApplication::setEffectEnabled(effect, false);
+
+    setupDefaultSystemMacros(QTx::rootDirectory());
+
+    guiBuilder = new GUIBuilder();
+    if (!guiBuilder->load(QTx::rootDirectory() + QStringLiteral("/bin/ombrel.xml"), true)) {
+        std::fprintf(stderr, "dravoombrel: %s\n", qPrintable(guiBuilder->errorText()));
+        OmbrelMessageBox::popup(OmbrelMessageBox::Critical, nullptr, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                                QStringLiteral("DravoOmbrel configuration error"),
+                                QStringLiteral("'ombrel.xml' user interface configuration file can't be found or isn't "
+                                               "valid XML."),
+                                OmbrelDialog::Ok);
+        return startup::ExitConfigurationError;
+    }
+
+    auto *settings = new ARMDravoOmbrelEnvironmentSettings();
+    dravoOmbrelEnvironmentSettings = settings;
+    environment = settings;
+    connect(settings, &EnvironmentSettings::settingChanged, guiBuilder, &GUIBuilder::environmentSettingChanged);
+    settings->createEntries();
+
+    const int points = QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 10;
+    if (settings->applicationMainFont->toString().isEmpty())
+        settings->applicationMainFont->setPropertyValue(applicationFont(points).toString());
+    if (settings->applicationMonospaceFont->toString().isEmpty())
+        settings->applicationMonospaceFont->setPropertyValue(monospaceFont(points).toString());
+    if (settings->textEditorFont->toString().isEmpty())
+        settings->textEditorFont->setPropertyValue(monospaceFont(points).toString());
+
+    // Errors of the second pass were reported in the first.
+    m_parser->parse(argc - 1, argv + 1, 1);
+    return -1;
+}
+
+int IdeStartup::handOff(OmbrelApplication *application)
+{
+    const QString file = m_parser->fileArgument();
+    if (m_parser->launcherEnabled() && environment->launcherEnabled->toBool() && !file.isEmpty() &&
+        QFileInfo::exists(file)) {
+        const int code = launcherProductCode(file);
+        OmbrelInstallations installations(code, environment->launcherUseLatestInstallationsOnly->toBool());
+        LauncherDecision decision = decideLauncher(file, installations);
+        if (decision.action == LauncherDecision::Choose) {
+            OmbrelChooserDialog chooser(installations, code);
+            if (chooser.exec() != QDialog::Accepted)
+                return startup::ExitOk;
+            decision = chooser.selection() ? launchSelection(file, *chooser.selection()) : LauncherDecision();
+        }
+        if (decision.action == LauncherDecision::HandOver) {
+            decision.installation.start(decision.arguments);
+            return startup::ExitOk;
+        }
+    }
+
+    if (application && !environment->permitMultipleOmbrelInstances->toBool()) {
+        if (application->isRunning()) {
+            application->sendMessage(file.isNull() ? QString() : file, 5000);
+            return startup::ExitOk;
+        }
+        application->initialize(false);
+    }
+    return -1;
+}
+
+void IdeStartup::createHistoryStores()
+{
+    for (const HistoryStoreDefinition &d : historyStoreDefinitions) {
+        auto *store = new HistoryManager(d.key ? QString::fromLatin1(d.key) : QString(), d.model, d.ageing, &m_app);
+        store->setObjectName(QString::fromLatin1(d.name));
+        m_roster.stores[d.name] = store;
+    }
+}
+
+void IdeStartup::build()
+{
+    OmbrelIconFactory::installDefaultFactory(new OmbrelIconFactory());
+    QApplication::setStyle(selectStyle());
+
+    if (environment->splashScreen->toInt() > 0)
+        splash = new Splash(nullptr, *getSplashScreenPixmap(), 1000, QString(), true);
+
+    QFont font;
+    if (font.fromString(environment->applicationMainFont->toString()))
+        QApplication::setFont(font);
+
+    status(QStringLiteral("Creating Build Log..."));
+    buildLog = new BuildLog(nullptr, "#Build_Log");
+    buildLog->echoToErrorsWindow(true);
+
+    status(QStringLiteral("Creating Ombrel Window..."));
+    buildWorld = new BuildServicesScope();
+    buildWorld->makeProjects<ARMProjectSystem>();
+    ARMBuildSystem &rules = buildWorld->makeRules<ARMBuildSystem>(QStringList());
+    buildLog->setParser(new GCCDiagnosticParser());
+    new ARMBuildSettings(*static_cast<ARMDravoOmbrelEnvironmentSettings *>(environment), rules,
+                         [this] {
+                             const QString path = projectSystem->solutionFilePath().osPathQString();
+                             openSolution(path);
+                         },
+                         this);
+    MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
+    m_window = new ARMDravoOmbrelWindow();
+    MainWindowHooks::createHistoryStores = {};
+    m_app.installEventFilter(m_window);
+    OmbrelIconFactory::setMainWidget(m_window);
+    m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
+    startup::installIdeServices();
+    OmbrelCodeEdit::init();
+    ProjectTemplates::setProjectTemplatesFileHook([] {
+        return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
+    });
+
+    m_sessions = new SessionManager();
+    projectWindow = new ProjectWindow(QStringLiteral("&Project Explorer"), *getViewProjectExplorerPixmap(),
+                                      QStringLiteral("ProjectExplorerWindow"), m_window,
+                                      QStringLiteral("$ide_project_explorer"));
+    projectWindow->setCommands(new ExplorerCommands());
+    m_sessions->registerObject(projectWindow, QStringLiteral("Project"));
+
+    m_roster.mainWindow = m_window;
+    m_roster.sessions = m_sessions;
+    m_roster.installationDir = QTx::rootDirectory();
+    m_roster.status = [this](const QString &caption) { status(QStringLiteral("Creating %1...").arg(caption)); };
+    startup::createDockWindows(m_roster);
+
+    status(QStringLiteral("Creating HUDs..."));
+    for (const QString &id : environment->hudList->toStringList(false))
+        new HUD(m_window, QUuid(id));
+
+    status(QStringLiteral("Creating Help System..."));
+    helpSystem = new HelpSystem(m_window);
+    // A build tree holds no documentation yet; an installation always does.
+    const QString contents = QTx::rootDirectory() + QStringLiteral("/html/contents.xml");
+    if (QFileInfo::exists(contents))
+        helpSystem->addDefinitionFile(contents);
+    helpSystem->initialize();
+    helpBrowser = new HelpBrowser(m_window);
+
+    status(QStringLiteral("Creating Script System..."));
+    scriptSystem = new OmbrelScriptSystem();
+
+    targetWindow = new TargetWindow(QStringLiteral("&Targets"), *getViewBoardSimulatorPixmap(), "TargetsWindow", m_window,
+                                    "$ide_targets_window");
+    m_sessions->registerObject(targetWindow, QStringLiteral("TargetWindow"));
+    try {
+        targetWindow->load();
+    } catch (const HException &e) {
+        if (!e.message().isEmpty())
+            m_window->showError(e.message());
+    }
+
+    MainWindowPeers peers;
+    peers.projectWindow = projectWindow;
+    peers.clipboardRingWindow = clipboardRingWindow;
+    peers.breakpointWindow = m_roster.windows.value(QStringLiteral("BreakpointsWindow"));
+    peers.helpContentsWindow = helpContentsWindow;
+    peers.autosWindow = m_roster.windows.value(QStringLiteral("AutosWindow"));
+    for (int i = 0; i < 4; ++i)
+        peers.watchWindows[size_t(i)] = watchWindows[i];
+    peers.helpView = helpBrowser ? helpBrowser->helpView() : nullptr;
+    peers.scriptSystem = scriptSystem;
+    peers.buildLog = buildLog;
+    m_window->setPeers(peers);
+
+    status(QStringLiteral("Loading GUI Configuration..."));
+    m_window->loadGUIConfiguration();
+    addWindowMenus();
+    status(QStringLiteral("Making Connections..."));
+    m_window->makeConnections();
+
+    if (razazOrodozConsole) {
+        const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
+        if (QFileInfo::exists(script))
+            razazOrodozConsole->load(script);
+    }
+
+    const QString file = m_parser ? m_parser->fileArgument() : QString();
+    if (m_argc > 1 && !file.isEmpty() && startup::fileKind(file) == startup::FileKind::Solution) {
+        status(QStringLiteral("Opening Solution..."));
+        m_openedSolution = openSolution(file);
+    }
+    m_window->setDisplayEnabled(false);
+    if (!m_openedSolution && environment->startupAction->toBool())
+        if (HistoryManager *projects = m_roster.store("projectHistory")) {
+            const QList<Bookmark> last = projects->history(Bookmark::LastVisited, 1);
+            if (!last.isEmpty() && QFileInfo(last.first().path().osPathQString()).isFile()) {
+                status(QStringLiteral("Opening Last Solution..."));
+                openSolution(last.first().path().osPathQString());
+            }
+        }
+    status(QStringLiteral("Restoring Layout..."));
+    startup::setDockWindowList(m_window->findChildren<OmbrelDockWindow *>());
+    m_window->setDisplayEnabled(true);
+    m_window->setPerspective(projectSystem->haveSolution() ? QStringLiteral("Standard") : QStringLiteral("Welcome"));
+    m_window->refreshState();
+    m_window->restoreWindow();
+    status(QStringLiteral("Starting Up..."));
+    delete splash;
+    splash = nullptr;
+
+    if (auto *app = qobject_cast<OmbrelApplication *>(&m_app))
+        connect(app, &OmbrelApplication::messageReceived, this, &IdeStartup::handleMessage);
+    m_window->show();
+    QApplication::processEvents(QEventLoop::AllEvents, 100);
+    if (CodeEdit *edit = m_window->currentCodeEditor(1))
+        edit->setFocus();
+    m_window->setDisplayEnabled(true);
+    m_built = true;
+}
+
+void IdeStartup::addWindowMenus()
+{
+    // The debugger's and the target's windows go under Debug, every other one under View.
+    static const QStringList debugWindows = {
+        QStringLiteral("BreakpointsWindow"), QStringLiteral("LocalsWindow"), QStringLiteral("GlobalsWindow"),
+        QStringLiteral("AutosWindow"), QStringLiteral("Watch1Window"), QStringLiteral("Watch2Window"),
+        QStringLiteral("Watch3Window"), QStringLiteral("Watch4Window"), QStringLiteral("CallsWindow"),
+        QStringLiteral("ThreadsWindow"), QStringLiteral("DebugImmediateWindow"), QStringLiteral("Registers1Window"),
+        QStringLiteral("Registers2Window"), QStringLiteral("Registers3Window"), QStringLiteral("Registers4Window"),
+        QStringLiteral("Memory1Window"), QStringLiteral("Memory2Window"), QStringLiteral("Memory3Window"),
+        QStringLiteral("Memory4Window"), QStringLiteral("MemoryUsageWindow"), QStringLiteral("DisassemblyWindow"),
+        QStringLiteral("ExecutionTraceWindow"), QStringLiteral("ExecutionCountsWindow")};
+    QMenu *view = nullptr, *debug = nullptr;
+    for (QAction *top : m_window->menuBar()->actions()) {
+        const QString text = top->text().remove(QLatin1Char('&'));
+        if (top->menu() && text == QLatin1String("View"))
+            view = top->menu();
+        if (top->menu() && text == QLatin1String("Debug"))
+            debug = top->menu();
+    }
+    if (!view)
+        view = m_window->menuBar()->addMenu(QStringLiteral("&View"));
+    if (!debug)
+        debug = m_window->menuBar()->addMenu(QStringLiteral("&Debug"));
+    auto *tools = new QMenu(QStringLiteral("Tool &Windows"), view);
+    auto *debugging = new QMenu(QStringLiteral("Debug W&indows"), debug);
+    const auto entry = [](QMenu *menu, OmbrelDockWindow *window) {
+        if (!window || !window->showAction())
+            return;
+        QAction *show = window->showAction();
+        if (show->text().isEmpty())
+            show->setText(window->caption());
+        menu->addAction(show);
+    };
+    entry(tools, projectWindow);
+    entry(tools, targetWindow);
+    for (OmbrelDockWindow *window : std::as_const(m_roster.order))
+        entry(debugWindows.contains(m_roster.windows.key(window)) ? debugging : tools, window);
+    QAction *first = view->actions().value(0);
+    view->insertMenu(first, tools);
+    if (first)
+        view->insertSeparator(first);
+    first = debug->actions().value(0);
+    debug->insertMenu(first, debugging);
+    if (first)
+        debug->insertSeparator(first);
+}
+
+bool IdeStartup::openSolution(const QString &path)
+{
+    if (!projectSystem || !projectWindow)
+        return false;
+    QString file = QFileInfo(path).absoluteFilePath();
+    try {
+        if (projectSystem->haveSolution()) {
+            projectWindow->clearTree();
+            projectSystem->closeSolution();
+        }
+        // The explorer's commands load it, or show why they cannot (and the file at the fault).
+        if (!projectWindow->openSolution(file))
+            return false;
+    } catch (const SolutionLoadError &e) {
+        m_window->showError(QStringLiteral("%1: %2").arg(file, e.message));
+        return false;
+    } catch (const HException &e) {
+        m_window->showError(e.message());
+        return false;
+    }
+    // The project history offers it in the recent-projects menu and at the next start.
+    if (HistoryManager *projects = m_roster.store("projectHistory"); projects && projectSystem->haveSolution())
+        projects->visited(Bookmark(Path(file), -1, -1, projectSystem->solutionElement()->getName()));
+    // During start-up the perspective is chosen once the windows have their places.
+    if (m_built)
+        m_window->setPerspective(QStringLiteral("Standard"));
+    m_window->refreshState();
+    m_window->updateGUI();
+    return projectSystem->haveSolution();
+}
+
+void IdeStartup::handleMessage(const QString &text)
+{
+    if (!text.isEmpty() && startup::fileKind(text) == startup::FileKind::Solution)
+        openSolution(text);
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+int IdeStartup::exec()
+{
+    for (;;) {
+        try {
+            return QApplication::exec();
+        } catch (const OmbrelCancelException &) {
+        } catch (const HException &e) {
+            if (m_window)
+                m_window->showError(e.message());
+        }
+    }
+}
+
+int IdeStartup::run(int argc, char **argv)
+{
+    macroSystem = new MacroSystem();
+    qInstallMessageHandler(releaseMsgHandler);
+    QTx::setApplicationPath(QTx::appPath().toLocal8Bit().constData(), 1);
+    OmbrelApplication app(argc, argv);
+    IdeStartup ide(app);
+    int status = ide.configure(argc, argv);
+    if (status >= 0)
+        return status;
+    status = ide.handOff(&app);
+    if (status >= 0)
+        return status;
+    try {
+        ide.build();
+        return ide.exec();
+    } catch (const HException &e) {
+        showUnrecoverableFailure(e.message().toLocal8Bit().constData());
+    } catch (const std::exception &e) {
+        showUnrecoverableFailure(e.what());
+    } catch (...) {
+        showUnrecoverableFailure(nullptr);
+    }
+    return startup::ExitUnrecoverableFailure;
+}

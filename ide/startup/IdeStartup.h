@@ -1,0 +1,79 @@
+// The IDE's start-up: everything between process start and the event loop, in its fixed order,
+// and the hand-offs that end a start early (a command-line error, a broken installation, the
+// launcher, an already running instance).
+#pragma once
+
+#include "ide/startup/DockWindowRoster.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <sstream>
+
+class ARMDravoOmbrelWindow;
+class DravoOmbrelArgParse;
+class ErrorReporter;
+class HistoryManager;
+class OmbrelApplication;
+class QApplication;
+class SessionManager;
+
+class IdeStartup : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The application object made by the caller (an OmbrelApplication in the program).
+    explicit IdeStartup(QApplication &application);
+    ~IdeStartup() override;
+
+    // Steps up to the second pass over the command line. -1 to go on, else the exit status:
+    // 1 after a command-line error of pass 0 (shown in "Command Line Error"), 2 when the GUI
+    // definition is missing or not valid XML.
+    int configure(int argc, char **argv);
+    // The launcher and the single-instance check. -1 to go on, else 0: the file went to another
+    // installation or to the running instance, or the user cancelled the chooser.
+    int handOff(OmbrelApplication *application);
+    // Builds the main window, its tool windows and services, opens the file argument and
+    // shows the window. Exceptions other than the two start-up ones pass on.
+    void build();
+    // The event loop; an error that leaves it is shown and the loop entered again.
+    int exec();
+
+    // The whole start, as the program runs it: 0 on a normal end, 1 for a command-line error,
+    // 2 for a broken installation or an unrecoverable failure ("Unrecoverable failure").
+    static int run(int argc, char **argv);
+
+    ARMDravoOmbrelWindow *window() const { return m_window; }
+    const startup::RosterContext &roster() const { return m_roster; }
+    QString fileArgument() const;
+    // Whether build() opened a solution named on the command line.
+    bool openedSolutionFromCommandLine() const { return m_openedSolution; }
+
+public slots:
+    // A later start's text: a solution opens, a package installs, anything else (the empty
+    // text included) raises the window.
+    void handleMessage(const QString &text);
+    // Closes the open solution and opens the one at the path; false with the error shown when
+    // it cannot be read.
+    bool openSolution(const QString &path);
+
+private:
+    void status(const QString &text);
+    void createHistoryStores();
+    // Tool Windows in the View menu and Debug Windows in the Debug menu: each tool window's show
+    // command.
+    void addWindowMenus();
+
+    QApplication &m_app;
+    std::ostringstream m_errors;
+    std::unique_ptr<ErrorReporter> m_reporter;
+    std::unique_ptr<DravoOmbrelArgParse> m_parser;
+    ARMDravoOmbrelWindow *m_window = nullptr;
+    startup::RosterContext m_roster;
+    SessionManager *m_sessions = nullptr;
+    bool m_openedSolution = false;
+    bool m_built = false;
+    int m_argc = 0;
+};

@@ -1,0 +1,251 @@
+// The IDE built in this process as the program builds it, over the build tree as the
+// installation: its tool windows, their menus and commands, the solution named on the command
+// line, a later start's hand-over, and pictures of the main states in the build tree.
+#include "ide/startup/DockWindowRoster.h"
+#include "ide/startup/IdeStartup.h"
+
+#include "foundation/QTxHost.h"
+#include "ide/debugviews/gui/ThreadsWindow.h"
+#include "ide/debugviews/gui/WatchWindow.h"
+#include "ide/editor/ClipboardRingWindow.h"
+#include "ide/explorer/gui/PropertiesWindow.h"
+#include "ide/history/ErrorsWindow.h"
+#include "ide/navigation/gui/OutlineWindow.h"
+#include "ide/navigation/gui/SourceBrowserWindow.h"
+#include "ui/docking/docking/WindowsWindow.h"
+#include "ui/docking/output/OutputWindow.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/forth/FSConsole.h"
+#include "ide/help/HelpView.h"
+#include "ide/history/core/HistoryManager.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+#include "ide/targetviews/TargetWindow.h"
+#include "project/ProjectSystem.h"
+#include "target/TargetInterfaceFactory.h"
+#include "tests/common/TestUtil.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QTemporaryDir *scratch = nullptr;
+IdeStartup *ide = nullptr;
+
+void copyExample(const QString &name, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir from(QStringLiteral(DRAVO_SOURCE_DIR "/examples/") + name);
+    for (const QString &f : from.entryList(QDir::Files))
+        QFile::copy(from.filePath(f), to + QLatin1Char('/') + f);
+}
+
+// The menu item of the command anywhere in the menu bar, with the path of menu titles to it.
+bool inMenus(QMenu *menu, QAction *command, QStringList &path)
+{
+    for (QAction *a : menu->actions()) {
+        if (a == command)
+            return true;
+        if (a->menu()) {
+            path << a->text();
+            if (inMenus(a->menu(), command, path))
+                return true;
+            path.removeLast();
+        }
+    }
+    return false;
+}
+
+QString menuPath(QMenuBar *bar, QAction *command)
+{
+    for (QAction *top : bar->actions()) {
+        QStringList path{top->text()};
+        if (top->menu() && inMenus(top->menu(), command, path))
+            return path.join(QStringLiteral(" > "));
+    }
+    return QString();
+}
+
+QString renders()
+{
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const QString dir = QStringLiteral(DRAVO_BINARY_DIR "/ide/startup/renders");
+    QDir().mkpath(dir);
+    return dir + (scale.isEmpty() || scale == QLatin1String("1") ? QString() : QStringLiteral("/x") + scale);
+}
+
+void shot(const char *name)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QString base = renders();
+    QDir().mkpath(base);
+    ide->window()->grab().save(base + QStringLiteral("/ide-%1.png").arg(QString::fromLatin1(name)));
+}
+
+class Ide : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = new QTemporaryDir();
+        copyExample(QStringLiteral("hello-cm3"), scratch->filePath(QStringLiteral("cm3")));
+        copyExample(QStringLiteral("hello-arm7"), scratch->filePath(QStringLiteral("arm7")));
+        QTx::setApplicationPath(DRAVO_BINARY_DIR "/bin/dravoombrel", 1);
+        static QByteArray words[] = {
+            "dravoombrel", "-rootuserdir", scratch->filePath(QStringLiteral("user")).toLocal8Bit(), "-save-settings-off",
+            "-set-setting", "Environment/Splash Screen=0", "-set-setting", "Environment/Internet/Check Updates=No",
+            scratch->filePath(QStringLiteral("cm3/hello-cm3.wzp")).toLocal8Bit()};
+        static char *argv[std::size(words)];
+        for (size_t i = 0; i < std::size(words); ++i)
+            argv[i] = words[i].data();
+        ide = new IdeStartup(*qApp);
+        ASSERT_EQ(ide->configure(int(std::size(words)), argv), -1);
+        ASSERT_EQ(ide->handOff(nullptr), -1);
+        ide->build();
+        ide->window()->resize(1000, 700);
+    }
+};
+
+TEST_F(Ide, EveryToolWindowIsMadeWithItsCommandsAndOpensFromItsMenu)
+{
+    const auto &made = ide->roster().windows;
+    QList<OmbrelDockWindow *> all;
+    for (const startup::RosterRow &row : startup::dockWindowRoster()) {
+        SCOPED_TRACE(row.commandName);
+        OmbrelDockWindow *w = made.value(QString::fromLatin1(row.commandName));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->inherits(row.className)) << w->metaObject()->className();
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(row.helpAnchor));
+        EXPECT_EQ(w->parentWidget() == nullptr, false);
+        all << w;
+    }
+    all << projectWindow << targetWindow;
+    EXPECT_EQ(made.size(), int(startup::dockWindowRoster().size()));
+    for (OmbrelDockWindow *w : std::as_const(all)) {
+        SCOPED_TRACE(w->objectName().toStdString() + " " + w->caption().toStdString());
+        ASSERT_NE(w->showAction(), nullptr);
+        ASSERT_NE(w->hideAction(), nullptr);
+        ASSERT_NE(w->focusAction(), nullptr);
+        ASSERT_NE(w->toggleAction(), nullptr);
+        const QString path = menuPath(ide->window()->menuBar(), w->showAction());
+        EXPECT_FALSE(path.isEmpty()) << "no menu shows " << w->caption().toStdString();
+        w->hideAction()->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+        w->showAction()->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->isVisible()) << path.toStdString();
+    }
+    shot("all-windows");
+    // The two menus, as they drop down.
+    for (QMenu *menu : ide->window()->menuBar()->findChildren<QMenu *>()) {
+        const QString title = menu->title().remove(QLatin1Char('&'));
+        if (title == QLatin1String("Tool Windows") || title == QLatin1String("Debug Windows")) {
+            menu->adjustSize();
+            menu->grab().save(renders() + QStringLiteral("/menu-") + title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) +
+                              QStringLiteral(".png"));
+        }
+    }
+}
+
+TEST_F(Ide, SharedAnchorsAndGlobals)
+{
+    const auto &w = ide->roster().windows;
+    for (const char *group : {"Watch%1Window", "Registers%1Window", "Memory%1Window"}) {
+        QStringList anchors;
+        for (int i = 1; i <= 4; ++i)
+            anchors << w.value(QString::fromLatin1(group).arg(i))->objectName();
+        anchors.removeDuplicates();
+        EXPECT_EQ(anchors.size(), 1) << group;
+    }
+    for (const char *history : {"FileHistoryWindow", "ProjectHistoryWindow", "BrowserHistoryWindow"})
+        EXPECT_EQ(w.value(QString::fromLatin1(history))->objectName(), QStringLiteral("$ide_history_window"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(watchWindows[i], w.value(QStringLiteral("Watch%1Window").arg(i + 1)));
+    EXPECT_EQ(activeWatchWindow, watchWindows[0]);
+    EXPECT_EQ(clipboardRingWindow, w.value(QStringLiteral("ClipboardRingWindow")));
+    EXPECT_EQ(errorsWindow, w.value(QStringLiteral("ErrorsWindow")));
+    EXPECT_EQ(outputWindow, w.value(QStringLiteral("OutputWindow")));
+    EXPECT_EQ(propertiesWindow, w.value(QStringLiteral("PropertiesWindow")));
+    EXPECT_EQ(windowsWindow, w.value(QStringLiteral("WindowsWindow")));
+    EXPECT_EQ(outlineWindow, w.value(QStringLiteral("OutlineWindow")));
+    EXPECT_EQ(sourceBrowserWindow, w.value(QStringLiteral("SourceNavigatorWindow")));
+    EXPECT_EQ(threadsWindow, w.value(QStringLiteral("ThreadsWindow")));
+    ASSERT_NE(razazOrodozConsole, nullptr);
+    EXPECT_EQ(razazOrodozConsole->window(), ide->window());
+    EXPECT_NE(helpBrowser, nullptr);
+    EXPECT_EQ(TargetInterfaceFactory::instance(), TargetInterfaceFactory::instance());
+    EXPECT_EQ(TargetInterfaceFactory::instance()->infos.size(), 9u);
+}
+
+TEST_F(Ide, BuiltInFavoritesAndWaypointsAtStart)
+{
+    const HistoryManager *favorites = ide->roster().store("favoritesHistory");
+    ASSERT_NE(favorites, nullptr);
+    EXPECT_EQ(favorites->count(), 54);
+    EXPECT_TRUE(ide->roster().store("waypointHistory")->isEmpty());
+}
+
+TEST_F(Ide, OpensTheSolutionOfTheCommandLineAndLaterStartsSolutions)
+{
+    EXPECT_TRUE(ide->openedSolutionFromCommandLine());
+    ASSERT_TRUE(projectSystem->haveSolution());
+    EXPECT_EQ(projectSystem->solutionElement()->getName(), QStringLiteral("hello-cm3"));
+    EXPECT_TRUE(ide->window()->windowTitle().startsWith(QStringLiteral("hello-cm3"))) << ide->window()->windowTitle().toStdString();
+    EXPECT_EQ(ide->window()->activePerspective(), QStringLiteral("Standard"));
+    shot("standard");
+
+    // A later start's solution replaces it; an empty text or another file only raises the window
+    // (which the offscreen platform answers with a warning).
+    dravo::test::WarningCapture raising;
+    ide->handleMessage(scratch->filePath(QStringLiteral("arm7/hello-arm7.wzp")));
+    EXPECT_EQ(projectSystem->solutionElement()->getName(), QStringLiteral("hello-arm7"));
+    ide->handleMessage(QString());
+    ide->handleMessage(scratch->filePath(QStringLiteral("arm7/main.c")));
+    EXPECT_EQ(projectSystem->solutionElement()->getName(), QStringLiteral("hello-arm7"));
+    EXPECT_TRUE(ide->window()->windowTitle().startsWith(QStringLiteral("hello-arm7")));
+
+    // A solution that cannot be read leaves the IDE without one and says why.
+    QFile broken(scratch->filePath(QStringLiteral("broken.wzp")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<solution Name=\"x\"");
+    broken.close();
+    QStringList shown;
+    OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+        shown << r.text;
+        return int(OmbrelDialog::Ok);
+    });
+    EXPECT_FALSE(ide->openSolution(broken.fileName()));
+    OmbrelMessageBox::setHandler({});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Can't load project file")});
+    EXPECT_FALSE(projectSystem->haveSolution());
+
+    // Each solution opened is the most recent project now (the next start's "last solution").
+    QStringList recent;
+    for (const Bookmark &b : ide->roster().store("projectHistory")->history(Bookmark::LastVisited, 10))
+        recent << b.path().osPathQString();
+    recent.sort();
+    EXPECT_EQ(recent, (QStringList{scratch->filePath(QStringLiteral("arm7/hello-arm7.wzp")),
+                                   scratch->filePath(QStringLiteral("cm3/hello-cm3.wzp"))}));
+
+    ide->window()->setPerspective(QStringLiteral("Welcome"));
+    shot("welcome");
+    EXPECT_TRUE(ide->openSolution(scratch->filePath(QStringLiteral("cm3/hello-cm3.wzp"))));
+    for (const char *name : {"Watch1Window", "LocalsWindow", "CallsWindow", "Registers1Window", "Memory1Window",
+                             "DisassemblyWindow", "BreakpointsWindow"})
+        ide->roster().windows.value(QString::fromLatin1(name))->showAction()->trigger();
+    shot("debug-windows");
+}
+
+} // namespace
