@@ -22,6 +22,9 @@
 #include "ide/history/core/BookmarkPresenter.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/navigation/gui/OutlineWindow.h"
+#include "ide/packages/DownloadQueue.h"
+#include "ide/packages/PackageSystem.h"
+#include "ide/packages/startpage/Dashboard.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
@@ -205,6 +208,9 @@ void tasks(OmbrelDockWindow *window, RosterContext &c)
     grouped(static_cast<HistoryWindow *>(window), {B::Title, B::Category, B::Importance},
             {B::Importance, B::Category, B::NoField}, BookmarkSorter(B::Importance, B::Published, B::NoField), "No tasks");
     historyMenus(window, c);
+    // The package system, with the download queue that fetches its lists and package files.
+    packageSystem = new PackageSystem(c.mainWindow);
+    packageSystem->setDownloads(new DownloadQueue(packageSystem));
 }
 
 void errors(OmbrelDockWindow *window, RosterContext &)
@@ -226,6 +232,66 @@ void traceRegistration(OmbrelDockWindow *window, RosterContext &)
 {
     if (guiBuilder)
         guiBuilder->registerObject(window, QStringLiteral("ExecutionTraceWindow"));
+}
+
+// The start page asks the main window's commands by name (those not built yet do nothing) and
+// reads the roster's history stores; it lives as long as the program.
+class RosterDashboardHost : public DashboardHost
+{
+public:
+    RosterDashboardHost(QWidget *window, const RosterContext &c)
+        : m_window(window), m_projects(c.store("projectHistory")), m_favorites(c.store("favoritesHistory")),
+          m_news(c.store("rssHistory")), m_packages(c.store("packageHistory")), m_context(c)
+    {
+    }
+    HistoryManager *projectHistory() const override { return m_projects; }
+    HistoryManager *favoritesHistory() const override { return m_favorites; }
+    HistoryManager *rssHistory() const override { return m_news; }
+    HistoryManager *packageHistory() const override { return m_packages; }
+    void installPackages() override { call("installPackages()"); }
+    void viewPackages() override { call("viewPackages()"); }
+    void updatePackage(const QString &name) override
+    {
+        if (m_window && m_window->metaObject()->indexOfMethod("updatePackage(QString)") >= 0)
+            QMetaObject::invokeMethod(m_window, "updatePackage", Q_ARG(QString, name));
+    }
+    void updatePackages() override { call("updatePackages()"); }
+    void managePackages() override { call("managePackages()"); }
+    void openSolution() override { call("fileOpenSolutionClicked()"); }
+    void newProject() override { call("newProject()"); }
+    void updateFeeds() override { call("updateFeeds()"); }
+    void manageProjects() override { focus("ProjectHistoryWindow"); }
+    void manageFeeds() override { focus("FavoritesWindow"); }
+
+private:
+    void call(const char *signature)
+    {
+        if (!m_window || m_window->metaObject()->indexOfMethod(signature) < 0)
+            return;
+        const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
+        QMetaObject::invokeMethod(m_window, name.constData());
+    }
+    void focus(const char *command)
+    {
+        if (QWidget *window = m_context.windows.value(QString::fromLatin1(command)))
+            QMetaObject::invokeMethod(m_window, "focusWindow", Q_ARG(QWidget *, window));
+    }
+    QPointer<QWidget> m_window;
+    HistoryManager *m_projects, *m_favorites, *m_news, *m_packages;
+    const RosterContext &m_context;
+};
+
+OmbrelDockWindow *startPage(const RosterRow &row, RosterContext &c)
+{
+    static std::unique_ptr<RosterDashboardHost> host;
+    host = std::make_unique<RosterDashboardHost>(c.mainWindow, c);
+    setDashboardHost(host.get());
+    auto *page = static_cast<Dashboard *>(standard<Dashboard>(row, c));
+    dashboard = page;
+    // The page's links go where every link of the IDE goes.
+    if (c.mainWindow && c.mainWindow->metaObject()->indexOfSlot("linkClicked(QString)") >= 0)
+        QObject::connect(page, SIGNAL(linkClicked(QString)), c.mainWindow, SLOT(linkClicked(QString)));
+    return page;
 }
 
 constexpr RosterRow kRoster[] = {
@@ -301,6 +367,8 @@ constexpr RosterRow kRoster[] = {
      trace, traceRegistration},
     {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
      "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
+    {"Dashboard", "Dashboard", getStartPageIconPixmap, "Dashboard", "$ide_dashboard_window", nullptr, startPage,
+     nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
      "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };

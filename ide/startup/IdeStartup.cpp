@@ -22,6 +22,9 @@
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/ClipboardRingWindow.h"
 #include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/dialogs/FindDialog.h"
+#include "ide/dialogs/ProxyAction.h"
+#include "ide/explorer/SourceCodeControlSystem.h"
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
@@ -31,11 +34,13 @@
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
+#include "ide/packages/PackageSystem.h"
 #include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/targetviews/TargetWindow.h"
 #include "project/ARMProjectSystem.h"
+#include "properties/PropertyValue.h"
 #include "project/ProjectElement.h"
 #include "project/ProjectTemplates.h"
 #include "project/SessionManager.h"
@@ -61,6 +66,17 @@
 #include <QUuid>
 
 #include <cstdio>
+
+namespace {
+
+// A setting's text, empty when no setting has the key.
+QString settingText(const QString &key)
+{
+    const PropertyValue *value = EnvironmentSettings::findProperty(key);
+    return value ? value->propertyValue() : QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -163,6 +179,11 @@ int IdeStartup::configure(int argc, char **argv)
 
     // Errors of the second pass were reported in the first.
     m_parser->parse(argc - 1, argv + 1, 1);
+
+    // The source-control front end, empty: its providers' settings are declared now, a provider
+    // is bound once the windows exist.
+    sourceCodeControlSystem = new SourceCodeControlSystem();
+    sourceCodeControlSystem->createEnvironmentEntries();
     return -1;
 }
 
@@ -283,6 +304,24 @@ void IdeStartup::build()
             m_window->showError(e.message());
     }
 
+    if (settingText(QStringLiteral("Environment/Source Code Control/Enabled")) == QLatin1String("Yes")) {
+        try {
+            sourceCodeControlSystem->enable();
+        } catch (const HException &e) {
+            if (!e.message().isEmpty())
+                m_window->showError(e.message());
+        }
+    }
+    connect(environment, &EnvironmentSettings::settingChanged, m_window, [](const QString &key) {
+        if (sourceCodeControlSystem && key.startsWith(QLatin1String("Environment/Source Code Control/")))
+            sourceCodeControlSystem->environmentSettingChanged(key);
+    });
+
+    // The common dialogs: the find dialog of every searchable widget, and the proxy commands'
+    // current editor.
+    installFindDialogRunner();
+    ProxyAction::setCurrentEditorSource([this]() -> QObject * { return m_window->currentCodeEditor(1); });
+
     MainWindowPeers peers;
     peers.projectWindow = projectWindow;
     peers.clipboardRingWindow = clipboardRingWindow;
@@ -301,6 +340,10 @@ void IdeStartup::build()
     addWindowMenus();
     status(QStringLiteral("Making Connections..."));
     m_window->makeConnections();
+
+    status(QStringLiteral("Updating Packages..."));
+    if (packageSystem)
+        packageSystem->setPackageDirectory(settingText(QStringLiteral("Environment/Package/Destination Directory")));
 
     if (razazOrodozConsole) {
         const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
