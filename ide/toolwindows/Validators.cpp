@@ -1,9 +1,10 @@
 #include "ide/toolwindows/Validators.h"
 
-#include "expr/NumberText.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
+
+#include <cctype>
 
 namespace {
 
@@ -16,8 +17,22 @@ int checkedBase(int base)
 
 int hexByteCount(const QString &text)
 {
-    const QByteArray latin = text.toLatin1();
-    return parsehex(latin.constData(), nullptr, -1, -1);
+    int bytes = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (std::isxdigit(c.unicode() < 0x80 ? c.unicode() : 0)) {
+            if (++digits == 2) {
+                ++bytes;
+                digits = 0;
+            }
+        } else {
+            // A lone digit before a separator is a byte of its own.
+            if (digits == 1)
+                ++bytes;
+            digits = 0;
+        }
+    }
+    return bytes;
 }
 
 BaseValidator::BaseValidator(QObject *parent, const char *name, int base)

@@ -275,6 +275,8 @@ TEST(SimpleTextDiff, RedRunsAndStepping)
 {
     SimpleTextDiffWidget widget(QStringLiteral("File"), QStringLiteral("Target"));
     widget.resize(600, 300);
+    widget.show();
+    QCoreApplication::processEvents();
     widget.append(L({"same", "abcd", "abc", "x", "only left"}), L({"same", "abXd", "abcde", "x"}));
     EXPECT_EQ(widget.differentLineCount(), 3);
     EXPECT_EQ(widget.differentLines(), (std::vector<int>{1, 2, 4}));
