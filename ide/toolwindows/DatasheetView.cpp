@@ -50,9 +50,9 @@ DatasheetItem::DatasheetItem(QTreeWidgetItem *parent, MemoryMapElement *element)
 void DatasheetItem::init()
 {
     switch (m_element->elementType()) {
-    case MemoryMapElement::MemorySegment: setIcon(0, QIcon(image(getGenericChipPixmap))); break;
-    case MemoryMapElement::Register: setIcon(0, QIcon(image(getGenericSmallChipPixmap))); break;
-    case MemoryMapElement::RegisterGroup: setIcon(0, QIcon(image(getMemMapRegGroupPixmap))); break;
+    case MemoryMapElement::MemorySegment: setPixmap(0, image(getGenericChipPixmap)); break;
+    case MemoryMapElement::Register: setPixmap(0, image(getGenericSmallChipPixmap)); break;
+    case MemoryMapElement::RegisterGroup: setPixmap(0, image(getMemMapRegGroupPixmap)); break;
     default: break;
     }
 }
