@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <poll.h>
+#include <termios.h>
 #include <pty.h>
 #include <random>
 #include <thread>
@@ -235,6 +236,11 @@ void BM_PtyReadLoopAnchor(benchmark::State &state)
 {
     for (auto _ : state) {
         PtyPair pty;
+        // Raw as the terminal's link makes it: no echo back to the writer, no line editing.
+        termios t{};
+        tcgetattr(pty.slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(pty.slave, TCSANOW, &t);
         std::thread writer([&] {
             QByteArray line(80, 'x');
             for (int sent = 0; sent < megabyte;)
