@@ -21,8 +21,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QPainter>
-#include <QStylePainter>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -41,14 +39,6 @@ const char *const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 } // namespace
-
-void TextToolButton::paintEvent(QPaintEvent *event)
-{
-    // The frame and the hover state as the style draws them, then the text centred over the
-    // whole button; no image.
-    QToolButton::paintEvent(event);
-    Q_UNUSED(event);
-}
 
 TerminalEmulatorWindow::TerminalEmulatorWindow(const QString &title, const QPixmap &icon, const QString &name,
                                                QWidget *parent, const QString &helpAnchor, Qt::WindowFlags flags)

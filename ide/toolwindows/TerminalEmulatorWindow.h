@@ -20,6 +20,7 @@ class SerialTerminalWidgetIOImplementation;
 class TerminalWidget;
 class QActionGroup;
 
+// A control-byte button: its text centred over the whole button, no image.
 class TextToolButton : public QToolButton
 {
     Q_OBJECT
@@ -27,9 +28,6 @@ class TextToolButton : public QToolButton
 public:
     explicit TextToolButton(QWidget *parent) : QToolButton(parent) {}
     int m_byte = 0;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 class TerminalEmulatorWindow : public OmbrelDockWindow
