@@ -25,6 +25,7 @@
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/startpage/Dashboard.h"
+#include "ide/toolwindows/TerminalEmulatorWindow.h"
 #include "ide/navigation/gui/SourceBrowserWindow.h"
 #include "project/SessionManager.h"
 #include "project/SessionObject.h"
@@ -312,6 +313,8 @@ constexpr RosterRow kRoster[] = {
      makeCalcpadWindow, nullptr},
     {"PropertiesWindow", "Properties &Window", getViewPropertyPagesPixmap, "PropertiesWindow", "$ide_properties_window",
      nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
+    {"TerminalEmulatorWindow", "Ter&minal Emulator", getViewTerminalPixmap, "TerminalEmulatorWindow",
+     "$ide_terminal_emulator_window", nullptr, standard<TerminalEmulatorWindow>, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
      global<ErrorsWindow, &errorsWindow, standardChars<ErrorsWindow>>, errors},
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
@@ -365,10 +368,10 @@ constexpr RosterRow kRoster[] = {
      nullptr, makeDisassemblyWindow, nullptr},
     {"TraceWindow", "Execution &Trace", getDebugTracePixmap, "ExecutionTraceWindow", "$ide_trace_window", "TraceWindow",
      trace, traceRegistration},
-    {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
-     "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
     {"Dashboard", "Dashboard", getStartPageIconPixmap, "Dashboard", "$ide_dashboard_window", nullptr, startPage,
      nullptr},
+    {"ExecutionCountWindow", "E&xecution Counts", getDebugCountsPixmap, "ExecutionCountsWindow",
+     "$ide_execution_count_window", "ExecutionCountWindow", executionCounts, nullptr},
     {"SourceBrowserWindow", "Source &Navigator", getViewSourceBrowserPixmap, "SourceNavigatorWindow",
      "$ide_source_navigator", nullptr, global<SourceBrowserWindow, &sourceBrowserWindow, standard<SourceBrowserWindow>>, nullptr},
 };
