@@ -300,6 +300,14 @@ public slots:
     void manualInstallPackages();
     void refreshPackageDocs();
 
+    // A new "File Comparison" document.
+    void toolDiffClicked();
+    // The hex editor of a file: the open one focused, else a new one; null when the file is
+    // open in another kind of editor (said in a box) or cannot be read.
+    QWidget *openBinaryFile(const Path &path);
+    // File > Open As Binary.
+    void fileOpenBinaryFileClicked();
+
 signals:
     void message(const QString &text);
     void invalidateDisplayWindows();
