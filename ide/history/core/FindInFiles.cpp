@@ -141,6 +141,11 @@ TrimmedLine findinfiles::trimLine(const QString &line, int position, int length)
     return t;
 }
 
+Bookmark FindResult::bookmark() const
+{
+    return Bookmark(path, line, column, title, Bookmark::Find, GradientFill::NoFill, 0, QString(), qMax(0, length));
+}
+
 // ---- Matching -------------------------------------------------------------------------------
 
 LineMatcher::LineMatcher(const FindParameters &parameters)
@@ -149,8 +154,14 @@ LineMatcher::LineMatcher(const FindParameters &parameters)
     , m_case(parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive)
     , m_text(parameters.findText)
 {
-    if (!m_literal)
+    if (!m_literal) {
         m_expression = QTx::constructSearchRegularExpression(parameters);
+        static const QRegularExpression subjectBound(QStringLiteral(R"(\(\?<|\\[AZzGK])"));
+        m_skipAhead = m_expression.isValid() && !m_text.contains(subjectBound);
+        if (m_skipAhead)
+            m_wholeText = QRegularExpression(m_expression.pattern(),
+                                             m_expression.patternOptions() | QRegularExpression::MultilineOption);
+    }
 }
 
 bool LineMatcher::isValid() const
@@ -323,15 +334,8 @@ void FindInFilesSearch::searchFile(const QString &path)
             const QString line = buffer->line(i);
             int length = 0;
             const int position = matcher.find(line, 0, &length);
-            if (position >= 0) {
-                const TrimmedLine t = trimLine(line, position, length);
-                if (m_matches++ == before)
-                    ++m_files;
-                if (m_sink)
-                    m_sink->addResult(Bookmark(path, i + 1, position + 1, t.title, Bookmark::Find, GradientFill::NoFill,
-                                               0, QString(), qMax(0, t.length)),
-                                      t.start, t.length);
-            }
+            if (position >= 0)
+                report(path, i + 1, line, position, length, before);
         }
     } else {
         QString text;
@@ -348,16 +352,6 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
 {
     const LineMatcher &matcher = *m_matcher;
     const int before = m_matches;
-    const auto report = [&](int lineNumber, QStringView line, int position, int length) {
-        const TrimmedLine t = trimLine(line.toString(), position, length);
-        if (m_matches++ == before)
-            ++m_files;
-        if (m_sink)
-            m_sink->addResult(Bookmark(path, lineNumber, position + 1, t.title, Bookmark::Find, GradientFill::NoFill, 0,
-                                       QString(), qMax(0, t.length)),
-                              t.start, t.length);
-    };
-
     const QString &needle = m_parameters.findText;
     const bool wholeText = matcher.isLiteral() && !needle.contains(QLatin1Char('\n')) &&
                            !needle.contains(QLatin1Char('\r'));
@@ -392,16 +386,30 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
                 from = p + 1;
                 continue;
             }
-            report(lineNumber, line, int(column), int(needle.size()));
+            report(path, lineNumber, line, int(column), int(needle.size()), before);
             lineStart = from = lineEnd + 1;
             ++lineNumber;
         }
         return;
     }
 
+    // An expression is tried line by line; where it allows, a search of the whole text first
+    // skips to the next line that can hold a match.
     qsizetype lineStart = 0;
     int lineNumber = 1;
     while (lineStart < text.size()) {
+        if (matcher.canSkipAhead()) {
+            const QRegularExpressionMatch m = matcher.wholeTextExpression().match(text, lineStart);
+            if (!m.hasMatch())
+                return;
+            for (qsizetype at = m.capturedStart();;) {
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
+                if (feed < 0 || feed >= at)
+                    break;
+                lineStart = feed + 1;
+                ++lineNumber;
+            }
+        }
         qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
         if (feed < 0)
             feed = text.size();
@@ -409,10 +417,20 @@ void FindInFilesSearch::searchLines(const QString &path, QStringView text)
         int length = 0;
         const int position = matcher.find(line, 0, &length);
         if (position >= 0)
-            report(lineNumber, line, position, length);
+            report(path, lineNumber, line, position, length, before);
         lineStart = feed + 1;
         ++lineNumber;
     }
+}
+
+void FindInFilesSearch::report(const QString &path, int line, QStringView text, int position, int length, int before)
+{
+    if (m_matches++ == before)
+        ++m_files;
+    if (!m_sink)
+        return;
+    const TrimmedLine t = trimLine(text.toString(), position, length);
+    m_sink->addResult(FindResult{path, line, position + 1, t.title, t.start, t.length});
 }
 
 void FindInFilesSearch::spotlightFind()

@@ -7,6 +7,7 @@
 
 #include "foundation/Bookmark.h"
 #include "foundation/FindParameters.h"
+#include "ide/langs/CodeEditLineIterator.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -16,9 +17,7 @@
 #include <memory>
 #include <optional>
 
-class CodeEditLineSource;
 class HistoryManager;
-class Path;
 
 namespace findinfiles {
 
@@ -64,6 +63,21 @@ struct TrimmedLine
 };
 TrimmedLine trimLine(const QString &line, int position, int length);
 
+// One matching line: where its first match is and how it is shown.
+struct FindResult
+{
+    QString path;
+    int line = 0;     // from 1
+    int column = 0;   // from 1: the match's position in the line as read
+    QString title;    // the line without its leading white space
+    int start = -1;   // the match within the title; -1: none of it is visible
+    int length = 0;   // the visible length of the match
+
+    // The result as a find-level record: its path, line, column and title, no fill, no channel,
+    // and the visible length as its length.
+    Bookmark bookmark() const;
+};
+
 // The first match of a line at or after position 0 under the request's rules (non-empty; with
 // whole word, not touching an ASCII letter, digit or '_'), or -1. Literal texts are found
 // without the expression engine.
@@ -72,6 +86,11 @@ class LineMatcher
 public:
     explicit LineMatcher(const FindParameters &parameters);
     bool isValid() const;
+    // Whether an expression may be run over a whole text to skip to the lines that can match:
+    // every per-line match is then also a match of the whole text (no look-behind and no
+    // subject anchors).
+    bool canSkipAhead() const { return m_skipAhead; }
+    const QRegularExpression &wholeTextExpression() const { return m_wholeText; }
     // The position of the first acceptable match at or after from, with its length; -1 for none.
     int find(QStringView line, int from, int *length) const;
     const QRegularExpression &expression() const { return m_expression; }
@@ -83,6 +102,8 @@ private:
     Qt::CaseSensitivity m_case;
     QString m_text;
     QRegularExpression m_expression;
+    QRegularExpression m_wholeText;
+    bool m_skipAhead = false;
 };
 
 } // namespace findinfiles
@@ -119,8 +140,7 @@ class FindInFilesSink
 public:
     virtual ~FindInFilesSink();
     virtual void beginFile(const QString & /*path*/) {}
-    // A result line: a find-level record (see FindInFilesSearch) with its highlight.
-    virtual void addResult(const Bookmark & /*result*/, int /*start*/, int /*length*/) {}
+    virtual void addResult(const findinfiles::FindResult & /*result*/) {}
     // The end of a file's group; a group without results is to be removed.
     virtual void endFile(bool /*hadResults*/) {}
     // The all-sources search: one group per channel holding its hits.
@@ -189,6 +209,7 @@ private:
     void searchLines(const QString &path, QStringView text);
     void spotlightFind();
     bool replaceInFile(const QString &path, const findinfiles::LineMatcher &matcher, ReplaceOutcome &outcome);
+    void report(const QString &path, int line, QStringView text, int position, int length, int before);
 
     FindInFilesScope *m_scope;
     FindInFilesSink *m_sink;

@@ -27,7 +27,7 @@ using HitSet = std::set<Hit>;
 
 struct CollectingSink : FindInFilesSink
 {
-    void addResult(const Bookmark &r, int, int) override { hits.insert({QDir::cleanPath(r.url()), r.line(), r.column()}); }
+    void addResult(const FindResult &r) override { hits.insert({QDir::cleanPath(r.path), r.line, r.column}); }
     HitSet hits;
 };
 
@@ -207,6 +207,9 @@ const SearchCase searchCases[] = {
     {"regex anchored", "^#(if|define)", FindParameters::RegularExpression},
     {"regex folded", "r[0-9]+,", FindParameters::RegularExpression},
     {"regex escapes", "\\b(count|size)_\\w+", FindParameters::RegularExpression | FindParameters::MatchCase},
+    {"regex classes that take line ends", "[^a-z]+return\\b", FindParameters::RegularExpression | FindParameters::MatchCase},
+    {"regex blanks before a word", "\\s+int", FindParameters::RegularExpression},
+    {"regex look-behind", "(?<=\\()void", FindParameters::RegularExpression},
 };
 
 TEST_F(FindInFilesOracle, FolderScopesEqualRipgrep)

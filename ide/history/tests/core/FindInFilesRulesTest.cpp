@@ -120,8 +120,10 @@ TEST(FindInFilesTexts, ResultLineTrimming)
 struct RecordingSink : FindInFilesSink
 {
     void beginFile(const QString &path) override { events << QStringLiteral("begin ") + QFileInfo(path).fileName(); }
-    void addResult(const Bookmark &r, int start, int length) override
+    void addResult(const FindResult &result) override
     {
+        const Bookmark r = result.bookmark();
+        const int start = result.start, length = result.length;
         events << QStringLiteral("result %1:%2 '%3' %4+%5 level %6 length %7")
                       .arg(r.line())
                       .arg(r.column())
