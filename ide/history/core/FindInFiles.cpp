@@ -222,11 +222,15 @@ void FindInFilesSearch::begin()
 {
     m_running = true;
     m_matches = m_files = m_filteredOut = 0;
+    if (m_sink)
+        m_sink->searchStarted();
 }
 
 void FindInFilesSearch::end()
 {
     m_running = false;
+    if (m_sink)
+        m_sink->searchEnded();
 }
 
 QStringList FindInFilesSearch::folderFiles(const QString &directory, const QString &patterns, bool recursive)

@@ -139,6 +139,9 @@ class FindInFilesSink
 {
 public:
     virtual ~FindInFilesSink();
+    // A search of a scope begins (the counters are zero) and ends.
+    virtual void searchStarted() {}
+    virtual void searchEnded() {}
     virtual void beginFile(const QString & /*path*/) {}
     virtual void addResult(const findinfiles::FindResult & /*result*/) {}
     // The end of a file's group; a group without results is to be removed.
@@ -162,6 +165,8 @@ public:
     static constexpr qint64 maximumFileSize = qint64(512) << 20;
     // Folder trees deeper than this are not descended further.
     static constexpr int maximumDepth = 256;
+
+    void setScope(FindInFilesScope *scope) { m_scope = scope; }
 
     // Searches the scope of the request's choice (see findinfiles::Scope). Returns false, doing
     // nothing, while a search runs (a request arriving from the event loop between files).
