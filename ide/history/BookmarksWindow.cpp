@@ -681,6 +681,10 @@ void BookmarksWindow::saveSession(QDomDocument &document, QDomElement &element)
     for (BookmarkItem *row : rows()) {
         QDomElement stored;
         XmlObject::store(document, element, row, stored, nullptr);
+        // The file names the row's object "name", as earlier releases wrote and read it.
+        stored.removeAttribute(QStringLiteral("objectName"));
+        stored.setAttribute(QStringLiteral("name"),
+                            row->objectName().isEmpty() ? QStringLiteral("unnamed") : row->objectName());
     }
 }
 

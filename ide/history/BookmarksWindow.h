@@ -52,7 +52,7 @@ class BookmarkItem : public QObject, public OmbrelListViewItem
     Q_PROPERTY(int color READ color WRITE setColor)
 
 public:
-    static constexpr int itemType = QTreeWidgetItem::UserType + 109;
+    static constexpr int itemType = OmbrelListViewItem::Type + 109;
 
     // An empty row: null texts, line and column -1, number 0, no colour.
     BookmarkItem(QTreeWidget *list, QTreeWidgetItem *after);

@@ -54,7 +54,7 @@ public:
     RecentSearchItem(QTreeWidget *view, const FindParameters &parameters, const QString &title);
     ~RecentSearchItem() override;
     const FindParameters &parameters() const { return m_parameters; }
-    static constexpr int itemType = QTreeWidgetItem::UserType + 112;
+    static constexpr int itemType = OmbrelListViewItem::Type + 112;
 
 private:
     FindParameters m_parameters;
