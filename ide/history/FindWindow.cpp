@@ -236,6 +236,8 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
     m_recentList->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_recentList->setLineWidth(1);
     connect(m_recentList, &QTreeWidget::itemActivated, this, &FindWindow::recentSearchDoubleClicked);
+    // A handful of rows; the results log takes the rest of the height.
+    m_recentList->setMaximumHeight(8 * m_recentList->fontMetrics().height());
     layout->addWidget(m_recentList, 20);
     m_recent->addControlledWidget(m_recentList);
     layout->addSpacing(5);
@@ -269,7 +271,13 @@ FindWindow::FindWindow(const QString &title, const QPixmap &icon, const char *wi
     frameLayout()->addWidget(m_log, 100);
 
     setFocusProxy(m_findField);
-    connect(m_scope, qOverload<int>(&QComboBox::activated), this, &FindWindow::updateAppearance);
+    connect(m_scope, qOverload<int>(&QComboBox::activated), this, [this](int scope) {
+        // Choosing a folder scope opens the options for its folder row; a search keeps them
+        // collapsed, so the results have the room.
+        if (scope == findinfiles::SingleFolder || scope == findinfiles::FolderTree)
+            m_options->reveal();
+        updateAppearance();
+    });
     m_findButton->setEnabled(!m_findField->currentText().isEmpty());
     setTabOrder(m_findField, m_scope);
     updateTitle();
@@ -346,6 +354,8 @@ void FindWindow::recordRecentSearch(const FindParameters &p)
             return;
     auto *item = new RecentSearchItem(m_recentList, p, title);
     item->setTextSelection(5, int(p.findText.size()), matchColour);
+    // Long folders are cut at the list's edge.
+    item->setToolTip(0, title);
     QPixmap *icon = nullptr;
     switch (p.choice) {
     case findinfiles::CurrentProject:
@@ -449,12 +459,7 @@ void FindWindow::updateAppearance()
         m_findButton->setText(QStringLiteral("Find"));
     }
     const int scope = m_scope->currentIndex();
-    if (scope == findinfiles::SingleFolder || scope == findinfiles::FolderTree) {
-        m_options->reveal();
-        m_folderBox->show();
-    } else {
-        m_folderBox->hide();
-    }
+    m_folderBox->setVisible(scope == findinfiles::SingleFolder || scope == findinfiles::FolderTree);
 }
 
 void FindWindow::updateTitle()

@@ -49,14 +49,17 @@ RSSWindow::RSSWindow(const QString &title, const QPixmap &icon, const char *wind
     m_list = new HistoryListView(m_store, this);
     m_list->newsView(currentSorter());
 
-    m_grouping = new OmbrelComboBox(false, nullptr, "LatestNewsGroupingCombo:flat");
+    // The strip is the parent from the start: the GUI definition only moves the two into place.
+    WidgetStrip *strip = toolbar();
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_grouping = new OmbrelComboBox(false, strip, "LatestNewsGroupingCombo:flat");
     m_grouping->setFocusPolicy(Qt::NoFocus);
     m_grouping->addItems(m_class->enumerates());
     m_grouping->setCurrentIndex(m_setting->toInt());
     connect(m_grouping, &QComboBox::textActivated, m_setting.get(), &EnvironmentPropertyValue::setPropertyValue);
     GUIBuilder::registerObject(m_grouping, QStringLiteral("LatestNewsGroupingCombo"));
 
-    m_refresh = new QToolButton;
+    m_refresh = new QToolButton(strip);
     m_refresh->setObjectName(QStringLiteral("LatestNewsRefresh"));
     m_refresh->setIcon(QIcon(*getBlueCircleRefreshPixmap()));
     m_refresh->setAutoRaise(true);
@@ -68,16 +71,11 @@ RSSWindow::RSSWindow(const QString &title, const QPixmap &icon, const char *wind
     GUIBuilder::registerObject(m_refresh, QStringLiteral("LatestNewsRefresh"));
 
     // The GUI definition places both by name; without one they go on the strip in order.
-    WidgetStrip *strip = toolbar();
     if (!guiBuilder || !guiBuilder->populate(strip, QStringLiteral("LatestNewsStrip"))) {
         strip->addWidget(m_grouping, 0, 0);
         strip->addWidget(m_refresh, 0, 0);
         strip->addStretch(100);
     }
-    if (!m_grouping->parent())
-        m_grouping->setParent(strip);
-    if (!m_refresh->parent())
-        m_refresh->setParent(strip);
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_list);

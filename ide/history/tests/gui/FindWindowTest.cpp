@@ -285,6 +285,9 @@ TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
                                  QStringLiteral("b.c"), QStringLiteral("  void count_up(void) { count += 2; }"),
                                  QStringLiteral("Find complete")}));
     EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 3 matches in 2 files"));
+    // A folder search leaves the options and the filter collapsed for the results.
+    EXPECT_TRUE(window->optionsSection()->isConcealed());
+    EXPECT_TRUE(window->resultsSection()->isConcealed());
     ASSERT_EQ(windowServices.shown.size(), 1);
     EXPECT_FALSE(windowServices.shown.first().second);
     EXPECT_EQ(windowServices.pauses, 3); // once per file
