@@ -405,6 +405,25 @@ void FindWindow::findAll(const FindParameters &parameters)
     }
 }
 
+FindInFilesSearch::ReplaceOutcome FindWindow::replaceInFiles(const FindParameters &parameters)
+{
+    if (m_search->running())
+        return {};
+    m_search->setScope(findInFilesScope ? findInFilesScope : m_noScope.get());
+    const FindInFilesSearch::ReplaceOutcome outcome = m_search->replaceAll(parameters);
+    m_log->clear();
+    services().showWindow(this, false);
+    for (const QString &error : outcome.errors)
+        m_log->addError(error);
+    m_log->beginGroup(QStringLiteral("Replace complete -- %1 replaced in %2 %3")
+                          .arg(outcome.replacements)
+                          .arg(outcome.files)
+                          .arg(outcome.files == 1 ? QStringLiteral("file") : QStringLiteral("files")),
+                      1 | BuildLogInterface::Bold);
+    m_log->endGroup(QString());
+    return outcome;
+}
+
 void FindWindow::findAll()
 {
     updateHistories();

@@ -71,6 +71,10 @@ public:
 
     // Runs a search with the request; nothing while one runs.
     void findAll(const FindParameters &parameters);
+    // Replaces every match of the request over its scope (files on disk, open documents through
+    // the scope) and reports in the results log: one line per file that could not be written
+    // and a closing summary. Nothing while a search runs; returns what was done.
+    FindInFilesSearch::ReplaceOutcome replaceInFiles(const FindParameters &parameters);
     // A non-empty text goes into the find field.
     void startDocumentFind(const QString &text);
     void startDocumentReplace(const QString &text);

@@ -18,6 +18,7 @@
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/SearchBox.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -39,6 +40,23 @@ protected:
         writeFile(tree.filePath(QStringLiteral("src/board.c")),
                   "void board_init(void)\n{\n\tclock_init();\n\tled_init(LED_GREEN);\n}\n");
         writeFile(tree.filePath(QStringLiteral("include/board.h")), "#define LED_GREEN 12\nvoid board_init(void);\n");
+    }
+    // How many pixels of the widget's region are of the colour's hue: blue well above red and
+    // green, as the colour is and its antialiased blends with white are (black text, grey and
+    // white are not).
+    static int pixelsNear(QWidget *w, QRect r, const QColor &c)
+    {
+        const QImage image = grab(w);
+        const qreal dpr = image.devicePixelRatio();
+        const QRect scaled(int(r.x() * dpr), int(r.y() * dpr), int(r.width() * dpr), int(r.height() * dpr));
+        int n = 0;
+        for (int y = qMax(0, scaled.top()); y <= scaled.bottom() && y < image.height(); ++y)
+            for (int x = qMax(0, scaled.left()); x <= scaled.right() && x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                if (p.blue() - p.red() > (c.blue() - c.red()) / 3 && p.blue() - p.green() > (c.blue() - c.green()) / 3)
+                    ++n;
+            }
+        return n;
     }
     // Whether any pixel of the region differs from the widget's window colour.
     static bool drawnIn(QWidget *w, QRect r)
@@ -84,8 +102,26 @@ TEST_F(FindPicturesTest, FindWindow)
     p.flags = 0;
     window.findAll(p);
     window.recentSection()->reveal();
+    QCoreApplication::processEvents(); // the layout requests of the sections
     savePicture(&window, QStringLiteral("find-results"));
     EXPECT_GT(window.buildLog()->taskListView()->topLevelItemCount(), 2);
+
+    // The match of a result line and the find text of a recent search are drawn in
+    // red 0, green 102, blue 204; the rest of those rows is not.
+    const QColor match(0, 102, 204);
+    QTreeWidget *log = window.buildLog()->taskListView();
+    QTreeWidgetItem *result = log->topLevelItem(0)->child(0);
+    ASSERT_TRUE(result);
+    const QRect resultRect(log->viewport()->mapTo(&window, log->visualItemRect(result).topLeft()),
+                           log->visualItemRect(result).size());
+    EXPECT_GT(pixelsNear(&window, resultRect, match), 5);
+    QTreeWidgetItem *recent = window.recentList()->topLevelItem(0);
+    const QRect recentRect(window.recentList()->viewport()->mapTo(&window, window.recentList()->visualItemRect(recent).topLeft()),
+                           window.recentList()->visualItemRect(recent).size());
+    // (past the row's icon)
+    EXPECT_GT(pixelsNear(&window, recentRect.adjusted(20, 0, 0, 0), match), 5);
+    // "Find " before the highlight is drawn in the text colour: no match colour in its first 30 pixels.
+    EXPECT_EQ(pixelsNear(&window, QRect(recentRect.topLeft() + QPoint(20, 0), QSize(24, recentRect.height())), match), 0);
 
     window.resultsSection()->reveal();
     window.refineBox()->lineEdit()->setText(QStringLiteral("void"));

@@ -391,6 +391,18 @@ TEST_F(FindWindowTest, RefineFilter)
     EXPECT_FALSE(window->resultsTitle().contains(QStringLiteral("filtered")));
 }
 
+TEST_F(FindWindowTest, ReplaceInFilesReportsInTheLog)
+{
+    FindParameters p = folderSearch(QStringLiteral("count"), FindParameters::MatchCase | FindParameters::WholeWord);
+    p.replaceText = QStringLiteral("total");
+    const FindInFilesSearch::ReplaceOutcome r = window->replaceInFiles(p);
+    EXPECT_EQ(r.replacements, 3);
+    EXPECT_EQ(r.files, 2);
+    EXPECT_EQ(readFile(tree.filePath(QStringLiteral("a.c"))), QByteArray("int total = 0;\n    total++;\nnothing\n"));
+    EXPECT_EQ(readFile(tree.filePath(QStringLiteral("sub/b.c"))), QByteArray("void count_up(void) { total += 2; }\nint x;\n"));
+    EXPECT_EQ(rowTexts(window->buildLog()->taskListView()).last(), QStringLiteral("Replace complete -- 3 replaced in 2 files"));
+}
+
 TEST_F(FindWindowTest, ReplaceAllRunsTheEditorsOwn)
 {
     window->findField()->setCurrentText(QStringLiteral("old"));
