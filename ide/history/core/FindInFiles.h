@@ -39,7 +39,7 @@ QString scopeText(int scope);
 
 // The wildcard patterns of a file-match text, separated by single blanks: the text inside the
 // last parenthesised part when there is one ('C Source (*.c *.h)' gives '*.c *.h'), split at
-// commas, semicolons and blanks, empty pieces dropped.
+// commas, semicolons and blanks, empty ones dropped.
 QString filePatterns(const QString &fileMatchText);
 
 // A filter group 'Description|ext1;ext2' as the file-match entry 'Description (*.ext1 *.ext2)'.
