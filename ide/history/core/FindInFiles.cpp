@@ -1,0 +1,580 @@
+#include "ide/history/core/FindInFiles.h"
+
+#include "ide/history/core/HistoryManager.h"
+#include "ide/langs/CodeEditLineIterator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+using namespace findinfiles;
+
+FindInFilesScope::~FindInFilesScope() = default;
+FindInFilesSink::~FindInFilesSink() = default;
+
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+bool isWholeWord(QStringView text, qsizetype position, qsizetype length)
+{
+    if (position > 0 && isWordCharacter(text.at(position - 1)))
+        return false;
+    const qsizetype end = position + length;
+    return end >= text.size() || !isWordCharacter(text.at(end));
+}
+
+// A line as read: without its line feed and a carriage return before it.
+QStringView withoutLineEnd(QStringView line)
+{
+    if (!line.isEmpty() && line.back() == QLatin1Char('\r'))
+        line.chop(1);
+    return line;
+}
+
+const char *const scopeTexts[scopeCount] = {
+    "Current Document", "All Open Documents", "Current Project", "Entire Solution",
+    "Single Folder Only", "Folder And Sub-folders", "All DravoOmbrel",
+};
+
+// Reads a whole file as UTF-8 text; false for a file that cannot be read or is too large.
+bool readText(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > FindInFilesSearch::maximumFileSize)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+} // namespace
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+QString findinfiles::scopeText(int scope)
+{
+    if (scope < 0 || scope >= scopeCount)
+        return QString();
+    return QString::fromLatin1(scopeTexts[scope]);
+}
+
+QString findinfiles::filePatterns(const QString &fileMatchText)
+{
+    // Greedy, as ".*\((.*)\).*": the text from the last "(" that a ")" follows to the last ")".
+    static const QRegularExpression group(QStringLiteral("^.*\\((.*)\\).*$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString text = fileMatchText;
+    const QRegularExpressionMatch m = group.match(text);
+    if (m.hasMatch())
+        text = m.captured(1);
+    static const QRegularExpression separators(QStringLiteral("[,; ]"));
+    return text.split(separators, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+QString findinfiles::fileMatchEntry(const QString &filterGroup)
+{
+    const qsizetype bar = filterGroup.indexOf(QLatin1Char('|'));
+    const QString description = bar < 0 ? filterGroup : filterGroup.left(bar);
+    const QStringList extensions =
+        bar < 0 ? QStringList() : filterGroup.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return description + QStringLiteral(" (*.") + extensions.join(QStringLiteral(" *.")) + QLatin1Char(')');
+}
+
+QString findinfiles::recentSearchTitle(const FindParameters &parameters)
+{
+    QString title = QStringLiteral("Find ") + parameters.findText;
+    const QString options = parameters.compactDescription();
+    if (!options.isEmpty())
+        title += QStringLiteral(", ") + options;
+    title += QStringLiteral(", ") + scopeText(parameters.choice).toLower();
+    if (parameters.choice == SingleFolder || parameters.choice == FolderTree)
+        title += QStringLiteral(", '") + parameters.lookIn + QLatin1Char('\'');
+    return title;
+}
+
+QString findinfiles::summaryText(bool running, int matches, int files, int filteredOut, int scope)
+{
+    QString text = running ? QStringLiteral("Searching") : QStringLiteral("Search complete");
+    text += QStringLiteral(" -- ");
+    if (matches == 0) {
+        text += QStringLiteral("no matches");
+    } else {
+        text += QStringLiteral("%1 match").arg(matches);
+        if (matches > 1)
+            text += QStringLiteral("es");
+        if (scope != CurrentDocument) {
+            text += QStringLiteral(" in %1 file").arg(files);
+            if (files > 1)
+                text += QLatin1Char('s');
+        }
+    }
+    if (filteredOut != 0)
+        text += QStringLiteral(" -- %1 filtered out").arg(filteredOut);
+    return text;
+}
+
+TrimmedLine findinfiles::trimLine(const QString &line, int position, int length)
+{
+    qsizetype lead = 0;
+    while (lead < line.size() && line.at(lead).isSpace())
+        ++lead;
+    TrimmedLine t;
+    t.title = line.mid(lead);
+    t.start = position - int(lead);
+    t.length = length;
+    if (t.start < 0) {
+        t.length = length + t.start;
+        t.start = t.length < 0 ? -1 : 0;
+    }
+    return t;
+}
+
+Bookmark FindResult::bookmark() const
+{
+    return Bookmark(path, line, column, title, Bookmark::Find, GradientFill::NoFill, 0, QString(), qMax(0, length));
+}
+
+// ---- Matching -------------------------------------------------------------------------------
+
+LineMatcher::LineMatcher(const FindParameters &parameters)
+    : m_literal(!parameters.has(FindParameters::RegularExpression))
+    , m_wholeWord(parameters.has(FindParameters::WholeWord))
+    , m_case(parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    , m_text(parameters.findText)
+{
+    if (!m_literal) {
+        m_expression = QTx::constructSearchRegularExpression(parameters);
+        static const QRegularExpression subjectBound(QStringLiteral(R"(\(\?<|\\[AZzGK])"));
+        m_skipAhead = m_expression.isValid() && !m_text.contains(subjectBound);
+        if (m_skipAhead)
+            m_wholeText = QRegularExpression(m_expression.pattern(),
+                                             m_expression.patternOptions() | QRegularExpression::MultilineOption);
+    }
+}
+
+bool LineMatcher::isValid() const
+{
+    return m_literal ? !m_text.isEmpty() : m_expression.isValid();
+}
+
+int LineMatcher::find(QStringView line, int from, int *length) const
+{
+    qsizetype position = from;
+    if (m_literal) {
+        if (m_text.isEmpty())
+            return -1;
+        while ((position = line.indexOf(m_text, position, m_case)) >= 0) {
+            if (!m_wholeWord || isWholeWord(line, position, m_text.size())) {
+                *length = int(m_text.size());
+                return int(position);
+            }
+            ++position;
+        }
+        return -1;
+    }
+    if (!m_expression.isValid())
+        return -1;
+    // As QTx::search forwards: the next non-empty match, whole words only when asked; an
+    // unacceptable match goes on from the position after its start.
+    while (position <= line.size()) {
+        const QRegularExpressionMatch m = m_expression.match(line, position);
+        if (!m.hasMatch())
+            return -1;
+        const qsizetype found = m.capturedStart();
+        const qsizetype n = m.capturedLength();
+        if (n > 0 && (!m_wholeWord || isWholeWord(line, found, n))) {
+            *length = int(n);
+            return int(found);
+        }
+        position = found + 1;
+    }
+    return -1;
+}
+
+// ---- Searching ------------------------------------------------------------------------------
+
+FindInFilesSearch::FindInFilesSearch(FindInFilesScope *scope, FindInFilesSink *sink)
+    : m_scope(scope)
+    , m_sink(sink)
+{
+}
+
+FindInFilesSearch::~FindInFilesSearch() = default;
+
+QString FindInFilesSearch::summary() const
+{
+    return summaryText(m_running, m_matches, m_files, m_filteredOut, m_parameters.choice);
+}
+
+void FindInFilesSearch::begin()
+{
+    m_running = true;
+    m_matches = m_files = m_filteredOut = 0;
+    if (m_sink)
+        m_sink->searchStarted();
+}
+
+void FindInFilesSearch::end()
+{
+    m_running = false;
+    if (m_sink)
+        m_sink->searchEnded();
+}
+
+QStringList FindInFilesSearch::folderFiles(const QString &directory, const QString &patterns, bool recursive)
+{
+    QStringList files;
+    const QStringList wildcards = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (wildcards.isEmpty())
+        return files;
+    // Links to directories are followed; a directory already listed (by its canonical path) is
+    // not listed again, so a link cycle ends.
+    QSet<QString> visited;
+    const auto walk = [&](const auto &self, const QString &path, int depth) -> void {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || visited.contains(canonical))
+            return;
+        visited.insert(canonical);
+        QDir dir(path);
+        dir.setNameFilters(wildcards);
+        dir.setFilter(QDir::Files | QDir::Readable | QDir::CaseSensitive);
+        dir.setSorting(QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &info : dir.entryInfoList())
+            files << info.filePath();
+        if (!recursive || depth >= maximumDepth)
+            return;
+        QDir sub(path);
+        sub.setFilter(QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot);
+        sub.setSorting(QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &info : sub.entryInfoList())
+            self(self, info.filePath(), depth + 1);
+    };
+    walk(walk, directory, 0);
+    return files;
+}
+
+QStringList FindInFilesSearch::scopeFiles(const FindParameters &p, bool *known)
+{
+    *known = true;
+    const bool dependencies = p.has(FindParameters::Dependencies);
+    switch (p.choice) {
+    case CurrentDocument: {
+        const QString file = m_scope ? m_scope->currentDocument() : QString();
+        *known = !file.isEmpty();
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
+    case AllOpenDocuments:
+        return m_scope ? m_scope->openDocuments() : QStringList();
+    case CurrentProject:
+        return m_scope ? m_scope->projectFiles(dependencies).value_or(QStringList()) : QStringList();
+    case EntireSolution:
+        return m_scope ? m_scope->solutionFiles(dependencies).value_or(QStringList()) : QStringList();
+    case SingleFolder:
+    case FolderTree: {
+        const QString folder = m_scope ? m_scope->expandFolder(p.lookIn) : p.lookIn;
+        return folderFiles(folder, m_patterns, p.choice == FolderTree);
+    }
+    default:
+        *known = false;
+        return {};
+    }
+}
+
+bool FindInFilesSearch::run(const FindParameters &parameters)
+{
+    if (m_running)
+        return false;
+    m_parameters = parameters;
+    m_matcher = std::make_unique<LineMatcher>(parameters);
+    m_patterns = filePatterns(parameters.fileTypes);
+
+    if (parameters.choice == AllSources) {
+        begin();
+        spotlightFind();
+        end();
+        return true;
+    }
+    bool known = false;
+    const QStringList files = scopeFiles(parameters, &known);
+    if (!known)
+        return true;
+    begin();
+    searchFiles(files);
+    end();
+    return true;
+}
+
+void FindInFilesSearch::searchFiles(const QStringList &files)
+{
+    for (const QString &file : files) {
+        if (!m_running)
+            break;
+        searchFile(file);
+    }
+}
+
+void FindInFilesSearch::searchFile(const QString &path)
+{
+    if (!m_matcher)
+        m_matcher = std::make_unique<LineMatcher>(m_parameters);
+    if (m_sink)
+        m_sink->beginFile(path);
+    const int before = m_matches;
+    if (std::unique_ptr<CodeEditLineSource> buffer = m_scope ? m_scope->openDocument(path) : nullptr) {
+        const LineMatcher &matcher = *m_matcher;
+        for (int i = 0; i < buffer->lineCount(); ++i) {
+            const QString line = buffer->line(i);
+            int length = 0;
+            const int position = matcher.find(line, 0, &length);
+            if (position >= 0)
+                report(path, i + 1, line, position, length, before);
+        }
+    } else {
+        QString text;
+        if (readText(path, text))
+            searchLines(path, text);
+    }
+    if (m_sink) {
+        m_sink->endFile(m_matches != before);
+        m_sink->betweenFiles();
+    }
+}
+
+void FindInFilesSearch::searchLines(const QString &path, QStringView text)
+{
+    const LineMatcher &matcher = *m_matcher;
+    const int before = m_matches;
+    const QString &needle = m_parameters.findText;
+    const bool wholeText = matcher.isLiteral() && !needle.contains(QLatin1Char('\n')) &&
+                           !needle.contains(QLatin1Char('\r'));
+    if (wholeText) {
+        // A literal text cannot span lines: find it in the whole text and count the lines up
+        // to each hit, then go on at the next line (one result per line).
+        if (needle.isEmpty())
+            return;
+        const Qt::CaseSensitivity cs =
+            m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const bool wholeWord = m_parameters.has(FindParameters::WholeWord);
+        qsizetype lineStart = 0;
+        int lineNumber = 1;
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const qsizetype p = text.indexOf(needle, from, cs);
+            if (p < 0)
+                break;
+            qsizetype lineEnd;
+            for (;;) {
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
+                if (feed < 0 || feed >= p) {
+                    lineEnd = feed < 0 ? text.size() : feed;
+                    break;
+                }
+                lineStart = feed + 1;
+                ++lineNumber;
+            }
+            const QStringView line = withoutLineEnd(text.sliced(lineStart, lineEnd - lineStart));
+            const qsizetype column = p - lineStart;
+            if (column + needle.size() > line.size() || (wholeWord && !isWholeWord(line, column, needle.size()))) {
+                from = p + 1;
+                continue;
+            }
+            report(path, lineNumber, line, int(column), int(needle.size()), before);
+            lineStart = from = lineEnd + 1;
+            ++lineNumber;
+        }
+        return;
+    }
+
+    // An expression is tried line by line; where it allows, a search of the whole text first
+    // skips to the next line that can hold a match.
+    qsizetype lineStart = 0;
+    int lineNumber = 1;
+    while (lineStart < text.size()) {
+        if (matcher.canSkipAhead()) {
+            const QRegularExpressionMatch m = matcher.wholeTextExpression().match(text, lineStart);
+            if (!m.hasMatch())
+                return;
+            for (qsizetype at = m.capturedStart();;) {
+                const qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
+                if (feed < 0 || feed >= at)
+                    break;
+                lineStart = feed + 1;
+                ++lineNumber;
+            }
+        }
+        qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (feed < 0)
+            feed = text.size();
+        const QStringView line = withoutLineEnd(text.sliced(lineStart, feed - lineStart));
+        int length = 0;
+        const int position = matcher.find(line, 0, &length);
+        if (position >= 0)
+            report(path, lineNumber, line, position, length, before);
+        lineStart = feed + 1;
+        ++lineNumber;
+    }
+}
+
+void FindInFilesSearch::report(const QString &path, int line, QStringView text, int position, int length, int before)
+{
+    if (m_matches++ == before)
+        ++m_files;
+    if (!m_sink)
+        return;
+    const TrimmedLine t = trimLine(text.toString(), position, length);
+    m_sink->addResult(FindResult{path, line, position + 1, t.title, t.start, t.length});
+}
+
+void FindInFilesSearch::spotlightFind()
+{
+    if (m_parameters.findText.isEmpty())
+        return;
+    HistoryManager collector(QString(), HistoryManager::UrlModel, HistoryManager::KeepOldRecords);
+    if (m_scope)
+        m_scope->spotlightFind(m_parameters.findText, collector);
+    const QList<Bookmark> hits =
+        collector.history(BookmarkSorter(Bookmark::Channel, Bookmark::Title, Bookmark::NoField), 9999);
+    // The hits are counted as matches and their channels as files, so the summary names what
+    // the log lists.
+    bool open = false;
+    QString channel;
+    for (const Bookmark &hit : hits) {
+        if (!open || hit.channel() != channel) {
+            if (open && m_sink)
+                m_sink->endChannel();
+            channel = hit.channel();
+            open = true;
+            ++m_files;
+            if (m_sink)
+                m_sink->beginChannel(channel);
+        }
+        ++m_matches;
+        if (m_sink)
+            m_sink->addHit(hit);
+    }
+    if (open && m_sink)
+        m_sink->endChannel();
+}
+
+// ---- Replacing ------------------------------------------------------------------------------
+
+namespace {
+
+// Replaces every acceptable match of a line, left to right; returns the number replaced.
+int replaceLine(const LineMatcher &matcher, const QString &replacement, bool expand, QString &line)
+{
+    QString out;
+    int count = 0;
+    int from = 0;
+    int copied = 0;
+    while (from <= line.size()) {
+        int length = 0;
+        const int position = matcher.find(line, from, &length);
+        if (position < 0)
+            break;
+        out += QStringView(line).sliced(copied, position - copied);
+        if (expand) {
+            QString r = replacement;
+            QTx::expandSearchResults(matcher.expression().match(line, position), r);
+            out += r;
+        } else {
+            out += replacement;
+        }
+        copied = from = position + length;
+        ++count;
+    }
+    if (count > 0) {
+        out += QStringView(line).sliced(copied);
+        line = out;
+    }
+    return count;
+}
+
+} // namespace
+
+FindInFilesSearch::ReplaceOutcome FindInFilesSearch::replaceAll(const FindParameters &parameters)
+{
+    ReplaceOutcome outcome;
+    if (m_running)
+        return outcome;
+    m_parameters = parameters;
+    m_patterns = filePatterns(parameters.fileTypes);
+    const LineMatcher matcher(parameters);
+    if (!matcher.isValid())
+        return outcome;
+    bool known = false;
+    const QStringList files = parameters.choice == AllSources ? QStringList() : scopeFiles(parameters, &known);
+    for (const QString &file : files)
+        replaceInFile(file, matcher, outcome);
+    return outcome;
+}
+
+bool FindInFilesSearch::replaceInFile(const QString &path, const LineMatcher &matcher, ReplaceOutcome &outcome)
+{
+    const bool expand = !matcher.isLiteral();
+    const QString &replacement = m_parameters.replaceText;
+    if (std::unique_ptr<CodeEditLineSource> buffer = m_scope ? m_scope->openDocument(path) : nullptr) {
+        QStringList lines;
+        int count = 0;
+        for (int i = 0; i < buffer->lineCount(); ++i) {
+            QString line = buffer->line(i);
+            count += replaceLine(matcher, replacement, expand, line);
+            lines << line;
+        }
+        if (count == 0)
+            return true;
+        if (m_scope->replaceDocumentText(path, lines)) {
+            ++outcome.files;
+            outcome.replacements += count;
+            return true;
+        }
+    }
+    QString text;
+    if (!readText(path, text))
+        return false;
+    // Line ends are kept as they are: only the text between them changes.
+    QString result;
+    result.reserve(text.size());
+    int count = 0;
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype feed = text.indexOf(QLatin1Char('\n'), lineStart);
+        const qsizetype end = feed < 0 ? text.size() : feed;
+        QStringView whole = QStringView(text).sliced(lineStart, end - lineStart);
+        const QStringView body = withoutLineEnd(whole);
+        QString line = body.toString();
+        count += replaceLine(matcher, replacement, expand, line);
+        result += line;
+        result += whole.sliced(body.size());
+        if (feed >= 0)
+            result += QLatin1Char('\n');
+        lineStart = end + 1;
+    }
+    if (count == 0)
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
+        return false;
+    }
+    out.write(result.toUtf8());
+    if (!out.commit()) {
+        outcome.errors << QStringLiteral("'%1': %2").arg(path, out.errorString());
+        return false;
+    }
+    ++outcome.files;
+    outcome.replacements += count;
+    return true;
+}

@@ -1,0 +1,422 @@
+// The find fields and the find window offscreen: histories, shortcut menus and insertions, the
+// controls' states, the options title, searches through the window (with the results log,
+// the summary and the recent searches), the results filter and replace all.
+#include "ide/history/FindComboBox.h"
+#include "ide/history/FindWindow.h"
+#include "ide/history/tests/gui/HistoryGuiSupport.h"
+
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/BuildLogItem.h"
+#include "ide/editor/CodeEdit.h"
+#include "ide/explorer/gui/PropertyAcceptors.h"
+#include "tests/common/TestUtil.h"
+#include "ui/docking/dialogs/DisclosurePanel.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/widgets/FileSelectorComboBox.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/SearchBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace dravo::test;
+
+namespace {
+
+class FindFieldTest : public HistoryGuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        HistoryGuiFixture::SetUp();
+        settings->createEntries();
+    }
+};
+
+TEST_F(FindFieldTest, ShortcutButtonFollowsTheRegexpSettingEverywhere)
+{
+    FindStringComboBox a(nullptr, "a:flat");
+    ReplaceStringComboBox b(nullptr, "b");
+    a.show();
+    b.show();
+    EXPECT_FALSE(a.shortcutButton()->isVisible());
+    EXPECT_FALSE(b.shortcutButton()->isVisible());
+    environment->textEditorFindUseRegExp->setValue(true);
+    EXPECT_TRUE(a.shortcutButton()->isVisible());
+    EXPECT_TRUE(b.shortcutButton()->isVisible());
+    EXPECT_TRUE(a.shortcutButton()->autoRaise());
+    EXPECT_FALSE(b.shortcutButton()->autoRaise());
+    EXPECT_EQ(a.shortcutButton()->width(), 18);
+}
+
+TEST_F(FindFieldTest, ShortcutInsertions)
+{
+    struct Case
+    {
+        const char *item;
+        const char *before; // "|" marks the cursor, [..] the selection
+        const char *after;
+    } cases[] = {
+        {"Character in Range", "|", "[|]"},
+        {"At Least n Matches", "|", "{|,}"},
+        {"At Most n Matches", "|", "{,|}"},
+        {"Capture Text", "ab|", "ab(|)"},
+        {"Digit Character", "a[bc]d", "a\\d|d"},
+        {"Word Boundry", "x|", "x\\b|"},
+    };
+    FindStringComboBox field(nullptr, "f");
+    for (const Case &c : cases) {
+        QString before = QString::fromLatin1(c.before);
+        QLineEdit *edit = field.lineEdit();
+        const qsizetype open = before.indexOf(QLatin1Char('['));
+        if (open >= 0) {
+            const qsizetype close = before.indexOf(QLatin1Char(']'));
+            const QString plain = before.left(open) + before.mid(open + 1, close - open - 1) + before.mid(close + 1);
+            edit->setText(plain);
+            edit->setSelection(int(open), int(close - open - 1));
+        } else {
+            const qsizetype cursor = before.indexOf(QLatin1Char('|'));
+            edit->setText(before.remove(QLatin1Char('|')));
+            edit->setCursorPosition(int(cursor));
+        }
+        std::unique_ptr<OmbrelPopupMenu> menu(field.makeShortcutMenu());
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QLatin1String(c.item))
+                chosen = a;
+        ASSERT_TRUE(chosen) << c.item;
+        chosen->trigger();
+        QString shown = edit->text();
+        shown.insert(edit->cursorPosition(), QLatin1Char('|'));
+        EXPECT_EQ(shown, QString::fromLatin1(c.after)) << c.item;
+    }
+}
+
+TEST_F(FindFieldTest, MenuIdsCountSeparatorsAndTablesOnlyGrow)
+{
+    FindStringComboBox find(nullptr);
+    std::unique_ptr<OmbrelPopupMenu> menu(find.makeShortcutMenu());
+    EXPECT_EQ(menu->actions().size(), 25);
+    QAction *range = menu->findItem(8);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->text(), QStringLiteral("Character in Range"));
+    EXPECT_TRUE(menu->actions().at(7)->isSeparator());
+
+    FindComboBox bare(environment->findInFilesFindHistory, environment->findInFilesUseRegExp, nullptr, false);
+    std::unique_ptr<OmbrelPopupMenu> empty(bare.makeShortcutMenu());
+    EXPECT_TRUE(empty->actions().isEmpty());
+    bare.addReplaceRegexpShortcuts();
+    bare.addReplaceRegexpShortcuts();
+    EXPECT_EQ(bare.shortcuts().size(), 20);
+    EXPECT_EQ(bare.shortcuts().at(10).insertion, QStringLiteral("\\0"));
+}
+
+TEST_F(FindFieldTest, HistoryRecording)
+{
+    FindStringComboBox find(nullptr);
+    ReplaceStringComboBox replace(nullptr);
+    FindStringComboBox twin(nullptr);
+    environment->textEditorFindHistory->setValue(QStringList{QStringLiteral("a")});
+    environment->textEditorReplaceHistory->setValue(QStringList{QStringLiteral("a")});
+    find.setCurrentText(QString());
+    find.addCurrentToHistory();
+    EXPECT_EQ(environment->textEditorFindHistory->toStringList(true), QStringList{QStringLiteral("a")});
+    replace.setCurrentText(QString());
+    replace.addCurrentToHistory();
+    EXPECT_EQ(environment->textEditorReplaceHistory->toStringList(true), (QStringList{QString(), QStringLiteral("a")}));
+
+    for (int i = 1; i <= 11; ++i) {
+        find.setCurrentText(QStringLiteral("t%1").arg(i));
+        find.addCurrentToHistory();
+    }
+    find.setCurrentText(QStringLiteral("t5"));
+    find.addCurrentToHistory();
+    const QStringList history = environment->textEditorFindHistory->toStringList(false);
+    EXPECT_EQ(history.size(), 10);
+    EXPECT_EQ(history.first(), QStringLiteral("t5"));
+    EXPECT_FALSE(history.contains(QStringLiteral("t1")));
+    // Every field on the setting shows the same list.
+    EXPECT_EQ(twin.comboBox()->count(), 10);
+    EXPECT_EQ(twin.comboBox()->itemText(0), QStringLiteral("t5"));
+}
+
+// The editor's replace-all, recorded.
+class RecordingEditor : public CodeEdit
+{
+public:
+    RecordingEditor() : CodeEdit(nullptr) {}
+    void replaceAll() override { ++replaced; }
+    int replaced = 0;
+};
+
+class Services : public FindWindowServices
+{
+public:
+    void showWindow(QWidget *w, bool activate) override { shown << qMakePair(w, activate); }
+    CodeEdit *currentCodeEditor() override { return editor; }
+    void focusWindow(QWidget *w) override { focused << w; }
+    void processEvents() override
+    {
+        ++pauses;
+        if (onPause)
+            onPause();
+    }
+    QList<QPair<QWidget *, bool>> shown;
+    QList<QWidget *> focused;
+    CodeEdit *editor = nullptr;
+    int pauses = 0;
+    std::function<void()> onPause;
+};
+
+class FindWindowTest : public HistoryGuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        HistoryGuiFixture::SetUp();
+        settings->createEntries();
+        ASSERT_TRUE(tree.isValid());
+        findWindowServices = &windowServices;
+        writeFile(tree.filePath(QStringLiteral("a.c")), "int count = 0;\n    count++;\nnothing\n");
+        writeFile(tree.filePath(QStringLiteral("sub/b.c")), "void count_up(void) { count += 2; }\nint x;\n");
+        writeFile(tree.filePath(QStringLiteral("sub/c.h")), "#define COUNT_MAX 9\n");
+        window = std::make_unique<FindWindow>(QStringLiteral("Find And Replace"), QPixmap(), "FindWindow", nullptr,
+                                              "$ide_find_window");
+        window->resize(420, 520);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        findWindowServices = nullptr;
+        HistoryGuiFixture::TearDown();
+    }
+    FindParameters folderSearch(const QString &text, quint32 flags = 0)
+    {
+        FindParameters p;
+        p.choice = findinfiles::FolderTree;
+        p.findText = text;
+        p.flags = flags;
+        p.lookIn = tree.path();
+        p.fileTypes = QStringLiteral("C Files (*.c *.h)");
+        return p;
+    }
+    QStringList resultTexts() const { return rowTexts(window->buildLog()->taskListView()); }
+    QStringList visibleRows() const
+    {
+        QStringList out;
+        QTreeWidget *list = window->buildLog()->taskListView();
+        for (int g = 0; g < list->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *group = list->topLevelItem(g);
+            if (group->isHidden())
+                continue;
+            out << group->text(0).section(QStringLiteral(" -- "), 0, 0);
+            for (int i = 0; i < group->childCount(); ++i)
+                if (!group->child(i)->isHidden())
+                    out << QStringLiteral("  ") + group->child(i)->text(0);
+        }
+        return out;
+    }
+
+    QTemporaryDir tree;
+    Services windowServices;
+    std::unique_ptr<FindWindow> window;
+};
+
+TEST_F(FindWindowTest, StartsAsDescribed)
+{
+    EXPECT_EQ(window->caption(), QStringLiteral("Find And Replace"));
+    EXPECT_EQ(window->dockSite(QStringLiteral("Standard")), QStringLiteral("DockLeftMiddle"));
+    EXPECT_TRUE(window->optionsSection()->isConcealed());
+    EXPECT_TRUE(window->recentSection()->isConcealed());
+    EXPECT_TRUE(window->resultsSection()->isConcealed());
+    EXPECT_EQ(window->findButton()->text(), QStringLiteral("Find"));
+    EXPECT_FALSE(window->findButton()->isEnabled());
+    EXPECT_FALSE(window->folderBox()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->scopeBox()->count(), 7);
+    EXPECT_EQ(window->scopeBox()->itemText(6), QStringLiteral("All DravoOmbrel"));
+    EXPECT_EQ(window->buildLog()->taskListView()->isColumnHidden(1), true);
+    EXPECT_EQ(window->focusProxy(), window->findField());
+}
+
+TEST_F(FindWindowTest, FindButtonFollowsTheText)
+{
+    window->findField()->setCurrentText(QStringLiteral("foo"));
+    EXPECT_TRUE(window->findButton()->isEnabled());
+    window->findField()->setCurrentText(QString());
+    EXPECT_FALSE(window->findButton()->isEnabled());
+    QTest::keyClick(window->findField()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(windowServices.shown.isEmpty()); // no search ran
+}
+
+TEST_F(FindWindowTest, ScopeChoiceShowsTheFolderRow)
+{
+    window->scopeBox()->setCurrentIndex(findinfiles::FolderTree);
+    emit window->scopeBox()->activated(findinfiles::FolderTree);
+    EXPECT_FALSE(window->optionsSection()->isConcealed());
+    EXPECT_TRUE(window->folderBox()->isVisible());
+    window->scopeBox()->setCurrentIndex(findinfiles::EntireSolution);
+    emit window->scopeBox()->activated(findinfiles::EntireSolution);
+    EXPECT_FALSE(window->folderBox()->isVisible());
+    EXPECT_FALSE(window->optionsSection()->isConcealed());
+}
+
+TEST_F(FindWindowTest, OptionsTitle)
+{
+    EXPECT_EQ(window->optionsSection()->text(), QStringLiteral("Additional options"));
+    environment->findInFilesMatchCase->setValue(true);
+    environment->findInFilesUseRegExp->setValue(true);
+    EXPECT_EQ(window->optionsSection()->text(), QStringLiteral("Additional options: match case, regexp"));
+    window->optionsSection()->reveal();
+    EXPECT_EQ(window->optionsSection()->text(), QStringLiteral("Replace with:"));
+    EXPECT_TRUE(window->matchCaseBox()->isChecked());
+}
+
+TEST_F(FindWindowTest, SearchFillsTheLogTheSummaryAndTheRecentList)
+{
+    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    EXPECT_EQ(window->buildLog()->taskListView()->topLevelItemCount(), 3);
+    // Groups are named by file, the results are the trimmed lines, c.h (only COUNT) is gone.
+    const QStringList rows = visibleRows();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("a.c"), QStringLiteral("  int count = 0;"), QStringLiteral("  count++;"),
+                                 QStringLiteral("b.c"), QStringLiteral("  void count_up(void) { count += 2; }"),
+                                 QStringLiteral("Find complete")}));
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 3 matches in 2 files"));
+    // A folder search leaves the options and the filter collapsed for the results.
+    EXPECT_TRUE(window->optionsSection()->isConcealed());
+    EXPECT_TRUE(window->resultsSection()->isConcealed());
+    ASSERT_EQ(windowServices.shown.size(), 1);
+    EXPECT_FALSE(windowServices.shown.first().second);
+    EXPECT_EQ(windowServices.pauses, 3); // once per file
+
+    // The second result's record: line 2, column 5, highlight at 0 (the indentation went).
+    const auto &diagnostics = window->buildLog()->diagnostics();
+    ASSERT_EQ(diagnostics.size(), 3u);
+    EXPECT_EQ(diagnostics[1].bookmark.line(), 2);
+    EXPECT_EQ(diagnostics[1].bookmark.column(), 5);
+    EXPECT_EQ(diagnostics[1].bookmark.level(), Bookmark::Find);
+
+    ASSERT_EQ(window->recentList()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->recentList()->topLevelItem(0)->text(0),
+              QStringLiteral("Find count, match case, folder and sub-folders, '") + tree.path() + QLatin1Char('\''));
+    // The same request again adds nothing; another folder does.
+    window->findAll(folderSearch(QStringLiteral("count"), FindParameters::MatchCase));
+    EXPECT_EQ(window->recentList()->topLevelItemCount(), 1);
+    FindParameters other = folderSearch(QStringLiteral("count"), FindParameters::MatchCase);
+    other.lookIn = tree.filePath(QStringLiteral("sub"));
+    window->findAll(other);
+    EXPECT_EQ(window->recentList()->topLevelItemCount(), 2);
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 1 match in 1 file"));
+    // The request is shown in the controls (and the options stored in the settings).
+    EXPECT_EQ(window->scopeBox()->currentIndex(), int(findinfiles::FolderTree));
+    EXPECT_EQ(window->folderField()->currentText(), other.lookIn);
+    EXPECT_TRUE(environment->findInFilesMatchCase->toBool());
+    EXPECT_EQ(window->fileMatchBox()->currentText(), QStringLiteral("C Files (*.c *.h)"));
+}
+
+TEST_F(FindWindowTest, RecentSearchRerunsItsRequest)
+{
+    window->findAll(folderSearch(QStringLiteral("COUNT"), FindParameters::MatchCase | FindParameters::WholeWord));
+    window->findAll(folderSearch(QStringLiteral("int")));
+    EXPECT_FALSE(window->wholeWordBox()->isChecked());
+    QTreeWidgetItem *first = window->recentList()->topLevelItem(1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->text(0).startsWith(QStringLiteral("Find COUNT, match case, whole word")));
+    emit window->recentList()->itemActivated(first, 0);
+    EXPECT_TRUE(window->wholeWordBox()->isChecked());
+    EXPECT_EQ(window->findField()->currentText(), QStringLiteral("COUNT"));
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- no matches"));
+    EXPECT_EQ(window->buildLog()->taskListView()->topLevelItemCount(), 0);
+}
+
+TEST_F(FindWindowTest, EmptyFolderSearchesSolutionDirAndNoEditorSearchesNothing)
+{
+    window->findField()->setCurrentText(QStringLiteral("count"));
+    window->scopeBox()->setCurrentIndex(findinfiles::SingleFolder);
+    window->findAll();
+    EXPECT_EQ(window->search().parameters().lookIn, QStringLiteral("$(SolutionDir)"));
+    EXPECT_TRUE(window->folderField()->currentText().isEmpty());
+    // The find text went into the history.
+    EXPECT_EQ(environment->findInFilesFindHistory->toStringList(false).value(0), QStringLiteral("count"));
+
+    const QString before = window->resultsTitle();
+    window->scopeBox()->setCurrentIndex(findinfiles::CurrentDocument);
+    window->findAll();
+    EXPECT_EQ(window->buildLog()->taskListView()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->resultsTitle(), before);
+}
+
+TEST_F(FindWindowTest, StopDuringAFolderSearch)
+{
+    for (int i = 0; i < 6; ++i)
+        writeFile(tree.filePath(QStringLiteral("many/f%1.c").arg(i)), "count\n");
+    int pauses = 0;
+    windowServices.onPause = [&] {
+        // A recent search or new request while running is ignored; Stop ends after this file.
+        EXPECT_EQ(window->findButton()->text(), QStringLiteral("Stop"));
+        window->findAll(folderSearch(QStringLiteral("other")));
+        if (++pauses == 2)
+            window->findButton()->click();
+    };
+    FindParameters p = folderSearch(QStringLiteral("count"));
+    p.lookIn = tree.filePath(QStringLiteral("many"));
+    window->findAll(p);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(window->resultsTitle(), QStringLiteral("Search complete -- 2 matches in 2 files"));
+    EXPECT_EQ(window->findButton()->text(), QStringLiteral("Find"));
+    EXPECT_EQ(window->recentList()->topLevelItemCount(), 1);
+}
+
+TEST_F(FindWindowTest, RefineFilter)
+{
+    writeFile(tree.filePath(QStringLiteral("d.c")), "int count_x; /* count x */\nint count;\n");
+    window->findAll(folderSearch(QStringLiteral("count")));
+    window->resultsSection()->reveal();
+    window->refineBox()->lineEdit()->setText(QStringLiteral("  COUNT   x "));
+    EXPECT_EQ(visibleRows(), (QStringList{QStringLiteral("d.c"), QStringLiteral("  int count_x; /* count x */"),
+                                          QStringLiteral("Find complete")}));
+    EXPECT_EQ(window->search().filteredOut(), 5);
+    EXPECT_TRUE(window->resultsTitle().endsWith(QStringLiteral(" -- 5 filtered out"))) << window->resultsTitle().toStdString();
+    EXPECT_EQ(window->refineBox()->lineEdit()->status(), QStringLiteral("1 submatches"));
+
+    window->refineBox()->lineEdit()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(window->refineBox()->lineEdit()->status(), QStringLiteral("No match"));
+    emit window->refineBox()->closeClicked();
+    EXPECT_TRUE(window->resultsSection()->isConcealed());
+    EXPECT_EQ(visibleRows().size(), 11);
+    EXPECT_TRUE(window->refineBox()->lineEdit()->status().isEmpty());
+    EXPECT_FALSE(window->resultsTitle().contains(QStringLiteral("filtered")));
+}
+
+TEST_F(FindWindowTest, ReplaceInFilesReportsInTheLog)
+{
+    FindParameters p = folderSearch(QStringLiteral("count"), FindParameters::MatchCase | FindParameters::WholeWord);
+    p.replaceText = QStringLiteral("total");
+    const FindInFilesSearch::ReplaceOutcome r = window->replaceInFiles(p);
+    EXPECT_EQ(r.replacements, 3);
+    EXPECT_EQ(r.files, 2);
+    EXPECT_EQ(readFile(tree.filePath(QStringLiteral("a.c"))), QByteArray("int total = 0;\n    total++;\nnothing\n"));
+    EXPECT_EQ(readFile(tree.filePath(QStringLiteral("sub/b.c"))), QByteArray("void count_up(void) { total += 2; }\nint x;\n"));
+    EXPECT_EQ(rowTexts(window->buildLog()->taskListView()).last(), QStringLiteral("Replace complete -- 3 replaced in 2 files"));
+}
+
+TEST_F(FindWindowTest, ReplaceAllRunsTheEditorsOwn)
+{
+    window->findField()->setCurrentText(QStringLiteral("old"));
+    window->replaceField()->setCurrentText(QStringLiteral("new"));
+    window->replaceButton()->click();
+    EXPECT_EQ(environment->findInFilesFindHistory->toStringList(false), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(environment->findInFilesReplaceHistory->toStringList(false), QStringList{QStringLiteral("new")});
+    EXPECT_TRUE(windowServices.focused.isEmpty());
+
+    RecordingEditor editor;
+    windowServices.editor = &editor;
+    window->replaceButton()->click();
+    EXPECT_EQ(editor.replaced, 1);
+    EXPECT_EQ(windowServices.focused, QList<QWidget *>{&editor});
+}
+
+} // namespace
