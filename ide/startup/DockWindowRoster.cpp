@@ -16,7 +16,10 @@
 #include "ide/explorer/gui/PropertiesWindow.h"
 #include "ide/forth/FSConsole.h"
 #include "ide/forth/ScriptWindow.h"
+#include "ide/history/BookmarksWindow.h"
 #include "ide/history/ErrorsWindow.h"
+#include "ide/history/FindWindow.h"
+#include "ide/history/RSSWindow.h"
 #include "ide/history/HistoryMenu.h"
 #include "ide/history/HistoryWindow.h"
 #include "ide/history/core/BookmarkPresenter.h"
@@ -295,9 +298,18 @@ OmbrelDockWindow *startPage(const RosterRow &row, RosterContext &c)
     return page;
 }
 
+// A window whose links go where every link of the IDE goes.
+void followLinks(OmbrelDockWindow *window, RosterContext &c)
+{
+    if (c.mainWindow && c.mainWindow->metaObject()->indexOfSlot("linkClicked(QString)") >= 0)
+        QObject::connect(window, SIGNAL(linkClicked(QString)), c.mainWindow, SLOT(linkClicked(QString)));
+}
+
 constexpr RosterRow kRoster[] = {
     {"MemoryUsageWindow", "M&emory Usage", getViewMemoryUsagePixmap, "MemoryUsageWindow", "$ide_memory_usage_window",
      nullptr, makeMemoryUsageWindow, nullptr},
+    {"RSSWindow", "Latest &News", getRSSPixmap, "LatestNewsWindow", "$ide_latest_news_window", nullptr,
+     global<RSSWindow, &latestNewsWindow, standardChars<RSSWindow>>, followLinks},
     {"HistoryWindow", "Recent Files", getFileOpenPixmap, "FileHistoryWindow", "$ide_history_window", nullptr, history,
      recentFiles},
     {"HistoryWindow", "Recent Projects", getFileOpenProjectPixmap, "ProjectHistoryWindow", "$ide_history_window",
@@ -315,6 +327,8 @@ constexpr RosterRow kRoster[] = {
      nullptr, global<PropertiesWindow, &propertiesWindow, properties>, nullptr},
     {"TerminalEmulatorWindow", "Ter&minal Emulator", getViewTerminalPixmap, "TerminalEmulatorWindow",
      "$ide_terminal_emulator_window", nullptr, standard<TerminalEmulatorWindow>, nullptr},
+    {"BookmarksWindow", "Boo&kmarks", getViewBookmarksPixmap, "BookmarksWindow", "$ide_bookmarks_window", "Bookmarks",
+     global<BookmarksWindow, &bookmarksWindow, standardChars<BookmarksWindow>>, nullptr},
     {"ErrorsWindow", "Error List", getSmallErrorIconPixmap, "ErrorsWindow", "$ide_errors_window", nullptr,
      global<ErrorsWindow, &errorsWindow, standardChars<ErrorsWindow>>, errors},
     {"ClipboardRingWindow", "Clipboard &Ring", getViewClipboardRingPixmap, "ClipboardRingWindow", "$ide_clipboard_ring",
@@ -323,6 +337,8 @@ constexpr RosterRow kRoster[] = {
      global<WindowsWindow, &windowsWindow, standard<WindowsWindow>>, nullptr},
     {"OutputWindow", "&Output", getViewOutputPixmap, "OutputWindow", "$ide_output_window", nullptr,
      global<OutputWindow, &outputWindow, standardChars<OutputWindow>>, nullptr},
+    {"FindWindow", "Find And Replace", getEditFindPixmap, "FindWindow", "$ide_find_window", nullptr,
+     global<FindWindow, &findWindow, standardChars<FindWindow>>, nullptr},
     {"ScriptWindow", "&Script Console", getViewJavaScriptConsolePixmap, "ScriptWindow", "$ide_script_console_window",
      nullptr, standard<ScriptWindow>, nullptr},
     {"SymbolsWindow", "S&ymbol Browser", getViewSymbolsPixmap, "SymbolBrowserWindow", "$ide_symbols_window", nullptr,

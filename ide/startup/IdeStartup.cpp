@@ -31,6 +31,8 @@
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpSystem.h"
 #include "ide/help/HelpView.h"
+#include "ide/history/FindWindow.h"
+#include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
@@ -223,6 +225,8 @@ void IdeStartup::createHistoryStores()
         auto *store = new HistoryManager(d.key ? QString::fromLatin1(d.key) : QString(), d.model, d.ageing, &m_app);
         store->setObjectName(QString::fromLatin1(d.name));
         m_roster.stores[d.name] = store;
+        if (QLatin1String(d.name) == QLatin1String("rssHistory"))
+            rssHistory = store;
     }
 }
 
@@ -277,6 +281,20 @@ void IdeStartup::build()
     m_roster.installationDir = QTx::rootDirectory();
     m_roster.status = [this](const QString &caption) { status(QStringLiteral("Creating %1...").arg(caption)); };
     startup::createDockWindows(m_roster);
+
+    // The find-in-files dialog searches in the find window.
+    static struct : FindInFilesService
+    {
+        void findAll(const FindParameters &parameters) override
+        {
+            if (!findWindow)
+                return;
+            if (ombrelWindow)
+                ombrelWindow->focusWindow(findWindow);
+            findWindow->findAll(parameters);
+        }
+    } findInFiles;
+    findInFilesService = &findInFiles;
 
     status(QStringLiteral("Creating HUDs..."));
     for (const QString &id : environment->hudList->toStringList(false))
@@ -333,6 +351,8 @@ void IdeStartup::build()
     peers.helpView = helpBrowser ? helpBrowser->helpView() : nullptr;
     peers.scriptSystem = scriptSystem;
     peers.buildLog = buildLog;
+    if (findWindow)
+        peers.findWindowLog = findWindow->buildLog();
     m_window->setPeers(peers);
 
     status(QStringLiteral("Loading GUI Configuration..."));
