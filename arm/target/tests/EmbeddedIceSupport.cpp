@@ -1,0 +1,227 @@
+#include "EmbeddedIceSupport.h"
+
+#include "foundation/HException.h"
+
+#include <cstring>
+#include <vector>
+
+AgentEmbeddedIceInterface::AgentEmbeddedIceInterface(ARMHardwareTargetInterface *owner, _armd_t *a)
+    : ARMDIDebugInterface(owner), agent(a)
+{
+}
+
+void AgentEmbeddedIceInterface::connect(unsigned long *code)
+{
+    agent->trst(agent);
+    agent->runTestIdle(agent);
+    if (code)
+        *code = idcode();
+    ARMDIDebugInterface::connect(code);
+}
+
+unsigned long AgentEmbeddedIceInterface::idcode()
+{
+    agent->shiftInIR(agent, 0xE);
+    return agent->shiftOutDR32(agent);
+}
+
+void AgentEmbeddedIceInterface::resetDebugInterface2()
+{
+    agent->trst(agent);
+    agent->runTestIdle(agent);
+    forgetWatchpoints();
+}
+
+void AgentEmbeddedIceInterface::commWriteWords(unsigned n, const unsigned long *words, unsigned, bool noSync)
+{
+    std::vector<u32> w(words, words + n);
+    const int done = noSync ? agent->commWriteWordsNoSync(agent, int(n), w.data())
+                            : agent->commWriteWords(agent, int(n), w.data());
+    if (done != int(n))
+        throw HException("debug channel write timed out");
+}
+
+void AgentEmbeddedIceInterface::commReadWords2(unsigned n, unsigned long *words, unsigned)
+{
+    std::vector<u32> w(n);
+    if (agent->commReadWords(agent, int(n), w.data()) != int(n))
+        throw HException("debug channel read timed out");
+    for (unsigned i = 0; i < n; ++i)
+        words[i] = w[i];
+}
+
+void AgentEmbeddedIceInterface::setDebugRegister(DebugRegisters reg, unsigned long value)
+{
+    if (recordWrites)
+        registerWrites << QStringLiteral("%1 %2").arg(unsigned(reg)).arg(value, 0, 16);
+    agent->setICEBreakerRegister(agent, int(reg), u32(value));
+}
+
+unsigned long AgentEmbeddedIceInterface::getDebugRegister(DebugRegisters reg)
+{
+    return agent->getICEBreakerRegister(agent, int(reg));
+}
+
+void AgentEmbeddedIceInterface::enterDebugState2(DebugStateHint hint)
+{
+    u32 regs[ARMD_REGISTER_ARRAY_WORDS] = {};
+    if (!agent->enterDebugState(agent, regs, armd_debug_state_hint_t(hint)))
+        throw HException("cannot enter debug state");
+    ARMRegisters *file = target->registers2();
+    if (hint == HintFindOut) {
+        for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
+            file->setRegister(ARMRegisters::Register(i), regs[i]);
+        return;
+    }
+    // Only the current mode's registers came back.
+    file->setRegister(ARMRegisters::cpsr, regs[ARMD_REG_CPSR]);
+    for (unsigned i = 0; i <= 15; ++i)
+        file->setCurrentModeRegister(ARMRegisters::CurrentModeRegister(i), regs[i]);
+}
+
+void AgentEmbeddedIceInterface::exitDebugState2(DebugStateHint hint)
+{
+    u32 regs[ARMD_REGISTER_ARRAY_WORDS] = {};
+    ARMRegisters *file = target->registers2();
+    for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
+        regs[i] = file->getRegister(ARMRegisters::Register(i));
+    if (hint != HintFindOut)
+        for (unsigned i = 0; i <= 15; ++i)
+            regs[i] = file->getCurrentModeRegister(ARMRegisters::CurrentModeRegister(i));
+    if (!agent->exitDebugState(agent, regs, armd_debug_state_hint_t(hint)))
+        throw HException("cannot leave debug state");
+}
+
+void AgentEmbeddedIceInterface::pokeBytesDirect(unsigned address, unsigned n, const unsigned char *data)
+{
+    agent->pokeBytes(agent, address, int(n), data);
+}
+
+void AgentEmbeddedIceInterface::peekBytesDirect(unsigned address, unsigned n, unsigned char *data)
+{
+    agent->peekBytes(agent, address, int(n), data);
+}
+
+void AgentEmbeddedIceInterface::downloadBytesDirect(unsigned address, unsigned n, const unsigned char *data)
+{
+    if ((address | n) & 3) {
+        pokeBytesDirect(address, n, data);
+        return;
+    }
+    agent->wordAlignedPokeBytes(agent, address, int(n), data, 0);
+}
+
+void AgentEmbeddedIceInterface::uploadBytesDirect(unsigned address, unsigned n, unsigned char *data)
+{
+    if ((address | n) & 3) {
+        peekBytesDirect(address, n, data);
+        return;
+    }
+    agent->wordAlignedPeekBytes(agent, address, int(n), data, 0);
+}
+
+void AgentEmbeddedIceInterface::pokeMultUint16Direct(unsigned address, unsigned n, const unsigned short *values)
+{
+    std::vector<u16> v(values, values + n);
+    agent->pokeHalfWords(agent, address, int(n), v.data());
+}
+
+void AgentEmbeddedIceInterface::peekMultUint16Direct(unsigned address, unsigned n, unsigned short *values)
+{
+    std::vector<u16> v(n);
+    agent->peekHalfWords(agent, address, int(n), v.data());
+    std::copy(v.begin(), v.end(), values);
+}
+
+void AgentEmbeddedIceInterface::pokeMultUint32Direct(unsigned address, unsigned n, const unsigned int *values)
+{
+    std::vector<u32> v(values, values + n);
+    agent->pokeWords(agent, address, int(n), v.data());
+}
+
+void AgentEmbeddedIceInterface::peekMultUint32Direct(unsigned address, unsigned n, unsigned int *values)
+{
+    std::vector<u32> v(n);
+    agent->peekWords(agent, address, int(n), v.data());
+    std::copy(v.begin(), v.end(), values);
+}
+
+EmbeddedIceRig::EmbeddedIceRig(EmbeddedIceTarget::Kind kind, bool coreOnChain)
+    : core(kind, &ram), chain(coreOnChain ? std::vector<TapDevice *>{&core} : std::vector<TapDevice *>{&bypass}),
+      probe(&chain)
+{
+    std::memset(&agent, 0, sizeof agent);
+    probe.install(&agent);
+    _armd_params_t p{};
+    p.flags = kind == EmbeddedIceTarget::ARM9 ? u32(ARMD_FLAG_ARM9) : 0u;
+    agent.setParams(&agent, &p);
+    core.m_instructionsPerClock = 4;
+    // The core sits in a loop at 0 until the debugger halts it.
+    const u32 loop = 0xEAFFFFFE;
+    ram.load(0, &loop, 4);
+    core.registers().setRegister(ARMRegisters::cpsr, 0xD3);
+    core.registers().setRegister(ARMRegisters::r15, 0);
+    core.resume();
+}
+
+EmbeddedIceProbeTarget::EmbeddedIceProbeTarget(TargetInterfaceHelperFunctions *host, EmbeddedIceRig *r)
+    : ARMHardwareTargetInterface("", "", "Emulated EmbeddedICE", host), rig(r)
+{
+}
+
+EmbeddedIceProbeTarget::~EmbeddedIceProbeTarget()
+{
+    if (isConnected())
+        disconnect();
+}
+
+ARMDebugInterface *EmbeddedIceProbeTarget::createDebugInterface(const QString &, DebugInterfaceType,
+                                                                ARM::ARMCoreType)
+{
+    return new AgentEmbeddedIceInterface(this, &rig->agent);
+}
+
+EmbeddedIceSession::EmbeddedIceSession(EmbeddedIceTarget::Kind kind, const char *debugInterfaceType,
+                                       bool coreOnChain)
+    : rig(kind, coreOnChain), target(std::make_unique<EmbeddedIceProbeTarget>(&host, &rig))
+{
+    project.set("arm_architecture", QStringLiteral("v4T"));
+    project.set("arm_core_type", kind == EmbeddedIceTarget::ARM9 ? QStringLiteral("ARM9TDMI") : QStringLiteral("ARM7TDMI"));
+    project.set("arm_target_debug_interface_type", QLatin1String(debugInterfaceType));
+    project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
+    project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
+}
+
+EmbeddedIceSession::~EmbeddedIceSession()
+{
+    if (target && target->isConnected())
+        target->disconnect();
+}
+
+void EmbeddedIceSession::connect()
+{
+    target->syncSettingsWithProject(project.project(), "Debug");
+    target->connect(QString(), true);
+    target->stop();
+}
+
+void EmbeddedIceSession::download(const QByteArray &image)
+{
+    target->downloadBytes(0, unsigned(image.size()), reinterpret_cast<const unsigned char *>(image.constData()));
+    ARMRegisters &r = registers();
+    for (unsigned i = 0; i <= 12; ++i)
+        r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(i), 0);
+    r.setRegister(ARMRegisters::cpsr, 0xD3);
+    r.setPC(0);
+}
+
+bool EmbeddedIceSession::waitForStop(int maxPolls)
+{
+    for (int i = 0; i < maxPolls; ++i) {
+        bool stopped = false, commDataReady = false;
+        target->poll(stopped, commDataReady);
+        if (stopped)
+            return true;
+    }
+    return false;
+}

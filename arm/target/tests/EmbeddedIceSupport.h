@@ -1,0 +1,126 @@
+// A hardware target on the emulated ARM7TDMI/ARM9TDMI: the EmbeddedICE debug interface with
+// the debug agent's EmbeddedICE entries as its transport, driving the emulated core at pin level
+// through the bit-bang test driver, and a probe target that makes it. The project gives the
+// target its architecture, core, debug interface type and breakpoint modes.
+#pragma once
+
+#include "ARMTargetTestSupport.h"
+
+#include "arm/target/ARMChannelMemoryInterface.h"
+#include "arm/target/ARMDIDebugInterface.h"
+#include "arm/target/ARMHardwareTargetInterface.h"
+#include "tests/emulated/BitBangProbe.h"
+#include "tests/emulated/EmbeddedIceTarget.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// The transport: every pure operation of the EmbeddedICE layer as one or a few agent calls.
+class AgentEmbeddedIceInterface final : public ARMDIDebugInterface
+{
+public:
+    AgentEmbeddedIceInterface(ARMHardwareTargetInterface *target, _armd_t *agent);
+
+    void connect(unsigned long *idcode) override;
+    void disconnect() override {}
+    unsigned long idcode() override;
+    void setNSRST(bool level) override { agent->setNSRST(agent, level ? 1 : 0); }
+    void runTestIdle() override { agent->runTestIdle(agent); }
+    void resetDebugInterface2() override;
+    void commWriteWords(unsigned n, const unsigned long *words, unsigned timeoutMs, bool noSync) override;
+    bool commReadReady() override { return agent->commReadReady(agent) != 0; }
+
+    void setDebugRegister(DebugRegisters reg, unsigned long value) override;
+    unsigned long getDebugRegister(DebugRegisters reg) override;
+    void trst() override { agent->trst(agent); }
+    void shiftIR(unsigned instruction) override { agent->shiftInIR(agent, u8(instruction)); }
+    void setScanChain(unsigned chain) override { agent->scan(agent, u8(chain)); }
+    void enterDebugState2(DebugStateHint hint) override;
+    void exitDebugState2(DebugStateHint hint) override;
+    void pokeBytesDirect(unsigned address, unsigned n, const unsigned char *data) override;
+    void peekBytesDirect(unsigned address, unsigned n, unsigned char *data) override;
+    void downloadBytesDirect(unsigned address, unsigned n, const unsigned char *data) override;
+    void uploadBytesDirect(unsigned address, unsigned n, unsigned char *data) override;
+    void pokeMultUint16Direct(unsigned address, unsigned n, const unsigned short *values) override;
+    void peekMultUint16Direct(unsigned address, unsigned n, unsigned short *values) override;
+    void pokeMultUint32Direct(unsigned address, unsigned n, const unsigned int *values) override;
+    void peekMultUint32Direct(unsigned address, unsigned n, unsigned int *values) override;
+    bool peekCP15(unsigned, unsigned, unsigned, unsigned, unsigned long *) override { return false; }
+    bool pokeCP15(unsigned, unsigned, unsigned, unsigned, unsigned long) override { return false; }
+    void commReadWords2(unsigned n, unsigned long *words, unsigned timeoutMs) override;
+
+    // Every EmbeddedICE register write, as "register value" (hex), for the tests that count them.
+    QStringList registerWrites;
+    bool recordWrites = false;
+
+private:
+    _armd_t *agent;
+};
+
+// The emulated board: 1 MiB of RAM at 0 behind the core, the TAP chain and the probe.
+struct EmbeddedIceRig
+{
+    // coreOnChain false: the chain holds only a bypass device.
+    explicit EmbeddedIceRig(EmbeddedIceTarget::Kind kind = EmbeddedIceTarget::ARM7, bool coreOnChain = true);
+    ARMSimulatorRAM ram;
+    EmbeddedIceTarget core;
+    BypassDevice bypass{4};
+    JtagChain chain;
+    BitBangProbe probe;
+    _armd_t agent;
+};
+
+// A probe family whose debug interface is AgentEmbeddedIceInterface on the rig.
+class EmbeddedIceProbeTarget : public ARMHardwareTargetInterface
+{
+public:
+    EmbeddedIceProbeTarget(TargetInterfaceHelperFunctions *host, EmbeddedIceRig *rig);
+    ~EmbeddedIceProbeTarget() override;
+
+    ARMDebugInterface *createDebugInterface(const QString &, DebugInterfaceType, ARM::ARMCoreType) override;
+    QString targetInterfaceImplementation() override { return QStringLiteral("emulated EmbeddedICE"); }
+    AgentEmbeddedIceInterface *ice() const { return static_cast<AgentEmbeddedIceInterface *>(debugInterface); }
+    // The loader memory the flash-breakpoint tests give the target.
+    void setLoader(ARMChannelMemoryInterface *memory, LoadFileInterface *file)
+    {
+        m_loaderMemory = memory;
+        m_loaderFile = file;
+    }
+
+    void selectDevice(unsigned, unsigned, unsigned, unsigned) override {}
+    void packScanChain(unsigned, unsigned, unsigned) override {}
+    unsigned unpackScanChain(unsigned, unsigned) override { return 0; }
+    void fillScanChain(bool, unsigned, unsigned) override {}
+    void scanIR(unsigned, unsigned) override {}
+    void scanDR(unsigned, unsigned) override {}
+    void setTMS(unsigned) override {}
+    void setTDI(unsigned) override {}
+    unsigned getTDO() override { return 0; }
+    void cycleTCK() override {}
+    using TargetJTAGInterface::cycleTCK;
+
+    EmbeddedIceRig *rig;
+};
+
+// A configured, connected and halted hardware target on a fresh rig.
+struct EmbeddedIceSession
+{
+    // The project's core (ARM7TDMI or ARM9TDMI) and debug interface type.
+    explicit EmbeddedIceSession(EmbeddedIceTarget::Kind kind = EmbeddedIceTarget::ARM7,
+                                const char *debugInterfaceType = "ARM7TDI", bool coreOnChain = true);
+    ~EmbeddedIceSession();
+    // syncSettingsWithProject, connect, then halt the core and read its registers.
+    void connect();
+    // Writes the image at 0 through the target and starts the core's registers as after reset.
+    void download(const QByteArray &image);
+    // Polls until the core stops; false when it did not within maxPolls polls.
+    bool waitForStop(int maxPolls = 200000);
+
+    ARMRegisters &registers() { return *target->registers2(); }
+
+    EmbeddedIceRig rig;
+    ARMProject project;
+    RecordingHost host;
+    std::unique_ptr<EmbeddedIceProbeTarget> target;
+};
