@@ -209,8 +209,8 @@ void EmbeddedIceSession::download(const QByteArray &image)
 {
     target->downloadBytes(0, unsigned(image.size()), reinterpret_cast<const unsigned char *>(image.constData()));
     ARMRegisters &r = registers();
-    for (unsigned i = 0; i <= 12; ++i)
-        r.setCurrentModeRegister(ARMRegisters::CurrentModeRegister(i), 0);
+    for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
+        r.setRegister(ARMRegisters::Register(i), 0);
     r.setRegister(ARMRegisters::cpsr, 0xD3);
     r.setPC(0);
 }

@@ -112,7 +112,7 @@ struct EmbeddedIceSession
     ~EmbeddedIceSession();
     // syncSettingsWithProject, connect, then halt the core and read its registers.
     void connect();
-    // Writes the image at 0 through the target and starts the core's registers as after reset.
+    // Writes the image at 0 through the target; every register 0, Supervisor mode, PC 0.
     void download(const QByteArray &image);
     // Polls until the core stops; false when it did not within maxPolls polls.
     bool waitForStop(int maxPolls = 200000);
