@@ -225,3 +225,74 @@ bool EmbeddedIceSession::waitForStop(int maxPolls)
     }
     return false;
 }
+
+FlashLoaderStub::FlashLoaderStub(ARMTargetInterface *owner, EmbeddedIceRig *r, unsigned b, unsigned s, unsigned sector)
+    : ARMChannelMemoryInterface(owner, 2000, 20000), rig(r), base(b), size(s), sectorSize(sector)
+{
+}
+
+void FlashLoaderStub::getEraseInfo(unsigned address, unsigned, unsigned &start, unsigned &length)
+{
+    start = address - (address - base) % sectorSize;
+    length = sectorSize - shortSectorBy;
+}
+
+bool FlashLoaderStub::communicationBuffer(unsigned &address, unsigned &bytes) const
+{
+    address = bufferAddress;
+    bytes = bufferSize;
+    return true;
+}
+
+void FlashLoaderStub::setCommunicationBufferSize(unsigned bytes)
+{
+    bufferSize = bytes;
+    events << QStringLiteral("buffer %1").arg(bytes, 0, 16);
+}
+
+void FlashLoaderStub::startServer(unsigned long, int, unsigned long, bool)
+{
+    ARMChannelMemoryInterface::startServer(0, 0, 0, false);
+    events << "start";
+}
+
+void FlashLoaderStub::eraseBytes2(unsigned address, unsigned, unsigned *erasedStart, unsigned *erasedLength)
+{
+    const unsigned start = address - (address - base) % sectorSize;
+    events << QStringLiteral("erase %1 %2").arg(start, 0, 16).arg(sectorSize, 0, 16);
+    for (unsigned i = 0; i < sectorSize; ++i)
+        rig->ram.write(start + i, 0xFF, 1);
+    if (erasedStart)
+        *erasedStart = start;
+    if (erasedLength)
+        *erasedLength = sectorSize;
+}
+
+void FlashLoaderStub::pokeBytes2(unsigned address, unsigned length, const unsigned char *data)
+{
+    events << QStringLiteral("program %1 %2").arg(address, 0, 16).arg(length, 0, 16);
+    if (++programs == failAtProgram)
+        throw HException("program failed");
+    for (unsigned i = 0; i < length; ++i)
+        rig->ram.write(address + i, data[i], 1);
+}
+
+void FlashLoaderStub::peekBytes2(unsigned address, unsigned length, unsigned char *data)
+{
+    for (unsigned i = 0; i < length; ++i)
+        data[i] = static_cast<unsigned char>(rig->ram.read(address + i, 1));
+}
+
+void TestLoadFile::addSection(unsigned address, const QByteArray &bytes)
+{
+    parts.emplace_back(address, bytes);
+    invalidateLoadFileSections();
+}
+
+bool TestLoadFile::createLoadFileSections()
+{
+    for (const auto &[address, bytes] : parts)
+        m_sections.add(new StandardLoadFileSection("test", address, unsigned(bytes.size()),
+                                                   reinterpret_cast<const uint8_t *>(bytes.constData())));
+    return true;
+}

@@ -12,6 +12,9 @@
 #include "tests/emulated/BitBangProbe.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
 
+#include "expr/loadfile/AddressRanges.h"
+#include "expr/loadfile/LoadFile.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -87,6 +90,9 @@ public:
         m_loaderMemory = memory;
         m_loaderFile = file;
     }
+    // The memory map the tests give (null: the project's).
+    AddressRanges *addressRanges() override { return ranges ? ranges : ARMHardwareTargetInterface::addressRanges(); }
+    AddressRanges *ranges = nullptr;
 
     void selectDevice(unsigned, unsigned, unsigned, unsigned) override {}
     void packScanChain(unsigned, unsigned, unsigned) override {}
@@ -101,6 +107,52 @@ public:
     using TargetJTAGInterface::cycleTCK;
 
     EmbeddedIceRig *rig;
+};
+
+// A flash loader over the rig's RAM: the flash is the range [base, base + size) in sectors of
+// sectorSize bytes (read-only in the memory map the tests give); erases and programs happen in
+// the rig's RAM and are recorded in events ("start", "erase 80000 1000", "program 80000 1000",
+// "terminate"). failAtProgram n: the n-th program (from 1) throws HException "program failed".
+class FlashLoaderStub final : public ARMChannelMemoryInterface
+{
+public:
+    FlashLoaderStub(ARMTargetInterface *target, EmbeddedIceRig *rig, unsigned base, unsigned size,
+                    unsigned sectorSize);
+
+    bool providesEraseInfo() const override { return eraseInfo; }
+    void getEraseInfo(unsigned address, unsigned size, unsigned &start, unsigned &length) override;
+    bool communicationBuffer(unsigned &address, unsigned &size) const override;
+    void setCommunicationBufferSize(unsigned size) override;
+    void startServer(unsigned long entry, int hasParameter, unsigned long parameter, bool flag) override;
+    void terminateServer() override { events << "terminate"; }
+    void eraseBytes2(unsigned address, unsigned length, unsigned *erasedStart, unsigned *erasedLength) override;
+    void pokeBytes2(unsigned address, unsigned length, const unsigned char *data) override;
+    void peekBytes2(unsigned address, unsigned length, unsigned char *data) override;
+    void memsetBytes2(unsigned, unsigned, unsigned char) override {}
+    bool verifyBytes2(unsigned, unsigned, const unsigned char *) override { return true; }
+
+    EmbeddedIceRig *rig;
+    unsigned base, size, sectorSize;
+    bool eraseInfo = true;
+    // Sectors reported by getEraseInfo are this much shorter than they are (0: exact).
+    unsigned shortSectorBy = 0;
+    unsigned bufferAddress = 0x70000, bufferSize = 0x2000;
+    int failAtProgram = 0;
+    int programs = 0;
+    QStringList events;
+};
+
+// A load file over sections the test gives (address and bytes), for loader programs and images.
+class TestLoadFile final : public StandardLoadFile
+{
+public:
+    void addSection(unsigned address, const QByteArray &bytes);
+    bool hasLoadAddress() const override { return true; }
+    void setLoadAddress(uint32_t) override {}
+    bool createLoadFileSections() override;
+
+private:
+    std::vector<std::pair<unsigned, QByteArray>> parts;
 };
 
 // A configured, connected and halted hardware target on a fresh rig.
