@@ -203,18 +203,20 @@ TEST(EmbeddedIceRules, ARM9ReportsACaughtVectorAsItsStopReason)
         {0x18, 0x80, ARMDebugInterface::StoppedOther, 0},
         {0x20, 0xFF, ARMDebugInterface::StoppedOther, 0},
     };
-    EmbeddedIceSession session(EmbeddedIceTarget::ARM9, "ARM9TDI");
-    session.connect();
-    ARMDIDebugInterface &di = ice(session);
-    EXPECT_TRUE(di.hasVectorCatch());
-    for (const Case &c : cases) {
-        di.setVectorCatch(c.catchMask);
-        EXPECT_EQ(session.rig.core.iceRegister(2), c.catchMask);
-        session.registers().setPC(c.pc);
-        EXPECT_EQ(di.getStoppedReason(), c.reason) << std::hex << c.pc;
-        EXPECT_EQ(di.getVectorCaught(), c.caught);
+    {
+        EmbeddedIceSession session(EmbeddedIceTarget::ARM9, "ARM9TDI");
+        session.connect();
+        ARMDIDebugInterface &di = ice(session);
+        EXPECT_TRUE(di.hasVectorCatch());
+        for (const Case &c : cases) {
+            di.setVectorCatch(c.catchMask);
+            EXPECT_EQ(session.rig.core.iceRegister(2), c.catchMask);
+            session.registers().setPC(c.pc);
+            EXPECT_EQ(di.getStoppedReason(), c.reason) << std::hex << c.pc;
+            EXPECT_EQ(di.getVectorCaught(), c.caught);
+        }
     }
-    // ARM7 has no vector catch register.
+    // ARM7 has no vector catch register (one project world at a time).
     EmbeddedIceSession arm7;
     arm7.connect();
     EXPECT_FALSE(ice(arm7).hasVectorCatch());

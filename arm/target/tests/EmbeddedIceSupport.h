@@ -155,7 +155,8 @@ private:
     std::vector<std::pair<unsigned, QByteArray>> parts;
 };
 
-// A configured, connected and halted hardware target on a fresh rig.
+// A configured, connected and halted hardware target on a fresh rig. Its project world is the
+// program's one: one session (or simulator session) at a time.
 struct EmbeddedIceSession
 {
     // The project's core (ARM7TDMI or ARM9TDMI) and debug interface type.
