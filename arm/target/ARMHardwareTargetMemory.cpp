@@ -33,7 +33,9 @@ void ARMHardwareTargetInterface::overlayBreakpoints(unsigned address, unsigned c
     const bool big = endian() == Endian::Big;
     for (ARMBreakpoint *b : breakpoints.breakpoints()) {
         auto *software = dynamic_cast<ARMSoftwareBreakpoint *>(b);
-        if (!software)
+        // One that was never inserted (or was taken out) has no saved instruction to show:
+        // the memory holds the program's own.
+        if (!software || !software->isPatched())
             continue;
         const unsigned at = software->m_address;
         const unsigned size = software->instructionSize();

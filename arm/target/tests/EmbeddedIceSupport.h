@@ -17,6 +17,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The transport: every pure operation of the EmbeddedICE layer as one or a few agent calls.
@@ -52,6 +53,14 @@ public:
     bool peekCP15(unsigned, unsigned, unsigned, unsigned, unsigned long *) override { return false; }
     bool pokeCP15(unsigned, unsigned, unsigned, unsigned, unsigned long) override { return false; }
     void commReadWords2(unsigned n, unsigned long *words, unsigned timeoutMs) override;
+
+    // The interface's own instruction execution: none unless a test answers it.
+    bool executeInstruction(unsigned long instruction, int inputs, int outputs, unsigned long *r0,
+                            unsigned long *r1) override
+    {
+        return onExecuteInstruction && onExecuteInstruction(instruction, inputs, outputs, r0, r1);
+    }
+    std::function<bool(unsigned long, int, int, unsigned long *, unsigned long *)> onExecuteInstruction;
 
     // Every EmbeddedICE register write, as "register value" (hex), for the tests that count them.
     QStringList registerWrites;
