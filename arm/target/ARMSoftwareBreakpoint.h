@@ -54,7 +54,9 @@ public:
     void clear() override { unpatch(); }
     // Nothing: a software breakpoint is inserted by patch.
     void set() override {}
-    bool requireSingleStep(unsigned address) override { return patched && address == m_address; }
+    // Also before it is first inserted: a go from its address runs the instruction there
+    // instead of stopping on it again at once.
+    bool requireSingleStep(unsigned address) override { return address == m_address; }
 
     virtual unsigned armBreakpointInstruction() const = 0;
     virtual unsigned thumbBreakpointInstruction() const = 0;

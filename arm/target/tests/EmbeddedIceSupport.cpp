@@ -73,10 +73,11 @@ void AgentEmbeddedIceInterface::enterDebugState2(DebugStateHint hint)
             file->setRegister(ARMRegisters::Register(i), regs[i]);
         return;
     }
-    // Only the current mode's registers came back.
+    // With the state known the agent reads r0-r7, the PC and the CPSR only.
     file->setRegister(ARMRegisters::cpsr, regs[ARMD_REG_CPSR]);
-    for (unsigned i = 0; i <= 15; ++i)
+    for (unsigned i = 0; i <= 7; ++i)
         file->setCurrentModeRegister(ARMRegisters::CurrentModeRegister(i), regs[i]);
+    file->setPC(regs[ARMD_REG_PC]);
 }
 
 void AgentEmbeddedIceInterface::exitDebugState2(DebugStateHint hint)
