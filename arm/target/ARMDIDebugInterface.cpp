@@ -66,6 +66,12 @@ void ARMDIDebugInterface::forgetWatchpoints()
     }
 }
 
+void ARMDIDebugInterface::resetDebugInterface2()
+{
+    trst();
+    forgetWatchpoints();
+}
+
 void ARMDIDebugInterface::setControlBit(unsigned bit, bool on)
 {
     const unsigned long control = getDebugRegister(DebugControl);
@@ -94,7 +100,7 @@ void ARMDIDebugInterface::connect(unsigned long *idcode)
 void ARMDIDebugInterface::reset()
 {
     handlerMode = 0;
-    stoppedState = false;
+    setStoppedState(false);
     resetDebugInterface();
     forgetWatchpoints();
     if (getDebugRegister(DebugStatus) & 1)
@@ -374,14 +380,14 @@ void ARMDIDebugInterface::enterDebugState(bool viaHandler)
         for (unsigned i = 0; i < kHandlerRegisterWords; ++i)
             file->setRegister(ARMRegisters::Register(i), block[i]);
         handlerStopCause = int(file->getRegister(ARMRegisters::Register(28)));
-        stoppedState = true;
+        setStoppedState(true);
         return;
     }
     handlerStopCause = 0;
     enterDebugState2(HintFindOut);
     if (interruptsEnabled)
         setControlBit(ControlINTDIS, true);
-    stoppedState = true;
+    setStoppedState(true);
     if (handlerMode == 1) {
         pendingCommWordUsable = false;
         startDebugHandler();
@@ -411,7 +417,7 @@ void ARMDIDebugInterface::exitDebugState()
         if (interruptsEnabled)
             setControlBit(ControlINTDIS, false);
         exitDebugState2(HintFindOut);
-        stoppedState = false;
+        setStoppedState(false);
         return;
     }
     requireMonitorAddresses();
@@ -427,7 +433,7 @@ void ARMDIDebugInterface::exitDebugState()
         setControlBit(ControlINTDIS, false);
     handlerCommand(8, nullptr, 0);
     runTestIdle();
-    stoppedState = false;
+    setStoppedState(false);
 }
 
 void ARMDIDebugInterface::go()
@@ -542,7 +548,7 @@ bool ARMDIDebugInterface::goBreakAt(unsigned address, unsigned timeoutMs)
     setBreakpoint2(0, Regs{address & ~1u, 0, 0, 0xFFFFFFFF, 0x100, (address & 1) ? 0xF5u : 0xF7u}, true);
     const DebugStateHint hint = (target->registers2()->getRegister(ARMRegisters::cpsr) & 0x20) ? HintThumb : HintARM;
     exitDebugState2(hint);
-    stoppedState = false;
+    setStoppedState(false);
     QElapsedTimer timer;
     timer.start();
     bool stopped = false;
@@ -562,7 +568,7 @@ bool ARMDIDebugInterface::goBreakAt(unsigned address, unsigned timeoutMs)
             target->progressing();
     }
     enterDebugState2(hint);
-    stoppedState = true;
+    setStoppedState(true);
     requestedWatchpoints[0] = saved;
     return stopped;
 }

@@ -98,6 +98,8 @@ public:
     bool hasDebugMode() const override { return handlerMode != 2; }
     void clear() override;
     void startupComplete() override;
+    // The TAP's reset; both units' hardware copies unknown and their requests cleared.
+    void resetDebugInterface2() override;
 
     // ---- what this layer adds ----------------------------------------------------------------
     virtual void setDebugRegister(DebugRegisters reg, unsigned long value) = 0;

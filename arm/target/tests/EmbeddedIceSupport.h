@@ -7,7 +7,7 @@
 #include "ARMTargetTestSupport.h"
 
 #include "arm/target/ARMChannelMemoryInterface.h"
-#include "arm/target/ARMDIDebugInterface.h"
+#include "arm/target/BrevaneARMDIDebugInterface.h"
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "tests/emulated/BitBangProbe.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
@@ -20,41 +20,22 @@
 #include <functional>
 #include <memory>
 
-// The transport: every pure operation of the EmbeddedICE layer as one or a few agent calls.
-class AgentEmbeddedIceInterface final : public ARMDIDebugInterface
+// The agent transport of the product over the emulated core, recording every EmbeddedICE
+// register write and answering the interface's own instruction execution when a test says so.
+class AgentEmbeddedIceInterface final : public BrevaneARMDIDebugInterface
 {
 public:
-    AgentEmbeddedIceInterface(ARMHardwareTargetInterface *target, _armd_t *agent);
+    AgentEmbeddedIceInterface(ARMHardwareTargetInterface *target, _armd_t *agent)
+        : BrevaneARMDIDebugInterface(target, *agent)
+    {
+    }
 
-    void connect(unsigned long *idcode) override;
-    void disconnect() override {}
-    unsigned long idcode() override;
-    void setNSRST(bool level) override { agent->setNSRST(agent, level ? 1 : 0); }
-    void runTestIdle() override { agent->runTestIdle(agent); }
-    void resetDebugInterface2() override;
-    void commWriteWords(unsigned n, const unsigned long *words, unsigned timeoutMs, bool noSync) override;
-    bool commReadReady() override { return agent->commReadReady(agent) != 0; }
-
-    void setDebugRegister(DebugRegisters reg, unsigned long value) override;
-    unsigned long getDebugRegister(DebugRegisters reg) override;
-    void trst() override { agent->trst(agent); }
-    void shiftIR(unsigned instruction) override { agent->shiftInIR(agent, u8(instruction)); }
-    void setScanChain(unsigned chain) override { agent->scan(agent, u8(chain)); }
-    void enterDebugState2(DebugStateHint hint) override;
-    void exitDebugState2(DebugStateHint hint) override;
-    void pokeBytesDirect(unsigned address, unsigned n, const unsigned char *data) override;
-    void peekBytesDirect(unsigned address, unsigned n, unsigned char *data) override;
-    void downloadBytesDirect(unsigned address, unsigned n, const unsigned char *data) override;
-    void uploadBytesDirect(unsigned address, unsigned n, unsigned char *data) override;
-    void pokeMultUint16Direct(unsigned address, unsigned n, const unsigned short *values) override;
-    void peekMultUint16Direct(unsigned address, unsigned n, unsigned short *values) override;
-    void pokeMultUint32Direct(unsigned address, unsigned n, const unsigned int *values) override;
-    void peekMultUint32Direct(unsigned address, unsigned n, unsigned int *values) override;
-    bool peekCP15(unsigned, unsigned, unsigned, unsigned, unsigned long *) override { return false; }
-    bool pokeCP15(unsigned, unsigned, unsigned, unsigned, unsigned long) override { return false; }
-    void commReadWords2(unsigned n, unsigned long *words, unsigned timeoutMs) override;
-
-    // The interface's own instruction execution: none unless a test answers it.
+    void setDebugRegister(DebugRegisters reg, unsigned long value) override
+    {
+        if (recordWrites)
+            registerWrites << QStringLiteral("%1 %2").arg(unsigned(reg)).arg(value, 0, 16);
+        BrevaneARMDIDebugInterface::setDebugRegister(reg, value);
+    }
     bool executeInstruction(unsigned long instruction, int inputs, int outputs, unsigned long *r0,
                             unsigned long *r1) override
     {
@@ -65,9 +46,6 @@ public:
     // Every EmbeddedICE register write, as "register value" (hex), for the tests that count them.
     QStringList registerWrites;
     bool recordWrites = false;
-
-private:
-    _armd_t *agent;
 };
 
 // The emulated board: 1 MiB of RAM at 0 behind the core, the TAP chain and the probe.
