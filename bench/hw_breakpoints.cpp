@@ -40,7 +40,8 @@ void flashBreakpointCycles(benchmark::State &state)
     for (unsigned s = 0; s < 4; ++s)
         t.addBreakpoint(kFlash + s * kSector + 0x40, 1, 0, 0xFFFFFFFF, 0, 0x24, false);
     ARMBreakpoint *moving = nullptr;
-    unsigned gos = 0, changedSectors = 0, sector = 8;
+    // The first go inserts the four as well.
+    unsigned gos = 0, changedSectors = 4, sector = 8;
     const int startsBefore = int(loader->events.count("start"));
     const int programsBefore = loader->programs;
     for (auto _ : state) {
