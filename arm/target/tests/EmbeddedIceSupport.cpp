@@ -24,8 +24,9 @@ EmbeddedIceRig::EmbeddedIceRig(EmbeddedIceTarget::Kind kind, bool coreOnChain)
 }
 
 EmbeddedIceProbeTarget::EmbeddedIceProbeTarget(TargetInterfaceHelperFunctions *host, EmbeddedIceRig *r)
-    : ARMHardwareTargetInterface("", "", "Emulated EmbeddedICE", host), rig(r)
+    : BrevaneARMTargetInterface("Emulated EmbeddedICE", host), rig(r)
 {
+    rig->probe.install(&agent);
 }
 
 EmbeddedIceProbeTarget::~EmbeddedIceProbeTarget()

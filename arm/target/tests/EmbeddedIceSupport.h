@@ -8,7 +8,7 @@
 
 #include "arm/target/ARMChannelMemoryInterface.h"
 #include "arm/target/BrevaneARMDIDebugInterface.h"
-#include "arm/target/ARMHardwareTargetInterface.h"
+#include "arm/target/BrevaneARMTargetInterface.h"
 #include "tests/emulated/BitBangProbe.h"
 #include "tests/emulated/EmbeddedIceTarget.h"
 
@@ -61,15 +61,16 @@ struct EmbeddedIceRig
     _armd_t agent;
 };
 
-// A probe family whose debug interface is AgentEmbeddedIceInterface on the rig.
-class EmbeddedIceProbeTarget : public ARMHardwareTargetInterface
+// An agent-driven probe target on the rig: its own agent handle drives the rig's pins for the
+// JTAG operations, and its debug interface is AgentEmbeddedIceInterface on the rig's handle
+// (whose entries the tests may watch).
+class EmbeddedIceProbeTarget : public BrevaneARMTargetInterface
 {
 public:
     EmbeddedIceProbeTarget(TargetInterfaceHelperFunctions *host, EmbeddedIceRig *rig);
     ~EmbeddedIceProbeTarget() override;
 
     ARMDebugInterface *createDebugInterface(const QString &, DebugInterfaceType, ARM::ARMCoreType) override;
-    QString targetInterfaceImplementation() override { return QStringLiteral("emulated EmbeddedICE"); }
     AgentEmbeddedIceInterface *ice() const { return static_cast<AgentEmbeddedIceInterface *>(debugInterface); }
     // The loader memory the flash-breakpoint tests give the target.
     void setLoader(ARMChannelMemoryInterface *memory, LoadFileInterface *file)
@@ -80,18 +81,6 @@ public:
     // The memory map the tests give (null: the project's).
     AddressRanges *addressRanges() override { return ranges ? ranges : ARMHardwareTargetInterface::addressRanges(); }
     AddressRanges *ranges = nullptr;
-
-    void selectDevice(unsigned, unsigned, unsigned, unsigned) override {}
-    void packScanChain(unsigned, unsigned, unsigned) override {}
-    unsigned unpackScanChain(unsigned, unsigned) override { return 0; }
-    void fillScanChain(bool, unsigned, unsigned) override {}
-    void scanIR(unsigned, unsigned) override {}
-    void scanDR(unsigned, unsigned) override {}
-    void setTMS(unsigned) override {}
-    void setTDI(unsigned) override {}
-    unsigned getTDO() override { return 0; }
-    void cycleTCK() override {}
-    using TargetJTAGInterface::cycleTCK;
 
     EmbeddedIceRig *rig;
 };
