@@ -941,35 +941,37 @@ void ARMDIDebugInterface::call(ESContext *context, ESObject *function, ESObject 
 {
     using H = ARMHardwareTargetInterface;
     const ESHostCall c{context, argc, args};
+    // A missing argument reads as 0 (the script gave fewer than the method takes).
+    const auto arg = [&](int i) { return c.has(i) ? c.u32(i) : 0u; };
     switch (function->builtinId) {
     case H::ScriptSetICEBreakerBreakpoint: {
-        const unsigned n = c.u32(0);
+        const unsigned n = arg(0);
         if (n <= 1)
-            requestWatchpoint(int(n), Regs{c.u32(1), c.u32(2), c.u32(3), c.u32(4), c.u32(5), c.u32(6)});
+            requestWatchpoint(int(n), Regs{arg(1), arg(2), arg(3), arg(4), arg(5), arg(6)});
         c.result() = ESValue();
         return;
     }
     case H::ScriptSetICEBreakerRegister:
-        setDebugRegister(DebugRegisters(c.u32(0)), c.u32(1));
+        setDebugRegister(DebugRegisters(arg(0) & 31), arg(1));
         c.result() = ESValue();
         return;
     case H::ScriptGetICEBreakerRegister:
-        c.result() = ESValue::fromNumber(double(unsigned(getDebugRegister(DebugRegisters(c.u32(0))))));
+        c.result() = ESValue::fromNumber(double(unsigned(getDebugRegister(DebugRegisters(arg(0) & 31)))));
         return;
     case H::ScriptSetDBGRQ:
-        setControlBit(ControlDBGRQ, c.u32(0) != 0);
+        setControlBit(ControlDBGRQ, arg(0) != 0);
         c.result() = ESValue();
         return;
     case H::ScriptStopAndReset:
-        stopAndReset(c.u32(0));
+        stopAndReset(arg(0));
         c.result() = ESValue();
         return;
     case H::ScriptResetAndStop:
-        resetAndStop(c.u32(0));
+        resetAndStop(arg(0));
         c.result() = ESValue();
         return;
     case H::ScriptResetAndStopAtZero:
-        resetAndStopAtZero(c.u32(0));
+        resetAndStopAtZero(arg(0));
         c.result() = ESValue();
         return;
     case H::ScriptDownloadDebugHandler:

@@ -198,7 +198,7 @@ public:
     // Writes the pending flash writes through the flash loader, a sector at a time.
     void setReadOnlyBreakpoints();
     // Writes the software breakpoints into the program image before it is downloaded.
-    void patchLoadFile(LoadFileInterface *file);
+    void patchLoadFile(LoadFileInterface *file) override;
     void startupComplete() override;
     void createSoftwareBreakpoint();
     void deleteSoftwareBreakpoint();

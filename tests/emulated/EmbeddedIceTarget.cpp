@@ -45,6 +45,12 @@ EmbeddedIceTarget::EmbeddedIceTarget(Kind kind, ARMSimulatorRAM *ram)
       m_ram(ram)
 {
     m_sim.reset();
+    // Until written, the units' data and control masks ignore every bit: a unit given only
+    // an address and ENABLE breaks on that address.
+    for (int base : {8, 16}) {
+        m_ice[base + 3] = 0xFFFFFFFF;
+        m_ice[base + 5] = 0xFFFFFFFF;
+    }
     m_sim.m_traceEnabled = false;
     m_sim.m_countEnabled = false;
     m_sim.m_running = true;

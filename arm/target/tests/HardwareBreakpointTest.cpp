@@ -284,3 +284,18 @@ TEST(HardwareBreakpoints, ABreakpointSetWhileRunningStopsTheCore)
     EXPECT_EQ(session.registers().getPC(), 0x4004u);
     EXPECT_EQ(t.matchedBreakpoints().size(), 1u);
 }
+
+// Breakpoints reach the hardware through the debug interface: disconnecting deletes them with it.
+TEST(HardwareBreakpoints, DisconnectTakesTheBreakpointsWithTheInterface)
+{
+    EmbeddedIceSession session;
+    session.connect();
+    EmbeddedIceProbeTarget &t = *session.target;
+    t.addBreakpoint(0x100, 4, 0, 0xFFFFFFFF, 0, kArm, true);
+    t.addBreakpoint(0x200, 1, 0, 0xFFFFFFFF, 0, kArm, false);
+    ASSERT_EQ(t.allBreakpoints().size(), 2u);
+    t.disconnect();
+    EXPECT_TRUE(t.allBreakpoints().empty());
+    EXPECT_EQ(t.sharedSoftwareBreakpointUnit(), nullptr);
+    EXPECT_EQ(t.softwareBreakpointUnitUseCount(), 0u);
+}

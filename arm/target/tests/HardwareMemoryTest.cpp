@@ -75,6 +75,17 @@ TEST(HardwareMemory, ByteReadsShowTheProgramUnderBreakpointsLaidWhollyInside)
     }
 }
 
+// A breakpoint that was never inserted has no saved instruction yet: reads show memory as it is.
+TEST(HardwareMemory, ABreakpointNotYetInsertedHidesNothing)
+{
+    OverlaySession o(false);
+    o.session.target->addBreakpoint(0x1004, 1, 0, 0xFFFFFFFF, 0, kArm, false);
+    EXPECT_EQ(unsigned(o.session.target->peekWord(0x1004)), 0xE3A01011u);
+    std::vector<unsigned char> bytes(8);
+    o.session.target->peekBytes(0x1000, 8, bytes.data());
+    EXPECT_EQ(bytes, o.raw(0x1000, 8));
+}
+
 TEST(HardwareMemory, HalfwordAndWordReadsFollowTheByteOrder)
 {
     for (const bool big : {false, true}) {
