@@ -58,6 +58,25 @@ public:
     virtual void memsetBytes2(unsigned address, unsigned length, unsigned char value) = 0;
     virtual bool verifyBytes2(unsigned address, unsigned length, const unsigned char *data) = 0;
 
+    // ---- Flash breakpoints --------------------------------------------------------------------
+    // Whether the loader reports the erase unit (sector) that holds an address; loaders that
+    // cannot are refused for breakpoints in flash.
+    virtual bool providesEraseInfo() const { return false; }
+    // The sector holding address .. address + size - 1: its start and length.
+    virtual void getEraseInfo(unsigned address, unsigned size, unsigned &start, unsigned &length)
+    {
+        start = address;
+        length = size;
+    }
+    // The loader's RAM buffer for transfers, when it has one, and a smaller size for it.
+    virtual bool communicationBuffer(unsigned &address, unsigned &size) const
+    {
+        (void)address;
+        (void)size;
+        return false;
+    }
+    virtual void setCommunicationBufferSize(unsigned size) { (void)size; }
+
     // ---- The cached region ------------------------------------------------------------------
     // Makes first..last (inclusive) the cached region, read from target RAM through the
     // target's own memory; a dirty earlier region is written back first. Errors of the target's

@@ -313,6 +313,12 @@ void ARMHardwareTargetInterface::disconnectDebugInterface()
     if (!debugInterface)
         return;
     executeDisconnectScript();
+    // Breakpoints reach the hardware through the interface: they cannot outlive it. The
+    // hardware goes with the connection, so they are deleted without being cleared.
+    breakpoints.removeBreakpoints(false);
+    delete softwareBreakpointUnit;
+    softwareBreakpointUnit = nullptr;
+    softwareBreakpointUnitUsers = 0;
     // The interface goes even when its disconnect fails: a new connect makes a new one.
     std::unique_ptr<ARMDebugInterface> owned(debugInterface);
     debugInterface = nullptr;

@@ -19,6 +19,8 @@
 #include <vector>
 
 class ARMDebugInterface;
+class ARMRangedBreakpoint;
+class ARMSoftwareBreakpoint;
 class DravoTrace;
 class PropertyClass;
 class TargetInterfacePropertyValue;
@@ -154,6 +156,86 @@ public:
     int loaderTimeout() override;
     int loaderEraseAllTimeout() override;
 
+    // ---- run control -------------------------------------------------------------------------
+    // Steps over a breakpoint at the PC on the host (or by one hardware step), applies the
+    // vector catch and the breakpoints, starts the trace and the core.
+    void go() override;
+    // Clears the pending flash writes; PC = address (0 unless setPC), then go.
+    void start(bool setPC, unsigned address) override;
+    // Stepping is the debugger's work (with go): nothing here.
+    void step() override {}
+    void stop() override;
+    // A counted breakpoint below its pass count restarts the core and reports it running.
+    void poll(bool &stopped, bool &commDataReady) override;
+    bool gowait(unsigned timeout) override;
+    // The end of debugging: every breakpoint out and deleted, the trace stopped.
+    void clear() override;
+    unsigned executeFunction(unsigned address, unsigned r0, unsigned r1, unsigned r2, unsigned r3, unsigned sp,
+                             int timeout, unsigned *r1Out = nullptr) override;
+    unsigned getVectorCatch() override { return vectorCatch; }
+    // A stopped core gets the mask at the next go.
+    void setVectorCatch(unsigned mask) override;
+    bool hasVectorCatch() override;
+    unsigned getVectorCaught() override;
+    bool hasInterruptsEnabled() override;
+    bool interruptsEnabled() override { return interruptsEnabledFlag; }
+    void setInterruptsEnabled(bool on) override;
+    void commWriteWords(unsigned count, const unsigned long *words, unsigned timeout, bool noSync) override;
+    void commReadWords(unsigned count, unsigned long *words, unsigned timeout) override;
+    bool commReadReady() override;
+
+    // ---- breakpoints -------------------------------------------------------------------------
+    bool hasChainedBreakPointPair() override;
+    // hardware: a comparator of the debug interface (or a tracepoint); otherwise a software
+    // breakpoint. DebuggerBreakpointFailure when it cannot be placed.
+    ARMBreakpoint *addBreakpoint(unsigned address, unsigned size, unsigned dataValue, unsigned dataMask,
+                                 int ignoreCount, unsigned flags, bool hardware) override;
+    // HException "Cannot delete permanent breakpoint".
+    void removeBreakpoint(ARMBreakpoint *breakpoint) override;
+    void applyBreakpoints() override { setBreakpoints(); }
+    // Inserts every software breakpoint (flash ones through the loader) and sets the others.
+    void setBreakpoints();
+    // Writes the pending flash writes through the flash loader, a sector at a time.
+    void setReadOnlyBreakpoints();
+    // Writes the software breakpoints into the program image before it is downloaded.
+    void patchLoadFile(LoadFileInterface *file) override;
+    void startupComplete() override;
+    void createSoftwareBreakpoint();
+    void deleteSoftwareBreakpoint();
+    void enableSoftwareBreakpoints(bool on) override;
+    unsigned softwareBreakpointUnitUseCount() const { return softwareBreakpointUnitUsers; }
+    ARMRangedBreakpoint *sharedSoftwareBreakpointUnit() const { return softwareBreakpointUnit; }
+
+    // ---- memory and debug access ---------------------------------------------------------------
+    // Refused accesses (memory restriction on, outside the map) write nothing and read 0xFE;
+    // reads show the program's instructions under the software breakpoints.
+    void downloadBytes(unsigned address, unsigned count, const unsigned char *bytes) override;
+    void pokeBytes(unsigned address, unsigned count, const unsigned char *bytes) override;
+    void pokeMultUint16(unsigned address, unsigned count, const unsigned short *values) override;
+    void pokeMultUint32(unsigned address, unsigned count, const unsigned *values) override;
+    void pokeWord(unsigned address, unsigned long long value) override;
+    bool verifyBytes(unsigned address, unsigned count, const unsigned char *bytes) override;
+    void peekBytes(unsigned address, unsigned count, unsigned char *bytes) override;
+    void uploadBytes(unsigned address, unsigned count, unsigned char *bytes) override;
+    void peekMultUint16(unsigned address, unsigned count, unsigned short *values) override;
+    void peekMultUint32(unsigned address, unsigned count, unsigned *values) override;
+    unsigned long long peekWord(unsigned address) override;
+    void beginDebugAccess() override;
+    void endDebugAccess(int flags) override;
+    bool getCPRegister(unsigned coproc, unsigned op1, unsigned op2, unsigned crn, unsigned crm,
+                       unsigned &value) override;
+    bool setCPRegister(unsigned coproc, unsigned op1, unsigned op2, unsigned crn, unsigned crm,
+                       unsigned value) override;
+    bool getCPRegister(unsigned coproc, unsigned opc, unsigned crm, unsigned long long &value) override;
+    bool setCPRegister(unsigned coproc, unsigned opc, unsigned crm, unsigned long long value) override;
+    // Runs one ARM instruction in target RAM at the coprocessor execution address; false at
+    // once when no address is set, else whether the core came back.
+    bool executeInstruction(unsigned long instruction, int inputs, int outputs, unsigned long *r0, unsigned long *r1);
+    // Lays the saved instructions of the software breakpoints wholly inside the range over the
+    // elements read (element size 1, 2 or 4 bytes).
+    void overlayBreakpoints(unsigned address, unsigned count, unsigned elementSize, void *elements);
+    int debugAccessNesting() const { return debugAccessCount; }
+
     // ---- trace -------------------------------------------------------------------------------
     // The ETM, then the ETB (50 per cent after the trigger), the trace board or startTrace2.
     void startTrace();
@@ -195,7 +277,8 @@ public:
     int useDebugHandlerMode() const { return useDebugHandler; }
     bool monitorModeDebugEnabled() const { return monitorModeDebug; }
     bool monitorModeMemoryEnabled() const { return monitorModeMemory; }
-    bool doNotUseBkptInstruction() const { return doNotUseBkpt; }
+    // Pattern breakpoints instead of BKPT: by setting, or on a v4T core with EmbeddedICE.
+    bool doNotUseBkptInstruction() const;
     bool hasTraceInterface() const { return traceInterfacePresent; }
     bool hasETB() const { return etbPresent; }
     bool hasDravoTraceBoard() const { return dravoTracePresent; }
@@ -215,8 +298,13 @@ protected:
     int debugAccessCount = 0;
     bool debugAccessWasStopped = false;
     std::vector<unsigned> traceAddresses;
+    // The watchpoint unit that all pattern breakpoints share, and its number of users.
+    ARMRangedBreakpoint *softwareBreakpointUnit = nullptr;
+    unsigned softwareBreakpointUnitUsers = 0;
 
 private:
+    // Takes the breakpoint at the PC out, steps the core once and puts it back.
+    void hardwareStepOver(ARMBreakpoint *breakpoint);
     void makeProperties();
     // The debug interface; HException "No ARM debug interface" on a target that is not connected.
     ARMDebugInterface &connectedInterface() const;

@@ -1,5 +1,6 @@
 #include "arm/target/LoaderProgramFiles.h"
 
+#include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
 
 namespace {
@@ -28,4 +29,20 @@ LoaderProgramFiles &loaderProgramFiles()
 void setLoaderProgramFiles(LoaderProgramFiles *files)
 {
     installed = files;
+}
+
+std::vector<LoaderProgramSection> LoaderProgramFiles::sections(LoadFileInterface *file)
+{
+    std::vector<LoaderProgramSection> list;
+    if (!file)
+        return list;
+    for (LoadFileSectionInterface *section : file->loadFileSections().sections()) {
+        LoaderProgramSection s;
+        s.address = section->address();
+        s.size = section->length();
+        if (const uint8_t *bytes = section->data(false))
+            s.bytes = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(s.size));
+        list.push_back(s);
+    }
+    return list;
 }

@@ -8,8 +8,21 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class LoadFileInterface;
+
+// One section of a loader program as its ELF file describes it.
+struct LoaderProgramSection
+{
+    enum : unsigned { ProgramData = 1, NoBits = 8 };      // section types
+    enum : unsigned { Writable = 1, Allocated = 2, Executable = 4 }; // section flags
+    unsigned address = 0;
+    unsigned size = 0;
+    unsigned type = ProgramData;
+    unsigned flags = Allocated | Executable;
+    QByteArray bytes; // empty for no-bits sections
+};
 
 class LoaderProgramFiles
 {
@@ -20,6 +33,9 @@ public:
     virtual void release(LoadFileInterface *file) = 0;
     // The value of the ELF symbol of that name, or nothing.
     virtual std::optional<unsigned> findSymbol(LoadFileInterface *file, const QByteArray &name) = 0;
+    // The file's sections in file order. Here: every loaded section as executable program data;
+    // a cache that reads the ELF section headers gives their own types and flags.
+    virtual std::vector<LoaderProgramSection> sections(LoadFileInterface *file);
 
 protected:
     ~LoaderProgramFiles() = default;

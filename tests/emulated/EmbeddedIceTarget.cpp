@@ -45,6 +45,12 @@ EmbeddedIceTarget::EmbeddedIceTarget(Kind kind, ARMSimulatorRAM *ram)
       m_ram(ram)
 {
     m_sim.reset();
+    // Until written, the units' data and control masks ignore every bit: a unit given only
+    // an address and ENABLE breaks on that address.
+    for (int base : {8, 16}) {
+        m_ice[base + 3] = 0xFFFFFFFF;
+        m_ice[base + 5] = 0xFFFFFFFF;
+    }
     m_sim.m_traceEnabled = false;
     m_sim.m_countEnabled = false;
     m_sim.m_running = true;
@@ -606,12 +612,40 @@ void EmbeddedIceTarget::runSystemSpeed(std::uint32_t i, std::uint32_t address)
 bool EmbeddedIceTarget::breakpointAt(std::uint32_t address) const
 {
     // Watchpoint units at registers 8-13 and 16-21: address value and mask, data value and
-    // mask, control value and mask. Here a unit breaks on executing an address when its
-    // control value has ENABLE (bit 8) set.
+    // mask, control value and mask (a mask bit of 1 ignores the bit). A unit breaks on the
+    // execution of a fetched instruction when its control value has ENABLE (bit 8) set, the
+    // address and the instruction on the data bus (a Thumb halfword on both bus halves) match,
+    // and the compared control bits say a read (nRW, bit 0, clear) of an opcode (nOPC, bit 3,
+    // clear).
+    const bool thumb = const_cast<EmbeddedIceTarget *>(this)->m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x20;
+    std::uint32_t data = 0;
+    bool dataKnown = false;
     for (int base : {8, 16}) {
         const std::uint32_t value = m_ice[base], mask = m_ice[base + 1];
-        if ((m_ice[base + 4] & 0x100) && ((address ^ value) & ~mask) == 0)
-            return true;
+        const std::uint32_t control = m_ice[base + 4], controlMask = m_ice[base + 5];
+        if (!(control & 0x100) || ((address ^ value) & ~mask) != 0)
+            continue;
+        if ((control & 0x9 & ~controlMask) != 0)
+            continue;
+        const std::uint32_t dataMask = m_ice[base + 3];
+        if (dataMask != 0xFFFFFFFF) {
+            if (!dataKnown) {
+                try {
+                    if (thumb) {
+                        const std::uint32_t h = m_ram->read(address & ~1u, 2);
+                        data = h | h << 16;
+                    } else {
+                        data = m_ram->read(address & ~3u, 4);
+                    }
+                } catch (...) {
+                    continue;
+                }
+                dataKnown = true;
+            }
+            if (((data ^ m_ice[base + 2]) & ~dataMask) != 0)
+                continue;
+        }
+        return true;
     }
     return false;
 }

@@ -41,6 +41,30 @@ public:
 
     void pokeBytes(unsigned address, unsigned length, const unsigned char *data) override;
     void peekBytes(unsigned address, unsigned length, unsigned char *data) override;
+    // The rest of the memory is built on the two above, as for any byte memory (the probe
+    // targets' forms need a debug interface, which this target has none of).
+    void downloadBytes(unsigned a, unsigned n, const unsigned char *d) override { TargetMemoryInterface::downloadBytes(a, n, d); }
+    void uploadBytes(unsigned a, unsigned n, unsigned char *d) override { TargetMemoryInterface::uploadBytes(a, n, d); }
+    bool verifyBytes(unsigned a, unsigned n, const unsigned char *d) override { return TargetMemoryInterface::verifyBytes(a, n, d); }
+    void pokeMultUint16(unsigned a, unsigned n, const unsigned short *v) override { TargetMemoryInterface::pokeMultUint16(a, n, v); }
+    void peekMultUint16(unsigned a, unsigned n, unsigned short *v) override { TargetMemoryInterface::peekMultUint16(a, n, v); }
+    void pokeMultUint32(unsigned a, unsigned n, const unsigned *v) override { TargetMemoryInterface::pokeMultUint32(a, n, v); }
+    void peekMultUint32(unsigned a, unsigned n, unsigned *v) override { TargetMemoryInterface::peekMultUint32(a, n, v); }
+    void pokeWord(unsigned a, unsigned long long v) override { TargetMemoryInterface::pokeWord(a, v); }
+    unsigned long long peekWord(unsigned a) override { return TargetMemoryInterface::peekWord(a); }
+    unsigned executeFunction(unsigned address, unsigned r0, unsigned r1, unsigned r2, unsigned r3, unsigned sp,
+                             int timeout, unsigned *r1Out = nullptr) override
+    {
+        return ARMTargetInterface::executeFunction(address, r0, r1, r2, r3, sp, timeout, r1Out);
+    }
+    void clear() override { ARMTargetInterface::clear(); }
+    void applyBreakpoints() override {}
+    void startupComplete() override {}
+    bool getCPRegister(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned &) override { return false; }
+    bool setCPRegister(unsigned, unsigned, unsigned, unsigned, unsigned, unsigned) override { return false; }
+    bool getCPRegister(unsigned, unsigned, unsigned, unsigned long long &) override { return false; }
+    bool setCPRegister(unsigned, unsigned, unsigned, unsigned long long) override { return false; }
+    bool hasChainedBreakPointPair() override { return false; }
 
     void dump() override {}
     void enableSoftwareBreakpoints(bool) override {}

@@ -1,0 +1,89 @@
+// The base of the ARM hardware targets that reach the board through the debug agent: it owns
+// the agent handle (a subclass installs a driver into it before first use) and two scan-chain
+// buffers, adds the agent's target properties (JTAG clock divider, fast memory accesses, memory
+// access time-out, interface version), turns its settings into the agent's parameter record,
+// makes the debug interface for the identified core bound to the handle, does the JTAG
+// operations of target scripts as single agent calls, sizes memory transfer fragments by the
+// clock divider and reports agent failures with the agent's own error text.
+#pragma once
+
+#include "arm/target/ARMHardwareTargetInterface.h"
+#include "probe/armd/armd.h"
+
+class BrevaneARMTargetInterface : public ARMHardwareTargetInterface
+{
+public:
+    BrevaneARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *callbacks);
+    // Deletes the four properties; the agent is closed by the subclass's disconnect.
+    ~BrevaneARMTargetInterface() override;
+
+    // The hardware target's connect, then the agent's interface version as "a.b[ - text]".
+    bool connect(const QString &connection, bool identify) override;
+    void disconnect() override;
+    void getProperties(PropertyValueList &list) override;
+    QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
+    bool fastMemoryAccessesEnabled() const override;
+    // ARM7/ARM9 types: the EmbeddedICE layer over the agent; none for the families this build
+    // has no agent transport for.
+    ARMDebugInterface *createDebugInterface(const QString &connection, DebugInterfaceType type,
+                                            ARM::ARMCoreType coreType) override;
+    // HException "cannot set maximum JTAG frequency using this target interface" when the
+    // agent refuses.
+    void setMaximumJTAGFrequency(unsigned hz) override;
+
+    unsigned optimumPokeBytesFragment() const override { return 64512 / divider(); }
+    unsigned optimumDownloadBytesFragment() const override { return 64512 / divider(); }
+    unsigned optimumPeekBytesFragment() const override { return 64512 / divider(); }
+    unsigned optimumUploadBytesFragment() const override { return 64512 / divider(); }
+    unsigned optimumMemsetBytesFragment() const override { return 65536 / divider(); }
+    unsigned optimumEraseBytesFragment() const override { return 131072 / divider(); }
+    unsigned optimumVerifyBytesFragment() const override { return 65536 / divider(); }
+
+    void claimTAP() override { agent.claimInterface(&agent); }
+    void releaseTAP() override { agent.releaseInterface(&agent); }
+    unsigned getTargetInterfaceMaxScanChainBits() override { return unsigned(agent.maxShiftInOutBits(&agent)); }
+    // Only what the agent uses: the stored pad counts stay the project's.
+    void selectDevice(unsigned irBitsAfter, unsigned irBitsBefore, unsigned drBitsAfter, unsigned drBitsBefore) override;
+    void packScanChain(unsigned value, unsigned first, unsigned last) override;
+    unsigned unpackScanChain(unsigned first, unsigned last) override;
+    void fillScanChain(bool bit, unsigned first, unsigned last) override;
+    void scanIR(unsigned length, unsigned count) override;
+    void scanDR(unsigned length, unsigned count) override;
+    void setTMS(unsigned v) override { agent.setTMS(&agent, int(v)); }
+    void setTDI(unsigned v) override { agent.setTDI(&agent, int(v)); }
+    unsigned getTDO() override { return unsigned(agent.getTDO(&agent)); }
+    void cycleTCK() override { agent.cycleTCK(&agent); }
+    void cycleTCK(int count) override { agent.multiCycleTCK(&agent, count); }
+    void trst() override { agent.trst(&agent); }
+
+    // The pad counts, the option bits and the divider; subclasses add their own bits.
+    virtual void getArmdParams(_armd_params_t *params);
+
+    int jtagDivider() const;
+    // Whether RTCK follows TCK within timeoutMs each way.
+    bool targetHasRTCK(unsigned timeoutMs);
+    // HException with message, and ": " and the agent's last error when it has one (cleared).
+    [[noreturn]] void throwARMDError(const QString &message);
+    _armd_t &agentHandle() { return agent; }
+    PropertyValue *jtagDividerProperty() const;
+    PropertyValue *fastMemoryAccessesProperty() const;
+    PropertyValue *memoryAccessTimeoutProperty() const;
+    PropertyValue *interfaceVersionProperty() const;
+
+protected:
+    _armd_t agent;
+
+private:
+    unsigned divider() const;
+
+    PropertyClass *jtagDividerClass;
+    TargetInterfacePropertyValue *jtagDividerValue;
+    PropertyClass *fastMemoryClass;
+    TargetInterfacePropertyValue *fastMemoryValue;
+    PropertyClass *memoryTimeoutClass;
+    TargetInterfacePropertyValue *memoryTimeoutValue;
+    PropertyClass *interfaceVersionClass;
+    TargetInterfacePropertyValue *interfaceVersionValue;
+    u8 tdiBuffer[1024];
+    u8 tdoBuffer[1024];
+};
