@@ -21,6 +21,7 @@
 #include "foundation/gui/TextUtilsGui.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/editor/ClipboardRingWindow.h"
+#include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/dialogs/FindDialog.h"
 #include "ide/dialogs/ProxyAction.h"
@@ -32,6 +33,7 @@
 #include "ide/help/HelpSystem.h"
 #include "ide/help/HelpView.h"
 #include "ide/history/FindWindow.h"
+#include "ide/history/core/FindInFiles.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
@@ -281,6 +283,60 @@ void IdeStartup::build()
     m_roster.installationDir = QTx::rootDirectory();
     m_roster.status = [this](const QString &caption) { status(QStringLiteral("Creating %1...").arg(caption)); };
     startup::createDockWindows(m_roster);
+
+    // What the find window asks of the main window: its windows, the current editor, and the
+    // scopes of a search (documents, the active project, the solution).
+    static struct : FindWindowServices
+    {
+        void showWindow(QWidget *window, bool activate) override
+        {
+            if (ombrelWindow && window)
+                activate ? ombrelWindow->focusWindow(window) : window->show();
+        }
+        CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
+        void focusWindow(QWidget *window) override
+        {
+            if (ombrelWindow && window)
+                ombrelWindow->focusWindow(window);
+        }
+    } findServices;
+    findWindowServices = &findServices;
+    static struct : FindInFilesScope
+    {
+        QString currentDocument() override
+        {
+            CodeEdit *editor = ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr;
+            return editor ? editor->filePath().osPathQString() : QString();
+        }
+        QStringList openDocuments() override
+        {
+            QStringList files;
+            if (ombrelWindow)
+                for (QWidget *w : ombrelWindow->documentWindows())
+                    if (auto *editor = qobject_cast<CodeEdit *>(w))
+                        files << editor->filePath().osPathQString();
+            return files;
+        }
+        std::optional<QStringList> projectFiles(bool dependencies) override
+        {
+            ProjectElement *project = ombrelWindow ? ombrelWindow->activeProjectElement() : nullptr;
+            if (!project || !projectSystem)
+                return std::nullopt;
+            return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
+        }
+        std::optional<QStringList> solutionFiles(bool dependencies) override
+        {
+            if (!projectSystem || !projectSystem->haveSolution() || !ombrelWindow)
+                return std::nullopt;
+            return projectSystem->sourceFilesAndDependencies(projectSystem->solutionElement(),
+                                                             ombrelWindow->buildConfiguration(), dependencies);
+        }
+        QString expandFolder(const QString &folder) override
+        {
+            return macroSystem ? macroSystem->replaceMacros(MacroSystem::MacroMap(), folder, true, true) : folder;
+        }
+    } scope;
+    findInFilesScope = &scope;
 
     // The find-in-files dialog searches in the find window.
     static struct : FindInFilesService
