@@ -319,7 +319,8 @@ void IdeStartup::build()
         }
         std::optional<QStringList> projectFiles(bool dependencies) override
         {
-            ProjectElement *project = ombrelWindow ? ombrelWindow->activeProjectElement() : nullptr;
+            auto *window = dynamic_cast<ARMDravoOmbrelWindow *>(ombrelWindow);
+            ProjectElement *project = window ? window->activeProjectElement() : nullptr;
             if (!project || !projectSystem)
                 return std::nullopt;
             return projectSystem->sourceFilesAndDependencies(project, ombrelWindow->buildConfiguration(), dependencies);
