@@ -249,6 +249,9 @@ private:
     std::unique_ptr<CodeCompletionThread> m_thread;
     QString m_prefix;
     int m_indexedChangeCount = -1;
+    // The caret and the text's change count when completion was last asked for.
+    CodeBufferPosition m_requestCaret{-1, -1};
+    int m_requestChange = -1;
     QList<CodeEditSuggestion> m_suggestions;
     QList<CodeEditSignature> m_signatures;
     QList<CodeEditDiagnostic> m_diagnostics;

@@ -107,6 +107,8 @@ void OmbrelCodeEdit::findSuggestions()
     const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
     m_prefix = place.prefix;
     const QString file = canonicalFileName();
+    m_requestCaret = caret();
+    m_requestChange = m_buffer.changeCount();
     m_thread->startCompletion(this, file, completionArguments(file), getAllText(), place.place, caret().line);
 }
 
@@ -157,13 +159,22 @@ void OmbrelCodeEdit::collateSuggestions()
 
 void OmbrelCodeEdit::presentSuggestions()
 {
+    // Results of a text the user has typed past (a request made meanwhile was dropped while
+    // the worker ran) would show stale names: ask again for the text as it is now.
+    if (m_thread && !m_thread->isRunning() && (caret() != m_requestCaret || m_buffer.changeCount() != m_requestChange)) {
+        clearSuggestion(true);
+        suggestionTimer().start(0);
+        return;
+    }
     clearSuggestion(true);
     collateSuggestions();
     if (m_suggestions.isEmpty() && m_signatures.isEmpty() && m_diagnostics.isEmpty())
         return;
     std::stable_sort(m_suggestions.begin(), m_suggestions.end());
+    // A tool-tip window rather than a popup: a popup window takes the keyboard on X11, and the
+    // editor is to keep it (the editor closes this one on the keys and clicks it does not use).
     auto *popup = new SuggestionPopup(nullptr, "SuggestionPopup",
-                                      Qt::Popup | Qt::CustomizeWindowHint | Qt::FramelessWindowHint, this);
+                                      Qt::ToolTip | Qt::CustomizeWindowHint | Qt::FramelessWindowHint, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     // The editor keeps the keyboard: the popup is shown without activating it.
     popup->setAttribute(Qt::WA_ShowWithoutActivating);

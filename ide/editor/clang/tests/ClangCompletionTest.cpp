@@ -229,8 +229,9 @@ TEST(ClangCompletionOracle, FunctionsExpandWithParenthesesAndCallsGiveSignatures
     EXPECT_EQ(s.current, 4);
 }
 
-// The completion results of this library carry no diagnostics, so the unit's own (the same
-// records, from the same parse) are collated; c-index-test prints them as the oracle.
+// A unit's first completion carries no diagnostics in this library (they come with the
+// completions after a reparse), so the unit's own records, of the same parse, are collated;
+// c-index-test prints them as the oracle.
 TEST(ClangCompletionOracle, DiagnosticsOfTheCaretLineAreShownAndEveryOneIsLogged)
 {
     const QString path = dataFile("shapes.c");
