@@ -1089,6 +1089,8 @@ void CodeEdit::focusInEvent(QFocusEvent *event)
 void CodeEdit::focusOutEvent(QFocusEvent *event)
 {
     clearDiagnostic();
+    // The completion list never takes the focus, so losing it means the user went elsewhere.
+    clearSuggestion(true);
     setArgument(0);
     mouseCancelCurrentOperation();
     QWidget::focusOutEvent(event);
@@ -1111,6 +1113,7 @@ void CodeEdit::leaveEvent(QEvent *event)
 void CodeEdit::wheelEvent(QWheelEvent *event)
 {
     clearDiagnostic();
+    clearSuggestion(true);
     const int delta = event->angleDelta().y();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (mods == Qt::AltModifier) {
@@ -1808,6 +1811,8 @@ void CodeEdit::mouseCancelCurrentOperation()
 
 void CodeEdit::mousePressEvent(QMouseEvent *event)
 {
+    // The completion list is no popup window that closes on an outside click by itself.
+    clearSuggestion(true);
     m_mousePoint = event->position().toPoint();
     const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
     switch (event->button()) {

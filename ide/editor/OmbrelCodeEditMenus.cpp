@@ -23,6 +23,38 @@ namespace {
 
 QPointer<QWidget> s_miniPalette;
 
+// Closes the mini toolbar on the editor's next key, click, wheel turn or loss of focus: the
+// toolbar is no popup window (one would take the keyboard from the editor on X11).
+class MiniPaletteCloser : public QObject
+{
+public:
+    MiniPaletteCloser(QWidget *palette, QWidget *editor) : QObject(palette), m_palette(palette)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+            if (m_palette)
+                m_palette->close();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_palette;
+};
+
 OmbrelAction *command(const char *name)
 {
     return qobject_cast<OmbrelAction *>(Actions::find(QString::fromLatin1(name)));
@@ -312,7 +344,7 @@ void OmbrelCodeEdit::showMiniPalette(const QPoint &point)
         return;
     if (s_miniPalette)
         s_miniPalette->close();
-    auto *strip = new WidgetStrip(nullptr, "EditorHUD", Qt::Popup | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    auto *strip = new WidgetStrip(nullptr, "EditorHUD", Qt::ToolTip | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     strip->setAttribute(Qt::WA_DeleteOnClose);
     strip->setAttribute(Qt::WA_ShowWithoutActivating);
     strip->setMargin(2);
@@ -336,5 +368,6 @@ void OmbrelCodeEdit::showMiniPalette(const QPoint &point)
     strip->move(point.x(), point.y() - 46);
     strip->show();
     s_miniPalette = strip;
+    new MiniPaletteCloser(strip, this);
     setFocus();
 }

@@ -108,4 +108,33 @@ TEST_F(Completion, APrintableKeyClosesThePopupAndIsTyped)
     }
 }
 
+TEST_F(Completion, TheMiniToolbarOfAMouseSelectionLeavesTheKeyboardToTheEditor)
+{
+    settings.textEditorMiniToolbar->setValue(true);
+    // Drag with the display's pointer from the first line into the third.
+    const QPoint from = editor->mapToGlobal(QPoint(editor->marginWidth() + 2, editor->lineHeight() / 2));
+    const QPoint to = editor->mapToGlobal(QPoint(editor->marginWidth() + 30, 2 * editor->lineHeight() + editor->lineHeight() / 2));
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    QTest::qWait(100);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 4; ++step) {
+        QTest::qWait(60);
+        const QPoint at = from + (to - from) * step / 4;
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    QTest::qWait(100);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->selection().isValid() && editor->selection().start() != editor->selection().end(); }, 5000))
+        << "no selection";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OmbrelCodeEdit::miniPalette() && OmbrelCodeEdit::miniPalette()->isVisible(); }, 5000))
+        << "no mini toolbar";
+    EXPECT_EQ(OmbrelCodeEdit::miniPalette()->y(), to.y() - 46);
+    EXPECT_TRUE(editor->hasFocus());
+    // A typed key reaches the editor (it replaces the selection) and closes the toolbar.
+    xdotool({QStringLiteral("type"), QStringLiteral("z")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().at(0).startsWith(QLatin1Char('z')); }, 5000))
+        << editor->lines().at(0).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !OmbrelCodeEdit::miniPalette(); }, 5000));
+}
+
 } // namespace
