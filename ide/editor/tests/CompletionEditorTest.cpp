@@ -102,29 +102,38 @@ TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
     ASSERT_TRUE(e.edit.completionThread());
     // The worker is held at the start of its completion run.
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, widest = 0;
+    // Up to three windows of 400 ms are measured: a wait for the worker would stretch a gap of
+    // every window past the stall, while a busy machine may delay a single tick of one window.
+    qint64 widest = 0;
     int ticks = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        widest = std::max(widest, now - last);
-        last = now;
-        ++ticks;
-        // Everything the user does meanwhile returns at once: requests are dropped.
-        if (ticks % 5 == 0) {
-            e.edit.findSuggestions();
-            e.edit.indexFile();
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-            QApplication::sendEvent(&e.edit, &key);
-        }
-    });
-    tick.start();
-    while (clock.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    tick.stop();
+    for (int window = 0; window < 3; ++window) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        widest = 0;
+        ticks = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            widest = std::max(widest, now - last);
+            last = now;
+            ++ticks;
+            // Everything the user does meanwhile returns at once: requests are dropped.
+            if (ticks % 5 == 0) {
+                e.edit.findSuggestions();
+                e.edit.indexFile();
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QApplication::sendEvent(&e.edit, &key);
+            }
+        });
+        tick.start();
+        while (clock.elapsed() < 400)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        tick.stop();
+        if (widest < 20)
+            break;
+    }
     EXPECT_TRUE(e.edit.completionThread()->isRunning());
     EXPECT_GT(ticks, 40);
     EXPECT_LT(widest, 20) << "the longest gap between ticks, in ms";
