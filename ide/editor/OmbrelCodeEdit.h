@@ -201,7 +201,7 @@ protected slots:
     void editBreakpoint();
 
 private slots:
-    void openIncludeFile(const QString &spec);
+    void openIncludeFile(const QString &operand);
     void openIncludeFile(int id);
     void collateSuggestions();
     void presentSuggestions() override;

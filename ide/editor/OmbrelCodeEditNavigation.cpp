@@ -72,12 +72,12 @@ void OmbrelCodeEdit::createNavigationMenus()
 // ---------------------------------------------------------------------------------------------
 // Include files
 
-void OmbrelCodeEdit::openIncludeFile(const QString &spec)
+void OmbrelCodeEdit::openIncludeFile(const QString &operand)
 {
-    if (spec.size() < 2)
+    if (operand.size() < 2)
         return;
-    const QString name = spec.mid(1, spec.size() - 2);
-    const bool angle = spec.startsWith(QLatin1Char('<'));
+    const QString name = operand.mid(1, operand.size() - 2);
+    const bool angle = operand.startsWith(QLatin1Char('<'));
     CodeEditWindowServices &window = OmbrelCodeEditServices::window();
     QString found;
     if (projectSystem && projectSystem->haveSolution() && buildSystem) {
