@@ -1,4 +1,5 @@
 #include "ide/editor/CodeEdit.h"
+#include "ide/editor/SuggestionPopup.h"
 
 #include "foundation/gui/QTxHostGui.h"
 #include "foundation/gui/TextUtilsGui.h"
@@ -150,6 +151,8 @@ CodeEdit::CodeEdit(QWidget *parent, const Path &path)
     connect(&m_blinkTimer, &QTimer::timeout, this, &CodeEdit::blinkSlot);
     m_mouseTimer.setInterval(50);
     connect(&m_mouseTimer, &QTimer::timeout, this, &CodeEdit::mouseTick);
+    m_suggestionTimer.setSingleShot(true);
+    connect(&m_suggestionTimer, &QTimer::timeout, this, &CodeEdit::findSuggestions);
     connect(this, &CodeEdit::numberOfLinesChanged, this, [this] { linesChanged(); });
     fillKeyMaps();
     setUpScrollBars();
@@ -1086,6 +1089,8 @@ void CodeEdit::focusInEvent(QFocusEvent *event)
 void CodeEdit::focusOutEvent(QFocusEvent *event)
 {
     clearDiagnostic();
+    // The completion list never takes the focus, so losing it means the user went elsewhere.
+    clearSuggestion(true);
     setArgument(0);
     mouseCancelCurrentOperation();
     QWidget::focusOutEvent(event);
@@ -1108,6 +1113,7 @@ void CodeEdit::leaveEvent(QEvent *event)
 void CodeEdit::wheelEvent(QWheelEvent *event)
 {
     clearDiagnostic();
+    clearSuggestion(true);
     const int delta = event->angleDelta().y();
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     if (mods == Qt::AltModifier) {
@@ -1219,9 +1225,82 @@ CodeEdit::KeyUse CodeEdit::keyUse(const QKeyEvent *event) const
     return KeyTypes;
 }
 
+void CodeEdit::customEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Type(9000) && hasFocus())
+        presentSuggestions();
+}
+
+bool CodeEdit::suggestionPopupKey(QKeyEvent *event)
+{
+    auto *popup = qobject_cast<SuggestionPopup *>(s_suggestionPopup.data());
+    if (!popup || !popup->isVisible())
+        return false;
+    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        clearSuggestion(true);
+        return false;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        popup->cursorUp();
+        event->accept();
+        return true;
+    case Qt::Key_Down:
+        popup->cursorDown();
+        event->accept();
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (popup->selecting()) {
+            if (event->key() == Qt::Key_Home)
+                popup->home();
+            else
+                popup->end();
+            event->accept();
+            return true;
+        }
+        clearSuggestion(true);
+        return false;
+    case Qt::Key_PageUp:
+        popup->pageUp();
+        event->accept();
+        return true;
+    case Qt::Key_PageDown:
+        popup->pageDown();
+        event->accept();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const CodeEditSuggestion *chosen = popup->selectedSuggestion()) {
+            const CodeEditSuggestion suggestion = *chosen;
+            expandSuggestion(suggestion);
+            clearSuggestion(true);
+            event->accept();
+            m_suggestionTimer.start(0);
+            return true;
+        }
+        clearSuggestion(true);
+        return false;
+    case Qt::Key_Shift:
+        return false;
+    case Qt::Key_Control:
+        // See-through while Control is held, so that the text below shows.
+        popup->setWindowOpacity(0.15);
+        return false;
+    default:
+        clearSuggestion(true);
+        return false;
+    }
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent *event)
 {
     clearDiagnostic();
+    m_restartCompletion = false;
+    if (suggestionPopupKey(event))
+        return;
+    if (!event->text().isEmpty())
+        m_suggestionTimer.stop();
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (keyUse(event)) {
     case KeyBound: {
@@ -1245,17 +1324,26 @@ void CodeEdit::keyPressEvent(QKeyEvent *event)
         if (m_settings.hideCursorWhenTyping && m_mouseInside)
             setCursor(Qt::BlankCursor);
         typeKey(event->text(), (mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));
+        m_restartCompletion = true;
         // A typed delimiter shows its mate until the next batch ends ("Match When Typing").
         if (m_settings.mateMatchingMode != 0 && event->text().size() == 1)
             highlightMate(event->text().at(0));
         break;
     }
+    if (m_restartCompletion)
+        m_suggestionTimer.start(0);
     if (selecting())
         update();
 }
 
 void CodeEdit::keyReleaseEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Control) {
+        if (s_suggestionPopup)
+            s_suggestionPopup->setWindowOpacity(1.0);
+        if (QWidget *d = diagnosticPopup())
+            d->setWindowOpacity(1.0);
+    }
     QWidget::keyReleaseEvent(event);
 }
 
@@ -1723,6 +1811,8 @@ void CodeEdit::mouseCancelCurrentOperation()
 
 void CodeEdit::mousePressEvent(QMouseEvent *event)
 {
+    // The completion list is no popup window that closes on an outside click by itself.
+    clearSuggestion(true);
     m_mousePoint = event->position().toPoint();
     const CodeBufferPosition P = pointToCursorPosition(m_mousePoint);
     switch (event->button()) {
@@ -2267,12 +2357,28 @@ void CodeEdit::checkSyntax()
 namespace {
 
 QPointer<QSlider> s_textSlider;
+QPointer<QSlider> s_tabSlider;
 
 } // namespace
 
 QSlider *CodeEdit::textSizeSlider()
 {
     return s_textSlider;
+}
+
+void CodeEdit::setTextSizeSlider(QSlider *slider)
+{
+    s_textSlider = slider;
+}
+
+QSlider *CodeEdit::tabSizeSlider()
+{
+    return s_tabSlider;
+}
+
+void CodeEdit::setTabSizeSlider(QSlider *slider)
+{
+    s_tabSlider = slider;
 }
 
 void CodeEdit::createTextSlider(const QPoint &p)

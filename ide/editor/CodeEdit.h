@@ -24,6 +24,7 @@
 #include <vector>
 
 class QFrame;
+class QMenu;
 class QMimeData;
 class QSlider;
 class QScrollBar;
@@ -45,6 +46,9 @@ public:
     virtual void showIncrementalFind(CodeEdit *editor, const QString &text) = 0;
     // Shows the narrowing chooser of the editor's functions (true) or include files (false).
     virtual void showMethodChooser(CodeEdit *editor, bool methods) = 0;
+    // Puts the same chooser into a menu that is about to show (the editor's go-to-function and
+    // include-files menus); without the dialogs the menu stays empty.
+    virtual void fillChooserMenu(QMenu *, CodeEdit *, bool /*methods*/) {}
 };
 
 // What the search box hands each searched object: a record of a visit, which the history
@@ -115,6 +119,7 @@ public:
     static void setFileDialogs(FileDialog save, FileDialog open);
 
     static void setFindDialogs(CodeEditFindDialogs *dialogs) { s_findDialogs = dialogs; }
+    static CodeEditFindDialogs *findDialogs() { return s_findDialogs; }
 
     // --- Suggestions ---
     void expandSuggestion(const CodeEditSuggestion &suggestion) { expandTemplate(suggestion, suggestion.prefixLength); }
@@ -122,6 +127,10 @@ public:
     static bool popupSuggestionVisible() { return s_suggestionPopup && s_suggestionPopup->isVisible(); }
     static void clearSuggestion(bool);
     static void setSuggestionPopup(QWidget *popup) { s_suggestionPopup = popup; }
+    static QWidget *suggestionPopup() { return s_suggestionPopup; }
+    // The code-completion delay: started (0 ms, single shot) after typing and after an
+    // expansion, it calls findSuggestions.
+    QTimer &suggestionTimer() { return m_suggestionTimer; }
 
     // --- Mouse ---
     // Stored nowhere; the order is the modes' numbers.
@@ -140,6 +149,10 @@ public:
     void createTextSlider(const QPoint &globalPosition);
     // The slider of the open text-size popup; null when none is open.
     static QSlider *textSizeSlider();
+    // The sliders of an open context menu's "Text Size" and "Tab Size" entries (null: none).
+    static void setTextSizeSlider(QSlider *slider);
+    static QSlider *tabSizeSlider();
+    static void setTabSizeSlider(QSlider *slider);
     // "Text Editor/Copy On Mouse Select" and "Paste On Mouse Middle Button" (program-wide).
     static void setCopyOnMouseSelect(bool on) { s_copyOnMouseSelect = on; }
     static void setPasteOnMiddleButton(bool on) { s_pasteOnMiddleButton = on; }
@@ -304,7 +317,11 @@ public slots:
     void redo() override { CodeEditCore::redo(); }
     void undoAll() override { CodeEditCore::undoAll(); }
     void redoAll() override { CodeEditCore::redoAll(); }
-    void deleteBack() override { CodeEditCore::deleteBack(); }
+    void deleteBack() override
+    {
+        CodeEditCore::deleteBack();
+        m_restartCompletion = true;
+    }
     void deleteForward() override { CodeEditCore::deleteForward(); }
     void del() { CodeEditCore::del(); }
     void enter() override { CodeEditCore::enter(); }
@@ -544,6 +561,8 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // The completion worker's ready event: presented while the editor has the focus.
+    void customEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -630,6 +649,10 @@ private:
     bool m_mouseMoved = false;
     bool m_marginPress = false;
     QTimer m_mouseTimer;
+    QTimer m_suggestionTimer;
+    bool m_restartCompletion = false;
+    // The completion popup's part of the key handling; true when the popup took the key.
+    bool suggestionPopupKey(QKeyEvent *event);
     CodeBufferPosition m_wordFirst{-1, -1}, m_wordSecond{-1, -1};
     CodeBufferPosition m_dragStart{0, 0};
     bool m_dragCaret = false;

@@ -6,6 +6,8 @@
 #include "foundation/TextUtils.h"
 #include "foundation/gui/TextUtilsGui.h"
 #include "ide/editor/ClipboardRingWindow.h"
+#include "ide/editor/OmbrelCodeEditPrivate.h"
+#include "ide/editor/clang/CodeCompletionThread.h"
 #include "ide/editor/core/CodeEditRegistry.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
@@ -65,6 +67,21 @@ constexpr quint32 CacheBits = QCodeLine::BreakpointCacheValid | QCodeLine::Break
 
 } // namespace
 
+CodeEditDebugServices &OmbrelCodeEditServices::debug()
+{
+    return *s_debug;
+}
+
+CodeEditSourceControl &OmbrelCodeEditServices::sourceControl()
+{
+    return *s_sourceControl;
+}
+
+CodeEditWindowServices &OmbrelCodeEditServices::window()
+{
+    return *s_window;
+}
+
 int OmbrelCodeEdit::s_lastAltClickLine = -1;
 
 OmbrelCodeEdit::OmbrelCodeEdit(QWidget *parent, const char *name, Qt::WindowFlags flags, EditType type)
@@ -77,9 +94,13 @@ OmbrelCodeEdit::OmbrelCodeEdit(QWidget *parent, const char *name, Qt::WindowFlag
     getSettings();
     if (environment)
         connect(environment, &EnvironmentSettings::settingChanged, this, &OmbrelCodeEdit::settingChanged);
+    createNavigationMenus();
 }
 
-OmbrelCodeEdit::~OmbrelCodeEdit() = default;
+OmbrelCodeEdit::~OmbrelCodeEdit()
+{
+    releaseClang();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Services
@@ -409,6 +430,8 @@ void OmbrelCodeEdit::setTextCodecByIndex(int index)
 void OmbrelCodeEdit::setTabSize(int size)
 {
     CodeEdit::setTabSize(size);
+    if (QSlider *slider = tabSizeSlider(); slider && slider->value() != size)
+        slider->setValue(size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -746,9 +769,11 @@ void OmbrelCodeEdit::setBookmark(const QString &fill)
 void OmbrelCodeEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::MiddleButton) {
-        // Alt-middle opens the include-files chooser of the navigation commands; a plain
-        // middle release does nothing in the IDE editor.
+        // Alt-middle opens the include-files chooser; a plain middle release does nothing in
+        // the IDE editor.
         event->accept();
+        if (event->modifiers() & Qt::AltModifier)
+            runMenu(m_includeFilesMenu, event->globalPosition().toPoint());
         return;
     }
     CodeEdit::mouseReleaseEvent(event);

@@ -7,10 +7,21 @@
 
 #include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
+#include "ide/editor/clang/CodeCompletionCollation.h"
 #include "ide/editor/core/BreakpointMarks.h"
+
+#include <clang-c/Index.h>
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+
+class BuildLog;
+class CodeCompletionThread;
+class OmbrelPopupMenu;
+class QContextMenuEvent;
 
 class EnvironmentPropertyValue;
 class PropertyClass;
@@ -110,7 +121,51 @@ public:
     // A 16 x 16 swatch of the element's colour, framed in the Mid colour.
     QPixmap genPixmap(CodeEditParser::SyntaxElement element) const;
 
+    // --- Code completion ---
+    // The parse request: starts a parse of the current text unless nothing changed since the
+    // last request or the worker is running.
+    void indexFile() override;
+    // Waits, without a time limit, for the editor's worker when it has one.
+    void waitForIndexThread();
+    CodeCompletionThread *completionThread() const { return m_thread.get(); }
+    bool hasIndex() const { return m_index != nullptr; }
+    CXTranslationUnit translationUnit() const { return m_unit; }
+    const QString &typedPrefix() const { return m_prefix; }
+    const QList<CodeEditSuggestion> &suggestions() const { return m_suggestions; }
+    const QList<CodeEditSignature> &signatures() const { return m_signatures; }
+    const QList<CodeEditDiagnostic> &diagnostics() const { return m_diagnostics; }
+    // The process's "Code Completion" log, once a diagnostic has been collated; else null.
+    static BuildLog *completionLog();
+    // The icon of a completion result by its clang cursor kind.
+    static QPixmap getPixmapFor(CXCursorKind kind);
+
+    // --- Source navigation ---
+    // Ascending indexes of the bookmarked lines, and of the lines whose breakpoint state is
+    // 2, 3 or 4.
+    QList<int> bookmarkLines() const;
+    QList<int> breakpointLines() const;
+    OmbrelPopupMenu *includeFilesMenu() const { return m_includeFilesMenu; }
+    OmbrelPopupMenu *gotoFunctionMenu() const { return m_gotoFunctionMenu; }
+    OmbrelPopupMenu *gotoBookmarkMenu() const { return m_gotoBookmarkMenu; }
+    OmbrelPopupMenu *gotoBreakpointMenu() const { return m_gotoBreakpointMenu; }
+    OmbrelPopupMenu *objectMenu() const { return m_objectMenu; }
+
+    // --- Context menus ---
+    // Runs a menu at a global position (tests replace it; the default runs it modally).
+    using MenuRunner = std::function<void(QMenu *menu, const QPoint &globalPosition)>;
+    static void setMenuRunner(MenuRunner runner);
+    void populateObjectMenu();
+    void showMiniPalette(const QPoint &point) override;
+    // The open mini toolbar, or null.
+    static QWidget *miniPalette();
+
 public slots:
+    void findSuggestions() override;
+    void goToDefinition();
+    void findPrevFunction() override;
+    void findNextFunction() override;
+    // Scrolls the line of a bookmark or breakpoint item into the middle of the window.
+    void preview(int id);
     void findWithGoogle();
     void compareToDisk();
     void runScript();
@@ -136,12 +191,20 @@ public slots:
     void heading6() { heading(QStringLiteral("h6")); }
 
 protected slots:
+    void includeFilesMenuAboutToShow();
+    void gotoFunctionMenuAboutToShow();
+    void gotoBookmarkMenuAboutToShow();
+    void gotoBreakpointMenuAboutToShow();
     void settingChanged(const QString &setting);
     void setBookmark(const QString &fill);
     void setFontSize(int size);
     void editBreakpoint();
 
 private slots:
+    void openIncludeFile(const QString &operand);
+    void openIncludeFile(int id);
+    void collateSuggestions();
+    void presentSuggestions() override;
     void setSyntaxHighlight(int id);
     void setLineNumberingMode(int mode);
     // The encoding of the next load or save becomes the one at that index of the offered
@@ -149,6 +212,11 @@ private slots:
     void setTextCodecByIndex(int index);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    virtual void marginContextMenuEvent(QContextMenuEvent *event);
+    virtual void mainContextMenuEvent(QContextMenuEvent *event);
+    // Derived editors add their entries to the main menu here.
+    virtual void addContextMenuExtras(OmbrelPopupMenu *) {}
     void marginClick(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void controlClick(QMouseEvent *) override {}
@@ -165,6 +233,33 @@ protected:
     void ringNextItem() override;
 
 private:
+    // Waits for the worker, then releases the unit, the index and the results.
+    void releaseClang();
+    void createNavigationMenus();
+    static void runMenu(QMenu *menu, const QPoint &globalPosition);
+    // The compiler options the project gives the editor's file, as clang gets them.
+    QStringList completionArguments(const QString &fileName) const;
+    QString canonicalFileName() const;
+    void fillMarkMenu(OmbrelPopupMenu *menu, const QList<int> &lines, const QString &none, const char *command);
+    void fillChooserMenu(OmbrelPopupMenu *menu, bool methods);
+    void placePopup(QWidget *popup);
+    CXIndex m_index = nullptr;
+    CXTranslationUnit m_unit = nullptr;
+    CXCodeCompleteResults *m_results = nullptr;
+    std::unique_ptr<CodeCompletionThread> m_thread;
+    QString m_prefix;
+    int m_indexedChangeCount = -1;
+    // The caret and the text's change count when completion was last asked for.
+    CodeBufferPosition m_requestCaret{-1, -1};
+    int m_requestChange = -1;
+    QList<CodeEditSuggestion> m_suggestions;
+    QList<CodeEditSignature> m_signatures;
+    QList<CodeEditDiagnostic> m_diagnostics;
+    OmbrelPopupMenu *m_includeFilesMenu = nullptr;
+    OmbrelPopupMenu *m_gotoFunctionMenu = nullptr;
+    OmbrelPopupMenu *m_gotoBookmarkMenu = nullptr;
+    OmbrelPopupMenu *m_gotoBreakpointMenu = nullptr;
+    OmbrelPopupMenu *m_objectMenu = nullptr;
     void clearBreakpointCache();
     EditType m_type;
     Path m_debugFilename;

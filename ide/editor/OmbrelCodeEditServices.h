@@ -5,11 +5,14 @@
 // Lines given to these services count from 1.
 #pragma once
 
+#include "foundation/Bookmark.h"
 #include "foundation/Path.h"
 
 #include <QString>
 #include <QStringList>
 
+class BuildLog;
+class ProjectElement;
 class QWidget;
 
 class CodeEditDebugServices
@@ -46,6 +49,13 @@ public:
     // project window's selected element is that file, it is under source control, the provider
     // can check out and it is not checked out already. inhibitDialog skips the confirmation.
     virtual void checkOutOnEdit(const Path &, bool /*inhibitDialog*/) {}
+    // A source-control system is configured and active.
+    virtual bool active() const { return false; }
+    // The active provider can check files out (and undo a check-out).
+    virtual bool supportsCheckOut() const { return false; }
+    // Refreshes the file data of the project window's selected element and tells whether its
+    // path is the file.
+    virtual bool selectedElementIs(const Path &) { return false; }
 };
 
 class CodeEditWindowServices
@@ -64,4 +74,22 @@ public:
     virtual QList<QPair<int, int>> bookmarks(const QString &) { return {}; }
     virtual void setBookmark(const QString &, int, int, int) {}
     virtual void clearBookmark(const QString &, int) {}
+
+    // Records the current place as a snap-back point, then opens the bookmark's file at its
+    // line and column; a text is looked for on that line (empty: the line and column).
+    virtual void goToBookmarkWithSnapback(const Bookmark &, const QString & /*text*/) {}
+    // Shows the bookmark's title in the status bar by its level and opens its place.
+    virtual void locateBookmark(const Bookmark &) {}
+    // The main window's state: 2 while the target runs, 3 while it is stopped, else not
+    // debugging.
+    virtual int windowState() const { return 0; }
+    // The active build configuration's name.
+    virtual QString buildConfiguration() const { return QString(); }
+    // The project element selected in the project window, when a solution is open; else null.
+    virtual ProjectElement *selectedElement() const { return nullptr; }
+    // Adds a log to the main window's build logs under the name.
+    virtual void addBuildLog(BuildLog *, const QString & /*name*/) {}
+    // The 0-based lines where the functions of the file, as stored on disk, stand (the source
+    // navigation's C parser); none without it.
+    virtual QList<int> functionLines(const Path &) { return {}; }
 };

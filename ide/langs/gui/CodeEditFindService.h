@@ -16,6 +16,7 @@ public:
     bool useSelection(const CodeEdit *editor) const override;
     void showIncrementalFind(CodeEdit *editor, const QString &text) override;
     void showMethodChooser(CodeEdit *editor, bool methods) override;
+    void fillChooserMenu(QMenu *menu, CodeEdit *editor, bool methods) override { fillMenu(menu, editor, methods); }
 
     // Empties the menu and puts the chooser in it (the editor's go-to-function and
     // include-files menus, before they show).

@@ -1,0 +1,258 @@
+// The IDE editor's code completion: the requests to the worker, the collation of its results
+// and the popup that shows them.
+#include "ide/editor/OmbrelCodeEdit.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/editor/OmbrelCodeEditPrivate.h"
+#include "ide/editor/SuggestionPopup.h"
+#include "ide/editor/clang/Clang.h"
+#include "ide/editor/clang/CodeCompletionThread.h"
+#include "ide/editor/clang/CommandLineBuilder.h"
+#include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
+#include "ui/toolkit/widgets/OmbrelListBox.h"
+#include "ui/toolkit/widgets/Separators.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+BuildLog *s_completionLog = nullptr;
+
+bool completionEnabled()
+{
+    // Without the setting (no environment, or not declared) completion is on.
+    return !environment || !environment->textEditorCodeCompletion || environment->textEditorCodeCompletion->toBool();
+}
+
+} // namespace
+
+BuildLog *OmbrelCodeEdit::completionLog()
+{
+    return s_completionLog;
+}
+
+QPixmap OmbrelCodeEdit::getPixmapFor(CXCursorKind kind)
+{
+    switch (kind) {
+    case CXCursor_FieldDecl:
+        return *getSourceBrowserPublicVariablePixmap();
+    case CXCursor_FunctionDecl:
+        return *getSourceBrowserPublicFunctionPixmap();
+    case CXCursor_MacroDefinition:
+        return *getSourceBrowserMacroIconPixmap();
+    default:
+        return *getSourceBrowserDotIconPixmap();
+    }
+}
+
+QString OmbrelCodeEdit::canonicalFileName() const
+{
+    return filePath().canonicalPathQString();
+}
+
+QStringList OmbrelCodeEdit::completionArguments(const QString &fileName) const
+{
+    CodeEditWindowServices &window = OmbrelCodeEditServices::window();
+    ProjectElement *element = projectSystem && projectSystem->haveSolution() ? window.selectedElement() : nullptr;
+    if (element && buildSystem) {
+        CommandLineBuilder recorder;
+        buildSystem->preprocess(element, window.buildConfiguration(), &recorder);
+        return CodeCompletionThread::formArguments(&recorder.command(), fileName);
+    }
+    return CodeCompletionThread::formArguments(nullptr, fileName);
+}
+
+void OmbrelCodeEdit::waitForIndexThread()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+void OmbrelCodeEdit::releaseClang()
+{
+    waitForIndexThread();
+    Clang &clang = theClang();
+    if (m_unit)
+        clang.disposeTranslationUnit(m_unit);
+    if (m_index)
+        clang.disposeIndex(m_index);
+    if (m_results)
+        clang.disposeCodeCompleteResults(m_results);
+    m_unit = nullptr;
+    m_index = nullptr;
+    m_results = nullptr;
+}
+
+void OmbrelCodeEdit::findSuggestions()
+{
+    if (!completionEnabled()) {
+        releaseClang();
+        return;
+    }
+    if (!m_index && theClang().loadOnDemand())
+        m_index = theClang().createIndex(0, 0);
+    if (!m_index)
+        return;
+    // A request while the worker runs is dropped; the next keystroke asks again.
+    if (m_thread && m_thread->isRunning())
+        return;
+    if (!m_thread)
+        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    const CompletionPlace place = completionPlace(m_buffer.text(caret().line), caret().column);
+    m_prefix = place.prefix;
+    const QString file = canonicalFileName();
+    m_requestCaret = caret();
+    m_requestChange = m_buffer.changeCount();
+    m_thread->startCompletion(this, file, completionArguments(file), getAllText(), place.place, caret().line);
+}
+
+void OmbrelCodeEdit::indexFile()
+{
+    if (m_thread && m_thread->isRunning())
+        return;
+    if (!m_thread)
+        m_thread = std::make_unique<CodeCompletionThread>(m_index, m_unit, m_results);
+    if (m_buffer.changeCount() == m_indexedChangeCount)
+        return;
+    m_indexedChangeCount = m_buffer.changeCount();
+    const QString file = canonicalFileName();
+    m_thread->parseTranslationUnit(this, file, completionArguments(file), getAllText());
+}
+
+void OmbrelCodeEdit::collateSuggestions()
+{
+    if (!m_thread || m_thread->isRunning() || !m_thread->hasNewResults())
+        return;
+    m_suggestions.clear();
+    m_signatures.clear();
+    m_diagnostics.clear();
+    if (!m_results)
+        return;
+    const CompletionCollation c = collateCompletion(m_results, m_prefix, canonicalFileName(), caret().line);
+    if (!c.logged.isEmpty()) {
+        if (!s_completionLog) {
+            // One log for the process; the main window shows it among its build logs.
+            s_completionLog = new BuildLog(nullptr, "CodeCompletionLog");
+            OmbrelCodeEditServices::window().addBuildLog(s_completionLog, QStringLiteral("Code Completion"));
+        }
+        if (s_completionLog->taskListView() && s_completionLog->taskListView()->topLevelItemCount() == 0)
+            s_completionLog->beginGroup(QStringLiteral("Code completion diagnostics for ") + filePath().fileName(), 256);
+        for (const Bookmark &b : c.logged)
+            s_completionLog->addResult(b, 0);
+    }
+    m_signatures = c.signatures;
+    m_diagnostics = c.diagnostics;
+    for (const CollatedSuggestion &s : c.suggestions) {
+        CodeEditTemplate t;
+        t.key = s.name;
+        t.name = s.name;
+        t.expansion = s.expansion;
+        m_suggestions << CodeEditSuggestion(getPixmapFor(CXCursorKind(s.cursorKind)), int(m_prefix.size()), t);
+    }
+}
+
+void OmbrelCodeEdit::presentSuggestions()
+{
+    // Results of a text the user has typed past (a request made meanwhile was dropped while
+    // the worker ran) would show stale names: ask again for the text as it is now.
+    if (m_thread && !m_thread->isRunning() && (caret() != m_requestCaret || m_buffer.changeCount() != m_requestChange)) {
+        clearSuggestion(true);
+        suggestionTimer().start(0);
+        return;
+    }
+    clearSuggestion(true);
+    collateSuggestions();
+    if (m_suggestions.isEmpty() && m_signatures.isEmpty() && m_diagnostics.isEmpty())
+        return;
+    std::stable_sort(m_suggestions.begin(), m_suggestions.end());
+    // A tool-tip window rather than a popup: a popup window takes the keyboard on X11, and the
+    // editor is to keep it (the editor closes this one on the keys and clicks it does not use).
+    auto *popup = new SuggestionPopup(nullptr, "SuggestionPopup",
+                                      Qt::ToolTip | Qt::CustomizeWindowHint | Qt::FramelessWindowHint, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    // The editor keeps the keyboard: the popup is shown without activating it.
+    popup->setAttribute(Qt::WA_ShowWithoutActivating);
+    setSuggestionPopup(popup);
+    for (const CodeEditDiagnostic &d : std::as_const(m_diagnostics))
+        popup->addDiagnostic(d);
+    popup->diagnosticsSeparator()->hide();
+    if (!m_signatures.isEmpty()) {
+        popup->diagnosticsSeparator()->setVisible(!m_diagnostics.isEmpty());
+        popup->signatureRow()->show();
+        for (const CodeEditSignature &s : std::as_const(m_signatures))
+            popup->addSignature(s);
+        popup->setCurrentSignature(m_signatures.first());
+    }
+    popup->suggestionsSeparator()->hide();
+    if (!m_suggestions.isEmpty()) {
+        popup->suggestionsSeparator()->setVisible(!m_signatures.isEmpty() || !m_diagnostics.isEmpty());
+        popup->suggestionListBox()->show();
+    }
+    int exact = -1, loose = -1;
+    const QString lowerPrefix = m_prefix.toLower();
+    for (int i = 0; i < m_suggestions.size(); ++i) {
+        const CodeEditSuggestion &s = m_suggestions.at(i);
+        popup->addSuggestion(s);
+        if (exact < 0 && s.name.startsWith(m_prefix))
+            exact = i;
+        if (loose < 0 && s.name.toLower().startsWith(lowerPrefix))
+            loose = i;
+    }
+    OmbrelListBox *list = popup->suggestionListBox();
+    if (list->count() > 0) {
+        const int current = exact >= 0 ? exact : loose >= 0 ? loose : 0;
+        list->setCurrentRow(current);
+        if (exact >= 0 || loose >= 0)
+            list->setTopItem(std::max(0, current - 4));
+    }
+    placePopup(popup);
+    setFocus();
+}
+
+void OmbrelCodeEdit::placePopup(QWidget *widget)
+{
+    auto *popup = static_cast<SuggestionPopup *>(widget);
+    const CodeBufferPosition c = caret();
+    const CompletionPlace place = completionPlace(m_buffer.text(c.line), c.column);
+    const CodeEditScreenPosition at = screenPositionOf(CodeBufferPosition(c.line, place.start));
+    const int x = screenPositionToPointX(at) + marginWidth() - 1;
+    const int y = screenPositionToPointY(at);
+    auto listHeight = [](OmbrelListBox *list, int most, int extra) {
+        if (list->count() == 0) {
+            list->hide();
+            return;
+        }
+        const int rows = std::min(list->count(), most);
+        list->setFixedHeight(rows * list->sizeHintForRow(0) + 2 * list->frameWidth() + extra);
+    };
+    listHeight(popup->suggestionListBox(), 9, 0);
+    listHeight(popup->diagnosticListBox(), 10, 1);
+    QPoint g = mapToGlobal(QPoint(x, y + lineHeight() + 1));
+    popup->move(g);
+    popup->resize(0, 0);
+    popup->ensurePolished();
+    QScreen *screen = QGuiApplication::screenAt(g);
+    const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    const int w = popup->sizeHint().width();
+    const int h = popup->minimumSizeHint().height();
+    int gx = g.x(), gy = g.y();
+    if (gx + w > area.right())
+        gx = area.right() - w;
+    if (gx < area.left())
+        gx = area.left();
+    if (gy + h > area.bottom()) {
+        const int H = popup->height();
+        if (gy - h - H >= 0)
+            gy = gy - h - H - lineHeight() - 1;
+    }
+    popup->setGeometry(gx, gy, w, h);
+    popup->show();
+    if (popup->width() > w && popup->geometry().right() > area.right())
+        popup->move(area.right() - popup->width(), popup->y());
+}

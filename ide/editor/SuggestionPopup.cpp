@@ -1,0 +1,347 @@
+#include "ide/editor/SuggestionPopup.h"
+
+#include "foundation/images/ImageGetters.h"
+#include "ide/editor/CodeEdit.h"
+#include "ui/toolkit/listview/OmbrelListView.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+#include "ui/toolkit/widgets/OmbrelListBox.h"
+#include "ui/toolkit/widgets/OmbrelToolButton.h"
+#include "ui/toolkit/widgets/Separators.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int maximumDiagnostics = 3;
+
+void baseBackground(QWidget *w)
+{
+    w->setBackgroundRole(QPalette::Base);
+    w->setAutoFillBackground(true);
+}
+
+OmbrelListBox *makeList(QWidget *parent)
+{
+    auto *list = new OmbrelListBox(true, parent);
+    list->setFrameShape(QFrame::NoFrame);
+    baseBackground(list);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->viewport()->setFocusPolicy(Qt::NoFocus);
+    list->hide();
+    return list;
+}
+
+bool hasSelection(const OmbrelListBox *list)
+{
+    return !list->selectedItems().isEmpty();
+}
+
+bool shown(const QWidget *w)
+{
+    return !w->isHidden();
+}
+
+} // namespace
+
+SuggestionBoxText::SuggestionBoxText(QListWidget *list, const CodeEditSuggestion &suggestion)
+    : QListWidgetItem(QIcon(suggestion.image), QStringLiteral("  ") + suggestion.name, list, Type), m_suggestion(suggestion)
+{
+}
+
+void SuggestionBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    if (o.state & QStyle::State_Selected) {
+        painter->save();
+        const QRect row(0, o.rect.top(), o.widget ? o.widget->width() : o.rect.width(), o.rect.height());
+        OmbrelLinearGradient(selectionGradient).drawGradientDown(painter, row);
+        painter->restore();
+    }
+    // Picture and text over it, without the style's own selection colour.
+    o.state &= ~QStyle::State_Selected;
+    o.state &= ~QStyle::State_HasFocus;
+    o.backgroundBrush = Qt::NoBrush;
+    const QWidget *w = o.widget;
+    QStyle *style = w ? w->style() : nullptr;
+    if (style)
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+}
+
+SuggestionPopup::SuggestionPopup(QWidget *parent, const char *name, Qt::WindowFlags flags, CodeEdit *editor)
+    : OmbrelFrame(parent, name, flags), m_editor(editor)
+{
+    setObjectName(QStringLiteral("SuggestionPopup"));
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_diagnosticList = makeList(this);
+    m_diagnosticList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_diagnosticList, &QListWidget::currentRowChanged, this, &SuggestionPopup::diagnosticSelected);
+
+    m_diagnosticsSeparator = new WidgetSeparator(5, this, Qt::Horizontal);
+    baseBackground(m_diagnosticsSeparator);
+    m_diagnosticsSeparator->hide();
+
+    m_signatureRow = new QWidget(this);
+    baseBackground(m_signatureRow);
+    m_signatureRow->hide();
+    m_signatureLabel = new TextIconLabel(m_signatureRow);
+    baseBackground(m_signatureLabel);
+    m_signatureLabel->setIconSet(0, *getSourceBrowserPublicFunctionPixmap());
+    m_previous = new OmbrelToolButton(m_signatureRow);
+    m_previous->setIcon(QIcon(*getWindowHideToolbarPixmap()));
+    m_previous->setAutoRaise(true);
+    baseBackground(m_previous);
+    m_previous->setToolTip(QStringLiteral("Previous Signature"));
+    m_previous->setFocusPolicy(Qt::NoFocus);
+    connect(m_previous, &QToolButton::clicked, this, &SuggestionPopup::prevPrototype);
+    m_next = new OmbrelToolButton(m_signatureRow);
+    m_next->setIcon(QIcon(*getWindowRevealToolbarPixmap()));
+    m_next->setAutoRaise(true);
+    baseBackground(m_next);
+    m_next->setToolTip(QStringLiteral("Next Signature"));
+    m_next->setFocusPolicy(Qt::NoFocus);
+    connect(m_next, &QToolButton::clicked, this, &SuggestionPopup::nextPrototype);
+
+    m_suggestionsSeparator = new WidgetSeparator(5, this, Qt::Horizontal);
+    baseBackground(m_suggestionsSeparator);
+    m_suggestionsSeparator->hide();
+
+    m_suggestions = makeList(this);
+    m_suggestions->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    m_suggestions->setItemDelegate(new SuggestionBoxDelegate(m_suggestions));
+
+    auto *row = new QHBoxLayout(m_signatureRow);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->addWidget(m_signatureLabel, 100);
+    row->addSpacing(5);
+    row->addWidget(m_next);
+    row->addWidget(m_previous);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    column->addWidget(m_signatureRow);
+    column->addWidget(m_diagnosticsSeparator);
+    column->addWidget(m_diagnosticList);
+    column->addWidget(m_suggestionsSeparator);
+    column->addWidget(m_suggestions);
+}
+
+void SuggestionPopup::addSuggestion(const CodeEditSuggestion &suggestion)
+{
+    new SuggestionBoxText(m_suggestions, suggestion);
+}
+
+void SuggestionPopup::addSignature(const CodeEditSignature &signature)
+{
+    m_signatures << signature;
+}
+
+void SuggestionPopup::addDiagnostic(const CodeEditDiagnostic &diagnostic)
+{
+    m_diagnosticList->show();
+    if (m_diagnostics.size() >= maximumDiagnostics)
+        return;
+    m_diagnostics << diagnostic;
+    new QListWidgetItem(QIcon(diagnostic.bookmark.pixmap(19)), diagnostic.bookmark.title(), m_diagnosticList);
+}
+
+void SuggestionPopup::setCurrentSignature(const CodeEditSignature &signature)
+{
+    m_signatureLabel->clearAll();
+    m_signatureLabel->setIconSet(0, *getSourceBrowserPublicFunctionPixmap());
+    for (int i = 0; i < signature.parts.size() && i < TextIconLabel::slotCount; ++i) {
+        m_signatureLabel->setText(i, signature.parts.at(i));
+        m_signatureLabel->setBold(i, i == signature.current);
+    }
+}
+
+void SuggestionPopup::prevPrototype()
+{
+    const int n = int(m_signatures.size());
+    if (n == 0)
+        return;
+    m_currentSignature = (m_currentSignature + n - 1) % n;
+    setCurrentSignature(m_signatures.at(m_currentSignature));
+}
+
+void SuggestionPopup::nextPrototype()
+{
+    const int n = int(m_signatures.size());
+    if (n == 0)
+        return;
+    m_currentSignature = (m_currentSignature + 1) % n;
+    setCurrentSignature(m_signatures.at(m_currentSignature));
+}
+
+void SuggestionPopup::diagnosticSelected(int diagnostic)
+{
+    if (m_editor && diagnostic >= 0 && diagnostic < m_diagnostics.size())
+        m_editor->tieBraces(m_diagnostics.at(diagnostic).ranges);
+}
+
+bool SuggestionPopup::selecting() const
+{
+    return (shown(m_suggestions) && hasSelection(m_suggestions)) || (shown(m_diagnosticList) && hasSelection(m_diagnosticList));
+}
+
+void SuggestionPopup::hideSuggestions()
+{
+    m_suggestions->hide();
+}
+
+const CodeEditSuggestion *SuggestionPopup::selectedSuggestion() const
+{
+    const QList<QListWidgetItem *> selected = m_suggestions->selectedItems();
+    if (selected.isEmpty() || selected.first()->type() != SuggestionBoxText::Type)
+        return nullptr;
+    return &static_cast<const SuggestionBoxText *>(selected.first())->suggestion();
+}
+
+// D is the diagnostic list above, S the suggestion list below; shown, the two behave as one
+// list that wraps around. Neither shown: Up and Down step through the signatures.
+void SuggestionPopup::cursorUp()
+{
+    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    const bool dShown = shown(d), sShown = shown(s);
+    if (dShown && sShown) {
+        if (!hasSelection(d) && !hasSelection(s)) {
+            s->end();
+        } else if (hasSelection(d)) {
+            if (d->atHome()) {
+                d->clearSelection();
+                s->end();
+            } else {
+                d->cursorUp(false);
+            }
+        } else if (s->atHome()) {
+            d->end();
+            s->clearSelection();
+        } else {
+            s->cursorUp(false);
+        }
+    } else if (dShown) {
+        d->cursorUp(true);
+    } else if (sShown) {
+        s->cursorUp(true);
+    } else {
+        prevPrototype();
+    }
+}
+
+void SuggestionPopup::cursorDown()
+{
+    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    const bool dShown = shown(d), sShown = shown(s);
+    if (dShown && sShown) {
+        if (!hasSelection(d) && !hasSelection(s)) {
+            d->cursorDown(true);
+        } else if (hasSelection(d)) {
+            if (d->atEnd()) {
+                d->clearSelection();
+                s->home();
+            } else {
+                d->cursorDown(false);
+            }
+        } else if (s->atEnd()) {
+            s->home();
+            s->clearSelection();
+            d->home();
+        } else {
+            s->cursorDown(false);
+        }
+    } else if (dShown) {
+        d->cursorDown(true);
+    } else if (sShown) {
+        s->cursorDown(true);
+    } else {
+        nextPrototype();
+    }
+}
+
+void SuggestionPopup::pageUp()
+{
+    if (shown(m_suggestions))
+        m_suggestions->pageUp();
+    else
+        cursorUp();
+}
+
+void SuggestionPopup::pageDown()
+{
+    if (shown(m_suggestions))
+        m_suggestions->pageDown();
+    else
+        cursorDown();
+}
+
+void SuggestionPopup::home()
+{
+    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    const bool dShown = shown(d), sShown = shown(s);
+    if (dShown && sShown) {
+        if (hasSelection(d)) {
+            d->home();
+        } else if (s->atHome()) {
+            d->home();
+            s->clearSelection();
+        } else {
+            s->home();
+        }
+    } else if (dShown) {
+        d->home();
+    } else if (sShown) {
+        s->home();
+    }
+}
+
+void SuggestionPopup::end()
+{
+    OmbrelListBox *d = m_diagnosticList, *s = m_suggestions;
+    const bool dShown = shown(d), sShown = shown(s);
+    if (dShown && sShown) {
+        if (hasSelection(d)) {
+            if (d->atEnd()) {
+                d->clearSelection();
+                s->end();
+            } else {
+                d->end();
+            }
+        } else {
+            s->end();
+        }
+    } else if (dShown) {
+        d->end();
+    } else if (sShown) {
+        s->end();
+    }
+}
+
+SimpleLabel::SimpleLabel(const QString &text, QWidget *parent, const char *name) : QLabel(text, parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    QFont f = font();
+    f.setWeight(QFont::Bold);
+    setFont(f);
+    setMinimumHeight(QFontMetrics(f).height() + 10);
+}
+
+void SimpleLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const int w = width(), h = height(), f = QFontMetrics(font()).height();
+    p.drawPixmap(10, h - (f + 14) / 2 - 2, *getFolderArrowOpenPixmap());
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(QRect(QPoint(24, 0), QPoint(w - 1, h - 5)), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text());
+    p.setPen(OmbrelListView::ruleColor());
+    p.drawLine(0, h - 1, w - 1, h - 1);
+}

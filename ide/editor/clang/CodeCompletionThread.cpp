@@ -1,0 +1,155 @@
+#include "ide/editor/clang/CodeCompletionThread.h"
+
+#include "ide/editor/clang/Clang.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+CodeCompletionThread::RunHook s_runHook;
+
+// clang's detailed preprocessing record (1) and cached completion results (8).
+constexpr unsigned parseOptions = CXTranslationUnit_DetailedPreprocessingRecord | CXTranslationUnit_CacheCompletionResults;
+static_assert(parseOptions == 9);
+
+} // namespace
+
+CodeCompletionThread::CodeCompletionThread(CXIndex &index, CXTranslationUnit &unit, CXCodeCompleteResults *&results)
+    : m_index(index), m_unit(unit), m_results(results)
+{
+}
+
+CodeCompletionThread::~CodeCompletionThread()
+{
+    wait();
+}
+
+void CodeCompletionThread::setRunHook(RunHook hook)
+{
+    s_runHook = std::move(hook);
+}
+
+QStringList CodeCompletionThread::formArguments(const QStringList *recordedCommand, const QString &fileName)
+{
+    QStringList words;
+    if (recordedCommand)
+        words = recordedCommand->mid(1);
+    else
+        words << fileName << QStringLiteral("-I.");
+    QStringList kept;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words.at(i);
+        if (w == QLatin1String("-E") || w.startsWith(QLatin1String("-m")))
+            continue;
+        if (w == QLatin1String("-o")) {
+            ++i; // and its value, when there is one
+            continue;
+        }
+        kept << w;
+    }
+    // Appended after the filter, so that a command ending in "-o" loses only that "-o".
+    kept << QStringLiteral("-Wall");
+    return kept;
+}
+
+QByteArray CodeCompletionThread::snapshot(const QStringList &lines)
+{
+    QByteArray text;
+    for (const QString &line : lines) {
+        text += line.toLatin1();
+        text += '\n';
+    }
+    return text;
+}
+
+void CodeCompletionThread::setup(QObject *receiver, const QString &fileName, const QStringList &arguments,
+                                 const QStringList &lines)
+{
+    Q_ASSERT_X(!isRunning(), "CodeCompletionThread::setup", "prepared while the worker runs");
+    m_receiver = receiver;
+    m_fileName = fileName.toLatin1();
+    m_arguments = arguments;
+    m_argumentBytes.clear();
+    bool resourceDirectory = false;
+    for (const QString &a : std::as_const(m_arguments)) {
+        m_argumentBytes << (a.startsWith(QLatin1Char('-')) ? a.toLatin1() : m_fileName);
+        resourceDirectory = resourceDirectory || a.startsWith(QLatin1String("-resource-dir"));
+    }
+    // The distribution's library does not find its own built-in headers (stddef.h, stdarg.h)
+    // from where it is installed; it is told where they are.
+    if (const QString r = Clang::resourceDirectoryArgument(); !r.isEmpty() && !resourceDirectory)
+        m_argumentBytes << r.toLatin1();
+    m_argumentVector.clear();
+    for (const QByteArray &a : std::as_const(m_argumentBytes))
+        m_argumentVector.push_back(a.constData());
+    m_text = snapshot(lines);
+}
+
+void CodeCompletionThread::startCompletion(QObject *receiver, const QString &fileName, const QStringList &arguments,
+                                           const QStringList &lines, int column, int line)
+{
+    setup(receiver, fileName, arguments, lines);
+    m_complete = true;
+    m_reparse = column != m_lastColumn || line != m_lastLine;
+    m_column = column;
+    m_line = line;
+    start();
+}
+
+void CodeCompletionThread::parseTranslationUnit(QObject *receiver, const QString &fileName,
+                                                const QStringList &arguments, const QStringList &lines)
+{
+    setup(receiver, fileName, arguments, lines);
+    m_complete = false;
+    m_column = m_line = m_lastColumn = m_lastLine = -1;
+    m_reparse = true;
+    start();
+}
+
+bool CodeCompletionThread::hasNewResults()
+{
+    const bool fresh = m_newResults;
+    m_newResults = false;
+    return fresh;
+}
+
+void CodeCompletionThread::run()
+{
+    if (s_runHook)
+        s_runHook();
+    Clang &clang = theClang();
+    auto release = [this] {
+        m_text = QByteArray();
+        m_argumentVector.clear();
+        m_argumentBytes.clear();
+    };
+    if (!m_index) {
+        release();
+        return;
+    }
+    CXUnsavedFile unsaved{m_fileName.constData(), m_text.constData(), static_cast<unsigned long>(m_text.size())};
+    if (m_unit && m_reparse) {
+        if (clang.reparseTranslationUnit(m_unit, 1, &unsaved, clang.defaultReparseOptions(m_unit) | 1u) != 0) {
+            clang.disposeTranslationUnit(m_unit);
+            m_unit = nullptr;
+        }
+    }
+    if (!m_unit) {
+        m_unit = clang.parseTranslationUnit(m_index, nullptr, m_argumentVector.data(), int(m_argumentVector.size()),
+                                            &unsaved, 1, parseOptions);
+    }
+    if (m_complete && m_unit && !(m_results && !m_reparse)) {
+        if (m_results)
+            clang.disposeCodeCompleteResults(m_results);
+        m_lastColumn = m_column;
+        m_lastLine = m_line;
+        m_results = clang.codeCompleteAt(m_unit, m_fileName.constData(), unsigned(m_line + 1), unsigned(m_column + 1),
+                                         &unsaved, 1, clang.defaultCodeCompleteOptions());
+        if (m_results)
+            clang.sortCodeCompletionResults(m_results->Results, m_results->NumResults);
+    }
+    release();
+    m_newResults = true;
+    if (m_complete && m_receiver)
+        QCoreApplication::postEvent(m_receiver, new CodeCompletionReadyEvent);
+}

@@ -1,0 +1,85 @@
+// The editor's code-completion worker: parses a snapshot of the editor's text with clang (once,
+// then reparses), computes the completions at a place, and posts a ready event to the editor.
+// No lock is used: the GUI thread prepares a run only while the worker is not running, and
+// reads the unit and the results only once it has ended.
+#pragma once
+
+#include <clang-c/Index.h>
+
+#include <QByteArray>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
+// Posted to the editor at the end of every completion run (not of a parse-only run).
+class CodeCompletionReadyEvent : public QEvent
+{
+public:
+    static constexpr QEvent::Type Type = QEvent::Type(9000);
+    CodeCompletionReadyEvent() : QEvent(Type) {}
+};
+
+class CodeCompletionThread : public QThread
+{
+public:
+    CodeCompletionThread(CXIndex &index, CXTranslationUnit &unit, CXCodeCompleteResults *&results);
+    ~CodeCompletionThread() override;
+
+    // The compiler command line for clang: the recorded preprocessor command without its
+    // program, or the file and "-I." without one; "-Wall" appended; "-E", every "-m..." option
+    // and "-o" with its value removed.
+    static QStringList formArguments(const QStringList *recordedCommand, const QString &fileName);
+    // The text handed to clang: every line in Latin-1, each ended by a line feed.
+    static QByteArray snapshot(const QStringList &lines);
+
+    // Prepares the next run (GUI thread, never while running): the receiver of the ready event,
+    // the file's canonical path, the arguments of formArguments and the editor's lines.
+    void setup(QObject *receiver, const QString &fileName, const QStringList &arguments, const QStringList &lines);
+    // setup, then a completion run at the 0-based place; the results are recomputed only when
+    // the place differs from the last one.
+    void startCompletion(QObject *receiver, const QString &fileName, const QStringList &arguments,
+                         const QStringList &lines, int column, int line);
+    // setup, then a parse-only run; the next completion recomputes its results.
+    void parseTranslationUnit(QObject *receiver, const QString &fileName, const QStringList &arguments,
+                              const QStringList &lines);
+    // Whether a run has ended since the last call; clears the flag.
+    bool hasNewResults();
+
+    const QStringList &arguments() const { return m_arguments; }
+    // The argument vector as clang gets it: options as written, every other word the file.
+    QList<QByteArray> argumentVector() const { return m_argumentBytes; }
+    const QByteArray &textBuffer() const { return m_text; }
+    bool completing() const { return m_complete; }
+    bool reparsing() const { return m_reparse; }
+    int lastColumn() const { return m_lastColumn; }
+    int lastLine() const { return m_lastLine; }
+
+    // Called on the worker at the start of every run (tests hold the worker there).
+    using RunHook = std::function<void()>;
+    static void setRunHook(RunHook hook);
+
+protected:
+    void run() override;
+
+private:
+    CXIndex &m_index;
+    CXTranslationUnit &m_unit;
+    CXCodeCompleteResults *&m_results;
+    QStringList m_arguments;
+    QList<QByteArray> m_argumentBytes;
+    std::vector<const char *> m_argumentVector;
+    QByteArray m_text;
+    QByteArray m_fileName;
+    // The editor waits for the worker before it is destroyed, so the receiver outlives every run.
+    QObject *m_receiver = nullptr;
+    bool m_complete = false;
+    bool m_reparse = false;
+    int m_column = -1, m_line = -1;
+    int m_lastColumn = -1, m_lastLine = -1;
+    bool m_newResults = false;
+};

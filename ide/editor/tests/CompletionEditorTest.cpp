@@ -1,0 +1,250 @@
+// Code completion in the IDE editor with the real clang library: the GUI thread never waits for
+// the worker, the popup shows the collated suggestions, Return expands the chosen one, and the
+// setting switches it all off.
+#include "foundation/UserData.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/editor/SuggestionPopup.h"
+#include "ide/editor/clang/CodeCompletionThread.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+#include "tests/common/TestUtil.h"
+#include "ui/toolkit/widgets/OmbrelListBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Environment {
+    Environment()
+    {
+        setRootUserDataDir(root.path());
+        environment = &settings;
+        settings.setSaveSettings(false);
+        settings.createEntries();
+        settings.textEditorCodeCompletion->setValue(true);
+        OmbrelCodeEdit::init();
+    }
+    ~Environment()
+    {
+        CodeCompletionThread::setRunHook({});
+        environment = nullptr;
+    }
+    QTemporaryDir root;
+    EnvironmentSettings settings;
+};
+
+const char *source = "int PRIcount;\n"
+                     "void printer(void);\n"
+                     "void pop(void);\n"
+                     "int main(void)\n"
+                     "{\n"
+                     "    PRI\n"
+                     "}\n";
+
+struct Editor {
+    QTemporaryDir dir;
+    OmbrelCodeEdit edit{nullptr, "editor", Qt::WindowFlags(), OmbrelCodeEdit::Text};
+    explicit Editor(const char *text = source)
+    {
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        edit.setFilename(Path(path), true);
+        EXPECT_TRUE(edit.load(Path(path)));
+        // The load's parse request (which parses nothing before the first completion) ends
+        // first: a request while it runs would be dropped.
+        edit.waitForIndexThread();
+        edit.resize(500, 300);
+        edit.show();
+        QApplication::processEvents();
+    }
+    ~Editor()
+    {
+        CodeEdit::clearSuggestion(true);
+        QApplication::processEvents();
+        // The offscreen platform cannot raise popups or grab the keyboard for them.
+        for (const QString &w : warnings.take())
+            EXPECT_TRUE(w == QLatin1String("This plugin does not support raise()")
+                        || w == QLatin1String("This plugin does not support grabbing the keyboard"))
+                << w.toStdString();
+    }
+    dravo::test::WarningCapture warnings;
+    void finish()
+    {
+        edit.waitForIndexThread();
+        QApplication::sendPostedEvents();
+    }
+    void present() { QMetaObject::invokeMethod(&edit, "presentSuggestions", Qt::DirectConnection); }
+    SuggestionPopup *popup() const { return qobject_cast<SuggestionPopup *>(CodeEdit::suggestionPopup()); }
+};
+
+TEST(CompletionEditor, TheEventLoopTurnsWhileTheWorkerIsStalled)
+{
+    Environment env;
+    Editor e;
+    QSemaphore gate, entered;
+    CodeCompletionThread::setRunHook([&] {
+        entered.release();
+        gate.acquire();
+    });
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    ASSERT_TRUE(e.edit.completionThread());
+    // The worker is held at the start of its completion run.
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    // Up to three windows of 400 ms are measured: a wait for the worker would stretch a gap of
+    // every window past the stall, while a busy machine may delay a single tick of one window.
+    qint64 widest = 0;
+    int ticks = 0;
+    for (int window = 0; window < 3; ++window) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        widest = 0;
+        ticks = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            widest = std::max(widest, now - last);
+            last = now;
+            ++ticks;
+            // Everything the user does meanwhile returns at once: requests are dropped.
+            if (ticks % 5 == 0) {
+                e.edit.findSuggestions();
+                e.edit.indexFile();
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                QApplication::sendEvent(&e.edit, &key);
+            }
+        });
+        tick.start();
+        while (clock.elapsed() < 400)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        tick.stop();
+        if (widest < 20)
+            break;
+    }
+    EXPECT_TRUE(e.edit.completionThread()->isRunning());
+    EXPECT_GT(ticks, 40);
+    EXPECT_LT(widest, 20) << "the longest gap between ticks, in ms";
+    EXPECT_TRUE(e.edit.lines().at(5).endsWith(QLatin1String("xxxxxxxx")));
+    gate.release(100);
+    e.finish();
+    CodeCompletionThread::setRunHook({});
+}
+
+TEST(CompletionEditor, ThePopupListsTheMatchesAndSelectsTheOneTypedWithoutACaseChange)
+{
+    Environment env;
+    Editor e;
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    e.finish();
+    EXPECT_EQ(e.edit.typedPrefix(), QStringLiteral("pri"));
+    e.present();
+    QStringList names;
+    for (const CodeEditSuggestion &s : e.edit.suggestions())
+        names << s.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("PRIcount")));
+    EXPECT_TRUE(names.contains(QStringLiteral("printer")));
+    EXPECT_FALSE(names.contains(QStringLiteral("pop")));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    SuggestionPopup *popup = e.popup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    OmbrelListBox *list = popup->suggestionListBox();
+    ASSERT_GT(list->count(), 1);
+    // printer starts with "pri" as typed; PRIcount only when lower-cased.
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("  printer"));
+    EXPECT_TRUE(popup->signatureRow()->isHidden());
+    EXPECT_TRUE(popup->diagnosticListBox()->isHidden());
+    // Below the caret line, at the identifier's start.
+    const QPoint lineTop = e.edit.mapToGlobal(QPoint(0, e.edit.screenPositionToPointY(e.edit.screenPositionOf({5, 4}))));
+    EXPECT_GE(popup->y(), lineTop.y() + e.edit.lineHeight());
+    // Down moves the popup's selection, not the caret; Return expands the function.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&e.edit, &down);
+    EXPECT_EQ(e.edit.caret(), CodeBufferPosition(5, 7));
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(&e.edit, &up);
+    const int lines = e.edit.lineCount();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&e.edit, &enter);
+    EXPECT_EQ(e.edit.lines().at(5), QStringLiteral("    printer()"));
+    EXPECT_EQ(e.edit.caret(), CodeBufferPosition(5, 12));
+    EXPECT_EQ(e.edit.lineCount(), lines);
+    EXPECT_FALSE(CodeEdit::popupSuggestionVisible());
+    EXPECT_TRUE(e.edit.suggestionTimer().isActive());
+}
+
+TEST(CompletionEditor, APopupNearTheBottomOfTheScreenOpensAboveTheLine)
+{
+    Environment env;
+    Editor e;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The caret line two lines above the bottom of the screen.
+    const int lineY = e.edit.screenPositionToPointY(e.edit.screenPositionOf({5, 4}));
+    e.edit.move(area.left() + 10, area.bottom() - lineY - 3 * e.edit.lineHeight());
+    QApplication::processEvents();
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    e.finish();
+    e.present();
+    ASSERT_TRUE(e.popup());
+    const int lineTop = e.edit.mapToGlobal(QPoint(0, e.edit.screenPositionToPointY(e.edit.screenPositionOf({5, 4})))).y();
+    EXPECT_LE(e.popup()->geometry().bottom(), lineTop);
+}
+
+TEST(CompletionEditor, TheSettingOffReleasesTheClangStateAndOnMakesANewIndex)
+{
+    Environment env;
+    Editor e;
+    e.edit.setCaret(CodeBufferPosition(5, 7), false);
+    e.edit.findSuggestions();
+    e.finish();
+    ASSERT_TRUE(e.edit.hasIndex());
+    ASSERT_NE(e.edit.translationUnit(), nullptr);
+    env.settings.textEditorCodeCompletion->setValue(false);
+    e.edit.findSuggestions();
+    EXPECT_FALSE(e.edit.hasIndex());
+    EXPECT_EQ(e.edit.translationUnit(), nullptr);
+    env.settings.textEditorCodeCompletion->setValue(true);
+    e.edit.findSuggestions();
+    e.finish();
+    EXPECT_TRUE(e.edit.hasIndex());
+}
+
+TEST(CompletionEditor, AParseRequestWithoutAnEditStartsNothing)
+{
+    Environment env;
+    Editor e; // the load made a parse request (with no index yet it parsed nothing)
+    e.edit.findSuggestions(); // makes the index and parses
+    e.finish();
+    ASSERT_NE(e.edit.translationUnit(), nullptr);
+    e.edit.completionThread()->hasNewResults(); // the presentation may have taken it already
+    // The text has not changed since the load's request.
+    e.edit.indexFile();
+    e.finish();
+    EXPECT_FALSE(e.edit.completionThread()->hasNewResults());
+    // An edit makes the next request parse again, once.
+    e.edit.setCaret(CodeBufferPosition(6, 1), false);
+    e.edit.paste(QStringLiteral("\n"));
+    e.edit.indexFile();
+    e.finish();
+    EXPECT_TRUE(e.edit.completionThread()->hasNewResults());
+    e.edit.indexFile();
+    e.finish();
+    EXPECT_FALSE(e.edit.completionThread()->hasNewResults());
+}
+
+} // namespace
