@@ -1,14 +1,18 @@
 #include "ide/startup/IdeServices.h"
 
+#include "foundation/Bookmark.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/editor/OmbrelCodeEditServices.h"
 #include "ide/explorer/ProjectNode.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/ScriptConsoleServices.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/history/HistoryServices.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
+#include "ide/navigation/SourceFunctionLines.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
-
-#include "foundation/Bookmark.h"
+#include "project/ProjectSystem.h"
 #include "target/TargetInterfaceFactory.h"
 #include "ui/docking/docking/DockingServices.h"
 #include "ui/docking/docking/OmbrelDockWindow.h"
@@ -217,6 +221,33 @@ void setDockWindowList(const QList<OmbrelDockWindow *> &windows)
 void installIdeServices()
 {
     dockingWindowServices = &docking;
+    // What the IDE's source editors ask of the main window.
+    static struct : CodeEditWindowServices
+    {
+        void openFile(const Path &path) override { openTextFile(path.osPathQString(), -1); }
+        void goToBookmarkWithSnapback(const Bookmark &place, const QString &) override
+        {
+            openTextFile(place.path().osPathQString(), place.line());
+        }
+        void locateBookmark(const Bookmark &place) override
+        {
+            if (ombrelWindow && !place.title().isEmpty())
+                ombrelWindow->showMessage(place.title());
+            openTextFile(place.path().osPathQString(), place.line());
+        }
+        int windowState() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
+        QString buildConfiguration() const override
+        {
+            return ombrelWindow ? ombrelWindow->buildConfiguration() : QString();
+        }
+        ProjectElement *selectedElement() const override
+        {
+            return projectWindow && projectSystem && projectSystem->haveSolution() ? projectWindow->selectedElement()
+                                                                                   : nullptr;
+        }
+        QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
+    } editorServices;
+    OmbrelCodeEdit::setWindowServices(&editorServices);
     windowManagement = &windows;
     setScriptConsoleServices(&consoleServices);
     historyServices = &history;
@@ -231,7 +262,13 @@ bool openTextFile(const QString &path, int line)
         return false;
     CodeEdit *edit = ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind);
     if (!edit) {
-        edit = new CodeEdit(nullptr, Path(path));
+        // The IDE's source editor: completion, navigation, its menus and mini toolbar.
+        auto *source = new OmbrelCodeEdit(nullptr, nullptr, Qt::WindowFlags(), OmbrelCodeEdit::Text);
+        if (!source->load(Path(path))) {
+            delete source;
+            return false;
+        }
+        edit = source;
         edit->setWindowTitle(QFileInfo(path).fileName());
         ombrelWindow->addWindow(edit);
     }
