@@ -143,13 +143,13 @@ void FlashLoaderStub::peekBytes2(unsigned address, unsigned length, unsigned cha
         data[i] = static_cast<unsigned char>(rig->ram.read(address + i, 1));
 }
 
-void TestLoadFile::addSection(unsigned address, const QByteArray &bytes)
+void SectionLoadFile::addSection(unsigned address, const QByteArray &bytes)
 {
     parts.emplace_back(address, bytes);
     invalidateLoadFileSections();
 }
 
-bool TestLoadFile::createLoadFileSections()
+bool SectionLoadFile::createLoadFileSections()
 {
     for (const auto &[address, bytes] : parts)
         m_sections.add(new StandardLoadFileSection("test", address, unsigned(bytes.size()),

@@ -119,7 +119,7 @@ public:
 };
 
 // A load file over sections the test gives (address and bytes), for loader programs and images.
-class TestLoadFile final : public StandardLoadFile
+class SectionLoadFile final : public StandardLoadFile
 {
 public:
     void addSection(unsigned address, const QByteArray &bytes);

@@ -32,7 +32,7 @@ QString messageOf(const std::function<void()> &call)
 // A session with RAM below the flash and a flash loader in RAM; the flash holds known words.
 struct FlashSession
 {
-    TestLoadFile loaderFile;
+    SectionLoadFile loaderFile;
     AddressRanges ranges;
     EmbeddedIceSession session;
     FlashLoaderStub *loader = nullptr;
@@ -232,7 +232,7 @@ TEST(HardwareBreakpoints, BreakpointsArePatchedIntoTheImageBeforeDownload)
     QByteArray bytes(32, '\0');
     for (int i = 0; i < 32; i += 4)
         qToLittleEndian<quint32>(0xE2800000u + unsigned(i), bytes.data() + i);
-    TestLoadFile image;
+    SectionLoadFile image;
     image.addSection(0x1000, bytes);
     auto *inside = dynamic_cast<ARMSoftwareBreakpoint *>(t.addBreakpoint(0x1008, 1, 0, 0xFFFFFFFF, 0, kArm, false));
     auto *thumb = dynamic_cast<ARMSoftwareBreakpoint *>(t.addBreakpoint(0x1012, 1, 0, 0xFFFFFFFF, 0, kThumb, false));

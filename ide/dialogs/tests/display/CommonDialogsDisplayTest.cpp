@@ -16,6 +16,7 @@
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,19 +33,7 @@
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 void showActive(QWidget &w)
 {

@@ -24,6 +24,7 @@
 #include "ui/docking/dialogs/FindInterface.h"
 #include "ui/toolkit/actions/OmbrelAction.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,19 +38,7 @@
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 QString picturePath(const QString &name)
 {

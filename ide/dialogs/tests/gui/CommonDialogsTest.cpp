@@ -26,6 +26,7 @@
 #include "ui/toolkit/widgets/FileSelectorComboBox.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,19 +46,7 @@
 namespace {
 
 // A settings store of its own for each test.
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 QStringList history(EnvironmentPropertyValue *setting)
 {

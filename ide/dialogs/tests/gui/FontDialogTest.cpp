@@ -5,6 +5,7 @@
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,19 +23,7 @@
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 QStringList listed(QListWidget *list)
 {

@@ -12,6 +12,7 @@
 #include "ui/toolkit/listview/OmbrelListView.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,19 +27,7 @@
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 const char program[] = R"(#include <stdint.h>
 struct led { int pin; int on; };

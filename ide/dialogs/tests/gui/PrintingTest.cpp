@@ -8,6 +8,7 @@
 #include "foundation/UserData.h"
 #include "properties/EnvironmentSettings.h"
 #include "tests/common/TestUtil.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -25,19 +26,7 @@ using namespace PageSizes;
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 QImage paint(QWidget &w)
 {

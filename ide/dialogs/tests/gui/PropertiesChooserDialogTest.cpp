@@ -9,6 +9,7 @@
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
 #include "ui/toolkit/widgets/OmbrelLabel.h"
+#include "ide/dialogs/tests/DialogEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,19 +23,7 @@
 
 namespace {
 
-struct Environment
-{
-    Environment()
-    {
-        setRootUserDataDir(root.path());
-        environment = &settings;
-        settings.createEntries();
-        settings.setSaveSettings(false);
-    }
-    ~Environment() { environment = nullptr; }
-    QTemporaryDir root;
-    EnvironmentSettings settings;
-};
+using Environment = DialogEnvironment;
 
 struct Values
 {
