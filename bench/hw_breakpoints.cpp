@@ -20,7 +20,7 @@ constexpr unsigned kFlash = 0x80000, kFlashSize = 0x10000, kSector = 0x1000;
 
 void flashBreakpointCycles(benchmark::State &state)
 {
-    TestLoadFile loaderFile;
+    SectionLoadFile loaderFile;
     loaderFile.addSection(0x60000, QByteArray(512, '\x5C'));
     AddressRanges ranges;
     ranges.add(0, kFlash - 1, AddressRange::readwrite, false);
