@@ -120,6 +120,8 @@ IdeStartup::~IdeStartup()
 {
     if (report == m_reporter.get())
         report = nullptr;
+    // The session list only names the windows it saves; it goes with start-up.
+    delete m_sessions;
 }
 
 QString IdeStartup::fileArgument() const
