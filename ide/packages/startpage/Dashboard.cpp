@@ -188,6 +188,8 @@ OmbrelToolButton *Dashboard::actionButton(DashboardPane *pane, const QString &te
 LinkButton *Dashboard::link(QWidget *parent, const Bookmark &bookmark, const QString &text, bool project)
 {
     auto *button = new LinkButton(parent, text, bookmark, 1.0);
+    // A link takes the width of its panel, so its title is shortened only when the panel is.
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QToolButton::clicked, this, [this, button, project] {
         if (project)
             projectClicked(button);
