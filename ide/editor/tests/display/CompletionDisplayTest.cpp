@@ -4,6 +4,7 @@
 #include "foundation/UserData.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/SuggestionPopup.h"
+#include "ide/editor/clang/CodeCompletionThread.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyValue.h"
 #include "ui/toolkit/widgets/OmbrelListBox.h"
@@ -65,24 +66,36 @@ struct Completion : testing::Test {
         environment = nullptr;
     }
     SuggestionPopup *popup() const { return qobject_cast<SuggestionPopup *>(CodeEdit::suggestionPopup()); }
+    // Under load the worker may answer for "p" or "pr" first; the editor then asks again and
+    // replaces the popup. Completion has settled once a popup is up, the worker is idle and no
+    // new request is due.
+    bool settled()
+    {
+        CodeCompletionThread *t = editor->completionThread();
+        return CodeEdit::popupSuggestionVisible() && t && !t->isRunning() && !editor->suggestionTimer().isActive();
+    }
+    QString current() const
+    {
+        SuggestionPopup *p = popup();
+        QListWidgetItem *item = p ? p->suggestionListBox()->currentItem() : nullptr;
+        return item ? item->text() : QString();
+    }
 };
 
 TEST_F(Completion, TypedLettersOpenThePopupAndReturnExpandsTheChoice)
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("pri")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().at(4) == QLatin1String("    pri"); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CodeEdit::popupSuggestionVisible(); }, 15000)) << "no completion popup";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled() && current() == QLatin1String("  printer"); }, 15000))
+        << "no completion popup settled on printer: " << current().toStdString();
     ASSERT_EQ(editor->typedPrefix(), QStringLiteral("pri"));
     // The popup never takes the keyboard.
     EXPECT_TRUE(editor->hasFocus());
-    OmbrelListBox *list = popup()->suggestionListBox();
-    ASSERT_TRUE(list->currentItem());
-    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("  printer"));
     // Up then Down come back to the same item; the caret does not move.
     xdotool({QStringLiteral("key"), QStringLiteral("Up")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentItem()->text() != QLatin1String("  printer"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !current().isEmpty() && current() != QLatin1String("  printer"); }, 5000));
     xdotool({QStringLiteral("key"), QStringLiteral("Down")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentItem()->text() == QLatin1String("  printer"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == QLatin1String("  printer"); }, 5000));
     EXPECT_EQ(editor->caret(), CodeBufferPosition(4, 7));
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().at(4) == QLatin1String("    printer()"); }, 5000))
@@ -94,7 +107,7 @@ TEST_F(Completion, TypedLettersOpenThePopupAndReturnExpandsTheChoice)
 TEST_F(Completion, APrintableKeyClosesThePopupAndIsTyped)
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("pri")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CodeEdit::popupSuggestionVisible(); }, 15000)) << "no completion popup";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 15000)) << "no completion popup";
     xdotool({QStringLiteral("key"), QStringLiteral("semicolon")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->lines().at(4) == QLatin1String("    pri;"); }, 5000));
     // The ";" asks again: an empty prefix offers no names; the popup, if it opens, holds only
