@@ -3,12 +3,14 @@
 #include "foundation/Cipher.h"
 #include "foundation/Path.h"
 #include "foundation/QTxProcess.h"
+#include "foundation/Release.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cctype>
@@ -358,4 +360,10 @@ QString QTx::decipherString(const QString &hex)
     while (end < whole && bytes[end] != '\0')
         ++end;
     return QString::fromLatin1(bytes.constData(), end);
+}
+
+QString QTx::userSettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QString::fromLatin1(Get_OWNER()) + QStringLiteral("/settings.ini");
 }

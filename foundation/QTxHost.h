@@ -58,6 +58,10 @@ QString userLocalAppDataDirectory(const QString &name);
 QString userRoamingAppDataDirectory(const QString &name);
 // "/usr/share".
 QString osApplicationDirectory();
+// The per-user settings store that the installer and the IDE's launcher share (installed
+// versions, the last chosen installation): an INI file in the user's configuration folder
+// named after the owner.
+QString userSettingsFile();
 
 enum VolumeType { VolumeUnknown = 0, VolumeFixed, VolumeRemovable, VolumeRemote, VolumeCdRom };
 // Nothing is known about volumes on this host: the name becomes null, the type VolumeUnknown.

@@ -1,4 +1,5 @@
 #include "ide/startup/OmbrelChooserDialog.h"
+#include "foundation/QTxHost.h"
 
 #include "ide/startup/core/OmbrelInstallations.h"
 
@@ -50,7 +51,7 @@ OmbrelChooserDialog::OmbrelChooserDialog(const OmbrelInstallations &installation
     std::unique_ptr<QSettings> own;
     QSettings *settings = m_store;
     if (!settings) {
-        own = std::make_unique<QSettings>();
+        own = std::make_unique<QSettings>(QTx::userSettingsFile(), QSettings::IniFormat);
         settings = own.get();
     }
     const QString lastProduct = settings->value(entryString(productCode, QStringLiteral("Product"))).toString();
@@ -101,7 +102,7 @@ void OmbrelChooserDialog::onOk()
         std::unique_ptr<QSettings> own;
         QSettings *settings = m_store;
         if (!settings) {
-            own = std::make_unique<QSettings>();
+            own = std::make_unique<QSettings>(QTx::userSettingsFile(), QSettings::IniFormat);
             settings = own.get();
         }
         settings->setValue(entryString(m_productCode, QStringLiteral("Product")), m_selection->productName);

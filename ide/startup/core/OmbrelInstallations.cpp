@@ -125,7 +125,7 @@ OmbrelInstallations::OmbrelInstallations(int productCode, bool latestOnly, QSett
 {
     std::unique_ptr<QSettings> own;
     if (!store) {
-        own = std::make_unique<QSettings>();
+        own = std::make_unique<QSettings>(QTx::userSettingsFile(), QSettings::IniFormat);
         store = own.get();
     }
     QStringList products;
