@@ -1,6 +1,6 @@
 #include "ide/startup/OmbrelApplication.h"
 
-#include "ide/startup/InstanceChannel.h"
+#include "ui/toolkit/InstanceChannel.h"
 
 #include "ide/mainwindow/DeferredEvents.h"
 

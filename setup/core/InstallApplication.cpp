@@ -11,12 +11,20 @@
 InstallApplication *InstallApplication::sm_currentInstance = nullptr;
 int InstallApplication::sm_fileOverwriteExistingFileMode = 0;
 int InstallApplication::sm_fileOverwriteReadonlyFileMode = 0;
+bool InstallApplication::sm_shutdownRequested = false;
+
+void InstallApplication::checkShutdown()
+{
+    if (sm_shutdownRequested)
+        throw InstallShutdownException();
+}
 
 InstallApplication::InstallApplication(const QStringList &arguments, InstallConfigurationList *list,
                                        bool administratorRequired)
     : m_list(list), m_administratorRequired(administratorRequired)
 {
     resetOverwriteModes();
+    sm_shutdownRequested = false;
     setMode(Typical);
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).fileName().contains(QLatin1String("uninstall"), Qt::CaseInsensitive))
         setMode(Remove);

@@ -50,6 +50,13 @@ public:
     static int readonlyFileMode() { return sm_fileOverwriteReadonlyFileMode; }
     static void resetOverwriteModes();
 
+    // Ending the installer while an operation runs: the request is noted (Cancel answered Yes
+    // inside the operation's event processing) and the item passes throw
+    // InstallShutdownException at their next step, outside the event loop.
+    static void requestShutdown() { sm_shutdownRequested = true; }
+    static bool shutdownRequested() { return sm_shutdownRequested; }
+    static void checkShutdown();
+
 public slots:
     void setMode(InstallApplication::Mode mode);
 
@@ -60,6 +67,7 @@ private:
     static InstallApplication *sm_currentInstance;
     static int sm_fileOverwriteExistingFileMode;
     static int sm_fileOverwriteReadonlyFileMode;
+    static bool sm_shutdownRequested;
 
     InstallConfigurationList *m_list = nullptr;
     Mode m_mode = Typical;

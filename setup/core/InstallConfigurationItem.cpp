@@ -184,6 +184,7 @@ bool InstallConfigurationItem::install()
     if (willInstall() && m_installed != fullyInstalled) {
         if (list)
             list->emitStarting(this);
+        InstallApplication::checkShutdown();
         try {
             installItem();
             m_installed = fullyInstalled;
@@ -216,6 +217,7 @@ bool InstallConfigurationItem::uninstall()
         InstallConfigurationList *list = rootConfigurationList();
         if (list)
             list->emitStarting(this);
+        InstallApplication::checkShutdown();
         try {
             uninstallItem();
             m_installed = notInstalled;
@@ -248,6 +250,7 @@ bool InstallConfigurationItem::checkInstalled()
         const bool ok = m_children.at(i)->checkInstalled();
         if (list)
             list->emitFinished(this);
+        InstallApplication::checkShutdown();
         if (!ok) {
             if (list)
                 list->emitSkipped(count() - 1);

@@ -10,7 +10,7 @@
 #include "setup/core/InstallSettingItems.h"
 #include "setup/core/InstallStandardLists.h"
 
-#include "SetupTestSupport.h"
+#include "setup/tests/common/SetupTestSupport.h"
 
 #include <QDir>
 #include <QFile>

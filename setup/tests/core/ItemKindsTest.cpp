@@ -8,7 +8,7 @@
 #include "setup/core/InstallMacros.h"
 #include "setup/core/InstallSettingItems.h"
 
-#include "SetupTestSupport.h"
+#include "setup/tests/common/SetupTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "setup/core/InstallException.h"
 #include "setup/core/InstallMacros.h"
 
-#include "SetupTestSupport.h"
+#include "setup/tests/common/SetupTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

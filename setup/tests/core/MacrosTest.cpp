@@ -4,7 +4,7 @@
 #include "setup/core/InstallTextUtilities.h"
 #include "setup/core/InstallStandardLists.h"
 
-#include "SetupTestSupport.h"
+#include "setup/tests/common/SetupTestSupport.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 // The single-instance channel: its private directory, hand-over of texts, stale sockets.
-#include "ide/startup/InstanceChannel.h"
+#include "ui/toolkit/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SetupTestSupport.h"
+#include "setup/tests/common/SetupTestSupport.h"
 
 #include <QDir>
 #include <QFile>

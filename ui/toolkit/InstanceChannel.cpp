@@ -1,4 +1,4 @@
-#include "ide/startup/InstanceChannel.h"
+#include "ui/toolkit/InstanceChannel.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
