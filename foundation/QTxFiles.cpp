@@ -18,6 +18,9 @@
 
 namespace {
 
+// Open DeferredFileSync scopes of this thread.
+thread_local int t_deferredSyncs = 0;
+
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
@@ -469,7 +472,7 @@ bool SafeSaveFile::write(const char *data, qint64 size)
 #ifdef SYNC_FILE_RANGE_WRITE
     // Start writing large blocks back now, so commit's fsync waits for the last one only
     // instead of for the whole file. A hint: its failure changes nothing.
-    if (!m_inPlace && size >= (256 << 10)) {
+    if (!m_inPlace && t_deferredSyncs == 0 && size >= (256 << 10)) {
         const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
         if (end >= size)
             ::sync_file_range(m_fd, end - size, size, SYNC_FILE_RANGE_WRITE);
@@ -478,12 +481,37 @@ bool SafeSaveFile::write(const char *data, qint64 size)
     return true;
 }
 
+DeferredFileSync::DeferredFileSync(const QString &folder) : m_folder(folder)
+{
+    ++t_deferredSyncs;
+}
+
+DeferredFileSync::~DeferredFileSync()
+{
+    --t_deferredSyncs;
+    QString dir = m_folder;
+    while (!dir.isEmpty() && !QFileInfo(dir).isDir())
+        dir = QFileInfo(dir).path() == dir ? QString() : QFileInfo(dir).path();
+    const int fd = dir.isEmpty() ? -1 : ::open(encoded(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    } else {
+        ::sync();
+    }
+}
+
+bool DeferredFileSync::active()
+{
+    return t_deferredSyncs > 0;
+}
+
 bool SafeSaveFile::commit()
 {
     if (m_fd < 0)
         return false;
     bool ok = !m_failed;
-    if (ok && !m_inPlace && ::fsync(m_fd) != 0)
+    if (ok && !m_inPlace && t_deferredSyncs == 0 && ::fsync(m_fd) != 0)
         ok = false;
     if (::close(m_fd) != 0)
         ok = false;

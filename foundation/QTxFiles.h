@@ -44,6 +44,21 @@ bool removeFile(const QString &path);
 // The bytes go to a temporary file beside the target that is renamed over it only when the
 // whole copy succeeded, so a failure never leaves a partial or freshly dated target.
 bool copyFile(const QString &source, const QString &destination, bool makeDirectories);
+// While one lives, files this thread writes through SafeSaveFile (and so copyFile) are renamed
+// into place without a flush each; when it ends, the file system holding `folder` is flushed
+// once. For copying thousands of files (an installation) at the speed of a plain copy.
+class DeferredFileSync
+{
+public:
+    explicit DeferredFileSync(const QString &folder);
+    ~DeferredFileSync();
+    DeferredFileSync(const DeferredFileSync &) = delete;
+    DeferredFileSync &operator=(const DeferredFileSync &) = delete;
+    static bool active();
+
+private:
+    QString m_folder;
+};
 // Gives the destination the source's times and permission bits less the file-creation mask.
 bool copyFileModeAndTime(const QString &source, const QString &destination);
 // Sets or clears the owner-write bit, keeping the others.

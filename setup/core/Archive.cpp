@@ -21,16 +21,22 @@ void Archive::extract(const QStringList &, const QDir &)
     emit extractingArchive(m_path);
 }
 
-void Archive::copyMember(const QString &source, const QString &destination)
+qint64 Archive::copyMember(const QString &source, const QString &destination)
 {
     const QFileInfo from(source);
-    if (!InstallApplication::checkFileWrite(from.lastModified(), quint64(from.size()), destination))
-        return;
-    const QDir folder = QFileInfo(destination).absoluteDir();
-    if (!QTx::makeDir(folder.absolutePath()))
-        throw InstallException(QStringLiteral("Cannot create folder ") + folder.absolutePath());
+    const qint64 size = from.size();
+    if (!InstallApplication::checkFileWrite(from.lastModified(), quint64(size), destination))
+        return size;
+    // Members come folder by folder: a folder made for the last one needs no second look.
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (folder != m_lastFolder) {
+        if (!QTx::makeDir(folder))
+            throw InstallException(QStringLiteral("Cannot create folder ") + folder);
+        m_lastFolder = folder;
+    }
     if (!QTx::copyFile(source, destination, false))
-        throw InstallException(QStringLiteral("Cannot copy file ") + source + QStringLiteral(" to ") + folder.absolutePath());
+        throw InstallException(QStringLiteral("Cannot copy file ") + source + QStringLiteral(" to ") + folder);
+    return size;
 }
 
 QStringList SingleFileArchive::dir()
@@ -49,8 +55,7 @@ void SingleFileArchive::extract(const QStringList &, const QDir &directory)
     const QFileInfo info(m_path);
     const QString destination = directory.absolutePath() + QLatin1Char('/') + info.fileName();
     emit extractingFile(m_path);
-    copyMember(m_path, destination);
-    emit extractedFile(info.size());
+    emit extractedFile(copyMember(m_path, destination));
 }
 
 QStringList FileSystemArchive::getFiles(const QString &path)
@@ -90,6 +95,8 @@ qint64 FileSystemArchive::size(const QStringList &members)
 
 void FileSystemArchive::extract(const QStringList &members, const QDir &directory)
 {
+    // One flush for the whole tree when it is done, not one per file.
+    QTx::DeferredFileSync sync(directory.absolutePath());
     emit extractingArchive(m_path);
     qint64 total = 0;
     for (const QString &member : members) {
@@ -98,8 +105,7 @@ void FileSystemArchive::extract(const QStringList &members, const QDir &director
         const QString source = m_path + QLatin1Char('/') + member;
         const QString destination = directory.absolutePath() + QLatin1Char('/') + member;
         emit extractingFile(member);
-        copyMember(source, destination);
-        total += QFileInfo(source).size();
+        total += copyMember(source, destination);
         emit extractedFile(total);
     }
 }

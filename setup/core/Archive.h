@@ -32,10 +32,12 @@ signals:
     void extractedFile(qint64 bytes);
 
 protected:
-    // Copies source to directory/<source's file name> when the overwrite decision allows.
-    static void copyMember(const QString &source, const QString &destination);
+    // Copies source to destination when the overwrite decision allows; the source's size
+    // (a refused file counts as done).
+    qint64 copyMember(const QString &source, const QString &destination);
 
     QString m_path;
+    QString m_lastFolder;
 };
 
 class SingleFileArchive : public Archive
