@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QTreeWidget>
 #include <QFile>
@@ -310,6 +311,52 @@ TEST_F(Documents, LocateTextEditorPlacesTheCaret)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->caret().line, 2);
     EXPECT_EQ(e->caret().column, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The window with a source document, a hex document and a datasheet, written to the build tree
+// for looking at; the document area shows more than one colour (something was painted).
+TEST_F(Documents, RendersTheDocumentsToPng)
+{
+    dravo::test::WarningCapture offscreen;
+    window->setPerspective(QStringLiteral("Standard"));
+    window->resize(1000, 700);
+    window->show();
+    window->openTextFile(Path(write(QStringLiteral("shown.c"), "/* a document */\nint main(void)\n{\n    return 0;\n}\n")),
+                         Edit::Writable);
+    window->openBinaryFile(Path(write(QStringLiteral("shown.bin"), QByteArray("\x00\x01\x02\x03\xfe\xff", 6))),
+                           Edit::Writable);
+    window->openDatasheetFile(Path(write(QStringLiteral("shown.xml"),
+                                         "<!DOCTYPE Board_Memory_Definition_File>\n<Root name=\"B\">\n"
+                                         "<RegisterGroup name=\"GPIO\" start=\"0x40010000\">\n"
+                                         "<Register name=\"ODR\" start=\"+0x0C\" size=\"4\">\n"
+                                         "<BitField name=\"PIN0\" start=\"0\" size=\"1\"/></Register>\n"
+                                         "</RegisterGroup>\n"
+                                         "<MemorySegment name=\"SRAM\" start=\"0x20000000\" size=\"0x5000\"/></Root>\n")),
+                              QString(), true, true, Edit::ReadOnlyFile);
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(DRAVO_BINARY_DIR "/ide/mainwindow/renders"));
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    ASSERT_EQ(window->documentWindows().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QWidget *w = window->documentWindows().value(i);
+        ASSERT_TRUE(w);
+        window->focusWindow(w);
+        QApplication::processEvents();
+        const QImage image = dravo::test::grabImage(window.get());
+        ASSERT_TRUE(image.save(QStringLiteral(DRAVO_BINARY_DIR "/ide/mainwindow/renders/documents-%1-x%2.png")
+                                   .arg(w->metaObject()->className(), scale)));
+        const QRect area(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        QSet<QRgb> colours;
+        for (int y = area.top(); y < area.bottom(); y += 7)
+            for (int x = area.left(); x < area.right(); x += 7)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 2) << w->metaObject()->className();
+    }
+    offscreen.take();
 }
 
 } // namespace
