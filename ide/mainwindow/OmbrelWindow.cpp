@@ -283,6 +283,8 @@ void OmbrelWindow::buildCommands()
     popup("BuildConfigurationMenu");
     m_undoMultiple->setMenu(new OmbrelPopupMenu(this, "UndoMenu"));
     m_redoMultiple->setMenu(new OmbrelPopupMenu(this, "RedoMenu"));
+    connect(m_undoMultiple->menu(), &QMenu::aboutToShow, this, &OmbrelWindow::undoMenuAboutToShow);
+    connect(m_redoMultiple->menu(), &QMenu::aboutToShow, this, &OmbrelWindow::redoMenuAboutToShow);
 
     // The tool-bar combo boxes take no typed items; the read-only ones never take the focus.
     const auto combo = [this](bool editable, QWidget *parent, const char *name, const char *registered,

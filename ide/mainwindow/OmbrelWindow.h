@@ -428,6 +428,13 @@ public slots:
     // which are then written out.
     virtual void saveSettings();
 
+    // ---- Undo and redo history popups -------------------------------------------------------
+    void undoMenuAboutToShow();
+    void redoMenuAboutToShow();
+    // Undoes (redoes) index + 1 steps of the current source editor.
+    void undoMultiple(int index);
+    void redoMultiple(int index);
+
     // ---- File dialogs -----------------------------------------------------------------------
     void fileOpenFileClicked();
     void fileOpenTextFileClicked();

@@ -546,7 +546,7 @@ BinaryEdit *OmbrelWindow::createBinaryEditor()
 {
     auto *editor = new BinaryEdit(this, nullptr, Qt::Window, Path());
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &BinaryEdit::editorFocused, this, qOverload<>(&OmbrelWindow::editorFocused));
+    connect(editor, &BinaryEdit::editorFocused, this, [this, editor] { editorFocused(editor); });
     connect(editor, &BinaryEdit::finished, this, qOverload<>(&OmbrelWindow::updateEditInfo));
     connect(editor, &BinaryEdit::renamed, this, &OmbrelWindow::editorRenamed);
     connect(editor, &BinaryEdit::saved, this, &OmbrelWindow::editorSaved);
@@ -568,11 +568,12 @@ void OmbrelWindow::wireDocument(QWidget *window)
     link(environment, "settingChanged(QString)", code, "settingChanged(QString)");
     link(code, "dataTipRequested(CodeEdit*,int,QString)", this, "dataTipRequested(CodeEdit*,int,QString)");
     link(code, "marginTipRequested(CodeEdit*,int)", this, "marginTipRequested(CodeEdit*,int)");
-    connect(code, &CodeEdit::editorFocused, this, qOverload<>(&OmbrelWindow::editorFocused));
+    connect(code, &CodeEdit::editorFocused, this, [this, code] { editorFocused(code); });
     connect(code, &CodeEdit::renamed, this, &OmbrelWindow::editorRenamed);
     connect(code, &CodeEdit::saved, this, &OmbrelWindow::editorSaved);
     link(code, "help(QString)", m_peers.helpSystem, "showHelpOnKeyword(QString)");
-    connect(code, &CodeEdit::numberOfLinesChanged, this, &OmbrelWindow::editorLinesChanged);
+    connect(code, &CodeEdit::numberOfLinesChanged, this,
+            [this, code](int line, int delta) { emit fileLinesChanged(code->filePath(), line, delta); });
     link(code, "textCut(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
     link(code, "textCopied(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
 }
@@ -761,7 +762,7 @@ bool OmbrelWindow::closeWindows(const QList<QWidget *> &windows)
     for (const QPointer<QWidget> &w : std::as_const(guarded)) {
         if (!w)
             continue;
-        if (Edit *e = asDocument(w.data()) ? asDocument(w.data()) : nullptr) {
+        if (Edit *e = asDocument(w.data())) {
             if (!closeDocument(e))
                 return false;
         } else if (!w->close()) {
