@@ -731,6 +731,7 @@ void OmbrelWindow::copyStatusBarMessage()
 
 void OmbrelWindow::settingChanged(const QString &key)
 {
+    recordChangedSetting(key);
     if (!environment)
         return;
     const auto is = [&key](EnvironmentPropertyValue *setting) {

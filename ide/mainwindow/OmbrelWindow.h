@@ -207,6 +207,11 @@ public:
     bool onFileView(FileType *type, const Path &path, ProjectFile *file) override;
     int lastConfigurationIndex() const;
 
+    // ---- Environment options ----------------------------------------------------------------
+    virtual class EnvironmentOptionsDialog *createEnvironmentOptionsDialog();
+    // The setting keys changed since the last ToolOptions start, in the order first changed.
+    const QStringList &changedSettings() const { return m_changedSettings; }
+
     // ---- File dialogs -----------------------------------------------------------------------
     // Existing files chosen in the file dialog, starting in the directory (else the initial
     // directory, else the home directory); empty when cancelled.
@@ -428,6 +433,16 @@ public slots:
     // which are then written out.
     virtual void saveSettings();
 
+    // ---- Environment options ----------------------------------------------------------------
+    // The options dialog on a page, on "Text Editor", or on the page last shown (ToolOptions,
+    // which afterwards applies a changed package directory).
+    void viewEnvironmentOptionsDialog(const QString &page);
+    void viewEditorProperties();
+    void toolOptionsClicked();
+    void toolConfigureClicked() {}
+    virtual void toolOptionsDialogStart();
+    virtual void toolOptionsDialogFinish();
+
     // ---- Undo and redo history popups -------------------------------------------------------
     void undoMenuAboutToShow();
     void redoMenuAboutToShow();
@@ -518,6 +533,9 @@ private:
     // ---- Documents and solutions ----------------------------------------------------------
     void wireDocument(QWidget *window);
     void registerDocumentFileTypes();
+    void runEnvironmentOptionsDialog(const QString *page);
+    void recordChangedSetting(const QString &key);
+    QStringList m_changedSettings;
     QString startDirectory(const QString &directory) const;
     bool askNotPlainText(const Path &path, bool &asBinary);
     void cannotOpenInAnotherEditor(const Path &path);
@@ -614,6 +632,8 @@ public:
     void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
 
     enabling::TargetFacts targetFacts() const override;
+    // Environment options: the IDE's own dialog.
+    EnvironmentOptionsDialog *createEnvironmentOptionsDialog() override;
     void setState(State state) override;
     void makeConnections() override;
 
