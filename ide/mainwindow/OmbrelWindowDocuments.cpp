@@ -222,14 +222,18 @@ BinaryEdit *OmbrelWindow::currentBinaryEditor() const
 
 QList<Edit *> OmbrelWindow::editorList() const
 {
+    // Source editors first, then hex editors, each in child order. An editor is a document
+    // when it has a caption or was added as one (editors embedded in other windows have none).
+    const auto document = [this](QWidget *w) {
+        return !isClosed(w) && (!w->windowTitle().isEmpty() || m_windows.contains(w));
+    };
     QList<Edit *> list;
     const QList<QWidget *> all = findChildren<QWidget *>();
     for (QWidget *w : all)
-        if (auto *code = qobject_cast<OmbrelCodeEdit *>(w);
-            code && !isDisassembly(code) && !code->windowTitle().isEmpty() && !isClosed(code))
+        if (auto *code = qobject_cast<CodeEdit *>(w); code && code->editorKind() != CodeEdit::DisassemblyKind && document(w))
             list.append(code);
     for (QWidget *w : all)
-        if (auto *binary = qobject_cast<BinaryEdit *>(w); binary && !binary->windowTitle().isEmpty() && !isClosed(binary))
+        if (auto *binary = qobject_cast<BinaryEdit *>(w); binary && document(w))
             list.append(binary);
     return list;
 }
