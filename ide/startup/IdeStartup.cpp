@@ -434,6 +434,7 @@ void IdeStartup::build()
             return std::nullopt;
         return last.first();
     };
+    MainWindowHooks::scriptRunning = [] { return scriptSystem && scriptSystem->executing(); };
     MainWindowHooks::installPackageFile = [](const QString &path, const QString &name) {
         if (packageSystem)
             packageSystem->installPackage(path, name, true);
