@@ -90,19 +90,6 @@ OmbrelAction *command(const char *name)
     return ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
 }
 
-WindowGroup *firstGroupUp(QObject *start)
-{
-    for (QObject *o = start; o; o = o->parent())
-        if (auto *group = qobject_cast<WindowGroup *>(o))
-            return group;
-    return nullptr;
-}
-
-Edit *asEdit(QWidget *widget)
-{
-    return widget ? dynamic_cast<Edit *>(widget) : nullptr;
-}
-
 } // namespace
 
 OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(this)
@@ -145,6 +132,7 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     buildCommands();
     updateBrowserActions();
     registerFileTypes();
+    registerDocumentFileTypes();
     registerLanguages();
     createInternalTools(this);
     buildCentralArea();
@@ -175,6 +163,11 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
 OmbrelWindow::~OmbrelWindow()
 {
     m_destroying = true;
+    // The documents go with the base widget, after this window's members: they must not
+    // report their end to it then.
+    for (const QPointer<QWidget> &w : std::as_const(m_windows))
+        if (w)
+            disconnect(w, nullptr, this, nullptr);
     if (environment && environment->debuggerFloatingPointFormatDisplay &&
         environment->debuggerFloatingPointFormatDisplay->propertyClass()->editor() == m_floatingPointEditor.get())
         environment->debuggerFloatingPointFormatDisplay->propertyClass()->setEditor(nullptr);
@@ -290,6 +283,8 @@ void OmbrelWindow::buildCommands()
     popup("BuildConfigurationMenu");
     m_undoMultiple->setMenu(new OmbrelPopupMenu(this, "UndoMenu"));
     m_redoMultiple->setMenu(new OmbrelPopupMenu(this, "RedoMenu"));
+    connect(m_undoMultiple->menu(), &QMenu::aboutToShow, this, &OmbrelWindow::undoMenuAboutToShow);
+    connect(m_redoMultiple->menu(), &QMenu::aboutToShow, this, &OmbrelWindow::redoMenuAboutToShow);
 
     // The tool-bar combo boxes take no typed items; the read-only ones never take the focus.
     const auto combo = [this](bool editable, QWidget *parent, const char *name, const char *registered,
@@ -500,88 +495,7 @@ void OmbrelWindow::buildStatusBar()
     connect(this, &OmbrelWindow::message, this, &OmbrelWindow::showMessage);
 }
 
-// ---- Documents ----------------------------------------------------------------------------
-
-CodeEdit *OmbrelWindow::findOpenFile(const Path &path, CodeEdit::Kind kind)
-{
-    for (const QPointer<QWidget> &w : std::as_const(m_windows)) {
-        auto *edit = qobject_cast<CodeEdit *>(w.data());
-        if (edit && edit->editorKind() == kind && edit->filePath() == path)
-            return edit;
-    }
-    return nullptr;
-}
-
-void OmbrelWindow::focusWindow(QWidget *window)
-{
-    if (!window)
-        return;
-    if (WindowGroup *group = WindowGroup::hostOf(window))
-        group->setWidgetState(window, 3);
-    window->setFocus();
-}
-
-void OmbrelWindow::addWindow(QWidget *window)
-{
-    m_windows.removeAll(nullptr);
-    m_windows.append(window);
-    m_editGroup->dockWidget(window, 3);
-    m_editGroup->show();
-    for (QWidget *w = m_editGroup->parentWidget(); w && w != centralWidget(); w = w->parentWidget())
-        w->show();
-    refreshWindowActions(asEdit(window));
-}
-
-QList<QWidget *> OmbrelWindow::documentWindows() const
-{
-    QList<QWidget *> result;
-    for (const QPointer<QWidget> &w : m_windows)
-        if (w)
-            result.append(w.data());
-    return result;
-}
-
-QList<Edit *> OmbrelWindow::editorList() const
-{
-    QList<Edit *> list;
-    for (const QPointer<QWidget> &w : m_windows)
-        if (Edit *e = asEdit(w.data()))
-            list.append(e);
-    return list;
-}
-
-QList<QWidget *> OmbrelWindow::editWindowOrder() const
-{
-    QList<QWidget *> list;
-    for (const QPointer<QWidget> &w : m_editOrder)
-        if (w)
-            list.append(w.data());
-    return list;
-}
-
-QList<QWidget *> OmbrelWindow::toolWindowOrder() const
-{
-    QList<QWidget *> list;
-    for (const QPointer<QWidget> &w : m_toolOrder)
-        if (w)
-            list.append(w.data());
-    return list;
-}
-
-Edit *OmbrelWindow::currentEditor() const
-{
-    if (Edit *e = asEdit(FocusProxy::proxyWidget()))
-        return e;
-    if (WindowGroup *group = firstGroupUp(QApplication::focusWidget()))
-        return asEdit(group->topWidget());
-    return nullptr;
-}
-
-CodeEdit *OmbrelWindow::currentCodeEditor(int mode) const
-{
-    WindowGroup *group = mode == 0 ? firstGroupUp(QApplication::focusWidget()) : m_editGroup;
-    return group ? qobject_cast<CodeEdit *>(group->topWidget()) : nullptr;
-}
+// The documents, their window groups and the current-editor queries are in OmbrelWindowDocuments.cpp.
 
 void OmbrelWindow::selectEditorByIndex(int index)
 {
@@ -642,6 +556,15 @@ void OmbrelWindow::restoreWindow()
             stored = firstRun.intersected(screen->virtualGeometry());
     }
     setGeometry(stored);
+    m_normalGeometry = stored;
+    if (environment && environment->mainWindowToolbarState) {
+        const QByteArray arrangement = QByteArray::fromBase64(environment->mainWindowToolbarState->toString().toLatin1());
+        if (!arrangement.isEmpty()) {
+            OmbrelToolBar::g_globalInhibit = true;
+            restoreState(arrangement);
+            OmbrelToolBar::g_globalInhibit = false;
+        }
+    }
     const QString state = environment && environment->mainWindowState ? environment->mainWindowState->toString()
                                                                        : QString();
     if (state == QLatin1String("Maximized"))
@@ -808,6 +731,7 @@ void OmbrelWindow::copyStatusBarMessage()
 
 void OmbrelWindow::settingChanged(const QString &key)
 {
+    recordChangedSetting(key);
     if (!environment)
         return;
     const auto is = [&key](EnvironmentPropertyValue *setting) {

@@ -3,10 +3,13 @@
 
 #include "foundation/Path.h"
 #include "ide/editor/CodeEdit.h"
+#include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/mainwindow/core/CommandEnabling.h"
 #include "ide/mainwindow/core/RunState.h"
 #include "project/FileType.h"
+#include "project/SessionManager.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -16,9 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AddressComboBox;
+class BinaryEdit;
+class DatasheetView;
 class Bookmark;
 class DropdownAction;
 class ESClass;
@@ -61,6 +67,9 @@ struct MainWindowPeers
     QPointer<QObject> scriptSystem;
     QPointer<QObject> packageSystem;
     QPointer<QObject> buildLog;
+    // Documents: the outline window and the help system hear of edits and keyword help.
+    QPointer<QObject> outlineWindow;
+    QPointer<QObject> helpSystem;
 };
 
 // What the main window makes through other subsystems that are started after it or not at
@@ -93,6 +102,17 @@ struct MainWindowHooks
     // by ";", the description, and whether it is the default (the first group only).
     static std::function<void(QWidget *window)> createDialogs;
     static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
+    // Documents and solutions: records a visit in the file or project history (history); the
+    // script system's answer whether a script runs (script engine); installs a package file
+    // (packages).
+    static std::function<void(const Bookmark &)> visitedFile;
+    static std::function<void(const Bookmark &)> visitedSolution;
+    static std::function<std::optional<Bookmark>()> lastSolution;
+    static std::function<bool()> scriptRunning;
+    static std::function<void(const QString &path, const QString &name)> installPackageFile;
+    // The session manager's clear: the breakpoints, then the debugger's variable views.
+    static std::function<void()> clearBreakpoints;
+    static std::function<void()> clearVariables;
 };
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler
@@ -132,6 +152,72 @@ public:
     // Documents and tool windows, most recently used first.
     QList<QWidget *> editWindowOrder() const;
     QList<QWidget *> toolWindowOrder() const;
+
+    // ---- Documents, editors and window groups ----------------------------------------------
+    // Which window group the current-editor queries read when no proxy widget decides.
+    enum DefaultAction : int { FocusedGroup = 0, EditGroup = 1 };
+    using QMainWindow::setVisible;
+    QObject *currentWindowGroup() const;
+    QObject *currentWindowGroup(bool editGroup) const;
+    QWidget *currentWidget(bool editGroup) const;
+    Edit *currentEditor(bool editGroup) const;
+    BinaryEdit *currentBinaryEditor() const;
+    // Opens by file type, else as text when the bytes are plain text, else asks "As Binary" /
+    // "As Text" / "Cancel"; null when nothing was opened.
+    Edit *openFile(const Path &path, Edit::ModState state);
+    // An open source editor of the path is focused and returned; null (said in a box) when the
+    // path is open in another kind of editor, or when it cannot be loaded (the editor says why).
+    CodeEdit *openTextFile(const Path &path, Edit::ModState state, const QString &unused = QString(),
+                           const QPixmap &icon = QPixmap());
+    Edit *openBinaryFile(const Path &path, Edit::ModState state, const QPixmap &icon = QPixmap());
+    // A register datasheet of a memory-map file; null when the map cannot be read.
+    Edit *openDatasheetFile(const Path &path, const QString &mapName, bool preprocess, bool unused, Edit::ModState state,
+                            const QPixmap &icon = QPixmap());
+    static bool fileIsAscii(const Path &path);
+    // The document of a path among editorList(), or null.
+    Edit *findEdit(const Path &path) const;
+    OmbrelCodeEdit *findOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const;
+    OmbrelCodeEdit *findRelativeOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const;
+    OmbrelCodeEdit *findOpenFileWithTab(const QString &caption, OmbrelCodeEdit::EditType type) const;
+    OmbrelCodeEdit *findOpenFileWithExtension(const QString &suffix) const;
+    QList<OmbrelCodeEdit *> codeEditorList() const;
+    // Offers to save each untitled source document; false when the user cancels.
+    bool checkUnnamedEditors();
+    OmbrelCodeEdit *createCodeEditor();
+    BinaryEdit *createBinaryEditor();
+    OmbrelCodeEdit *createNewTextEditor(const QString &pattern);
+    BinaryEdit *createNewBinaryEditor();
+    // Saves every modified document (all are tried); false when any save failed.
+    bool saveAll();
+    // The widget and file of a document of any kind.
+    static QWidget *widgetOf(Edit *edit);
+    static Path pathOf(Edit *edit);
+    static Edit *asDocument(QObject *object);
+    static bool closeDocument(Edit *edit);
+
+    // ---- Solutions, sessions and the active project ---------------------------------------
+    // The session-object table; start-up makes it and registers its windows.
+    void setSessionManager(SessionManager *sessions);
+    SessionManager *sessionManager() const { return m_sessions; }
+    SessionWindow *sessionWindow() const { return m_sessionWindow.get(); }
+    // Asks whether to save a modified solution; false on Cancel.
+    bool checkProjectSaved();
+    bool onFileLoad(FileType *type, const Path &path, ProjectFile *file) override;
+    bool onFileEdit(FileType *type, const Path &path, ProjectFile *file) override;
+    bool onFileView(FileType *type, const Path &path, ProjectFile *file) override;
+    int lastConfigurationIndex() const;
+
+    // ---- Environment options ----------------------------------------------------------------
+    virtual class EnvironmentOptionsDialog *createEnvironmentOptionsDialog();
+    // The setting keys changed since the last ToolOptions start, in the order first changed.
+    const QStringList &changedSettings() const { return m_changedSettings; }
+
+    // ---- File dialogs -----------------------------------------------------------------------
+    // Existing files chosen in the file dialog, starting in the directory (else the initial
+    // directory, else the home directory); empty when cancelled.
+    QString selectFile(const QString &directory, const QString &fileName, const QString &caption, const QString &okText);
+    QStringList selectFiles(const QString &directory, const QString &fileName, const QString &caption,
+                            const QString &okText);
 
     // ---- Commands made in code ---------------------------------------------------------
     AddressComboBox *addressBar() const { return m_addressBar; }
@@ -300,6 +386,96 @@ public slots:
     void manualInstallPackages();
     void refreshPackageDocs();
 
+    // ---- Documents, editors and window groups ----------------------------------------------
+    void openFile(const Path &path, const QString &editorName);
+    void editFile(const Path &path, bool unused = true);
+    CodeEdit *locateTextEditor(const Path &path, int column, int line);
+    void updateEditor();
+    virtual void newBlankFile();
+    virtual void pasteNewDocument();
+    virtual void focusEdit(Edit *edit);
+    virtual void showWindow(QWidget *window, bool focus);
+    virtual void showWindow(QWidget *window);
+    virtual void hideWindow(QWidget *window);
+    virtual void toggleWindow(QWidget *window);
+    void setVisible(QWidget *window, bool visible);
+    void fileCloseClicked();
+    void windowCloseFocused();
+    void closeOtherWindows();
+    void closeAllUneditedWindows();
+    bool closeWindows(const QList<QWidget *> &windows);
+    void windowCloseAllClicked() {}
+    void closeAllLeft() {}
+    void closeAllRight() {}
+    void tabsSortAlphabetically() {}
+    void moveEditorsToTabGroup(const QString &) {}
+    virtual void refreshEditors();
+    void windowSwitchPreviousClicked();
+    void editorNextClicked();
+    void editorPrevClicked();
+    void moveTabFocus(int direction);
+    void editorFocused(Edit *edit);
+    void editorFocused();
+    void editorRenamed(Edit *edit);
+    virtual void editorSaved(Edit *edit);
+    void editorLinesChanged(int line, int delta);
+    void editorDestroyed(QObject *object);
+    void pasteText(const QString &text);
+    void fileSaveAllClicked();
+    void fileSaveAllAndExit();
+
+    // ---- Layout between runs ----------------------------------------------------------------
+    void saveSplitters();
+    void restoreSplitters();
+    void reverseLayout();
+    virtual void windowResetLayout();
+    // The tool-bar arrangement, the normal geometry and the window state into the settings,
+    // which are then written out.
+    virtual void saveSettings();
+
+    // ---- Environment options ----------------------------------------------------------------
+    // The options dialog on a page, on "Text Editor", or on the page last shown (ToolOptions,
+    // which afterwards applies a changed package directory).
+    void viewEnvironmentOptionsDialog(const QString &page);
+    void viewEditorProperties();
+    void toolOptionsClicked();
+    void toolConfigureClicked() {}
+    virtual void toolOptionsDialogStart();
+    virtual void toolOptionsDialogFinish();
+
+    // ---- Undo and redo history popups -------------------------------------------------------
+    void undoMenuAboutToShow();
+    void redoMenuAboutToShow();
+    // Undoes (redoes) index + 1 steps of the current source editor.
+    void undoMultiple(int index);
+    void redoMultiple(int index);
+
+    // ---- File dialogs -----------------------------------------------------------------------
+    void fileOpenFileClicked();
+    void fileOpenTextFileClicked();
+    void openQuickClicked();
+
+    // ---- Solutions, sessions and the active project ---------------------------------------
+    void openSolution(const QString &fileName);
+    void closeSolution();
+    virtual bool closeSolution(const QString &title);
+    // Writes the session file beside the open solution; on failure asks Retry / Ignore / Cancel
+    // (false on Ignore, OmbrelCancelException on Cancel).
+    bool saveSession();
+    void fileOpenSolutionClicked();
+    void openLastProject();
+    void openSolutionFromSourceCodeControl();
+    void openFileFromSourceCodeControl() {}
+    void solutionLoadClicked() {}
+    // A file given to a second start of the IDE: a solution is opened, a package installed; the
+    // window is raised in every case.
+    void handleMessage(const QString &message);
+    void setActiveProject(const QString &name);
+    void activeProjectChanged(ProjectElement *project);
+    void setBuildConfiguration(const QString &name);
+    void setBuildConfiguration(int index);
+    virtual void buildConfigurationChanged(ProjectElement *project, const QString &name);
+
     // A new "File Comparison" document.
     void toolDiffClicked();
     // The hex editor of a file: the open one focused, else a new one; null when the file is
@@ -328,6 +504,14 @@ private slots:
     void refreshWindowActions(Edit *current);
 
 protected:
+    // ---- Documents and solutions ----------------------------------------------------------
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
     void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     // The commands of the table whose handler is the window itself or one of the peers.
@@ -345,6 +529,20 @@ private:
     void setCommandEnabled(const QString &name, bool enabled);
     bool togglesSetting(PropertyValue *setting);
     void setLed(int which);
+
+    // ---- Documents and solutions ----------------------------------------------------------
+    void wireDocument(QWidget *window);
+    void registerDocumentFileTypes();
+    void runEnvironmentOptionsDialog(const QString *page);
+    void recordChangedSetting(const QString &key);
+    QStringList m_changedSettings;
+    QString startDirectory(const QString &directory) const;
+    bool askNotPlainText(const Path &path, bool &asBinary);
+    void cannotOpenInAnotherEditor(const Path &path);
+    SessionManager *m_sessions = nullptr;
+    std::unique_ptr<SessionWindow> m_sessionWindow;
+    QHash<QObject *, std::shared_ptr<class MemoryMap>> m_datasheetMaps;
+    QRect m_normalGeometry;
 
     MainWindowPeers m_peers;
     FileTypes m_fileTypes;
@@ -434,6 +632,8 @@ public:
     void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
 
     enabling::TargetFacts targetFacts() const override;
+    // Environment options: the IDE's own dialog.
+    EnvironmentOptionsDialog *createEnvironmentOptionsDialog() override;
     void setState(State state) override;
     void makeConnections() override;
 
@@ -470,6 +670,7 @@ class ARMDravoOmbrelWindow : public DravoOmbrelWindow
     Q_OBJECT
 public:
     explicit ARMDravoOmbrelWindow(QWidget *parent = nullptr);
+    using OmbrelWindow::setActiveProject;
 
     // The project whose settings say what the load files it makes hold, with its build
     // configuration; none at first.

@@ -14,22 +14,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// The absolute path of a document's file, empty for a window that is no file's editor.
-QString pathOf(QWidget *window)
-{
-    Path file;
-    if (auto *binary = qobject_cast<BinaryEdit *>(window))
-        file = binary->fileName();
-    else if (auto *code = qobject_cast<CodeEdit *>(window))
-        file = code->filePath();
-    else
-        return QString();
-    return QFileInfo(file.osPathQString()).absoluteFilePath();
-}
-
-} // namespace
 
 void OmbrelWindow::toolDiffClicked()
 {
@@ -41,43 +25,4 @@ void OmbrelWindow::toolDiffClicked()
     connect(document, &DiffDocument::note, this, &OmbrelWindow::showNote);
     addWindow(document);
     focusWindow(document);
-}
-
-QWidget *OmbrelWindow::openBinaryFile(const Path &path)
-{
-    const QString wanted = QFileInfo(path.osPathQString()).absoluteFilePath();
-    for (QWidget *window : documentWindows()) {
-        if (pathOf(window) != wanted)
-            continue;
-        if (qobject_cast<BinaryEdit *>(window)) {
-            focusWindow(window);
-            return window;
-        }
-        OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
-                                QStringLiteral("Cannot open ") + QFileInfo(wanted).fileName(),
-                                QStringLiteral("The file is open in another type of editor.  Files can only be opened as\n"
-                                               "one type at a time. Close the existing editor and try again."),
-                                OmbrelDialog::Ok);
-        return nullptr;
-    }
-    auto *editor = new BinaryEdit(this, nullptr, Qt::Window, Path());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    if (!editor->load(path)) {
-        delete editor;
-        return nullptr;
-    }
-    editor->setWindowIcon(*getGenericBinaryDocumentPixmap());
-    editor->setWindowTitle(QFileInfo(wanted).fileName());
-    addWindow(editor);
-    focusWindow(editor);
-    return editor;
-}
-
-void OmbrelWindow::fileOpenBinaryFileClicked()
-{
-    FileDialog dialog(this);
-    dialog.setInitialDirectory(fileDialogInitialDirectory());
-    for (const QString &file : dialog.getFileNames(true, true, false, QString(), QString(),
-                                                   QStringLiteral("Open As Binary"), QStringLiteral("&Open")))
-        openBinaryFile(Path(file));
 }

@@ -260,18 +260,11 @@ bool openTextFile(const QString &path, int line)
 {
     if (!ombrelWindow || !QFileInfo(path).isFile())
         return false;
-    CodeEdit *edit = ombrelWindow->findOpenFile(Path(path), CodeEdit::TextKind);
-    if (!edit) {
-        // The IDE's source editor: completion, navigation, its menus and mini toolbar.
-        auto *source = new OmbrelCodeEdit(nullptr, nullptr, Qt::WindowFlags(), OmbrelCodeEdit::Text);
-        if (!source->load(Path(path))) {
-            delete source;
-            return false;
-        }
-        edit = source;
-        edit->setWindowTitle(QFileInfo(path).fileName());
-        ombrelWindow->addWindow(edit);
-    }
+    // The window's own opening: the editor already showing the file is reused, a file open in
+    // another kind of editor is refused with a box, the visit goes to the file history.
+    CodeEdit *edit = ombrelWindow->openTextFile(Path(QFileInfo(path).absoluteFilePath()), Edit::Writable);
+    if (!edit)
+        return false;
     if (line >= 0)
         edit->gotoLine(line);
     focus(edit);

@@ -29,6 +29,7 @@
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/forth/FSConsole.h"
+#include "ide/navigation/gui/OutlineWindow.h"
 #include "ide/help/HelpContentsWindow.h"
 #include "ide/help/HelpSystem.h"
 #include "ide/help/HelpView.h"
@@ -412,7 +413,33 @@ void IdeStartup::build()
     peers.buildLog = buildLog;
     if (findWindow)
         peers.findWindowLog = findWindow->buildLog();
+    peers.outlineWindow = outlineWindow;
+    peers.helpSystem = helpSystem;
     m_window->setPeers(peers);
+    // Documents and solutions: visits go to the file and project histories, the session list
+    // reads and writes the window's documents, and the explorer's active project fills the combos.
+    m_window->setSessionManager(m_sessions);
+    MainWindowHooks::visitedFile = [this](const Bookmark &place) {
+        if (HistoryManager *files = m_roster.store("fileHistory"))
+            files->visited(place);
+    };
+    MainWindowHooks::visitedSolution = [this](const Bookmark &place) {
+        if (HistoryManager *projects = m_roster.store("projectHistory"))
+            projects->visited(place);
+    };
+    MainWindowHooks::lastSolution = [this]() -> std::optional<Bookmark> {
+        HistoryManager *projects = m_roster.store("projectHistory");
+        const QList<Bookmark> last = projects ? projects->history(Bookmark::LastVisited, 1) : QList<Bookmark>();
+        if (last.isEmpty())
+            return std::nullopt;
+        return last.first();
+    };
+    MainWindowHooks::scriptRunning = [] { return scriptSystem && scriptSystem->executing(); };
+    MainWindowHooks::installPackageFile = [](const QString &path, const QString &name) {
+        if (packageSystem)
+            packageSystem->installPackage(path, name, true);
+    };
+    connect(projectWindow, &ProjectWindow::activeProjectChanged, m_window, &OmbrelWindow::activeProjectChanged);
 
     status(QStringLiteral("Loading GUI Configuration..."));
     m_window->loadGUIConfiguration();
@@ -514,44 +541,20 @@ void IdeStartup::addWindowMenus()
 
 bool IdeStartup::openSolution(const QString &path)
 {
-    if (!projectSystem || !projectWindow)
+    if (!projectSystem || !projectWindow || !m_window)
         return false;
-    QString file = QFileInfo(path).absoluteFilePath();
-    try {
-        if (projectSystem->haveSolution()) {
-            projectWindow->clearTree();
-            projectSystem->closeSolution();
-        }
-        // The explorer's commands load it, or show why they cannot (and the file at the fault).
-        if (!projectWindow->openSolution(file))
-            return false;
-    } catch (const SolutionLoadError &e) {
-        m_window->showError(QStringLiteral("%1: %2").arg(file, e.message));
-        return false;
-    } catch (const HException &e) {
-        m_window->showError(e.message());
-        return false;
-    }
-    // The project history offers it in the recent-projects menu and at the next start.
-    if (HistoryManager *projects = m_roster.store("projectHistory"); projects && projectSystem->haveSolution())
-        projects->visited(Bookmark(Path(file), -1, -1, projectSystem->solutionElement()->getName()));
-    // During start-up the perspective is chosen once the windows have their places.
-    if (m_built)
-        m_window->setPerspective(QStringLiteral("Standard"));
-    m_window->refreshState();
+    // The window opens it with its session: documents, carets, active project and configuration.
+    m_window->openSolution(path);
+    if (!m_built && !projectSystem->haveSolution())
+        m_window->setPerspective(QStringLiteral("Welcome"));
     m_window->updateGUI();
     return projectSystem->haveSolution();
 }
 
 void IdeStartup::handleMessage(const QString &text)
 {
-    if (!text.isEmpty() && startup::fileKind(text) == startup::FileKind::Solution)
-        openSolution(text);
-    if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    if (m_window)
+        m_window->handleMessage(text);
 }
 
 int IdeStartup::exec()

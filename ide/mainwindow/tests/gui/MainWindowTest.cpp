@@ -274,10 +274,9 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
         EXPECT_NE(dropdown->menu(), nullptr) << name;
     }
     // Those whose handlers are not here are disabled; the paste proxy and the window list work.
-    for (const char *name : {"FileNewFileDropdown", "FileOpenFileDropdown", "BrowserTextSizeDropdown",
-                             "DebugDropdown", "OmbrelWindowDropdown"})
+    for (const char *name : {"FileNewFileDropdown", "BrowserTextSizeDropdown", "DebugDropdown", "OmbrelWindowDropdown"})
         EXPECT_FALSE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
-    for (const char *name : {"EditPasteDropdown", "WindowListDropdown"})
+    for (const char *name : {"EditPasteDropdown", "WindowListDropdown", "FileOpenFileDropdown"})
         EXPECT_TRUE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
     struct Combo {
         const char *registered, *objectName;

@@ -1,0 +1,1013 @@
+// The main window's documents: opening files by type or content in the source editor, the hex
+// editor or the register datasheet, finding open documents, untitled documents, showing,
+// focusing and closing windows, saving all, reloading files changed outside the IDE, the
+// most-recently-used orders and files dropped on the window.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "foundation/Path.h"
+#include "foundation/Release.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/mainwindow/FocusProxy.h"
+#include "ide/mainwindow/core/DocumentRules.h"
+#include "ide/toolwindows/BinaryEdit.h"
+#include "ide/toolwindows/DatasheetView.h"
+#include "project/MemoryMap.h"
+#include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+#include "ui/docking/docking/OmbrelDockWindow.h"
+#include "ui/docking/output/OutputWindow.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/docking/docking/WindowSelector.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QUrl>
+
+namespace {
+
+using B = OmbrelDialog;
+
+// Untitled documents are numbered for the whole run; closing one never frees its number.
+int untitledTextCount = 0;
+int untitledBinaryCount = 0;
+// Set while refreshEditors runs: its questions run a nested event loop in which the window
+// may be activated again.
+bool refreshingEditors = false;
+
+QString branding()
+{
+    return QString::fromLatin1(Get_OMBREL_BRANDING());
+}
+
+WindowGroup *groupUp(QObject *start)
+{
+    for (QObject *o = start; o; o = o->parent())
+        if (auto *group = qobject_cast<WindowGroup *>(o))
+            return group;
+    return nullptr;
+}
+
+bool isDisassembly(const OmbrelCodeEdit *edit)
+{
+    return edit->editorKind() == CodeEdit::DisassemblyKind;
+}
+
+OmbrelCodeEdit::EditType typeOf(const OmbrelCodeEdit *edit)
+{
+    return isDisassembly(edit) ? OmbrelCodeEdit::Disassembly : OmbrelCodeEdit::Text;
+}
+
+// Connects by signature when both ends declare it (a peer of another build may lack one).
+void link(QObject *sender, const char *signal, QObject *receiver, const char *slot)
+{
+    if (!sender || !receiver)
+        return;
+    const QByteArray s = QMetaObject::normalizedSignature(signal);
+    const QByteArray r = QMetaObject::normalizedSignature(slot);
+    if (sender->metaObject()->indexOfSignal(s.constData()) < 0 || receiver->metaObject()->indexOfMethod(r.constData()) < 0)
+        return;
+    QObject::connect(sender, QByteArray("2" + s).constData(), receiver, QByteArray("1" + r).constData());
+}
+
+// A document closed by one of the commands here stays a child until its deferred deletion;
+// it is marked so that no search finds it in between (a solution reopened at once, say).
+const char closedMark[] = "dravo-document-closed";
+
+bool isClosed(const QObject *window)
+{
+    return window->property(closedMark).toBool();
+}
+
+bool saveDocument(Edit *edit)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        return code->save();
+    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
+        return binary->save();
+    return true;
+}
+
+bool loadDocument(Edit *edit, const Path &path)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        return code->load(path);
+    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
+        return binary->load(path);
+    return false;
+}
+
+void refreshModState(Edit *edit)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        code->refreshModState();
+    else if (QWidget *w = OmbrelWindow::widgetOf(edit))
+        w->update();
+}
+
+PropertyValue *setting(const char *key)
+{
+    return environment ? EnvironmentSettings::findProperty(QString::fromLatin1(key)) : nullptr;
+}
+
+bool settingOn(const char *key, bool fallback)
+{
+    PropertyValue *value = setting(key);
+    return value ? value->toBool() : fallback;
+}
+
+} // namespace
+
+// ---- Documents of any kind ----------------------------------------------------------------
+
+QWidget *OmbrelWindow::widgetOf(Edit *edit)
+{
+    return edit ? dynamic_cast<QWidget *>(edit) : nullptr;
+}
+
+Path OmbrelWindow::pathOf(Edit *edit)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        return code->filePath();
+    if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
+        return binary->fileName();
+    if (auto *sheet = dynamic_cast<DatasheetView *>(edit))
+        return sheet->fileName();
+    return Path();
+}
+
+Edit *OmbrelWindow::asDocument(QObject *object)
+{
+    return object ? dynamic_cast<Edit *>(object) : nullptr;
+}
+
+// Closes with the editor's own question about unsaved changes; false when it refused.
+bool OmbrelWindow::closeDocument(Edit *edit)
+{
+    QWidget *w = OmbrelWindow::widgetOf(edit);
+    // Qt clears the attribute when it schedules the deletion: read it first.
+    const bool deletes = w && w->testAttribute(Qt::WA_DeleteOnClose);
+    bool closed = true;
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        closed = code->close(false);
+    else if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
+        closed = binary->close(false);
+    else if (auto *sheet = dynamic_cast<DatasheetView *>(edit))
+        closed = sheet->close(false);
+    if (closed && deletes)
+        w->setProperty(closedMark, true);
+    return closed;
+}
+
+// ---- The current group and editor ---------------------------------------------------------
+
+QObject *OmbrelWindow::currentWindowGroup() const
+{
+    return groupUp(QApplication::focusWidget());
+}
+
+QObject *OmbrelWindow::currentWindowGroup(bool editGroup) const
+{
+    return editGroup ? static_cast<QObject *>(m_editGroup) : currentWindowGroup();
+}
+
+QWidget *OmbrelWindow::currentWidget(bool editGroup) const
+{
+    auto *group = qobject_cast<WindowGroup *>(currentWindowGroup(editGroup));
+    return group ? group->topWidget() : nullptr;
+}
+
+Edit *OmbrelWindow::currentEditor(bool editGroup) const
+{
+    if (Edit *e = asDocument(FocusProxy::proxyWidget()))
+        return e;
+    return asDocument(currentWidget(editGroup));
+}
+
+Edit *OmbrelWindow::currentEditor() const
+{
+    return currentEditor(false);
+}
+
+CodeEdit *OmbrelWindow::currentCodeEditor(int mode) const
+{
+    QWidget *proxy = FocusProxy::proxyWidget();
+    if (auto *code = qobject_cast<OmbrelCodeEdit *>(proxy))
+        return code;
+    if (asDocument(proxy))
+        return nullptr; // a hex editor or datasheet named by the context menu: no further search
+    return qobject_cast<OmbrelCodeEdit *>(currentWidget(mode == EditGroup));
+}
+
+BinaryEdit *OmbrelWindow::currentBinaryEditor() const
+{
+    QWidget *proxy = FocusProxy::proxyWidget();
+    if (asDocument(proxy))
+        return qobject_cast<BinaryEdit *>(proxy);
+    return qobject_cast<BinaryEdit *>(currentWidget(false));
+}
+
+// ---- Finding open editors -----------------------------------------------------------------
+
+QList<Edit *> OmbrelWindow::editorList() const
+{
+    // Source editors first, then hex editors, each in child order. An editor is a document
+    // when it has a caption or was added as one (editors embedded in other windows have none).
+    const auto document = [this](QWidget *w) {
+        return !isClosed(w) && (!w->windowTitle().isEmpty() || m_windows.contains(w));
+    };
+    QList<Edit *> list;
+    const QList<QWidget *> all = findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (auto *code = qobject_cast<CodeEdit *>(w); code && code->editorKind() != CodeEdit::DisassemblyKind && document(w))
+            list.append(code);
+    for (QWidget *w : all)
+        if (auto *binary = qobject_cast<BinaryEdit *>(w); binary && document(w))
+            list.append(binary);
+    return list;
+}
+
+QList<OmbrelCodeEdit *> OmbrelWindow::codeEditorList() const
+{
+    QList<OmbrelCodeEdit *> list;
+    for (OmbrelCodeEdit *code : findChildren<OmbrelCodeEdit *>())
+        if (!isDisassembly(code) && !isClosed(code))
+            list.append(code);
+    return list;
+}
+
+QList<QWidget *> OmbrelWindow::documentWindows() const
+{
+    QList<QWidget *> result;
+    for (const QPointer<QWidget> &w : m_windows)
+        if (w)
+            result.append(w.data());
+    return result;
+}
+
+Edit *OmbrelWindow::findEdit(const Path &path) const
+{
+    for (Edit *e : editorList())
+        if (pathOf(e) == path)
+            return e;
+    return nullptr;
+}
+
+CodeEdit *OmbrelWindow::findOpenFile(const Path &path, CodeEdit::Kind kind)
+{
+    for (CodeEdit *code : findChildren<CodeEdit *>())
+        if (code->editorKind() == kind && code->filePath() == path && !isClosed(code))
+            return code;
+    return nullptr;
+}
+
+OmbrelCodeEdit *OmbrelWindow::findOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const
+{
+    for (OmbrelCodeEdit *code : codeEditorList())
+        if (typeOf(code) == type && code->filePath() == path)
+            return code;
+    return nullptr;
+}
+
+OmbrelCodeEdit *OmbrelWindow::findRelativeOpenFile(const Path &path, OmbrelCodeEdit::EditType type) const
+{
+    const QString tail = path.osPathQString();
+    for (OmbrelCodeEdit *code : codeEditorList())
+        if (typeOf(code) == type &&
+            (code->filePath() == path || (!tail.isEmpty() && code->filePath().osPathQString().endsWith(tail))))
+            return code;
+    return nullptr;
+}
+
+OmbrelCodeEdit *OmbrelWindow::findOpenFileWithTab(const QString &caption, OmbrelCodeEdit::EditType type) const
+{
+    for (OmbrelCodeEdit *code : codeEditorList())
+        if (typeOf(code) == type && code->windowTitle() == caption)
+            return code;
+    return nullptr;
+}
+
+OmbrelCodeEdit *OmbrelWindow::findOpenFileWithExtension(const QString &suffix) const
+{
+    for (OmbrelCodeEdit *code : codeEditorList())
+        if (code->filePath().osPathQString().endsWith(suffix))
+            return code;
+    return nullptr;
+}
+
+void OmbrelWindow::updateEditor()
+{
+    for (OmbrelCodeEdit *code : codeEditorList())
+        code->update();
+}
+
+bool OmbrelWindow::checkUnnamedEditors()
+{
+    QList<QPointer<OmbrelCodeEdit>> editors;
+    for (OmbrelCodeEdit *code : codeEditorList())
+        editors.append(code);
+    for (const QPointer<OmbrelCodeEdit> &code : std::as_const(editors)) {
+        // Closed while an earlier question was open.
+        if (!code || code->named() || !code->modified())
+            continue;
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, this, branding(), QStringLiteral("File %1 is modified").arg(code->windowTitle()),
+            QStringLiteral("Do you want to save the changes made to %1?").arg(code->windowTitle()),
+            B::Yes | B::Default, B::No, B::Cancel | B::Escape);
+        if (answer == B::Cancel || answer == 0)
+            return false;
+        if (answer == B::Yes && code && !code->save())
+            return false;
+    }
+    return true;
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+bool OmbrelWindow::fileIsAscii(const Path &path)
+{
+    return documents::fileIsPlainText(path.osPathQString());
+}
+
+void OmbrelWindow::cannotOpenInAnotherEditor(const Path &path)
+{
+    OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
+                            QStringLiteral("Cannot open ") + QFileInfo(path.osPathQString()).fileName(),
+                            QStringLiteral("The file is open in another type of editor.  Files can only be opened as\n"
+                                           "one type at a time. Close the existing editor and try again."),
+                            B::Ok);
+}
+
+Edit *OmbrelWindow::openFile(const Path &path, Edit::ModState state)
+{
+    if (FileType *type = m_fileTypes.getFileType(path)) {
+        type->open(path, nullptr);
+        if (Edit *e = findEdit(path))
+            return e;
+        // Datasheets are not listed among the editors.
+        for (DatasheetView *sheet : findChildren<DatasheetView *>())
+            if (sheet->fileName() == path)
+                return sheet;
+        return nullptr;
+    }
+    if (fileIsAscii(path))
+        return openTextFile(path, state, QString(), QPixmap());
+    const int answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
+                                               QStringLiteral("File is not plain text"),
+                                               documents::notPlainTextMessage(path.osPathQString()), B::AsBinary,
+                                               B::AsText, B::Cancel | B::Escape);
+    if (answer == B::AsBinary)
+        return openBinaryFile(path, state, QPixmap());
+    if (answer == B::AsText)
+        return openTextFile(path, state, QString(), QPixmap());
+    return nullptr;
+}
+
+void OmbrelWindow::openFile(const Path &path, const QString &editorName)
+{
+    if (editorName == QLatin1String("Text Editor"))
+        openTextFile(path, Edit::Writable, QString(), QPixmap());
+    else if (editorName == QLatin1String("Binary Editor"))
+        openBinaryFile(path, Edit::Writable, QPixmap());
+    else if (editorName == QLatin1String("Datasheet Viewer"))
+        openDatasheetFile(path, QString(), false, false, Edit::Writable, QPixmap());
+    else if (editorName == QLatin1String("Web Browser"))
+        // The web browsing and the script runs are slots of their own areas, reached by name.
+        QMetaObject::invokeMethod(this, "externalBrowserShowURL", Qt::DirectConnection,
+                                  Q_ARG(QString, QStringLiteral("file://") + path.osPathQString()));
+    else if (editorName == QLatin1String("Run File"))
+        QMetaObject::invokeMethod(this, "runFile", Qt::DirectConnection, Q_ARG(Path, path));
+    else
+        openFile(path, Edit::Writable);
+}
+
+CodeEdit *OmbrelWindow::openTextFile(const Path &path, Edit::ModState state, const QString &, const QPixmap &icon)
+{
+    if (Edit *open = findEdit(path)) {
+        if (auto *code = dynamic_cast<CodeEdit *>(open)) {
+            focusWindow(code);
+            if (MainWindowHooks::visitedFile)
+                MainWindowHooks::visitedFile(code->bookmark());
+            return code;
+        }
+        cannotOpenInAnotherEditor(path);
+        focusWindow(widgetOf(open));
+        return nullptr;
+    }
+    QString codec;
+    if (projectSystem && projectSystem->haveSolution())
+        if (ProjectElement *element = projectSystem->findAbsoluteFile(projectSystem->solutionElement(), path))
+            codec = projectSystem->getFileCodec(element);
+    auto *editor = createCodeEditor();
+    const bool loaded = codec.isEmpty() ? editor->load(path) : editor->CodeEdit::load(path, codec);
+    if (!loaded) {
+        delete editor;
+        return nullptr;
+    }
+    QPixmap picture = icon;
+    if (picture.isNull())
+        if (const QPixmap *p = m_fileTypes.pixmap(path))
+            picture = *p;
+    if (picture.isNull())
+        if (const QPixmap *p = getGenericTextDocumentPixmap())
+            picture = *p;
+    editor->setWindowIcon(picture);
+    editor->setModState(state, true);
+    editor->updateAfterBuild();
+    addWindow(editor);
+    focusWindow(editor);
+    if (MainWindowHooks::visitedFile)
+        MainWindowHooks::visitedFile(editor->bookmark());
+    return editor;
+}
+
+Edit *OmbrelWindow::openBinaryFile(const Path &path, Edit::ModState state, const QPixmap &icon)
+{
+    if (Edit *open = findEdit(path)) {
+        if (auto *binary = dynamic_cast<BinaryEdit *>(open)) {
+            focusWindow(binary);
+            return binary;
+        }
+        cannotOpenInAnotherEditor(path);
+        return nullptr;
+    }
+    BinaryEdit *editor = createBinaryEditor();
+    if (!editor->load(path)) {
+        delete editor;
+        return nullptr;
+    }
+    QPixmap picture = icon;
+    if (picture.isNull())
+        if (const QPixmap *p = getGenericBinaryDocumentPixmap())
+            picture = *p;
+    editor->setWindowIcon(picture);
+    editor->setModState(state, true);
+    editor->setCaption(QFileInfo(path.osPathQString()).fileName());
+    addWindow(editor);
+    focusWindow(editor);
+    return editor;
+}
+
+QWidget *OmbrelWindow::openBinaryFile(const Path &path)
+{
+    return widgetOf(openBinaryFile(path, Edit::Writable, QPixmap()));
+}
+
+Edit *OmbrelWindow::openDatasheetFile(const Path &path, const QString &mapName, bool preprocess, bool,
+                                      Edit::ModState state, const QPixmap &icon)
+{
+    for (DatasheetView *sheet : findChildren<DatasheetView *>())
+        if (sheet->fileName() == path && !isClosed(sheet)) {
+            focusWindow(sheet);
+            return sheet;
+        }
+    if (findEdit(path)) {
+        cannotOpenInAnotherEditor(path);
+        return nullptr;
+    }
+    auto *view = new DatasheetView(this, "DatasheetView", Qt::Window);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    const QString canonical = QFileInfo(path.osPathQString()).canonicalFilePath();
+    std::shared_ptr<MemoryMap> map =
+        canonical.isEmpty() ? nullptr : MemoryMapOpenFiles::getMemoryMapFile(canonical, mapName, preprocess);
+    if (!map || !view->load(path, map.get())) {
+        delete view;
+        return nullptr;
+    }
+    // The view reads the map while it lives; the map stays with the view.
+    m_datasheetMaps.insert(view, map);
+    connect(view, &QObject::destroyed, this, [this, view] { m_datasheetMaps.remove(view); });
+    QPixmap picture = icon;
+    if (picture.isNull())
+        if (const QPixmap *p = getGenericBinaryDocumentPixmap())
+            picture = *p;
+    view->setWindowIcon(picture);
+    view->setModState(state, true);
+    view->setCaption(QFileInfo(path.osPathQString()).fileName());
+    addWindow(view);
+    focusWindow(view);
+    return view;
+}
+
+void OmbrelWindow::editFile(const Path &path, bool)
+{
+    if (FileType *type = m_fileTypes.getFileType(path))
+        type->edit(path, nullptr);
+}
+
+bool OmbrelWindow::onFileEdit(FileType *type, const Path &path, ProjectFile *)
+{
+    const QPixmap *icon = type ? type->pixmap() : nullptr;
+    const QPixmap picture = icon ? *icon : QPixmap();
+    if (type && type->binary())
+        return openBinaryFile(path, Edit::Writable, picture) != nullptr;
+    return openTextFile(path, Edit::Writable, QString(), picture) != nullptr;
+}
+
+bool OmbrelWindow::onFileView(FileType *type, const Path &path, ProjectFile *file)
+{
+    if (type && type->description() == QLatin1String("Package file")) {
+        if (MainWindowHooks::installPackageFile)
+            MainWindowHooks::installPackageFile(path.osPathQString(), QFileInfo(path.osPathQString()).baseName());
+        return true;
+    }
+    return onFileEdit(type, path, file);
+}
+
+CodeEdit *OmbrelWindow::locateTextEditor(const Path &path, int column, int line)
+{
+    CodeEdit *editor = openTextFile(path, Edit::Writable, QString(), QPixmap());
+    if (auto *code = qobject_cast<OmbrelCodeEdit *>(editor)) {
+        if (line > 0)
+            code->gotoLine(line, -1);
+        if (column > 0)
+            code->setCaretX(column - 1, false);
+    }
+    return editor;
+}
+
+// ---- New editors ----------------------------------------------------------------------------
+
+OmbrelCodeEdit *OmbrelWindow::createCodeEditor()
+{
+    auto *editor = new OmbrelCodeEdit(this, nullptr, Qt::Window, OmbrelCodeEdit::Text);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    return editor;
+}
+
+BinaryEdit *OmbrelWindow::createBinaryEditor()
+{
+    auto *editor = new BinaryEdit(this, nullptr, Qt::Window, Path());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &BinaryEdit::editorFocused, this, [this, editor] { editorFocused(editor); });
+    connect(editor, &BinaryEdit::finished, this, qOverload<>(&OmbrelWindow::updateEditInfo));
+    connect(editor, &BinaryEdit::renamed, this, &OmbrelWindow::editorRenamed);
+    connect(editor, &BinaryEdit::saved, this, &OmbrelWindow::editorSaved);
+    return editor;
+}
+
+void OmbrelWindow::wireDocument(QWidget *window)
+{
+    connect(window, &QObject::destroyed, this, &OmbrelWindow::editorDestroyed);
+    auto *code = qobject_cast<OmbrelCodeEdit *>(window);
+    if (!code)
+        return;
+    connect(code, &CodeEdit::error, this, &OmbrelWindow::showError);
+    connect(code, &CodeEdit::message, this, &OmbrelWindow::showMessage);
+    connect(code, &CodeEdit::note, this, &OmbrelWindow::showNote);
+    connect(code, &CodeEdit::finished, this, qOverload<>(&OmbrelWindow::updateEditInfo));
+    link(code, "finished()", m_peers.outlineWindow, "editingFinished()");
+    link(code, "saved(Edit*)", m_peers.outlineWindow, "editorSaved(Edit*)");
+    link(environment, "settingChanged(QString)", code, "settingChanged(QString)");
+    link(code, "dataTipRequested(CodeEdit*,int,QString)", this, "dataTipRequested(CodeEdit*,int,QString)");
+    link(code, "marginTipRequested(CodeEdit*,int)", this, "marginTipRequested(CodeEdit*,int)");
+    connect(code, &CodeEdit::editorFocused, this, [this, code] { editorFocused(code); });
+    connect(code, &CodeEdit::renamed, this, &OmbrelWindow::editorRenamed);
+    connect(code, &CodeEdit::saved, this, &OmbrelWindow::editorSaved);
+    link(code, "help(QString)", m_peers.helpSystem, "showHelpOnKeyword(QString)");
+    connect(code, &CodeEdit::numberOfLinesChanged, this,
+            [this, code](int line, int delta) { emit fileLinesChanged(code->filePath(), line, delta); });
+    link(code, "textCut(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
+    link(code, "textCopied(QString)", m_peers.clipboardRingWindow, "addClipboardItem(QString)");
+}
+
+void OmbrelWindow::addWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    m_windows.removeAll(nullptr);
+    if (!m_windows.contains(window)) {
+        m_windows.append(window);
+        wireDocument(window);
+    }
+    if (WindowGroup *old = WindowGroup::hostOf(window); old && old != m_editGroup)
+        old->removeWidget(window);
+    m_editGroup->dockWidget(window, 3);
+    m_editGroup->show();
+    for (QWidget *w = m_editGroup->parentWidget(); w && w != centralWidget(); w = w->parentWidget())
+        w->show();
+    focusWindow(window);
+    refreshWindowActions(asDocument(window));
+}
+
+OmbrelCodeEdit *OmbrelWindow::createNewTextEditor(const QString &pattern)
+{
+    OmbrelCodeEdit *editor = createCodeEditor();
+    const QString name = documents::untitledName(pattern, ++untitledTextCount);
+    editor->setFilename(Path(name), false);
+    editor->setWindowIconText(name);
+    editor->setWindowTitle(name);
+    if (const QPixmap *p = getGenericTextDocumentPixmap())
+        editor->setWindowIcon(*p);
+    addWindow(editor);
+    focusWindow(editor);
+    updateEditInfo();
+    return editor;
+}
+
+BinaryEdit *OmbrelWindow::createNewBinaryEditor()
+{
+    BinaryEdit *editor = createBinaryEditor();
+    const QString name = documents::untitledName(QStringLiteral("Binary%1.bin"), ++untitledBinaryCount);
+    editor->setFilename(Path(name), false);
+    editor->setWindowIconText(name);
+    editor->setWindowTitle(name);
+    if (const QPixmap *p = getGenericBinaryDocumentPixmap())
+        editor->setWindowIcon(*p);
+    addWindow(editor);
+    focusWindow(editor);
+    updateEditInfo();
+    return editor;
+}
+
+void OmbrelWindow::newBlankFile()
+{
+    createNewTextEditor(QStringLiteral("File%1.txt"));
+}
+
+void OmbrelWindow::pasteNewDocument()
+{
+    OmbrelCodeEdit *editor = createNewTextEditor(QStringLiteral("File%1.txt"));
+    editor->paste();
+    editor->documentStart();
+}
+
+void OmbrelWindow::pasteText(const QString &text)
+{
+    if (auto *code = qobject_cast<OmbrelCodeEdit *>(currentCodeEditor(EditGroup)))
+        code->CodeEditCore::paste(Edit::Paste, text);
+}
+
+// ---- Showing, hiding and focusing ---------------------------------------------------------
+
+void OmbrelWindow::showWindow(QWidget *window, bool focus)
+{
+    if (!window)
+        return;
+    QPointer<QWidget> before = QApplication::focusWidget();
+    if (auto *locate = dynamic_cast<LocateInterface *>(window))
+        m_locateTarget = locate;
+    QWidget *dock = nullptr;
+    for (QWidget *child = window; QWidget *parent = child->parentWidget(); child = parent) {
+        if (qobject_cast<OmbrelDockWindow *>(child))
+            dock = child;
+        if (qstrcmp(child->metaObject()->className(), "HUD") == 0)
+            child->show();
+        if (qobject_cast<QStackedWidget *>(parent))
+            continue; // the group above shows the page
+        if (auto *group = qobject_cast<WindowGroup *>(parent))
+            group->showWidget(dock ? dock : window, focus);
+        else
+            child->show();
+    }
+    if (focus)
+        window->setFocus();
+    else if (before)
+        before->setFocus();
+}
+
+void OmbrelWindow::showWindow(QWidget *window)
+{
+    showWindow(window, false);
+}
+
+void OmbrelWindow::focusWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    showWindow(window, true);
+    QWidget *last = window;
+    while (last->focusProxy())
+        last = last->focusProxy();
+    last->setFocus();
+}
+
+void OmbrelWindow::focusEdit(Edit *edit)
+{
+    if (dynamic_cast<CodeEdit *>(edit) || dynamic_cast<BinaryEdit *>(edit))
+        focusWindow(widgetOf(edit));
+}
+
+void OmbrelWindow::hideWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QWidget *w = window; w; w = w->parentWidget())
+        if (WindowGroup *group = WindowGroup::hostOf(w)) {
+            group->hideWidget(w);
+            return;
+        }
+    window->hide();
+}
+
+void OmbrelWindow::toggleWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isVisible())
+        hideWindow(window);
+    else
+        showWindow(window, false);
+}
+
+void OmbrelWindow::setVisible(QWidget *window, bool visible)
+{
+    if (visible)
+        showWindow(window, false);
+    else
+        hideWindow(window);
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void OmbrelWindow::fileCloseClicked()
+{
+    auto *group = qobject_cast<WindowGroup *>(currentWindowGroup());
+    if (Edit *e = group ? asDocument(group->topWidget()) : nullptr)
+        closeDocument(e);
+}
+
+void OmbrelWindow::windowCloseFocused()
+{
+    QWidget *start = FocusProxy::proxyWidget();
+    if (!start)
+        start = QApplication::focusWidget();
+    for (QWidget *w = start; w; w = w->parentWidget()) {
+        if (auto *dock = qobject_cast<OmbrelDockWindow *>(w)) {
+            if (dock->hideAction())
+                dock->hideAction()->activate();
+            focusWindow(m_editGroup->topWidget());
+            return;
+        }
+        if (Edit *e = asDocument(w)) {
+            closeDocument(e);
+            return;
+        }
+    }
+}
+
+bool OmbrelWindow::closeWindows(const QList<QWidget *> &windows)
+{
+    // Each close may ask a question, during which another window of the list may go.
+    QList<QPointer<QWidget>> guarded;
+    for (QWidget *w : windows)
+        guarded.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(guarded)) {
+        if (!w)
+            continue;
+        if (Edit *e = asDocument(w.data())) {
+            if (!closeDocument(e))
+                return false;
+        } else if (!w->close()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OmbrelWindow::closeOtherWindows()
+{
+    closeWindows(m_editGroup->otherWidgets());
+}
+
+void OmbrelWindow::closeAllUneditedWindows()
+{
+    QList<QPointer<QWidget>> list;
+    for (Edit *e : editorList())
+        list.append(widgetOf(e));
+    for (const QPointer<QWidget> &w : std::as_const(list)) {
+        Edit *e = w ? asDocument(w.data()) : nullptr;
+        if (!e || e->modified())
+            continue;
+        if (auto *code = qobject_cast<OmbrelCodeEdit *>(w.data()); code && isDisassembly(code))
+            continue;
+        if (!closeDocument(e))
+            return;
+    }
+}
+
+// ---- Saving and reloading -------------------------------------------------------------------
+
+bool OmbrelWindow::saveAll()
+{
+    QList<QPointer<QWidget>> list;
+    for (Edit *e : editorList())
+        list.append(widgetOf(e));
+    bool ok = true;
+    for (const QPointer<QWidget> &w : std::as_const(list)) {
+        Edit *e = w ? asDocument(w.data()) : nullptr;
+        if (!e || !e->modified())
+            continue;
+        const Path file = pathOf(e);
+        if (!saveDocument(e))
+            ok = false;
+        if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+            explorer && explorer->sourceControlOpen() && explorer->sourceControl())
+            explorer->sourceControl()->refreshSourceCodeControlStatus();
+    }
+    if (environment)
+        environment->saveSettings();
+    return ok;
+}
+
+void OmbrelWindow::refreshEditors()
+{
+    if (refreshingEditors)
+        return;
+    refreshingEditors = true;
+    // The questions below run nested event loops, in which a document of the snapshot may be
+    // closed: each is held by a guarded pointer and skipped once gone.
+    QList<QPointer<QWidget>> snapshot;
+    for (Edit *e : editorList())
+        snapshot.append(widgetOf(e));
+    const QString ide = QString::fromLatin1(Get_OMBREL_NAME());
+    for (const QPointer<QWidget> &w : std::as_const(snapshot)) {
+        Edit *e = w ? asDocument(w.data()) : nullptr;
+        if (!e)
+            continue;
+        const Path file = pathOf(e);
+        const QDateTime recorded = e->fileTime();
+        const QFileInfo info(file.osPathQString());
+        const QDateTime now = info.exists() ? info.lastModified() : QDateTime();
+        if (recorded.isValid() && now.isValid() && recorded != now) {
+            int answer;
+            if (e->modified())
+                answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
+                                                 QStringLiteral("File modified externally"),
+                                                 documents::reloadMessage(file.osPathQString(), ide, true), B::Yes, B::No);
+            else
+                answer = OmbrelMessageBox::popup(OmbrelMessageBox::Warning, this, branding(),
+                                                 QStringLiteral("File modified externally"),
+                                                 documents::reloadMessage(file.osPathQString(), ide, false),
+                                                 B::Yes | B::Default | B::AutoAnswerIfFalse, B::No, 0,
+                                                 setting("Text Editor/Confirm Modified File Reload"));
+            e = w ? asDocument(w.data()) : nullptr;
+            if (!e)
+                continue;
+            if (answer == B::Yes)
+                loadDocument(e, file);
+            else
+                e->setFileTime(now);
+        }
+        refreshModState(e);
+    }
+    refreshingEditors = false;
+}
+
+void OmbrelWindow::fileSaveAllClicked()
+{
+    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+        explorer && projectSystem && projectSystem->haveSolution())
+        explorer->saveSolution();
+    saveAll();
+    saveSession();
+    refreshEditors();
+}
+
+void OmbrelWindow::fileSaveAllAndExit()
+{
+    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data());
+        explorer && projectSystem && projectSystem->haveSolution())
+        explorer->saveSolution();
+    const bool ok = saveAll();
+    saveSession();
+    if (ok)
+        close();
+}
+
+// ---- Orders and switching -------------------------------------------------------------------
+
+QList<QWidget *> OmbrelWindow::editWindowOrder() const
+{
+    QList<QWidget *> list;
+    for (const QPointer<QWidget> &w : m_editOrder)
+        if (w && !list.contains(w.data()))
+            list.append(w.data());
+    for (Edit *e : editorList())
+        if (QWidget *w = widgetOf(e); w && !list.contains(w))
+            list.append(w);
+    return list;
+}
+
+QList<QWidget *> OmbrelWindow::toolWindowOrder() const
+{
+    QList<QWidget *> list;
+    for (const QPointer<QWidget> &w : m_toolOrder)
+        if (w && !list.contains(w.data()))
+            list.append(w.data());
+    for (OmbrelDockWindow *dock : findChildren<OmbrelDockWindow *>())
+        if (dock->isVisible() && !list.contains(dock))
+            list.append(dock);
+    return list;
+}
+
+void OmbrelWindow::editorDestroyed(QObject *object)
+{
+    m_editOrder.removeAll(nullptr);
+    for (qsizetype i = m_editOrder.size() - 1; i >= 0; --i)
+        if (m_editOrder.at(i).data() == object)
+            m_editOrder.removeAt(i);
+}
+
+void OmbrelWindow::windowSwitchPreviousClicked()
+{
+    const QList<QWidget *> order = editWindowOrder();
+    if (order.size() >= 2)
+        focusWindow(order.at(1));
+}
+
+void OmbrelWindow::editorNextClicked()
+{
+    if (m_switchModifierDown && settingOn("Environment/Show Selector", true)) {
+        auto *selector = new WindowSelector(this, "WindowSelector", +1);
+        selector->exec();
+        delete selector;
+        return;
+    }
+    moveTabFocus(+1);
+}
+
+void OmbrelWindow::editorPrevClicked()
+{
+    if (m_switchModifierDown && settingOn("Environment/Show Selector", true)) {
+        auto *selector = new WindowSelector(this, "WindowSelector", -1);
+        selector->exec();
+        delete selector;
+        return;
+    }
+    moveTabFocus(-1);
+}
+
+void OmbrelWindow::moveTabFocus(int direction)
+{
+    if (auto *group = qobject_cast<WindowGroup *>(currentWindowGroup()))
+        group->moveFocus(direction);
+}
+
+// ---- Editor events --------------------------------------------------------------------------
+
+void OmbrelWindow::editorFocused(Edit *edit)
+{
+    if (m_displayEnabled)
+        refreshWindowActions(edit);
+    if (auto *explorer = qobject_cast<ProjectWindow *>(m_peers.projectWindow.data()); edit && explorer)
+        explorer->selectNode(pathOf(edit));
+}
+
+void OmbrelWindow::editorFocused()
+{
+    editorFocused(asDocument(sender()));
+}
+
+void OmbrelWindow::editorRenamed(Edit *edit)
+{
+    if (auto *code = dynamic_cast<CodeEdit *>(edit))
+        code->setCaption(QFileInfo(code->filePath().osPathQString()).fileName());
+    else if (auto *binary = dynamic_cast<BinaryEdit *>(edit))
+        binary->setCaption(binary->fileName().fileName());
+}
+
+void OmbrelWindow::editorSaved(Edit *edit)
+{
+    if (edit)
+        emit fileSaved(pathOf(edit));
+}
+
+void OmbrelWindow::editorLinesChanged(int line, int delta)
+{
+    if (auto *code = qobject_cast<OmbrelCodeEdit *>(sender()))
+        emit fileLinesChanged(code->filePath(), line, delta);
+}
+
+// ---- Dropped files --------------------------------------------------------------------------
+
+void OmbrelWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void OmbrelWindow::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    for (const QString &file : std::as_const(files))
+        openFile(Path(file), Edit::Writable);
+    if (!files.isEmpty())
+        event->acceptProposedAction();
+}

@@ -1,0 +1,453 @@
+// The main window's one open solution: opening and closing it with its session file beside it,
+// the window's own part of the session, leaving the IDE, the single-instance hand-off, and the
+// active project and build configuration combos.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "foundation/HException.h"
+#include "foundation/Path.h"
+#include "foundation/Release.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/explorer/gui/SourceControlCommands.h"
+#include "ide/mainwindow/core/DocumentRules.h"
+#include "ide/toolwindows/BinaryEdit.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "project/SessionManager.h"
+#include "project/SolutionFile.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+#include "ui/docking/dialogs/OmbrelDialog.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+using B = OmbrelDialog;
+
+// The configuration last chosen in the configuration combo: one value for the process, so that
+// picking the edit entry can go back to it.
+int lastConfigIndex = 0;
+
+QString branding()
+{
+    return QString::fromLatin1(Get_OMBREL_BRANDING());
+}
+
+ProjectWindow *explorerOf(const MainWindowPeers &peers)
+{
+    return qobject_cast<ProjectWindow *>(peers.projectWindow.data());
+}
+
+bool haveSolution()
+{
+    return projectSystem && projectSystem->haveSolution();
+}
+
+// What the session manager asks of the main window: its documents, their carets and the
+// window's stored properties.
+class WindowSession : public SessionWindow
+{
+public:
+    explicit WindowSession(OmbrelWindow *window) : m_window(window) {}
+
+    QList<QObject *> editorList() const override
+    {
+        QList<QObject *> list;
+        for (Edit *e : m_window->editorList())
+            list.append(OmbrelWindow::widgetOf(e));
+        return list;
+    }
+    QObject *currentCodeEditor() const override { return m_window->currentCodeEditor(OmbrelWindow::EditGroup); }
+    QString editorFilePath(const QObject *editor) const override
+    {
+        Edit *e = OmbrelWindow::asDocument(const_cast<QObject *>(editor));
+        if (auto *code = dynamic_cast<CodeEdit *>(e); code && !code->named())
+            return QString();
+        return e ? OmbrelWindow::pathOf(e).osPathQString() : QString();
+    }
+    bool codeEditorState(const QObject *editor, CodeEditorState &state) const override
+    {
+        auto *code = qobject_cast<const OmbrelCodeEdit *>(editor);
+        if (!code)
+            return false;
+        state.x = code->caret().column;
+        state.y = code->caret().line;
+        state.top = code->topLine();
+        state.left = code->leftColumn();
+        state.kind = code->editorKind() == CodeEdit::DisassemblyKind ? 2 : 0;
+        return true;
+    }
+    bool isBinaryEditor(const QObject *editor) const override { return qobject_cast<const BinaryEdit *>(editor); }
+    QObject *openBinaryFile(const QString &path) override
+    {
+        return OmbrelWindow::widgetOf(m_window->openBinaryFile(Path(path), Edit::Writable, QPixmap()));
+    }
+    QObject *openTextFile(const QString &path, const QString &codec) override
+    {
+        return m_window->openTextFile(Path(path), Edit::Writable, codec, QPixmap());
+    }
+    QObject *openFile(const QString &path) override
+    {
+        return OmbrelWindow::widgetOf(m_window->openFile(Path(path), Edit::Writable));
+    }
+    void restoreCodeEditor(QObject *editor, const CodeEditorState &state) override
+    {
+        auto *code = qobject_cast<OmbrelCodeEdit *>(editor);
+        if (!code)
+            return;
+        code->setCaret({state.y, state.x}, false);
+        code->setTopLine(state.top);
+        code->setLeftColumn(state.left);
+    }
+    void focusEdit(QObject *editor) override { m_window->focusEdit(OmbrelWindow::asDocument(editor)); }
+    QObject *sessionProperties() override { return m_window; }
+    void clearBreakpoints() override
+    {
+        if (MainWindowHooks::clearBreakpoints)
+            MainWindowHooks::clearBreakpoints();
+    }
+    void clearVariables() override
+    {
+        if (MainWindowHooks::clearVariables)
+            MainWindowHooks::clearVariables();
+    }
+
+private:
+    OmbrelWindow *m_window;
+};
+
+} // namespace
+
+std::function<void(const Bookmark &)> MainWindowHooks::visitedFile;
+std::function<void(const Bookmark &)> MainWindowHooks::visitedSolution;
+std::function<std::optional<Bookmark>()> MainWindowHooks::lastSolution;
+std::function<bool()> MainWindowHooks::scriptRunning;
+std::function<void(const QString &, const QString &)> MainWindowHooks::installPackageFile;
+std::function<void()> MainWindowHooks::clearBreakpoints;
+std::function<void()> MainWindowHooks::clearVariables;
+
+void OmbrelWindow::setSessionManager(SessionManager *sessions)
+{
+    m_sessions = sessions;
+    if (!m_sessionWindow)
+        m_sessionWindow = std::make_unique<WindowSession>(this);
+    if (m_sessions)
+        m_sessions->setWindow(m_sessionWindow.get());
+}
+
+int OmbrelWindow::lastConfigurationIndex() const
+{
+    return lastConfigIndex;
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void OmbrelWindow::openSolution(const QString &fileName)
+{
+    if (haveSolution() && !closeSolution(QStringLiteral("Close")))
+        return;
+    const bool display = m_displayEnabled;
+    setDisplayEnabled(false);
+    setState(Building);
+    QApplication::sendPostedEvents();
+    QString file = QFileInfo(fileName).absoluteFilePath();
+    bool loaded = false;
+    if (ProjectWindow *explorer = explorerOf(m_peers)) {
+        try {
+            loaded = explorer->openSolution(file);
+        } catch (const SolutionLoadError &e) {
+            showError(QStringLiteral("%1: %2").arg(file, e.message));
+        } catch (const HException &e) {
+            showError(e.message());
+        }
+    }
+    if (loaded && haveSolution()) {
+        if (MainWindowHooks::visitedSolution) {
+            ProjectElement *solution = projectSystem->solutionElement();
+            MainWindowHooks::visitedSolution(solution ? Bookmark(Path(file), -1, -1, solution->getName())
+                                                      : Bookmark(Path(file), -1, -1, QString()));
+        }
+        refreshState();
+        if (m_sessions)
+            m_sessions->load(documents::sessionFileFor(projectSystem->solutionFilePath().osPathQString()));
+        m_configurationCombo->addItem(m_rememberedConfiguration);
+        m_configurationCombo->setCurrentIndex(0);
+        if (ProjectWindow *explorer = explorerOf(m_peers))
+            explorer->setActiveProject(m_rememberedProject);
+    }
+    setState(Idle);
+    setDisplayEnabled(display);
+    setPerspective(QStringLiteral("Standard"));
+    if (QWidget *front = currentWidget(false))
+        front->setFocus();
+    else if (QWidget *document = m_editGroup->topWidget())
+        document->setFocus();
+}
+
+void OmbrelWindow::fileOpenSolutionClicked()
+{
+    QString start;
+    if (haveSolution())
+        start = QFileInfo(projectSystem->solutionFilePath().osPathQString()).canonicalFilePath();
+    else if (PropertyValue *v = EnvironmentSettings::findProperty(QStringLiteral("Environment/General/Solution Directory")))
+        start = v->toString();
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Solution"), start,
+                                                      QStringLiteral("Solution Files (*.wzp *.wzr)"));
+    if (!file.isEmpty())
+        openSolution(file);
+}
+
+void OmbrelWindow::openLastProject()
+{
+    if (!MainWindowHooks::lastSolution)
+        return;
+    if (const std::optional<Bookmark> last = MainWindowHooks::lastSolution())
+        openSolution(last->path().osPathQString());
+}
+
+void OmbrelWindow::openSolutionFromSourceCodeControl()
+{
+    if (haveSolution() && !closeSolution(QStringLiteral("Close")))
+        return;
+    const bool display = m_displayEnabled;
+    setDisplayEnabled(false);
+    setState(Building);
+    if (ProjectWindow *explorer = explorerOf(m_peers); explorer && explorer->sourceControl()) {
+        QString path;
+        if (explorer->sourceControl()->openSolutionFromSourceCodeControl(path)) {
+            refreshState();
+            explorer->setActiveProject();
+        }
+    }
+    setState(Idle);
+    setDisplayEnabled(display);
+}
+
+bool OmbrelWindow::onFileLoad(FileType *type, const Path &path, ProjectFile *)
+{
+    // Only the product's project file type; its description names the product.
+    if (!type || type != m_fileTypes.getFileType(Path(QStringLiteral("x.wzp"))))
+        return false;
+    openSolution(path.osPathQString());
+    return true;
+}
+
+void OmbrelWindow::handleMessage(const QString &message)
+{
+    switch (documents::handOffKind(message)) {
+    case documents::HandOff::Solution:
+        openSolution(message);
+        break;
+    case documents::HandOff::Package:
+        if (MainWindowHooks::installPackageFile)
+            MainWindowHooks::installPackageFile(message, documents::packageNameOf(message));
+        break;
+    case documents::HandOff::Other:
+        break;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- Closing ------------------------------------------------------------------------------
+
+void OmbrelWindow::closeSolution()
+{
+    if (closeSolution(QStringLiteral("Close")))
+        setPerspective(QStringLiteral("Welcome"));
+}
+
+bool OmbrelWindow::closeSolution(const QString &title)
+{
+    setDisplayEnabled(false);
+    const auto refuse = [this] {
+        setDisplayEnabled(true);
+        return false;
+    };
+    const auto refuseWith = [&](const QString &reason) {
+        OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, branding(), title, reason, B::Ok);
+        return refuse();
+    };
+    if (m_state == Building)
+        return refuseWith(QStringLiteral("You cannot exit or close a solution while building."));
+    if (m_state == Running || m_state == Stopped)
+        return refuseWith(QStringLiteral("You cannot exit or close a solution while debugging."));
+    if (MainWindowHooks::scriptRunning && MainWindowHooks::scriptRunning())
+        return refuseWith(QStringLiteral("You cannot exit or close a solution while a script is running."));
+    if (!checkUnnamedEditors() || !checkProjectSaved())
+        return refuse();
+    try {
+        saveSession();
+    } catch (const OmbrelCancelException &) {
+        setDisplayEnabled(true);
+        throw;
+    }
+    // Every question below runs an event loop in which an editor may go: guarded pointers.
+    QList<QPointer<QWidget>> editors;
+    QStringList modified;
+    for (Edit *e : editorList()) {
+        editors.append(widgetOf(e));
+        if (e->modified())
+            modified << pathOf(e).fileName();
+    }
+    if (!modified.isEmpty()) {
+        const int answer = OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, branding(),
+                                                   QStringLiteral("Unsaved edits"),
+                                                   documents::unsavedEditsMessage(modified), B::SaveAll | B::Default,
+                                                   B::SaveNone, B::Cancel | B::Escape);
+        if (answer == B::Cancel || (answer == B::SaveAll && !saveAll()))
+            return refuse();
+    }
+    for (const QPointer<QWidget> &w : std::as_const(editors)) {
+        Edit *e = w ? asDocument(w.data()) : nullptr;
+        if (!e)
+            continue;
+        e->resetModified();
+        if (!closeDocument(e))
+            return refuse();
+    }
+    if (ProjectWindow *explorer = explorerOf(m_peers))
+        explorer->closeSolution();
+    else if (projectSystem)
+        projectSystem->closeSolution();
+    if (m_sessions)
+        m_sessions->clear();
+    m_configurationCombo->clear();
+    m_activeProjectCombo->clear();
+    refreshState();
+    setDisplayEnabled(true);
+    return true;
+}
+
+bool OmbrelWindow::saveSession()
+{
+    if (!haveSolution() || !m_sessions)
+        return true;
+    const QString sessionFile = documents::sessionFileFor(projectSystem->solutionFilePath().osPathQString());
+    for (;;) {
+        if (m_sessions->save(sessionFile))
+            return true;
+        emit message(QStringLiteral("Cannot save session file"));
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, this, branding(), QStringLiteral("Cannot save session file"),
+            QStringLiteral("Cannot open ") + sessionFile + QStringLiteral(" for writing."), B::Retry | B::Default,
+            B::Ignore, B::Cancel | B::Escape);
+        if (answer == B::Cancel || answer == 0)
+            throw OmbrelCancelException();
+        if (answer == B::Ignore)
+            return false;
+    }
+}
+
+bool OmbrelWindow::checkProjectSaved()
+{
+    if (!projectSystem || !projectSystem->modified())
+        return true;
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, branding(), QStringLiteral("Solution has changed"),
+        QStringLiteral("Do you want to save the changes made to the current solution?"), B::Yes | B::Default, B::No,
+        B::Cancel | B::Escape);
+    if (answer == B::Cancel || answer == 0)
+        return false;
+    if (answer == B::Yes) {
+        ProjectWindow *explorer = explorerOf(m_peers);
+        return explorer ? explorer->saveSolution() : false;
+    }
+    return true;
+}
+
+void OmbrelWindow::closeEvent(QCloseEvent *event)
+{
+    // The splitter sizes are kept whether or not the close goes ahead.
+    saveSplitters();
+    try {
+        if (closeSolution(QStringLiteral("Exit"))) {
+            saveSettings();
+            QMainWindow::closeEvent(event);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    } catch (const OmbrelCancelException &) {
+        event->ignore();
+    } catch (const HException &) {
+        event->accept();
+    }
+}
+
+// ---- Active project and build configuration -----------------------------------------------
+
+void OmbrelWindow::setActiveProject(const QString &name)
+{
+    if (ProjectWindow *explorer = explorerOf(m_peers))
+        explorer->setActiveProject(name);
+}
+
+void OmbrelWindow::activeProjectChanged(ProjectElement *project)
+{
+    const QString configuration = m_configurationCombo->currentText();
+    m_activeProjectCombo->clear();
+    if (projectSystem) {
+        const QPixmap *icon = getProjectIconPixmap();
+        for (const QString &name : std::as_const(projectSystem->projectNames))
+            m_activeProjectCombo->addItem(icon ? QIcon(*icon) : QIcon(), name);
+        if (project) {
+            const int index = m_activeProjectCombo->findText(projectSystem->getGlobalProjectName(project));
+            if (index >= 0)
+                m_activeProjectCombo->setCurrentIndex(index);
+        }
+    }
+    setBuildConfiguration(configuration);
+}
+
+void OmbrelWindow::setBuildConfiguration(const QString &name)
+{
+    m_configurationCombo->clear();
+    QStringList selectable;
+    ProjectWindow *explorer = explorerOf(m_peers);
+    if (projectSystem && explorer)
+        if (ProjectElement *active = explorer->getActiveProjectElement())
+            selectable = projectSystem->configurations(active, 4);
+    const QPixmap *picture = getProjectConfigurationsPixmap();
+    for (const QString &c : std::as_const(selectable))
+        m_configurationCombo->addItem(picture ? QIcon(*picture) : QIcon(), c);
+    const int index = std::max<int>(0, int(selectable.indexOf(name)));
+    lastConfigIndex = index;
+    m_configurationCombo->setCurrentIndex(index);
+    m_configurationCombo->insertSeparator(m_configurationCombo->count());
+    m_configurationCombo->addItem(picture ? QIcon(*picture) : QIcon(), QStringLiteral("<Edit Build Configurations...>"));
+    if (!selectable.isEmpty())
+        setBuildConfiguration(index);
+}
+
+void OmbrelWindow::setBuildConfiguration(int index)
+{
+    // The separator and the edit entry follow the configurations.
+    const int count = std::max(0, m_configurationCombo->count() - 2);
+    if (index >= count) {
+        const QSignalBlocker block(m_configurationCombo);
+        m_configurationCombo->setCurrentIndex(lastConfigIndex);
+        if (index > count)
+            QMetaObject::invokeMethod(this, "viewProjectConfigurationsClicked", Qt::DirectConnection);
+        return;
+    }
+    lastConfigIndex = index;
+    const QString name = m_configurationCombo->itemText(index);
+    ProjectWindow *explorer = explorerOf(m_peers);
+    if (explorer) {
+        explorer->archiveStatistics();
+        explorer->setActiveConfiguration(name);
+    }
+    buildConfigurationChanged(explorer ? explorer->getActiveProjectElement() : nullptr, name);
+}
+
+void OmbrelWindow::buildConfigurationChanged(ProjectElement *, const QString &) {}
