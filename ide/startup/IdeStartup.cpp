@@ -122,6 +122,7 @@ IdeStartup::~IdeStartup()
         report = nullptr;
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
+    startup::releaseDebugger();
 }
 
 QString IdeStartup::fileArgument() const
@@ -268,6 +269,7 @@ void IdeStartup::build()
     OmbrelIconFactory::setMainWidget(m_window);
     m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
     startup::installIdeServices();
+    startup::installDebugger();
     OmbrelCodeEdit::init();
     ProjectTemplates::setProjectTemplatesFileHook([] {
         return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
