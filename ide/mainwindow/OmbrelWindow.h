@@ -494,6 +494,9 @@ public:
     DropdownAction *raiseInterruptAction() const { return m_raiseInterrupt; }
 
     // ---- Target connection, call-backs and debug start ----------------------------------
+    // The program's target factory, which the targets window makes targets with (start-up
+    // sets it; none: the targets window's own default).
+    static class TargetInterfaceFactory *(*targetFactorySource)();
     TargetInterface *targetInterface() const { return m_target; }
     // Replaces the pointer and nothing else (the JTAG chain explorer's current target).
     void setTargetInterface(TargetInterface *target) { m_target = target; }

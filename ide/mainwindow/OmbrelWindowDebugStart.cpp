@@ -263,6 +263,10 @@ void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &c
             try {
                 patchLoadFiles(target, list);
                 downloadLoadFiles(target, list, true);
+                // The reset before the download read the vector table of whatever the memory
+                // held then: the core starts again from the downloaded program's.
+                if (target->capabilities() & targetsession::Reset)
+                    target->reset(true, false);
             } catch (...) {
                 hideOperationCancelButton();
                 throw;

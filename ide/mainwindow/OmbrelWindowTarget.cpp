@@ -28,6 +28,7 @@
 #include <QMetaObject>
 
 SymbolicDebuggerInterface *debugger = nullptr;
+TargetInterfaceFactory *(*DravoOmbrelWindow::targetFactorySource)() = nullptr;
 
 namespace {
 
@@ -59,7 +60,11 @@ class WindowTargetHost : public StandaloneTargetWindowHost
 public:
     explicit WindowTargetHost(DravoOmbrelWindow *window) : m_window(window) {}
 
-    TargetInterfaceFactory *targetFactory() override { return TargetInterfaceFactory::instance(); }
+    TargetInterfaceFactory *targetFactory() override
+    {
+        return DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()
+                                                      : TargetWindowHost::targetFactory();
+    }
     TargetInterface *targetInterface() const override { return m_window->targetInterface(); }
     void setTargetInterface(TargetInterface *target) override { m_window->setTargetInterface(target); }
     bool connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *element,

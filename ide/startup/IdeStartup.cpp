@@ -43,6 +43,7 @@
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/targetviews/TargetWindow.h"
+#include "target/TargetInterfaceFactory.h"
 #include "project/ARMProjectSystem.h"
 #include "properties/PropertyValue.h"
 #include "project/ProjectElement.h"
@@ -263,6 +264,7 @@ void IdeStartup::build()
                          },
                          this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
+    DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     m_app.installEventFilter(m_window);
