@@ -476,6 +476,13 @@ bool DravoOmbrelWindow::getInstruction(unsigned address, bool flag, unsigned &in
 
 void DravoOmbrelWindow::updateUI()
 {
+    // The simulator calls this every few hundred instructions: the event loop runs at most
+    // once a millisecond, as often as the debug timer can fire, so that the window stays live
+    // without the event loop costing more than the simulation.
+    static QElapsedTimer last;
+    if (last.isValid() && last.nsecsElapsed() < 1000000)
+        return;
+    last.start();
     qApp->processEvents();
 }
 
