@@ -6,13 +6,18 @@
 
 #include "ide/targetviews/tests/common/TargetViewsSupport.h"
 #include "target/TargetMemoryInterface.h"
+#include "target/gui/TargetIOServerTerminal.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
+
+#include <cstdlib>
 
 using namespace targettest;
 
@@ -210,4 +215,63 @@ TEST(DebugStart, ProgramExitEndsOnlyARunningSession)
     s.window->exitOccurred(3);
     EXPECT_EQ(s.window->state(), Idle);
     EXPECT_EQ(stopping.count(), 1);
+}
+
+// The window connected and stopped under the debugger, the debug terminal with the program's
+// output, and the window disconnected again, as PNG files of renders-target/ in the working
+// directory; the target indicator shows its whole text in the label's colour.
+TEST(DebugStart, RendersTheTargetStates)
+{
+    Session s;
+    ASSERT_TRUE(s.build());
+    const QString dir = QDir::current().filePath(QStringLiteral("renders-target"));
+    QDir().mkpath(dir);
+    const QString suffix = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") && qgetenv("QT_SCALE_FACTOR") != "1"
+                               ? QStringLiteral("-%1x").arg(QString::fromLatin1(qgetenv("QT_SCALE_FACTOR")))
+                               : QString();
+    s.window->resize(900, 600);
+    s.window->show();
+    const auto shot = [&](QWidget *w, const char *name) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QStringLiteral("%1/%2%3.png").arg(dir, QString::fromLatin1(name), suffix)));
+    };
+    const auto indicatorShowsWholeText = [&] {
+        TextIconLabel *indicator = s.window->targetIndicator();
+        const QString text = indicator->text(0);
+        EXPECT_LE(indicator->fontMetrics().horizontalAdvance(text.trimmed()), indicator->width()) << text.toStdString();
+        // Text pixels: some of the label's pixels are near its text colour.
+        const QImage image = indicator->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ink = indicator->palette().color(QPalette::WindowText);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 120)
+                    ++inked;
+            }
+        EXPECT_GT(inked, 10) << text.toStdString();
+    };
+    shot(s.window.get(), "mainwindow-disconnected");
+    indicatorShowsWholeText();
+    s.connect();
+    s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
+    ASSERT_TRUE(s.waitStopped());
+    shot(s.window.get(), "mainwindow-target-stopped");
+    indicatorShowsWholeText();
+    TargetIOServerWindow *terminal = s.window->debugTerminal();
+    ASSERT_NE(terminal, nullptr);
+    // The terminal's text view with the program's output (outside a window group).
+    terminal->resize(500, 200);
+    terminal->show();
+    terminal->terminal()->addOutput(QStringLiteral("sum of squares: 285\nready> "));
+    QCoreApplication::processEvents();
+    QImage image(terminal->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    terminal->render(&image);
+    EXPECT_TRUE(image.save(QStringLiteral("%1/debug-terminal%2.png").arg(dir, suffix)));
+    terminal->hide();
+    s.window->debugStopClicked();
+    s.window->connectTargetInterface(nullptr, false, nullptr, QString());
+    shot(s.window.get(), "mainwindow-target-disconnected");
+    EXPECT_EQ(s.window->targetIndicator()->text(0), QStringLiteral(" Disconnected "));
 }
