@@ -516,6 +516,8 @@ public:
     virtual void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter,
                                unsigned drBefore, unsigned drAfter);
     virtual void installScriptObjects(ESContext *context);
+    // Makes the project explorer with the target's entries (the global projectWindow).
+    virtual void createProjectWindow();
 
     virtual bool checkNotDebugging();
     bool continueToDebug(ProjectElement *project, const QString &configuration);

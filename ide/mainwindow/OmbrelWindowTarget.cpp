@@ -8,6 +8,8 @@
 #include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "ide/forth/ScriptWindow.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/mainwindow/DravoOmbrelProjectWindow.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
 #include "ide/mainwindow/core/TargetSession.h"
 #include "ide/targetviews/TargetWindow.h"
@@ -228,6 +230,14 @@ void DravoOmbrelWindow::installScriptObjects(ESContext *context)
 {
     if (m_target && context)
         m_target->installScriptObject(context);
+}
+
+void DravoOmbrelWindow::createProjectWindow()
+{
+    projectWindow = new DravoOmbrelProjectWindow(QStringLiteral("&Project Explorer"),
+                                                 *getViewProjectExplorerPixmap(),
+                                                 QStringLiteral("ProjectExplorerWindow"), this,
+                                                 QStringLiteral("$ide_project_explorer"));
 }
 
 void DravoOmbrelWindow::connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,

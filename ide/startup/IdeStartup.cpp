@@ -278,9 +278,7 @@ void IdeStartup::build()
     });
 
     m_sessions = new SessionManager();
-    projectWindow = new ProjectWindow(QStringLiteral("&Project Explorer"), *getViewProjectExplorerPixmap(),
-                                      QStringLiteral("ProjectExplorerWindow"), m_window,
-                                      QStringLiteral("$ide_project_explorer"));
+    m_window->createProjectWindow();
     projectWindow->setCommands(new ExplorerCommands());
     m_sessions->registerObject(projectWindow, QStringLiteral("Project"));
 
