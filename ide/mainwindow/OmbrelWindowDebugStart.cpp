@@ -477,7 +477,10 @@ void DravoOmbrelWindow::pollDebugger()
         if (BuildLogInterface *log = theBuildLog())
             log->addError(copy.message());
         busy = false;
-        throw copy;
+        // The poll runs from the debug timer: no command is there to catch the error, and an
+        // exception must not cross the event loop. It is shown here instead.
+        displayError(copy.message());
+        return;
     }
     busy = false;
 }
