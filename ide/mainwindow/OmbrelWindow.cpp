@@ -880,10 +880,12 @@ DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
         a->setEnabled(false);
     // No target interface is connected yet.
     targetIndicator()->setText(0, QStringLiteral(" Disconnected "));
+    setupTargetSide();
 }
 
 DravoOmbrelWindow::~DravoOmbrelWindow()
 {
+    teardownTargetSide();
     if (dravoOmbrelWindow == this)
         dravoOmbrelWindow = nullptr;
 }
@@ -904,58 +906,6 @@ bool DravoOmbrelWindow::getLoadAddress(uint32_t &address)
     return true;
 }
 
-enabling::TargetFacts DravoOmbrelWindow::targetFacts() const
-{
-    if (m_targetFacts)
-        return m_targetFacts();
-    // No target interface: a remembered target may still be connected when debugging starts,
-    // with the capabilities it had.
-    enabling::TargetFacts facts;
-    facts.canAutoConnect = !m_autoConnectTarget.isEmpty();
-    facts.capabilities = m_autoConnectCapabilities;
-    return facts;
-}
-
-bool DravoOmbrelWindow::targetIsConnected()
-{
-    return targetFacts().connected;
-}
-
-bool DravoOmbrelWindow::targetCanAutoConnect()
-{
-    return targetFacts().canAutoConnect;
-}
-
-bool DravoOmbrelWindow::targetCanDebug()
-{
-    return targetFacts().canDebug;
-}
-
-bool DravoOmbrelWindow::targetCanAttach()
-{
-    return targetFacts().canAttach;
-}
-
-bool DravoOmbrelWindow::targetCanExecute()
-{
-    return targetFacts().canExecute;
-}
-
-bool DravoOmbrelWindow::targetCanLoad()
-{
-    return targetFacts().canLoad;
-}
-
-bool DravoOmbrelWindow::targetCanAccessMemory()
-{
-    return targetFacts().canAccessMemory;
-}
-
-bool DravoOmbrelWindow::targetCanVerify()
-{
-    return targetFacts().canVerify;
-}
-
 void DravoOmbrelWindow::setState(State state)
 {
     OmbrelWindow::setState(state);
@@ -968,7 +918,3 @@ void DravoOmbrelWindow::setState(State state)
             ->setChecked(true);
 }
 
-void DravoOmbrelWindow::makeConnections()
-{
-    OmbrelWindow::makeConnections();
-}

@@ -8,6 +8,10 @@
 #include "ide/mainwindow/core/RunState.h"
 #include "project/FileType.h"
 #include "project/SessionManager.h"
+#include "expr/loadfile/ProjectLoadFileList.h"
+#include "target/TargetInterfaceHelperFunctions.h"
+#include "target/TargetJTAGInterface.h"
+#include "target/debugio/TargetIOServer.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -29,8 +33,17 @@ class Bookmark;
 class DropdownAction;
 class ESClass;
 class ESContext;
+class DebuggerBreakpoint;
 class Edit;
 class FileMappings;
+class Frame;
+class LoadFileInterface;
+class LoadFileList;
+class SymbolicDebuggerInterface;
+class TargetInterface;
+class TargetIOServerWindow;
+class BuildLogItem;
+class InterruptAction;
 class LoadFileSections;
 class LocateInterface;
 class OmbrelAction;
@@ -484,6 +497,29 @@ public slots:
     // File > Open As Binary.
     void fileOpenBinaryFileClicked();
 
+public slots:
+    // ---- Target connection and debug start: what the generic window offers its target side ----
+    // The run control that the debug commands issue; the window alone has no target.
+    virtual void debugGo() {}
+    virtual void debugBreak() {}
+    virtual void debugStep(bool, bool) {}
+    virtual void debugStepOut(Frame *) {}
+    virtual QString getDebugSymbolsFileExtensionFilter() { return QString(); }
+    // Of the debug commands, the documents and the build log, used by the target side.
+    virtual void debugStart(ProjectElement *project, const QString &configuration);
+    virtual void debugStop();
+    virtual void onBreakpoint();
+    bool saveAll();
+    void showTranscript();
+    void displayError(const QString &text);
+    void showWindow(QWidget *window);
+    void hideWindow(QWidget *window);
+    bool operationCancelled();
+    void showOperationCancelButton();
+    void hideOperationCancelButton();
+    void clearAndShowBuildLog();
+    bool build(int command, bool flag);
+
 signals:
     void message(const QString &text);
     void invalidateDisplayWindows();
@@ -609,7 +645,10 @@ private:
 // The global pointer to the IDE main window; null in programs without one.
 extern OmbrelWindow *ombrelWindow;
 
-class DravoOmbrelWindow : public OmbrelWindow
+class DravoOmbrelWindow : public OmbrelWindow,
+                          public TargetInterfaceHelperFunctions,
+                          public TargetIOServerHelperFunctions,
+                          public ProjectLoadFileList
 {
     Q_OBJECT
     Q_PROPERTY(QString autoConnectTarget READ autoConnectTarget WRITE setAutoConnectTarget)
@@ -622,13 +661,13 @@ public:
     // Asks the user for a load address ("Specify Load Address"); false when the user cancels
     // or the text is not an unsigned C integer literal (0x hexadecimal, leading 0 octal, else
     // decimal).
-    virtual bool getLoadAddress(uint32_t &address);
+    bool getLoadAddress(uint32_t &address) override;
 
-    // The target side's view of a target interface until the target connection is built: the
-    // remembered target name and capability bits, and whether it is connected.
-    QString autoConnectTarget() const { return m_autoConnectTarget; }
+    // The current target interface's name and capabilities, or the remembered ones of the last
+    // connected target when none is held.
+    QString autoConnectTarget() const;
     void setAutoConnectTarget(const QString &name) { m_autoConnectTarget = name; }
-    uint autoConnectCapabilities() const { return m_autoConnectCapabilities; }
+    uint autoConnectCapabilities() const;
     void setAutoConnectCapabilities(uint bits) { m_autoConnectCapabilities = bits; }
 
     enabling::TargetFacts targetFacts() const override;
@@ -637,8 +676,8 @@ public:
     void setState(State state) override;
     void makeConnections() override;
 
-    // Supplies the facts of the target interface and the debugger that the enabling rules
-    // read; the target connection installs it. Without one there is no target.
+    // Replaces the facts the enabling rules read (tests drive the commands with it); without
+    // one they come from the current target interface.
     void setTargetFactsSource(std::function<enabling::TargetFacts()> source) { m_targetFacts = std::move(source); }
     bool targetIsConnected() override;
     bool targetCanAutoConnect() override;
@@ -647,13 +686,123 @@ public:
     bool targetCanExecute() override;
     bool targetCanLoad() override;
     bool targetCanAccessMemory() override;
+    bool targetCanReset() override;
     bool targetCanVerify() override;
 
     OmbrelAction *enableInterruptsAction() const { return m_enableInterrupts; }
     OmbrelAction *disableInterruptsAction() const { return m_disableInterrupts; }
     DropdownAction *raiseInterruptAction() const { return m_raiseInterrupt; }
 
+    // ---- Target connection, call-backs and debug start ----------------------------------
+    // The program's target factory, which the targets window makes targets with (start-up
+    // sets it; none: the targets window's own default).
+    static class TargetInterfaceFactory *(*targetFactorySource)();
+    TargetInterface *targetInterface() const { return m_target; }
+    // Replaces the pointer and nothing else (the JTAG chain explorer's current target).
+    void setTargetInterface(TargetInterface *target) { m_target = target; }
+    TargetIOServer *targetServer() const { return m_server; }
+    TargetIOServerWindow *debugTerminal() const { return m_terminal; }
+    QTimer *debugTimer() const { return m_debugTimer; }
+    QTimer *externalDisconnectTimer() const { return m_externalDisconnectTimer; }
+    QString entryPoint() const { return m_entryPoint; }
+    DebuggerBreakpoint *startupCompletionBreakpoint() const { return m_startupBreakpoint; }
+    bool resumeAfterStartup() const { return m_resumeAfterStartup; }
+
+    // Makes the target current and connects it; null only disconnects. interactive: a user
+    // command asked (questions and errors are shown), else the system (silently).
+    virtual void connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
+                                        const QString &configuration);
+    void disconnectTargetInterface();
+    virtual void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter,
+                               unsigned drBefore, unsigned drAfter);
+    virtual void installScriptObjects(ESContext *context);
+    // Makes the project explorer with the target's entries (the global projectWindow).
+    virtual void createProjectWindow();
+
+    virtual bool checkNotDebugging();
+    bool continueToDebug(ProjectElement *project, const QString &configuration);
+    bool targetCompatibleWithProject(ProjectElement *project, const QString &configuration);
+    virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
+    virtual void debugExecute(ProjectElement *project, const QString &configuration);
+    virtual void debugVerify(ProjectElement *project, const QString &configuration);
+    virtual void downloadLoadFiles(TargetInterface *target, LoadFileList &list, bool flag);
+    virtual void patchLoadFiles(TargetInterface *target, LoadFileList &list);
+    virtual void downloadLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name);
+    virtual void verifyLoadFiles(TargetInterface *target, const LoadFileList &list, bool flag, bool reportSuccess,
+                                 bool flag2);
+    virtual void verifyLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name,
+                                bool reportSuccess, bool flag2);
+    void debugGo() override;
+    void debugBreak() override;
+    void debugStep(bool into, bool flag) override;
+    void debugStepOut(Frame *frame) override;
+    void debugStop() override;
+    void onBreakpoint() override;
+    virtual void runScript(const Path &file, const QString &text);
+
+    // TargetInterfaceHelperFunctions
+    void progress(int done, int total, const char *what, const char *units, bool flag) override;
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+    bool query(const QString &question) override;
+    void message(const QString &text, int flags) override;
+    void success(const QString &text) override;
+    void beginGroup(const QString &title, int flags) override;
+    void endGroup(const QString &text) override;
+    bool checkCancelled() override;
+    bool differentialDownloadEnabled() override;
+    bool debugStartupComplete() const override;
+    unsigned evaluateExpression(const QString &text) override;
+    bool getInstruction(unsigned address, bool flag, unsigned &instruction) override;
+    void updateUI() override;
+    bool executeJavaScript(const QString &text) override;
+    QStringList executeJavaScriptWithResult(const QString &text) override;
+
+    // TargetIOServerHelperFunctions
+    void errorOccurred(const char *text) override;
+    void debugBreakOccurred() override;
+    void inputRequested() override;
+    void outputUpdated() override;
+    void exitOccurred(int code) override;
+    void loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol) override;
+    void unloadSymbols(const char *file) override;
+
+public slots:
+    void connectTargetInterface(TargetInterface *target) { connectTargetInterface(target, true, nullptr, QString()); }
+    void pollExternalDisconnection();
+    void pollDebugger();
+    void targetContextMenuRequested(const QPoint &position);
+    virtual void debugStopClicked();
+    virtual void debugRestartClicked();
+    void showTargetError(const QString &text);
+    void logTargetError(const QString &text);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    void setupTargetSide();
+    void teardownTargetSide();
+    QString projectSetting(ProjectElement *project, const char *name, const QString &configuration,
+                           bool expanded = true) const;
+    BuildLogItem *logGroup() const { return m_logGroup; }
+
+    TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
+    TargetIOServer *m_server = nullptr;  // owned, never deleted: the server's state is static
+    TargetIOServerWindow *m_terminal = nullptr;
+    QTimer *m_externalDisconnectTimer = nullptr;
+    QTimer *m_debugTimer = nullptr;
+    QString m_entryPoint;
+    BuildLogItem *m_logGroup = nullptr;
+    DebuggerBreakpoint *m_startupBreakpoint = nullptr;
+    bool m_resumeAfterStartup = false;
+    bool m_showTerminalOnOutput = false;
+    bool m_showTerminalOnInput = false;
+    ProjectElement *m_syncedProject = nullptr; // of the last synchronisation, for macro expansion
+    QString m_syncedConfiguration;
+    class TargetWindowHost *m_targetWindowHost = nullptr; // owned
+    // ----------------------------------------------------------------------------------------
+
     QString m_autoConnectTarget;
     uint m_autoConnectCapabilities = 0;
     std::function<enabling::TargetFacts()> m_targetFacts;
@@ -661,6 +810,9 @@ private:
     OmbrelAction *m_disableInterrupts = nullptr;
     DropdownAction *m_raiseInterrupt = nullptr;
 };
+
+// The IDE's symbolic debugger (start-up makes it); null in programs and tests without one.
+extern SymbolicDebuggerInterface *debugger;
 
 // The target side of the main window; null while there is none.
 extern DravoOmbrelWindow *dravoOmbrelWindow;

@@ -1,6 +1,8 @@
 #include "ide/startup/IdeServices.h"
 
+#include "debugger/arm/ARMDebugger.h"
 #include "foundation/Bookmark.h"
+#include "ide/debugviews/DebugViewsHost.h"
 #include "ide/editor/OmbrelCodeEdit.h"
 #include "ide/editor/OmbrelCodeEditServices.h"
 #include "ide/explorer/ProjectNode.h"
@@ -20,6 +22,7 @@
 #include "ui/toolkit/actions/WindowAction.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -253,7 +256,58 @@ void installIdeServices()
     historyServices = &history;
     helpHost = &help;
     setProjectExplorerHost(&explorer);
-    setTargetWindowHost(&targets);
+    // The main window's target side connects targets once it exists.
+    if (!targetWindowHostInstalled())
+        setTargetWindowHost(&targets);
+}
+
+namespace {
+
+// What the debugger asks of the IDE until the main window answers it itself: errors in the
+// status bar, sources where their recorded paths say.
+struct DebuggerCalls : DebuggerHelperFunctions
+{
+    bool debuggerDisassemblyShowLabels() override { return true; }
+    bool debuggerDisassemblyShowSource() override { return true; }
+    void displayError(const QString &text) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->showError(text);
+    }
+    Path getDebugSourcePath(const Path &file) override { return file; }
+    QString getDebugSourceText(const Path &file, int line) override
+    {
+        QFile source(file.osPathQString());
+        if (line < 1 || !source.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        for (int n = 1; !source.atEnd(); ++n) {
+            const QByteArray text = source.readLine();
+            if (n == line)
+                return QString::fromUtf8(text).remove(QLatin1Char('\n'));
+        }
+        return QString();
+    }
+} debuggerCalls;
+
+std::unique_ptr<ARMDebugger> theDebugger;
+
+} // namespace
+
+void installDebugger()
+{
+    if (theDebugger)
+        return;
+    theDebugger = std::make_unique<ARMDebugger>(&debuggerCalls);
+    debugger = theDebugger.get();
+    debugViewsHostInstance()->setDebugger(debugger);
+}
+
+void releaseDebugger()
+{
+    if (debugger == theDebugger.get())
+        debugger = nullptr;
+    debugViewsHostInstance()->setDebugger(nullptr);
+    theDebugger.reset();
 }
 
 bool openTextFile(const QString &path, int line)

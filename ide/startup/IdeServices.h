@@ -18,5 +18,9 @@ void setDockWindowList(const QList<OmbrelDockWindow *> &windows);
 // Opens a file in a code editor of the main window (the one showing it already, if any) with
 // the caret at the 0-based line (-1: where it is); false when the file cannot be read.
 bool openTextFile(const QString &path, int line);
+// Makes the IDE's symbolic debugger (the global debugger) and hands it to the debug views;
+// releaseDebugger deletes it again.
+void installDebugger();
+void releaseDebugger();
 
 } // namespace startup

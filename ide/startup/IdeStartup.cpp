@@ -44,6 +44,7 @@
 #include "ide/debugviews/gui/VariableWindows.h"
 #include "ide/debugviews/gui/WatchWindow.h"
 #include "ide/targetviews/TargetWindow.h"
+#include "target/TargetInterfaceFactory.h"
 #include "project/ARMProjectSystem.h"
 #include "properties/PropertyValue.h"
 #include "project/ProjectElement.h"
@@ -123,6 +124,7 @@ IdeStartup::~IdeStartup()
         report = nullptr;
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
+    startup::releaseDebugger();
 }
 
 QString IdeStartup::fileArgument() const
@@ -263,21 +265,21 @@ void IdeStartup::build()
                          },
                          this);
     MainWindowHooks::createHistoryStores = [this] { createHistoryStores(); };
+    DravoOmbrelWindow::targetFactorySource = &TargetInterfaceFactory::instance;
     m_window = new ARMDravoOmbrelWindow();
     MainWindowHooks::createHistoryStores = {};
     m_app.installEventFilter(m_window);
     OmbrelIconFactory::setMainWidget(m_window);
     m_window->setWindowIcon(*getDravoWorksIcon48x48Pixmap());
     startup::installIdeServices();
+    startup::installDebugger();
     OmbrelCodeEdit::init();
     ProjectTemplates::setProjectTemplatesFileHook([] {
         return macroSystem->replaceMacros(MacroSystem::MacroMap(), environment->projectTemplates->toString(), false, true);
     });
 
     m_sessions = new SessionManager();
-    projectWindow = new ProjectWindow(QStringLiteral("&Project Explorer"), *getViewProjectExplorerPixmap(),
-                                      QStringLiteral("ProjectExplorerWindow"), m_window,
-                                      QStringLiteral("$ide_project_explorer"));
+    m_window->createProjectWindow();
     projectWindow->setCommands(new ExplorerCommands());
     m_sessions->registerObject(projectWindow, QStringLiteral("Project"));
 

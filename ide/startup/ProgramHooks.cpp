@@ -3,17 +3,11 @@
 #include "ide/startup/core/ARMTargetInterfaceFactory.h"
 
 #include "ide/mainwindow/OmbrelWindow.h"
-#include "ide/targetviews/TargetProgressHost.h"
-
-#include <QProgressDialog>
 
 TargetInterfaceHelperFunctions *targetInterfaceHelperFunctions()
 {
-    // Long target operations show their progress over the main window.
-    static TargetProgressHost *host = nullptr;
-    if (!host && ombrelWindow)
-        host = new TargetProgressHost(ombrelWindow);
-    return host;
+    // The main window's target side answers the target layer; none before it exists.
+    return dravoOmbrelWindow;
 }
 
 TargetInterfaceFactory *TargetInterfaceFactory::instance()

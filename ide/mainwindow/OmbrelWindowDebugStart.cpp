@@ -1,0 +1,562 @@
+// The target side's work on a program: bringing the project up to date, checking the target
+// against it, downloading, patching and verifying its load files, loading its symbols, starting
+// it under the debugger (or attaching, or running it without the debugger), polling the
+// debugger while it runs, and the run control of the debug commands.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "debugger/symdbgif.h"
+#include "expr/loadfile/LoadFile.h"
+#include "buildsystem/Builder.h"
+#include "target/stapl/STAPLParser.h"
+#include "foundation/HException.h"
+#include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/TargetWindow.h"
+#include "ide/targetviews/VerifyDiffDialog.h"
+#include "project/ProjectSystem.h"
+#include "properties/PropertyValueGroups.h"
+#include "target/TargetInterface.h"
+#include "target/TargetMemoryInterface.h"
+#include "target/gui/TargetIOServerTerminal.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/output/BuildLogInterface.h"
+#include "ui/docking/output/OutputWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace {
+
+bool yes(EnvironmentPropertyValue *setting)
+{
+    return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
+}
+
+QString text(EnvironmentPropertyValue *setting)
+{
+    return environment && setting ? environment->readSetting(setting) : QString();
+}
+
+BuildLogInterface *theBuildLog()
+{
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(ombrelWindow->peers().buildLog.data()) : nullptr;
+}
+
+// The number of breakpoints the breakpoints window holds set (0 without one).
+int breakpointsSet()
+{
+    int count = 0;
+    if (ombrelWindow && ombrelWindow->peers().breakpointWindow)
+        QMetaObject::invokeMethod(ombrelWindow->peers().breakpointWindow, "check", Q_RETURN_ARG(int, count));
+    return count;
+}
+
+// The dry run of the debug start: it runs nothing and only lets the engine say whether any
+// step is out of date.
+class DryRunBuilder : public Builder
+{
+public:
+    void beginGroup(ProjectElement *, const QString &, int) override {}
+    void endGroup(ProjectElement *) override {}
+    void init() override {}
+    void setDirectory(const QString &) override {}
+    void setCommand(const QStringList &) override {}
+    void setEnvironment(const QStringList &) override {}
+    void setOutputFiles(const QStringList &) override {}
+    void setTemporaryFiles(const QStringList &) override {}
+    void doit() override {}
+    void error(const QString &) override {}
+    bool showsOnly() const override { return true; }
+};
+
+void refreshTargetViews()
+{
+    if (targetWindow)
+        targetWindow->refresh();
+}
+
+} // namespace
+
+QString DravoOmbrelWindow::projectSetting(ProjectElement *project, const char *name, const QString &configuration,
+                                          bool expanded) const
+{
+    PropertyClass *property = BuildSystem::findPropertyClass(QString::fromLatin1(name));
+    if (!property || !project)
+        return QString();
+    if (expanded && buildSystem)
+        return buildSystem->settingForExpanded(project, property, configuration);
+    return projectSystem ? projectSystem->settingFor(project, property, configuration) : QString();
+}
+
+bool DravoOmbrelWindow::checkNotDebugging()
+{
+    if (state() != Running && state() != Stopped)
+        return true;
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, QStringLiteral("Debugger"), QStringLiteral("Stop debugging?"),
+        QStringLiteral("This operation needs to stop the debugger.  Stop the debugger?"), 0x1103, 0x202, 0,
+        environment ? environment->buildConfirmDebuggerStop : nullptr);
+    if (answer != OmbrelDialog::Yes)
+        return false;
+    debugStopClicked();
+    return true;
+}
+
+bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &configuration)
+{
+    if (environment && !yes(environment->buildBuildBeforeDebug)) {
+        clearAndShowBuildLog();
+        // A dry run: does anything need building?
+        bool outOfDate = false;
+        if (buildSystem && project) {
+            try {
+                DryRunBuilder builder;
+                outOfDate = buildSystem->build(project, configuration, &builder, 0x44, true, false) != 0;
+            } catch (const HException &) {
+                outOfDate = true;
+            }
+        }
+        if (!outOfDate)
+            return true;
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, this, QStringLiteral("Project System"), QStringLiteral("Project out of date"),
+            QStringLiteral("The project '%1' is out of date and needs to be built.\n\nBuild the project before debugging?")
+                .arg(project ? project->attribute(QStringLiteral("Name")) : QString()),
+            0x903, OmbrelDialog::No, 0x202, environment->buildBuildBeforeDebug);
+        if (answer == OmbrelDialog::No)
+            return true;
+        if (answer != OmbrelDialog::Yes)
+            return false;
+    }
+    const bool active = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement() == project;
+    return build(active ? 7 : 16, false);
+}
+
+bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, const QString &configuration)
+{
+    if (!dravoOmbrelEnvironmentSettings || !yes(dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck))
+        return true;
+    PropertyValueGroupClass *group = propertyValueGroups ? propertyValueGroups->getGroupClass(QStringLiteral("Target"))
+                                                         : nullptr;
+    if (!group || !projectSystem || !m_target)
+        return true;
+    const QString processor = projectSystem->settingFor(project, group, configuration);
+    if (m_target->isCompatibleWith(processor))
+        return true;
+    const int answer = OmbrelMessageBox::popup(
+        OmbrelMessageBox::Warning, this, QStringLiteral("Target System"), QStringLiteral("Target processor mismatch"),
+        QStringLiteral("The target processor defined in the project (%1) is not the\nsame as the processor attached to "
+                       "the target interface (%2).\n\nDo you want to continue and download anyway?")
+            .arg(processor, m_target->deviceId()),
+        OmbrelDialog::Yes, 0x1304, 0, dravoOmbrelEnvironmentSettings->targetEnableProcessorCheck);
+    return answer == OmbrelDialog::Yes;
+}
+
+void DravoOmbrelWindow::startDebugging(ProjectElement *project, const QString &configuration, int flags)
+{
+    const targetsession::StartPlan plan = targetsession::startPlan(flags);
+    const QString executable = buildSystem ? buildSystem->output(project, configuration, true) : QString();
+    if (executable.isEmpty() && plan.load)
+        throw HException("No executable to load");
+    if (!saveAll() || !continueToDebug(project, configuration))
+        return;
+
+    if (!m_target) {
+        TargetInterface *remembered = targetWindow && !m_autoConnectTarget.isEmpty()
+                                          ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+                                          : nullptr;
+        connectTargetInterface(remembered, true, project, configuration);
+    } else {
+        m_syncedProject = project;
+        m_syncedConfiguration = configuration;
+        m_target->syncSettingsWithProject(project, configuration);
+    }
+    if (!m_target || !targetCompatibleWithProject(project, configuration))
+        return;
+    if (!debugger)
+        throw HException("No debugger is available");
+
+    setPerspective(QStringLiteral("Debug"));
+
+    TargetInterface *target = m_target;
+    try {
+        if (plan.attach)
+            target->attach();
+        else
+            target->reset(true, plan.resetLoading);
+        if (plan.load && yes(environment ? environment->debuggingShowTranscriptOnLoad : nullptr))
+            showTranscript();
+
+        LoadFileList list;
+        LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
+        debugger->syncSettingsWithProject(project, configuration);
+
+        // Symbols: each load file that has them; for the first one without, the external file.
+        bool first = true;
+        for (const LoadFileListItem &item : list) {
+            if (item.loadFile->hasSymbols()) {
+                debugger->loadSymbols(Path(QString::fromLocal8Bit(item.name)), item.loadFile->getLoadAddress());
+            } else if (first) {
+                const QString external = projectSetting(project, "external_debug_symbols_file_name", configuration);
+                if (!external.isEmpty()) {
+                    const uint32_t address = targetsession::unsignedFromText(
+                        projectSetting(project, "external_debug_symbols_load_address", configuration, false));
+                    debugger->loadSymbols(Path(external), address);
+                }
+            }
+            first = false;
+        }
+
+        OmbrelWindow::debugStart(project, configuration);
+
+        // The startup-completion point: read in the window's build configuration.
+        const QString completion = projectSetting(project, "debug_startup_completion_point", buildConfiguration());
+        m_resumeAfterStartup = false;
+        if (completion.isEmpty() || plan.attach) {
+            debugger->setStartupComplete(true);
+            m_startupBreakpoint = nullptr;
+        } else {
+            debugger->setStartupComplete(false);
+            try {
+                m_startupBreakpoint = debugger->setBreakpoint(ExpressionContext{}, completion, QString(), 0, true,
+                                                              false, QString(), QString());
+            } catch (const DebuggerBreakpointFailure &) {
+                throw HException("cannot set startup completion breakpoint");
+            }
+            if (m_startupBreakpoint)
+                m_startupBreakpoint->visible = false;
+            m_resumeAfterStartup = true;
+        }
+
+        const QString initial = environment ? text(environment->debuggerInitialBreakpoint) : QString();
+        const QString mode = environment ? text(environment->debuggerSetInitialBreakpoint) : QString();
+        if (targetsession::wantInitialBreakpoint(initial, plan.attach, mode, breakpointsSet())) {
+            bool same = false;
+            if (m_startupBreakpoint) {
+                ExpressionType a, b;
+                try {
+                    same = debugger->evaluateExpression(ExpressionContext{}, initial, a) &&
+                           debugger->evaluateExpression(ExpressionContext{}, completion, b) &&
+                           a.getUInteger() == b.getUInteger();
+                } catch (...) {
+                    same = false;
+                }
+            }
+            if (same) {
+                m_resumeAfterStartup = false; // stop at the completion point instead
+            } else {
+                try {
+                    debugger->setBreakpoint(ExpressionContext{}, initial, QString(), 0, true, true, QString(),
+                                            QString());
+                } catch (const DebuggerBreakpointFailure &) {
+                    // No such function in this program: start without the initial breakpoint.
+                }
+            }
+        }
+        refreshTargetViews();
+
+        if (plan.load) {
+            showOperationCancelButton();
+            try {
+                patchLoadFiles(target, list);
+                downloadLoadFiles(target, list, true);
+                // The reset before the download read the vector table of whatever the memory
+                // held then: the core starts again from the downloaded program's.
+                if (target->capabilities() & targetsession::Reset)
+                    target->reset(true, false);
+            } catch (...) {
+                hideOperationCancelButton();
+                throw;
+            }
+            hideOperationCancelButton();
+        }
+
+        const QString directory = projectSetting(project, "debug_working_directory", configuration);
+        if (!directory.isEmpty() && QFileInfo(directory).isDir())
+            QDir::setCurrent(directory);
+        m_showTerminalOnOutput = true;
+        m_showTerminalOnInput = true;
+        TargetIOServer::init(targetsession::commandArguments(projectSetting(project, "debug_command_arguments",
+                                                                            configuration)));
+        if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
+            hideWindow(outputWindow);
+        m_debugTimer->start(1);
+
+        if (!plan.attach) {
+            if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
+                m_terminal->terminal()->clear();
+            m_entryPoint = targetsession::entryPoint(projectSetting(project, "debug_entry_point_symbol", configuration),
+                                                     mainFile, mainFile && mainFile->hasEntryPoint(),
+                                                     mainFile ? mainFile->entryPoint() : 0);
+            target->debugBegin();
+            debugger->start(m_entryPoint, plan.stopAtEntry);
+        } else {
+            target->debugBegin();
+            debugger->attach();
+        }
+    } catch (const HException &e) {
+        const HException copy(e);
+        debugStopClicked();
+        throw copy;
+    }
+}
+
+void DravoOmbrelWindow::debugExecute(ProjectElement *project, const QString &configuration)
+{
+    if (!saveAll() || !continueToDebug(project, configuration))
+        return;
+    if (!m_target) {
+        TargetInterface *remembered = targetWindow && !m_autoConnectTarget.isEmpty()
+                                          ? targetWindow->getTargetInterfaceByName(m_autoConnectTarget)
+                                          : nullptr;
+        connectTargetInterface(remembered, true, project, configuration);
+    } else {
+        m_target->syncSettingsWithProject(project, configuration);
+    }
+    if (!m_target || !targetCompatibleWithProject(project, configuration))
+        return;
+    if (environment && yes(environment->debuggingShowTranscriptOnLoad))
+        showTranscript();
+    TargetInterface *target = m_target;
+    target->reset(true, true);
+    LoadFileList list;
+    LoadFileInterface *mainFile = getLoadFileList(project, configuration, list);
+    if (!mainFile)
+        return;
+    downloadLoadFiles(target, list, false);
+    if (environment && yes(environment->debuggingHideTranscriptOnSuccessfulLoad))
+        hideWindow(outputWindow);
+    if (environment && yes(environment->clearDebugTerminalOnRun) && m_terminal)
+        m_terminal->terminal()->clear();
+    target->start(mainFile->hasEntryPoint(), mainFile->entryPoint());
+    target->clear();
+    if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
+        connectTargetInterface(nullptr, false, nullptr, QString());
+}
+
+void DravoOmbrelWindow::debugVerify(ProjectElement *project, const QString &configuration)
+{
+    if (!m_target)
+        return;
+    LoadFileList list;
+    getLoadFileList(project, configuration, list);
+    if (environment && yes(environment->debuggingShowTranscriptOnLoad))
+        showTranscript();
+    m_target->syncSettingsWithProject(project, configuration);
+    verifyLoadFiles(m_target, list, false, true, false);
+}
+
+void DravoOmbrelWindow::patchLoadFiles(TargetInterface *target, LoadFileList &list)
+{
+    for (const LoadFileListItem &item : list)
+        item.loadFile->clearPatches();
+    for (const LoadFileListItem &item : list)
+        target->patchLoadFile(item.loadFile);
+}
+
+void DravoOmbrelWindow::downloadLoadFiles(TargetInterface *target, LoadFileList &list, bool flag)
+{
+    list.sort();
+    if (list.overlap())
+        throw HException("cannot download multiple load files because they overlap");
+    for (const LoadFileListItem &item : list)
+        target->checkLoadFileFits(item.loadFile);
+    target->loadBegin();
+    try {
+        if (target->loaderEraseAll()) {
+            target->eraseAll();
+        } else {
+            for (const LoadFileListItem &item : list)
+                target->eraseLoadFile(item.loadFile, item.name.constData(), flag, true);
+        }
+        for (const LoadFileListItem &item : list)
+            target->downloadLoadFile(item.loadFile, item.name.constData(), flag, true);
+        target->flushMemoryInterfaces();
+        if ((target->capabilities() & targetsession::Verify) && dravoOmbrelEnvironmentSettings &&
+            yes(dravoOmbrelEnvironmentSettings->targetEnableLoadVerification))
+            verifyLoadFiles(target, list, flag, false, true);
+    } catch (...) {
+        target->loadEnd();
+        throw;
+    }
+    target->loadEnd();
+}
+
+void DravoOmbrelWindow::downloadLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name)
+{
+    LoadFileList list;
+    list.add(file, name, false);
+    downloadLoadFiles(target, list, false);
+}
+
+void DravoOmbrelWindow::verifyLoadFile(TargetInterface *target, LoadFileInterface *file, const char *name,
+                                       bool reportSuccess, bool flag2)
+{
+    LoadFileList list;
+    list.add(file, name, false);
+    verifyLoadFiles(target, list, false, reportSuccess, flag2);
+}
+
+void DravoOmbrelWindow::verifyLoadFiles(TargetInterface *target, const LoadFileList &list, bool flag,
+                                        bool reportSuccess, bool flag2)
+{
+    bool failed = false;
+    target->loadBegin();
+    try {
+        for (const LoadFileListItem &item : list) {
+            if (target->verifyLoadFile(item.loadFile, item.name.constData(), flag, flag2))
+                continue;
+            failed = true;
+            const int answer = OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Target System"),
+                                                       QStringLiteral("Verifier has found errors"),
+                                                       QStringLiteral("Do you want to compare the differences?"),
+                                                       0x103, 0x204);
+            if (answer == OmbrelDialog::Yes) {
+                LoadFileSections uploaded;
+                target->uploadLoadFile(item.loadFile, item.name.constData(), uploaded);
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                TargetMemoryInterface *code = target->codeMemory();
+                auto *dialog = new VerifyDiffDialog(
+                    QFileInfo(QString::fromLocal8Bit(item.name)).fileName(), item.loadFile->loadFileSections(),
+                    target->deviceId() + QStringLiteral(" - ") + target->targetName(), uploaded,
+                    2 * (code ? code->wordLength() : 4), this);
+                QApplication::restoreOverrideCursor();
+                dialog->exec();
+                delete dialog;
+            }
+            break;
+        }
+    } catch (...) {
+        target->loadEnd();
+        throw;
+    }
+    target->loadEnd();
+    if (reportSuccess && !failed)
+        OmbrelMessageBox::popup(OmbrelMessageBox::Success, this, QStringLiteral("Target System"),
+                                QStringLiteral("Verify complete"), QStringLiteral("Verifier has found no errors."),
+                                OmbrelDialog::Ok);
+}
+
+void DravoOmbrelWindow::pollDebugger()
+{
+    static bool busy = false;
+    if (busy)
+        return;
+    busy = true;
+    try {
+        if (!debugger || !debugger->isStopped()) {
+            busy = false;
+            return;
+        }
+        if (!debugger->isStartupComplete()) {
+            const std::set<DebuggerBreakpoint *> matched = debugger->lastMatchedBreakpoints();
+            const bool hit = m_startupBreakpoint && matched.count(m_startupBreakpoint);
+            const targetsession::StopDecision d =
+                targetsession::stopDecision(false, hit, int(matched.size()), m_resumeAfterStartup);
+            if (d.completeStartup) {
+                debugger->clearBreakpoint(m_startupBreakpoint);
+                m_startupBreakpoint = nullptr;
+                breakpointsSet();
+                debugger->setStartupComplete(true);
+            }
+            if (d.resume) {
+                debugger->go();
+                busy = false;
+                return;
+            }
+        }
+        m_debugTimer->stop();
+        onBreakpoint();
+    } catch (const HException &e) {
+        const HException copy(e);
+        connectTargetInterface(nullptr, false, nullptr, QString());
+        showTranscript();
+        if (BuildLogInterface *log = theBuildLog())
+            log->addError(copy.message());
+        busy = false;
+        // The poll runs from the debug timer: no command is there to catch the error, and an
+        // exception must not cross the event loop. It is shown here instead.
+        displayError(copy.message());
+        return;
+    }
+    busy = false;
+}
+
+void DravoOmbrelWindow::onBreakpoint()
+{
+    OmbrelWindow::onBreakpoint();
+}
+
+void DravoOmbrelWindow::debugGo()
+{
+    m_debugTimer->start(1);
+    emit startingExecution();
+    if (debugger)
+        debugger->go();
+}
+
+void DravoOmbrelWindow::debugBreak()
+{
+    if (debugger)
+        debugger->stop();
+}
+
+void DravoOmbrelWindow::debugStep(bool into, bool flag)
+{
+    m_debugTimer->start(1);
+    if (!debugger)
+        return;
+    if (into)
+        debugger->stepinto(flag);
+    else
+        debugger->stepover(flag);
+}
+
+void DravoOmbrelWindow::debugStepOut(Frame *frame)
+{
+    m_debugTimer->start(1);
+    if (debugger)
+        debugger->stepout(frame);
+}
+
+void DravoOmbrelWindow::debugStop()
+{
+    OmbrelWindow::debugStop();
+    refreshTargetViews();
+    if (m_target)
+        m_target->debugEnd();
+}
+
+void DravoOmbrelWindow::debugStopClicked()
+{
+    m_debugTimer->stop();
+    if (dravoOmbrelEnvironmentSettings && yes(dravoOmbrelEnvironmentSettings->targetAutoDisconnect))
+        connectTargetInterface(nullptr, false, nullptr, QString());
+    else
+        debugStop();
+}
+
+void DravoOmbrelWindow::debugRestartClicked()
+{
+    if (state() == Stopped)
+        setState(Running);
+    else if (debugger)
+        debugger->stop();
+    if (m_target && environment && yes(environment->debuggerRestartResetsTarget))
+        m_target->reset(true, false);
+    m_debugTimer->start(1);
+    if (debugger)
+        debugger->start(m_entryPoint, false);
+}
+
+void DravoOmbrelWindow::runScript(const Path &file, const QString &text)
+{
+    const QString path = QFileInfo(file.osPathQString()).canonicalFilePath();
+    if (targetsession::isStaplScript(path)) {
+        STAPLParser parser;
+        parser.parse(path, text);
+    }
+}

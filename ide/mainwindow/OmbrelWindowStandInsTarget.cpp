@@ -1,0 +1,62 @@
+// Minimal bodies of window operations the target side calls whose full versions belong to the
+// debug commands, the documents and the build log.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "ui/toolkit/actions/WindowAction.h"
+
+void OmbrelWindow::debugStart(ProjectElement *project, const QString &configuration)
+{
+    setState(Running);
+    emit startingDebugger(project, configuration);
+}
+
+void OmbrelWindow::debugStop()
+{
+    setState(Idle);
+    emit stoppingDebugger();
+}
+
+void OmbrelWindow::onBreakpoint()
+{
+    setState(Stopped);
+}
+
+bool OmbrelWindow::saveAll()
+{
+    return true;
+}
+
+void OmbrelWindow::showTranscript() {}
+
+void OmbrelWindow::displayError(const QString &text)
+{
+    showError(text);
+}
+
+void OmbrelWindow::showWindow(QWidget *window)
+{
+    if (windowManagement && window)
+        windowManagement->showWindow(window);
+}
+
+void OmbrelWindow::hideWindow(QWidget *window)
+{
+    if (windowManagement && window)
+        windowManagement->hideWindow(window);
+}
+
+bool OmbrelWindow::operationCancelled()
+{
+    return false;
+}
+
+void OmbrelWindow::showOperationCancelButton() {}
+
+void OmbrelWindow::hideOperationCancelButton() {}
+
+void OmbrelWindow::clearAndShowBuildLog() {}
+
+bool OmbrelWindow::build(int, bool)
+{
+    return true;
+}

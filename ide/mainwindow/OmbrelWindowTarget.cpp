@@ -1,0 +1,597 @@
+// The target side of the main window: the current target interface, connecting and
+// disconnecting it, noticing a connection lost from outside, and the answers to the call-backs
+// of the target layer and of the debug I/O server.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "debugger/symdbgif.h"
+#include "foundation/HException.h"
+#include "foundation/Release.h"
+#include "ide/forth/ScriptWindow.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/mainwindow/DravoOmbrelProjectWindow.h"
+#include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
+#include "ide/mainwindow/core/TargetSession.h"
+#include "ide/targetviews/TargetWindow.h"
+#include "ide/targetviews/core/TargetWindowHost.h"
+#include "project/ProjectSystem.h"
+#include "script/gui/ScriptSystem.h"
+#include "target/TargetInterface.h"
+#include "target/TargetInterfaceFactory.h"
+#include "target/gui/TargetIOServerTerminal.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/output/BuildLogInterface.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/TextIconLabel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+SymbolicDebuggerInterface *debugger = nullptr;
+TargetInterfaceFactory *(*DravoOmbrelWindow::targetFactorySource)() = nullptr;
+
+namespace {
+
+BuildLogInterface *theBuildLog()
+{
+    return ombrelWindow ? dynamic_cast<BuildLogInterface *>(ombrelWindow->peers().buildLog.data()) : nullptr;
+}
+
+// What the target layer calls while it works: the event loop runs, at most every 30 ms, so
+// the window repaints and the Cancel button answers.
+void progressing()
+{
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 30)
+        return;
+    last.start();
+    qApp->processEvents();
+}
+
+bool settingIsYes(EnvironmentPropertyValue *setting)
+{
+    return environment && setting && environment->readSetting(setting) == QLatin1String("Yes");
+}
+
+// The targets window's view of the main window: it connects through the window, so every
+// connection is the window's current target interface.
+class WindowTargetHost : public StandaloneTargetWindowHost
+{
+public:
+    explicit WindowTargetHost(DravoOmbrelWindow *window) : m_window(window) {}
+
+    TargetInterfaceFactory *targetFactory() override
+    {
+        return DravoOmbrelWindow::targetFactorySource ? DravoOmbrelWindow::targetFactorySource()
+                                                      : TargetWindowHost::targetFactory();
+    }
+    TargetInterface *targetInterface() const override { return m_window->targetInterface(); }
+    void setTargetInterface(TargetInterface *target) override { m_window->setTargetInterface(target); }
+    bool connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *element,
+                                const QString &configuration) override
+    {
+        TargetInterface *before = m_window->targetInterface();
+        m_window->connectTargetInterface(target, interactive, element, configuration);
+        if (target && before && m_window->targetInterface() == before && before != target)
+            return false; // the user kept the running session
+        return target ? m_window->targetIsConnected() : true;
+    }
+    bool debugging() const override
+    {
+        return m_window->state() == Running || m_window->state() == Stopped;
+    }
+    ProjectElement *activeProjectElement() const override
+    {
+        return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+    }
+    QString buildConfiguration() const override { return m_window->buildConfiguration(); }
+    void invalidateMemoryWindows() override { m_window->emit_invalidateMemoryWindows(); }
+    void setDeviceType(TargetJTAGInterface::DeviceType type, unsigned irBefore, unsigned irAfter, unsigned drBefore,
+                       unsigned drAfter) override
+    {
+        m_window->setDeviceType(type, irBefore, irAfter, drBefore, drAfter);
+    }
+    void reportError(const QString &text) override { m_window->displayError(text); }
+
+private:
+    DravoOmbrelWindow *m_window;
+};
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------------------
+
+void DravoOmbrelWindow::setupTargetSide()
+{
+    m_terminal = new TargetIOServerWindow(QStringLiteral("&Debug Terminal"), QPixmap(),
+                                          QStringLiteral("DebugTerminalWindow"), this,
+                                          QStringLiteral("DebugTerminalWindow"));
+    if (QAction *focus = m_terminal->focusAction())
+        focus->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")));
+    m_server = new TargetIOServer(static_cast<TargetIOServerHelperFunctions *>(this), m_terminal->terminal());
+
+    m_externalDisconnectTimer = new QTimer(this);
+    m_externalDisconnectTimer->setObjectName(QStringLiteral("external-disconnect-timer"));
+    connect(m_externalDisconnectTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollExternalDisconnection);
+    m_debugTimer = new QTimer(this);
+    m_debugTimer->setObjectName(QStringLiteral("dravoombrel-debug-timer"));
+    connect(m_debugTimer, &QTimer::timeout, this, &DravoOmbrelWindow::pollDebugger);
+
+    // The targets window connects and disconnects through this window from now on.
+    m_targetWindowHost = new WindowTargetHost(this);
+    setTargetWindowHost(m_targetWindowHost);
+}
+
+void DravoOmbrelWindow::teardownTargetSide()
+{
+    if (targetWindowHost() == m_targetWindowHost)
+        setTargetWindowHost(nullptr);
+    delete m_targetWindowHost;
+    m_targetWindowHost = nullptr;
+    m_target = nullptr;
+}
+
+// ---- Capability queries ---------------------------------------------------------------------
+
+QString DravoOmbrelWindow::autoConnectTarget() const
+{
+    return m_target ? m_target->targetName() : m_autoConnectTarget;
+}
+
+uint DravoOmbrelWindow::autoConnectCapabilities() const
+{
+    return m_target ? m_target->capabilities() : m_autoConnectCapabilities;
+}
+
+enabling::TargetFacts DravoOmbrelWindow::targetFacts() const
+{
+    if (m_targetFacts)
+        return m_targetFacts();
+    bool connected = false;
+    try {
+        connected = m_target && m_target->isConnected();
+    } catch (const HException &) {
+    }
+    enabling::TargetFacts facts =
+        targetsession::targetFacts(m_target, connected, autoConnectCapabilities(), m_autoConnectTarget);
+    if (!m_target && !m_autoConnectTarget.isEmpty())
+        facts.canAutoConnect = true;
+    if (debugger && connected) {
+        facts.canAccessInterruptsEnables = debugger->canAccessInterruptsEnables();
+        if (state() == Stopped && facts.canAccessInterruptsEnables)
+            facts.interruptsEnabled = debugger->getInterruptsEnabled();
+    }
+    return facts;
+}
+
+bool DravoOmbrelWindow::targetIsConnected()
+{
+    return targetFacts().connected;
+}
+
+bool DravoOmbrelWindow::targetCanAutoConnect()
+{
+    return !autoConnectTarget().isEmpty() || targetFacts().canAutoConnect;
+}
+
+bool DravoOmbrelWindow::targetCanDebug()
+{
+    return targetFacts().canDebug;
+}
+
+bool DravoOmbrelWindow::targetCanAttach()
+{
+    return targetFacts().canAttach;
+}
+
+bool DravoOmbrelWindow::targetCanExecute()
+{
+    return targetFacts().canExecute;
+}
+
+bool DravoOmbrelWindow::targetCanLoad()
+{
+    return targetFacts().canLoad;
+}
+
+bool DravoOmbrelWindow::targetCanAccessMemory()
+{
+    return targetFacts().canAccessMemory;
+}
+
+bool DravoOmbrelWindow::targetCanReset()
+{
+    if (m_targetFacts)
+        return m_targetFacts().interfaceExists && (m_targetFacts().capabilities & targetsession::Reset);
+    return targetsession::capabilitiesOf(m_target, autoConnectCapabilities()).canReset;
+}
+
+bool DravoOmbrelWindow::targetCanVerify()
+{
+    return targetFacts().canVerify;
+}
+
+// ---- Connections ----------------------------------------------------------------------------
+
+void DravoOmbrelWindow::makeConnections()
+{
+    OmbrelWindow::makeConnections();
+    connectTargetInterface(nullptr, true, nullptr, QString());
+    if (TextIconLabel *indicator = targetIndicator()) {
+        connect(indicator, SIGNAL(contextMenuRequested(QPoint)), this, SLOT(targetContextMenuRequested(QPoint)));
+        if (targetWindow && targetWindow->focusAction())
+            connect(indicator, SIGNAL(doubleClicked()), targetWindow->focusAction(), SLOT(trigger()));
+    }
+}
+
+void DravoOmbrelWindow::installScriptObjects(ESContext *context)
+{
+    if (m_target && context)
+        m_target->installScriptObject(context);
+}
+
+void DravoOmbrelWindow::createProjectWindow()
+{
+    projectWindow = new DravoOmbrelProjectWindow(QStringLiteral("&Project Explorer"),
+                                                 *getViewProjectExplorerPixmap(),
+                                                 QStringLiteral("ProjectExplorerWindow"), this,
+                                                 QStringLiteral("$ide_project_explorer"));
+}
+
+void DravoOmbrelWindow::connectTargetInterface(TargetInterface *target, bool interactive, ProjectElement *project,
+                                               const QString &configuration)
+{
+    if (target)
+        target->setProgressing(&progressing);
+    if (javaScriptConsole)
+        javaScriptConsole->deleteContext();
+
+    const auto report = [&](const HException &e) {
+        if (interactive)
+            displayError(e.message());
+    };
+
+    if (m_target) {
+        try {
+            if (interactive) {
+                if (!checkNotDebugging())
+                    return;
+            } else {
+                try {
+                    m_debugTimer->stop();
+                    if (state() == Running || state() == Stopped)
+                        debugStop();
+                } catch (const HException &) {
+                }
+            }
+            disconnectTargetInterface();
+        } catch (const HException &e) {
+            report(e);
+        }
+    }
+
+    if (target) {
+        m_target = target;
+        try {
+            try {
+                m_syncedProject = project;
+                m_syncedConfiguration = configuration;
+                m_target->syncSettingsWithProject(project, configuration);
+                const bool identify = dravoOmbrelEnvironmentSettings &&
+                                      settingIsYes(dravoOmbrelEnvironmentSettings->targetIdentify);
+                m_target->connect(m_target->getSelectedConnection(), identify);
+                if (m_target->canBeExternallyDisconnected())
+                    m_externalDisconnectTimer->start(1000);
+                showMessage(QStringLiteral("Connected target interface \"%1\"").arg(m_target->targetName()));
+            } catch (const HException &) {
+                disconnectTargetInterface();
+                throw;
+            }
+        } catch (const HException &e) {
+            report(e);
+        }
+    }
+
+    if (targetWindow) {
+        targetWindow->ensureTargetInterfaceVisible(m_target);
+        targetWindow->refresh();
+    }
+    if (TextIconLabel *indicator = targetIndicator()) {
+        indicator->setText(0, targetsession::indicatorText(m_target, m_target ? m_target->deviceId() : QString(),
+                                                           m_target ? m_target->targetName() : QString()));
+        if (!m_target && timerIndicator())
+            timerIndicator()->hide();
+    }
+    if (m_target) {
+        m_autoConnectTarget = m_target->targetName();
+        m_autoConnectCapabilities = m_target->capabilities();
+    }
+    if (debugger) {
+        debugger->setTargetInterface(m_target);
+        debugger->setTargetIOServer(m_server);
+    }
+    emit onConnect();
+    refreshState();
+}
+
+void DravoOmbrelWindow::disconnectTargetInterface()
+{
+    if (!m_target)
+        return;
+    TargetInterface *target = m_target;
+    const auto always = [&] {
+        m_externalDisconnectTimer->stop();
+        m_target = nullptr;
+        if (timerIndicator())
+            timerIndicator()->hide();
+        emit onDisconnect();
+    };
+    try {
+        if (target->isConnected()) {
+            target->disconnect();
+            if (targetWindow) {
+                targetWindow->removeChainItems(target);
+                targetWindow->refresh();
+            }
+            showMessage(QStringLiteral("Disconnected target interface \"%1\"").arg(target->targetName()));
+        }
+    } catch (...) {
+        always();
+        throw;
+    }
+    always();
+}
+
+void DravoOmbrelWindow::pollExternalDisconnection()
+{
+    static bool busy = false;
+    if (busy || (scriptSystem && scriptSystem->executing()))
+        return;
+    busy = true;
+    if (!m_target) {
+        busy = false;
+        return;
+    }
+    bool lost = false;
+    try {
+        lost = !m_target->isConnected() || m_target->hasBeenExternallyDisconnected();
+    } catch (const HException &) {
+        lost = true;
+    }
+    if (lost) {
+        connectTargetInterface(nullptr, false, nullptr, QString());
+        showTranscript();
+        if (BuildLogInterface *log = theBuildLog())
+            log->addError(QStringLiteral("Target connection has been lost"));
+    }
+    busy = false;
+}
+
+void DravoOmbrelWindow::targetContextMenuRequested(const QPoint &position)
+{
+    if (!targetWindow)
+        return;
+    if (OmbrelPopupMenu *menu = targetWindow->targetMenu()) {
+        menu->removeAccelerators();
+        menu->popup(position);
+    }
+}
+
+void DravoOmbrelWindow::setDeviceType(TargetJTAGInterface::DeviceType, unsigned irBefore, unsigned irAfter,
+                                      unsigned drBefore, unsigned drAfter)
+{
+    ProjectElement *project = MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+    if (!project || !projectSystem)
+        return;
+    const std::pair<const char *, unsigned> values[] = {{"arm_linker_jtag_pad_pre_ir", irBefore},
+                                                        {"arm_linker_jtag_pad_post_ir", irAfter},
+                                                        {"arm_linker_jtag_pad_pre_dr", drBefore},
+                                                        {"arm_linker_jtag_pad_post_dr", drAfter}};
+    for (const auto &[name, value] : values)
+        projectSystem->setProperty(project, QString::fromLatin1(name), QStringLiteral("Common"),
+                                   targetsession::paddingText(value), false);
+}
+
+void DravoOmbrelWindow::timerEvent(QTimerEvent *event)
+{
+    OmbrelWindow::timerEvent(event);
+}
+
+// ---- Target layer call-backs ----------------------------------------------------------------
+
+void DravoOmbrelWindow::progress(int done, int total, const char *, const char *, bool)
+{
+    BuildLogInterface *log = theBuildLog();
+    if (log && m_logGroup && total >= 0)
+        log->setTotalSteps(m_logGroup, total);
+    Q_UNUSED(done);
+}
+
+void DravoOmbrelWindow::message(const QString &text)
+{
+    if (BuildLogInterface *log = theBuildLog())
+        log->addMessage(text);
+}
+
+void DravoOmbrelWindow::error(const QString &text)
+{
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(text);
+    displayError(text);
+}
+
+bool DravoOmbrelWindow::query(const QString &question)
+{
+    return OmbrelMessageBox::popup(OmbrelMessageBox::Question, this, QString::fromLatin1(Get_OMBREL_NAME()),
+                                   QStringLiteral("Target system query"), question,
+                                   OmbrelDialog::Yes | OmbrelDialog::Default, OmbrelDialog::No) == OmbrelDialog::Yes;
+}
+
+void DravoOmbrelWindow::message(const QString &text, int)
+{
+    message(text);
+}
+
+void DravoOmbrelWindow::success(const QString &) {}
+
+void DravoOmbrelWindow::beginGroup(const QString &title, int flags)
+{
+    if (BuildLogInterface *log = theBuildLog())
+        m_logGroup = log->beginGroup(title, flags);
+}
+
+void DravoOmbrelWindow::endGroup(const QString &text)
+{
+    if (BuildLogInterface *log = theBuildLog())
+        log->endGroup(text);
+    m_logGroup = nullptr;
+}
+
+bool DravoOmbrelWindow::checkCancelled()
+{
+    return operationCancelled();
+}
+
+bool DravoOmbrelWindow::differentialDownloadEnabled()
+{
+    return dravoOmbrelEnvironmentSettings &&
+           settingIsYes(dravoOmbrelEnvironmentSettings->targetEnableDifferentialDownload);
+}
+
+bool DravoOmbrelWindow::debugStartupComplete() const
+{
+    return debugger && debugger->isStartupComplete();
+}
+
+unsigned DravoOmbrelWindow::evaluateExpression(const QString &text)
+{
+    if (!debugger)
+        return 0;
+    try {
+        ExpressionType value;
+        if (!debugger->evaluateExpression(ExpressionContext{}, text, value))
+            return 0;
+        return unsigned(value.getUInteger());
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool DravoOmbrelWindow::getInstruction(unsigned address, bool flag, unsigned &instruction)
+{
+    return debugger && debugger->getInstruction(address, flag, instruction);
+}
+
+void DravoOmbrelWindow::updateUI()
+{
+    // The simulator calls this every few hundred instructions: the event loop runs at most
+    // once a millisecond, as often as the debug timer can fire, so that the window stays live
+    // without the event loop costing more than the simulation.
+    static QElapsedTimer last;
+    if (last.isValid() && last.nsecsElapsed() < 1000000)
+        return;
+    last.start();
+    qApp->processEvents();
+}
+
+bool DravoOmbrelWindow::executeJavaScript(const QString &text)
+{
+    if (!scriptSystem)
+        return false;
+    // A target script that calls back into scripting must not start a second run.
+    if (scriptSystem->executing())
+        return true;
+    return scriptSystem->execute(text, false);
+}
+
+QStringList DravoOmbrelWindow::executeJavaScriptWithResult(const QString &text)
+{
+    return scriptSystem ? scriptSystem->executeWithResult(text, false) : QStringList();
+}
+
+void DravoOmbrelWindow::showTargetError(const QString &text)
+{
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(text);
+    displayError(text);
+}
+
+void DravoOmbrelWindow::logTargetError(const QString &text)
+{
+    showTranscript();
+    if (BuildLogInterface *log = theBuildLog())
+        log->addError(text);
+}
+
+// ---- Debug I/O server call-backs ------------------------------------------------------------
+
+void DravoOmbrelWindow::errorOccurred(const char *text)
+{
+    if (state() != Running && state() != Stopped)
+        return;
+    if (debugger)
+        debugger->stop();
+    const QString message = QString::fromLocal8Bit(text);
+    showError(message);
+    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                            QStringLiteral("Target server error"), message, OmbrelDialog::Ok);
+}
+
+void DravoOmbrelWindow::debugBreakOccurred()
+{
+    if ((state() == Running || state() == Stopped) && debugger)
+        debugger->stop();
+}
+
+void DravoOmbrelWindow::inputRequested()
+{
+    if (m_showTerminalOnInput && m_terminal && !m_terminal->isVisible())
+        showWindow(m_terminal);
+    m_showTerminalOnInput = false;
+}
+
+void DravoOmbrelWindow::outputUpdated()
+{
+    if (m_showTerminalOnOutput && m_terminal && !m_terminal->isVisible())
+        showWindow(m_terminal);
+    m_showTerminalOnOutput = false;
+}
+
+void DravoOmbrelWindow::exitOccurred(int)
+{
+    if (state() == Running || state() == Stopped)
+        debugStopClicked();
+}
+
+void DravoOmbrelWindow::loadSymbols(const char *file, unsigned loadAddress, const char *startupSymbol)
+{
+    if (!debugger || !m_target)
+        return;
+    QString name = QString::fromLocal8Bit(file);
+    if (buildSystem)
+        name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
+    debugger->loadSymbols(Path(name), loadAddress);
+    if (startupSymbol && *startupSymbol) {
+        debugger->setStartupComplete(false);
+        ExpressionContext context;
+        context.file = Path(name);
+        m_startupBreakpoint = debugger->setBreakpoint(context, QString::fromLocal8Bit(startupSymbol), QString(), 0,
+                                                      false, false, QString(), QString());
+        m_resumeAfterStartup = false;
+    }
+    QMetaObject::invokeMethod(peers().breakpointWindow, "check");
+}
+
+void DravoOmbrelWindow::unloadSymbols(const char *file)
+{
+    if (!debugger || !m_target)
+        return;
+    QString name = QString::fromLocal8Bit(file);
+    if (buildSystem)
+        name = buildSystem->replaceMacros(m_syncedProject, name, m_syncedConfiguration);
+    debugger->unloadSymbols(Path(name));
+    debugger->clearBreakpoint(nullptr);
+    QMetaObject::invokeMethod(peers().breakpointWindow, "check");
+}

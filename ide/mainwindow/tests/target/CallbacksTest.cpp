@@ -1,0 +1,100 @@
+// The window's answers to the target layer and the debug I/O server: questions, the terminal
+// shown once per session at the first output and the first input request, expression values,
+// the error slots, and a lost connection noticed by the poll.
+#include "ide/mainwindow/tests/target/TargetSessionSupport.h"
+
+#include "ide/targetviews/tests/common/TargetViewsSupport.h"
+#include "target/gui/TargetIOServerTerminal.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/toolkit/actions/WindowAction.h"
+
+#include <gtest/gtest.h>
+
+using namespace targettest;
+
+namespace {
+
+struct RecordingWindows : WindowManagement {
+    RecordingWindows() { windowManagement = this; }
+    ~RecordingWindows() override { windowManagement = nullptr; }
+    void showWindow(QWidget *w) override { shown << w; }
+    void hideWindow(QWidget *w) override { hidden << w; }
+    void toggleWindow(QWidget *) override {}
+    void focusWindow(QWidget *) override {}
+    QList<QWidget *> shown, hidden;
+};
+
+} // namespace
+
+TEST(TargetCallbacks, QueryAsksYesOrNo)
+{
+    Session s;
+    for (int answer : {int(OmbrelDialog::Yes), int(OmbrelDialog::No)}) {
+        QStringList asked;
+        OmbrelMessageBox::setHandler([&](const OmbrelMessageBox::Request &r) {
+            asked << r.text << r.informativeText;
+            return answer;
+        });
+        EXPECT_EQ(s.window->query(QStringLiteral("Erase the whole flash?")), answer == OmbrelDialog::Yes);
+        EXPECT_EQ(asked, (QStringList{"Target system query", "Erase the whole flash?"}));
+    }
+    OmbrelMessageBox::setHandler({});
+}
+
+// The terminal comes forward at the first output and the first input request of a session,
+// never again until the next debug start.
+TEST(TargetCallbacks, TerminalIsShownOncePerSession)
+{
+    Session s;
+    RecordingWindows windows;
+    ASSERT_TRUE(s.build());
+    s.window->outputUpdated();
+    s.window->inputRequested();
+    EXPECT_TRUE(windows.shown.isEmpty()); // no session yet
+    s.connect();
+    s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
+    ASSERT_TRUE(s.waitStopped());
+    for (int i = 0; i < 3; ++i) {
+        s.window->outputUpdated();
+        s.window->inputRequested();
+    }
+    EXPECT_EQ(windows.shown, (QList<QWidget *>{s.window->debugTerminal(), s.window->debugTerminal()}));
+}
+
+// Expressions the target layer asks for are the debugger's values; one that does not evaluate
+// is 0 and never an exception.
+TEST(TargetCallbacks, ExpressionValuesComeFromTheDebugger)
+{
+    Session s;
+    ASSERT_TRUE(s.build());
+    s.connect();
+    s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
+    ASSERT_TRUE(s.waitStopped());
+    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("main")), s.program.symbol("main") & ~1u);
+    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("2+3*4")), 14u);
+    EXPECT_EQ(s.window->evaluateExpression(QStringLiteral("no_such_symbol +")), 0u);
+    EXPECT_TRUE(s.window->debugStartupComplete());
+}
+
+// A target that reports itself disconnected from outside is dropped by the poll.
+TEST(TargetCallbacks, ALostConnectionDisconnectsTheWindow)
+{
+    struct Unplugged : FlashTarget {
+        using FlashTarget::FlashTarget;
+        bool canBeExternallyDisconnected() const override { return true; }
+        bool hasBeenExternallyDisconnected() override { return unplugged; }
+        bool unplugged = false;
+    };
+    Session s;
+    Unplugged target(&testHost());
+    s.window->connectTargetInterface(&target, false, nullptr, QString());
+    ASSERT_TRUE(s.window->targetIsConnected());
+    EXPECT_TRUE(s.window->externalDisconnectTimer()->isActive());
+    EXPECT_EQ(s.window->externalDisconnectTimer()->interval(), 1000);
+    s.window->pollExternalDisconnection();
+    EXPECT_EQ(s.window->targetInterface(), &target);
+    target.unplugged = true;
+    s.window->pollExternalDisconnection();
+    EXPECT_EQ(s.window->targetInterface(), nullptr);
+    EXPECT_FALSE(s.window->externalDisconnectTimer()->isActive());
+}
