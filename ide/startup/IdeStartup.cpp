@@ -34,6 +34,7 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/FindWindow.h"
 #include "ide/history/core/FindInFiles.h"
+#include "ide/history/HistoryWindow.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
@@ -412,6 +413,16 @@ void IdeStartup::build()
     peers.buildLog = buildLog;
     if (findWindow)
         peers.findWindowLog = findWindow->buildLog();
+    peers.packageSystem = packageSystem;
+    // Navigation, browsing and news reach the history stores and the waypoint list.
+    peers.fileHistory = m_roster.store("fileHistory");
+    peers.favoritesHistory = m_roster.store("favoritesHistory");
+    peers.waypointHistory = m_roster.store("waypointHistory");
+    peers.browserHistory = m_roster.store("browserHistory");
+    peers.projectHistory = m_roster.store("projectHistory");
+    peers.packageHistory = m_roster.store("packageHistory");
+    peers.rssHistory = m_roster.store("rssHistory");
+    peers.waypointWindow = qobject_cast<HistoryWindow *>(m_roster.windows.value(QStringLiteral("WaypointsWindow")));
     m_window->setPeers(peers);
 
     status(QStringLiteral("Loading GUI Configuration..."));
@@ -423,6 +434,15 @@ void IdeStartup::build()
     status(QStringLiteral("Updating Packages..."));
     if (packageSystem)
         packageSystem->setPackageDirectory(settingText(QStringLiteral("Environment/Package/Destination Directory")));
+    if (packageSystem)
+        connect(packageSystem, &PackageSystem::packageListChanged, m_window,
+                &OmbrelWindow::refreshPackageUpdateAvailableIcon);
+    m_window->refreshReleaseUpdateAvailableIcon();
+    RSSWindow::updateFeeds = [] {
+        if (ombrelWindow)
+            ombrelWindow->updateFeeds();
+    };
+    m_window->updateFeeds();
 
     if (razazOrodozConsole) {
         const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");
