@@ -49,7 +49,8 @@ WindowGroup *OmbrelWindow::focusedGroup() const
 
 void OmbrelWindow::goToHeader()
 {
-    if (CodeEdit *editor = currentCodeEditor(1)) {
+    CodeEdit *editor = currentCodeEditor(1);
+    if (editor) {
         for (const QString &candidate : navigation::headerCounterparts(editor->filePath().osPathQString())) {
             if (!QFileInfo::exists(candidate))
                 continue;
@@ -58,8 +59,17 @@ void OmbrelWindow::goToHeader()
             break;
         }
     }
-    if (guiBuilder)
-        showMessage(guiBuilder->message(QStringLiteral("messages.ombrel.cant_find_header")));
+    // The catalogue's entry keeps its text under "text"; "%1" names the document.
+    if (!guiBuilder)
+        return;
+    const QString key = QStringLiteral("messages.ombrel.cant_find_header");
+    QString text = guiBuilder->message(key);
+    if (text.isEmpty())
+        text = guiBuilder->message(key + QStringLiteral(".text"));
+    if (text.contains(QLatin1String("%1")))
+        text = text.arg(editor ? QFileInfo(editor->filePath().osPathQString()).fileName()
+                               : QStringLiteral("the current document"));
+    showMessage(text);
 }
 
 void OmbrelWindow::goToBookmark(const Bookmark &place, const QString &text)
