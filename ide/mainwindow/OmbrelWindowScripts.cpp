@@ -3,6 +3,7 @@
 // file types.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "foundation/HException.h"
 #include "foundation/Release.h"
 #include "ide/mainwindow/GenericFileTypes.h"
 #include "script/BuiltinScript.h"
@@ -35,21 +36,29 @@ public:
             return;
         }
         const quint32 milliseconds = argc > 0 ? context->toUint32(args[0]) : 0;
-        waitStoppably(milliseconds);
+        if (!waitStoppably(milliseconds))
+            return;
+        // Stopped: the engine asks its stop check only every 256 polls; make it ask now, so
+        // that not one more statement of the script runs.
+        for (int i = 0; i < 256 && !context->pollStop(); ++i) {
+        }
     }
 
-    static void waitStoppably(quint32 milliseconds)
+    // False when the script was stopped during the wait.
+    static bool waitStoppably(quint32 milliseconds)
     {
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
+        const auto stopped = [] { return scriptSystem && scriptSystem->stopRequested(); };
         while (quint64(clock.elapsed()) < milliseconds) {
-            if (scriptSystem && scriptSystem->stopRequested())
-                return;
+            if (stopped())
+                return false;
             const qint64 left = qint64(milliseconds) - clock.elapsed();
             QTimer::singleShot(int(qBound(qint64(1), left, qint64(20))), &loop, &QEventLoop::quit);
             loop.exec();
         }
+        return !stopped();
     }
 };
 
@@ -77,7 +86,12 @@ void OmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &c
 void OmbrelWindow::runFile(const Path &path)
 {
     if (FileType *type = m_fileTypes.getFileType(path)) {
-        type->run(path, nullptr);
+        // A script's own error (Ombrel.SetError) ends it here, at the command.
+        try {
+            type->run(path, nullptr);
+        } catch (const HException &e) {
+            showError(e.message());
+        }
         return;
     }
     OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QStringLiteral("Script System"),
@@ -91,8 +105,12 @@ void OmbrelWindow::runScript(const Path &path, const QString &text)
     const QFileInfo info(path.osPathQString());
     const QString canonical = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     if (canonical.endsWith(QLatin1String(".js")) || canonical.endsWith(QLatin1String(".fs"))) {
-        if (scriptSystem)
-            scriptSystem->execute(text, true);
+        try {
+            if (scriptSystem)
+                scriptSystem->execute(text, true);
+        } catch (const HException &e) {
+            showError(e.message());
+        }
         return;
     }
     emit message(QStringLiteral("No script engine registered for this file"));
