@@ -120,7 +120,10 @@ TEST_F(Feeds, PinnedFeedsReachTheNewsHistory)
     favorites()->addURL(QStringLiteral("A page"), base + QStringLiteral("index.html"), QString(), 1, true, QString());
 
     window->updateFeeds();
-    QTRY_COMPARE_WITH_TIMEOUT(news()->count(), 3, 20000);
+    const QDeadlineTimer arrival(20000);
+    while (news()->count() < 3 && !arrival.hasExpired())
+        QTest::qWait(20);
+    ASSERT_EQ(news()->count(), 3) << "the feeds did not arrive within 20 s";
     QTest::qWait(300); // the broken feed's download ends too; it changes nothing
     QStringList titles;
     for (const Bookmark &b : news()->history(Bookmark::Title, 100))
