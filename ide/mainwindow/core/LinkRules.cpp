@@ -115,7 +115,9 @@ QString redirectURL(const QString &endpoint, const QString &key, const QString &
 {
     QString version = release;
     version.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return endpoint + QStringLiteral("/redirect.php?") + key + QLatin1Char('_') + platform.toLower() +
+    // A key taken from a link cannot add query items of its own.
+    return endpoint + QStringLiteral("/redirect.php?") + QString::fromLatin1(QUrl::toPercentEncoding(key)) +
+           QLatin1Char('_') + platform.toLower() +
            QLatin1Char('_') + version;
 }
 

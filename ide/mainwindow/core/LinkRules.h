@@ -60,7 +60,8 @@ struct BrowseHistory
 };
 
 // The maker's redirect service for a key: the endpoint's "/redirect.php" with the query
-// key + "_" + the lower-case platform + "_" + the release with dots made underscores.
+// key (percent-encoded) + "_" + the lower-case platform + "_" + the release with dots made
+// underscores.
 QString redirectURL(const QString &endpoint, const QString &key, const QString &platform, const QString &release);
 
 // A mailto URL with the subject and body percent-encoded, so that "&", "?", "#" or spaces

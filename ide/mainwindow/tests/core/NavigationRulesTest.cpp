@@ -183,6 +183,9 @@ TEST(RedirectURL, KeyPlatformAndRelease)
     EXPECT_EQ(links::redirectURL(QStringLiteral("http://maker"), QStringLiteral("packages"), QStringLiteral("ARM"),
                                  QStringLiteral("3.10.1")),
               QStringLiteral("http://maker/redirect.php?packages_arm_3_10_1"));
+    EXPECT_EQ(links::redirectURL(QStringLiteral("http://maker"), QStringLiteral("faq&x=1#y"), QStringLiteral("ARM"),
+                                 QStringLiteral("2.2")),
+              QStringLiteral("http://maker/redirect.php?faq%26x%3D1%23y_arm_2_2"));
 }
 
 TEST(MailtoURL, SubjectAndBodySurviveTheQuery)
