@@ -110,11 +110,6 @@ struct ProjectModelToolkit : ToolkitProjectServices
 
 } // namespace
 
-void OmbrelWindow::installScriptObjects(ESContext *context, ScriptHostClasses &classes)
-{
-    installStandardScriptObjects(context, classes);
-}
-
 void OmbrelWindow::installServices()
 {
     loadFileViewHost = &mainWindowViewHost;

@@ -1,5 +1,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/mainwindow/GenericFileTypes.h"
+
 #include "expr/gui/LoadFileDisassembly.h"
 #include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
@@ -356,7 +358,7 @@ void OmbrelWindow::registerFileTypes()
         if (icon && icon())
             picture = std::make_shared<const QPixmap>(*icon());
         m_fileTypes.add(QString::fromLatin1(extension),
-                        new FileType(description, binary, operations, defaultOperation, history, this, picture));
+                        makeGenericFileType(description, binary, operations, defaultOperation, history, this, picture));
     };
     const QString project = QString::fromLatin1(Get_OMBREL_NAME()) + QStringLiteral(" Project File");
     add(project, "wzp", false, F::Load, F::Load, true, getProjectIconPixmap);

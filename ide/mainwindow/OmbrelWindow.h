@@ -32,9 +32,17 @@ class DatasheetView;
 class Bookmark;
 class DropdownAction;
 class ESClass;
+struct DownloadInfo;
 class ESContext;
 class DebuggerBreakpoint;
 class Edit;
+class HistoryManager;
+class HistoryWindow;
+class PackageSystemPackageInfo;
+class QDialog;
+class QDomDocument;
+class QPixmap;
+class QPrinter;
 class FileMappings;
 class Frame;
 class LoadFileInterface;
@@ -83,6 +91,15 @@ struct MainWindowPeers
     // Documents: the outline window and the help system hear of edits and keyword help.
     QPointer<QObject> outlineWindow;
     QPointer<QObject> helpSystem;
+    // Navigation, browsing and news: the history stores and the waypoint list beside the window.
+    QPointer<HistoryManager> fileHistory;
+    QPointer<HistoryManager> favoritesHistory;
+    QPointer<HistoryManager> waypointHistory;
+    QPointer<HistoryManager> browserHistory;
+    QPointer<HistoryManager> projectHistory;
+    QPointer<HistoryManager> packageHistory;
+    QPointer<HistoryManager> rssHistory;
+    QPointer<HistoryWindow> waypointWindow;
 };
 
 // What the main window makes through other subsystems that are started after it or not at
@@ -338,6 +355,32 @@ public:
     int buildWarnings() const { return m_buildWarnings; }
     int buildNotes() const { return m_buildNotes; }
 
+    // ---- Navigation, find, print, browsing, scripts and feeds ----------------------------
+    // The window group holding the keyboard focus (the "Edit Left" group when none does).
+    WindowGroup *focusedGroup() const;
+    // The page the help view shows (or was last handed to the external browser from a link).
+    QString browserPage() const { return m_browserPage; }
+    QString highlightedLink() const { return m_highlightedLink; }
+    OmbrelComboBox *searchBox() const { return m_searchBox; }
+    // The folder where file dialogs start.
+    QString fileOpenFolder() const;
+    // Stands in for the system print dialog (tests); returning false cancels the print.
+    using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    static void setPrintDialogRunner(PrintDialogRunner runner);
+    // Stands in for the modal dialogs the commands run (tests): the dialog is handed over
+    // instead of being run, and the answer is taken as its result.
+    using DialogRunner = std::function<int(QDialog &dialog)>;
+    static void setDialogRunner(DialogRunner runner);
+    static int runDialog(QDialog &dialog);
+    // The maker's web server; the redirect service lives at its "/redirect.php".
+    static QString makerWebServer();
+    // Wires the search box and the go-to-symbol dialog's destination; makeConnections calls it.
+    void connectNavigation();
+    // Runs a file through its file type; "Can't run script" when none is registered.
+    void runFile(const Path &path);
+    // Script text that belongs to a file: ".js" and ".fs" files go to the script system.
+    virtual void runScript(const Path &path, const QString &text);
+
 public slots:
     // Wires the named commands and the peers' signals; once, after the dock windows exist.
     virtual void makeConnections();
@@ -509,16 +552,99 @@ public slots:
     virtual void debugStart(ProjectElement *project, const QString &configuration);
     virtual void debugStop();
     virtual void onBreakpoint();
-    bool saveAll();
     void showTranscript();
     void displayError(const QString &text);
-    void showWindow(QWidget *window);
-    void hideWindow(QWidget *window);
     bool operationCancelled();
     void showOperationCancelButton();
     void hideOperationCancelButton();
     void clearAndShowBuildLog();
     bool build(int command, bool flag);
+    // Navigation to locations: header/source, bookmarks with waypoints, any location.
+    void goToHeader();
+    void goToBookmark(const Bookmark &place, const QString &text);
+    void goToBookmark(const Bookmark &place, bool unused = false);
+    void goToBookmarkWithSnapback(const Bookmark &place, const QString &text);
+    void goToBookmarkWithSnapback(const Bookmark &place);
+    void waypointSnapPoint();
+    void waypointBack();
+    void waypointForward();
+    void locateBookmark(const Bookmark &place);
+    void linkClicked(const Bookmark &place);
+    void locateNext();
+    void locatePrevious();
+    void addToFavorites();
+    void goToSymbolClicked();
+    void searchOmbrel();
+
+    // Find, print, keyboard macros and the file commands that reach the system.
+    void findInFiles();
+    void findInDocument();
+    void findInProject();
+    void findInSolution();
+    void replaceInFiles() {}
+    void pageSetup();
+    void printPreview();
+    void print();
+    void startRecording();
+    void pauseRecording(bool enable);
+    void stopRecording();
+    void cancelRecording();
+    void playRecording();
+    void selectInFileExplorer();
+    void copyFullPath();
+    void openInFileEditor();
+    void openInFileExplorer();
+    void openInFileEditor(const QString &argument);
+    void openInFileExplorer(const QString &argument);
+    void keyboardMapClicked();
+    void clearClipboard();
+    void validateRecentFiles() {}
+
+    // Web and help browsing: every followed link comes to focusURL.
+    void focusURL(const QString &url);
+    void linkClicked(const QString &url);
+    void linkClicked(const QString &url, const QStringList &keywords);
+    void linkHighlighted(const QString &url);
+    void webBrowserContextMenuRequested(const QPoint &point);
+    void browseBack();
+    void browseForward();
+    void browseHome();
+    void browseOpenExternal();
+    void webClearHistory();
+    void viewWebBrowser();
+    void helpHelpClicked();
+    void helpAboutClicked();
+    void helpSyncContents();
+    void helpReload();
+    void helpHomePageClicked();
+    void helpSupportClicked();
+    void helpSuggestionClicked();
+    void helpFAQClicked();
+    void externalBrowserShowRedirect(const QString &name);
+    QString redirectURL(const QString &name);
+    void externalBrowserShowURL(const QString &url);
+    void sendMail(const QString &address, const QString &subject, const QString &body);
+    void browseIncreaseTextSize();
+    void browseDecreaseTextSize();
+    void browseSmallestTextSize();
+    void browseSmallerTextSize();
+    void browseMediumTextSize();
+    void browseLargerTextSize();
+    void browseLargestTextSize();
+    void setWebBrowserTextSize(int size);
+
+    // News feeds, the package page and the package records.
+    void updateFeeds();
+    void updateFeed(const QString &url, const QString &title);
+    void feedDownloadFinished(const DownloadInfo &info);
+    void parseRSSFeed(QDomDocument &document);
+    void viewPackages();
+    void downloadPackages();
+    void packageFileInstalled(PackageSystemPackageInfo *package, const QString &title, const QString &url,
+                              const QString &category);
+    void packageRemoved(PackageSystemPackageInfo *package);
+    void refreshReleaseUpdateAvailableIcon();
+    void refreshPackageUpdateAvailableIcon();
 
 signals:
     void message(const QString &text);
@@ -640,7 +766,12 @@ private:
     std::unique_ptr<class FloatingPointFormatEditor> m_floatingPointEditor;
     std::unique_ptr<PropertyValue> m_debugSourcePromptSuppressed;
     std::unique_ptr<class PropertyClass> m_debugSourcePromptClass;
+    // Navigation, browsing and find.
+    QString m_browserPage;
+    QString m_highlightedLink;
+    QPointer<class FindFilesDialog> m_findFilesDialog;
 };
+
 
 // The global pointer to the IDE main window; null in programs without one.
 extern OmbrelWindow *ombrelWindow;

@@ -206,6 +206,7 @@ void OmbrelWindow::makeConnections()
     }
 
     connectCommands();
+    connectNavigation();
 }
 
 void OmbrelWindow::connectCommands()

@@ -125,6 +125,9 @@ void OmbrelWindow::manualInstallPackages()
 
 void OmbrelWindow::refreshPackageDocs()
 {
+    // The generated package page is built again when it is the one shown.
+    if (m_browserPage.startsWith(QLatin1String("dynamic://packages")))
+        focusURL(QStringLiteral("dynamic://packages"));
     if (dashboard) {
         dashboard->populateUpdates();
         dashboard->populateTasks();

@@ -21,28 +21,11 @@ void OmbrelWindow::onBreakpoint()
     setState(Stopped);
 }
 
-bool OmbrelWindow::saveAll()
-{
-    return true;
-}
-
 void OmbrelWindow::showTranscript() {}
 
 void OmbrelWindow::displayError(const QString &text)
 {
     showError(text);
-}
-
-void OmbrelWindow::showWindow(QWidget *window)
-{
-    if (windowManagement && window)
-        windowManagement->showWindow(window);
-}
-
-void OmbrelWindow::hideWindow(QWidget *window)
-{
-    if (windowManagement && window)
-        windowManagement->hideWindow(window);
 }
 
 bool OmbrelWindow::operationCancelled()

@@ -51,20 +51,45 @@ struct ConsoleServices : ScriptConsoleServices
 {
     CodeEdit *currentCodeEditor() override { return ombrelWindow ? ombrelWindow->currentCodeEditor(1) : nullptr; }
     int state() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
-    void externalBrowserShowURL(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
+    void externalBrowserShowURL(const QString &url) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->externalBrowserShowURL(url);
+    }
     void focusWindow(QWidget *window) override { focus(window); }
 } consoleServices;
 
 struct History : HistoryServices
 {
-    void locateBookmark(const Bookmark &record) override { openLocation(record.url(), record.line()); }
-    void linkClicked(const Bookmark &record) override { openLocation(record.url(), record.line()); }
+    void locateBookmark(const Bookmark &record) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->locateBookmark(record);
+        else
+            openLocation(record.url(), record.line());
+    }
+    void linkClicked(const Bookmark &record) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->linkClicked(record);
+        else
+            openLocation(record.url(), record.line());
+    }
     void editBookmark(HistoryManager *, const Bookmark &, QWidget *) override {}
 } history;
 
 struct Help : HelpHost
 {
-    void externalBrowserShowURL(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
+    void linkClicked(const QString &url) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->linkClicked(url);
+    }
+    void externalBrowserShowURL(const QString &url) override
+    {
+        if (ombrelWindow)
+            ombrelWindow->externalBrowserShowURL(url);
+    }
     void showWindow(QWidget *window) override
     {
         if (window)
@@ -228,15 +253,15 @@ void installIdeServices()
     static struct : CodeEditWindowServices
     {
         void openFile(const Path &path) override { openTextFile(path.osPathQString(), -1); }
-        void goToBookmarkWithSnapback(const Bookmark &place, const QString &) override
+        void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
         {
-            openTextFile(place.path().osPathQString(), place.line());
+            if (ombrelWindow)
+                ombrelWindow->goToBookmarkWithSnapback(place, text);
         }
         void locateBookmark(const Bookmark &place) override
         {
-            if (ombrelWindow && !place.title().isEmpty())
-                ombrelWindow->showMessage(place.title());
-            openTextFile(place.path().osPathQString(), place.line());
+            if (ombrelWindow)
+                ombrelWindow->locateBookmark(place);
         }
         int windowState() const override { return ombrelWindow ? int(ombrelWindow->state()) : 0; }
         QString buildConfiguration() const override

@@ -35,6 +35,7 @@
 #include "ide/help/HelpView.h"
 #include "ide/history/FindWindow.h"
 #include "ide/history/core/FindInFiles.h"
+#include "ide/history/HistoryWindow.h"
 #include "ide/history/RSSWindow.h"
 #include "ide/history/core/HistoryManager.h"
 #include "ide/mainwindow/OmbrelWindow.h"
@@ -417,6 +418,16 @@ void IdeStartup::build()
         peers.findWindowLog = findWindow->buildLog();
     peers.outlineWindow = outlineWindow;
     peers.helpSystem = helpSystem;
+    peers.packageSystem = packageSystem;
+    // Navigation, browsing and news reach the history stores and the waypoint list.
+    peers.fileHistory = m_roster.store("fileHistory");
+    peers.favoritesHistory = m_roster.store("favoritesHistory");
+    peers.waypointHistory = m_roster.store("waypointHistory");
+    peers.browserHistory = m_roster.store("browserHistory");
+    peers.projectHistory = m_roster.store("projectHistory");
+    peers.packageHistory = m_roster.store("packageHistory");
+    peers.rssHistory = m_roster.store("rssHistory");
+    peers.waypointWindow = qobject_cast<HistoryWindow *>(m_roster.windows.value(QStringLiteral("WaypointsWindow")));
     m_window->setPeers(peers);
     // Documents and solutions: visits go to the file and project histories, the session list
     // reads and writes the window's documents, and the explorer's active project fills the combos.
@@ -452,6 +463,15 @@ void IdeStartup::build()
     status(QStringLiteral("Updating Packages..."));
     if (packageSystem)
         packageSystem->setPackageDirectory(settingText(QStringLiteral("Environment/Package/Destination Directory")));
+    if (packageSystem)
+        connect(packageSystem, &PackageSystem::packageListChanged, m_window,
+                &OmbrelWindow::refreshPackageUpdateAvailableIcon);
+    m_window->refreshReleaseUpdateAvailableIcon();
+    RSSWindow::updateFeeds = [] {
+        if (ombrelWindow)
+            ombrelWindow->updateFeeds();
+    };
+    m_window->updateFeeds();
 
     if (razazOrodozConsole) {
         const QString script = ombrelUserDataDir() + QStringLiteral("/startup.fs");

@@ -273,10 +273,11 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
         // makeConnections gave each its menu, empty where the definition has none.
         EXPECT_NE(dropdown->menu(), nullptr) << name;
     }
-    // Those whose handlers are not here are disabled; the paste proxy and the window list work.
-    for (const char *name : {"FileNewFileDropdown", "BrowserTextSizeDropdown", "DebugDropdown", "OmbrelWindowDropdown"})
+    // Those whose handlers are not here are disabled; the paste proxy, the window list, the
+    // open-file list and the browser's text size work.
+    for (const char *name : {"FileNewFileDropdown", "DebugDropdown", "OmbrelWindowDropdown"})
         EXPECT_FALSE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
-    for (const char *name : {"EditPasteDropdown", "WindowListDropdown", "FileOpenFileDropdown"})
+    for (const char *name : {"EditPasteDropdown", "WindowListDropdown", "FileOpenFileDropdown", "BrowserTextSizeDropdown"})
         EXPECT_TRUE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
     struct Combo {
         const char *registered, *objectName;

@@ -13,6 +13,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/help/HelpView.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
 #include "ide/mainwindow/core/DravoOmbrelEnvironmentSettings.h"
@@ -22,6 +23,7 @@
 #include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/guibuilder/GUIBuilder.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
 #include "ui/toolkit/widgets/OmbrelStatusBar.h"
 #include "ui/toolkit/widgets/TextIconLabel.h"
 
@@ -130,6 +132,61 @@ void writeReport(const Options &o, ARMDravoOmbrelWindow &window)
     QFile::rename(o.report + QStringLiteral(".part"), o.report);
 }
 
+// Navigation and browsing: a location with its diagnostic, a message band, the cannot-find
+// notice, search results, a help page in the help view and the browser's context menu.
+void renderNavigation(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffix)
+{
+    const auto save = [&](QWidget *w, const char *name) {
+        QApplication::processEvents();
+        w->grab().save(QStringLiteral("%1/%2%3.png").arg(o.render, QString::fromLatin1(name), suffix));
+    };
+    const QString source = QDir(o.render).filePath(QStringLiteral("uart.c"));
+    {
+        QFile f(source);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("#include <stdint.h>\n\nvoid uart_send(uint8_t byte);\n\nint main(void)\n{\n"
+                    "    int count;\n    uart_send('A');\n    return 0;\n}\n");
+    }
+    window.locateBookmark(Bookmark(source, 7, 9, QStringLiteral("unused variable 'count' [-Wunused-variable]"),
+                                   Bookmark::Warning, GradientFill::NoFill, 0, QString(), 5));
+    save(&window, "mainwindow-diagnostic");
+    if (QWidget *popup = CodeEdit::diagnosticPopup(); popup && popup->isVisible())
+        save(popup, "diagnostic-popup");
+    CodeEdit::clearDiagnostic();
+    window.locateBookmark(Bookmark(QString(), 0, 0, QStringLiteral("No previous waypoints"), Bookmark::Warning));
+    save(&window, "mainwindow-warning-band");
+    window.ombrelStatusBar()->removeMessage();
+    window.goToHeader();
+    save(&window, "mainwindow-no-header");
+
+    window.searchBox()->setEditText(QStringLiteral("uart"));
+    window.searchOmbrel();
+    save(&window, "mainwindow-search");
+
+    auto *view = new HelpView(nullptr);
+    view->setWindowTitle(QStringLiteral("Help"));
+    window.addWindow(view);
+    MainWindowPeers peers = window.peers();
+    peers.helpView = view;
+    window.setPeers(peers);
+    const QString page = QDir(o.render).filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<html><body><h1>UART driver</h1><p>The driver sends one byte with "
+                    "<a href=\"uart.c\">uart_send</a>.</p></body></html>\n");
+    }
+    window.focusURL(page);
+    save(&window, "mainwindow-help-page");
+
+    OmbrelPopupMenu menu(&window);
+    if (guiBuilder)
+        guiBuilder->populate(&menu, QStringLiteral("BrowserContextMenu"));
+    menu.removeAccelerators();
+    menu.adjustSize();
+    save(&menu, "browser-context-menu");
+}
+
 // The window in its main states, and the splash, as PNG files of the directory.
 void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffix)
 {
@@ -162,6 +219,7 @@ void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffi
     Splash s(nullptr, *getSplashScreenPixmap(), 0, QString(), false);
     s.setStatus(QStringLiteral("Creating Breakpoints..."));
     s.grab().save(QStringLiteral("%1/splash%2.png").arg(o.render, suffix));
+    renderNavigation(o, window, suffix);
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+// News feeds (the pinned favourites that are RSS or Atom documents), the package page, the
+// package records of the histories and the update icons of the status bar.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "foundation/HException.h"
+#include "foundation/UserData.h"
+#include "ide/history/core/HistoryManager.h"
+#include "ide/mainwindow/core/NavigationRules.h"
+#include "ide/packages/DownloadQueue.h"
+#include "ide/packages/PackageSystem.h"
+#include "ide/packages/PackageSystemPackageInfo.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QMetaObject>
+
+namespace {
+
+void refreshIcon(QWidget *icon)
+{
+    if (icon && icon->metaObject()->indexOfMethod("refresh()") >= 0)
+        QMetaObject::invokeMethod(icon, "refresh", Qt::DirectConnection);
+}
+
+} // namespace
+
+void OmbrelWindow::updateFeeds()
+{
+    HistoryManager *favorites = m_peers.favoritesHistory;
+    if (!favorites)
+        return;
+    const QList<Bookmark> byRating = favorites->history(Bookmark::Rating, 9999);
+    for (const Bookmark &favorite : byRating)
+        if (navigation::isFeed(favorite.url(), favorite.pinned()))
+            updateFeed(favorite.url(), favorite.title());
+}
+
+void OmbrelWindow::updateFeed(const QString &url, const QString &)
+{
+    DownloadQueue *downloads = packageSystem ? packageSystem->downloads() : nullptr;
+    if (!downloads)
+        return;
+    try {
+        const DownloadInfo *info = downloads->download(QUrl(url), ombrelUserDataDir(), nullptr,
+                                                       DownloadQueue::DownloadOverwrite |
+                                                           DownloadQueue::DownloadNameFromUrl);
+        downloads->whenFinished(info, this, &OmbrelWindow::feedDownloadFinished);
+    } catch (const HException &e) {
+        showError(e.message());
+    }
+}
+
+void OmbrelWindow::feedDownloadFinished(const DownloadInfo &info)
+{
+    if (!info.error.isEmpty())
+        return;
+    QFile file(info.destination);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument document;
+    if (!document.setContent(&file))
+        return;
+    parseRSSFeed(document);
+}
+
+void OmbrelWindow::parseRSSFeed(QDomDocument &document)
+{
+    if (HistoryManager *news = m_peers.rssHistory)
+        news->loadBookmarksFromFeed(document);
+}
+
+void OmbrelWindow::viewPackages()
+{
+    m_browserPage = QString();
+    focusURL(QStringLiteral("dynamic://packages"));
+    updateBrowserActions();
+}
+
+void OmbrelWindow::downloadPackages()
+{
+    externalBrowserShowURL(redirectURL(QStringLiteral("packages")));
+}
+
+void OmbrelWindow::packageFileInstalled(PackageSystemPackageInfo *package, const QString &title, const QString &url,
+                                        const QString &category)
+{
+    if (HistoryManager *packages = m_peers.packageHistory; packages && package)
+        packages->addURL(title, url, category, 0, true, package->name + QLatin1Char(';') + package->title);
+}
+
+void OmbrelWindow::packageRemoved(PackageSystemPackageInfo *package)
+{
+    if (!package)
+        return;
+    for (HistoryManager *store : {m_peers.projectHistory.data(), m_peers.browserHistory.data(),
+                                  m_peers.fileHistory.data(), m_peers.packageHistory.data(),
+                                  m_peers.favoritesHistory.data()})
+        if (store)
+            store->removeGroup(package->name);
+}
+
+void OmbrelWindow::refreshReleaseUpdateAvailableIcon()
+{
+    refreshIcon(m_releaseUpdateIcon);
+}
+
+void OmbrelWindow::refreshPackageUpdateAvailableIcon()
+{
+    refreshIcon(m_packageUpdateIcon);
+}
