@@ -7,7 +7,7 @@ ExportBuilder::ExportBuilder(StandardBuildSystem *rules) : m_rules(rules) {}
 
 QString ExportBuilder::quote(const QString &word)
 {
-    static const QString special = QStringLiteral(" \t\n\r'\"\\$`;&|<>()*?[]{}~#!=%^");
+    static const QString special = QStringLiteral(" \t\n\r'\"\\$`;&|<>()*?[]{}~#!");
     bool plain = !word.isEmpty();
     for (QChar c : word)
         if (special.contains(c) || c.unicode() < 0x20) {
@@ -30,8 +30,18 @@ QString ExportBuilder::scriptLine(const QStringList &arguments)
 {
     QStringList words;
     words.reserve(arguments.size());
-    for (qsizetype i = 0; i < arguments.size(); ++i)
-        words.append(quote(i == 0 ? Path::toOsPath(arguments[i]) : arguments[i]));
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0) {
+            words.append(quote(arguments[i]));
+            continue;
+        }
+        // A program word with "=" would be taken as a variable assignment.
+        const QString program = Path::toOsPath(arguments[i]);
+        QString quoted = quote(program);
+        if (quoted == program && program.contains(QLatin1Char('=')))
+            quoted = QLatin1Char('\'') + program + QLatin1Char('\'');
+        words.append(quoted);
+    }
     return words.join(QLatin1Char(' '));
 }
 
