@@ -101,6 +101,10 @@ struct MainWindowHooks
     // by ";", the description, and whether it is the default (the first group only).
     static std::function<void(QWidget *window)> createDialogs;
     static std::function<void(const QString &patterns, const QString &description, bool isDefault)> addFileDialogFilter;
+    // Building: sets the application's input-blocking flag while a long operation processes
+    // events (only Escape and the cancel button, when given, get through); returns the old
+    // flag. Unset, the window drops the input itself.
+    static std::function<bool(bool blocked, QObject *cancelButton)> setInputBlocked;
 };
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler

@@ -36,7 +36,10 @@ namespace {
 class InputBlocker : public QObject
 {
 public:
-    explicit InputBlocker(QWidget *allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
+    InputBlocker(OmbrelWindow *window, QWidget *allowed) : m_window(window), m_allowed(allowed)
+    {
+        qApp->installEventFilter(this);
+    }
     ~InputBlocker() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -44,8 +47,12 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_window)
+                m_window->cancelOperation();
+            event->accept();
+            return true;
         case QEvent::KeyRelease:
-            return static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape;
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -62,6 +69,7 @@ protected:
     }
 
 private:
+    QPointer<OmbrelWindow> m_window;
     QPointer<QWidget> m_allowed;
 };
 
@@ -71,6 +79,8 @@ bool setting(EnvironmentPropertyValue *value, bool fallback)
 }
 
 } // namespace
+
+std::function<bool(bool, QObject *)> MainWindowHooks::setInputBlocked;
 
 // ---- Progress ------------------------------------------------------------------------------
 
@@ -118,10 +128,14 @@ void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, c
         m_progressTimer.start();
     }
     m_progressLabel->setProgress(step);
-    {
+    if (block && MainWindowHooks::setInputBlocked) {
+        const bool old = MainWindowHooks::setInputBlocked(true, m_operationCancelButton.data());
+        QApplication::processEvents();
+        MainWindowHooks::setInputBlocked(old, m_operationCancelButton.data());
+    } else {
         std::unique_ptr<InputBlocker> blocker;
         if (block)
-            blocker = std::make_unique<InputBlocker>(m_operationCancelButton);
+            blocker = std::make_unique<InputBlocker>(this, m_operationCancelButton);
         QApplication::processEvents();
     }
     // An error display during the event processing ends the progress.
@@ -298,8 +312,13 @@ void OmbrelWindow::showOperationCancelButton()
     button->setText(QStringLiteral("Stop"));
     button->setMaximumHeight(16);
     button->setToolTip(QString());
-    if (guiBuilder)
-        button->setToolTip(guiBuilder->message(QStringLiteral("messages.ombrel.esc")));
+    if (guiBuilder) {
+        // The GUI definition keeps the message as the item's text.
+        QString tip = guiBuilder->message(QStringLiteral("messages.ombrel.esc.text"));
+        if (tip.isEmpty())
+            tip = guiBuilder->message(QStringLiteral("messages.ombrel.esc"));
+        button->setToolTip(tip);
+    }
     statusBar()->addWidget(button, 0);
     button->show();
     connect(button, &QToolButton::clicked, this, &OmbrelWindow::cancelOperation);
