@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
 qint32 g_sequence = 1;
@@ -76,7 +77,14 @@ void Bookmark::init()
 {
     m_sequence = g_sequence++;
     m_createDate = QDateTime::currentDateTime();
-    m_uuid = QUuid::createUuid();
+    // A random (version 4) identity from the process's seeded generator: the system source
+    // that QUuid::createUuid reads costs more than the rest of a build log line.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80);
+    m_uuid = QUuid::fromRfc4122(bytes);
 }
 
 void Bookmark::clearIconCache() const

@@ -200,8 +200,14 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
 {
     BuildLogItem *item;
     const int index = int(m_diagnostics.size());
+    // Rows mostly follow the last row of their group: appending then spares the search for
+    // it, which made a build of many output lines slow down with every line.
     if (m_currentGroup) {
-        item = new BuildLogItem(m_currentGroup, m_lastTaskItem, index);
+        const int count = m_currentGroup->childCount();
+        if (m_lastTaskItem && count && m_currentGroup->child(count - 1) == m_lastTaskItem)
+            item = new BuildLogItem(m_currentGroup, index);
+        else
+            item = new BuildLogItem(m_currentGroup, m_lastTaskItem, index);
         m_currentGroup->invalidateHeight();
     } else {
         bool follow = false;
@@ -214,7 +220,11 @@ BuildLogItem *BuildLog::createItem(bool followEnd)
             const QList<QTreeWidgetItem *> selected = m_listView->selectedItems();
             follow = selected.isEmpty() || selected.first() == last;
         }
-        item = new BuildLogItem(m_listView, m_lastTaskItem, index);
+        const int count = m_listView->topLevelItemCount();
+        if (m_lastTaskItem && count && m_listView->topLevelItem(count - 1) == m_lastTaskItem)
+            item = new BuildLogItem(m_listView, index);
+        else
+            item = new BuildLogItem(m_listView, m_lastTaskItem, index);
         if (follow) {
             m_listView->setCurrentItem(item);
             m_listView->scrollToItem(item);
@@ -441,7 +451,8 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
     if (m_parser && m_parser->parse(m_workingDirectory, m_generator, text, bookmark, isErrorOutput)) {
         bookmark.setField(Bookmark::Category, QStringLiteral("Build Results"));
         bookmark.setField(Bookmark::Channel, m_projectName);
-        bookmark.setField(Bookmark::Published, QDateTime::currentDateTime());
+        // The parsed bookmark was made just now.
+        bookmark.setField(Bookmark::Published, bookmark.createDate());
         if (!bookmark.title().isEmpty() && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput))
             item->setMessage(bookmark.title());
         item->m_bookmark = bookmark;

@@ -57,6 +57,16 @@ BuildLogItem::BuildLogItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, int 
     init(diagnosticIndex);
 }
 
+BuildLogItem::BuildLogItem(QTreeWidget *view, int diagnosticIndex) : OmbrelListViewItem(view, {}, Type)
+{
+    init(diagnosticIndex);
+}
+
+BuildLogItem::BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex) : OmbrelListViewItem(parent, {}, Type)
+{
+    init(diagnosticIndex);
+}
+
 void BuildLogItem::init(int diagnosticIndex)
 {
     m_diagnosticIndex = diagnosticIndex;

@@ -21,6 +21,9 @@ public:
     // diagnostic list now.
     BuildLogItem(QTreeWidget *view, QTreeWidgetItem *after, int diagnosticIndex);
     BuildLogItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, int diagnosticIndex);
+    // Appended as the last row of the view or the group (no search for a row to follow).
+    BuildLogItem(QTreeWidget *view, int diagnosticIndex);
+    BuildLogItem(QTreeWidgetItem *parent, int diagnosticIndex);
 
     static BuildLogItem *fromItem(QTreeWidgetItem *item);
 

@@ -11,11 +11,11 @@ void BuildLogLineTracker::track(const QString &file, int line)
 {
     if (line < 1)
         return;
-    QVector<Entry> &entries = m_files[file];
-    for (const Entry &e : entries)
-        if (e.original == line)
-            return;
-    entries.append({line, line});
+    QSet<int> &recorded = m_recorded[file];
+    if (recorded.contains(line))
+        return;
+    recorded.insert(line);
+    m_files[file].append({line, line});
 }
 
 void BuildLogLineTracker::changed(const QString &file, int line, int delta)
@@ -50,4 +50,5 @@ int BuildLogLineTracker::getLineNumber(const QString &file, int line) const
 void BuildLogLineTracker::clear()
 {
     m_files.clear();
+    m_recorded.clear();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -31,4 +32,6 @@ private:
         int current; // 0 once removed
     };
     QHash<QString, QVector<Entry>> m_files;
+    // The recorded lines of each file, so that recording stays quick with many of them.
+    QHash<QString, QSet<int>> m_recorded;
 };

@@ -141,7 +141,9 @@ void ElfDwarfObjectFileInterface::iterateSymbols()
 bool ElfDwarfObjectFileInterface::listable(ElfSection *s) const
 {
     const Elf32_Shdr *h = s->header;
-    if (h->sh_type != SHT_PROGBITS && h->sh_type != SHT_NOBITS)
+    // Constructor and destructor tables (SHT_INIT_ARRAY, SHT_FINI_ARRAY, SHT_PREINIT_ARRAY)
+    // take memory like any other contents.
+    if (h->sh_type != SHT_PROGBITS && h->sh_type != SHT_NOBITS && (h->sh_type < 14 || h->sh_type > 16))
         return false;
     if (!(h->sh_flags & (SHF_WRITE | SHF_ALLOC | SHF_EXECINSTR)))
         return false;

@@ -67,8 +67,9 @@ TEST_P(ObjectFileFixtureTest, SizesEqualSizeAndRecordsEqualNm)
     size_t i = 0;
     std::vector<SectionRow> listed;
     for (const SectionRow &r : readelfSections(file))
-        if ((r.type == Elf::SHT_PROGBITS || r.type == Elf::SHT_NOBITS) && (r.flags & 7))
-            listed.push_back(r);
+        if ((r.type == Elf::SHT_PROGBITS || r.type == Elf::SHT_NOBITS || (r.type >= 14 && r.type <= 16))
+            && (r.flags & 7))
+            listed.push_back(r); // contents, space, and the constructor and destructor tables
     for (; i < listed.size(); ++i) {
         ASSERT_LT(i, records.size());
         EXPECT_EQ(records[i]->itemType(), SymbolInformation::Section);

@@ -15,6 +15,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -30,6 +32,7 @@ class AddressComboBox;
 class BinaryEdit;
 class DatasheetView;
 class Bookmark;
+class BuildLog;
 class DropdownAction;
 class ESClass;
 struct DownloadInfo;
@@ -54,7 +57,9 @@ class BuildLogItem;
 class InterruptAction;
 class LoadFileSections;
 class LocateInterface;
+class ObjectFileInterface;
 class OmbrelAction;
+class OmbrelCodeEdit;
 class OmbrelComboAction;
 class OmbrelComboBox;
 class OmbrelLineEdit;
@@ -63,11 +68,14 @@ class OmbrelSplitter;
 class OmbrelStatusBar;
 class OmbrelToolButton;
 class ProjectElement;
+class ProgressLabel;
+class PropertyAction;
 class PropertyValue;
 class QLabel;
 class QSignalMapper;
 class QToolButton;
 class TextIconLabel;
+class TextLogWidget;
 class WidgetStrip;
 class WindowGroup;
 
@@ -143,6 +151,10 @@ struct MainWindowHooks
     // The session manager's clear: the breakpoints, then the debugger's variable views.
     static std::function<void()> clearBreakpoints;
     static std::function<void()> clearVariables;
+    // Building: sets the application's input-blocking flag while a long operation processes
+    // events (only Escape and the cancel button, when given, get through); returns the old
+    // flag. Unset, the window drops the input itself.
+    static std::function<bool(bool blocked, QObject *cancelButton)> setInputBlocked;
 };
 
 class OmbrelWindow : public QMainWindow, public FileTypeHandler
@@ -380,11 +392,76 @@ public:
     void runFile(const Path &path);
     // Script text that belongs to a file: ".js" and ".fs" files go to the script system.
     virtual void runScript(const Path &path, const QString &text);
+    // ---- Building: commands, progress, logs and the memory summary ------------------------
+
+    // One build of the element (the options as the build commands pass them): saves the
+    // documents and the solution, reports the result in the build log, refreshes what depends
+    // on the build products, adds the memory summary when asked and goes to the first error
+    // after a failure. True for "Build up to date" and "Build complete".
+    bool build(const QString &title, ProjectElement *element, bool batch, bool removeOutputs, bool force,
+               bool dependencies, bool children, bool summary);
+    // Cleans the element's outputs; the title is not used.
+    void clean(const QString &title, ProjectElement *element, bool batch, bool dependencies);
+    // Writes the commands of a build of the element as a shell script into a new text document
+    // (see exportBuildLines).
+    void exportBuild(ProjectElement *element, bool batch);
+    // The script's lines, as exportBuild shows them.
+    QStringList exportBuildLines(ProjectElement *element, bool batch);
+    // The status-bar button that cancels the operation running now.
+    void showOperationCancelButton();
+    void hideOperationCancelButton();
+    bool operationCancelled() const { return m_operationCancelled; }
+    QToolButton *operationCancelButton() const;
+    ProgressLabel *progressLabel() const;
+    // Appends the memory summary of the current executable to the build log.
+    void showBuildSummary();
+    bool onFileRun(FileType *type, const Path &path, ProjectFile *file) override;
+    bool onFileCompile(FileType *type, const Path &path, ProjectFile *file) override;
+    bool onFileBuild(FileType *type, const Path &path, ProjectFile *file) override;
+
+    // ---- Services of other areas that the build commands use ------------------------------
+    virtual bool saveAll();
+    virtual void showWindow(QWidget *window, bool focus);
+    OmbrelCodeEdit *createNewTextEditor(const QString &pattern);
+    CodeEdit *openTextFile(const Path &path, Edit::ModState state, const QString &codec, const QPixmap &icon);
+    virtual bool checkNotDebugging();
+    virtual void debugExecute(ProjectElement *project, const QString &configuration);
+    virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
+    Path getCurrentExecutablePath();
+    ObjectFileInterface *getCurrentExecutableObjectFileInterface(bool load);
+    void invalidateCurrentExecutable();
+    virtual ObjectFileInterface *getObjectFileInterface(const Path &path, bool load);
 
 public slots:
     // Wires the named commands and the peers' signals; once, after the dock windows exist.
     virtual void makeConnections();
     virtual void setState(State state);
+
+    // ---- Building: commands, progress, logs and the memory summary ------------------------
+    // Build command number command (0 to 27) of the build block; summary reaches only the two
+    // project builds. False when the debugger may not be stopped or the number is out of range.
+    bool build(int command);
+    bool build(int command, bool summary);
+    void buildActiveProject();
+    void buildAndRun();
+    void buildAndDebug();
+    // The selected source file through the C preprocessor, shown read-only.
+    void preprocess();
+    void cancelBuild();
+    void cancelOperation();
+    // Progress of a long operation in the status bar; a task description starts one (nested in
+    // a running one), a step at or beyond the total or below 0 ends it.
+    void displayProgress(int step, int steps, const char *taskdesc, const char *units);
+    void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log);
+    void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log, bool block);
+    void displayError(const QString &reason);
+    void addTextLog(TextLogWidget *widget, const QString &caption);
+    void addBuildLog(BuildLog *log, const QString &caption, PropertyAction *const *options);
+    void logWindowSelected(int index);
+    void clearAndShowBuildLog();
+    void showTranscript();
+    void binaryCompare();
+    void refreshEditors();
 
     void showAllToolbars();
     void hideAllToolbars();
@@ -659,7 +736,7 @@ signals:
     void fileSaved(const Path &path);
 
 protected slots:
-    void logMenuAboutToShow() {}
+    void logMenuAboutToShow();
     void toolbarMenuAboutToShow();
 
 private slots:
@@ -705,6 +782,20 @@ private:
     std::unique_ptr<SessionWindow> m_sessionWindow;
     QHash<QObject *, std::shared_ptr<class MemoryMap>> m_datasheetMaps;
     QRect m_normalGeometry;
+    // ---- Building: commands, progress, logs and the memory summary ------------------------
+    BuildLog *mainBuildLog() const;
+    QPointer<ProgressLabel> m_progressLabel;
+    QString m_taskDescription;
+    QString m_taskUnits;
+    QElapsedTimer m_progressTimer;
+    QPointer<QToolButton> m_operationCancelButton;
+    bool m_operationCancelled = false;
+    struct ObjectFileInterfaceDeleter
+    {
+        void operator()(ObjectFileInterface *file) const;
+    };
+    std::unique_ptr<ObjectFileInterface, ObjectFileInterfaceDeleter> m_executableInterface;
+    bool m_executableInterfaceLoaded = false;
 
     MainWindowPeers m_peers;
     FileTypes m_fileTypes;
@@ -910,6 +1001,9 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // ---- Building ---------------------------------------------------------------------------
+    // A running or stopped program must be stopped first; false when it is not.
+    bool checkNotDebugging() override;
 
 private:
     void setupTargetSide();
@@ -975,6 +1069,10 @@ public:
     // hexadecimal.
     virtual void disassemble(uint32_t address, uint32_t length, const uint8_t *bytes, bool thumb, QStringList &lines,
                              FileMappings *mappings);
+
+    // ---- Building ---------------------------------------------------------------------------
+    // The ELF reader of a built program (an empty one for a file that is not ELF).
+    ObjectFileInterface *getObjectFileInterface(const Path &path, bool load) override;
 
 private:
     ProjectElement *m_activeProject = nullptr; // not owned: the solution's

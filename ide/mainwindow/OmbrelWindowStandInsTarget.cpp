@@ -21,25 +21,8 @@ void OmbrelWindow::onBreakpoint()
     setState(Stopped);
 }
 
-void OmbrelWindow::showTranscript() {}
-
-void OmbrelWindow::displayError(const QString &text)
-{
-    showError(text);
-}
-
 bool OmbrelWindow::operationCancelled()
 {
     return false;
 }
 
-void OmbrelWindow::showOperationCancelButton() {}
-
-void OmbrelWindow::hideOperationCancelButton() {}
-
-void OmbrelWindow::clearAndShowBuildLog() {}
-
-bool OmbrelWindow::build(int, bool)
-{
-    return true;
-}

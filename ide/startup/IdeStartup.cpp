@@ -123,6 +123,7 @@ IdeStartup::~IdeStartup()
 {
     if (report == m_reporter.get())
         report = nullptr;
+    MainWindowHooks::setInputBlocked = {};
     // The session list only names the windows it saves; it goes with start-up.
     delete m_sessions;
     startup::releaseDebugger();
@@ -503,8 +504,21 @@ void IdeStartup::build()
     delete splash;
     splash = nullptr;
 
-    if (auto *app = qobject_cast<OmbrelApplication *>(&m_app))
+    if (auto *app = qobject_cast<OmbrelApplication *>(&m_app)) {
         connect(app, &OmbrelApplication::messageReceived, this, &IdeStartup::handleMessage);
+        // Long operations of the window block input through the application; Escape cancels.
+        QPointer<ARMDravoOmbrelWindow> window = m_window;
+        app->input.cancelOperation = [window] {
+            if (window)
+                window->cancelOperation();
+        };
+        MainWindowHooks::setInputBlocked = [app](bool blocked, QObject *cancelButton) {
+            const bool old = app->input.busy;
+            app->input.busy = blocked;
+            app->input.cancelButton = cancelButton;
+            return old;
+        };
+    }
     m_window->show();
     QApplication::processEvents(QEventLoop::AllEvents, 100);
     if (CodeEdit *edit = m_window->currentCodeEditor(1))

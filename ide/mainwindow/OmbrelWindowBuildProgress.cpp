@@ -1,0 +1,396 @@
+// Feedback of long operations and builds: the status bar's progress label, the error display,
+// the output window's log panes and menu, cancelling, and the memory summary of a build.
+#include "ide/mainwindow/MemorySummaryListViewItem.h"
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "buildsystem/gui/OmbrelBuilder.h"
+#include "debugger/ObjectFileInterface.h"
+#include "expr/loadfile/LoadFileReaders.h"
+#include "foundation/Release.h"
+#include "foundation/TextUtils.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/dialogs/ProgressLabel.h"
+#include "ide/mainwindow/core/BuildCommands.h"
+#include "ide/targetviews/VerifyDiffDialog.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/output/OutputWindow.h"
+#include "ui/docking/output/TextLogWidget.h"
+#include "ui/toolkit/guibuilder/GUIBuilder.h"
+#include "ui/toolkit/widgets/OmbrelPopupMenu.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QToolButton>
+
+namespace {
+
+// While a long operation lets the event loop run, user input goes only to the cancel button;
+// the Escape key still reaches the window (which cancels).
+class InputBlocker : public QObject
+{
+public:
+    InputBlocker(OmbrelWindow *window, QWidget *allowed) : m_window(window), m_allowed(allowed)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_window)
+                m_window->cancelOperation();
+            event->accept();
+            return true;
+        case QEvent::KeyRelease:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            return !(m_allowed && widget && (widget == m_allowed || m_allowed->isAncestorOf(widget)));
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<OmbrelWindow> m_window;
+    QPointer<QWidget> m_allowed;
+};
+
+bool setting(EnvironmentPropertyValue *value, bool fallback)
+{
+    return value ? value->toBool() : fallback;
+}
+
+} // namespace
+
+std::function<bool(bool, QObject *)> MainWindowHooks::setInputBlocked;
+
+// ---- Progress ------------------------------------------------------------------------------
+
+ProgressLabel *OmbrelWindow::progressLabel() const
+{
+    return m_progressLabel;
+}
+
+QToolButton *OmbrelWindow::operationCancelButton() const
+{
+    return m_operationCancelButton;
+}
+
+void OmbrelWindow::displayProgress(int step, int steps, const char *taskdesc, const char *units)
+{
+    displayProgress2(step, steps, taskdesc, units, mainBuildLog(), true);
+}
+
+void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log)
+{
+    displayProgress2(step, steps, taskdesc, units, log, true);
+}
+
+void OmbrelWindow::displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log,
+                                    bool block)
+{
+    if (!m_displayEnabled)
+        return;
+    QStatusBar *bar = statusBar();
+    if (!m_progressLabel) {
+        m_progressLabel = new ProgressLabel(bar, "progress-label");
+        m_progressLabel->setFixedHeight(qMax(1, bar->height() - 5));
+        bar->addWidget(m_progressLabel, 1);
+        m_progressLabel->show();
+    } else if (taskdesc) {
+        m_progressLabel->pushState();
+    }
+    m_progressLabel->show();
+    bar->clearMessage();
+    if (taskdesc) {
+        m_progressLabel->setTotalSteps(steps);
+        m_progressLabel->setText(QString::fromUtf8(taskdesc));
+        m_taskDescription = QString::fromUtf8(taskdesc);
+        m_taskUnits = units ? QString::fromUtf8(units) : QString();
+        m_progressTimer.start();
+    }
+    m_progressLabel->setProgress(step);
+    if (block && MainWindowHooks::setInputBlocked) {
+        const bool old = MainWindowHooks::setInputBlocked(true, m_operationCancelButton.data());
+        QApplication::processEvents();
+        MainWindowHooks::setInputBlocked(old, m_operationCancelButton.data());
+    } else {
+        std::unique_ptr<InputBlocker> blocker;
+        if (block)
+            blocker = std::make_unique<InputBlocker>(this, m_operationCancelButton);
+        QApplication::processEvents();
+    }
+    // An error display during the event processing ends the progress.
+    if (!m_progressLabel)
+        return;
+    if (taskdesc && log)
+        log->beginGroup(m_taskDescription, 0);
+    const qint64 elapsed = m_progressTimer.isValid() ? m_progressTimer.elapsed() : 0;
+    const int total = m_progressLabel->totalSteps();
+    if (step >= 0 && step < total) {
+        if (m_taskUnits.isEmpty() || elapsed < 1 || step < 1)
+            return;
+        const qint64 remaining = qint64((double(elapsed) / step) * (total - step));
+        if (remaining < 1)
+            return;
+        m_progressLabel->setText(m_taskDescription + QLatin1Char(' ') + emdash() + QLatin1Char(' ')
+                                 + buildcommands::millisecondString(unsigned(qMin<qint64>(remaining, UINT_MAX)))
+                                 + QStringLiteral(" remaining at ")
+                                 + buildcommands::performanceString(unsigned(elapsed), unsigned(step), m_taskUnits));
+        m_progressLabel->repaint();
+        return;
+    }
+    if (!m_taskDescription.isEmpty()) {
+        QString text = m_taskDescription + QStringLiteral(" completed in ")
+                       + buildcommands::millisecondString(unsigned(qMin<qint64>(elapsed, UINT_MAX)));
+        if (!m_taskUnits.isEmpty())
+            text += QLatin1Char(' ') + emdash() + QLatin1Char(' ')
+                    + buildcommands::performanceString(unsigned(elapsed), unsigned(qMax(total, 0)), m_taskUnits);
+        if (log)
+            log->endGroup(text);
+    }
+    if (m_progressLabel->popState()) {
+        m_taskDescription = m_progressLabel->text();
+        return;
+    }
+    delete m_progressLabel.data();
+    m_progressLabel = nullptr;
+}
+
+// ---- Errors and the status bar ---------------------------------------------------------------
+
+void OmbrelWindow::displayError(const QString &reason)
+{
+    if (m_progressLabel) {
+        delete m_progressLabel.data();
+        m_progressLabel = nullptr;
+    }
+    const int mode = environment && environment->errorDisplayMode ? environment->errorDisplayMode->toInt() : 0;
+    if (statusBar()->isVisible() && mode != 0 && m_statusBar) {
+        QString text = reason;
+        text.replace(QStringLiteral("<p>"), QStringLiteral(" "));
+        m_statusBar->error(text);
+        return;
+    }
+    OmbrelMessageBox::popup(OmbrelMessageBox::Critical, this, QString::fromLatin1(Get_OMBREL_BRANDING()),
+                            QStringLiteral("Error reported"), reason, OmbrelDialog::Ok);
+}
+
+// ---- Log panes -------------------------------------------------------------------------------
+
+void OmbrelWindow::addBuildLog(BuildLog *log, const QString &caption, PropertyAction *const *options)
+{
+    if (!log)
+        return;
+    if (outputWindow)
+        outputWindow->addWidget(caption, log, options);
+    if (metaObject()->indexOfSlot("locateBookmark(Bookmark)") >= 0)
+        connect(log, SIGNAL(locateBookmark(Bookmark)), this, SLOT(locateBookmark(Bookmark)));
+    connect(log, &BuildLog::message, this, &OmbrelWindow::showMessage);
+    if (m_statusBar) {
+        connect(log, &BuildLog::error, m_statusBar, &OmbrelStatusBar::error);
+        connect(log, &BuildLog::warning, m_statusBar, &OmbrelStatusBar::warning);
+        connect(log, &BuildLog::note, m_statusBar, &OmbrelStatusBar::note);
+    }
+    connect(this, &OmbrelWindow::fileLinesChanged, log,
+            [log](const Path &path, int line, int delta) { log->fileLinesChanged(path.osPathQString(), line, delta); });
+}
+
+void OmbrelWindow::addTextLog(TextLogWidget *widget, const QString &caption)
+{
+    if (!widget)
+        return;
+    if (outputWindow)
+        outputWindow->addWidget(caption, widget, nullptr);
+    const QMetaObject *meta = widget->metaObject();
+    if (meta->indexOfSignal("locateBookmark(Bookmark)") >= 0 && metaObject()->indexOfSlot("locateBookmark(Bookmark)") >= 0)
+        connect(widget, SIGNAL(locateBookmark(Bookmark)), this, SLOT(locateBookmark(Bookmark)));
+    if (meta->indexOfSignal("message(QString)") >= 0)
+        connect(widget, SIGNAL(message(QString)), this, SLOT(showMessage(QString)));
+    if (meta->indexOfSlot("fileLinesChanged(Path,int,int)") >= 0)
+        connect(this, SIGNAL(fileLinesChanged(Path,int,int)), widget, SLOT(fileLinesChanged(Path,int,int)));
+}
+
+void OmbrelWindow::logMenuAboutToShow()
+{
+    auto *menu = qobject_cast<OmbrelPopupMenu *>(sender());
+    if (!menu)
+        menu = findChild<OmbrelPopupMenu *>(QStringLiteral("LogMenu"));
+    if (!menu)
+        return;
+    menu->clear();
+    if (!outputWindow)
+        return;
+    const QStringList captions = outputWindow->menuEntryCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction *item = menu->insertItem(captions[i], i);
+        item->setCheckable(true);
+        item->setChecked(outputWindow->isCurrentWidgetCaption(captions[i]));
+        connect(item, &QAction::triggered, this, [this, i] { logWindowSelected(i); });
+    }
+}
+
+void OmbrelWindow::logWindowSelected(int index)
+{
+    auto *menu = findChild<OmbrelPopupMenu *>(QStringLiteral("LogMenu"));
+    if (!menu || !outputWindow)
+        return;
+    const QList<QAction *> items = menu->actions();
+    if (index < 0 || index >= items.size())
+        return;
+    outputWindow->showTab(items[index]->text());
+    showWindow(outputWindow, false);
+}
+
+void OmbrelWindow::clearAndShowBuildLog()
+{
+    if (BuildLog *log = mainBuildLog())
+        log->clear();
+    if (setting(environment ? environment->showTranscriptOnBuild : nullptr, true))
+        showTranscript();
+}
+
+void OmbrelWindow::showTranscript()
+{
+    if (!outputWindow)
+        return;
+    outputWindow->showTab(QStringLiteral("&Transcript"));
+    showWindow(outputWindow, false);
+}
+
+// ---- Cancelling ------------------------------------------------------------------------------
+
+void OmbrelWindow::cancelBuild()
+{
+    OmbrelBuilder::kill();
+    if (::buildSystem)
+        ::buildSystem->m_cancelled = true;
+    m_operationCancelled = false;
+    if (m_operationCancelButton) {
+        m_operationCancelButton->hide();
+        m_operationCancelButton->deleteLater();
+        m_operationCancelButton = nullptr;
+    }
+}
+
+void OmbrelWindow::cancelOperation()
+{
+    m_operationCancelled = true;
+    if (m_state == Building)
+        cancelBuild();
+}
+
+void OmbrelWindow::showOperationCancelButton()
+{
+    m_operationCancelled = false;
+    if (m_operationCancelButton)
+        return;
+    auto *button = new QToolButton();
+    button->setObjectName(QStringLiteral("stop-button"));
+    button->hide();
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (QPixmap *icon = getDebugStopPixmap())
+        button->setIcon(*icon);
+    button->setText(QStringLiteral("Stop"));
+    button->setMaximumHeight(16);
+    button->setToolTip(QString());
+    if (guiBuilder) {
+        // The GUI definition keeps the message as the item's text.
+        QString tip = guiBuilder->message(QStringLiteral("messages.ombrel.esc.text"));
+        if (tip.isEmpty())
+            tip = guiBuilder->message(QStringLiteral("messages.ombrel.esc"));
+        button->setToolTip(tip);
+    }
+    statusBar()->addWidget(button, 0);
+    button->show();
+    connect(button, &QToolButton::clicked, this, &OmbrelWindow::cancelOperation);
+    m_operationCancelButton = button;
+}
+
+void OmbrelWindow::hideOperationCancelButton()
+{
+    m_operationCancelled = false;
+    if (m_operationCancelButton) {
+        m_operationCancelButton->hide();
+        m_operationCancelButton->deleteLater();
+    }
+    m_operationCancelButton = nullptr;
+}
+
+void OmbrelWindow::ObjectFileInterfaceDeleter::operator()(ObjectFileInterface *file) const
+{
+    delete file;
+}
+
+// ---- Memory summary --------------------------------------------------------------------------
+
+void OmbrelWindow::showBuildSummary()
+{
+    ObjectFileInterface *file = m_executableInterface.get();
+    if (!file) {
+        const Path path = getCurrentExecutablePath();
+        if (!path.isEmpty() && QFileInfo::exists(path.osPathQString())) {
+            m_executableInterface.reset(getObjectFileInterface(path, true));
+            m_executableInterfaceLoaded = true;
+            file = m_executableInterface.get();
+        }
+    }
+    BuildLog *log = mainBuildLog();
+    if (!file || !log)
+        return;
+
+    std::vector<SegmentInformation *> segmentRecords;
+    std::vector<SectionInformation *> sectionRecords;
+    file->getSegments(segmentRecords);
+    file->getSections(sectionRecords);
+    std::vector<memorysummary::Segment> segments;
+    std::vector<memorysummary::Section> sections;
+    for (SegmentInformation *s : segmentRecords) {
+        segments.push_back({s->name(), s->addressSpace(), s->start(), s->size(), s->used()});
+        delete s;
+    }
+    for (SectionInformation *s : sectionRecords) {
+        sections.push_back({s->name(), s->addressSpace(), s->start(), s->size()});
+        delete s;
+    }
+
+    BuildLogListView *list = log->taskListView();
+    auto *item = new MemorySummaryListViewItem(list, log->lastTaskItem(),
+                                               memorysummary::regions(std::move(segments), std::move(sections)));
+    list->scrollToItem(item);
+    list->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+void OmbrelWindow::binaryCompare()
+{
+    const QString first = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QString());
+    if (first.isEmpty())
+        return;
+    const QString second = QFileDialog::getOpenFileName(nullptr, QString(), QString(), QString());
+    if (second.isEmpty())
+        return;
+    BinaryLoadFile left(first);
+    BinaryLoadFile right(second);
+    VerifyDiffDialog dialog(QFileInfo(first).fileName(), left.loadFileSections(), QFileInfo(second).fileName(),
+                            right.loadFileSections(), 8, this);
+    dialog.exec();
+}

@@ -1,0 +1,45 @@
+// Minimal forms of the document, solution and debug-start operations that the build commands
+// call, until their own implementations are in place.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "debugger/ObjectFileInterface.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "project/ProjectSystem.h"
+
+Path OmbrelWindow::getCurrentExecutablePath()
+{
+    ProjectElement *project = projectWindow ? projectWindow->getActiveProjectElement()
+                                            : (MainWindowHooks::activeProjectElement
+                                                   ? MainWindowHooks::activeProjectElement()
+                                                   : nullptr);
+    if (!project || !projectSystem || !::buildSystem)
+        return Path();
+    const QString type = projectSystem->getProjectType(project);
+    if (type != u"Executable" && type != u"Externally Built Executable")
+        return Path();
+    return Path(::buildSystem->output(project, buildConfiguration(), true));
+}
+
+ObjectFileInterface *OmbrelWindow::getCurrentExecutableObjectFileInterface(bool load)
+{
+    if (m_executableInterface && (m_executableInterfaceLoaded || !load))
+        return m_executableInterface.get();
+    const Path path = getCurrentExecutablePath();
+    if (!path.isEmpty() && path.exists()) {
+        m_executableInterface.reset(getObjectFileInterface(path, load));
+        m_executableInterfaceLoaded = load;
+    }
+    return m_executableInterface.get();
+}
+
+void OmbrelWindow::invalidateCurrentExecutable()
+{
+    m_executableInterface.reset();
+}
+
+ObjectFileInterface *OmbrelWindow::getObjectFileInterface(const Path &, bool)
+{
+    return nullptr;
+}

@@ -1,0 +1,136 @@
+// Cancelling on a virtual X display with a window manager: a click on the status bar's Stop
+// button ends a build whose step is still running ("Build terminated", the step killed, no
+// program left), and while a long operation processes events a click elsewhere is dropped and
+// Escape cancels.
+#include "ide/mainwindow/tests/gui/MainWindowFixture.h"
+
+#include "buildsystem/BuildServicesScope.h"
+#include "buildsystem/GCCDiagnosticParser.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "foundation/MacroSystem.h"
+#include "project/ARMProjectSystem.h"
+#include "toolchain/ARMBuildSystem.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace dravo::test;
+
+namespace {
+
+class BuildCancelDisplay : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        macroTable().setSystemMacro(QStringLiteral("OmbrelDir"), QStringLiteral(DRAVO_BINARY_DIR), QString());
+        world = std::make_unique<BuildServicesScope>();
+        world->makeProjects<ARMProjectSystem>();
+        world->makeRules<ARMBuildSystem>(QStringList());
+        log = std::make_unique<BuildLog>(nullptr, "#Build_Log");
+        log->setParser(new GCCDiagnosticParser());
+        ::buildLog = log.get();
+        makeWindow();
+        window->buildConfigurationCombo()->addItem(QStringLiteral("THUMB Debug"));
+        MainWindowHooks::activeProjectElement = [this] { return project; };
+        window->resize(800, 500);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override
+    {
+        MainWindowHooks::activeProjectElement = {};
+        qApp->removeEventFilter(window.get());
+        window.reset();
+        ::buildLog = nullptr;
+        log.reset();
+        world.reset();
+        macroTable().setSystemMacro(QStringLiteral("OmbrelDir"), QString(), QString());
+        MainWindowFixture::TearDown();
+    }
+
+    std::unique_ptr<BuildServicesScope> world;
+    std::unique_ptr<BuildLog> log;
+    ProjectElement *project = nullptr;
+};
+
+TEST_F(BuildCancelDisplay, StopButtonEndsTheRunningBuild)
+{
+    DRAVO_REQUIRE_TOOL("arm-none-eabi-gcc");
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QString from = QStringLiteral(DRAVO_SOURCE_DIR "/examples/hello-cm3");
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        QByteArray text = readFile(from + "/" + name);
+        // A step before the link that would run for a minute.
+        if (name.endsWith(u".wzp"))
+            text.replace("project_type=\"Executable\"", "project_type=\"Executable\" linker_pre_build_command=\"sleep 60\"");
+        writeFile(work + "/" + name, text);
+    }
+    world->projects()->loadSolution(work + QStringLiteral("/hello-cm3.wzp"));
+    world->projects()->loadedSolution();
+    project = world->projects()->findProject(world->projects()->solutionElement(), QStringLiteral("hello"));
+    ASSERT_TRUE(project);
+
+    window->showOperationCancelButton();
+    QPointer<QToolButton> button = window->operationCancelButton();
+    ASSERT_TRUE(button);
+    bool clicked = false;
+    QTimer::singleShot(2000, window.get(), [&] {
+        ASSERT_TRUE(button && button->isVisible());
+        ASSERT_EQ(window->state(), Building);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        clicked = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(window->build(7, false));
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(clock.elapsed(), 30000) << "the sleeping step was killed";
+    QTreeWidget *list = log->taskListView();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->topLevelItem(list->topLevelItemCount() - 1)->text(0), QStringLiteral("Build terminated"));
+    EXPECT_FALSE(QFileInfo::exists(work + "/THUMB Debug/hello.elf"));
+    EXPECT_EQ(window->state(), Idle);
+    QApplication::processEvents();
+    EXPECT_FALSE(button) << "the cancel removes the button";
+}
+
+TEST_F(BuildCancelDisplay, InputIsDroppedWhileAnOperationRunsButEscapeCancels)
+{
+    auto *other = new QPushButton(QStringLiteral("Other"), window->centralWidget());
+    other->setGeometry(10, 10, 100, 30);
+    other->show();
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    QApplication::processEvents();
+    window->showOperationCancelButton();
+
+    // A click on the other button waits in the queue while the operation processes events.
+    QTimer::singleShot(0, [&] { QTest::mouseClick(other, Qt::LeftButton); });
+    window->displayProgress2(0, 10, "Programming", nullptr, nullptr, true);
+    EXPECT_EQ(otherClicks, 0) << "dropped while the operation runs";
+    EXPECT_FALSE(window->operationCancelled());
+
+    QTimer::singleShot(0, [&] { QTest::keyClick(window.get(), Qt::Key_Escape); });
+    window->displayProgress2(1, 10, nullptr, nullptr, nullptr, true);
+    EXPECT_TRUE(window->operationCancelled()) << "Escape cancels";
+    window->displayProgress2(-1, 10, nullptr, nullptr, nullptr, true);
+    window->hideOperationCancelButton();
+
+    // Afterwards the button works again.
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(otherClicks, 1);
+}
+
+} // namespace
