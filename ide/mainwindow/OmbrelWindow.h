@@ -420,10 +420,6 @@ public:
     bool onFileBuild(FileType *type, const Path &path, ProjectFile *file) override;
 
     // ---- Services of other areas that the build commands use ------------------------------
-    virtual bool saveAll();
-    virtual void showWindow(QWidget *window, bool focus);
-    OmbrelCodeEdit *createNewTextEditor(const QString &pattern);
-    CodeEdit *openTextFile(const Path &path, Edit::ModState state, const QString &codec, const QPixmap &icon);
     virtual bool checkNotDebugging();
     virtual void debugExecute(ProjectElement *project, const QString &configuration);
     virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
@@ -461,7 +457,6 @@ public slots:
     void clearAndShowBuildLog();
     void showTranscript();
     void binaryCompare();
-    void refreshEditors();
 
     void showAllToolbars();
     void hideAllToolbars();
@@ -629,13 +624,7 @@ public slots:
     virtual void debugStart(ProjectElement *project, const QString &configuration);
     virtual void debugStop();
     virtual void onBreakpoint();
-    void showTranscript();
-    void displayError(const QString &text);
     bool operationCancelled();
-    void showOperationCancelButton();
-    void hideOperationCancelButton();
-    void clearAndShowBuildLog();
-    bool build(int command, bool flag);
     // Navigation to locations: header/source, bookmarks with waypoints, any location.
     void goToHeader();
     void goToBookmark(const Bookmark &place, const QString &text);
@@ -1001,9 +990,6 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    // ---- Building ---------------------------------------------------------------------------
-    // A running or stopped program must be stopped first; false when it is not.
-    bool checkNotDebugging() override;
 
 private:
     void setupTargetSide();
