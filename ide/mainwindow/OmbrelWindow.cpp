@@ -1,6 +1,8 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "expr/gui/LoadFileDisassembly.h"
+#include "ide/mainwindow/core/CycleCounter.h"
+#include "ide/mainwindow/core/DebugSourceLookup.h"
 #include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"
@@ -170,6 +172,7 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     if (outputWindow)
         m_locateTarget = outputWindow;
     installServices();
+    makeDebugCommands();
 }
 
 OmbrelWindow::~OmbrelWindow()
@@ -525,6 +528,7 @@ void OmbrelWindow::addWindow(QWidget *window)
 {
     m_windows.removeAll(nullptr);
     m_windows.append(window);
+    connectDebugTips(qobject_cast<CodeEdit *>(window));
     m_editGroup->dockWidget(window, 3);
     m_editGroup->show();
     for (QWidget *w = m_editGroup->parentWidget(); w && w != centralWidget(); w = w->parentWidget())
@@ -954,6 +958,7 @@ DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
                                           "DebugRaiseInterruptDropdown");
     for (QAction *a : std::initializer_list<QAction *>{m_enableInterrupts, m_disableInterrupts, m_raiseInterrupt})
         a->setEnabled(false);
+    makeCycleCounterCommands();
     // No target interface is connected yet.
     targetIndicator()->setText(0, QStringLiteral(" Disconnected "));
 }
