@@ -72,7 +72,8 @@ QuickWatchDialog::QuickWatchDialog(QWidget *parent, const QString &fileName, uns
     layout->addWidget(valueLabel);
     layout->addWidget(m_valueView, 1);
     layout->addSpacing(5);
-    createButtonBar(Close | Default | Escape);
+    // Return belongs to the expression field: the button is not a default one.
+    createButtonBar(Close | Escape | NoAutoDefault);
     connect(m_expressionEdit, &QLineEdit::returnPressed, this, &QuickWatchDialog::updateExpression);
 }
 

@@ -459,10 +459,12 @@ TEST_F(DebugCommandsTest, QuickWatchShowsGdbValues)
     dialog.setExpression(QStringLiteral("*p"));
     dialog.show();
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/quick-watch.png")));
+    // One picture per scale factor (the scale-2 run of this test makes the second).
+    const QString scale = QString::number(qApp->devicePixelRatio());
+    EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/quick-watch@%1.png").arg(scale)));
     window->show();
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/debug-stopped.png")));
+    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/debug-stopped@%1.png").arg(scale)));
 }
 
 // The window's source lookup answers the debugger: a file moved away is found through the
