@@ -78,11 +78,17 @@ public:
     void startDebugging(ProjectElement *element, const QString &configuration, int flags) override
     {
         startModes << flags;
+        // One simulator at a time: the old one goes before the new one is made.
+        debugViewsHostInstance()->setDebugger(nullptr);
+        setTargetInterface(nullptr);
+        sim.reset();
         sim = std::make_unique<session::SimulatorDebugSession>("CortexM3", elf);
         debugViewsHostInstance()->setDebugger(&sim->debugger);
         setTargetInterface(sim->sim.target.get());
         debugStart(element, configuration);
-        if (flags == 11) {
+        // The simulator runs within go: every start that does not stop at the entry stops at
+        // main's first line (the program ends in an endless loop).
+        if (!(flags & 4)) {
             const int line = session::lineIn(programSource, QStringLiteral("main-first"));
             sim->debugger.setBreakpoint(QString(), Path(programSource), line, 0, false, true, "Stop", QString());
         }
@@ -221,6 +227,57 @@ TEST_F(DebugCommandsTest, CommandsAreWired)
     // Not debugging: the selector says so.
     EXPECT_EQ(window->callFrameSelector()->count(), 0);
     EXPECT_EQ(window->selectedFrame(), nullptr);
+}
+
+// The start commands and their modes; Go starts the active project while Debug.StartActive
+// is enabled, even when Debug.Continue is enabled too.
+TEST_F(DebugCommandsTest, StartCommandsPassTheirModes)
+{
+    const struct {
+        const char *slot;
+        int mode;
+    } cases[] = {
+        {"debugStartActiveClicked", 3}, {"debugStepIntoActiveClicked", 7}, {"debugResetActiveClicked", 1},
+        {"debugAttachActiveClicked", 0}, {"debugStartSelectedClicked", 3}, {"debugStepIntoSelectedClicked", 7},
+        {"debugResetSelectedClicked", 1}, {"debugAttachSelectedClicked", 0}, {"debugRunToMainClicked", 11},
+        {"debugStepOverClicked", 11},
+    };
+    for (const auto &c : cases) {
+        debug->startModes.clear();
+        window->debugStop();
+        ASSERT_EQ(window->state(), Idle);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), c.slot)) << c.slot;
+        EXPECT_EQ(debug->startModes, QList<int>{c.mode}) << c.slot;
+        ASSERT_TRUE(waitStopped()) << c.slot;
+    }
+    debug->startModes.clear();
+    ::actions->command(QStringLiteral("Debug.StartActive"))->setEnabled(true);
+    ASSERT_TRUE(::actions->command(QStringLiteral("Debug.Continue"))->isEnabled());
+    window->debugGoClicked();
+    EXPECT_EQ(debug->startModes, QList<int>{3});
+    ASSERT_TRUE(waitStopped());
+}
+
+// Auto-step steps until Break, keeping the event loop running; Break switches the command off.
+TEST_F(DebugCommandsTest, AutoStepRunsUntilBreak)
+{
+    window->debugRunToMainClicked();
+    ASSERT_TRUE(waitStopped());
+    OmbrelAction *autoStep = ::actions->command(QStringLiteral("Debug.AutoStep"));
+    ASSERT_TRUE(autoStep->isEnabled());
+    QTimer breaker;
+    breaker.setInterval(1);
+    QObject::connect(&breaker, &QTimer::timeout, window.get(), [&] {
+        if (debug->steps >= 4)
+            window->debugBreakClicked();
+    });
+    breaker.start();
+    autoStep->setChecked(true); // returns when the loop ends
+    breaker.stop();
+    EXPECT_GE(debug->steps, 4);
+    EXPECT_FALSE(autoStep->isChecked());
+    EXPECT_FALSE(window->autoStep());
+    ASSERT_TRUE(waitStopped());
 }
 
 // "Run to main" (mode 11) and then step into, into, into, step out and step over stop where gdb
