@@ -4,6 +4,7 @@
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "buildsystem/BuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
 #include "debugger/TextVariableView.h"
 #include "foundation/images/ImageGetters.h"
 #include "ide/debugviews/DebugDisplaySettings.h"
@@ -657,10 +658,9 @@ void OmbrelWindow::marginTipRequested(CodeEdit *editor, int line)
     bool found = false;
     if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
         found = w->store().getInfo(edit->filePath(), line + 1, text);
-    if (!found && peers().buildLog)
-        found = QMetaObject::invokeMethod(peers().buildLog, "getInfo", Q_RETURN_ARG(bool, found),
-                                          Q_ARG(Path, edit->filePath()), Q_ARG(int, line + 1), Q_ARG(QString &, text)) &&
-                found;
+    if (!found)
+        if (auto *log = qobject_cast<BuildLog *>(peers().buildLog.data()))
+            found = log->getInfo(edit->filePath().osPathQString(), line + 1, text);
     if (found)
         edit->appendClientTooltip(text);
 }

@@ -9,6 +9,7 @@
 #include "debugger/tests/FixtureSupport.h"
 #include "debugger/tests/SessionSupport.h"
 #include "ide/debugviews/DebugViewsHost.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
 #include "ide/debugviews/VariableTrees.h"
 #include "ide/dialogs/QuickWatchDialog.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -542,6 +543,28 @@ TEST_F(DebugCommandsTest, DebugSourceLookupThroughTheWindow)
     EXPECT_TRUE(window->debugSearchPath().isEmpty());
     window->setProperty("debugSearchFileMap", QStringList{QStringLiteral("/a/x.c"), moved + QStringLiteral("/debugcmd.c")});
     EXPECT_EQ(window->getDebugSourcePath(Path("/a/x.c")).osPathQString(), moved + QStringLiteral("/debugcmd.c"));
+}
+
+// A margin tip over a line with a breakpoint describes it; over other lines there is none.
+TEST_F(DebugCommandsTest, MarginTipsDescribeBreakpoints)
+{
+    auto *breakpoints = new BreakpointWindow(window.get());
+    MainWindowPeers peers = window->peers();
+    peers.breakpointWindow = breakpoints;
+    window->setPeers(peers);
+    OmbrelCodeEdit *edit = window->openDebugSourceFile(Path(programSource));
+    ASSERT_NE(edit, nullptr);
+    const int line = session::lineIn(programSource, QStringLiteral("leaf-body"));
+    breakpoints->store().toggleBreakpoint(Path(programSource), line);
+    QString expected;
+    ASSERT_TRUE(breakpoints->store().getInfo(Path(programSource), line, expected));
+
+    QString before = edit->tipText();
+    emit edit->marginTipRequested(edit, line - 1);
+    EXPECT_TRUE(edit->tipText().endsWith(expected)) << edit->tipText().toStdString();
+    before = edit->tipText();
+    emit edit->marginTipRequested(edit, line);
+    EXPECT_EQ(edit->tipText(), before);
 }
 
 // A target interface that counts cycles and has interrupt sources, counted by hand.
