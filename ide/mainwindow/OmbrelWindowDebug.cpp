@@ -128,6 +128,7 @@ void OmbrelWindow::makeDebugCommands()
         };
     connect(m_callFrameSelector, &OmbrelComboAction::activated, this, &OmbrelWindow::callFrameSelected);
     OmbrelCodeEdit::setDebugServices(&editorDebugServices);
+    connect(this, &QObject::destroyed, [] { OmbrelCodeEdit::setDebugServices(nullptr); });
     clearVariables();
 }
 
