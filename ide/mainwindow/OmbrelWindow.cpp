@@ -3,6 +3,8 @@
 #include "ide/mainwindow/GenericFileTypes.h"
 
 #include "expr/gui/LoadFileDisassembly.h"
+#include "ide/mainwindow/core/CycleCounter.h"
+#include "ide/mainwindow/core/DebugSourceLookup.h"
 #include "foundation/CheckedFile.h"
 #include "foundation/Release.h"
 #include "ide/editor/core/Edit.h"
@@ -160,6 +162,7 @@ OmbrelWindow::OmbrelWindow(QWidget *parent) : QMainWindow(parent), m_fileTypes(t
     if (outputWindow)
         m_locateTarget = outputWindow;
     installServices();
+    makeDebugCommands();
 }
 
 OmbrelWindow::~OmbrelWindow()
@@ -880,6 +883,7 @@ DravoOmbrelWindow::DravoOmbrelWindow(QWidget *parent) : OmbrelWindow(parent)
                                           "DebugRaiseInterruptDropdown");
     for (QAction *a : std::initializer_list<QAction *>{m_enableInterrupts, m_disableInterrupts, m_raiseInterrupt})
         a->setEnabled(false);
+    makeCycleCounterCommands();
     // No target interface is connected yet.
     targetIndicator()->setText(0, QStringLiteral(" Disconnected "));
     setupTargetSide();

@@ -1,6 +1,7 @@
 // The IDE main window and its product and ARM specialisations.
 #pragma once
 
+#include "debugger/symdbgif.h"
 #include "foundation/Path.h"
 #include "ide/editor/CodeEdit.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -12,6 +13,7 @@
 #include "target/TargetInterfaceHelperFunctions.h"
 #include "target/TargetJTAGInterface.h"
 #include "target/debugio/TargetIOServer.h"
+#include "ui/toolkit/actions/OmbrelAction.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -71,6 +73,15 @@ class ProjectElement;
 class ProgressLabel;
 class PropertyAction;
 class PropertyValue;
+class DebugSourceLookup;
+class DisassemblyCodeEdit;
+class DisassemblyWindow;
+class Frame;
+class InterruptAction;
+class OmbrelCodeEdit;
+class QActionGroup;
+class TargetInterface;
+class CycleCounter;
 class QLabel;
 class QSignalMapper;
 class QToolButton;
@@ -157,7 +168,7 @@ struct MainWindowHooks
     static std::function<bool(bool blocked, QObject *cancelButton)> setInputBlocked;
 };
 
-class OmbrelWindow : public QMainWindow, public FileTypeHandler
+class OmbrelWindow : public QMainWindow, public FileTypeHandler, public DebuggerHelperFunctions
 {
     Q_OBJECT
     Q_PROPERTY(QString buildConfiguration READ buildConfiguration WRITE rememberBuildConfiguration)
@@ -420,9 +431,8 @@ public:
     bool onFileBuild(FileType *type, const Path &path, ProjectFile *file) override;
 
     // ---- Services of other areas that the build commands use ------------------------------
-    virtual bool checkNotDebugging();
-    virtual void debugExecute(ProjectElement *project, const QString &configuration);
-    virtual void startDebugging(ProjectElement *project, const QString &configuration, int flags);
+    // A running or stopped program must be stopped first; the window alone runs none.
+    virtual bool checkNotDebugging() { return true; }
     Path getCurrentExecutablePath();
     ObjectFileInterface *getCurrentExecutableObjectFileInterface(bool load);
     void invalidateCurrentExecutable();
@@ -450,7 +460,6 @@ public slots:
     void displayProgress(int step, int steps, const char *taskdesc, const char *units);
     void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log);
     void displayProgress2(int step, int steps, const char *taskdesc, const char *units, BuildLog *log, bool block);
-    void displayError(const QString &reason);
     void addTextLog(TextLogWidget *widget, const QString &caption);
     void addBuildLog(BuildLog *log, const QString &caption, PropertyAction *const *options);
     void logWindowSelected(int index);
@@ -497,10 +506,10 @@ public slots:
     void setPerspective(const QString &name);
     void updateEditInfo(Edit *editor);
     void updateBrowserActions();
-    QStringList debugSearchPath() const { return m_debugSearchPath; }
-    void setDebugSearchPath(const QStringList &paths) { m_debugSearchPath = paths; }
-    QStringList debugSearchFileMap() const { return m_debugSearchFileMap; }
-    void setDebugSearchFileMap(const QStringList &map) { m_debugSearchFileMap = map; }
+    QStringList debugSearchPath() const;
+    void setDebugSearchPath(const QStringList &paths);
+    QStringList debugSearchFileMap() const;
+    void setDebugSearchFileMap(const QStringList &map);
 
     // The package commands: the package manager restricted to one action and status (or not),
     // run modally; afterwards the start page's updates and tasks follow.
@@ -615,16 +624,32 @@ public slots:
 public slots:
     // ---- Target connection and debug start: what the generic window offers its target side ----
     // The run control that the debug commands issue; the window alone has no target.
+    // ---- Debug commands, frames, data tips and debug source lookup ----------------------
+public:
+    // The debugger of the session (the debug views' host holds it); null without one.
+    SymbolicDebuggerInterface *sessionDebugger() const;
+    // The selected frame while the program runs or is stopped under the debugger; null.
+    Frame *selectedFrame() const;
+    // Whether the disassembly has the focus (steps go by instruction then).
+    bool assemblyDebugging() const;
+    OmbrelComboAction *callFrameSelector() const { return m_callFrameSelector; }
+    // The start of a debug session, after the program's symbols are loaded (run state Running).
+    virtual void debugStart(ProjectElement *element, const QString &configuration);
+    // The program stopped: the Debug perspective for a new stop, then the run state Stopped.
+    virtual void onBreakpoint();
+    // The generic end of a debug session (run state Idle, perspective Standard).
+    virtual void debugStop();
+    virtual void clearVariables();
+    virtual void loadTarget(ProjectElement *) {}
+    virtual QString getDebugSymbolsFileExtensionFilter() { return QString(); }
+    // Run control of the target side; the window alone has no target and does nothing.
+    virtual void startDebugging(ProjectElement *, const QString &, int) {}
+    virtual void debugExecute(ProjectElement *, const QString &) {}
+    virtual void debugVerify(ProjectElement *, const QString &) {}
     virtual void debugGo() {}
     virtual void debugBreak() {}
     virtual void debugStep(bool, bool) {}
     virtual void debugStepOut(Frame *) {}
-    virtual QString getDebugSymbolsFileExtensionFilter() { return QString(); }
-    // Of the debug commands, the documents and the build log, used by the target side.
-    virtual void debugStart(ProjectElement *project, const QString &configuration);
-    virtual void debugStop();
-    virtual void onBreakpoint();
-    bool operationCancelled();
     // Navigation to locations: header/source, bookmarks with waypoints, any location.
     void goToHeader();
     void goToBookmark(const Bookmark &place, const QString &text);
@@ -711,6 +736,81 @@ public slots:
     void packageRemoved(PackageSystemPackageInfo *package);
     void refreshReleaseUpdateAvailableIcon();
     void refreshPackageUpdateAvailableIcon();
+
+    // The debugger's questions.
+    bool debuggerDisassemblyShowLabels() override;
+    bool debuggerDisassemblyShowSource() override;
+    bool debuggerUseHardwareStep() override;
+    void displayError(const QString &text) override;
+    Path getDebugSourcePath(const Path &file) override;
+    QString getDebugSourceText(const Path &file, int line) override;
+    DebugSourceLookup &debugSourceLookup() { return *m_sourceLookup; }
+
+    // Source editors of recorded paths and the execution line.
+    OmbrelCodeEdit *getDebugSourceEdit(const QString &executable, const Path &recorded, int line, bool executionLine);
+    OmbrelCodeEdit *openDebugSourceFile(const Path &file);
+    OmbrelCodeEdit *findOpenDebugFilename(const Path &recorded);
+    QList<OmbrelCodeEdit *> sourceEditors() const;
+    void clearExecutionLine();
+    DisassemblyWindow *disassemblyWindow() const;
+    DisassemblyCodeEdit *getDisassemblyCodeEdit(unsigned address, bool executionPoint);
+    // The editors' data and margin tips reach the window.
+    void connectDebugTips(CodeEdit *editor);
+
+public slots:
+    void setCall(int index);
+    void updateDebugState();
+    void debugStartActiveClicked();
+    void debugStepIntoActiveClicked();
+    void debugResetActiveClicked();
+    void debugAttachActiveClicked();
+    void debugExecuteActiveClicked();
+    void debugDownloadActiveClicked();
+    void debugVerifyActiveClicked();
+    void debugStartSelectedClicked();
+    void debugStepIntoSelectedClicked();
+    void debugResetSelectedClicked();
+    void debugAttachSelectedClicked();
+    void debugExecuteSelectedClicked();
+    void debugVerifySelectedClicked();
+    void debugRunToMainClicked();
+    void debugGoClicked();
+    void debugContinueClicked();
+    void debugBreakClicked();
+    void debugStepIntoClicked();
+    void debugStepOverClicked();
+    void debugStepOutClicked();
+    void debugRunToClicked();
+    void debugSetNextStatementClicked();
+    void debugAutoStepToggled(bool on);
+    void debugSwitchDebugModeClicked();
+    void debugFrameUpClicked();
+    void debugFrameDownClicked();
+    void callFrameSelected(int item);
+    void debugShowNextClicked();
+    void locateToAddress();
+    void debugLoadSymbols();
+    void debugUnLoadSymbols();
+    void newSourceCodeBreakpoint();
+    void newFunctionBreakpoint();
+    void newDataBreakpoint();
+    void sourceBreakpointStateChanged(const Path &file, int line);
+    void dataTipRequested(CodeEdit *editor, int line, const QString &text);
+    void marginTipRequested(CodeEdit *editor, int line);
+    void locateEditor(Frame *frame);
+    void locateDisassembly(unsigned address);
+    void locateDisassembly(const QString &address);
+    void debugEditSearchPaths();
+
+private:
+    void makeDebugCommands();
+    void forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const;
+    void setCommandChecked(const char *name, bool on);
+    void selectorStatus(const QString &text);
+    ProjectElement *activeElement() const;
+    ProjectElement *selectedProjectElement() const;
+    std::unique_ptr<DebugSourceLookup> m_sourceLookup;
+    Frame *m_selectedFrame = nullptr;
 
 signals:
     void message(const QString &text);
@@ -804,8 +904,6 @@ private:
     QString m_rememberedProject;
     QString m_fileDialogInitialDirectory;
     QString m_fileDialogDefaultFilter;
-    QStringList m_debugSearchPath;
-    QStringList m_debugSearchFileMap;
     QDate m_clockDate;
     LocateInterface *m_locateTarget = nullptr;
     QList<QPointer<QWidget>> m_windows;
@@ -990,6 +1088,40 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    // ---- Cycle counter and interrupt sources ---------------------------------------------
+    // The counter's text in the timer indicator, by the target's capabilities.
+    void updateCycleCounter();
+    // A new interrupt source of the connected target; the first one becomes the selected one.
+    void registerInterruptSource(int number, const QString &name, const QString &description);
+    // The sources registered since the last clear, and the selected one (null: none).
+    const QList<InterruptAction *> &interruptActions() const { return m_interruptActions; }
+    InterruptAction *selectedInterruptSource() const { return m_selectedInterrupt; }
+    // Drops the sources of a target that goes away.
+    void clearInterruptSources();
+    // A connect or a debug start: the counter counts from the target's absolute count.
+    void clearCycleCounter();
+    OmbrelAction *cycleCounterAction(int which) const; // 0 reset, 1 pause, 2 start
+
+public slots:
+    void cycleCounterReset();
+    void cycleCounterPause();
+    void cycleCounterStart();
+    unsigned cycleCount();
+    void cycleCounterMenuRequested(const QPoint &position);
+    void interruptPressed();
+    void interruptSourceToggled(bool on);
+    void debugInterruptsClicked();
+    void debugInterruptsToggled(bool on);
+
+private:
+    void makeCycleCounterCommands();
+    std::unique_ptr<CycleCounter> m_cycleCounter;
+    OmbrelAction *m_cycleReset = nullptr;
+    OmbrelAction *m_cyclePause = nullptr;
+    OmbrelAction *m_cycleStart = nullptr;
+    QActionGroup *m_raiseGroup = nullptr;
+    InterruptAction *m_selectedInterrupt = nullptr;
+    QList<InterruptAction *> m_interruptActions;
 
 private:
     void setupTargetSide();
@@ -1024,6 +1156,19 @@ private:
 
 // The IDE's symbolic debugger (start-up makes it); null in programs and tests without one.
 extern SymbolicDebuggerInterface *debugger;
+// A command that raises one interrupt source of the target.
+class InterruptAction : public OmbrelAction
+{
+    Q_OBJECT
+public:
+    InterruptAction(int number, const QString &text, const QIcon &iconSet, const QString &menuText, QObject *parent,
+                    const char *name = nullptr);
+    InterruptAction(int number, QObject *parent, const char *name = nullptr);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
 
 // The target side of the main window; null while there is none.
 extern DravoOmbrelWindow *dravoOmbrelWindow;

@@ -376,7 +376,9 @@ void OmbrelWindow::setState(State state)
     applyCommandStates(enabling::runStateCommands(run));
     invokeIfDeclared(m_peers.projectWindow, "updateSourceCodeControlActions()");
     if (state != Stopped)
-        m_selectedCall = -1;
+        setCall(-1);
+    else
+        updateDebugState();
 
     const enabling::TargetIndicator indicator = enabling::targetIndicator(m_state, m_autoStep, targetIsConnected());
     setLed(indicator.led);

@@ -590,6 +590,7 @@ void OmbrelWindow::addWindow(QWidget *window)
     if (!m_windows.contains(window)) {
         m_windows.append(window);
         wireDocument(window);
+        connectDebugTips(qobject_cast<CodeEdit *>(window));
     }
     if (WindowGroup *old = WindowGroup::hostOf(window); old && old != m_editGroup)
         old->removeWidget(window);

@@ -1,5 +1,5 @@
-// Minimal forms of the document, solution and debug-start operations that the build commands
-// call, until their own implementations are in place.
+// The current executable: the active executable project's program file and its reader, kept
+// until a build or a change of project invalidates it.
 #include "ide/mainwindow/OmbrelWindow.h"
 
 #include "buildsystem/BuildSystem.h"

@@ -1,0 +1,840 @@
+// The main window's debug commands: starting, run control and stepping through the target side,
+// the call-frame selector and the selected frame, the editors' data and margin tips, and where
+// the sources of the program being debugged are found and shown.
+#include "ide/mainwindow/OmbrelWindow.h"
+
+#include "buildsystem/BuildSystem.h"
+#include "buildsystem/gui/BuildLog.h"
+#include "debugger/TextVariableView.h"
+#include "foundation/images/ImageGetters.h"
+#include "ide/debugviews/DebugDisplaySettings.h"
+#include "ide/debugviews/DebugViewsHost.h"
+#include "ide/debugviews/gui/BreakpointWindow.h"
+#include "ide/debugviews/gui/CallsWindow.h"
+#include "ide/debugviews/gui/EditorDebugServices.h"
+#include "ide/debugviews/gui/ThreadsWindow.h"
+#include "ide/dialogs/DebugSearchPathDialog.h"
+#include "ide/dialogs/QuickWatchDialog.h"
+#include "expr/ParserException.h"
+#include "foundation/Release.h"
+#include "ide/editor/OmbrelCodeEdit.h"
+#include "ide/mainwindow/core/DebugSourceLookup.h"
+#include "ide/mainwindow/core/DebugTips.h"
+#include "ide/navigation/SourceBrowserDatabase.h"
+#include "ide/navigation/gui/SourceBrowserWindow.h"
+#include "ide/targetviews/DisassemblyCodeEdit.h"
+#include "ide/targetviews/DisassemblyCodeEdit2.h"
+#include "ide/targetviews/DisassemblyWindow.h"
+#include "project/ProjectElement.h"
+#include "project/ProjectSystem.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyValue.h"
+#include "ui/docking/commands/Actions.h"
+#include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/toolkit/actions/OmbrelComboAction.h"
+#include "ui/toolkit/widgets/OmbrelComboBox.h"
+#include "ui/toolkit/styles/OmbrelLinearGradient.h"
+#include "ui/toolkit/widgets/OmbrelStatusBar.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+
+namespace {
+
+OmbrelAction *debugCommand(const char *name)
+{
+    return ::actions ? ::actions->command(QString::fromLatin1(name)) : nullptr;
+}
+
+bool commandEnabled(const char *name)
+{
+    OmbrelAction *a = debugCommand(name);
+    return a && a->isEnabled();
+}
+
+bool settingFlag(EnvironmentPropertyValue *EnvironmentSettings::*member, const char *key, bool fallback)
+{
+    if (environment && environment->*member)
+        return (environment->*member)->toBool();
+    return debugsettings::flag(QString::fromLatin1(key), fallback);
+}
+
+// The editors' debug services with the window's quick watch.
+class WindowEditorDebugServices : public EditorDebugServices
+{
+public:
+    void quickWatch(QWidget *parent, const QString &file, int line, const QString &text) override
+    {
+        QuickWatchDialog dialog(parent, file, unsigned(line));
+        dialog.setExpression(text);
+        dialog.exec();
+    }
+};
+
+WindowEditorDebugServices editorDebugServices;
+
+} // namespace
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+void OmbrelWindow::makeDebugCommands()
+{
+    m_sourceLookup = std::make_unique<DebugSourceLookup>();
+    DebugSourceLookup::Hooks hooks;
+    hooks.solutionFile = [](const Path &recorded) -> Path {
+        if (!projectSystem || !projectSystem->haveSolution())
+            return Path();
+        ProjectElement *root = projectSystem->solutionElement();
+        ProjectElement *element = projectSystem->findAbsoluteFile(root, recorded);
+        if (!element)
+            element = projectSystem->findRelativeFile(root, recorded.osPathQString());
+        if (!element)
+            return Path();
+        element->checkDoFileStuff();
+        return element->path();
+    };
+    hooks.expandMacros = [this](const QString &entry) {
+        if (!buildSystem)
+            return entry;
+        return buildSystem->replaceMacros(activeElement(), entry, buildConfiguration());
+    };
+    hooks.globalSearchPath = [] {
+        if (environment && environment->debuggerSourcePath)
+            return environment->debuggerSourcePath->toStringList(false);
+        return QStringList();
+    };
+    hooks.chooseFile = [this](const Path &recorded) {
+        return Path(selectFile(QString(), recorded.fileName(), QStringLiteral("Locate ") + recorded.filePath(),
+                               QString()));
+    };
+    hooks.askIgnore = [this](const Path &recorded) {
+        const int answer = OmbrelMessageBox::popup(
+            OmbrelMessageBox::Warning, this, Get_OMBREL_BRANDING(), QStringLiteral("Can't find source file"),
+            QStringLiteral("Ignore searches for '%1' in future?").arg(recorded.osPathQString()), 3, 4 | 0x100 | 0x200, 0,
+            m_debugSourcePromptSuppressed.get());
+        if (m_debugSourcePromptSuppressed && m_debugSourcePromptSuppressed->toBool())
+            m_sourceLookup->setPromptSuppressed(true);
+        return answer == 3;
+    };
+    m_sourceLookup->setHooks(std::move(hooks));
+
+    if (!MainWindowHooks::debuggerCallCount)
+        MainWindowHooks::debuggerCallCount = [] {
+            SymbolicDebuggerInterface *d = debugViewsHostInstance()->debugger();
+            return d ? d->numcalls() : 0;
+        };
+    connect(m_callFrameSelector, &OmbrelComboAction::activated, this, &OmbrelWindow::callFrameSelected);
+    OmbrelCodeEdit::setDebugServices(&editorDebugServices);
+    connect(this, &QObject::destroyed, [] { OmbrelCodeEdit::setDebugServices(nullptr); });
+    clearVariables();
+}
+
+QStringList OmbrelWindow::debugSearchPath() const
+{
+    return m_sourceLookup->sessionSearchPath();
+}
+
+void OmbrelWindow::setDebugSearchPath(const QStringList &paths)
+{
+    m_sourceLookup->setSessionSearchPath(paths);
+}
+
+QStringList OmbrelWindow::debugSearchFileMap() const
+{
+    return m_sourceLookup->fileMapList();
+}
+
+void OmbrelWindow::setDebugSearchFileMap(const QStringList &map)
+{
+    m_sourceLookup->setFileMapList(map);
+}
+
+SymbolicDebuggerInterface *OmbrelWindow::sessionDebugger() const
+{
+    return debugViewsHostInstance()->debugger();
+}
+
+ProjectElement *OmbrelWindow::activeElement() const
+{
+    return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+}
+
+ProjectElement *OmbrelWindow::selectedProjectElement() const
+{
+    return MainWindowHooks::selectedElement ? MainWindowHooks::selectedElement() : nullptr;
+}
+
+void OmbrelWindow::setCommandChecked(const char *name, bool on)
+{
+    if (OmbrelAction *a = debugCommand(name)) {
+        const QSignalBlocker block(a);
+        a->setChecked(on);
+    }
+}
+
+void OmbrelWindow::forEachSourceEditor(const std::function<void(OmbrelCodeEdit *)> &apply) const
+{
+    for (OmbrelCodeEdit *edit : sourceEditors())
+        apply(edit);
+}
+
+QList<OmbrelCodeEdit *> OmbrelWindow::sourceEditors() const
+{
+    // The disassembly editors are code editors of another class; OmbrelCodeEdit is the source kind.
+    QList<OmbrelCodeEdit *> list;
+    for (OmbrelCodeEdit *edit : findChildren<OmbrelCodeEdit *>())
+        list.append(edit);
+    return list;
+}
+
+// ---- Start commands ----------------------------------------------------------------------
+
+void OmbrelWindow::debugStartActiveClicked() { startDebugging(activeElement(), buildConfiguration(), 3); }
+void OmbrelWindow::debugStepIntoActiveClicked() { startDebugging(activeElement(), buildConfiguration(), 7); }
+void OmbrelWindow::debugResetActiveClicked() { startDebugging(activeElement(), buildConfiguration(), 1); }
+void OmbrelWindow::debugAttachActiveClicked() { startDebugging(activeElement(), buildConfiguration(), 0); }
+void OmbrelWindow::debugExecuteActiveClicked() { debugExecute(activeElement(), buildConfiguration()); }
+void OmbrelWindow::debugDownloadActiveClicked() { debugExecute(activeElement(), buildConfiguration()); }
+void OmbrelWindow::debugVerifyActiveClicked() { debugVerify(activeElement(), buildConfiguration()); }
+void OmbrelWindow::debugStartSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 3); }
+void OmbrelWindow::debugStepIntoSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 7); }
+void OmbrelWindow::debugResetSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 1); }
+void OmbrelWindow::debugAttachSelectedClicked() { startDebugging(selectedProjectElement(), buildConfiguration(), 0); }
+void OmbrelWindow::debugExecuteSelectedClicked() { debugExecute(selectedProjectElement(), buildConfiguration()); }
+void OmbrelWindow::debugVerifySelectedClicked() { debugVerify(selectedProjectElement(), buildConfiguration()); }
+void OmbrelWindow::debugRunToMainClicked() { startDebugging(activeElement(), buildConfiguration(), 11); }
+
+// ---- Run control -------------------------------------------------------------------------
+
+void OmbrelWindow::debugGoClicked()
+{
+    if (commandEnabled("Debug.StartActive")) {
+        startDebugging(activeElement(), buildConfiguration(), 3);
+    } else if (commandEnabled("Debug.Continue") && state() == Stopped) {
+        setState(Running);
+        debugGo();
+    }
+}
+
+void OmbrelWindow::debugContinueClicked()
+{
+    if (state() != Stopped)
+        return;
+    setState(Running);
+    debugGo();
+}
+
+void OmbrelWindow::debugBreakClicked()
+{
+    if (state() == Running)
+        debugBreak();
+    setAutoStep(false);
+    setCommandChecked("Debug.AutoStep", false);
+}
+
+void OmbrelWindow::debugStepIntoClicked()
+{
+    if (state() == Idle) {
+        startDebugging(activeElement(), buildConfiguration(), 7);
+        return;
+    }
+    const bool byInstruction = assemblyDebugging();
+    setState(Running);
+    debugStep(true, byInstruction);
+}
+
+void OmbrelWindow::debugStepOverClicked()
+{
+    if (state() == Idle) {
+        startDebugging(activeElement(), buildConfiguration(), 11);
+        return;
+    }
+    const bool byInstruction = assemblyDebugging();
+    setState(Running);
+    debugStep(false, byInstruction);
+}
+
+void OmbrelWindow::debugStepOutClicked()
+{
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    Frame *caller = d && d->numcalls() > 1 ? d->getFrame(1) : nullptr;
+    setState(Running);
+    try {
+        debugStepOut(caller);
+    } catch (const QString &message) {
+        displayError(message);
+        setState(Stopped);
+    }
+}
+
+namespace {
+// The editor of run to cursor and set next statement: the current code editor, else a
+// disassembly editor with the focus.
+CodeEdit *caretEditor(const OmbrelWindow *window)
+{
+    if (CodeEdit *edit = window->currentCodeEditor(0))
+        return edit;
+    return qobject_cast<DisassemblyCodeEdit *>(QApplication::focusWidget());
+}
+} // namespace
+
+void OmbrelWindow::debugRunToClicked()
+{
+    CodeEdit *edit = caretEditor(this);
+    bool set = false;
+    if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
+        set = source->setTemporaryBreakpointAtCaret();
+    else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
+        set = disassembly->setTemporaryBreakpointAtCaret();
+    if (!set)
+        return;
+    setState(Running);
+    debugGo();
+}
+
+void OmbrelWindow::debugSetNextStatementClicked()
+{
+    CodeEdit *edit = caretEditor(this);
+    bool set = false;
+    if (auto *source = qobject_cast<OmbrelCodeEdit *>(edit))
+        set = source->setExecutionToCaret();
+    else if (auto *disassembly = qobject_cast<DisassemblyCodeEdit *>(edit))
+        set = disassembly->setExecutionToCaret();
+    if (set)
+        setCall(0);
+}
+
+void OmbrelWindow::debugAutoStepToggled(bool on)
+{
+    if (!on)
+        return; // the loop below ends at its next check
+    setAutoStep(true);
+    const auto commandOn = [] {
+        OmbrelAction *a = debugCommand("Debug.AutoStep");
+        return !a || a->isChecked();
+    };
+    try {
+        while (autoStep() && commandOn() && (state() == Running || state() == Stopped)) {
+            setState(Running);
+            debugStep(true, assemblyDebugging());
+            while (state() == Running && autoStep())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    } catch (const QString &message) {
+        showError(message);
+        setState(Stopped);
+    } catch (...) {
+        setAutoStep(false);
+        throw;
+    }
+    setAutoStep(false);
+    setState(state());
+    updateDebugActions();
+    updateGUI(nullptr);
+}
+
+void OmbrelWindow::debugSwitchDebugModeClicked()
+{
+    DisassemblyWindow *window = disassemblyWindow();
+    if (window && window->isVisible() && window->codeEdit() && window->codeEdit()->hasFocus()) {
+        CodeEdit *editor = currentCodeEditor(1);
+        if (settingFlag(&EnvironmentSettings::debuggerCloseDisassemblyOnModeSwitch,
+                        "Environment/Debugger/Close Disassembly On Mode Switch", false))
+            window->hide();
+        if (editor)
+            focusWindow(editor);
+        SymbolicDebuggerInterface *d = sessionDebugger();
+        if (d && selectedCall() >= 0 && selectedCall() < d->numcalls())
+            locateEditor(d->getFrame(selectedCall()));
+    } else if (window) {
+        window->show();
+        focusWindow(window);
+        if (window->codeEdit())
+            window->codeEdit()->setFocus();
+    }
+}
+
+void OmbrelWindow::debugFrameUpClicked()
+{
+    setCall(selectedCall() + 1);
+}
+
+void OmbrelWindow::debugFrameDownClicked()
+{
+    setCall(selectedCall() - 1);
+}
+
+void OmbrelWindow::callFrameSelected(int item)
+{
+    setCall(debugtips::frameOfItem(m_callFrameSelector->count(), item));
+}
+
+void OmbrelWindow::debugShowNextClicked()
+{
+    if (SymbolicDebuggerInterface *d = sessionDebugger())
+        d->locate();
+    updateDebugState();
+}
+
+void OmbrelWindow::locateToAddress()
+{
+    DebugLocateDialog dialog(sessionDebugger(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        updateDebugState();
+}
+
+void OmbrelWindow::debugLoadSymbols()
+{
+    QString directory;
+    if (ProjectElement *element = activeElement()) {
+        element->checkDoFileStuff();
+        directory = QFileInfo(element->path().osPathQString()).absolutePath();
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Symbols"), directory,
+                                                      getDebugSymbolsFileExtensionFilter());
+    if (file.isEmpty())
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Load Symbols"),
+                                               QStringLiteral("Enter Load Address"), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    if (!d)
+        return;
+    ExpressionContext context;
+    context.frame = selectedFrame();
+    ExpressionType value;
+    try {
+        if (!d->evaluateExpression(context, text, value)) {
+            showError(QStringLiteral("'%1' is not a load address").arg(text));
+            return;
+        }
+        d->loadSymbols(Path(file), unsigned(value.getUInteger()));
+    } catch (const ParserException &e) {
+        showError(e.getCause());
+    }
+}
+
+void OmbrelWindow::debugUnLoadSymbols()
+{
+    QString directory;
+    if (ProjectElement *element = activeElement()) {
+        element->checkDoFileStuff();
+        directory = QFileInfo(element->path().osPathQString()).absolutePath();
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Symbols"), directory,
+                                                      getDebugSymbolsFileExtensionFilter());
+    if (!file.isEmpty())
+        if (SymbolicDebuggerInterface *d = sessionDebugger())
+            d->unloadSymbols(Path(file));
+}
+
+void OmbrelWindow::newSourceCodeBreakpoint()
+{
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->newSourceCodeBreakpoint();
+}
+
+void OmbrelWindow::newFunctionBreakpoint()
+{
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->newFunctionBreakpoint();
+}
+
+void OmbrelWindow::newDataBreakpoint()
+{
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->newDataBreakpoint();
+}
+
+void OmbrelWindow::sourceBreakpointStateChanged(const Path &, int)
+{
+    forEachSourceEditor([](OmbrelCodeEdit *edit) { edit->invalidateDebugBreakpointCache(); });
+}
+
+// ---- Frames ------------------------------------------------------------------------------
+
+Frame *OmbrelWindow::selectedFrame() const
+{
+    return state() == Running || state() == Stopped ? m_selectedFrame : nullptr;
+}
+
+bool OmbrelWindow::assemblyDebugging() const
+{
+    return qobject_cast<DisassemblyCodeEdit *>(QApplication::focusWidget()) != nullptr;
+}
+
+void OmbrelWindow::selectorStatus(const QString &text)
+{
+    m_callFrameSelector->setStatus(text, OmbrelLinearGradient(0xF21));
+}
+
+void OmbrelWindow::setCall(int index)
+{
+    setSelectedCall(index);
+    m_selectedFrame = nullptr;
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    const int n = d ? d->numcalls() : 0;
+
+    // The debug views read the selected frame through their host.
+    DebugViewsHost *host = debugViewsHostInstance();
+    host->setState(state() == Unset ? Idle : int(state()));
+
+    if (state() == Stopped && index != -1 && n != 0 && index < n) {
+        host->setCall(index);
+        if (CallsWindow *calls = findChild<CallsWindow *>())
+            calls->setCall(index);
+        m_callFrameSelector->setCurrentItem(debugtips::itemOfFrame(n, index));
+        m_selectedFrame = d->getFrame(index);
+        if (OmbrelAction *up = debugCommand("Debug.FrameUp"))
+            up->setEnabled(index + 1 < n);
+        if (OmbrelAction *down = debugCommand("Debug.FrameDown"))
+            down->setEnabled(index > 0);
+        locateEditor(m_selectedFrame);
+    } else {
+        host->setCall(-1);
+        if (CallsWindow *calls = findChild<CallsWindow *>())
+            calls->clear();
+        if (threadsWindow)
+            threadsWindow->invalidate();
+        selectorStatus(state() == Stopped   ? QStringLiteral("No calls")
+                       : state() == Running ? QStringLiteral("Running...")
+                                            : QStringLiteral("Not debugging"));
+        m_callFrameSelector->clear();
+    }
+    if (m_selectedFrame)
+        emit invalidateDisplayWindows();
+}
+
+void OmbrelWindow::updateDebugState()
+{
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->update();
+    if (CallsWindow *calls = findChild<CallsWindow *>())
+        calls->invalidate();
+    if (QObject *autos = peers().autosWindow)
+        QMetaObject::invokeMethod(autos, "sameAutos");
+    m_callFrameSelector->clear();
+
+    if (SymbolicDebuggerInterface *d = sessionDebugger()) {
+        const QByteArray floatFormat = debugsettings::floatFormat();
+        const bool types = settingFlag(&EnvironmentSettings::callStackShowParameterTypes,
+                                       "Environment/Call Stack/Show Parameter Types", false);
+        const bool names = settingFlag(&EnvironmentSettings::callStackShowParameterNames,
+                                       "Environment/Call Stack/Show Parameter Names", true);
+        const bool values = settingFlag(&EnvironmentSettings::callStackShowParameterValues,
+                                        "Environment/Call Stack/Show Parameter Values", true);
+        for (int i = d->numcalls() - 1; i >= 0; --i) {
+            Frame *frame = d->getFrame(i);
+            QString executable, function;
+            Path file;
+            int line = 0;
+            unsigned pc = 0;
+            d->locate(frame, executable, file, function, line, pc);
+            QString text;
+            if (function.isEmpty()) {
+                text = debugtips::unknownFunction(d->formatPC(pc));
+            } else {
+                TextVariableView view(unsigned(debugsettings::defaultDisplayMode()), 0, types, names, values,
+                                      debugsettings::charPointersAsStrings(), floatFormat.constData(), true, false,
+                                      false);
+                try {
+                    d->getParameters(frame, &view);
+                } catch (...) {
+                    // A frame whose parameters cannot be read is listed with none.
+                }
+                text = function + QLatin1Char('(') + view.text + QLatin1Char(')');
+            }
+            m_callFrameSelector->insertItem(text);
+        }
+    }
+    setCall(0);
+    if (threadsWindow)
+        threadsWindow->invalidate();
+}
+
+void OmbrelWindow::debugStart(ProjectElement *element, const QString &configuration)
+{
+    emit startingDebugger(element, configuration);
+    setState(Running);
+    forEachSourceEditor([](OmbrelCodeEdit *edit) { edit->invalidateDebugBreakpointCache(); });
+}
+
+void OmbrelWindow::onBreakpoint()
+{
+    if (state() != Running && state() != Stopped)
+        setPerspective(QStringLiteral("Debug"));
+    setState(Stopped);
+}
+
+void OmbrelWindow::debugStop()
+{
+    emit stoppingDebugger();
+    setState(Idle);
+    setPerspective(QStringLiteral("Standard"));
+    setAutoStep(false);
+    setCommandChecked("Debug.AutoStep", false);
+    forEachSourceEditor([](OmbrelCodeEdit *edit) {
+        if (edit->getType() == OmbrelCodeEdit::Text)
+            edit->invalidateDebugBreakpointCache();
+    });
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        w->store().clearBreakpoints(settingFlag(&EnvironmentSettings::debuggerClearDisassemblyBreakpoint,
+                                                "Environment/Debugger/Clear Disassembly Breakpoint", true));
+    if (SymbolicDebuggerInterface *d = sessionDebugger()) {
+        d->unloadSymbols(Path());
+        d->clear();
+    }
+    m_sourceLookup->resetSession();
+    if (m_debugSourcePromptSuppressed)
+        m_debugSourcePromptSuppressed->setValue(false);
+    if (editGroup())
+        focusWindow(editGroup()->topWidget());
+    if (DisassemblyWindow *window = disassemblyWindow())
+        window->clear();
+}
+
+void OmbrelWindow::clearVariables()
+{
+    m_callFrameSelector->clear();
+    selectorStatus(QStringLiteral("Not running"));
+}
+
+// ---- Tips --------------------------------------------------------------------------------
+
+void OmbrelWindow::connectDebugTips(CodeEdit *editor)
+{
+    if (!editor)
+        return;
+    connect(editor, &CodeEdit::dataTipRequested, this, &OmbrelWindow::dataTipRequested, Qt::UniqueConnection);
+    connect(editor, &CodeEdit::marginTipRequested, this, &OmbrelWindow::marginTipRequested, Qt::UniqueConnection);
+}
+
+void OmbrelWindow::dataTipRequested(CodeEdit *editor, int line, const QString &text)
+{
+    if (!editor)
+        return;
+    if (state() == Idle || state() == Building) {
+        if (!sourceBrowserWindow || !sourceBrowserWindow->database())
+            return;
+        try {
+            const auto methods = sourceBrowserWindow->database()->findMethods(text);
+            if (methods.size() == 1)
+                editor->appendClientTooltip(methods.first()->asString(0).toHtmlEscaped());
+        } catch (...) {
+            // The database may be rebuilt meanwhile: no tip then.
+        }
+        return;
+    }
+    Frame *frame = selectedFrame();
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    if ((state() != Running && state() != Stopped) || !frame || !d)
+        return;
+    const QByteArray floatFormat = debugsettings::floatFormat();
+    TextVariableView view(unsigned(debugsettings::defaultDisplayMode()),
+                          unsigned(debugsettings::maximumArrayElements() + 1), false, false, true,
+                          debugsettings::charPointersAsStrings(), floatFormat.constData(), true, false, false);
+    ExpressionContext context;
+    context.frame = frame;
+    context.file = Path(editor->filePath().osPathQString());
+    context.line = line + 1;
+    try {
+        if (d->evaluateExpression(context, text, text, &view))
+            editor->appendClientTooltip(debugtips::dataTip(text, view.text));
+    } catch (...) {
+        // A word that is not an expression in this scope has no tip.
+    }
+}
+
+void OmbrelWindow::marginTipRequested(CodeEdit *editor, int line)
+{
+    auto *edit = qobject_cast<OmbrelCodeEdit *>(editor);
+    if (!edit)
+        return;
+    QString text;
+    bool found = false;
+    if (auto *w = qobject_cast<BreakpointWindow *>(peers().breakpointWindow.data()))
+        found = w->store().getInfo(edit->filePath(), line + 1, text);
+    if (!found)
+        if (auto *log = qobject_cast<BuildLog *>(peers().buildLog.data()))
+            found = log->getInfo(edit->filePath().osPathQString(), line + 1, text);
+    if (found)
+        edit->appendClientTooltip(text);
+}
+
+// ---- The debugger's questions ------------------------------------------------------------
+
+bool OmbrelWindow::debuggerDisassemblyShowLabels()
+{
+    return settingFlag(&EnvironmentSettings::debuggerDisassemblyShowLabels, "Environment/Debugger/Disassembly Show Labels",
+                       true);
+}
+
+bool OmbrelWindow::debuggerDisassemblyShowSource()
+{
+    return settingFlag(&EnvironmentSettings::debuggerDisassemblyShowSource, "Environment/Debugger/Disassembly Show Source",
+                       true);
+}
+
+bool OmbrelWindow::debuggerUseHardwareStep()
+{
+    return settingFlag(&EnvironmentSettings::debuggerStepUsingHardwareStep,
+                       "Environment/Debugger/Step Using Hardware Step", false);
+}
+
+Path OmbrelWindow::getDebugSourcePath(const Path &file)
+{
+    return m_sourceLookup->sourcePath(file);
+}
+
+QString OmbrelWindow::getDebugSourceText(const Path &file, int line)
+{
+    return m_sourceLookup->sourceText(file, line);
+}
+
+// ---- Source editors ----------------------------------------------------------------------
+
+DisassemblyWindow *OmbrelWindow::disassemblyWindow() const
+{
+    return findChild<DisassemblyWindow *>();
+}
+
+DisassemblyCodeEdit *OmbrelWindow::getDisassemblyCodeEdit(unsigned address, bool executionPoint)
+{
+    DisassemblyWindow *window = disassemblyWindow();
+    if (!window || !window->codeEdit())
+        return nullptr;
+    window->codeEdit()->setLocation(address, executionPoint);
+    return window->codeEdit();
+}
+
+void OmbrelWindow::clearExecutionLine()
+{
+    forEachSourceEditor([](OmbrelCodeEdit *edit) { edit->setExecutionLine(-1); });
+    if (DisassemblyWindow *window = disassemblyWindow())
+        if (window->codeEdit())
+            window->codeEdit()->setExecutionLine(-1);
+}
+
+void OmbrelWindow::locateEditor(Frame *frame)
+{
+    clearExecutionLine();
+    const bool disassemblyFocused = assemblyDebugging();
+    SymbolicDebuggerInterface *d = sessionDebugger();
+    if (!d || !frame)
+        return;
+    QString executable, function;
+    Path file;
+    int line = 0;
+    unsigned pc = 0;
+    d->locate(frame, executable, file, function, line, pc);
+    DisassemblyCodeEdit *disassembly = getDisassemblyCodeEdit(pc, true);
+    if (!file.isEmpty()) {
+        OmbrelCodeEdit *source = getDebugSourceEdit(executable, file, line, true);
+        if (disassemblyFocused && disassembly)
+            focusWindow(disassembly);
+        else if (source)
+            focusWindow(source);
+    } else if (disassembly) {
+        focusWindow(disassembly);
+    }
+}
+
+OmbrelCodeEdit *OmbrelWindow::findOpenDebugFilename(const Path &recorded)
+{
+    for (OmbrelCodeEdit *edit : sourceEditors())
+        if (edit->debugFilename() == recorded)
+            return edit;
+    return nullptr;
+}
+
+OmbrelCodeEdit *OmbrelWindow::getDebugSourceEdit(const QString &, const Path &recorded, int line, bool executionLine)
+{
+    OmbrelCodeEdit *edit = findOpenDebugFilename(recorded);
+    if (edit && edit->getType() != OmbrelCodeEdit::Text)
+        edit = nullptr;
+    if (!edit) {
+        const Path local = getDebugSourcePath(recorded);
+        if (local.isEmpty())
+            return nullptr;
+        edit = qobject_cast<OmbrelCodeEdit *>(findOpenFile(local, CodeEdit::TextKind));
+        if (!edit)
+            edit = openDebugSourceFile(local);
+        if (!edit)
+            return nullptr;
+        edit->setDebugFilename(recorded);
+    }
+    if (executionLine)
+        edit->setExecutionLine(line);
+    else
+        edit->gotoLine(line, -1);
+    return edit;
+}
+
+OmbrelCodeEdit *OmbrelWindow::openDebugSourceFile(const Path &file)
+{
+    if (!QFileInfo::exists(file.osPathQString()))
+        return nullptr;
+    for (OmbrelCodeEdit *other : sourceEditors())
+        if (other->debugFilename() == file)
+            other->setDebugFilename(other->filePath());
+    auto *edit = new OmbrelCodeEdit(this, nullptr, Qt::WindowFlags(), OmbrelCodeEdit::Text);
+    edit->setAttribute(Qt::WA_DeleteOnClose);
+    if (!edit->load(file)) {
+        delete edit;
+        return nullptr;
+    }
+    const FileType *type = fileTypes().getFileType(file);
+    const QPixmap *icon = type ? type->pixmap() : getGenericTextDocumentPixmap();
+    if (icon)
+        edit->setWindowIcon(QIcon(*icon));
+    connectDebugTips(edit);
+    edit->updateAfterBuild();
+    addWindow(edit);
+    focusWindow(edit);
+    return edit;
+}
+
+void OmbrelWindow::locateDisassembly(unsigned address)
+{
+    if (state() == Running || state() == Stopped) {
+        if (DisassemblyCodeEdit *edit = getDisassemblyCodeEdit(address, false))
+            focusWindow(edit);
+        return;
+    }
+    // Not debugging: the disassembly of the active project's executable.
+    for (QWidget *w : documentWindows())
+        if (auto *listing = qobject_cast<DisassemblyCodeEdit2 *>(w)) {
+            listing->locate(address);
+            focusWindow(listing);
+            return;
+        }
+}
+
+void OmbrelWindow::locateDisassembly(const QString &address)
+{
+    bool ok = false;
+    const unsigned value = address.trimmed().toUInt(&ok, 0);
+    if (ok)
+        locateDisassembly(value);
+}
+
+void OmbrelWindow::debugEditSearchPaths()
+{
+    const QStringList global = environment && environment->debuggerSourcePath
+                                   ? environment->debuggerSourcePath->toStringList(false)
+                                   : QStringList();
+    DebugSearchPathDialog dialog(global, m_sourceLookup->sessionSearchPath(), m_sourceLookup->fileMap(),
+                                 m_sourceLookup->useMatchingRoots(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (environment && environment->debuggerSourcePath)
+        environment->debuggerSourcePath->setValue(dialog.globalPath());
+    m_sourceLookup->setSessionSearchPath(dialog.sessionPath());
+    m_sourceLookup->setFileMap(dialog.sessionMap());
+    m_sourceLookup->setUseMatchingRoots(dialog.useLikely());
+}
