@@ -1088,6 +1088,8 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+
+public:
     // ---- Cycle counter and interrupt sources ---------------------------------------------
     // The counter's text in the timer indicator, by the target's capabilities.
     void updateCycleCounter();
