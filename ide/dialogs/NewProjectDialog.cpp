@@ -37,6 +37,20 @@ QIcon arrowIcon()
     return icon;
 }
 
+NewProjectDialog::MessageSink &messageSink()
+{
+    static NewProjectDialog::MessageSink sink;
+    return sink;
+}
+
+void critical(QWidget *parent, const QString &text)
+{
+    if (messageSink())
+        messageSink()(parent, text);
+    else
+        QMessageBox::critical(parent, caption, text);
+}
+
 QString expandSystemMacros(const QString &text)
 {
     if (!macroSystem)
@@ -96,6 +110,11 @@ void NewProjectItem::paintCell(QPainter *p, const QPalette &palette, int, int wi
         p->setPen(palette.color(QPalette::Button));
         p->drawLine(0, 0, width - 1, 0);
     }
+}
+
+void NewProjectDialog::setMessageSink(MessageSink sink)
+{
+    messageSink() = std::move(sink);
 }
 
 // ---- the wizard ---------------------------------------------------------------------------
@@ -195,16 +214,11 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, Op
         grid->addWidget(locationLabel, 1, 0);
         grid->addWidget(m_location, 1, 1);
         box->addLayout(grid);
-        connect(m_name, &QLineEdit::textChanged, this, [this] {
-            if (!m_settingText)
-                m_nameEdited = true;
-            projectCurrentChanged();
-        });
-        connect(m_location->lineEdit(), &QLineEdit::textChanged, this, [this] {
-            if (!m_settingText)
-                m_locationEdited = true;
-            projectCurrentChanged();
-        });
+        // Only what the user types is kept when another template is picked.
+        connect(m_name, &QLineEdit::textEdited, this, [this] { m_nameEdited = true; });
+        connect(m_location->lineEdit(), &QLineEdit::textEdited, this, [this] { m_locationEdited = true; });
+        connect(m_name, &QLineEdit::textChanged, this, &NewProjectDialog::projectCurrentChanged);
+        connect(m_location->lineEdit(), &QLineEdit::textChanged, this, &NewProjectDialog::projectCurrentChanged);
         connect(m_categories, &QTreeWidget::currentItemChanged, this, &NewProjectDialog::refresh);
         connect(m_list, &QTreeWidget::currentItemChanged, this, &NewProjectDialog::projectCurrentChanged);
         connect(m_list->header(), &QHeaderView::sectionClicked, this, &NewProjectDialog::projectHeaderClicked);
@@ -410,8 +424,7 @@ QString NewProjectDialog::location() const
 void NewProjectDialog::projectCurrentChanged()
 {
     const bool blocked = m_name->blockSignals(true);
-    m_settingText = true;
-    if (!m_locationEdited) {
+    if (!m_locationEdited && !m_location->lineEdit()->isModified()) {
         QString dir;
         if (m_solution && projectSystem) {
             dir = QFileInfo(projectSystem->solutionFilePath().osPathQString()).absolutePath();
@@ -425,7 +438,7 @@ void NewProjectDialog::projectCurrentChanged()
         }
     }
     NewProjectTemplate *t = currentTemplate();
-    if (t && !m_nameEdited) {
+    if (t && !m_nameEdited && !m_name->isModified()) {
         QString base = t->projectType();
         base.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('+'), QLatin1Char('p'));
         QString name;
@@ -437,7 +450,6 @@ void NewProjectDialog::projectCurrentChanged()
         }
         m_name->setText(name);
     }
-    m_settingText = false;
     m_name->blockSignals(blocked);
     setAppropriate(m_placeholder, t && t->hasWizardPages());
     for (QWidget *page : std::as_const(m_templatePages))
@@ -510,7 +522,7 @@ bool NewProjectDialog::startProjectCreation()
     NewProjectTemplate *t = currentTemplate();
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        QMessageBox::critical(this, caption, QStringLiteral("Please enter a name for the project"));
+        critical(this, QStringLiteral("Please enter a name for the project"));
         return false;
     }
     if (!t || !projectSystem)
@@ -535,8 +547,7 @@ bool NewProjectDialog::startProjectCreation()
             return false;
     }
     if (projectSystem->findProject(m_solution, name)) {
-        QMessageBox::critical(this, caption,
-                              QStringLiteral("PLease select another project name as '%1' already exists in the solution")
+        critical(this, QStringLiteral("PLease select another project name as '%1' already exists in the solution")
                                   .arg(name));
         return false;
     }
@@ -569,7 +580,8 @@ void NewProjectDialog::accept()
     if (currentPage() == m_templatePage && !startProjectCreation())
         return;
     NewProjectTemplate *t = currentTemplate();
-    if (t && projectSystem && m_project) {
+    // Only the creation this wizard has open is finished, and only once.
+    if (t && projectSystem && m_project && m_transactionOpen) {
         t->finishProject(m_solution, m_project);
         projectSystem->commitTransaction();
         m_transactionOpen = false;

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 class FileSelectorComboBox;
 class NewProjectTemplate;
 class OmbrelLineEdit;
@@ -49,6 +51,11 @@ public:
     // ChooseSolution when a solution is open. The entry point of the New Project command.
     // Returns the dialog's result.
     static int run(QWidget *parent, bool addToSolution = false);
+
+    // Where the wizard's critical messages go (the empty and the taken name); the default
+    // shows a message box captioned "DravoOmbrel". Null restores the default.
+    using MessageSink = std::function<void(QWidget *, const QString &)>;
+    static void setMessageSink(MessageSink sink);
 
     void addTemplate(NewProjectTemplate *t);
     // Loads the program's templates file and adds its templates.
@@ -102,7 +109,6 @@ private:
     bool m_newSolution = false;
     bool m_nameEdited = false;
     bool m_locationEdited = false;
-    bool m_settingText = false;
     Operation m_operation;
     QList<NewProjectTemplate *> m_templates;
     QMap<QString, QList<NewProjectTemplate *>> m_categoryMap;
