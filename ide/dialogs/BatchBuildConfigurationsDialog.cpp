@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int checkType = QTreeWidgetItem::UserType + 0x260;
+// Below OmbrelListViewItem::Type: the list view takes rows of higher types for its own.
+constexpr int checkType = QTreeWidgetItem::UserType + 0x60;
 constexpr int maxDepth = 64;
 
 OmbrelListView *makeList(QWidget *parent)

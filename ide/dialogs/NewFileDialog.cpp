@@ -14,6 +14,7 @@
 #include "ui/toolkit/widgets/OmbrelLineEdit.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -92,13 +93,15 @@ OmbrelIconView::OmbrelIconView(QWidget *parent) : QListWidget(parent)
     setLineWidth(1);
 }
 
-void OmbrelIconView::paintEvent(QPaintEvent *event)
+// The view's own paint events (not the viewport's) paint only its frame.
+bool OmbrelIconView::event(QEvent *event)
 {
-    QListWidget::paintEvent(event);
-    // The frame is drawn on the view itself, over the style's.
+    if (event->type() != QEvent::Paint)
+        return QListWidget::event(event);
     QPainter p(this);
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(0, 0, width() - 1, height() - 1);
+    return true;
 }
 
 // ---- the dialog ----------------------------------------------------------------------------

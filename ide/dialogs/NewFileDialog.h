@@ -64,7 +64,7 @@ public:
     explicit OmbrelIconView(QWidget *parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 };
 
 class NewFileDialog : public OmbrelDialog
