@@ -128,8 +128,9 @@ ProjectElement *NewDomProjectTemplate::createProject(ProjectElement *solution, c
 }
 
 // What the pages offer: the properties to choose (no value, or "choose"), every file with
-// the name it will have, and the configurations. Folders and values are made at finish, by
-// the template set, so that unchecked files and configurations leave nothing behind.
+// the name it will have, and the configurations; valued properties are set now. Folders and
+// files are made at finish, by the template set, so that unchecked files and configurations
+// leave nothing behind.
 void NewDomProjectTemplate::collect(ProjectElement *parent, const XMLElement *e, int depth)
 {
     if (depth > maxDepth)
@@ -146,7 +147,16 @@ void NewDomProjectTemplate::collect(ProjectElement *parent, const XMLElement *e,
             const QString name = attributeText(e, "name");
             if (name.isEmpty())
                 continue;
-            if ((attributeText(e, "value").isEmpty() || e->hasAttribute("choose")) && !m_properties.contains(name))
+            QString value = attributeText(e, "value");
+            // A value is set at once, so that the settings page shows it.
+            if (!value.isEmpty() && projectSystem && depth == 0) {
+                if (attributeText(e, "expand").compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+                    value = ProjectTemplateSet::expandInCommon(parent, value);
+                QString configuration = attributeText(e, "configuration");
+                projectSystem->setProperty(parent, name, configuration.isEmpty() ? common : configuration, value,
+                                           false);
+            }
+            if ((value.isEmpty() || e->hasAttribute("choose")) && !m_properties.contains(name))
                 m_properties.append(name);
         } else if (isTag(e, "configuration")) {
             m_configurations.append({nullptr, e});
@@ -188,6 +198,7 @@ void NewDomProjectTemplate::addWizardPages(OmbrelWizard *wizard)
             row->setCheckState(0, Qt::Checked);
             m_fileRows.append(row);
         }
+        m_filesList->resizeColumnToContents(0);
         wizard->addPage(page, QStringLiteral("Select files to add to project"));
         wizard->setFinishEnabled(page, true);
     }

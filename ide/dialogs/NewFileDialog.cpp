@@ -174,6 +174,7 @@ NewFileDialog::NewFileDialog(QWidget *parent, ProjectItem *item)
     fields->addWidget(m_name, 0, 1, 1, 2);
     fields->addWidget(locationLabel, 1, 0);
     fields->addWidget(m_location, 1, 1, 1, 2);
+    fields->setColumnStretch(1, 1);
     box->addLayout(fields);
     box->addSpacing(6);
 

@@ -179,6 +179,7 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, Op
         m_categories->header()->setStretchLastSection(true);
         m_categories->setAllColumnsShowFocus(true);
         m_categories->setSorting(0, true);
+        m_categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         leftBox->addWidget(m_categories);
         auto *right = new QWidget(splitter);
         auto *rightBox = new QVBoxLayout(right);
@@ -194,7 +195,7 @@ NewProjectDialog::NewProjectDialog(QWidget *parent, ProjectElement *solution, Op
         m_list->setAllColumnsShowFocus(true);
         m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         rightBox->addWidget(m_list);
-        splitter->setSizes({100, 300});
+        splitter->setSizes({160, 440});
         box->addWidget(splitter, 100);
         box->addSpacing(8);
         auto *grid = new QGridLayout;

@@ -241,6 +241,11 @@ void ProjectOpenDialog::init()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->header()->setStretchLastSection(true);
     m_list->setUniformRowHeights(true);
+    // Room for the size and the date without measuring every row.
+    const QFontMetrics fm(m_list->font());
+    m_list->header()->resizeSection(0, fm.horizontalAdvance(QStringLiteral("a_file_name.c")) + 40);
+    m_list->header()->resizeSection(1, fm.horizontalAdvance(QStringLiteral(" 999 kB ")) + 16);
+    m_list->header()->resizeSection(2, fm.horizontalAdvance(QStringLiteral("  00/00/00 00:00 ")) + 16);
     listBox->addWidget(m_list, 100);
     listBox->addSpacing(6);
     m_search = new SearchBox(listFrame, "OpenFromSolutionLineEdit:flat", SearchBox::ClearButton);

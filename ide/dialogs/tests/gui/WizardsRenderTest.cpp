@@ -12,6 +12,7 @@
 #include "ide/dialogs/tests/WizardFixture.h"
 
 #include "ide/explorer/gui/ProjectItem.h"
+#include "ide/navigation/VirtualStore.h"
 #include "ide/explorer/gui/PropertyListView.h"
 #include "project/ProjectSystem.h"
 #include "tests/common/TestUtil.h"
@@ -189,10 +190,20 @@ TEST_F(WizardsRender, ProjectOpenAndBatchBuild)
         save(d, QStringLiteral("batch-build"));
         d.reject();
     }
-    services.configuration = QStringLiteral("Debug");
-    ConfigurationSelector selector(nullptr, "configuration-selector", Qt::Widget);
-    selector.resize(240, 160);
-    save(selector, QStringLiteral("configuration-selector"));
+    struct Places : PlaceServices
+    {
+        ProjectElement *project = nullptr;
+        ProjectElement *activeProjectElement() const override { return project; }
+    } places;
+    places.project = projects->findProject(projects->solutionElement(), QStringLiteral("blinky"));
+    setPlaceServices(&places);
+    services.configuration = QStringLiteral("THUMB Release");
+    {
+        ConfigurationSelector selector(nullptr, "configuration-selector", Qt::Widget);
+        selector.resize(240, 160);
+        save(selector, QStringLiteral("configuration-selector"));
+    }
+    setPlaceServices(nullptr);
 }
 
 } // namespace
