@@ -14,6 +14,9 @@
 #include "ui/toolkit/widgets/Separators.h"
 
 #include <QApplication>
+#include <QCollator>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -237,7 +240,10 @@ void ProjectOpenDialog::init()
     m_list->setBranchStyle(0x800);
     m_list->setAllColumnsShowFocus(true);
     m_list->setRootIsDecorated(false);
-    m_list->setSorting(0, true);
+    // The rows arrive sorted; a click on a header sorts them by that column.
+    m_list->setSortingEnabled(false);
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->header()->setStretchLastSection(true);
     m_list->setUniformRowHeights(true);
@@ -352,6 +358,22 @@ void ProjectOpenDialog::reloadEntries()
         e.modified = QLatin1Char(' ') + QTx::shortDateTime(e.info.lastModified());
         m_entries.push_back(std::move(e));
     }
+    // In the list's own order (column 0 ascending, compared as the list compares texts), so
+    // that a keystroke appends rows without sorting them again.
+    QCollator collator;
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    keys.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        keys.emplace_back(collator.sortKey(e.displayName.isEmpty() ? e.info.fileName() : e.displayName), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    std::vector<Entry> sorted;
+    sorted.reserve(m_entries.size());
+    for (const auto &k : keys)
+        sorted.push_back(std::move(m_entries[k.second]));
+    m_entries = std::move(sorted);
     m_entriesValid = true;
 }
 
@@ -371,16 +393,27 @@ void ProjectOpenDialog::refreshVisuals()
         reloadEntries();
 
     m_list->beginUpdate();
-    m_list->setSortingEnabled(false);
     m_list->clear();
     QList<QTreeWidgetItem *> rows;
+    int more = 0;
     for (const Entry &e : m_entries) {
         if (!passes(e.lowerName, m_namePart, m_extensionPart))
             continue;
+        if (rows.size() >= maxRows) {
+            ++more;
+            continue;
+        }
         rows.append(new ProjectOpenItem(e.info, e.displayName, e.size, e.modified, entryPixmap(e.icon)));
     }
+    if (more) {
+        auto *note = new OmbrelListViewItem(static_cast<QTreeWidget *>(nullptr),
+                                            {QStringLiteral("(%1 more: type to narrow the list)").arg(more)});
+        note->setDisabled(true);
+        rows.append(note);
+    }
     m_list->addTopLevelItems(rows);
-    m_list->setSorting(0, true);
+    if (m_sortColumn != 0 || m_sortOrder != Qt::AscendingOrder)
+        m_list->sortItems(m_sortColumn, m_sortOrder);
     m_list->endUpdate();
 
     QTreeWidgetItem *chosen = nullptr;
@@ -396,6 +429,15 @@ void ProjectOpenDialog::refreshVisuals()
     }
     updateHistoryButtons();
     selectionChanged();
+}
+
+void ProjectOpenDialog::headerClicked(int section)
+{
+    m_sortOrder = section == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                : Qt::AscendingOrder;
+    m_sortColumn = section;
+    m_list->header()->setSortIndicator(section, m_sortOrder);
+    m_list->sortItems(section, m_sortOrder);
 }
 
 void ProjectOpenDialog::selectionChanged()

@@ -37,6 +37,10 @@ class ProjectOpenDialog : public OmbrelDialog
     Q_OBJECT
 
 public:
+    // The rows listed at most; a place with more matches ends the list with a disabled note of
+    // how many more there are.
+    static constexpr int maxRows = 5000;
+
     ProjectOpenDialog(QWidget *parent, Where::Place place);
     ProjectOpenDialog(QWidget *parent, const QDir &directory);
     ~ProjectOpenDialog() override;
@@ -69,7 +73,8 @@ public:
     static bool passes(const QString &lowerName, const QString &namePart, const QString &extensionPart);
 
 public slots:
-    void headerClicked(int) {}
+    // Sorts by the column, the other way round on a second click of the same one.
+    void headerClicked(int section);
     void selectionChanged();
     void forwardToFilesInSolution();
     void forwardToFilesInProject();
@@ -110,5 +115,7 @@ private:
     QString m_namePart;
     QString m_extensionPart;
     QString m_opened;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     static EnvironmentPropertyValue *m_matchSetting;
 };

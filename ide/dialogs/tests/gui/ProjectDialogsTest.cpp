@@ -19,6 +19,8 @@
 #include "ui/toolkit/widgets/SearchBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -344,6 +346,23 @@ TEST_F(ProjectOpenTest, BackAndForwardFollowTheStoresHistory)
     d.openFile();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(services.opened, QStringList{QFileInfo(dir.filePath("sub/inner.c")).absoluteFilePath()});
+}
+
+TEST_F(ProjectOpenTest, AHugePlaceEndsTheListWithANoteOfTheRest)
+{
+    QTemporaryDir big;
+    for (int i = 0; i < ProjectOpenDialog::maxRows + 3; ++i)
+        QFile(big.filePath(QStringLiteral("f%1.c").arg(i, 5, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly);
+    ProjectOpenDialog d(nullptr, QDir(big.path()));
+    d.searchBox()->lineEdit()->setText(QStringLiteral("f"));
+    ASSERT_EQ(d.listView()->topLevelItemCount(), ProjectOpenDialog::maxRows + 1);
+    QTreeWidgetItem *note = d.listView()->topLevelItem(ProjectOpenDialog::maxRows);
+    EXPECT_EQ(note->text(0).toStdString(), "(3 more: type to narrow the list)");
+    EXPECT_TRUE(note->isDisabled());
+    EXPECT_EQ(d.listView()->topLevelItem(0)->text(0).toStdString(), "f00000.c") << "the first in order";
+    d.searchBox()->lineEdit()->setText(QStringLiteral("f05002"));
+    ASSERT_EQ(d.listView()->topLevelItemCount(), 1);
+    EXPECT_EQ(d.listView()->topLevelItem(0)->text(0).toStdString(), "f05002.c");
 }
 
 TEST_F(ProjectOpenTest, PlacesOfTheSolutionOnlyWithASolution)
