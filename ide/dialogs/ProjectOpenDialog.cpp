@@ -241,7 +241,7 @@ void ProjectOpenDialog::init()
     m_list->setAllColumnsShowFocus(true);
     m_list->setRootIsDecorated(false);
     // The rows arrive sorted; a click on a header sorts them by that column.
-    m_list->setSortingEnabled(false);
+    m_list->setSorting(-1);
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
