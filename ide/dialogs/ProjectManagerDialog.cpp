@@ -652,7 +652,11 @@ void ProjectManagerDialog::deleteConfiguration()
                         QStringLiteral("This cannot be undone by cancelling the dialog - continue?")))
         return;
     const QString name = current->text(0);
+    // No row may point at the configuration elements the removal frees.
     m_settings->clear();
+    const bool blocked = m_left->blockSignals(true);
+    m_left->clear();
+    m_left->blockSignals(blocked);
     projectSystem->removeConfiguration(solution(), name);
     if (ProjectElement *s = solution())
         s->updateInheritenceMap();

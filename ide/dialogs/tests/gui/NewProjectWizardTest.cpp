@@ -7,6 +7,7 @@
 #include "ide/dialogs/NewProjectTemplate.h"
 #include "ide/dialogs/tests/WizardFixture.h"
 
+#include "buildsystem/BuildSystem.h"
 #include "project/ProjectSystem.h"
 #include "tests/common/TestUtil.h"
 #include "ui/toolkit/listview/OmbrelListView.h"
@@ -217,6 +218,44 @@ TEST_F(NewProjectWizardTest, RefusesAnEmptyOrTakenNameAndWorksOnlyWithATemplate)
     EXPECT_EQ(messages, (QStringList{"Please enter a name for the project",
                                      "PLease select another project name as 'taken' already exists in the solution"}));
     EXPECT_EQ(solution->numProjectElements(), 1);
+}
+
+// What the template's pages choose is what finishing makes: an edited setting keeps the edit,
+// unchecked files and configurations are left out.
+TEST_F(NewProjectWizardTest, TheTemplatePagesDecideWhatIsMade)
+{
+    NewProjectDialog w(nullptr, nullptr, NewProjectDialog::CreateSolution);
+    w.addCannedProjects(installedTemplates);
+    ASSERT_TRUE(pick(w, QStringLiteral("Generic Cortex-M3"), QStringLiteral("Executable")));
+    typeName(w, QStringLiteral("chosen"));
+    useLocation(w, dir.path());
+    w.nextButton()->click();
+    ASSERT_NE(w.currentPage(), w.templatePage());
+    auto *t = qobject_cast<NewDomProjectTemplate *>(w.currentTemplate());
+    ASSERT_TRUE(t && t->settingsPage() && t->filesList() && t->configurationsList());
+    ProjectElement *project = w.project();
+    const QString memoryMap = QStringLiteral("linker_memory_map_file");
+    EXPECT_TRUE(projects->specificSettingFor(project, BuildSystem::findPropertyClass(memoryMap), QStringLiteral("Common"))
+                    .endsWith(u"lm3s6965evb_memory_map.xml"))
+        << "the settings page shows the template's value";
+    // The settings page writes its values into the new project.
+    projects->setProperty(project, memoryMap, QStringLiteral("Common"), QStringLiteral("custom_map.xml"), false);
+    for (QTreeWidgetItemIterator it(t->filesList()); *it; ++it)
+        if ((*it)->text(0) == u"main.c")
+            (*it)->setCheckState(0, Qt::Unchecked);
+    for (QTreeWidgetItemIterator it(t->configurationsList()); *it; ++it)
+        if ((*it)->text(0) == u"THUMB Release")
+            (*it)->setCheckState(0, Qt::Unchecked);
+    w.accept();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(projects->specificSettingFor(project, BuildSystem::findPropertyClass(memoryMap), QStringLiteral("Common"))
+                  .toStdString(),
+              "custom_map.xml");
+    EXPECT_FALSE(projects->findByName(project->firstChild(), QStringLiteral("main.c")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("main.c")));
+    EXPECT_TRUE(projects->findConfiguration(w.solution(), QStringLiteral("THUMB Debug")));
+    EXPECT_FALSE(projects->findConfiguration(w.solution(), QStringLiteral("THUMB Release")));
+    EXPECT_TRUE(services.opened.isEmpty()) << "the file to open was left out";
 }
 
 // Every executable template, taken through the wizard with its pages as they come, gives a
