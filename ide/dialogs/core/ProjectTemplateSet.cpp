@@ -55,6 +55,11 @@ QString expandFor(ProjectElement *element, const QString &text)
 
 } // namespace
 
+QString ProjectTemplateSet::expandInCommon(ProjectElement *element, const QString &text)
+{
+    return expandFor(element, text);
+}
+
 const QString ProjectTemplateSet::standardBoardName = QStringLiteral("(Standard Projects)");
 const QString ProjectTemplateSet::makerName = QStringLiteral("Brevane");
 
@@ -259,6 +264,8 @@ void ProjectTemplateSet::finishChildren(ProjectSystem &system, ProjectElement *p
                 folder = system.createFolder(into, name, attributeText(node, "filter"), false);
             finishChildren(system, project, folder, firstElement(node), depth + 1);
         } else if (isTag(node, "file")) {
+            if (m_skipped.contains(node))
+                continue;
             QString name = attributeText(node, "name");
             if (attributeText(node, "expand").compare(QLatin1String("no"), Qt::CaseInsensitive) != 0)
                 name = expandFor(project, name);

@@ -90,6 +90,12 @@ public:
     void finishProject(ProjectSystem &system, ProjectElement *solution, ProjectElement *project,
                        const XMLElement *projectElement, const QStringList &chosenConfigurations);
 
+    // File elements that finishProject leaves out (the rows the user unchecked).
+    void setSkippedFiles(const QSet<const XMLElement *> &files) { m_skipped = files; }
+
+    // The text with the build macros of the element in "Common" (system macros too) expanded.
+    static QString expandInCommon(ProjectElement *element, const QString &text);
+
     // The files finishProject wrote, as absolute paths, in order.
     const QStringList &writtenFiles() const { return m_written; }
 
@@ -109,6 +115,7 @@ private:
     QList<ProjectTemplateInfo> m_templates;
     QMap<QString, XMLElement *> m_definitions;
     QSet<QString> m_applying;
+    QSet<const XMLElement *> m_skipped;
     QStringList m_written;
     WarningSink m_sink;
 };

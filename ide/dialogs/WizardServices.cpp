@@ -1,0 +1,66 @@
+#include "ide/dialogs/WizardServices.h"
+
+#include "ide/explorer/gui/ProjectItem.h"
+#include "ide/explorer/gui/ProjectWindow.h"
+#include "ide/navigation/gui/NavigationMainWindow.h"
+#include "project/ProjectElement.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include "project/ProjectSystem.h"
+
+namespace {
+
+WizardServices defaultServices;
+WizardServices *installed = nullptr;
+
+} // namespace
+
+bool WizardServices::closeSolution(const QString &)
+{
+    if (projectSystem && projectSystem->haveSolution())
+        projectSystem->closeSolution();
+    return true;
+}
+
+QString WizardServices::buildConfiguration() const
+{
+    return navigationMainWindow()->buildConfiguration();
+}
+
+void WizardServices::openFile(const QString &path)
+{
+    navigationMainWindow()->openFile(path, 0);
+}
+
+ProjectElement *WizardServices::addFile(ProjectItem *item, const QString &path)
+{
+    if (!item)
+        return nullptr;
+    if (projectWindow) {
+        ProjectItem *row = projectWindow->addFile(item, path);
+        return row ? row->element() : nullptr;
+    }
+    if (!projectSystem || !item->element() || projectSystem->containsFile(item->element(), Path(path)))
+        return nullptr;
+    return projectSystem->addFile(item->element(), path, true);
+}
+
+bool WizardServices::confirmReplace(QWidget *parent, const QString &path)
+{
+    return QMessageBox::warning(parent, QStringLiteral("DravoOmbrel"),
+                                QStringLiteral("The file '%1' exists already. Replace it?")
+                                    .arg(QDir::toNativeSeparators(path)),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+WizardServices *wizardServices()
+{
+    return installed ? installed : &defaultServices;
+}
+
+void setWizardServices(WizardServices *services)
+{
+    installed = services;
+}
