@@ -174,7 +174,7 @@ void Loader::setTarget(const QString &name)
     }
     if (listed)
         throw HException(QStringLiteral("cannot use target interface \"%1\" (%2): this program cannot drive JTAG/SWD "
-                                        "probes; the targets it can use are \"sim\" and \"serial\"")
+                                        "probes of this kind; the targets it can use are \"sim\", \"serial\" and \"usb\"")
                              .arg(name, QString::fromLatin1(listed->description)));
     throw HException(QStringLiteral("unknown target \"%1\"\n\n").arg(name) + listTargets());
 }
