@@ -12,13 +12,7 @@
 #include "arm/target/BrevaneARMDIDebugInterface.h"
 #include "foundation/HException.h"
 #include "probe/drivers/armd_dravoconnect_drivers.h"
-#include "tests/emulated/BitBangProbe.h"
-#include "tests/emulated/DravoConnect2Firmware.h"
-#include "tests/emulated/EmbeddedIceTarget.h"
-#include "tests/emulated/RemoteFirmware.h"
-#include "tests/emulated/fakeusb/FakeUsb.h"
-
-#include "arm/isa/sim/ARMSimulatorRAM.h"
+#include "UsbAdapterRig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +24,8 @@
 namespace {
 
 using T = ARMUSBDravoConnectTargetInterface;
+using usbrig::Adapter;
+using usbrig::g_tckChain;
 
 QString messageOf(const std::function<void()> &call)
 {
@@ -40,66 +36,6 @@ QString messageOf(const std::function<void()> &call)
     }
     return QString();
 }
-
-// The chain whose TCK line the firmware's agent drives for the RTCK probe (the bit-bang driver
-// only clocks): a level of 1 is a rising edge, 0 a falling one.
-JtagChain *g_tckChain = nullptr;
-void setTckLevel(_armd_t *, int level)
-{
-    if (!g_tckChain)
-        return;
-    if (level)
-        g_tckChain->risingEdge();
-    else
-        g_tckChain->fallingEdge();
-}
-
-// One emulated adapter of a generation on the emulated bus, an ARM7TDMI behind its firmware.
-struct Adapter {
-    ARMSimulatorRAM ram;
-    EmbeddedIceTarget core{EmbeddedIceTarget::ARM7, &ram};
-    JtagChain chain{{&core}};
-    BitBangProbe probe{&chain};
-    _armd_t inner;
-    RemoteFirmware remote{&inner};
-    DravoConnect2Firmware ancient{&inner};
-    std::unique_ptr<UsbFunction> function;
-    FakeUsbDevice *device = nullptr;
-
-    Adapter(unsigned productId, const char *serial, unsigned short vendorId = T::adapterVendorId)
-    {
-        std::memset(&inner, 0, sizeof inner);
-        probe.install(&inner);
-        inner.setTCK = setTckLevel;
-        core.m_instructionsPerClock = 20;
-        const u32 loop = 0xEAFFFFFE;
-        ram.load(0, &loop, 4);
-        core.registers().setRegister(ARMRegisters::cpsr, 0xD3);
-        core.registers().setRegister(ARMRegisters::r15, 0);
-        core.resume();
-        remote.m_pro = productId == T::Pro;
-        remote.m_versionText = std::string("emulated ") + serial;
-        FakeUsbDevice d;
-        d.vendorId = vendorId;
-        d.productId = std::uint16_t(productId);
-        d.serial = serial;
-        UsbFunction *f = nullptr;
-        if (productId == T::Ancient) {
-            f = &ancient;
-            ancient.m_applicationInfo[3] = 0x0B00; // ARM7, ARM9, variable-rate clock
-        } else if (productId == T::Classic) {
-            d.bcdDevice = 0x0500;
-            function = std::make_unique<RemoteFirmwareFtdi>(&remote);
-            f = function.get();
-        } else {
-            function = std::make_unique<RemoteFirmwareUsb>(&remote);
-            f = function.get();
-        }
-        d.function = f;
-        device = &FakeUsb::attach(d);
-        ancient.m_device = device;
-    }
-};
 
 // The target with a project of the core and debug interface type, and the adapters on the bus.
 struct UsbRig {
