@@ -468,3 +468,43 @@ TEST(UsbDravoConnectTarget, ConnectsThroughAProToTheCore)
     EXPECT_EQ(FakeUsb::openHandles(), 0);
     EXPECT_TRUE(t.hasBeenExternallyDisconnected());
 }
+
+// Target scripts' scan operations stay inside the 8192-bit scan buffers and the adapter's own
+// limit: an older firmware shifts at most 512 bits at a time.
+TEST(UsbDravoConnectTarget, ScriptScansStayInsideTheBuffersAndTheAdaptersLimit)
+{
+    UsbRig rig;
+    Adapter &a = rig.attach(T::Lite, "L-1");
+    a.remote.m_major = 2;
+    a.remote.m_minor = 5;
+    T &t = *rig.target;
+    ASSERT_TRUE(t.connect(QString(), true));
+    EXPECT_EQ(t.getTargetInterfaceMaxScanChainBits(), 512u);
+    struct Case {
+        const char *name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"pack past the end", [&] { t.packScanChain(1, 8190, 8200); }},
+        {"pack reversed", [&] { t.packScanChain(1, 9, 8); }},
+        {"fill past the end", [&] { t.fillScanChain(true, 0, 8192); }},
+        {"unpack past the end", [&] { t.unpackScanChain(8000, 9000); }},
+        {"IR scans over the buffer", [&] { t.scanIR(4096, 3); }},
+        {"DR scans over the adapter's limit", [&] { t.scanDR(600, 1); }},
+        {"DR scans whose product wraps", [&] { t.scanDR(0x10000, 0x10000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        a.remote.clearRecord();
+        EXPECT_FALSE(messageOf(c.call).isEmpty());
+        EXPECT_TRUE(a.remote.m_requests.empty()) << "nothing sent";
+    }
+    // Within the limits the scan reaches the core: its IDCODE.
+    t.trst();
+    t.runTestIdle();
+    t.fillScanChain(false, 0, 31);
+    t.packScanChain(0xE, 0, 3);
+    t.scanIR(4, 1);
+    t.scanDR(32, 1);
+    EXPECT_EQ(t.unpackScanChain(0, 31), a.core.m_idcode);
+}
