@@ -246,7 +246,7 @@ TEST(UsbDravoConnectTarget, AncientFirmwareChecks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        UsbRig rig(c.type, std::strcmp(c.type, "ADIv5") == 0 ? "CortexM3" : "ARM7TDMI");
+        UsbRig rig(c.type, std::strcmp(c.type, "ADIv5") == 0 ? "Cortex-M3" : "ARM7TDMI");
         rig.project.set("arm_linker_jtag_pad_pre_dr", QString::number(c.pad));
         rig.sync();
         Adapter &a = rig.attach(T::Ancient, "A-1");
@@ -396,7 +396,7 @@ TEST(UsbDravoConnectTarget, CodesParametersSerialNumbersAndFragments)
         bool adaptive;
     };
     const Params params[] = {
-        {"No", "ARM7TDMI", true, false},      {"Yes", "ARM7TDMI", false, true}, {"Yes", "CortexM3", false, true},
+        {"No", "ARM7TDMI", true, false},      {"Yes", "ARM7TDMI", false, true}, {"Yes", "Cortex-M3", false, true},
         {"Auto", "ARM7TDMI", false, false},   {"Auto", "ARM7TDMI", true, true}, {"Auto", "ARM920T", true, false},
     };
     for (const Params &p : params) {
