@@ -18,7 +18,7 @@ constexpr unsigned kScanBits = 8 * 1024;
 BrevaneARMTargetInterface::BrevaneARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *callbacks)
     : ARMHardwareTargetInterface("", "", name, callbacks)
 {
-    std::memset(&agent, 0, sizeof agent);
+    std::memset(&agentStorage, 0, sizeof agentStorage);
     std::memset(tdiBuffer, 0, sizeof tdiBuffer);
     std::memset(tdoBuffer, 0, sizeof tdoBuffer);
     jtagDividerClass = new PropertyClass(QStringLiteral("jtagDivider"), PropertyClass::IntegerRange, 1, 255, QString(),

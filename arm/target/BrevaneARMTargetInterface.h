@@ -9,6 +9,7 @@
 
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "probe/armd/armd.h"
+#include "probe/drivers/armd_ftd2xx.h"
 
 class BrevaneARMTargetInterface : public ARMHardwareTargetInterface
 {
@@ -71,7 +72,12 @@ public:
     PropertyValue *interfaceVersionProperty() const;
 
 protected:
-    _armd_t agent;
+    // The handle, with room behind it for the fields of the drivers whose handle is larger
+    // (the FT2232 driver's handle begins with this one).
+    union {
+        _armd_t agent;
+        _armd_ftd2xx_t agentStorage;
+    };
 
 private:
     unsigned divider() const;
