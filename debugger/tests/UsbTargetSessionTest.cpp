@@ -1,14 +1,19 @@
-// A debugging session on the USB DravoConnect target, through an emulated Pro adapter on the
-// emulated libusb (the remote protocol down to an emulated ARM7TDMI at pin level), against the
-// same session on the simulator target: the stepping program built by arm-none-eabi-gcc is
-// downloaded, run to the first line of main, stepped through calls, returns, loops and a
-// recursion, and at every stop the pc, function and line, the locals, arguments and globals of
-// the stopped frame, and at the end every register and the program's RAM must agree.
+// Debugging sessions on the USB adapter targets against the same session on the simulator
+// target: the USB DravoConnect target through an emulated Pro adapter on the emulated libusb
+// (the remote protocol down to an emulated ARM7TDMI at pin level), and the generic FT2232
+// target through the emulated MPSSE chip over SWD to the emulated DAP of a Cortex-M3. The
+// stepping program built by arm-none-eabi-gcc is downloaded, run to the first line of main,
+// stepped through calls, returns, loops and a recursion, and at every stop the pc, function
+// and line, the locals, arguments and globals of the stopped frame, and at the end every
+// register and the program's RAM must agree.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMUSBDravoConnectTargetInterface.h"
+#include "arm/target/FT2232AdapterTargets.h"
 #include "arm/target/tests/ARMTargetTestSupport.h"
 #include "arm/target/tests/SimulatorTargetSupport.h"
 #include "arm/target/tests/UsbAdapterRig.h"
+#include "tests/emulated/AdiDap.h"
+#include "tests/emulated/MpsseEngine.h"
 #include "debugger/TextVariableView.h"
 #include "debugger/arm/ARMDebugger.h"
 #include "debugger/elf/Elf.h"
@@ -68,13 +73,14 @@ StopView viewOf(ARMDebugger &debugger)
     return v;
 }
 
-// Every register 0, Supervisor mode with interrupts off: the same start on both targets.
-void clearRegisters(ARMTargetInterface &target)
+// Every register 0 and the status register given (Supervisor mode with interrupts off, or
+// the Thumb bit of a Cortex-M): the same start on both targets.
+void clearRegisters(ARMTargetInterface &target, unsigned status)
 {
     ARMRegisters &r = *target.registers2();
     for (unsigned i = 0; i < ARMRegisters::numberOfRegisterSlots; ++i)
         r.setRegister(ARMRegisters::Register(i), 0);
-    r.setRegister(ARMRegisters::cpsr, 0xD3);
+    r.setRegister(ARMRegisters::cpsr, status);
 }
 
 bool wait(ARMDebugger &debugger, bool stopped, int limit)
@@ -103,7 +109,7 @@ bool run(ARMDebugger &debugger, const QString &command, int limit)
 
 // The session on a connected, stopped target: download, breakpoint at main's first line,
 // start, the commands; the view at each stop.
-std::vector<StopView> runSession(ARMTargetInterface &target, const QString &elf, int pollLimit)
+std::vector<StopView> runSession(ARMTargetInterface &target, const QString &elf, int pollLimit, unsigned status)
 {
     std::vector<StopView> views;
     ElfFile file(true, false);
@@ -111,7 +117,7 @@ std::vector<StopView> runSession(ARMTargetInterface &target, const QString &elf,
     for (const ElfProgram *program : file.programs)
         if (program->header->p_type == 1 /* PT_LOAD */ && program->header->p_filesz)
             target.downloadBytes(program->header->p_paddr, program->header->p_filesz, program->data);
-    clearRegisters(target);
+    clearRegisters(target, status);
     target.debugBegin();
     RecordingDebuggerHelper helper;
     ARMDebugger debugger(&helper);
@@ -167,14 +173,18 @@ TEST(UsbTargetSession, SteppingThroughAnEmulatedProAgreesWithTheSimulator)
     const unsigned dataEnd = file.findSymbol("_ebss")->value();
     ASSERT_LT(dataStart, dataEnd);
 
-    // The simulator's session.
-    SimSession sim(simCore("ARM7TDMI"));
-    sim.connect();
-    sim.target->reset(true, false);
-    const std::vector<StopView> reference = runSession(*sim.target, elf, 100);
+    // One project world at a time: the simulator's session ends before the adapter's begins.
+    std::vector<StopView> reference;
+    FinalState simulated;
+    {
+        SimSession sim(simCore("ARM7TDMI"));
+        sim.connect();
+        sim.target->reset(true, false);
+        reference = runSession(*sim.target, elf, 100, 0xD3);
+        simulated = finalState(*sim.target, dataStart, dataEnd);
+        sim.target->disconnect();
+    }
     ASSERT_EQ(reference.size(), size_t(commands().size()) + 1);
-    const FinalState simulated = finalState(*sim.target, dataStart, dataEnd);
-    sim.target->disconnect();
 
     // The same session through the emulated Pro.
     FakeUsb::clear();
@@ -194,7 +204,7 @@ TEST(UsbTargetSession, SteppingThroughAnEmulatedProAgreesWithTheSimulator)
         EXPECT_EQ(usb.targetVoltageProperty()->toString(), QStringLiteral("3.300 V"));
         usb.stop();
         ASSERT_TRUE(usb.isStopped());
-        const std::vector<StopView> ours = runSession(usb, elf, 20000);
+        const std::vector<StopView> ours = runSession(usb, elf, 20000, 0xD3);
         ASSERT_EQ(ours.size(), reference.size());
         for (size_t n = 0; n < ours.size(); ++n) {
             SCOPED_TRACE(QStringLiteral("stop %1 (%2)").arg(n).arg(n ? commands()[int(n) - 1] : "start").toStdString());
@@ -212,6 +222,84 @@ TEST(UsbTargetSession, SteppingThroughAnEmulatedProAgreesWithTheSimulator)
         EXPECT_TRUE(pro.core.m_faults.empty());
         usb.disconnect();
         usbrig::g_tckChain = nullptr;
+    }
+    EXPECT_EQ(FakeUsb::openHandles(), 0);
+    FakeUsb::clear();
+}
+
+TEST(UsbTargetSession, SteppingThroughAGenericFt2232AgreesWithTheSimulator)
+{
+    RegisterModel model(false);
+    const QString elf = program("stepping-cm3");
+    ASSERT_FALSE(elf.isEmpty());
+    ElfFile file(true, false);
+    file.load(Path(elf));
+    const unsigned dataStart = file.findSymbol("_data_start")->value();
+    const unsigned dataEnd = file.findSymbol("_bss_end")->value();
+    ASSERT_LT(dataStart, dataEnd);
+    constexpr unsigned thumb = 0x01000000;
+
+    // One project world at a time: the simulator's session ends before the adapter's begins.
+    std::vector<StopView> reference;
+    FinalState simulated;
+    {
+        SimSession sim(simCore("CortexM3"));
+        sim.connect();
+        sim.target->reset(true, false);
+        reference = runSession(*sim.target, elf, 100, thumb);
+        simulated = finalState(*sim.target, dataStart, dataEnd);
+        sim.target->disconnect();
+    }
+    ASSERT_EQ(reference.size(), size_t(commands().size()) + 1);
+
+    // "generic_ft2232": an FT2232H with product id 0x6010, SWD to the Cortex-M3's DAP.
+    FakeUsb::clear();
+    {
+        ARMSimulatorRAM ram;
+        CortexMSystem system(&ram);
+        system.m_instructionsPerClock = 4;
+        SwjDpTarget swj(&system);
+        MpsseEngine chip(&swj, 512);
+        FakeUsbDevice d;
+        d.vendorId = 0x0403;
+        d.productId = 0x6010;
+        d.bcdDevice = 0x0700;
+        d.serial = "FT-E2E";
+        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
+        d.function = &chip;
+        FakeUsb::attach(d);
+        ARMProject project;
+        project.set("arm_architecture", QStringLiteral("v7M"));
+        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
+        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
+        project.set("arm_target_interface_type", QStringLiteral("SWD"));
+        project.set("arm_target_read_write_software_breakpoints", QStringLiteral("Dynamic"));
+        project.set("arm_target_read_only_software_breakpoints", QStringLiteral("Dynamic"));
+        RecordingHost host;
+        GenericFT2232TargetInterface ft(&host);
+        ft.syncSettingsWithProject(project.project(), "Debug");
+        ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
+        EXPECT_TRUE(host.lines.contains(QStringLiteral("message Cortex-M3 r2p0")));
+        EXPECT_EQ(ft.property("connectedSerialNumber")->toString(), QStringLiteral("FT-E2E"));
+        ft.stop();
+        ASSERT_TRUE(ft.isStopped());
+        const std::vector<StopView> ours = runSession(ft, elf, 20000, thumb);
+        ASSERT_EQ(ours.size(), reference.size());
+        for (size_t n = 0; n < ours.size(); ++n) {
+            SCOPED_TRACE(QStringLiteral("stop %1 (%2)").arg(n).arg(n ? commands()[int(n) - 1] : "start").toStdString());
+            EXPECT_EQ(ours[n].pc, reference[n].pc);
+            EXPECT_EQ(ours[n].function, reference[n].function);
+            EXPECT_EQ(ours[n].line, reference[n].line);
+            EXPECT_EQ(ours[n].locals, reference[n].locals);
+            EXPECT_EQ(ours[n].arguments, reference[n].arguments);
+            EXPECT_EQ(ours[n].globals, reference[n].globals);
+        }
+        const FinalState hardware = finalState(ft, dataStart, dataEnd);
+        for (unsigned r = 0; r <= ARMRegisters::cfbp; ++r)
+            EXPECT_EQ(hardware.registers[r], simulated.registers[r]) << "register " << r;
+        EXPECT_EQ(hardware.ram, simulated.ram);
+        EXPECT_TRUE(chip.m_unknown.empty());
+        ft.disconnect();
     }
     EXPECT_EQ(FakeUsb::openHandles(), 0);
     FakeUsb::clear();
