@@ -484,3 +484,173 @@ TEST(CortexMRules, RomTableWalk)
     EXPECT_EQ(di.debugBase, 0x2000A000u) << "kept";
     rig.target->disconnect();
 }
+
+namespace {
+
+// The agent's core-register entries, recorded: selector and value of every call; CPACR reads
+// answer the enable bits the test sets, every other read goes to the real entry.
+struct CoreRegisterLog {
+    static inline std::vector<std::pair<unsigned, unsigned>> gets, sets;
+    static inline unsigned cpacr = 0;
+    static inline int (*peekWords)(_armd_t *, u32, int, u32 *) = nullptr;
+    static void install(_armd_t &a)
+    {
+        gets.clear();
+        sets.clear();
+        peekWords = a.ADIv5_peekWords;
+        a.ADIv5_peekWords = [](_armd_t *h, u32 address, int count, u32 *data) {
+            if (address == 0xE000ED88u && count == 1) {
+                *data = cpacr;
+                return 1;
+            }
+            return peekWords(h, address, count, data);
+        };
+        a.ADIv5_getCoreRegister = [](_armd_t *, u32 n, u32 *value) {
+            *value = 0x1000 + n;
+            gets.emplace_back(n, 0);
+            return 1;
+        };
+        a.ADIv5_setCoreRegister = [](_armd_t *, u32 n, u32 value) {
+            sets.emplace_back(n, value);
+            return 1;
+        };
+    }
+};
+
+} // namespace
+
+// The floating-point registers through the coprocessor operations: VMOV to and from single
+// registers, VMSR/VMRS of FPSCR and VMOV of a doubleword, by DCRSR selector; nothing without
+// an enabled FPU or for another coprocessor.
+TEST(CortexMRules, FloatingPointRegisterSelectors)
+{
+    CortexMRig rig("SWD");
+    ASSERT_TRUE(rig.connect());
+    BrevaneARMv7MDebugInterface &di = *rig.target->cortex();
+    rig.target->stop();
+    CoreRegisterLog::install(rig.target->agentHandle());
+    using Log = CoreRegisterLog;
+    struct Case {
+        unsigned coprocessor, op1, crn, op2;
+        bool ok;
+        unsigned selector;
+    };
+    const Case reads[] = {
+        {10, 0, 1, 4, true, 0x43}, // VMOV Rt, S3
+        {10, 0, 0, 0, true, 0x40}, // S0
+        {10, 0, 15, 4, true, 0x5F}, // S31
+        {10, 7, 1, 0, true, 0x21}, // VMRS Rt, FPSCR
+        {11, 0, 1, 4, false, 0},
+        {10, 7, 2, 0, false, 0},
+        {10, 3, 1, 0, false, 0},
+    };
+    for (unsigned enable : {0u, 0x00100000u, 0x00F00000u}) {
+        Log::cpacr = enable;
+        for (const Case &c : reads) {
+            SCOPED_TRACE(testing::Message() << "cpacr " << std::hex << enable << " cp" << std::dec << c.coprocessor
+                                            << " op1 " << c.op1 << " crn " << c.crn << " op2 " << c.op2);
+            Log::gets.clear();
+            Log::sets.clear();
+            unsigned long value = 7;
+            const bool expected = c.ok && enable != 0;
+            EXPECT_EQ(di.executeMRC(c.coprocessor, c.op1, c.crn, 0, c.op2, value), expected);
+            EXPECT_EQ(di.executeMCR(c.coprocessor, c.op1, c.crn, 0, c.op2, 0x55), expected);
+            if (expected) {
+                EXPECT_EQ(value, 0x1000u + c.selector);
+                ASSERT_EQ(Log::gets.size(), 1u);
+                EXPECT_EQ(Log::gets[0].first, c.selector);
+                ASSERT_EQ(Log::sets.size(), 1u);
+                EXPECT_EQ(Log::sets[0], std::make_pair(c.selector, 0x55u));
+            } else {
+                EXPECT_EQ(value, 7u);
+                EXPECT_TRUE(Log::gets.empty());
+                EXPECT_TRUE(Log::sets.empty());
+            }
+        }
+    }
+    // VMOV r0, r1, D0 and D5; the other direction writes S10 and S11.
+    Log::cpacr = 0x00F00000u;
+    unsigned long r0 = 0, r1 = 0;
+    EXPECT_TRUE(di.executeInstruction(0xEC510B10, 0, 2, &r0, &r1));
+    EXPECT_EQ(r0, 0x1040u);
+    EXPECT_EQ(r1, 0x1041u);
+    Log::sets.clear();
+    r0 = 0xAA;
+    r1 = 0xBB;
+    EXPECT_TRUE(di.executeInstruction(0xEC410B15, 2, 0, &r0, &r1));
+    EXPECT_EQ(Log::sets, (std::vector<std::pair<unsigned, unsigned>>{{0x4A, 0xAA}, {0x4B, 0xBB}}));
+    EXPECT_FALSE(di.executeInstruction(0xE1A00000, 0, 0, &r0, &r1)) << "not a VMOV";
+    rig.target->disconnect();
+}
+
+// On a big-endian target the words of memory are reversed between the bus and the caller,
+// except on the private peripheral bus; block transfers are never reversed.
+TEST(CortexMRules, BigEndianWordsExceptOnThePrivatePeripheralBus)
+{
+    CortexMRig rig("SWD");
+    ASSERT_TRUE(rig.connect());
+    CortexMProbeTarget &t = *rig.target;
+    BrevaneARMv7MDebugInterface &di = *t.cortex();
+    t.stop();
+    t.setEndianProperty(1);
+    rig.ram.write(0x20000000, 0x11223344, 4);
+    unsigned word = 0;
+    di.peekMultUint32(0x20000000, 1, &word);
+    EXPECT_EQ(word, 0x44332211u);
+    di.peekMultUint32(ARMv7MDebugInterface::CPUID, 1, &word);
+    EXPECT_EQ(word, 0x412FC230u);
+    unsigned short half = 0;
+    di.peekMultUint16(0x20000000, 1, &half);
+    EXPECT_EQ(half, 0x4433u);
+    const unsigned value = 0xA1B2C3D4;
+    di.pokeMultUint32(0x20000004, 1, &value);
+    EXPECT_EQ(rig.ram.read(0x20000004, 4), 0xD4C3B2A1u);
+    unsigned char bytes[4] = {};
+    di.uploadBytes(0x20000000, 4, bytes);
+    EXPECT_EQ(bytes[0], 0x44);
+    EXPECT_EQ(bytes[3], 0x11);
+    t.setEndianProperty(0);
+    di.peekMultUint32(0x20000000, 1, &word);
+    EXPECT_EQ(word, 0x11223344u);
+    t.disconnect();
+}
+
+TEST(CortexMRules, AccessPortListing)
+{
+    CortexMRig rig("SWD");
+    ASSERT_TRUE(rig.connect());
+    BrevaneARMv7MDebugInterface &di = *rig.target->cortex();
+    struct Case {
+        std::uint32_t idr;
+        const char *line;
+        unsigned apbApNo; // after the listing, starting from 5
+    };
+    const Case cases[] = {
+        {0x24770011, "AP 0 0x24770011 AHB-AP for CM3 Rev 2 Little Endian", 0},
+        {0x04770021, "AP 0 0x04770021 AHB-AP for CM0 Rev 0 Little Endian", 0},
+        {0x44770002, "AP 0 0x44770002 APB-AP Rev 4 Little Endian", 1},
+        {0x14770001, "AP 0 0x14770001 AHB-AP Rev 1 Little Endian", 5},
+        {0x04770010, "AP 0 0x04770010 JTAG-AP Rev 0", 5},
+        {0x14770005, "AP 0 0x14770005 JEP 106 code = 0x4 0x3b Class MEM-AP Variant 0 Type 5 Rev 1", 5},
+        {0x2476E0A4, "AP 0 0x2476e0a4 JEP 106 code = 0x4 0x3b Class not a MEM-AP Variant 10 Type 4 Rev 2", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        rig.swj.dap().m_apIdr = c.idr;
+        di.apbApNo = 5;
+        rig.host.lines.clear();
+        di.displayAccessPoints();
+        EXPECT_EQ(rig.messages(), QStringList{QLatin1String(c.line)});
+        EXPECT_EQ(di.apbApNo, c.apbApNo);
+    }
+    // No access port examined: nothing listed, nothing changed.
+    rig.swj.dap().m_apIdr = 0x44770002;
+    di.maxApNum = 0;
+    di.apbApNo = 0;
+    rig.host.lines.clear();
+    di.displayAccessPoints();
+    EXPECT_TRUE(rig.messages().isEmpty());
+    EXPECT_EQ(di.apbApNo, 0u);
+    rig.swj.dap().m_apIdr = 0x24770011;
+    rig.target->disconnect();
+}
