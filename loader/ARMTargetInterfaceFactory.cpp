@@ -1,6 +1,8 @@
 #include "loader/ARMTargetInterfaceFactory.h"
 
 #include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/ARMUSBDravoConnectTargetInterface.h"
+#include "arm/target/FT2232AdapterTargets.h"
 #include "loader/ARMTargetInterfaces.h"
 #include "target/LoaderTargetInterface.h"
 
@@ -25,6 +27,10 @@ TargetInterface *ARMTargetInterfaceFactory::create(const char *classname)
         return new ARMSimulatorTargetInterface(m_callbacks);
     if (std::strcmp(classname, "SerialLoaderTargetInterface") == 0)
         return new SerialLoaderTargetInterface(m_callbacks);
+    if (std::strcmp(classname, "ARMUSBDravoConnectTargetInterface") == 0)
+        return new ARMUSBDravoConnectTargetInterface(m_callbacks);
+    if (TargetInterface *ft2232 = createFT2232Target(classname, m_callbacks))
+        return ft2232;
     return TargetInterfaceFactory::create(classname);
 }
 

@@ -173,8 +173,8 @@ void Loader::setTarget(const QString &name)
         note(QByteArray(className));
     }
     if (listed)
-        throw HException(QStringLiteral("cannot use target interface \"%1\" (%2): this program cannot drive JTAG/SWD "
-                                        "probes; the targets it can use are \"sim\" and \"serial\"")
+        throw HException(QStringLiteral("cannot use target interface \"%1\" (%2): this program cannot drive this "
+                                        "kind of target")
                              .arg(name, QString::fromLatin1(listed->description)));
     throw HException(QStringLiteral("unknown target \"%1\"\n\n").arg(name) + listTargets());
 }

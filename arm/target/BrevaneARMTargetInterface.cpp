@@ -1,6 +1,7 @@
 #include "arm/target/BrevaneARMTargetInterface.h"
 
 #include "arm/target/BrevaneARMDIDebugInterface.h"
+#include "arm/target/BrevaneARMv7MDebugInterface.h"
 #include "foundation/HException.h"
 #include "properties/PropertyClass.h"
 
@@ -17,7 +18,7 @@ constexpr unsigned kScanBits = 8 * 1024;
 BrevaneARMTargetInterface::BrevaneARMTargetInterface(const char *name, TargetInterfaceHelperFunctions *callbacks)
     : ARMHardwareTargetInterface("", "", name, callbacks)
 {
-    std::memset(&agent, 0, sizeof agent);
+    std::memset(&agentStorage, 0, sizeof agentStorage);
     std::memset(tdiBuffer, 0, sizeof tdiBuffer);
     std::memset(tdoBuffer, 0, sizeof tdoBuffer);
     jtagDividerClass = new PropertyClass(QStringLiteral("jtagDivider"), PropertyClass::IntegerRange, 1, 255, QString(),
@@ -115,11 +116,18 @@ void BrevaneARMTargetInterface::getArmdParams(_armd_params_t *p)
 }
 
 ARMDebugInterface *BrevaneARMTargetInterface::createDebugInterface(const QString &, DebugInterfaceType type,
-                                                                   ARM::ARMCoreType)
+                                                                   ARM::ARMCoreType coreType)
 {
     switch (type) {
     case ARM7DI: case ARM7TDI: case ARM9TDI: case Feroceon:
         return new BrevaneARMDIDebugInterface(this, agent);
+    case ADIv5:
+        switch (coreType) {
+        case ARM::CortexM0: case ARM::CortexM1: case ARM::CortexM3: case ARM::CortexM4:
+            return new BrevaneARMv7MDebugInterface(this, agent);
+        default:
+            return nullptr;
+        }
     default:
         return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #include "arm/target/ARMHardwareTargetInterface.h"
 #include "probe/armd/armd.h"
+#include "probe/drivers/armd_ftd2xx.h"
 
 class BrevaneARMTargetInterface : public ARMHardwareTargetInterface
 {
@@ -23,8 +24,8 @@ public:
     void getProperties(PropertyValueList &list) override;
     QString targetInterfaceImplementation() override { return QStringLiteral("dravoworks_hardware"); }
     bool fastMemoryAccessesEnabled() const override;
-    // ARM7/ARM9 types: the EmbeddedICE layer over the agent; none for the families this build
-    // has no agent transport for.
+    // ARM7/ARM9 types: the EmbeddedICE layer over the agent; ADIv5 with a Cortex-M core: the
+    // Cortex-M layer over the agent; none for the families this build has no agent transport for.
     ARMDebugInterface *createDebugInterface(const QString &connection, DebugInterfaceType type,
                                             ARM::ARMCoreType coreType) override;
     // HException "cannot set maximum JTAG frequency using this target interface" when the
@@ -71,7 +72,12 @@ public:
     PropertyValue *interfaceVersionProperty() const;
 
 protected:
-    _armd_t agent;
+    // The handle, with room behind it for the fields of the drivers whose handle is larger
+    // (the FT2232 driver's handle begins with this one).
+    union {
+        _armd_t agent;
+        _armd_ftd2xx_t agentStorage;
+    };
 
 private:
     unsigned divider() const;
