@@ -1,10 +1,7 @@
 #include "loader/ARMTargetInterfaceFactory.h"
 
-#include "arm/target/ARMSimulatorTargetInterface.h"
-#include "arm/target/ARMUSBDravoConnectTargetInterface.h"
-#include "arm/target/FT2232AdapterTargets.h"
+#include "arm/target/ARMTargetKinds.h"
 #include "loader/ARMTargetInterfaces.h"
-#include "target/LoaderTargetInterface.h"
 
 #include <cstring>
 #include <iterator>
@@ -23,14 +20,8 @@ TargetInterface *ARMTargetInterfaceFactory::create(const char *classname)
 {
     if (!classname)
         return nullptr;
-    if (std::strcmp(classname, "ARMSimulatorTargetInterface") == 0)
-        return new ARMSimulatorTargetInterface(m_callbacks);
-    if (std::strcmp(classname, "SerialLoaderTargetInterface") == 0)
-        return new SerialLoaderTargetInterface(m_callbacks);
-    if (std::strcmp(classname, "ARMUSBDravoConnectTargetInterface") == 0)
-        return new ARMUSBDravoConnectTargetInterface(m_callbacks);
-    if (TargetInterface *ft2232 = createFT2232Target(classname, m_callbacks))
-        return ft2232;
+    if (TargetInterface *target = createARMTargetInterface(classname, m_callbacks))
+        return target;
     return TargetInterfaceFactory::create(classname);
 }
 

@@ -1,10 +1,8 @@
 #include "ide/startup/core/ARMTargetInterfaceFactory.h"
 
-#include "arm/target/ARMSimulatorTargetInterface.h"
+#include "arm/target/ARMTargetKinds.h"
 #include "loader/ARMTargetInterfaces.h"
-#include "target/LoaderTargetInterface.h"
 
-#include <cstring>
 #include <iterator>
 
 IdeARMTargetInterfaceFactory::IdeARMTargetInterfaceFactory(TargetInterfaceHelperFunctions *(*callbacks)())
@@ -17,10 +15,8 @@ TargetInterface *IdeARMTargetInterfaceFactory::create(const char *classname)
 {
     if (!classname)
         return nullptr;
-    TargetInterfaceHelperFunctions *callbacks = m_callbacks ? m_callbacks() : nullptr;
-    if (std::strcmp(classname, "ARMSimulatorTargetInterface") == 0)
-        return new ARMSimulatorTargetInterface(callbacks);
-    if (std::strcmp(classname, "SerialLoaderTargetInterface") == 0)
-        return new SerialLoaderTargetInterface(callbacks);
+    // The IDE makes the kinds the command-line loader makes, with the window's call-backs.
+    if (TargetInterface *target = createARMTargetInterface(classname, m_callbacks ? m_callbacks() : nullptr))
+        return target;
     return TargetInterfaceFactory::create(classname);
 }
