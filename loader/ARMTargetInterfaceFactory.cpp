@@ -1,5 +1,6 @@
 #include "loader/ARMTargetInterfaceFactory.h"
 
+#include "arm/target/ARMGenericTargetInterface.h"
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "loader/ARMTargetInterfaces.h"
 #include "target/LoaderTargetInterface.h"
@@ -25,6 +26,8 @@ TargetInterface *ARMTargetInterfaceFactory::create(const char *classname)
         return new ARMSimulatorTargetInterface(m_callbacks);
     if (std::strcmp(classname, "SerialLoaderTargetInterface") == 0)
         return new SerialLoaderTargetInterface(m_callbacks);
+    if (std::strcmp(classname, "ARMGenericTargetInterface") == 0)
+        return new ARMGenericTargetInterface(m_callbacks);
     return TargetInterfaceFactory::create(classname);
 }
 
