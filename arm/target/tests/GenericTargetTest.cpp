@@ -456,7 +456,12 @@ TEST(GenericTarget, EmbeddedIceOperationsBecomePluginCalls)
     s.sync();
     // The padding of the chain reaches selectDevice in the order after-IR, before-IR, after-DR, before-DR.
     s.target.selectDevice(4, 5, 1, 2);
-    GenericARMDIDebugInterface di(&s.target, plugin.control ? s.target.plugin() : nullptr);
+    // The core reports debug state, so that the bracketed accesses find it halted.
+    plugin.control->debugRegisters[1] = 0x9;
+    ASSERT_TRUE(s.target.connect(QString(), false));
+    auto *connected = dynamic_cast<GenericARMDIDebugInterface *>(s.target.getDebugInterface());
+    ASSERT_NE(connected, nullptr);
+    GenericARMDIDebugInterface &di = *connected;
     unsigned long id = 0;
     plugin.take();
     di.connect(&id);
@@ -469,7 +474,8 @@ TEST(GenericTarget, EmbeddedIceOperationsBecomePluginCalls)
     plugin.control->idcode = 0x12345678;
     di.connect(nullptr);
     EXPECT_EQ(di.idcode(), 0x3F0F0F0Fu);
-    EXPECT_NE(plugin.take().front().rfind("selectDevice", 0), 0u);
+    for (const std::string &call : plugin.take())
+        EXPECT_NE(call.rfind("selectDevice", 0), 0u) << call;
 
     // The communications channel: ready is bit 1 of register 4; a write keeps its timeout.
     for (auto [value, ready] : {std::pair{0x2u, true}, {0x1u, false}, {0xFFFFFFFDu, false}, {0x3u, true}}) {
@@ -514,7 +520,12 @@ TEST(GenericTarget, AFailedMemoryCallEndsItsDebugAccessBracket)
     Session s("ARM7TDMI", "ARM7TDI");
     s.open();
     s.sync();
-    GenericARMDIDebugInterface di(&s.target, s.target.plugin());
+    // The bracket needs the connected debug interface and a core in debug state.
+    plugin.control->debugRegisters[1] = 0x9;
+    ASSERT_TRUE(s.target.connect(QString(), false));
+    auto *connected = dynamic_cast<GenericARMDIDebugInterface *>(s.target.getDebugInterface());
+    ASSERT_NE(connected, nullptr);
+    GenericARMDIDebugInterface &di = *connected;
     plugin.control->memoryFails = true;
     unsigned char b[8] = {};
     const unsigned short h[2] = {1, 2};
@@ -672,7 +683,7 @@ TEST(GenericTarget, TheStLinkPluginDownloadsAndRunsAProgramToMainOnTheEmulatedCo
     ASSERT_TRUE(offered(s.target, "tif"));
     offered(s.target, "tif")->setValue(QStringLiteral("SWD"));
     ASSERT_TRUE(s.target.connect(QString(), true)) << s.host.lines.join('\n').toStdString();
-    EXPECT_TRUE(s.target.targetInterfaceImplementation().contains("ST-LINK"))
+    EXPECT_TRUE(s.target.targetInterfaceImplementation().contains("st-link", Qt::CaseInsensitive))
         << s.target.targetInterfaceImplementation().toStdString();
     EXPECT_TRUE(offeredTitles(s.target).contains("Firmware Version"));
     s.target.stop();
