@@ -1,5 +1,5 @@
 // The ARM target kinds a program makes by class name: the simulator, the serial loader, the
-// maker's USB adapters and the FT2232 adapters. The command-line loader's factory and the IDE's
+// maker's USB adapters, the FT2232 adapters and any adapter through a plug-in. The command-line loader's factory and the IDE's
 // both make their targets here.
 #pragma once
 

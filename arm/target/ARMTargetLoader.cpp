@@ -5,6 +5,8 @@
 
 #include "arm/target/ARMChannelMemoryInterface.h"
 #include "arm/target/ARMCommsChannelMemoryInterface.h"
+#include "arm/target/ARMRAMChannelMemoryInterface.h"
+#include "arm/target/ARM_NVPROG_RPC_MemoryInterface.h"
 #include "arm/target/LoaderProgramFiles.h"
 #include "expr/loadfile/LoadFile.h"
 #include "foundation/HException.h"
@@ -130,10 +132,11 @@ void ARMTargetInterface::syncSettingsWithProject(ProjectElement *element, const 
 
         const unsigned timeout = unsigned(loaderTimeout());
         const unsigned eraseAllTimeout = unsigned(loaderEraseAllTimeout());
-        // The RPC and RAM mailbox channels come with the probe layer: such a loader stays
-        // configured without a channel and the load bracket refuses it, rather than driving it
-        // through the wrong protocol or writing flash directly.
-        if (m_loaderType != QLatin1String("NVPROG RPC Loader") && m_loaderType != QLatin1String("RAM Loader"))
+        if (m_loaderType == QLatin1String("NVPROG RPC Loader"))
+            m_loaderMemory = new ARM_NVPROG_RPC_MemoryInterface(m_loaderFile, this, timeout, eraseAllTimeout);
+        else if (m_loaderType == QLatin1String("RAM Loader"))
+            m_loaderMemory = new ARMRAMChannelMemoryInterface(m_loaderFile, this, timeout, eraseAllTimeout);
+        else
             m_loaderMemory = new ARMCommsChannelMemoryInterface(this, m_loaderType.startsWith(QLatin1String("Fast")),
                                                                 timeout, eraseAllTimeout);
 

@@ -33,6 +33,12 @@ public:
     virtual void release(LoadFileInterface *file) = 0;
     // The value of the ELF symbol of that name, or nothing.
     virtual std::optional<unsigned> findSymbol(LoadFileInterface *file, const QByteArray &name) = 0;
+    // The address of the function of that name with bit 0 set when it is Thumb code, or
+    // nothing. Here: the symbol's value, which carries bit 0 where the ELF symbol does.
+    virtual std::optional<unsigned> findFunction(LoadFileInterface *file, const QByteArray &name)
+    {
+        return findSymbol(file, name);
+    }
     // The file's sections in file order. Here: every loaded section as executable program data;
     // a cache that reads the ELF section headers gives their own types and flags.
     virtual std::vector<LoaderProgramSection> sections(LoadFileInterface *file);

@@ -102,16 +102,26 @@ TEST_F(BracketFixture, ALoaderThatDoesNotVerifyIsNotStarted)
     EXPECT_EQ(target.events.last(), "reset 1 0") << "the target is still reset after the bracket";
 }
 
-TEST_F(BracketFixture, ALoaderWithoutAChannelIsRefused)
+TEST_F(BracketFixture, ALoaderWithoutItsChannelsSymbolsIsRefused)
 {
-    project.set("arm_target_flash_loader_type", "NVPROG RPC Loader");
-    sync();
-    ASSERT_NE(target.loaderFile(), nullptr);
-    EXPECT_EQ(target.loaderMemory(), nullptr);
-    EXPECT_EQ(failure([&] { target.downloadLoadFile(target.loaderFile(), "program.elf", false, false); }),
-              "The loader type \"NVPROG RPC Loader\" is not available on this target");
-    EXPECT_EQ(target.debugAccessDepth, 0) << "no debug access opened or closed";
-    EXPECT_TRUE(target.events.filter("DebugAccess").isEmpty());
+    // The DCC loader links neither the NVPROG start functions nor a mailbox.
+    const struct
+    {
+        const char *type, *message;
+    } cases[] = {
+        {"NVPROG RPC Loader", "Loader does not have a nvprog_rpc_loader_start or nvprog_dcc_rpc_loader_start function"},
+        {"RAM Loader", "Cannot find __comm_buffer_start__ symbol in loader."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        project.set("arm_target_flash_loader_type", c.type);
+        EXPECT_EQ(failure([&] { sync(); }), c.message);
+        EXPECT_EQ(target.loaderMemory(), nullptr);
+        EXPECT_EQ(failure([&] { target.downloadLoadFile(target.loaderFile(), "program.elf", false, false); }),
+                  QStringLiteral("The loader type \"%1\" is not available on this target").arg(c.type));
+        EXPECT_EQ(target.debugAccessDepth, 0) << "no debug access opened or closed";
+        EXPECT_TRUE(target.events.filter("DebugAccess").isEmpty());
+    }
 }
 
 TEST_F(BracketFixture, SectionSymbolsOfTheCachedRegion)

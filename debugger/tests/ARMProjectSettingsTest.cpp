@@ -131,11 +131,6 @@ std::vector<Case> cases()
                          {{"arm_target_flash_loader_file_path", loader},
                           {"arm_target_flash_loader_type", "Fast Comms Channel Loader"}},
                          e});
-        e.channel = "none";
-        e.loaderType = "RAM Loader";
-        table.push_back({"a RAM mailbox loader has no channel here",
-                         {{"arm_target_flash_loader_file_path", loader}, {"arm_target_flash_loader_type", "RAM Loader"}},
-                         e});
     }
     {
         Expected e = dcc;

@@ -26,3 +26,14 @@ std::optional<unsigned> ElfLoaderPrograms::findSymbol(LoadFileInterface *file, c
         return std::nullopt;
     return symbol->value();
 }
+
+std::optional<unsigned> ElfLoaderPrograms::findFunction(LoadFileInterface *file, const QByteArray &name)
+{
+    auto *elf = static_cast<ElfDwarfFile *>(file);
+    if (!elf->elfFile)
+        return std::nullopt;
+    const auto *symbol = dynamic_cast<const ARMElfSymbol *>(elf->elfFile->findSymbol(name.constData()));
+    if (!symbol)
+        return std::nullopt;
+    return symbol->value() | (symbol->kind == ARMElfSymbol::ThumbCode ? 1u : 0u);
+}

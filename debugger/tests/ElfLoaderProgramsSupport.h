@@ -14,5 +14,6 @@ public:
     LoadFileInterface *get(const QString &path) override;
     void release(LoadFileInterface *file) override;
     std::optional<unsigned> findSymbol(LoadFileInterface *file, const QByteArray &name) override;
+    std::optional<unsigned> findFunction(LoadFileInterface *file, const QByteArray &name) override;
     int held = 0;
 };
