@@ -378,6 +378,25 @@ public:
     int buildWarnings() const { return m_buildWarnings; }
     int buildNotes() const { return m_buildNotes; }
 
+    // ---- Project wizards and dialogs -------------------------------------------------------
+    // Makes the window what the wizards and project dialogs ask (closing the solution, the
+    // configuration, opening files, recording new solutions).
+    void installWizardServices();
+    // The project manager on its page (ProjectManagerDialog's pages) for the active project.
+    void openProjectManager(int page);
+
+public slots:
+    void newProject();
+    void addNewProjectToSolution();
+    void newFile();
+    void addNewFileToActiveProject();
+    void viewProjectPropertiesClicked();
+    void viewProjectConfigurationsClicked();
+    void viewProjectDependenciesClicked();
+    void toolBatchBuildConfigurationsClicked();
+    void openFromSolutionClicked();
+
+public:
     // ---- Navigation, find, print, browsing, scripts and feeds ----------------------------
     // The window group holding the keyboard focus (the "Edit Left" group when none does).
     WindowGroup *focusedGroup() const;

@@ -65,6 +65,10 @@ struct RosterRow
 
 std::span<const RosterRow> dockWindowRoster();
 
+// The makers of the debug register windows (DebugRegisterRoster.cpp).
+OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &context);
+OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &context);
+
 // Makes every window of the roster as a child of the context's main window, in order.
 void createDockWindows(RosterContext &context);
 

@@ -12,6 +12,8 @@
 #include "ide/history/HistoryServices.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
+#include "ide/dialogs/ProjectOpenDialog.h"
+#include "ide/navigation/gui/NavigationMainWindow.h"
 #include "ide/navigation/SourceFunctionLines.h"
 #include "ide/targetviews/core/TargetWindowHost.h"
 #include "project/ProjectSystem.h"
@@ -276,6 +278,37 @@ void installIdeServices()
         QList<int> functionLines(const Path &file) override { return sourceFunctionLines(file); }
     } editorServices;
     OmbrelCodeEdit::setWindowServices(&editorServices);
+    // What the source navigator and the outline ask of the main window.
+    static struct : NavigationMainWindow
+    {
+        void goToBookmarkWithSnapback(const Bookmark &place, const QString &text) override
+        {
+            if (ombrelWindow)
+                ombrelWindow->goToBookmarkWithSnapback(place, text);
+        }
+        void openFile(const QString &path, int line) override { openTextFile(path, line); }
+        void runProjectOpenDialog(QWidget *parent, int place) override { ProjectOpenDialog::run(parent, place); }
+        void goToBookmark(const Bookmark &place, const QString &text) override
+        {
+            if (ombrelWindow)
+                ombrelWindow->goToBookmark(place, text);
+        }
+        ProjectElement *activeProjectElement() const override
+        {
+            return MainWindowHooks::activeProjectElement ? MainWindowHooks::activeProjectElement() : nullptr;
+        }
+        QString buildConfiguration() const override
+        {
+            return ombrelWindow ? ombrelWindow->buildConfiguration() : QString();
+        }
+        FileTypes *fileTypes() const override { return ombrelWindow ? &ombrelWindow->fileTypes() : nullptr; }
+        void addBuildLog(BuildLog *log, const QString &caption) override
+        {
+            if (ombrelWindow)
+                ombrelWindow->addBuildLog(log, caption, nullptr);
+        }
+    } navigationServices;
+    setNavigationMainWindow(&navigationServices);
     windowManagement = &windows;
     setScriptConsoleServices(&consoleServices);
     historyServices = &history;

@@ -430,6 +430,8 @@ void IdeStartup::build()
     peers.rssHistory = m_roster.store("rssHistory");
     peers.waypointWindow = qobject_cast<HistoryWindow *>(m_roster.windows.value(QStringLiteral("WaypointsWindow")));
     m_window->setPeers(peers);
+    // The wizards and the project dialogs ask the window.
+    m_window->installWizardServices();
     // Documents and solutions: visits go to the file and project histories, the session list
     // reads and writes the window's documents, and the explorer's active project fills the combos.
     m_window->setSessionManager(m_sessions);
