@@ -8,7 +8,7 @@ import os
 import re
 
 # The test tools that show windows (widget sheets and galleries for screenshots).
-WINDOWED = {"dravoombrel", "editorsheet", "listviewsheet", "stylegallery", "widgetsheet"}
+WINDOWED = {"dravoombrel", "Setup", "editorsheet", "listviewsheet", "stylegallery", "widgetsheet"}
 # Libraries of a display, a window system or a GUI toolkit: none of them belongs in a program
 # that never opens a window.
 DISPLAY_LIBRARIES = ("libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libX11", "libxcb", "libGL", "libEGL",

@@ -133,6 +133,9 @@ struct MainWindowHooks
     // The project explorer's active project, selected element and whether a new folder can be
     // made under the selection.
     static std::function<ProjectElement *()> activeProjectElement;
+    // Builds the project before a debug start in place of the window's build commands (a test
+    // whose program its fixture has built); unset, the build commands build it.
+    static std::function<bool(ProjectElement *, const QString &)> buildBeforeDebug;
     static std::function<ProjectElement *()> selectedElement;
     static std::function<bool()> newFolderAvailable;
     // The build system's answer whether an element can be loaded in a configuration.
@@ -428,8 +431,9 @@ public:
     // documents and the solution, reports the result in the build log, refreshes what depends
     // on the build products, adds the memory summary when asked and goes to the first error
     // after a failure. True for "Build up to date" and "Build complete".
+    // An empty configuration is the window's (its combo's).
     bool build(const QString &title, ProjectElement *element, bool batch, bool removeOutputs, bool force,
-               bool dependencies, bool children, bool summary);
+               bool dependencies, bool children, bool summary, const QString &configuration = QString());
     // Cleans the element's outputs; the title is not used.
     void clean(const QString &title, ProjectElement *element, bool batch, bool dependencies);
     // Writes the commands of a build of the element as a shell script into a new text document
@@ -669,6 +673,8 @@ public:
     virtual void debugBreak() {}
     virtual void debugStep(bool, bool) {}
     virtual void debugStepOut(Frame *) {}
+
+public slots:
     // Navigation to locations: header/source, bookmarks with waypoints, any location.
     void goToHeader();
     void goToBookmark(const Bookmark &place, const QString &text);
@@ -756,6 +762,7 @@ public:
     void refreshReleaseUpdateAvailableIcon();
     void refreshPackageUpdateAvailableIcon();
 
+public:
     // The debugger's questions.
     bool debuggerDisassemblyShowLabels() override;
     bool debuggerDisassemblyShowSource() override;

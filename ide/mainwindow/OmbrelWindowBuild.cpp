@@ -116,7 +116,7 @@ void OmbrelWindow::buildAndDebug()
 }
 
 bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool batch, bool removeOutputs, bool force,
-                         bool dependencies, bool children, bool summary)
+                         bool dependencies, bool children, bool summary, const QString &configuration)
 {
     const QDateTime startTime = QDateTime::currentDateTime();
     if (!projectSystem || !projectSystem->haveSolution() || !element || !::buildSystem)
@@ -153,7 +153,8 @@ bool OmbrelWindow::build(const QString &title, ProjectElement *element, bool bat
     int result;
     {
         OmbrelBuilder builder(log);
-        result = ::buildSystem->build(element, buildConfiguration(), &builder, flags, dependencies, batch);
+        result = ::buildSystem->build(element, configuration.isEmpty() ? buildConfiguration() : configuration, &builder,
+                                      flags, dependencies, batch);
     }
     if (!title.isEmpty() && log)
         log->endGroup(QString());

@@ -40,6 +40,7 @@
 
 std::function<int()> MainWindowHooks::debuggerCallCount;
 std::function<ProjectElement *()> MainWindowHooks::activeProjectElement;
+std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::buildBeforeDebug;
 std::function<ProjectElement *()> MainWindowHooks::selectedElement;
 std::function<bool()> MainWindowHooks::newFolderAvailable;
 std::function<bool(ProjectElement *, const QString &)> MainWindowHooks::canLoad;

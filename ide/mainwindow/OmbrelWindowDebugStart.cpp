@@ -4,6 +4,8 @@
 // debugger while it runs, and the run control of the debug commands.
 #include "ide/mainwindow/OmbrelWindow.h"
 
+#include "ide/mainwindow/core/BuildCommands.h"
+
 #include "buildsystem/BuildSystem.h"
 #include "debugger/symdbgif.h"
 #include "expr/loadfile/LoadFile.h"
@@ -131,8 +133,13 @@ bool DravoOmbrelWindow::continueToDebug(ProjectElement *project, const QString &
         if (answer != OmbrelDialog::Yes)
             return false;
     }
+    if (MainWindowHooks::buildBeforeDebug)
+        return MainWindowHooks::buildBeforeDebug(project, configuration);
+    // The project being debugged is built the way Build builds the active project (or the
+    // selection), whichever of them it is.
     const bool active = MainWindowHooks::activeProjectElement && MainWindowHooks::activeProjectElement() == project;
-    return build(active ? 7 : 16, false);
+    const buildcommands::Command &c = buildcommands::commands()[size_t(active ? 7 : 16)];
+    return build(QString(), project, c.batch, c.removeOutputs, c.force, c.dependencies, c.children, false, configuration);
 }
 
 bool DravoOmbrelWindow::targetCompatibleWithProject(ProjectElement *project, const QString &configuration)
@@ -558,5 +565,7 @@ void DravoOmbrelWindow::runScript(const Path &file, const QString &text)
     if (targetsession::isStaplScript(path)) {
         STAPLParser parser;
         parser.parse(path, text);
+        return;
     }
+    OmbrelWindow::runScript(file, text);
 }

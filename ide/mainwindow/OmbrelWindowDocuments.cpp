@@ -570,8 +570,7 @@ void OmbrelWindow::wireDocument(QWidget *window)
     link(code, "finished()", m_peers.outlineWindow, "editingFinished()");
     link(code, "saved(Edit*)", m_peers.outlineWindow, "editorSaved(Edit*)");
     link(environment, "settingChanged(QString)", code, "settingChanged(QString)");
-    link(code, "dataTipRequested(CodeEdit*,int,QString)", this, "dataTipRequested(CodeEdit*,int,QString)");
-    link(code, "marginTipRequested(CodeEdit*,int)", this, "marginTipRequested(CodeEdit*,int)");
+    connectDebugTips(code);
     connect(code, &CodeEdit::editorFocused, this, [this, code] { editorFocused(code); });
     connect(code, &CodeEdit::renamed, this, &OmbrelWindow::editorRenamed);
     connect(code, &CodeEdit::saved, this, &OmbrelWindow::editorSaved);
@@ -590,7 +589,6 @@ void OmbrelWindow::addWindow(QWidget *window)
     if (!m_windows.contains(window)) {
         m_windows.append(window);
         wireDocument(window);
-        connectDebugTips(qobject_cast<CodeEdit *>(window));
     }
     if (WindowGroup *old = WindowGroup::hostOf(window); old && old != m_editGroup)
         old->removeWidget(window);

@@ -16,14 +16,19 @@ QPixmap rowImage(const RosterRow &row)
 
 OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &c)
 {
-    return new ICEWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName), c.mainWindow,
-                         QString::fromLatin1(row.helpAnchor));
+    auto *w = new ICEWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName),
+                            c.mainWindow, QString::fromLatin1(row.helpAnchor));
+    // Roster windows are named by their help anchors, as the other tool windows are.
+    w->setObjectName(QString::fromLatin1(row.helpAnchor));
+    return w;
 }
 
 OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &c)
 {
-    return new ETMWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName), c.mainWindow,
-                         QString::fromLatin1(row.helpAnchor));
+    auto *w = new ETMWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName),
+                            c.mainWindow, QString::fromLatin1(row.helpAnchor));
+    w->setObjectName(QString::fromLatin1(row.helpAnchor));
+    return w;
 }
 
 } // namespace startup

@@ -275,9 +275,10 @@ TEST_F(MainWindowTest, CommandsMadeInCode)
     }
     // Those whose handlers are not here are disabled; the paste proxy, the window list, the
     // open-file list and the browser's text size work.
-    for (const char *name : {"FileNewFileDropdown", "DebugDropdown", "OmbrelWindowDropdown"})
+    for (const char *name : {"DebugDropdown", "OmbrelWindowDropdown"})
         EXPECT_FALSE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
-    for (const char *name : {"EditPasteDropdown", "WindowListDropdown", "FileOpenFileDropdown", "BrowserTextSizeDropdown"})
+    for (const char *name : {"EditPasteDropdown", "WindowListDropdown", "FileOpenFileDropdown", "BrowserTextSizeDropdown",
+                             "FileNewFileDropdown"})
         EXPECT_TRUE(qobject_cast<QAction *>(GUIBuilder::findObject(QString::fromLatin1(name)))->isEnabled()) << name;
     struct Combo {
         const char *registered, *objectName;
@@ -408,8 +409,8 @@ TEST_F(MainWindowTest, StateAndSolutionEnableTheBuildAndBreakpointCommands)
     EXPECT_TRUE(enabled("BreakpointToggle"));
     EXPECT_TRUE(enabled("ViewProjectDependencies"));
     EXPECT_FALSE(enabled("BuildCancelBuild"));
-    // Not connected by anything here: the rules cannot enable it.
-    EXPECT_FALSE(enabled("ViewBatchBuildConfigurations"));
+    // Batch builds of an open solution.
+    EXPECT_TRUE(enabled("ViewBatchBuildConfigurations"));
     window->setState(Building);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("a - DravoOmbrel for ARM (Building)"));
     EXPECT_FALSE(enabled("BuildBuildSolution"));

@@ -14,15 +14,6 @@ using namespace targettest;
 
 namespace {
 
-struct RecordingWindows : WindowManagement {
-    RecordingWindows() { windowManagement = this; }
-    ~RecordingWindows() override { windowManagement = nullptr; }
-    void showWindow(QWidget *w) override { shown << w; }
-    void hideWindow(QWidget *w) override { hidden << w; }
-    void toggleWindow(QWidget *) override {}
-    void focusWindow(QWidget *) override {}
-    QList<QWidget *> shown, hidden;
-};
 
 } // namespace
 
@@ -46,19 +37,32 @@ TEST(TargetCallbacks, QueryAsksYesOrNo)
 TEST(TargetCallbacks, TerminalIsShownOncePerSession)
 {
     Session s;
-    RecordingWindows windows;
     ASSERT_TRUE(s.build());
+    QWidget *terminal = s.window->debugTerminal();
+    ASSERT_NE(terminal, nullptr);
+    terminal->hide();
     s.window->outputUpdated();
     s.window->inputRequested();
-    EXPECT_TRUE(windows.shown.isEmpty()); // no session yet
-    s.connect();
-    s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
-    ASSERT_TRUE(s.waitStopped());
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(terminal->isVisible()) << "no session yet";
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        s.connect();
+        s.window->startDebugging(s.sim->project.project(), QStringLiteral("Debug"), 11);
+        ASSERT_TRUE(s.waitStopped());
         s.window->outputUpdated();
+        EXPECT_TRUE(terminal->isVisibleTo(terminal->window())) << "the first output of a session";
+        terminal->hide();
         s.window->inputRequested();
+        EXPECT_TRUE(terminal->isVisibleTo(terminal->window())) << "the first input request of a session";
+        // Put away by the user, it stays away for the rest of the session.
+        terminal->hide();
+        for (int i = 0; i < 3; ++i) {
+            s.window->outputUpdated();
+            s.window->inputRequested();
+        }
+        EXPECT_FALSE(terminal->isVisibleTo(terminal->window()));
+        s.window->debugStopClicked();
     }
-    EXPECT_EQ(windows.shown, (QList<QWidget *>{s.window->debugTerminal(), s.window->debugTerminal()}));
 }
 
 // Expressions the target layer asks for are the debugger's values; one that does not evaluate

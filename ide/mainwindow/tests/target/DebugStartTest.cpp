@@ -184,6 +184,9 @@ TEST(DebugStart, AFailedConnectLeavesTheWindowDisconnected)
     };
     Session s;
     Failing target(&testHost());
+    // The window reports errors in its status bar (the other choice is a message box).
+    environment->errorDisplayMode->setPropertyValue(QStringLiteral("Status Bar"));
+    s.window->show();
     for (bool interactive : {true, false}) {
         SCOPED_TRACE(interactive);
         QStringList shown;

@@ -82,6 +82,8 @@ Session::Session()
     dravoOmbrelEnvironmentSettings = settings.get();
     settings->setSaveSettings(false);
     settings->createEntries();
+    // The fixture builds the session's program itself; a debug start takes it as built.
+    MainWindowHooks::buildBeforeDebug = [](ProjectElement *, const QString &) { return true; };
     installElfDwarfLoadFileFactory();
 
     sim = std::make_unique<SimSession>(simCore("CortexM3"));
@@ -106,6 +108,7 @@ Session::~Session()
     WindowGroup::forgetSettings();
     dravoOmbrelEnvironmentSettings = nullptr;
     environment = nullptr;
+    MainWindowHooks::buildBeforeDebug = nullptr;
     settings.reset();
     guiBuilder = nullptr;
     builder.reset();
