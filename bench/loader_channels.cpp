@@ -4,6 +4,7 @@
 // the generic plug-in target and the ST-LINK plug-in. Prints bytes per second and USB bulk
 // transfers per KiB; the time is the host's cost of the channel, the plug-in, the emulated bus
 // and the emulated core.
+#include "QuietTargetHost.h"
 #include "arm/target/ARMGenericTargetInterface.h"
 #include "arm/target/ARMRAMChannelMemoryInterface.h"
 #include "arm/target/ARM_NVPROG_RPC_MemoryInterface.h"
@@ -86,25 +87,7 @@ public:
     const Loader *loader = nullptr;
 };
 
-class QuietHost final : public TargetInterfaceHelperFunctions
-{
-public:
-    void progress(int, int, const char *, const char *, bool) override {}
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool query(const QString &) override { return true; }
-    void message(const QString &, int) override {}
-    void success(const QString &) override {}
-    void beginGroup(const QString &, int) override {}
-    void endGroup(const QString &) override {}
-    bool differentialDownloadEnabled() override { return false; }
-    bool debugStartupComplete() const override { return true; }
-    unsigned evaluateExpression(const QString &) override { return 0; }
-    bool getInstruction(unsigned, bool, unsigned &) override { return false; }
-    void updateUI() override {}
-    bool executeJavaScript(const QString &) override { return true; }
-    QStringList executeJavaScriptWithResult(const QString &) override { return {}; }
-};
+using QuietHost = QuietTargetHost;
 
 // The generic target as a Cortex-M3 over ADIv5 (no project in a benchmark).
 class CortexMTarget final : public ARMGenericTargetInterface
