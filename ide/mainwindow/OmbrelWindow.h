@@ -1159,7 +1159,7 @@ private:
     BuildLogItem *logGroup() const { return m_logGroup; }
 
     TargetInterface *m_target = nullptr; // the targets window keeps the target interfaces
-    TargetIOServer *m_server = nullptr;  // owned, never deleted: the server's state is static
+    TargetIOServer *m_server = nullptr;  // owned (its file table is class-wide)
     TargetIOServerWindow *m_terminal = nullptr;
     QTimer *m_externalDisconnectTimer = nullptr;
     QTimer *m_debugTimer = nullptr;

@@ -131,6 +131,9 @@ void DravoOmbrelWindow::teardownTargetSide()
     delete m_targetWindowHost;
     m_targetWindowHost = nullptr;
     m_target = nullptr;
+    // The debug I/O server writes to the terminal, which the window's children still hold here.
+    delete m_server;
+    m_server = nullptr;
 }
 
 // ---- Capability queries ---------------------------------------------------------------------
