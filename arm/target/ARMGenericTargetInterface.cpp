@@ -59,6 +59,9 @@ ARMGenericTargetInterface::ARMGenericTargetInterface(TargetInterfaceHelperFuncti
 
 ARMGenericTargetInterface::~ARMGenericTargetInterface()
 {
+    // A target dropped while connected takes its debug interface with it.
+    delete debugInterface;
+    debugInterface = nullptr;
     close();
     delete dllValue;
     delete dllClass;

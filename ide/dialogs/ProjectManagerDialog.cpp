@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -247,9 +248,22 @@ ProjectManagerDialog::ProjectManagerDialog(QWidget *parent, ProjectElement *elem
     }
 }
 
+namespace {
+// The dialog's lists hold rows of project elements; a rollback frees the elements it made, so
+// the rows go first.
+void clearRows(QWidget *dialog)
+{
+    const QList<QTreeWidget *> lists = dialog->findChildren<QTreeWidget *>();
+    for (QTreeWidget *list : lists)
+        list->clear();
+}
+} // namespace
+
 ProjectManagerDialog::~ProjectManagerDialog()
 {
     m_settings->clear();
+    if (m_transactionOpen && projectSystem && projectSystem->haveSolution())
+        clearRows(this);
     if (m_transactionOpen && projectSystem && projectSystem->haveSolution())
         projectSystem->rollBackTransaction();
 }
@@ -850,8 +864,10 @@ void ProjectManagerDialog::accept()
 void ProjectManagerDialog::reject()
 {
     m_settings->clear();
-    if (m_transactionOpen && projectSystem && projectSystem->haveSolution())
+    if (m_transactionOpen && projectSystem && projectSystem->haveSolution()) {
+        clearRows(this);
         projectSystem->rollBackTransaction();
+    }
     m_transactionOpen = false;
     OmbrelDialog::reject();
 }

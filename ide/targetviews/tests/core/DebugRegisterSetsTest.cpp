@@ -147,7 +147,8 @@ TEST(ETMRegisters, RegistersFollowTheVersionAndResources)
     EXPECT_EQ(v34.access(2), ReadWrite);
     v34.f.allRegistersReadable = false;
     EXPECT_EQ(v34.access(2), WriteOnly);
-    const DebugRegisterField *portSize = field(v34.fields(0), "Port size");
+    const auto controlFields = v34.fields(0);
+    const DebugRegisterField *portSize = field(controlFields, "Port size");
     ASSERT_TRUE(portSize);
     EXPECT_EQ(portSize->offset2, 21u);
     EXPECT_EQ(v34.access(4), ReadWrite);
