@@ -34,7 +34,6 @@ protected:
         makeWindow(false);
         explorer = new ProjectWindow(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorerWindow"),
                                      window.get(), QStringLiteral("$ide_project_explorer"));
-        explorer->setCommands(new ExplorerCommands());
         MainWindowPeers peers;
         peers.projectWindow = explorer;
         window->setPeers(peers);
