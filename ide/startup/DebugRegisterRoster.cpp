@@ -7,28 +7,25 @@
 namespace startup {
 
 namespace {
-QPixmap rowImage(const RosterRow &row)
+template <class Window>
+OmbrelDockWindow *registerWindow(const RosterRow &row, RosterContext &c)
 {
-    QPixmap *p = row.image ? row.image() : nullptr;
-    return p ? *p : QPixmap();
+    auto *w = new Window(QString::fromUtf8(row.caption), rosterImage(row), QString::fromLatin1(row.commandName),
+                         c.mainWindow, QString::fromLatin1(row.helpAnchor));
+    // Roster windows are named by their help anchors, as the other tool windows are.
+    w->setObjectName(QString::fromLatin1(row.helpAnchor));
+    return w;
 }
 } // namespace
 
 OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &c)
 {
-    auto *w = new ICEWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName),
-                            c.mainWindow, QString::fromLatin1(row.helpAnchor));
-    // Roster windows are named by their help anchors, as the other tool windows are.
-    w->setObjectName(QString::fromLatin1(row.helpAnchor));
-    return w;
+    return registerWindow<ICEWindow>(row, c);
 }
 
 OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &c)
 {
-    auto *w = new ETMWindow(QString::fromUtf8(row.caption), rowImage(row), QString::fromLatin1(row.commandName),
-                            c.mainWindow, QString::fromLatin1(row.helpAnchor));
-    w->setObjectName(QString::fromLatin1(row.helpAnchor));
-    return w;
+    return registerWindow<ETMWindow>(row, c);
 }
 
 } // namespace startup

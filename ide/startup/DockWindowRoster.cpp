@@ -45,6 +45,12 @@ FSConsole *razazOrodozConsole = nullptr;
 
 namespace startup {
 
+QPixmap rosterImage(const RosterRow &row)
+{
+    QPixmap *p = row.image ? row.image() : nullptr;
+    return p ? *p : QPixmap();
+}
+
 HistoryManager *RosterContext::store(const char *name) const
 {
     const auto it = stores.find(name);
@@ -53,17 +59,12 @@ HistoryManager *RosterContext::store(const char *name) const
 
 namespace {
 
-QPixmap image(const RosterRow &row)
-{
-    QPixmap *p = row.image ? row.image() : nullptr;
-    return p ? *p : QPixmap();
-}
 
 // The common form: caption, image, command name, parent, help anchor.
 template <class Window>
 OmbrelDockWindow *standard(const RosterRow &row, RosterContext &c)
 {
-    return new Window(QString::fromUtf8(row.caption), image(row), QString::fromLatin1(row.commandName), c.mainWindow,
+    return new Window(QString::fromUtf8(row.caption), rosterImage(row), QString::fromLatin1(row.commandName), c.mainWindow,
                       QString::fromLatin1(row.helpAnchor));
 }
 
@@ -71,7 +72,7 @@ OmbrelDockWindow *standard(const RosterRow &row, RosterContext &c)
 template <class Window>
 OmbrelDockWindow *standardChars(const RosterRow &row, RosterContext &c)
 {
-    return new Window(QString::fromUtf8(row.caption), image(row), row.commandName, c.mainWindow, row.helpAnchor);
+    return new Window(QString::fromUtf8(row.caption), rosterImage(row), row.commandName, c.mainWindow, row.helpAnchor);
 }
 
 // A window that other subsystems reach through a global pointer.
@@ -105,14 +106,14 @@ HistoryManager *storeOf(const RosterRow &row, RosterContext &c)
 
 OmbrelDockWindow *history(const RosterRow &row, RosterContext &c)
 {
-    return new HistoryWindow(storeOf(row, c), QString::fromUtf8(row.caption), image(row), row.commandName,
+    return new HistoryWindow(storeOf(row, c), QString::fromUtf8(row.caption), rosterImage(row), row.commandName,
                              c.mainWindow, row.helpAnchor);
 }
 
 // Its command name and help anchor come in the other order.
 OmbrelDockWindow *properties(const RosterRow &row, RosterContext &c)
 {
-    return new PropertiesWindow(QString::fromUtf8(row.caption), image(row), QString::fromLatin1(row.helpAnchor),
+    return new PropertiesWindow(QString::fromUtf8(row.caption), rosterImage(row), QString::fromLatin1(row.helpAnchor),
                                 c.mainWindow, QString::fromLatin1(row.commandName));
 }
 

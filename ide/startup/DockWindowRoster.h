@@ -65,6 +65,8 @@ struct RosterRow
 
 std::span<const RosterRow> dockWindowRoster();
 
+// The row's picture (a null pixmap when it has none).
+QPixmap rosterImage(const RosterRow &row);
 // The makers of the debug register windows (DebugRegisterRoster.cpp).
 OmbrelDockWindow *makeICEWindow(const RosterRow &row, RosterContext &context);
 OmbrelDockWindow *makeETMWindow(const RosterRow &row, RosterContext &context);
