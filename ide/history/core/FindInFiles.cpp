@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 using namespace findinfiles;
@@ -44,19 +45,57 @@ const char *const scopeTexts[scopeCount] = {
     "Single Folder Only", "Folder And Sub-folders", "All DravoOmbrel",
 };
 
-// Reads a whole file as UTF-8 text; false for a file that cannot be read or is too large.
-bool readText(const QString &path, QString &text)
+// Reads a whole file's bytes; false for a file that cannot be read or is too large.
+bool readBytes(const QString &path, QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.size() > FindInFilesSearch::maximumFileSize)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Reads a whole file as UTF-8 text; false for a file that cannot be read or is too large.
+bool readText(const QString &path, QString &text)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
         return false;
     text = QString::fromUtf8(bytes);
     return true;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Whether the file's bytes may hold a literal text, decided without decoding them. An ASCII
+// text appears in the decoded file only where its bytes appear (decoding never makes ASCII
+// characters out of other bytes). Case folding can match non-ASCII characters to ASCII ones
+// (the Kelvin sign folds to "k"), so a file with any such byte is always decoded when the
+// case is ignored.
+bool mayHoldLiteral(const QByteArray &bytes, const QString &needle, Qt::CaseSensitivity cs)
+{
+    if (needle.isEmpty())
+        return true;
+    QByteArray key;
+    key.reserve(needle.size());
+    for (QChar c : needle) {
+        if (c.unicode() >= 0x80)
+            return true;
+        key += cs == Qt::CaseSensitive ? char(c.unicode()) : asciiLower(char(c.unicode()));
+    }
+    if (cs == Qt::CaseSensitive)
+        return bytes.contains(key);
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    const auto folded = [](char a, char b) { return asciiLower(a) == b; };
+    if (std::search(begin, end, key.cbegin(), key.cend(), folded) != end)
+        return true;
+    return std::any_of(begin, end, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -342,9 +381,13 @@ void FindInFilesSearch::searchFile(const QString &path)
                 report(path, i + 1, line, position, length, before);
         }
     } else {
-        QString text;
-        if (readText(path, text))
-            searchLines(path, text);
+        QByteArray bytes;
+        if (readBytes(path, bytes)) {
+            const Qt::CaseSensitivity cs =
+                m_parameters.has(FindParameters::MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            if (!m_matcher->isLiteral() || mayHoldLiteral(bytes, m_parameters.findText, cs))
+                searchLines(path, QString::fromUtf8(bytes));
+        }
     }
     if (m_sink) {
         m_sink->endFile(m_matches != before);
