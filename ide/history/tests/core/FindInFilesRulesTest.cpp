@@ -187,6 +187,45 @@ TEST_F(FindInFilesRules, OneResultPerLineWithItsHighlight)
     EXPECT_EQ(sink.pauses, 2); // once per file, not per line
 }
 
+// A literal search looks at a file's bytes before decoding it: the files it finds must be
+// the ones the decoded text holds, whatever the bytes (folded non-ASCII letters, bytes that
+// are not UTF-8, a byte-order mark).
+TEST_F(FindInFilesRules, LiteralSearchFindsWhatTheDecodedTextHolds)
+{
+    struct Case
+    {
+        const char *bytes;
+        const char *needle;
+        bool matchCase;
+        int lines; // lines of the decoded text that hold the needle
+    } cases[] = {
+        {"a \xE2\x84\xAA" "ey here\n", "key", false, 1}, // the Kelvin sign folds to k
+        {"\xC5\xBF" "ize_t n;\n", "size_t", false, 1},  // so does the long s to s
+        {"\xFF\xFEsize_t\n", "size_t", true, 1},         // bytes that are not UTF-8 before the text
+        {"\xEF\xBB\xBFsize_t\n", "size_t", true, 1},     // a byte-order mark
+        {"SIZE_T x;\nsize_t y;\n", "size_t", false, 2},
+        {"SIZE_T x;\n", "size_t", true, 0},
+        {"plain text\n", "size_t", false, 0},
+        {"gr\xC3\xBC\xC3\x9F" "e\n", "GR\xC3\x9C\xC3\x9F" "E", false, 1}, // a non-ASCII needle
+    };
+    for (const Case &c : cases) {
+        const QString path = file(QStringLiteral("t.c"), QByteArray(c.bytes));
+        FindParameters p = folder(QString::fromUtf8(c.needle));
+        if (c.matchCase)
+            p.flags = FindParameters::MatchCase;
+        const Qt::CaseSensitivity cs = c.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        int expected = 0;
+        for (const QString &line : QString::fromUtf8(QByteArray(c.bytes)).split(QLatin1Char('\n')))
+            expected += line.contains(p.findText, cs) ? 1 : 0;
+        ASSERT_EQ(expected, c.lines) << c.bytes;
+        RecordingSink sink;
+        FindInFilesSearch search(nullptr, &sink);
+        ASSERT_TRUE(search.run(p));
+        EXPECT_EQ(search.matches(), expected) << c.bytes << " / " << c.needle;
+        QFile::remove(path);
+    }
+}
+
 TEST_F(FindInFilesRules, InvalidExpressionFindsNothing)
 {
     file(QStringLiteral("a.c"), "a(b\n");
