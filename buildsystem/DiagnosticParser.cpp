@@ -3,6 +3,8 @@
 #include "foundation/Path.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <vector>
 
@@ -86,6 +88,68 @@ QString resolve(const QString &workingDirectory, const QString &fileName)
     return workingDirectory + QLatin1Char('/') + fileName;
 }
 
+namespace {
+
+struct KnownPlace
+{
+    qint64 asked = 0;
+    bool exists = false;
+    bool canonicalKnown = false;
+    QString canonical;
+};
+
+class PlaceMemo
+{
+public:
+    KnownPlace &place(const QString &location)
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 now = m_clock.elapsed();
+        if (now - m_since > keptFor || m_places.size() >= maximumPlaces) {
+            m_places.clear();
+            m_since = now;
+        }
+        auto it = m_places.find(location);
+        if (it == m_places.end()) {
+            it = m_places.insert(location, KnownPlace());
+            it->asked = now;
+            it->exists = Path(location).exists();
+        }
+        return *it;
+    }
+
+private:
+    static constexpr qint64 keptFor = 1000;
+    static constexpr qsizetype maximumPlaces = 512;
+    QElapsedTimer m_clock;
+    qint64 m_since = 0;
+    QHash<QString, KnownPlace> m_places;
+};
+
+PlaceMemo &memo()
+{
+    thread_local PlaceMemo places;
+    return places;
+}
+
+} // namespace
+
+bool placeExists(const QString &location)
+{
+    return memo().place(location).exists;
+}
+
+QString canonicalPlace(const QString &location)
+{
+    KnownPlace &known = memo().place(location);
+    if (!known.canonicalKnown) {
+        known.canonical = Path(location).canonicalPathQString();
+        known.canonicalKnown = true;
+    }
+    return known.canonical;
+}
+
 void LineReading::readLocation(const QString &workingDirectory, const QByteArray &text)
 {
     QByteArray fileName;
@@ -94,7 +158,7 @@ void LineReading::readLocation(const QString &workingDirectory, const QByteArray
         return;
     recognised = true;
     location = resolve(workingDirectory, QString::fromUtf8(fileName));
-    if (!Path(location).exists())
+    if (!placeExists(location))
         location.clear();
 
     qsizetype pos = *found;
@@ -131,7 +195,7 @@ bool LineReading::readKeyword(const QString &lineText)
 
 Bookmark LineReading::bookmark() const
 {
-    const QString url = location.isEmpty() ? QString() : Path(location).canonicalPathQString();
+    const QString url = location.isEmpty() ? QString() : canonicalPlace(location);
     return Bookmark(url, line, column, message, level, GradientFill::NoFill, 0, QString(), 0);
 }
 

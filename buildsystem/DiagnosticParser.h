@@ -36,6 +36,12 @@ namespace diagnostics {
 // taken from the working directory (from the current directory when that is empty).
 QString resolve(const QString &workingDirectory, const QString &fileName);
 
+// Whether a place named in tool output exists, and its canonical form. A build names the same
+// few files in thousands of lines, so what the file system said of a place is kept for a
+// moment (a second) on the reading thread instead of being asked again for every line.
+bool placeExists(const QString &location);
+QString canonicalPlace(const QString &location);
+
 // The state shared by the GCC and standard parsers while they read one line.
 struct LineReading
 {

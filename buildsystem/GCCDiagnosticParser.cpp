@@ -18,7 +18,7 @@ bool readPlace(const QString &workingDirectory, const QByteArray &text, diagnost
     if (!findFilenameAndLineColumn(text, fileName, line, column))
         return false;
     const QString location = diagnostics::resolve(workingDirectory, QString::fromUtf8(fileName));
-    if (!Path(location).exists())
+    if (!diagnostics::placeExists(location))
         return false;
     r.level = Bookmark::Find;
     r.location = location;

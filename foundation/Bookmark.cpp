@@ -76,7 +76,7 @@ Bookmark::Bookmark(const QString &url, int line, int column, const QString &titl
 void Bookmark::init()
 {
     m_sequence = g_sequence++;
-    m_createDate = QDateTime::currentDateTime();
+    m_createdAt = QDateTime::currentMSecsSinceEpoch();
     // A random (version 4) identity from the process's seeded generator: the system source
     // that QUuid::createUuid reads costs more than the rest of a build log line.
     quint32 words[4];
@@ -235,7 +235,7 @@ QVariant Bookmark::field(int field) const
     case Category: return category();
     case Pin: return m_pinned ? 1 : 0;
     case Site: return site();
-    case Published: return m_pubDate;
+    case Published: return pubDate();
     case Project: return m_channel;
     case Channel: return m_channel;
     case InternalTags: return m_internalTags;
@@ -243,7 +243,7 @@ QVariant Bookmark::field(int field) const
     case Line: return int(m_line);
     case SnapPoint: return m_pinned ? 1 : 0;
     case Uuid: return m_uuid.toString(QUuid::WithBraces);
-    case Created: return m_createDate;
+    case Created: return createDate();
     case Sequence: return int(m_sequence);
     case FileTypeGroup: return fileTypeGroup();
     case Relevance: return int(m_visitCount);
@@ -261,10 +261,16 @@ void Bookmark::setField(int field, const QVariant &value)
     case LastVisited: m_lastVisited = value.toDateTime(); break;
     case LastClosed: m_lastClosed = value.toDateTime(); break;
     case Category: m_category = value.toString(); break;
-    case Published: m_pubDate = value.toDateTime(); break;
+    case Published:
+        m_pubDate = value.toDateTime();
+        m_publishedAt = 0;
+        break;
     case Content: m_content = value.toString(); break;
     case Channel: m_channel = value.toString(); break;
-    case Created: m_createDate = value.toDateTime(); break;
+    case Created:
+        m_createDate = value.toDateTime();
+        m_createdAt = 0;
+        break;
     default: break;
     }
     clearIconCache();
@@ -277,7 +283,7 @@ QString Bookmark::groupTitle(int field) const
     case Rating: return QString::fromLatin1(ratingTexts[validRating()]);
     case LastVisited: return QTx::coarseDate(m_lastVisited.date());
     case LastClosed: return QTx::coarseDate(m_lastClosed.date());
-    case Published: return QTx::coarseDate(m_pubDate.date());
+    case Published: return QTx::coarseDate(pubDate().date());
     case Pin: return m_pinned ? QStringLiteral("Pinned") : QStringLiteral("Unpinned");
     case Severity:
         return QString::fromLatin1(levelTexts[(m_level >= NoLevel && m_level <= Fatal) ? m_level : NoLevel]);

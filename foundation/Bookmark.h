@@ -88,10 +88,16 @@ public:
     const QString &channel() const { return m_channel; }
     const QString &content() const { return m_content; }
     const QString &contentType() const { return m_contentType; }
-    const QDateTime &pubDate() const { return m_pubDate; }
+    QDateTime pubDate() const { return m_publishedAt ? QDateTime::fromMSecsSinceEpoch(m_publishedAt) : m_pubDate; }
     const QDateTime &lastVisited() const { return m_lastVisited; }
     const QDateTime &lastClosed() const { return m_lastClosed; }
-    const QDateTime &createDate() const { return m_createDate; }
+    QDateTime createDate() const { return m_createdAt ? QDateTime::fromMSecsSinceEpoch(m_createdAt) : m_createDate; }
+    // The published date becomes the moment the bookmark was made.
+    void setPublishedAtCreation()
+    {
+        m_pubDate = m_createDate;
+        m_publishedAt = m_createdAt;
+    }
     const QString &internalTags() const { return m_internalTags; }
     const QStringList &userTags() const { return m_userTags; }
     int sequence() const { return m_sequence; }
@@ -173,6 +179,11 @@ private:
     QDateTime m_lastVisited;
     QDateTime m_lastClosed;
     QDateTime m_createDate;
+    // Moments the bookmark takes itself are kept as milliseconds since the epoch (0 while the
+    // date member holds the moment) and made local times only when read: making a local time
+    // asks the C library for the time zone, a file status call for every bookmark made.
+    qint64 m_publishedAt = 0;
+    qint64 m_createdAt = 0;
     QStringList m_userTags;
     QString m_internalTags;
     QUuid m_uuid;

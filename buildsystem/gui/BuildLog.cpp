@@ -452,7 +452,7 @@ BuildLogItem *BuildLog::processOutput(const QString &text, bool isErrorOutput)
         bookmark.setField(Bookmark::Category, QStringLiteral("Build Results"));
         bookmark.setField(Bookmark::Channel, m_projectName);
         // The parsed bookmark was made just now.
-        bookmark.setField(Bookmark::Published, bookmark.createDate());
+        bookmark.setPublishedAtCreation();
         if (!bookmark.title().isEmpty() && !settingOn(&EnvironmentSettings::buildShowUnparsedErrorOutput))
             item->setMessage(bookmark.title());
         item->m_bookmark = bookmark;
