@@ -54,6 +54,33 @@ TEST(Bookmark, ConstructionFillsIdentityAndDefaults)
     EXPECT_EQ(e.url(), d.url());
 }
 
+// The moment a bookmark is made reads as a local time, through the date and the field alike;
+// a date set later wins, and the published date can take the moment of making.
+TEST(Bookmark, MomentOfMakingIsALocalTime)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    Bookmark a;
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_EQ(a.createDate().timeSpec(), Qt::LocalTime);
+    EXPECT_LE(before, a.createDate());
+    EXPECT_LE(a.createDate(), after);
+    EXPECT_EQ(a.field(B::Created).toDateTime(), a.createDate());
+    EXPECT_TRUE(a.pubDate().isNull());
+
+    a.setPublishedAtCreation();
+    EXPECT_EQ(a.pubDate(), a.createDate());
+    EXPECT_EQ(a.field(B::Published).toDateTime(), a.createDate());
+
+    const QDateTime stored(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
+    a.setField(B::Created, stored);
+    a.setField(B::Published, stored.addDays(1));
+    EXPECT_EQ(a.createDate(), stored);
+    EXPECT_EQ(a.createDate().timeSpec(), Qt::UTC);
+    EXPECT_EQ(a.pubDate(), stored.addDays(1));
+    const Bookmark copy = a;
+    EXPECT_EQ(copy.createDate(), stored);
+}
+
 TEST(Bookmark, FieldTableTitlesDirectionsAndSetters)
 {
     struct Row {
