@@ -250,3 +250,36 @@ void ARMChannelMemoryInterface::throwNvprogException(int status, const QString &
     m_status = status;
     throw HException(message + QLatin1String(nvprogStatusText(status)));
 }
+
+void ARMChannelMemoryInterface::eraseInRequests(unsigned address, unsigned length, unsigned *erasedStart,
+                                                unsigned *erasedLength,
+                                                const std::function<ErasedSectors(unsigned, unsigned)> &eraseRequest)
+{
+    unsigned first = address;
+    unsigned total = 0;
+    bool firstKnown = false;
+    std::uint64_t a = address;
+    const std::uint64_t end = std::uint64_t(address) + length;
+    while (a < end) {
+        const unsigned count = unsigned(std::min<std::uint64_t>(end - a, kMaxLoaderRequestBytes));
+        const ErasedSectors erased = eraseRequest(unsigned(a), count);
+        if (erased.asAsked) {
+            total += count;
+            a += count;
+            continue;
+        }
+        if (!firstKnown) {
+            first = unsigned(erased.first);
+            firstKnown = true;
+        }
+        total += unsigned(erased.length);
+        // A reply whose sectors end at or below the request's address would never advance:
+        // the request then counts as erased.
+        const std::uint64_t next = erased.first + erased.length;
+        a = next > a ? std::min(next, end) : a + count;
+    }
+    if (erasedStart)
+        *erasedStart = first;
+    if (erasedLength)
+        *erasedLength = total;
+}

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ARMTargetInterface;
@@ -128,6 +129,19 @@ public:
     static void setClock(Clock clock);
 
 protected:
+    // What a loader answered to one erase request: the request erased as asked, or the whole
+    // sectors it erased, which cover the request's address.
+    struct ErasedSectors
+    {
+        bool asAsked = true;
+        std::uint64_t first = 0;
+        std::uint64_t length = 0;
+    };
+    // Erases [address, address + length) in requests of at most kMaxLoaderRequestBytes, each
+    // sent by eraseRequest (which throws when the loader fails), and adds up what was erased.
+    static void eraseInRequests(unsigned address, unsigned length, unsigned *erasedStart, unsigned *erasedLength,
+                                const std::function<ErasedSectors(unsigned address, unsigned count)> &eraseRequest);
+
     // The largest multiple of 4 not above bytes * 1000 / ms, or rate unchanged below 1 ms.
     static void updateRate(unsigned &rate, std::uint64_t bytes, std::int64_t ms);
     static std::int64_t now();

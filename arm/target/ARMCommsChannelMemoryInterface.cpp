@@ -134,43 +134,20 @@ void ARMCommsChannelMemoryInterface::memsetBytes2(unsigned address, unsigned len
 void ARMCommsChannelMemoryInterface::eraseBytes2(unsigned address, unsigned length, unsigned *erasedStart,
                                                  unsigned *erasedLength)
 {
-    unsigned first = address;
-    unsigned total = 0;
-    bool firstKnown = false;
-    std::uint64_t a = address;
-    const std::uint64_t end = std::uint64_t(address) + length;
-    while (a < end) {
-        const unsigned count = unsigned(std::min<std::uint64_t>(end - a, kMaxLoaderRequestBytes));
-        send({command(LoaderEraseRange, count), unsigned(a)}, kEraseRequestTimeout);
+    eraseInRequests(address, length, erasedStart, erasedLength, [this](unsigned a, unsigned count) {
+        send({command(LoaderEraseRange, count), a}, kEraseRequestTimeout);
         const unsigned reply = receive(m_loaderTimeout);
         if (reply == 0)
             throw HException("Memory erase operation failed");
-        if (reply == 1) {
-            total += count;
-            a += count;
-            continue;
-        }
+        if (reply == 1)
+            return ErasedSectors();
         unsigned long words[3] = {};
         target->commReadWords(3, words, m_loaderTimeout);
         const int status = int(words[0]);
         if (status != 1)
             throwNvprogException(status, QStringLiteral("Memory erase operation failed"));
-        const std::uint64_t erasedFirst = unsigned(words[1]);
-        const std::uint64_t erasedLength = unsigned(words[2]);
-        if (!firstKnown) {
-            first = unsigned(erasedFirst);
-            firstKnown = true;
-        }
-        total += unsigned(erasedLength);
-        // The loaders report whole sectors, which cover the request's address. A reply whose
-        // sectors end at or below it would never advance: the request then counts as erased.
-        const std::uint64_t next = erasedFirst + erasedLength;
-        a = next > a ? std::min(next, end) : a + count;
-    }
-    if (erasedStart)
-        *erasedStart = first;
-    if (erasedLength)
-        *erasedLength = total;
+        return ErasedSectors{false, unsigned(words[1]), unsigned(words[2])};
+    });
 }
 
 bool ARMCommsChannelMemoryInterface::verifyBytes2(unsigned address, unsigned length, const unsigned char *data)

@@ -173,42 +173,19 @@ void ARMRAMChannelMemoryInterface::memsetBytes2(unsigned address, unsigned lengt
 void ARMRAMChannelMemoryInterface::eraseBytes2(unsigned address, unsigned length, unsigned *erasedStart,
                                                unsigned *erasedLength)
 {
-    unsigned first = address;
-    unsigned total = 0;
-    bool firstKnown = false;
-    std::uint64_t a = address;
-    const std::uint64_t end = std::uint64_t(address) + length;
-    while (a < end) {
-        const unsigned count = unsigned(std::min<std::uint64_t>(end - a, kMaxLoaderRequestBytes));
+    eraseInRequests(address, length, erasedStart, erasedLength, [this](unsigned a, unsigned count) {
         mailboxWords[0] = command(LoaderEraseRange, count);
-        mailboxWords[1] = unsigned(a);
+        mailboxWords[1] = a;
         exchange(2, m_loaderTimeout, 4, "Memory erase operation timed out");
         const unsigned reply = mailboxWords[0];
         if (reply == 0)
             throw HException("Memory erase operation failed");
-        if (reply == 1) {
-            total += count;
-            a += count;
-            continue;
-        }
+        if (reply == 1)
+            return ErasedSectors();
         if (mailboxWords[1] != 1)
             throwNvprogException(int(mailboxWords[1]), QStringLiteral("Memory erase operation failed"));
-        const std::uint64_t erasedFirst = mailboxWords[2];
-        const std::uint64_t erased = mailboxWords[3];
-        if (!firstKnown) {
-            first = unsigned(erasedFirst);
-            firstKnown = true;
-        }
-        total += unsigned(erased);
-        // The loaders report whole sectors covering the address; a reply that would not
-        // advance counts the request as erased.
-        const std::uint64_t next = erasedFirst + erased;
-        a = next > a ? std::min(next, end) : a + count;
-    }
-    if (erasedStart)
-        *erasedStart = first;
-    if (erasedLength)
-        *erasedLength = total;
+        return ErasedSectors{false, mailboxWords[2], mailboxWords[3]};
+    });
 }
 
 bool ARMRAMChannelMemoryInterface::verifyBytes2(unsigned address, unsigned length, const unsigned char *data)
