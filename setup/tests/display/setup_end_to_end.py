@@ -56,6 +56,23 @@ def wait_exit(process, what, timeout=120):
         raise RuntimeError(f"Setup did not end after {what}")
 
 
+def finish(process, what, ready):
+    """Presses Finish once the pass is done (ready() is true), again while Setup still runs:
+    on a busy machine the last page can come later than the key."""
+    deadline = time.time() + 300
+    while not ready() and time.time() < deadline and process.poll() is None:
+        time.sleep(0.2)
+    for _ in range(20):
+        if process.poll() is not None:
+            return process.returncode
+        key("alt+f")
+        try:
+            return process.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+    return wait_exit(process, what, 30)
+
+
 def fail(message):
     print(message, file=sys.stderr)
     sys.exit(1)
@@ -118,9 +135,8 @@ def main():
         time.sleep(0.3)
         key("alt+n")             # destination
         key("alt+i")             # Start Installation
-        time.sleep(2)
-        key("alt+f")             # Installation Complete
-        if wait_exit(p, "Finish", 20) != 0:
+        record = os.path.join(dest, "bin", "IConf.xml")
+        if finish(p, "Finish", lambda: os.path.exists(record)) != 0:   # Installation Complete
             fail(f"Setup ended with {p.returncode} after the installation, not 0")
         for folder in FOLDERS:
             r = subprocess.run(["diff", "-r", "-x", "uninstall", "-x", "IConf.xml",
@@ -137,9 +153,7 @@ def main():
         window()
         time.sleep(1)
         key("alt+r")             # Start Removal
-        time.sleep(2)
-        key("alt+f")             # Uninstall Complete
-        if wait_exit(p, "the removal") != 0:
+        if finish(p, "the removal", lambda: not os.path.exists(record)) != 0:   # Uninstall Complete
             fail(f"the uninstall program ended with {p.returncode}, not 0")
         r = subprocess.run(["diff", "-r", snapshot, prefix])
         if r.returncode != 0:
