@@ -10,34 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace session;
 using namespace dravo::test;
 
 namespace {
-
-const QString rtos = QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/rtos/");
-
-// The kernel program's project built by dravobuild in dir: the ELF file's path, or empty after
-// failing the test.
-QString buildProject(const QTemporaryDir &dir)
-{
-    for (const char *name : {"app.c", "kernel.c", "kernel.h", "port_cm3.c"})
-        writeFile(dir.filePath(name), readFile(rtos + name));
-    writeFile(dir.filePath("link.ld"), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")));
-    for (const char *name : {"report.c", "rtos.wzp"})
-        writeFile(dir.filePath(name), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/rtos/") + name));
-    const ToolResult built = runTool(QStringLiteral(DRAVO_BINARY_DIR "/bin/dravobuild"),
-                                     {"-config", "THUMB Debug", "rtos.wzp"}, {}, 120000, dir.path());
-    EXPECT_EQ(built.exitCode, 0) << built.out.constData() << built.err.constData();
-    // Beside the sources: the qemu command line takes a path without spaces.
-    const QString elf = dir.filePath("rtos.elf");
-    EXPECT_TRUE(QFile::copy(dir.filePath("THUMB Debug/rtos.elf"), elf)) << built.out.constData();
-    return built.exitCode == 0 && QFileInfo::exists(elf) ? elf : QString();
-}
 
 QString where(const FrameRecord &f)
 {
@@ -50,7 +28,7 @@ TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString elf = buildProject(dir);
+    const QString elf = buildRtosProject(dir);
     ASSERT_FALSE(elf.isEmpty());
     const QString app = dir.filePath("app.c");
     const int line = lineIn(app, QStringLiteral("sum += v;"));
