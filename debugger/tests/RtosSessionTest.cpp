@@ -71,3 +71,55 @@ TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
 }
 
 } // namespace
+
+namespace {
+
+// A write watchpoint on a member of the kernel's queue, set at a stop in the consumer task: the
+// next stops are where gdb's watch stops, each with the count gdb shows (the tasks' priorities
+// decide who writes it next, whatever the ticks).
+TEST(RtosSession, AWatchpointOnTheQueueCountStopsAsGdb)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elf = buildRtosProject(dir);
+    ASSERT_FALSE(elf.isEmpty());
+    const QString app = dir.filePath("app.c");
+    const int line = lineIn(app, QStringLiteral("sum += v;"));
+    ASSERT_GT(line, 0);
+    constexpr int stops = 6;
+    QStringList steps = {"watch queue.count", "print (unsigned)&queue.count"};
+    for (int n = 0; n < stops; ++n)
+        steps << "continue" << "print queue.count";
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break app.c:%1").arg(line)}, 1, steps);
+    ASSERT_EQ(gdb.size(), size_t(stops) + 1);
+    ASSERT_EQ(gdb[0].values.size(), 1);
+    const unsigned count = gdb[0].values[0].toUInt();
+    ASSERT_NE(count, 0u);
+
+    SimulatorDebugSession s("CortexM3", elf);
+    DebuggerBreakpoint *inTask =
+        s.debugger.setBreakpoint(QString(), Path(app), line, 0, false, false, "Stop", QString());
+    ASSERT_NE(inTask, nullptr);
+    ASSERT_TRUE(s.resume(true));
+    ExpressionContext here;
+    here.frame = s.debugger.getFrame(0);
+    DebuggerBreakpoint *watch = s.debugger.setBreakpoint(here, QStringLiteral("queue.count"), QStringLiteral("Write"),
+                                                         0, false, false, "Stop", QString());
+    ASSERT_NE(watch, nullptr);
+    for (int n = 1; n <= stops; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(s.resume(false));
+        const std::vector<FrameRecord> frames = framesOf(s.debugger);
+        ASSERT_FALSE(frames.empty());
+        ASSERT_FALSE(gdb[n].frames.empty());
+        EXPECT_EQ(where(frames.front()), where(gdb[n].frames.front()));
+        ASSERT_EQ(gdb[n].values.size(), 1);
+        EXPECT_EQ(QString::number(s.sim.target->peekUint32(count)), gdb[n].values[0]);
+        const bool watched = gdb[n].frames.front().file == QLatin1String("kernel.c");
+        EXPECT_EQ(s.debugger.lastMatchedBreakpoints(),
+                  std::set<DebuggerBreakpoint *>{watched ? watch : inTask});
+    }
+}
+
+} // namespace

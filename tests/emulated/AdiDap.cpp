@@ -127,10 +127,13 @@ bool CortexMSystem::dwtAddressHit(unsigned n, std::uint32_t address, unsigned si
 // Data comparators: FUNCTION 5 matches reads, 6 writes, 7 either, on the comparator's own
 // addresses; with DATAVMATCH (comparator 1) on the addresses of the comparator DATAVADDR0 names
 // (and DATAVADDR1), where an element of DATAVSIZE in the access holds the value COMP holds. A
-// comparator linked that way serves the value comparison only. A match sets MATCHED (bit 24);
-// the core halts once the instruction that made the access has completed.
+// comparator linked that way serves the value comparison only. They watch while DEMCR.TRCENA
+// is set. A match sets MATCHED (bit 24); the core halts once the instruction that made the
+// access has completed.
 void CortexMSystem::dwtDataAccess(std::uint32_t address, unsigned size, std::uint32_t value, bool write)
 {
+    if (!(m_demcr & (1u << 24)))
+        return;
     unsigned linked = 0;
     for (unsigned n = 0; n < 4; ++n) {
         const std::uint32_t f = m_dwtFunction[n];

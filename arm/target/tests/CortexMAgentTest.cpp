@@ -286,6 +286,17 @@ TEST_P(CortexMAgent, DataWatchpointsStopAfterTheAccess)
     EXPECT_EQ(di.peekUint32(ARMv7MDebugInterface::DFSR) & 0x6, 0x2u) << "BKPT alone";
     EXPECT_EQ(di.getStoppedReason(), 0);
     at->clear();
+
+    // The interface's vector-catch word keeps TRCENA, without which the DWT watches nothing.
+    EXPECT_NE(di.peekUint32(ARMv7MDebugInterface::DEMCR) & (1u << 24), 0u);
+    di.pokeUint32(ARMv7MDebugInterface::DEMCR, 0);
+    watch->set();
+    t.registers2()->setPC(0x140);
+    di.go();
+    EXPECT_FALSE(rig.waitForStop());
+    t.stop();
+    EXPECT_EQ(di.getStoppedReason(), 0);
+    watch->clear();
     t.disconnect();
 }
 
