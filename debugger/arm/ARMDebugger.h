@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPair>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -273,6 +274,9 @@ public:
     // The evaluator over DWARF, pointed at the frame (none: frame 0), its registers and the
     // loaded file that holds its PC.
     ARMDwarfExpressionEvaluator *prepareEvaluator(Frame *frame);
+    // The bytes of the object the expression names in the frame's scope (over DWARF), added to
+    // ranges; false when it names no object in memory.
+    bool dataObjectRange(Frame *frame, const QString &expression, std::list<BreakpointExpression *> &ranges);
     // The expression in the frame's DWARF scope (locals, parameters, globals) through that
     // evaluation context; false when it does not parse, fails or has no value.
     bool evaluateInFrame(Frame *frame, const QString &expression, ExpressionType &value);

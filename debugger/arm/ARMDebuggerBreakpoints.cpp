@@ -7,11 +7,14 @@
 #include "arm/isa/ARMInstructionSetDisassembler.h"
 #include "arm/isa/ARMRegisters.h"
 #include "arm/target/ARMTargetInterface.h"
+#include "debugger/arm/ARMDwarfExpressionEvaluator.h"
 #include "debugger/arm/ARMFrame.h"
 #include "debugger/arm/ARMSymbolEvaluator.h"
 #include "debugger/dwarf/Dwarf.h"
 #include "debugger/elf/ElfDwarfFile.h"
+#include "expr/DebugMarkerType.h"
 #include "expr/Expression.h"
+#include "foundation/HException.h"
 
 #include <algorithm>
 #include <list>
@@ -291,7 +294,10 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
                 throw DebuggerBreakpointFailure("Invalid expression");
             evaluateBreakpointExpression(tree.get(), conditions);
         } catch (const ParserException &e) {
-            throw DebuggerBreakpointFailure(e.getCause());
+            // A data breakpoint on an object the debugging information describes (a member, an
+            // element, a variable in the frame's scope): the bytes that object occupies.
+            if (trigger.isEmpty() || !dataObjectRange(context.frame, expression, conditions))
+                throw DebuggerBreakpointFailure(e.getCause());
         }
     }
 
@@ -316,6 +322,30 @@ DebuggerBreakpoint *ARMDebugger::setBreakpoint(const ExpressionContext &context,
         throw DebuggerBreakpointFailure("Unsupported breakpoint operation");
     return createBreakpoint(useSymbolType, type, condition.address, int(condition.size), condition.value, mask,
                             temporary, count, hardware, action);
+}
+
+bool ARMDebugger::dataObjectRange(Frame *frame, const QString &expression, std::list<BreakpointExpression *> &ranges)
+{
+    unsigned address = 0, size = 0;
+    try {
+        const ExpressionType object = prepareEvaluator(frame)->parseAndEvaluate(expression);
+        const auto *marker =
+            object.getType() == ExpressionType::Marker ? dynamic_cast<const DebugMarkerType *>(object.getMarker()) : nullptr;
+        // A bit field is watched through the bytes that hold it.
+        if (!marker || marker->kind != memoryMarker || marker->size == 0)
+            return false;
+        address = marker->address();
+        size = marker->size;
+    } catch (const ParserException &) {
+        return false;
+    } catch (const HException &) {
+        return false;
+    }
+    auto *range = new BreakpointExpression;
+    range->address = address;
+    range->size = size;
+    ranges.push_back(range);
+    return true;
 }
 
 void ARMDebugger::clearBreakpoint(DebuggerBreakpoint *breakpoint)

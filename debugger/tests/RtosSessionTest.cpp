@@ -10,34 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace session;
 using namespace dravo::test;
 
 namespace {
-
-const QString rtos = QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/rtos/");
-
-// The kernel program's project built by dravobuild in dir: the ELF file's path, or empty after
-// failing the test.
-QString buildProject(const QTemporaryDir &dir)
-{
-    for (const char *name : {"app.c", "kernel.c", "kernel.h", "port_cm3.c"})
-        writeFile(dir.filePath(name), readFile(rtos + name));
-    writeFile(dir.filePath("link.ld"), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")));
-    for (const char *name : {"report.c", "rtos.wzp"})
-        writeFile(dir.filePath(name), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/rtos/") + name));
-    const ToolResult built = runTool(QStringLiteral(DRAVO_BINARY_DIR "/bin/dravobuild"),
-                                     {"-config", "THUMB Debug", "rtos.wzp"}, {}, 120000, dir.path());
-    EXPECT_EQ(built.exitCode, 0) << built.out.constData() << built.err.constData();
-    // Beside the sources: the qemu command line takes a path without spaces.
-    const QString elf = dir.filePath("rtos.elf");
-    EXPECT_TRUE(QFile::copy(dir.filePath("THUMB Debug/rtos.elf"), elf)) << built.out.constData();
-    return built.exitCode == 0 && QFileInfo::exists(elf) ? elf : QString();
-}
 
 QString where(const FrameRecord &f)
 {
@@ -50,7 +28,7 @@ TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString elf = buildProject(dir);
+    const QString elf = buildRtosProject(dir);
     ASSERT_FALSE(elf.isEmpty());
     const QString app = dir.filePath("app.c");
     const int line = lineIn(app, QStringLiteral("sum += v;"));
@@ -89,6 +67,58 @@ TEST(RtosSession, BreakpointInATaskShowsItsStackAndStepsAsGdb)
         const std::vector<FrameRecord> now = framesOf(s.debugger);
         ASSERT_FALSE(now.empty());
         EXPECT_EQ(where(now.front()), where(gdb[n].frames.front()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A write watchpoint on a member of the kernel's queue, set at a stop in the consumer task: the
+// next stops are where gdb's watch stops, each with the count gdb shows (the tasks' priorities
+// decide who writes it next, whatever the ticks).
+TEST(RtosSession, AWatchpointOnTheQueueCountStopsAsGdb)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elf = buildRtosProject(dir);
+    ASSERT_FALSE(elf.isEmpty());
+    const QString app = dir.filePath("app.c");
+    const int line = lineIn(app, QStringLiteral("sum += v;"));
+    ASSERT_GT(line, 0);
+    constexpr int stops = 6;
+    QStringList steps = {"watch queue.count", "print (unsigned)&queue.count"};
+    for (int n = 0; n < stops; ++n)
+        steps << "continue" << "print queue.count";
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break app.c:%1").arg(line)}, 1, steps);
+    ASSERT_EQ(gdb.size(), size_t(stops) + 1);
+    ASSERT_EQ(gdb[0].values.size(), 1);
+    const unsigned count = gdb[0].values[0].toUInt();
+    ASSERT_NE(count, 0u);
+
+    SimulatorDebugSession s("CortexM3", elf);
+    DebuggerBreakpoint *inTask =
+        s.debugger.setBreakpoint(QString(), Path(app), line, 0, false, false, "Stop", QString());
+    ASSERT_NE(inTask, nullptr);
+    ASSERT_TRUE(s.resume(true));
+    ExpressionContext here;
+    here.frame = s.debugger.getFrame(0);
+    DebuggerBreakpoint *watch = s.debugger.setBreakpoint(here, QStringLiteral("queue.count"), QStringLiteral("Write"),
+                                                         0, false, false, "Stop", QString());
+    ASSERT_NE(watch, nullptr);
+    for (int n = 1; n <= stops; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(s.resume(false));
+        const std::vector<FrameRecord> frames = framesOf(s.debugger);
+        ASSERT_FALSE(frames.empty());
+        ASSERT_FALSE(gdb[n].frames.empty());
+        EXPECT_EQ(where(frames.front()), where(gdb[n].frames.front()));
+        ASSERT_EQ(gdb[n].values.size(), 1);
+        EXPECT_EQ(QString::number(s.sim.target->peekUint32(count)), gdb[n].values[0]);
+        const bool watched = gdb[n].frames.front().file == QLatin1String("kernel.c");
+        EXPECT_EQ(s.debugger.lastMatchedBreakpoints(),
+                  std::set<DebuggerBreakpoint *>{watched ? watch : inTask});
     }
 }
 

@@ -242,4 +242,22 @@ void checkDifferences(const QString &file, const std::set<QString> &seen)
         EXPECT_TRUE(differences.count(s)) << "difference not in the known-differences file: " << s.toStdString();
 }
 
+QString buildRtosProject(const QTemporaryDir &dir)
+{
+    using namespace dravo::test;
+    const QString rtos = QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/rtos/");
+    for (const char *name : {"app.c", "kernel.c", "kernel.h", "port_cm3.c"})
+        writeFile(dir.filePath(name), readFile(rtos + name));
+    writeFile(dir.filePath("link.ld"), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/arm/isa/tests/data/cortexm/link.ld")));
+    for (const char *name : {"report.c", "rtos.wzp"})
+        writeFile(dir.filePath(name), readFile(QStringLiteral(DRAVO_SOURCE_DIR "/loader/tests/data/rtos/") + name));
+    const ToolResult built = runTool(QStringLiteral(DRAVO_BINARY_DIR "/bin/dravobuild"),
+                                     {"-config", "THUMB Debug", "rtos.wzp"}, {}, 120000, dir.path());
+    EXPECT_EQ(built.exitCode, 0) << built.out.constData() << built.err.constData();
+    // Beside the sources: the qemu command line takes a path without spaces.
+    const QString elf = dir.filePath("rtos.elf");
+    EXPECT_TRUE(QFile::copy(dir.filePath("THUMB Debug/rtos.elf"), elf)) << built.out.constData();
+    return built.exitCode == 0 && QFileInfo::exists(elf) ? elf : QString();
+}
+
 } // namespace session

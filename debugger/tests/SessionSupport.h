@@ -15,6 +15,7 @@
 #include <vector>
 
 class ARMDebugger;
+class QTemporaryDir;
 class ARMSimulatorTargetInterface;
 
 namespace session {
@@ -50,9 +51,10 @@ Board arm7Board();
 
 // The stops gdb reports for the program with the breakpoints ("break <location>", "watch
 // <expr>", "rwatch <expr>"), after `stops` continues, then one stop after each of the step
-// commands (next, step, stepi, nexti, finish; "call <expr>" and "print <expr>" add their
-// value to the stop's values instead, "info locals" and "info args" their list to its
-// lists); fails the calling test on a missing tool or a failed run.
+// commands (next, step, stepi, nexti, finish, continue; "call <expr>" and "print <expr>" add
+// their value to the stop's values instead, "info locals" and "info args" their list to its
+// lists, "watch <expr>" and "rwatch <expr>" set a watchpoint there); fails the calling test on
+// a missing tool or a failed run.
 std::vector<StopRecord> recordWithGdb(const QString &elf, const Board &board, const QStringList &breaks, int stops,
                                       const QStringList &steps = {});
 
@@ -87,6 +89,11 @@ public:
     RecordingDebuggerHelper helper;
     ARMDebugger debugger{&helper};
 };
+
+// The preemptive kernel program of the simulator tests (tasks switched by SysTick and PendSV)
+// as its project (loader/tests/data/rtos/rtos.wzp) builds it with dravobuild in dir: the ELF
+// file's path, or empty after failing the calling test.
+QString buildRtosProject(const QTemporaryDir &dir);
 
 // The rows of a known-differences file: "<kind> <subject>: <reason>"; '#' starts a comment.
 std::map<QString, QString> knownDifferences(const QString &path);

@@ -5,7 +5,8 @@
 // stepping program built by arm-none-eabi-gcc is downloaded, run to the first line of main,
 // stepped through calls, returns, loops and a recursion, and at every stop the pc, function
 // and line, the locals, arguments and globals of the stopped frame, and at the end every
-// register and the program's RAM must agree.
+// register and the program's RAM must agree. And the preemptive kernel program, built by the
+// build engine, debugged in a task through the generic FT2232 target against gdb on qemu.
 #include "arm/target/ARMSimulatorTargetInterface.h"
 #include "arm/target/ARMUSBDravoConnectTargetInterface.h"
 #include "arm/target/FT2232AdapterTargets.h"
@@ -20,6 +21,8 @@
 #include "debugger/tests/SessionSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using namespace session;
 
@@ -298,6 +301,113 @@ TEST(UsbTargetSession, SteppingThroughAGenericFt2232AgreesWithTheSimulator)
         for (unsigned r = 0; r <= ARMRegisters::cfbp; ++r)
             EXPECT_EQ(hardware.registers[r], simulated.registers[r]) << "register " << r;
         EXPECT_EQ(hardware.ram, simulated.ram);
+        EXPECT_TRUE(chip.m_unknown.empty());
+        ft.disconnect();
+    }
+    EXPECT_EQ(FakeUsb::openHandles(), 0);
+    FakeUsb::clear();
+}
+
+// "generic_ft2232" (an FT2232H with product id 0x6010) over SWD to the emulated DAP of a
+// Cortex-M3: the kernel program as dravobuild builds its project is downloaded, stops at a line
+// breakpoint in the consumer task, steps over a line, and a write watchpoint on the queue's
+// count (a DWT comparator) stops where gdb's watch on qemu stops, with the count gdb shows.
+TEST(UsbTargetSession, AKernelTaskThroughAGenericFt2232BreaksStepsAndWatchesAsGdb)
+{
+    RegisterModel model(false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString elf = buildRtosProject(dir);
+    ASSERT_FALSE(elf.isEmpty());
+    const QString app = dir.filePath("app.c");
+    const int line = lineIn(app, QStringLiteral("sum += v;"));
+    ASSERT_GT(line, 0);
+    const std::vector<StopRecord> gdb =
+        recordWithGdb(elf, cortexM3Board(), {QStringLiteral("break app.c:%1").arg(line)}, 1,
+                      {"next", "watch queue.count", "continue", "print queue.count", "print (unsigned)&queue.count"});
+    ASSERT_EQ(gdb.size(), 3u);
+    ASSERT_EQ(gdb[2].values.size(), 2);
+    ASSERT_FALSE(gdb[2].frames.empty());
+    EXPECT_EQ(gdb[2].frames.front().file, QStringLiteral("kernel.c")) << "the queue's code writes the count";
+    const unsigned count = gdb[2].values[1].toUInt();
+    ASSERT_NE(count, 0u) << gdb[2].values[1].toStdString();
+
+    FakeUsb::clear();
+    {
+        ARMSimulatorRAM ram;
+        CortexMSystem system(&ram);
+        system.m_instructionsPerClock = 32;
+        SwjDpTarget swj(&system);
+        MpsseEngine chip(&swj, 512);
+        FakeUsbDevice d;
+        d.vendorId = 0x0403;
+        d.productId = 0x6010;
+        d.bcdDevice = 0x0700;
+        d.serial = "FT-RTOS";
+        d.interfaces = {{{0x81, 512}, {0x02, 512}}, {{0x83, 512}, {0x04, 512}}};
+        d.function = &chip;
+        FakeUsb::attach(d);
+        ARMProject project;
+        project.set("arm_architecture", QStringLiteral("v7M"));
+        project.set("arm_core_type", QStringLiteral("Cortex-M3"));
+        project.set("arm_target_debug_interface_type", QStringLiteral("ADIv5"));
+        project.set("arm_target_interface_type", QStringLiteral("SWD"));
+        RecordingHost host;
+        GenericFT2232TargetInterface ft(&host);
+        ft.syncSettingsWithProject(project.project(), "Debug");
+        ASSERT_TRUE(ft.connect(QString(), true)) << host.lines.join('\n').toStdString();
+        EXPECT_TRUE(host.lines.contains(QStringLiteral("message Cortex-M3 r2p0")));
+        ft.stop();
+        ASSERT_TRUE(ft.isStopped());
+
+        ElfFile file(true, false);
+        file.load(Path(elf));
+        for (const ElfProgram *program : file.programs)
+            if (program->header->p_type == 1 /* PT_LOAD */ && program->header->p_filesz)
+                ft.downloadBytes(program->header->p_paddr, program->header->p_filesz, program->data);
+        clearRegisters(ft, 0x01000000);
+        ft.debugBegin();
+        RecordingDebuggerHelper helper;
+        ARMDebugger debugger(&helper);
+        debugger.setTargetInterface(&ft);
+        debugger.loadSymbols(Path(elf), 0);
+        const auto where = [](const FrameRecord &f) {
+            return QStringLiteral("0x%1 %2 %3:%4").arg(f.pc, 0, 16).arg(f.function, f.file).arg(f.line);
+        };
+
+        DebuggerBreakpoint *inTask =
+            debugger.setBreakpoint(QString(), Path(app), line, 0, false, false, "Stop", QString());
+        ASSERT_NE(inTask, nullptr);
+        ASSERT_TRUE(wait(debugger, debugger.start(QString(), false), 20000)) << "did not reach the task";
+        std::vector<FrameRecord> frames = framesOf(debugger);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(where(frames.front()), where(gdb[0].frames.front()));
+        EXPECT_EQ(frames.front().function, QStringLiteral("consumer"));
+        EXPECT_EQ(debugger.lastMatchedBreakpoints(), std::set<DebuggerBreakpoint *>{inTask});
+
+        ASSERT_TRUE(run(debugger, "next", 20000));
+        frames = framesOf(debugger);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(where(frames.front()), where(gdb[1].frames.front()));
+
+        ExpressionContext here;
+        here.frame = debugger.getFrame(0);
+        DebuggerBreakpoint *watch =
+            debugger.setBreakpoint(here, QStringLiteral("queue.count"), QStringLiteral("Write"), 0, false, false,
+                                   "Stop", QString());
+        ASSERT_NE(watch, nullptr);
+        debugger.go();
+        ASSERT_TRUE(wait(debugger, false, 20000)) << "the watchpoint did not fire";
+        EXPECT_EQ(ft.registers2()->getPC(), gdb[2].pc);
+        frames = framesOf(debugger);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(where(frames.front()), where(gdb[2].frames.front()));
+        EXPECT_EQ(debugger.lastMatchedBreakpoints(), std::set<DebuggerBreakpoint *>{watch});
+        EXPECT_EQ(QString::number(ft.peekUint32(count)), gdb[2].values[0]);
+        EXPECT_EQ(system.registers().getRegister(ARMRegisters::r15), gdb[2].pc) << "the core itself stopped there";
+
+        debugger.setTargetInterface(nullptr);
+        ft.debugEnd();
         EXPECT_TRUE(chip.m_unknown.empty());
         ft.disconnect();
     }

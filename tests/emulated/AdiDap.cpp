@@ -115,6 +115,67 @@ bool CortexMSystem::dwtPcMatch(std::uint32_t address)
     return hit;
 }
 
+// Whether an access of size bytes at address touches any byte comparator n watches: COMP
+// with the low MASK bits ignored.
+bool CortexMSystem::dwtAddressHit(unsigned n, std::uint32_t address, unsigned size) const
+{
+    const std::uint64_t ignore = (std::uint64_t(1) << (m_dwtMask[n] & 0x1F)) - 1;
+    const std::uint64_t first = m_dwtComp[n] & ~ignore, last = first + ignore;
+    return address <= last && std::uint64_t(address) + size - 1 >= first;
+}
+
+// Data comparators: FUNCTION 5 matches reads, 6 writes, 7 either, on the comparator's own
+// addresses; with DATAVMATCH (comparator 1) on the addresses of the comparator DATAVADDR0 names
+// (and DATAVADDR1), where an element of DATAVSIZE in the access holds the value COMP holds. A
+// comparator linked that way serves the value comparison only. They watch while DEMCR.TRCENA
+// is set. A match sets MATCHED (bit 24); the core halts once the instruction that made the
+// access has completed.
+void CortexMSystem::dwtDataAccess(std::uint32_t address, unsigned size, std::uint32_t value, bool write)
+{
+    if (!(m_demcr & (1u << 24)))
+        return;
+    unsigned linked = 0;
+    for (unsigned n = 0; n < 4; ++n) {
+        const std::uint32_t f = m_dwtFunction[n];
+        if ((f & 0x100) && (f & 0xF) >= 5 && (f & 0xF) <= 7)
+            linked |= (1u << ((f >> 12) & 3)) | (1u << ((f >> 16) & 3));
+    }
+    for (unsigned n = 0; n < 4; ++n) {
+        const std::uint32_t f = m_dwtFunction[n], kind = f & 0xF;
+        if (kind < 5 || kind > 7 || (kind == 5 && write) || (kind == 6 && !write))
+            continue;
+        bool hit = false;
+        if (f & 0x100) {
+            const unsigned a = (f >> 12) & 3, b = (f >> 16) & 3;
+            if (dwtAddressHit(a, address, size) || dwtAddressHit(b, address, size)) {
+                const unsigned element = 1u << ((f >> 10) & 3);
+                const std::uint32_t mask = element == 4 ? 0xFFFFFFFFu : (1u << (8 * element)) - 1;
+                for (unsigned at = 0; !hit && at + element <= size; at += element)
+                    hit = ((value >> (8 * at)) & mask) == (m_dwtComp[n] & mask);
+            }
+        } else if (!(linked & (1u << n))) {
+            hit = dwtAddressHit(n, address, size);
+        }
+        if (hit) {
+            m_dwtFunction[n] |= 1u << 24;
+            m_dataMatched = true;
+        }
+    }
+}
+
+void CortexMSystem::watchDataAccesses()
+{
+    bool watching = false;
+    for (std::uint32_t f : m_dwtFunction)
+        watching = watching || ((f & 0xF) >= 5 && (f & 0xF) <= 7);
+    if (!watching)
+        m_sim.m_dataAccess = nullptr;
+    else if (!m_sim.m_dataAccess)
+        m_sim.m_dataAccess = [this](std::uint32_t address, unsigned size, std::uint32_t value, bool write) {
+            dwtDataAccess(address, size, value, write);
+        };
+}
+
 void CortexMSystem::tick()
 {
     if (m_halted)
@@ -138,6 +199,19 @@ void CortexMSystem::tick()
         if (m_dwtCtrl & 1)
             ++m_cyccnt;
         const unsigned exceptionAfter = m_sim.registers().getRegister(ARMRegisters::cpsr) & 0x1FF;
+        // A data watchpoint halts the core after the instruction that made the access (a
+        // single step onto it halts for both reasons).
+        if (m_dataMatched && !m_sim.m_thumb32Pending) {
+            m_dataMatched = false;
+            if (m_debugEnabled) {
+                if (m_stepping) {
+                    m_stepping = false;
+                    m_dfsr |= 0x1; // HALTED
+                }
+                halt(0x4); // DWTTRAP
+                return;
+            }
+        }
         // Vector catch of a HardFault entry (DEMCR VC_HARDERR).
         if (m_debugEnabled && (m_demcr & (1u << 10)) && exceptionAfter == 3 && exceptionBefore != 3) {
             halt(0x8); // VCATCH
@@ -274,8 +348,11 @@ void CortexMSystem::writeWord(std::uint32_t address, std::uint32_t value, bool &
             m_dwtComp[n] = value;
         else if (reg == 1)
             m_dwtMask[n] = value & 0x1F;
-        else if (reg == 2)
-            m_dwtFunction[n] = value & 0xFFFFFF;
+        else if (reg == 2) {
+            // DATAVMATCH is there on comparator 1 only; writing FUNCTION clears MATCHED.
+            m_dwtFunction[n] = value & (n == 1 ? 0xFFFFFFu : 0xFFFEFFu);
+            watchDataAccesses();
+        }
         return;
     }
     if (address >= ROM_TABLE && address < ROM_TABLE + 0x1000)

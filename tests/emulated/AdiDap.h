@@ -3,8 +3,9 @@
 // BD0-3, CFG, BASE, IDR), reached as a JTAG-DP (a TAP device) or through an SWJ-DP pin peer
 // that switches between JTAG and SWD. Behind the MEM-AP a Cortex-M3 system: the simulator's
 // memory, the debug block (DHCSR, DCRSR, DCRDR, DEMCR with the HardFault and reset vector
-// catches, DFSR, AIRCR reset, CPUID), FPB, a DWT (cycle counter, four PC comparators) and the
-// ROM table at 0xE00FF000, with the core running one instruction per clock while it is not
+// catches, DFSR, AIRCR reset, CPUID), FPB, a DWT (cycle counter, four comparators on the
+// instruction address or on the core's data accesses, comparator 1 also on a data value) and
+// the ROM table at 0xE00FF000, with the core running one instruction per clock while it is not
 // halted.
 #pragma once
 
@@ -69,6 +70,11 @@ private:
     std::uint32_t m_dwtCtrl = 4u << 28, m_cyccnt = 0;
     std::uint32_t m_dwtComp[4] = {}, m_dwtMask[4] = {}, m_dwtFunction[4] = {};
     bool dwtPcMatch(std::uint32_t address);
+    bool dwtAddressHit(unsigned n, std::uint32_t address, unsigned size) const;
+    void dwtDataAccess(std::uint32_t address, unsigned size, std::uint32_t value, bool write);
+    // The core's data accesses reach dwtDataAccess while a comparator watches them.
+    void watchDataAccesses();
+    bool m_dataMatched = false; // a data comparator matched in the instruction being run
     std::uint32_t m_fpComp[8] = {};
     bool m_stepping = false;
 };

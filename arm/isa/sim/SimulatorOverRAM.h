@@ -4,7 +4,8 @@
 // halfword and word accesses are offered to the core's unaligned-access trap, as the Cortex-M
 // memory layer does. With board devices attached, their registers answer instead of the RAM
 // and, unless an interrupt poll is set, they are clocked by executed instructions and raise the
-// core's interrupt lines.
+// core's interrupt lines. An observer may see every data access the core makes (a debug
+// block's data watchpoints).
 #pragma once
 
 #include "arm/isa/sim/ARMBoardDevices.h"
@@ -73,6 +74,10 @@ public:
     // after an access to them; set (before a run) to poll them before every instruction, as
     // the reference of that.
     bool m_pollDevicesEveryInstruction = false;
+    // While set, sees each data access of the core once it is made (address, size, the value
+    // read or written, whether it is a write); every data access then takes this memory
+    // interface (fetches need not). Accesses to the core's system control space are not seen.
+    std::function<void(std::uint32_t, unsigned, std::uint32_t, bool)> m_dataAccess;
 
     void executePokeByte(unsigned address, unsigned value) override
     {
@@ -80,12 +85,16 @@ public:
             syncDevices();
             m_devices->write(address, value & 0xFF);
             devicesTouched();
+            if (m_dataAccess) [[unlikely]]
+                m_dataAccess(address, 1, value & 0xFF, true);
             return;
         }
         check(address, 1);
         m_ram->write(address, value & 0xFF, 1);
         if (m_devicesApart) [[unlikely]]
             keepDevicesApart(address, 1);
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 1, value & 0xFF, true);
     }
     void executePokeShort(unsigned address, unsigned value) override
     {
@@ -93,12 +102,16 @@ public:
             syncDevices();
             m_devices->write(address, value & 0xFFFF);
             devicesTouched();
+            if (m_dataAccess) [[unlikely]]
+                m_dataAccess(address, 2, value & 0xFFFF, true);
             return;
         }
         check(address, 2);
         m_ram->write(address, value & 0xFFFF, 2);
         if (m_devicesApart) [[unlikely]]
             keepDevicesApart(address, 2);
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 2, value & 0xFFFF, true);
     }
     void executePokeWord(unsigned address, unsigned value) override
     {
@@ -106,33 +119,39 @@ public:
             syncDevices();
             m_devices->write(address, value);
             devicesTouched();
+            if (m_dataAccess) [[unlikely]]
+                m_dataAccess(address, 4, value, true);
             return;
         }
         check(address, 4);
         m_ram->write(address, value, 4);
         if (m_devicesApart) [[unlikely]]
             keepDevicesApart(address, 4);
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 4, value, true);
     }
     unsigned executePeekByte(unsigned address) override
     {
-        if (device(address))
-            return (readDevice(address) >> (8 * (address & 3))) & 0xFF;
-        check(address, 1);
-        return m_ram->read(address, 1);
+        const unsigned value = device(address) ? (readDevice(address) >> (8 * (address & 3))) & 0xFF
+                                               : (check(address, 1), m_ram->read(address, 1));
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 1, value, false);
+        return value;
     }
     unsigned executePeekShort(unsigned address) override
     {
-        if (device(address))
-            return (readDevice(address) >> (8 * (address & 3))) & 0xFFFF;
-        check(address, 2);
-        return m_ram->read(address, 2);
+        const unsigned value = device(address) ? (readDevice(address) >> (8 * (address & 3))) & 0xFFFF
+                                               : (check(address, 2), m_ram->read(address, 2));
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 2, value, false);
+        return value;
     }
     unsigned executePeekWord(unsigned address) override
     {
-        if (device(address))
-            return readDevice(address);
-        check(address, 4);
-        return m_ram->read(address, 4);
+        const unsigned value = device(address) ? readDevice(address) : (check(address, 4), m_ram->read(address, 4));
+        if (m_dataAccess) [[unlikely]]
+            m_dataAccess(address, 4, value, false);
+        return value;
     }
     bool executeFetchWord(unsigned address, std::uint32_t &word) override
     {
@@ -216,16 +235,19 @@ private:
             this->requestInterruptPoll();
         }
         const bool plain = m_faultStart >= m_faultEnd;
-        const bool apart = plain && m_devices && devicePagesEmpty();
-        if (plain != m_plainFetch || m_devices != m_devicesSeen || apart != m_devicesApart) [[unlikely]] {
+        const bool observed = bool(m_dataAccess);
+        const bool apart = plain && !observed && m_devices && devicePagesEmpty();
+        if (plain != m_plainFetch || m_devices != m_devicesSeen || apart != m_devicesApart
+            || observed != m_observed) [[unlikely]] {
             m_plainFetch = plain;
             m_devicesSeen = m_devices;
             m_devicesApart = apart;
+            m_observed = observed;
             this->enableDirectFetch(plain ? m_ram : nullptr);
             if (apart) {
                 this->enableDirectPages(m_ram->pageTable(), m_ram->writeTable());
             } else {
-                ARMSimulatorRAM *data = plain && !m_devices ? m_ram : nullptr;
+                ARMSimulatorRAM *data = plain && !m_devices && !observed ? m_ram : nullptr;
                 this->enableDirectMemoryAccess(data, data, checksUnaligned());
             }
         }
@@ -284,4 +306,5 @@ private:
     ARMBoardDevices *m_devicesSeen = nullptr;
     bool m_polls = false; // a poll or devices were set at the last step or run
     bool m_devicesApart = false; // data accesses inline beside the devices (setUpDirectPaths)
+    bool m_observed = false;     // m_dataAccess was set at the last step or run
 };

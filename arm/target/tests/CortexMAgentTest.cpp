@@ -211,6 +211,95 @@ TEST_P(CortexMAgent, AWatchpointStopIsReportedOnce)
     t.disconnect();
 }
 
+// Data watchpoints through the interface's comparators: each kind, size and value match stops
+// the core once the instruction that made the access has completed (where gdb on qemu reports
+// a watchpoint), with the comparator's MATCHED set; one that never matches leaves the loop
+// running. Thumb code at 0x140 over the words at r1 = 0x20000010:
+//   140 ldr r0,[r1]   142 str r0,[r1,#4]   144 ldrb r2,[r1,#9]   146 strh r0,[r1,#12]   148 b 140
+TEST_P(CortexMAgent, DataWatchpointsStopAfterTheAccess)
+{
+    CortexMRig rig(GetParam());
+    const u16 code[] = {0x6808, 0x6048, 0x7A4A, 0x8188, 0xE7FA};
+    rig.ram.load(0x140, code, sizeof code);
+    rig.ram.write(0x20000010, 0x11223344, 4);
+    ASSERT_TRUE(rig.connect());
+    CortexMProbeTarget &t = *rig.target;
+    BrevaneARMv7MDebugInterface &di = *t.cortex();
+    t.stop();
+    di.attach();
+    ASSERT_TRUE(di.dataMatchSupported);
+    struct Case {
+        const char *name;
+        unsigned address, length, value, mask, flags;
+        unsigned stop; // the pc at the stop, 0 for none
+    };
+    constexpr unsigned all = 0xFFFFFFFFu, read = 0x8, write = 0x10, access = 0x18;
+    const Case cases[] = {
+        {"read of a word", 0x20000010, 4, 0, all, read, 0x142},
+        {"write of a word", 0x20000014, 4, 0, all, write, 0x144},
+        {"write past the reads", 0x20000010, 16, 0, all, write, 0x144},
+        {"a byte read inside a watched word", 0x20000018, 4, 0, all, read, 0x146},
+        {"a watched byte inside a halfword write", 0x2000001D, 1, 0, all, access, 0x148},
+        {"read watch on written memory", 0x20000014, 4, 0, all, read, 0},
+        {"write watch on read memory", 0x20000018, 4, 0, all, write, 0},
+        {"halfword value written", 0x2000001C, 2, 0x3344, 0, write, 0x148},
+        {"word value written", 0x20000014, 4, 0x11223344, 0, write, 0x144},
+        {"value never written", 0x20000014, 4, 0x3344, 0, write, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ARMRangedBreakpoint> bp(di.createBreakpoint(c.address, c.length, c.value, c.mask, 0, c.flags));
+        bp->set();
+        t.registers2()->setPC(0x140);
+        t.registers2()->setRegister(ARMRegisters::r1, 0x20000010);
+        di.go();
+        bool counted = false;
+        if (c.stop) {
+            ASSERT_TRUE(rig.waitForStop());
+            EXPECT_EQ(t.registers2()->getPC(), c.stop);
+            EXPECT_EQ(di.getStoppedReason(), 1);
+            EXPECT_TRUE(bp->hasHit(c.stop, counted));
+        } else {
+            EXPECT_FALSE(rig.waitForStop());
+            t.stop();
+            EXPECT_EQ(di.getStoppedReason(), 0);
+            EXPECT_FALSE(bp->hasHit(t.registers2()->getPC(), counted));
+        }
+        bp->clear();
+    }
+
+    // After a watchpoint stop has been reported, a breakpoint stop is reported as one: DWTTRAP
+    // was cleared.
+    std::unique_ptr<ARMRangedBreakpoint> watch(di.createBreakpoint(0x20000014, 4, 0, all, 0, write));
+    watch->set();
+    t.registers2()->setPC(0x140);
+    di.go();
+    ASSERT_TRUE(rig.waitForStop());
+    EXPECT_EQ(di.getStoppedReason(), 1);
+    watch->clear();
+    EXPECT_EQ(di.peekUint32(ARMv7MDebugInterface::DFSR) & 0x4, 0u);
+    std::unique_ptr<ARMRangedBreakpoint> at(di.createBreakpoint(0x146, 2, 0, all, 0, 0x4));
+    at->set();
+    di.go();
+    ASSERT_TRUE(rig.waitForStop());
+    EXPECT_EQ(t.registers2()->getPC(), 0x146u);
+    EXPECT_EQ(di.peekUint32(ARMv7MDebugInterface::DFSR) & 0x6, 0x2u) << "BKPT alone";
+    EXPECT_EQ(di.getStoppedReason(), 0);
+    at->clear();
+
+    // The interface's vector-catch word keeps TRCENA, without which the DWT watches nothing.
+    EXPECT_NE(di.peekUint32(ARMv7MDebugInterface::DEMCR) & (1u << 24), 0u);
+    di.pokeUint32(ARMv7MDebugInterface::DEMCR, 0);
+    watch->set();
+    t.registers2()->setPC(0x140);
+    di.go();
+    EXPECT_FALSE(rig.waitForStop());
+    t.stop();
+    EXPECT_EQ(di.getStoppedReason(), 0);
+    watch->clear();
+    t.disconnect();
+}
+
 TEST_P(CortexMAgent, VectorCatchOnHardFault)
 {
     CortexMRig rig(GetParam());

@@ -1,9 +1,10 @@
 # gdb script of the debugger session tests: sets the breakpoints named in $SESSION_BREAKS
 # (";" between them, each a gdb location), continues $SESSION_STOPS times, then runs the
-# commands of $SESSION_STEPS (";" between them: next, step, stepi, nexti, finish; or "call
-# <expr>" / "print <expr>", which print their value, "info locals" / "info args", which list
-# the frame's variables, and "up <n>" / "down <n>", which move between frames; none of these
-# counts as a stop) and prints,
+# commands of $SESSION_STEPS (";" between them: next, step, stepi, nexti, finish, continue; or
+# "call <expr>" / "print <expr>", which print their value, "info locals" / "info args", which
+# list the frame's variables, "up <n>" / "down <n>", which move between frames, and "watch
+# <expr>" / "rwatch <expr>", which set a watchpoint there; none of these counts as a stop) and
+# prints,
 # at each stop, the registers and the backtrace, and writes the RAM ($SESSION_RAM
 # "start:length") to $SESSION_DIR/stop<n>.bin. Lines:
 #   STOP <n> pc=<hex>
@@ -50,6 +51,9 @@ for command in ["continue"] * stops + steps:
             text = "error " + str(e)
         lines = [l.strip() for l in text.split("\n") if " = " in l]
         print("LIST " + "|".join(lines))
+        continue
+    if command.startswith("watch ") or command.startswith("rwatch "):
+        gdb.execute(command, to_string=True)
         continue
     if command.startswith("up ") or command.startswith("down "):
         gdb.execute(command, to_string=True)
