@@ -13,6 +13,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/help/HelpView.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
@@ -301,13 +302,19 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<ARMDravoOmbrelWindow>();
     app.installEventFilter(window.get());
+    // The project explorer, as start-up makes it: the active project and the configuration
+    // combo box follow the solution it shows.
+    window->createProjectWindow();
+    MainWindowPeers peers = window->peers();
+    peers.projectWindow = projectWindow;
+    window->setPeers(peers);
+    QObject::connect(projectWindow, &ProjectWindow::activeProjectChanged, window.get(), &OmbrelWindow::activeProjectChanged);
     window->loadGUIConfiguration();
     window->makeConnections();
     window->setDisplayEnabled(true);
     if (!o.solution.isEmpty()) {
-        try {
-            projects.loadSolution(QFileInfo(o.solution).absoluteFilePath());
-        } catch (...) {
+        window->openSolution(QFileInfo(o.solution).absoluteFilePath());
+        if (!projects.haveSolution()) {
             std::fprintf(stderr, "dravo_mainwindow_host: cannot load %s\n", qPrintable(o.solution));
             return 1;
         }
