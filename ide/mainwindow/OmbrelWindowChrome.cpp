@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -244,6 +245,10 @@ void OmbrelWindow::setUsesBigPixmaps(bool big)
 {
     const int edge = big ? largeIconSize : smallIconSize;
     setIconSize(QSize(edge, edge));
+    // Tool bars filled from the definition have a size of their own, which the window's no
+    // longer reaches.
+    for (QToolBar *bar : findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
+        bar->setIconSize(QSize(edge, edge));
 }
 
 bool OmbrelWindow::usesBigPixmaps() const

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QTime>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -187,12 +188,18 @@ TEST_F(Chrome, RibbonAndLargeIconsFollowTheirSettings)
         EXPECT_EQ(button->toolTip(), on ? QStringLiteral("Minimize the ribbon") : QStringLiteral("Expand the ribbon"));
     }
 
+    // Large icons reach the tool bars filled from the definition too.
+    window->loadGUIConfiguration();
+    const QList<QToolBar *> bars = window->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(bars.isEmpty());
     PropertyValue *large = setting("Environment/General/Large Icons");
     ASSERT_TRUE(large);
-    large->setValue(true);
-    EXPECT_TRUE(window->usesBigPixmaps());
-    large->setValue(false);
-    EXPECT_FALSE(window->usesBigPixmaps());
+    for (bool on : {true, false}) {
+        large->setValue(on);
+        EXPECT_EQ(window->usesBigPixmaps(), on);
+        for (QToolBar *bar : bars)
+            EXPECT_EQ(bar->iconSize().width(), on ? 32 : 16) << bar->objectName().toStdString();
+    }
 }
 
 TEST_F(Chrome, FullScreenLeavesOnePictureInTheMenuBarAndRestoresTheStatusBar)
