@@ -990,6 +990,13 @@ public slots:
     virtual bool showDockMenu(const QPoint &position);
     // The log views select in the editor colour scheme's selection colour.
     void updateColorScheme();
+    // The active-project and build-configuration menus, and the configuration finder beside the
+    // focused group's top window (only with a solution open).
+    void activeProjectMenuAboutToShow();
+    void activeProjectSelected(int id);
+    void activeConfigurationMenuAboutToShow();
+    void activeConfigurationSelected(int id);
+    void findBuildConfiguration();
 
 public:
     // A toggle button with the text label under the picture that selects the perspective.
@@ -1002,6 +1009,8 @@ public:
     // The menu-bar picture that leaves full-screen mode; null outside it.
     QAction *fullScreenMenuItem() const { return m_fullScreenItem; }
     static OmbrelPopupMenu *sharedDockMenu();
+    // Connects the registered active-project and build-configuration menus to their fillers.
+    void connectSolutionMenus();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -142,6 +142,7 @@ void OmbrelWindow::makeConnections()
         ::ribbon->done();
     }
     refreshState();
+    connectSolutionMenus();
 
     auto *strip = new WidgetStrip(this, "NavigationStrip");
     strip->setMargin(4);

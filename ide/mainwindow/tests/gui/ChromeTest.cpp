@@ -7,6 +7,7 @@
 #include "ide/mainwindow/tests/gui/MainWindowFixture.h"
 #include "ide/navigation/gui/QuickOpenDialog.h"
 #include "ide/toolwindows/core/FileBinaryEdit.h"
+#include "project/ProjectElement.h"
 #include "properties/EnvironmentSettings.h"
 #include "properties/PropertyClass.h"
 #include "properties/PropertyValue.h"
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTime>
@@ -462,6 +464,57 @@ TEST_F(Chrome, QuickOpenPopsUpBesideTheDocumentWithASolution)
     EXPECT_TRUE(popup->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_TRUE(popup->windowFlags() & Qt::FramelessWindowHint);
     popup->close();
+    offscreen.take();
+}
+
+TEST_F(Chrome, ActiveProjectAndConfigurationMenus)
+{
+    dravo::test::WarningCapture offscreen;
+    environment->mainWindowState->setValue(QStringLiteral("Normal"));
+    restored();
+    auto *projects = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("ActiveProjectMenu")));
+    auto *configurations = qobject_cast<QMenu *>(GUIBuilder::findObject(QStringLiteral("BuildConfigurationMenu")));
+    ASSERT_TRUE(projects && configurations);
+    const auto texts = [](QMenu *menu) {
+        emit menu->aboutToShow();
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")) +
+                       (a->isChecked() ? QStringLiteral(" (on)") : QString());
+        return out;
+    };
+    EXPECT_EQ(texts(projects), QStringList{QStringLiteral("(No Projects) (off)")});
+    EXPECT_EQ(texts(configurations), QStringList{QStringLiteral("(No Configurations) (off)")});
+
+    ProjectElement *solution = system->createSolution(QStringLiteral("menus"), dir.filePath(QStringLiteral("m")));
+    system->createProject(solution, QStringLiteral("boot"), dir.filePath(QStringLiteral("m/boot")), QStringLiteral("Executable"));
+    system->createProject(solution, QStringLiteral("app"), dir.filePath(QStringLiteral("m/app")), QStringLiteral("Executable"));
+    system->updateProjectList();
+    window->activeProjectCombo()->clear();
+    window->activeProjectCombo()->addItems(system->projectNames);
+    window->activeProjectCombo()->setCurrentText(QStringLiteral("app"));
+    QStringList expected;
+    for (const QString &name : system->projectNames)
+        expected << name + (name == QLatin1String("app") ? QStringLiteral(" (on)") : QString());
+    EXPECT_EQ(system->projectNames.size(), 2);
+    EXPECT_EQ(texts(projects), expected);
+
+    // The finder pops up beside the document, as quick open does.
+    auto *edit = new CodeEdit(nullptr, Path(dir.filePath(QStringLiteral("main.c"))));
+    window->addWindow(edit);
+    QApplication::processEvents();
+    system->loadedSolution();
+    window->findBuildConfiguration();
+    QWidget *finder = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("configuration-finder") && w->isVisible())
+            finder = w;
+    ASSERT_TRUE(finder);
+    QWidget *top = window->editGroup()->topWidget();
+    const QPoint corner = top->mapToGlobal(QPoint(top->width(), 0));
+    EXPECT_EQ(finder->pos(), QPoint(corner.x() - 380, corner.y()));
+    EXPECT_EQ(finder->width(), 350);
+    finder->close();
     offscreen.take();
 }
 
