@@ -542,61 +542,6 @@ void OmbrelWindow::loadGUIConfiguration()
     }
 }
 
-void OmbrelWindow::restoreWindow()
-{
-    if (environment && environment->statusBar)
-        settingChanged(environment->statusBar->propertyClass()->saveName());
-    if (environment)
-        connect(environment, &EnvironmentSettings::settingChanged, this, &OmbrelWindow::settingChanged,
-                Qt::UniqueConnection);
-    QRect stored = environment && environment->mainWindowGeometry ? environment->mainWindowGeometry->toRect() : QRect();
-    const QRect firstRun(QPoint(50, 50), QPoint(699, 489));
-    if (stored.isNull())
-        stored = firstRun;
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        stored = stored.intersected(screen->virtualGeometry());
-        // A window stored wholly off today's desktop (a monitor since removed) would come back
-        // empty and out of reach: it starts where a first run puts it.
-        if (stored.width() < 100 || stored.height() < 50)
-            stored = firstRun.intersected(screen->virtualGeometry());
-    }
-    setGeometry(stored);
-    m_normalGeometry = stored;
-    if (environment && environment->mainWindowToolbarState) {
-        const QByteArray arrangement = QByteArray::fromBase64(environment->mainWindowToolbarState->toString().toLatin1());
-        if (!arrangement.isEmpty()) {
-            OmbrelToolBar::g_globalInhibit = true;
-            restoreState(arrangement);
-            OmbrelToolBar::g_globalInhibit = false;
-        }
-    }
-    const QString state = environment && environment->mainWindowState ? environment->mainWindowState->toString()
-                                                                       : QString();
-    if (state == QLatin1String("Maximized"))
-        showMaximized();
-    else
-        show();
-}
-
-void OmbrelWindow::setPerspective(const QString &name)
-{
-    if (name == m_perspective || !m_displayEnabled)
-        return;
-    setDisplayEnabled(false);
-    const QList<OmbrelSplitter *> splitters = findChildren<OmbrelSplitter *>();
-    if (!m_perspective.isEmpty())
-        for (OmbrelSplitter *s : splitters)
-            s->saveState(m_perspective);
-    m_perspective = name;
-    m_perspectiveCombo->setCurrentText(name);
-    if (!docking::dockWindowList().isEmpty())
-        for (WindowGroup *g : WindowGroup::groupList())
-            g->setPerspective(name);
-    for (OmbrelSplitter *s : splitters)
-        s->loadState(name);
-    setDisplayEnabled(true);
-}
-
 // ---- Status bar -------------------------------------------------------------------------
 
 void OmbrelWindow::showMessage(const QString &text)
@@ -732,47 +677,6 @@ void OmbrelWindow::copyStatusBarMessage()
     const QString text = m_statusBar->currentMessage().isEmpty() ? m_statusBar->shownText()
                                                                  : m_statusBar->currentMessage();
     QApplication::clipboard()->setText(text);
-}
-
-void OmbrelWindow::settingChanged(const QString &key)
-{
-    recordChangedSetting(key);
-    if (!environment)
-        return;
-    const auto is = [&key](EnvironmentPropertyValue *setting) {
-        return setting && setting->propertyClass()->saveName() == key;
-    };
-    if (is(environment->statusBar)) {
-        const bool on = environment->statusBar->toBool();
-        m_statusBar->setVisible(on);
-        if (OmbrelAction *a = command("ToggleStatusBar"))
-            a->setChecked(on);
-        return;
-    }
-    if (is(environment->ribbonShow)) {
-        ::ribbon->setVisible(environment->ribbonShow->toBool());
-        return;
-    }
-    const std::pair<EnvironmentPropertyValue *, std::pair<QWidget *, const char *>> fields[] = {
-        {environment->statusBarShowTarget, {m_targetIndicator, "ToggleTargetDeviceStatus"}},
-        {environment->statusBarShowBuildStatus, {m_buildIndicator, "ToggleBuildStatus"}},
-        {environment->statusBarShowInsertMode, {m_insertIndicator, "ToggleInsertOverwriteStatus"}},
-        {environment->statusBarShowReadOnly, {m_readOnlyIndicator, "ToggleReadOnlyStatus"}},
-        {environment->statusBarShowCaretPos, {m_caretIndicator, "ToggleCaretPositionStatus"}},
-        {environment->statusBarShowTime, {m_clockIndicator, "ToggleTimeStatus"}},
-    };
-    for (const auto &[setting, field] : fields)
-        if (is(setting)) {
-            field.first->setVisible(setting->toBool());
-            if (OmbrelAction *a = command(field.second))
-                a->setChecked(setting->toBool());
-            return;
-        }
-    if (is(environment->statusBarShowSizeGrip)) {
-        m_statusBar->setSizeGripEnabled(environment->statusBarShowSizeGrip->toBool());
-        if (OmbrelAction *a = command("ToggleStatusBarSizeGrip"))
-            a->setChecked(environment->statusBarShowSizeGrip->toBool());
-    }
 }
 
 void OmbrelWindow::focusAddressBar()

@@ -16,6 +16,7 @@
 #include "ui/toolkit/actions/OmbrelAction.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -85,6 +86,8 @@ class CycleCounter;
 class QLabel;
 class QSignalMapper;
 class QToolButton;
+class QContextMenuEvent;
+class EnvironmentPropertyValue;
 class TextIconLabel;
 class TextLogWidget;
 class WidgetStrip;
@@ -974,6 +977,49 @@ private:
     QString m_browserPage;
     QString m_highlightedLink;
     QPointer<class FindFilesDialog> m_findFilesDialog;
+
+    // ---- Chrome: perspectives, full screen, the dock menu and setting reactions -----------
+public slots:
+    // The slot of the perspective tool buttons: switches to the sender's text label, then shows
+    // the start page (Welcome), starts debugging (Debug) or stops it (Standard).
+    void setPerspective();
+    void focusWindowsWindow();
+    void viewFullScreenToggled(bool on);
+    void exitFullScreenMode();
+    // The process-wide dock menu (the definition "ViewMenu") at the position; true: shown.
+    virtual bool showDockMenu(const QPoint &position);
+    // The log views select in the editor colour scheme's selection colour.
+    void updateColorScheme();
+    // The active-project and build-configuration menus, and the configuration finder beside the
+    // focused group's top window (only with a solution open).
+    void activeProjectMenuAboutToShow();
+    void activeProjectSelected(int id);
+    void activeConfigurationMenuAboutToShow();
+    void activeConfigurationSelected(int id);
+    void findBuildConfiguration();
+
+public:
+    // A toggle button with the text label under the picture that selects the perspective.
+    QToolButton *createPerspectiveToolButton(QWidget *parent, const QIcon &icon, const QString &name);
+    const QMap<QString, QPointer<QToolButton>> &perspectiveToolButtons() const { return m_perspectiveButtons; }
+    // Large (32 pixel) or small (16 pixel) tool-bar pictures.
+    void setUsesBigPixmaps(bool big);
+    bool usesBigPixmaps() const;
+    bool dockMenuEnabled() const { return m_dockMenuEnabled; }
+    // The menu-bar picture that leaves full-screen mode; null outside it.
+    QAction *fullScreenMenuItem() const { return m_fullScreenItem; }
+    static OmbrelPopupMenu *sharedDockMenu();
+    // Connects the registered active-project and build-configuration menus to their fillers.
+    void connectSolutionMenus();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QMap<QString, QPointer<QToolButton>> m_perspectiveButtons;
+    QPointer<QAction> m_fullScreenItem;
+    bool m_dockMenuEnabled = false;
+    bool m_wasActive = false;
 };
 
 
@@ -1180,6 +1226,14 @@ private:
     OmbrelAction *m_enableInterrupts = nullptr;
     OmbrelAction *m_disableInterrupts = nullptr;
     DropdownAction *m_raiseInterrupt = nullptr;
+
+    // ---- Chrome: the build system's link defaults follow their settings ------------------
+public slots:
+    void environmentPropertyChanged(EnvironmentPropertyValue *value);
+
+public:
+    // Connects the three link-default settings and applies each once.
+    void connectLinkDefaults();
 };
 
 // The IDE's symbolic debugger (start-up makes it); null in programs and tests without one.

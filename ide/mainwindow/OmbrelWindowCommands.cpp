@@ -142,6 +142,7 @@ void OmbrelWindow::makeConnections()
         ::ribbon->done();
     }
     refreshState();
+    connectSolutionMenus();
 
     auto *strip = new WidgetStrip(this, "NavigationStrip");
     strip->setMargin(4);
@@ -274,7 +275,7 @@ void OmbrelWindow::connectCommands()
     connectByName(this, "fileSaved(Path)", m_peers.projectWindow, "fileSaved(Path)");
     connectByName(m_configurationCombo, "activated(int)", this, "setBuildConfiguration(int)");
     connectByName(m_activeProjectCombo, "textActivated(QString)", this, "setActiveProject(QString)");
-    connect(m_perspectiveCombo, &QComboBox::textActivated, this, &OmbrelWindow::setPerspective);
+    connect(m_perspectiveCombo, &QComboBox::textActivated, this, qOverload<const QString &>(&OmbrelWindow::setPerspective));
     connectByName(this, "stoppingDebugger()", m_peers.scriptSystem, "requestStop()");
     connectByName(this, "stoppingDebugger()", m_peers.autosWindow, "reset()");
     connectByName(m_peers.projectWindow, "message(QString)", statusBar(), "showMessage(QString)");

@@ -76,13 +76,6 @@ void OmbrelWindow::fileOpenFileClicked()
         openFile(Path(file), Edit::Writable);
 }
 
-void OmbrelWindow::openQuickClicked()
-{
-    // The quick-open list belongs to source navigation; without it the dialog asks.
-    for (const QString &file : selectFiles(QString(), QString(), QStringLiteral("Open File"), QString()))
-        openFile(Path(file), Edit::Writable);
-}
-
 void OmbrelWindow::fileOpenTextFileClicked()
 {
     for (const QString &file : selectFiles(QString(), QString(), QStringLiteral("Open As Text"), QString()))

@@ -105,11 +105,3 @@ void OmbrelWindow::moveEvent(QMoveEvent *event)
     if (::actions && !isMinimized() && !isMaximized() && !fullScreenOn())
         m_normalGeometry = geometry();
 }
-
-void OmbrelWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    // Coming back from another program: every open document is checked against its file.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, &OmbrelWindow::refreshEditors);
-}

@@ -221,6 +221,7 @@ bool DravoOmbrelWindow::targetCanVerify()
 void DravoOmbrelWindow::makeConnections()
 {
     OmbrelWindow::makeConnections();
+    connectLinkDefaults();
     connectTargetInterface(nullptr, true, nullptr, QString());
     if (TextIconLabel *indicator = targetIndicator()) {
         connect(indicator, SIGNAL(contextMenuRequested(QPoint)), this, SLOT(targetContextMenuRequested(QPoint)));

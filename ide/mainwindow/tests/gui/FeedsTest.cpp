@@ -7,6 +7,8 @@
 #include "ide/packages/DownloadQueue.h"
 #include "ide/packages/PackageSystem.h"
 #include "ide/packages/PackageSystemPackageInfo.h"
+#include "properties/EnvironmentSettings.h"
+#include "properties/PropertyClass.h"
 #include "tests/common/TestUtil.h"
 
 #include <QDeadlineTimer>
@@ -148,6 +150,34 @@ TEST_F(Feeds, NoPinnedFeedsQueueNothing)
                         QString());
     window->updateFeeds();
     EXPECT_EQ(packages->downloads()->numberOfEntries(), 0);
+}
+
+// A change of the proxy or of the update interval fetches the pinned feeds again; other
+// internet settings do not.
+TEST_F(Feeds, ProxyAndUpdateSettingsFetchTheFeedsAgain)
+{
+    favorites()->addURL(QStringLiteral("Board news"), QStringLiteral("http://127.0.0.1:9/board.rss"), QString(), 5, true,
+                        QString());
+    QObject::connect(environment, &EnvironmentSettings::settingChanged, window.get(), &OmbrelWindow::settingChanged);
+    struct Case {
+        EnvironmentPropertyValue *setting;
+        const char *value;
+        bool fetches;
+    };
+    const Case cases[] = {
+        {environment->internetHTTPProxyServer, "proxy.example.org", true},
+        {environment->internetHTTPProxyPort, "3128", true},
+        {environment->internetRSSUpdate, "2", true},
+        {environment->internetCheckPackages, "No", false},
+        {environment->internetCheckUpdates, "No", false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.setting);
+        SCOPED_TRACE(c.setting->propertyClass()->saveName().toStdString());
+        const int before = packages->downloads()->numberOfEntries();
+        c.setting->setValue(QString::fromLatin1(c.value));
+        EXPECT_EQ(packages->downloads()->numberOfEntries() > before, c.fetches);
+    }
 }
 
 TEST_F(Feeds, PackagePageAndRecords)

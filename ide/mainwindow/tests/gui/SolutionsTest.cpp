@@ -2,7 +2,8 @@
 // beside it under the last suffix; closing writes the session (checked with xmllint), opening
 // again brings back the documents, their carets, the active project and the configuration; the
 // hand-off of a second start opens such a solution; a close is refused while building or when
-// the user cancels the unsaved-edits question.
+// the user cancels the unsaved-edits question; quitting and starting again brings back the
+// session and the layout.
 #include "ide/explorer/gui/ExplorerCommands.h"
 #include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/editor/OmbrelCodeEdit.h"
@@ -13,6 +14,9 @@
 #include "tests/common/TestUtil.h"
 #include "ui/docking/dialogs/OmbrelDialog.h"
 #include "ui/docking/dialogs/OmbrelMessageBox.h"
+#include "ui/docking/docking/OmbrelSplitter.h"
+#include "ui/docking/docking/WindowGroup.h"
+#include "ui/docking/commands/Actions.h"
 #include "ui/toolkit/widgets/OmbrelComboBox.h"
 
 #include <QApplication>
@@ -31,24 +35,11 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        makeWindow(false);
-        explorer = new ProjectWindow(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorerWindow"),
-                                     window.get(), QStringLiteral("$ide_project_explorer"));
-        MainWindowPeers peers;
-        peers.projectWindow = explorer;
-        window->setPeers(peers);
-        qApp->installEventFilter(window.get());
-        window->makeConnections();
-        window->setDisplayEnabled(true);
-        sessions = std::make_unique<SessionManager>();
-        sessions->registerObject(explorer, QStringLiteral("Project"));
-        window->setSessionManager(sessions.get());
-        QObject::connect(explorer, &ProjectWindow::activeProjectChanged, window.get(), &OmbrelWindow::activeProjectChanged);
+        startWindow();
         OmbrelMessageBox::setHandler([this](const OmbrelMessageBox::Request &r) {
             asked << r.text;
             return answer ? answer(r) : int(B::Cancel);
         });
-
         QDir(dir.path()).mkpath(QStringLiteral("w"));
         solution = dir.filePath(QStringLiteral("w/blinky.rev.wzp"));
         writeFile(solution, "<!DOCTYPE DravoOmbrel_Project_File>\n"
@@ -67,6 +58,23 @@ protected:
         writeFile(mainC, "int main(void)\n{\n    return 0;\n}\n");
         notes = dir.filePath(QStringLiteral("w/notes.txt"));
         writeFile(notes, "one\ntwo\nthree\n");
+    }
+    // The window, its project explorer and the session manager, made as start-up makes them.
+    void startWindow()
+    {
+        makeWindow(false);
+        explorer = new ProjectWindow(QStringLiteral("&Project Explorer"), QPixmap(), QStringLiteral("ProjectExplorerWindow"),
+                                     window.get(), QStringLiteral("$ide_project_explorer"));
+        MainWindowPeers peers;
+        peers.projectWindow = explorer;
+        window->setPeers(peers);
+        qApp->installEventFilter(window.get());
+        window->makeConnections();
+        window->setDisplayEnabled(true);
+        sessions = std::make_unique<SessionManager>();
+        sessions->registerObject(explorer, QStringLiteral("Project"));
+        window->setSessionManager(sessions.get());
+        QObject::connect(explorer, &ProjectWindow::activeProjectChanged, window.get(), &OmbrelWindow::activeProjectChanged);
     }
     void TearDown() override
     {
@@ -146,6 +154,63 @@ TEST_F(Solutions, SessionComesBackWithDocumentsCaretsAndActiveProject)
     EXPECT_EQ(code2->caret().column, 4);
     EXPECT_EQ(text2->caret().line, 1);
     EXPECT_EQ(text2->caret().column, 2);
+}
+
+// Quitting and starting again: the session brings back the documents, the caret, the active
+// project and the configuration; the settings bring back the window's geometry and the
+// splitter sizes of the perspective in force, which reopening the solution switches to.
+TEST_F(Solutions, QuitAndStartAgainBringsBackTheSessionAndTheLayout)
+{
+    dravo::test::WarningCapture offscreen;
+    environment->mainWindowState->setValue(QStringLiteral("Normal"));
+    window->openSolution(solution);
+    ASSERT_TRUE(system->haveSolution());
+    window->setActiveProject(QStringLiteral("second"));
+    const QString configuration = window->buildConfiguration();
+    CodeEdit *code = window->openTextFile(Path(mainC), Edit::Writable);
+    ASSERT_TRUE(code);
+    code->setCaret({2, 6}, false);
+    window->restoreWindow();
+    window->setGeometry(40, 30, 700, 520);
+    QApplication::processEvents();
+    OmbrelSplitter *bottom = window->bottomSplitter();
+    QList<int> sizes = bottom->sizes();
+    ASSERT_GE(sizes.size(), 2);
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = total / 4;
+    sizes[1] = total - sizes[0];
+    bottom->setSizes(sizes);
+    const QList<int> chosen = bottom->sizes();
+    const QRect geometry = window->geometry();
+
+    answer = [](const OmbrelMessageBox::Request &) { return int(B::SaveNone); };
+    ASSERT_TRUE(window->close());
+    EXPECT_FALSE(system->haveSolution());
+    const QString session = dir.filePath(QStringLiteral("w/blinky.rev.wzs"));
+    EXPECT_EQ(xpath(session, QStringLiteral("string(//ARMDravoOmbrelWindow/@activeProject)")), QStringLiteral("second"));
+    EXPECT_EQ(environment->mainWindowGeometry->toRect(), geometry);
+
+    // The next run: a new window, then the last solution again.
+    window.reset();
+    ::actions = nullptr;
+    WindowGroup::forgetSettings();
+    startWindow();
+    window->setPerspective(QStringLiteral("Welcome"));
+    window->restoreWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(window->geometry(), geometry);
+    window->openSolution(solution);
+    ASSERT_TRUE(system->haveSolution());
+    QApplication::processEvents();
+    EXPECT_EQ(window->activePerspective(), QStringLiteral("Standard"));
+    EXPECT_EQ(window->activeProject(), QStringLiteral("second"));
+    EXPECT_EQ(window->buildConfiguration(), configuration);
+    auto *again = qobject_cast<OmbrelCodeEdit *>(window->findOpenFile(Path(mainC), CodeEdit::TextKind));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->caret().line, 2);
+    EXPECT_EQ(again->caret().column, 6);
+    EXPECT_EQ(window->bottomSplitter()->sizes(), chosen);
+    offscreen.take();
 }
 
 TEST_F(Solutions, HandOffOpensASolutionWithAFurtherDot)

@@ -13,6 +13,7 @@
 #include "foundation/QTxHost.h"
 #include "foundation/UserData.h"
 #include "foundation/images/ImageGetters.h"
+#include "ide/explorer/gui/ProjectWindow.h"
 #include "ide/help/HelpView.h"
 #include "ide/mainwindow/OmbrelWindow.h"
 #include "ide/mainwindow/Splash.h"
@@ -32,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -187,6 +190,40 @@ void renderNavigation(const Options &o, ARMDravoOmbrelWindow &window, const QStr
     save(&menu, "browser-context-menu");
 }
 
+// The chrome: large icons, full-screen mode, the status bar's menu, the
+// dock menu and a perspective tool button.
+void renderChrome(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffix)
+{
+    const auto save = [&](QWidget *w, const char *name) {
+        QApplication::processEvents();
+        w->grab().save(QStringLiteral("%1/%2%3.png").arg(o.render, QString::fromLatin1(name), suffix));
+    };
+    environment->largeIcons->setValue(true);
+    save(&window, "mainwindow-large-icons");
+    environment->largeIcons->setValue(false);
+    window.viewFullScreenToggled(true);
+    save(&window, "mainwindow-fullscreen");
+    window.exitFullScreenMode();
+    window.resize(900, 600);
+    for (const char *definition : {"StatusBarMenu", "ViewMenu"}) {
+        OmbrelPopupMenu menu(&window);
+        if (guiBuilder)
+            guiBuilder->populate(&menu, QString::fromLatin1(definition));
+        menu.removeAccelerators();
+        menu.adjustSize();
+        save(&menu, qstrcmp(definition, "StatusBarMenu") == 0 ? "status-bar-menu" : "dock-menu");
+    }
+    QWidget strip;
+    auto *layout = new QHBoxLayout(&strip);
+    for (const char *name : {"Standard", "Debug", "Browse"}) {
+        QToolButton *b = window.createPerspectiveToolButton(&strip, QIcon(*getStartPageIconPixmap()), QString::fromLatin1(name));
+        layout->addWidget(b);
+    }
+    window.perspectiveToolButtons().value(QStringLiteral("Debug"))->setChecked(true);
+    strip.adjustSize();
+    save(&strip, "perspective-buttons");
+}
+
 // The window in its main states, and the splash, as PNG files of the directory.
 void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffix)
 {
@@ -220,6 +257,7 @@ void render(const Options &o, ARMDravoOmbrelWindow &window, const QString &suffi
     s.setStatus(QStringLiteral("Creating Breakpoints..."));
     s.grab().save(QStringLiteral("%1/splash%2.png").arg(o.render, suffix));
     renderNavigation(o, window, suffix);
+    renderChrome(o, window, suffix);
 }
 
 } // namespace
@@ -301,13 +339,19 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<ARMDravoOmbrelWindow>();
     app.installEventFilter(window.get());
+    // The project explorer, as start-up makes it: the active project and the configuration
+    // combo box follow the solution it shows.
+    window->createProjectWindow();
+    MainWindowPeers peers = window->peers();
+    peers.projectWindow = projectWindow;
+    window->setPeers(peers);
+    QObject::connect(projectWindow, &ProjectWindow::activeProjectChanged, window.get(), &OmbrelWindow::activeProjectChanged);
     window->loadGUIConfiguration();
     window->makeConnections();
     window->setDisplayEnabled(true);
     if (!o.solution.isEmpty()) {
-        try {
-            projects.loadSolution(QFileInfo(o.solution).absoluteFilePath());
-        } catch (...) {
+        window->openSolution(QFileInfo(o.solution).absoluteFilePath());
+        if (!projects.haveSolution()) {
             std::fprintf(stderr, "dravo_mainwindow_host: cannot load %s\n", qPrintable(o.solution));
             return 1;
         }

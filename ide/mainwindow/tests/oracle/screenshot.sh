@@ -3,10 +3,14 @@
 # temporary installation root (the GUI definition copied from the build tree) and a fresh user
 # directory, and the screen is checked with tools of the X distribution and ImageMagick:
 # xwininfo for the window tree, titles and geometry, xwd and convert for a screenshot, compare
-# for pixel regions (with a tolerance, as fonts differ). A missing tool fails the test.
-#   screenshot.sh <host program> <build bin directory> <work directory>
+# for pixel regions (with a tolerance, as fonts differ). Then the IDE program itself is started
+# the way a user starts it, and its screen is held against what the host showed: the same
+# window, the same status-bar fields in the same places (so no update icons either), the start
+# page, no status bar when it is off, its splash, and the caption of a solution. A missing tool
+# fails the test.
+#   screenshot.sh <host program> <build bin directory> <work directory> <dravoombrel>
 set -u
-host=$1 bin=$2 work=$3
+host=$1 bin=$2 work=$3 program=$4
 for tool in xvfb-run xwd xwininfo convert compare python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "screenshot.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
@@ -45,6 +49,9 @@ region_differences() { # shot x y reference fuzz
 }
 
 # --- 1. A first run with no solution and both internet checks off ---------------------------
+# The host's clock and the program's (section 5) are compared picture for picture: both runs
+# fall into one minute when they start before its 35th second.
+while [ "$(date +%S | sed 's/^0//')" -ge 35 ]; do sleep 1; done
 run=$work/first
 mkdir -p "$run"
 "$host" -root "$work/root" -rootuserdir "$run/u" -save-settings-off \
@@ -102,24 +109,98 @@ sys.exit(0 if xs == sorted(xs) and len(set(xs)) == len(xs) else 1)
 PY
 # The white LED and the green arrow are on the screen where the fields are, as the pictures
 # the program draws them from.
-for field in target:led-white build:green-arrow; do
-  name=${field%%:*} picture=${field#*:}
-  rect=$(value "${name}Rect" "$r")
-  fx=$(echo "$rect" | cut -d, -f1) fy=$(echo "$rect" | cut -d, -f2) fh=$(echo "$rect" | cut -d, -f4)
-  ref="$run/$picture.png"
-  ph=$(convert "$ref" -format '%h' info:)
-  best=
-  # The picture is centred vertically in the field, a few pixels in from its left edge.
-  for dx in 0 1 2 3 4 5 6; do
-    dy=$(( (fh - ph) / 2 ))
-    for ddy in -1 0 1; do
-      d=$(region_differences "$run/shot.png" $((fx + dx)) $((fy + dy + ddy)) "$ref" 25%)
-      if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
+host_report=$r host_run=$run
+find_pictures() { # shot, what
+  for field in target:led-white build:green-arrow; do
+    name=${field%%:*} picture=${field#*:}
+    rect=$(value "${name}Rect" "$host_report")
+    fx=$(echo "$rect" | cut -d, -f1) fy=$(echo "$rect" | cut -d, -f2) fh=$(echo "$rect" | cut -d, -f4)
+    ref="$host_run/$picture.png"
+    ph=$(convert "$ref" -format '%h' info:)
+    best=
+    # The picture is centred vertically in the field, a few pixels in from its left edge.
+    for dx in 0 1 2 3 4 5 6; do
+      dy=$(( (fh - ph) / 2 ))
+      for ddy in -1 0 1; do
+        d=$(region_differences "$1" $((fx + dx)) $((fy + dy + ddy)) "$ref" 25%)
+        if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
+      done
+    done
+    echo "$2 $name: $best pixels differ from $picture"
+    [ "$best" -le 4 ] || fail "the $name field of the $2 does not show $picture ($best pixels differ)"
+  done
+}
+find_pictures "$run/shot.png" host
+host_minute=$now
+
+# --- 1b. The IDE program's first run, held against the host's ------------------------------
+# Waits (at most 30 s) until a top-level window has exactly that title; leaves the tree in $2.
+wait_title() {
+  n=0
+  while :; do
+    xwininfo -root -tree >"$2" 2>/dev/null
+    grep -q "\"$1\":" "$2" && return 0
+    n=$((n + 1)); [ $n -gt 300 ] && return 1
+    sleep 0.1
+  done
+}
+# Pixels of a region of the first shot that differ by more than 10 % from the second shot's,
+# the fewest over the second shot's region moved up to 2 pixels up or down (a field's height
+# may differ by a pixel from one bar to the other).
+# With a fourth argument the region may also move that many pixels left or right.
+shots_differ() { # shot-a shot-b rect [max-dx]
+  w=$(echo "$3" | cut -d, -f3) h=$(echo "$3" | cut -d, -f4) x=$(echo "$3" | cut -d, -f1) y=$(echo "$3" | cut -d, -f2)
+  convert "$1" -crop "${w}x${h}+$x+$y" +repage "$work/a.png"
+  fewest=
+  for dx in $(seq -"${4:-0}" "${4:-0}"); do
+    for dy in 0 -1 1 -2 2; do
+      convert "$2" -crop "${w}x${h}+$((x + dx))+$((y + dy))" +repage "$work/b.png"
+      d=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+      if [ -z "$fewest" ] || [ "$d" -lt "$fewest" ]; then fewest=$d; fi
     done
   done
-  echo "$name: $best pixels differ from $picture"
-  [ "$best" -le 4 ] || fail "the $name field does not show $picture ($best pixels differ)"
-done
+  echo "$fewest"
+}
+prun=$work/program-first
+mkdir -p "$prun"
+"$program" -rootuserdir "$prun/u" -save-settings-off \
+  -set-setting "Environment/Internet/Check Updates=No" -set-setting "Environment/Internet/Check Packages=No" \
+  >"$prun/program.log" 2>&1 &
+pid=$!
+if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
+  # Let the start page and the first clock tick paint.
+  sleep 2
+  xwininfo -root -tree >"$prun/tree.txt"
+  xwd -root -silent | convert xwd:- png:"$prun/shot.png"
+  program_minute=$(date +%H:%M)
+  titled=$(grep -c '"DravoOmbrel for ARM":' "$prun/tree.txt")
+  [ "$titled" = 1 ] || fail "the program shows $titled windows titled \"DravoOmbrel for ARM\""
+  geometry=$(grep '"DravoOmbrel for ARM":' "$prun/tree.txt" | head -n 1 | sed -n 's/.*) *\([0-9]*x[0-9]*+[0-9-]*+[0-9-]*\).*/\1/p')
+  [ "$geometry" = "650x440+50+50" ] || fail "the program's first-run geometry $geometry, expected 650x440+50+50"
+  # Same window, same fields: each status-bar field shows what the host's shows, where the
+  # host's is (an update icon would push the fields to the left).
+  # (The pictures of the target and build fields are found below; their texts are compared.)
+  for field in target build insert readOnly caret clock; do
+    rect=$(value "${field}Rect" "$host_report")
+    case $field in target | build)
+      rect=$(echo "$rect" | awk -F, '{ printf "%d,%d,%d,%d", $1 + 20, $2, $3 - 20, $4 }') ;;
+    esac
+    d=$(shots_differ "$host_run/shot.png" "$prun/shot.png" "$rect")
+    echo "program $field: $d pixels differ from the host's"
+    [ "$d" -le 6 ] || fail "the program's $field field differs from the host's ($d pixels)"
+  done
+  [ "$program_minute" = "$host_minute" ] || fail "the host's and the program's shots fell into different minutes"
+  find_pictures "$prun/shot.png" program
+  # The Welcome perspective shows the start page over the central area: mostly the page's
+  # white, where the host (which has no start page) shows the empty window groups.
+  white=$(convert "$prun/shot.png" -crop 600x280+75+130 +repage -fuzz 3% -fill black +opaque white \
+          -fill white -opaque white -format '%[fx:int(mean*100)]' info:)
+  echo "program start page: $white % white"
+  [ "$white" -ge 40 ] || fail "no start page in the program's central area ($white % white)"
+else
+  fail "the program showed no window titled \"DravoOmbrel for ARM\""; cat "$prun/program.log" >&2
+fi
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
 # --- 2. No status bar with "Environment/Status Bar" = No -------------------------------------
 run=$work/nobar
@@ -177,10 +258,100 @@ WZP
 pid=$!
 if wait_for "$run/report.txt"; then
   xwininfo -root -tree >"$run/tree.txt"
+  xwd -root -silent | convert xwd:- png:"$run/shot.png"
   grep -q '"a - DravoOmbrel for ARM":' "$run/tree.txt" || fail "no window titled \"a - DravoOmbrel for ARM\""
   [ "$(value perspective "$run/report.txt")" = Standard ] || fail "perspective $(value perspective "$run/report.txt") with a solution"
+  # The configurations of the solution, then a separator (no text) and the edit item last.
+  configurations=$(value configurations "$run/report.txt")
+  case "$configurations" in
+    *"||<Edit Build Configurations...>") ;;
+    *) fail "configuration combo '$configurations' does not end in a separator and <Edit Build Configurations...>" ;;
+  esac
+  case "$configurations" in
+    Debug*) ;;
+    *) fail "configuration combo '$configurations' does not start with the solution's configuration" ;;
+  esac
 else
   fail "no report with a solution"; cat "$run/host.log" >&2
+fi
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+# --- 5. The program without a status bar, with its splash, and with a solution -------------
+prun=$work/program-nobar
+mkdir -p "$prun"
+"$program" -rootuserdir "$prun/u" -save-settings-off -set-setting "Environment/Status Bar=No" \
+  -set-setting "Environment/Internet/Check Updates=No" -set-setting "Environment/Internet/Check Packages=No" \
+  >"$prun/program.log" 2>&1 &
+pid=$!
+if wait_title "DravoOmbrel for ARM" "$prun/tree.txt"; then
+  sleep 2
+  xwd -root -silent | convert xwd:- png:"$prun/shot.png"
+  # Where the host's fields are, the program without a status bar shows none of them.
+  for field in target build insert; do
+    d=$(shots_differ "$host_run/shot.png" "$prun/shot.png" "$(value "${field}Rect" "$host_report")")
+    [ "$d" -gt 6 ] || fail "the program shows its $field field with \"Environment/Status Bar\" = No"
+  done
+else
+  fail "the program without a status bar showed no window"; cat "$prun/program.log" >&2
+fi
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+prun=$work/program-splash
+mkdir -p "$prun"
+"$program" -rootuserdir "$prun/u" -save-settings-off -set-setting "Environment/Splash Screen=2" \
+  >"$prun/program.log" 2>&1 &
+pid=$!
+# The splash is a 552x302 window (the picture and its frame) centred on the screen.
+n=0 splash=
+while [ $n -lt 200 ]; do
+  xwininfo -root -tree >"$prun/tree.txt" 2>/dev/null
+  if grep -q ' 552x302+' "$prun/tree.txt"; then
+    xwd -root -silent | convert xwd:- png:"$prun/shot.png"
+    splash=$(grep ' 552x302+' "$prun/tree.txt" | head -n 1 | sed -n 's/.* \(552x302+[0-9]*+[0-9]*\) .*/\1/p')
+    break
+  fi
+  n=$((n + 1)); sleep 0.02
+done
+if [ -n "$splash" ]; then
+  [ "$splash" = "552x302+363+360" ] || fail "the program's splash at $splash, expected 552x302+363+360"
+  convert "$prun/shot.png" -crop 240x14+$((363 + 1 + 310))+$((360 + 1 + 188)) +repage "$prun/status.png"
+  dark=$(convert "$prun/status.png" -colorspace gray -format '%[fx:minima*255]' info: | cut -d. -f1)
+  [ "$dark" -le 110 ] || fail "no status text at (310, 200) of the program's splash (darkest $dark)"
+  convert "$prun/shot.png" -crop 240x14+$((363 + 1 + 310))+$((360 + 1 + 208)) +repage "$prun/notice.png"
+  dark=$(convert "$prun/notice.png" -colorspace gray -format '%[fx:minima*255]' info: | cut -d. -f1)
+  [ "$dark" -le 110 ] || fail "no notice below the status line of the program's splash (darkest $dark)"
+else
+  fail "the program showed no splash"; cat "$prun/program.log" >&2
+fi
+wait_title "DravoOmbrel for ARM" "$prun/tree.txt" || fail "no main window after the program's splash"
+kill $pid 2>/dev/null; wait $pid 2>/dev/null
+
+prun=$work/program-solution
+mkdir -p "$prun"
+cp "$work/solution/a.wzp" "$prun/a.wzp"
+"$program" -rootuserdir "$prun/u" -save-settings-off -set-setting "Environment/Splash Screen=0" \
+  -set-setting "Environment/Internet/Check Updates=No" -set-setting "Environment/Internet/Check Packages=No" \
+  "$prun/a.wzp" >"$prun/program.log" 2>&1 &
+pid=$!
+if wait_title "a - DravoOmbrel for ARM" "$prun/tree.txt"; then
+  sleep 2
+  xwd -root -silent | convert xwd:- png:"$prun/shot.png"
+  # The perspective combo box shows "Standard", as the host's does with the same solution,
+  # not "Welcome" as on the first run. Focus may paint the program's text over a highlight,
+  # in other pixels, so the texts are told apart by the extent of their ink.
+  rect=$(value perspectiveComboRect "$work/solution/report.txt")
+  ink() { # shot -> width x height of the dark pixels inside the combo box's frame
+    echo "$rect" | awk -F, '{ printf "%dx%d+%d+%d\n", $3 - 24, $4 - 6, $1 + 4, $2 + 3 }' >"$work/ink-geometry"
+    convert "$1" -crop "$(cat "$work/ink-geometry")" +repage -colorspace gray -threshold 45% -trim +repage -format '%w %h' info:
+  }
+  standard=$(ink "$work/solution/shot.png") welcome=$(ink "$work/first/shot.png") shown=$(ink "$prun/shot.png")
+  echo "perspective ink: program $shown, host Standard $standard, host Welcome $welcome"
+  near() { [ $(( ${1% *} - ${2% *} )) -ge -2 ] && [ $(( ${1% *} - ${2% *} )) -le 2 ]; }
+  if ! near "$shown" "$standard" || near "$shown" "$welcome"; then
+    fail "the program's perspective combo box does not show \"Standard\" (ink $shown)"
+  fi
+else
+  fail "the program with a.wzp showed no window titled \"a - DravoOmbrel for ARM\""; cat "$prun/program.log" >&2
 fi
 kill $pid 2>/dev/null; wait $pid 2>/dev/null
 
