@@ -404,8 +404,16 @@ void DravoOmbrelProjectWindow::targetProcessorMenuAboutToShow()
     holder->setDefaultWidget(chooser);
     m_targetProcessorMenu->addAction(holder);
     m_targetProcessorMenu->setFocusProxy(chooser);
-    connect(chooser, &TargetSelectionWidget::selected, this,
-            [this](const QString &name) { guarded([this, name] { targetProcessorChanged(name); }); });
+    connect(chooser, &TargetSelectionWidget::selected, this, [this](const QString &name) {
+        // The chooser closes its own submenu; a choice ends the whole context menu.
+        for (int open = 0; open < 16; ++open) {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                break;
+            popup->close();
+        }
+        guarded([this, name] { targetProcessorChanged(name); });
+    });
 }
 
 void DravoOmbrelProjectWindow::targetProcessorChanged(const QString &name)
