@@ -285,6 +285,9 @@ TEST_F(ProjectTargetExtras, ImportOfAnUnreadableMapWritesNothing)
     menu();
     window->importMemoryMapAction()->activate();
     EXPECT_FALSE(QFile::exists(projectDir + QStringLiteral("/broken.xml")));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Error reported | cannot load memory map file: ") + broken))
+        << asked[0].toStdString();
 }
 
 // The processor chooser lists the "Target" group's entries by family; choosing one stores the
